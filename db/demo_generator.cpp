@@ -1,0 +1,1693 @@
+// The deterministic demo ledger (see demo_generator.h for what it holds).
+//
+// Everything comes from one seed through a splitmix64 generator; nothing
+// reads the clock or the environment. Each company draws from its own stream
+// derived from the seed, so the data of one company does not depend on how
+// many companies were asked for. Entries are generated day by day in date
+// order; the stored daily balances (SALDOCTB), the year-end closing, the
+// management entries, the budgets and the bank statements are derived from
+// the entries as they are written, so they agree with them by construction.
+#include "db/demo_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "db/demo_catalog.h"
+#include "host/core/exception.h"
+#include "host/data/connection.h"
+
+namespace nrw {
+
+namespace {
+
+using namespace demo;
+
+// ---- random numbers ----------------------------------------------------------
+
+class TRandom {
+public:
+  explicit TRandom(uint64_t seed) : FState(seed) {}
+  uint64_t Next() {
+    uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // 0 <= result < n (n > 0); the modulo bias is irrelevant at these sizes.
+  int64_t Below(int64_t n) { return n > 0 ? int64_t(Next() % uint64_t(n)) : 0; }
+  int Range(int lo, int hi) { return lo + int(Below(int64_t(hi) - lo + 1)); }
+  double Unit() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  bool Chance(double p) { return Unit() < p; }
+  std::string Digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += char('0' + Below(10));
+    return s;
+  }
+
+private:
+  uint64_t FState;
+};
+
+uint64_t MixSeed(uint32_t seed, uint64_t stream) {
+  TRandom r((uint64_t(seed) << 20) ^ (stream * 0x2545F4914F6CDD1Dull));
+  r.Next();
+  return r.Next();
+}
+
+// ---- dates -------------------------------------------------------------------
+
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+struct TDate {
+  int Y = 0, M = 0, D = 0;
+  int64_t Days() const { return DaysFromCivil(Y, M, D); }
+  TDateTime Value() const { return double(Days() + 25569); }  // day 0 = 1899-12-30
+  int DayOfWeek() const { return int(((Days() % 7) + 11) % 7); }  // 0 Sunday .. 6 Saturday
+  bool operator<(const TDate& o) const { return std::tie(Y, M, D) < std::tie(o.Y, o.M, o.D); }
+  bool operator==(const TDate& o) const { return Y == o.Y && M == o.M && D == o.D; }
+  bool operator<=(const TDate& o) const { return !(o < *this); }
+};
+
+TDate FromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  TDate t;
+  t.D = int(doy - (153 * mp + 2) / 5 + 1);
+  t.M = int(mp < 10 ? mp + 3 : mp - 9);
+  t.Y = int(yoe + era * 400 + (t.M <= 2 ? 1 : 0));
+  return t;
+}
+
+int DaysInMonthOf(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : days[m - 1];
+}
+
+bool IsHoliday(const TDate& d) {
+  static const int fixed[][2] = {{1, 1}, {4, 21}, {5, 1}, {9, 7}, {10, 12}, {11, 2}, {11, 15}, {12, 25}};
+  for (const auto& h : fixed)
+    if (d.M == h[0] && d.D == h[1]) return true;
+  return false;
+}
+
+bool IsBusinessDay(const TDate& d) {
+  int w = d.DayOfWeek();
+  return w != 0 && w != 6 && !IsHoliday(d);
+}
+
+std::vector<TDate> BusinessDays(int year) {
+  std::vector<TDate> out;
+  for (int64_t z = TDate{year, 1, 1}.Days(); z <= TDate{year, 12, 31}.Days(); ++z) {
+    TDate d = FromDays(z);
+    if (IsBusinessDay(d)) out.push_back(d);
+  }
+  return out;
+}
+
+TDate LastBusinessDay(int y, int m) {
+  TDate d{y, m, DaysInMonthOf(y, m)};
+  while (!IsBusinessDay(d)) d = FromDays(d.Days() - 1);
+  return d;
+}
+
+Variant VDate(const TDate& d) { return Variant::Date(d.Value()); }
+Variant VDate(int y, int m, int d) { return VDate(TDate{y, m, d}); }
+Variant VMoney(int64_t cents) { return Variant(double(cents) / 100.0); }
+Variant VInt(int64_t v) { return Variant(static_cast<long long>(v)); }
+Variant VText(const std::string& s) { return s.empty() ? Variant() : Variant(s); }
+Variant VOptInt(int v) { return v ? VInt(v) : Variant(); }
+
+std::string Pad(int64_t v, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
+  return buf;
+}
+
+std::string MonthRef(const TDate& d) { return Pad(d.M, 2) + "/" + std::to_string(d.Y); }
+
+// ---- small encoders: an RTF body and a PNG logo ---------------------------------
+
+// Plain text (UTF-8) as an RTF document; letters beyond ASCII as \'xx (cp1252
+// agrees with Latin-1 for the Portuguese letters), paragraphs at "\n".
+std::string Rtf(const std::string& text) {
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\par ";
+    } else if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x80) {
+      out += char(c);
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+      unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3Fu);
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\'%02x", cp & 0xFFu);
+      out += buf;
+    } else {
+      out += '?';
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out + "\\par }";
+}
+
+uint32_t Crc32(const std::string& data, std::size_t from = 0) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    ready = true;
+  }
+  uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < data.size(); ++i) c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void Put32(std::string& s, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+}
+
+void PngChunk(std::string& png, const char* type, const std::string& data) {
+  Put32(png, uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  png += body;
+  Put32(png, Crc32(body));
+}
+
+// A small square logo: a coloured field with a white diagonal band,
+// written as a PNG with stored (uncompressed) deflate blocks.
+std::string LogoPng(unsigned char r, unsigned char g, unsigned char b) {
+  const int size = 48;
+  std::string raw;
+  for (int y = 0; y < size; ++y) {
+    raw += char(0);  // filter: none
+    for (int x = 0; x < size; ++x) {
+      bool band = std::abs(x - y) < 6;
+      raw += char(band ? 255 : r);
+      raw += char(band ? 255 : g);
+      raw += char(band ? 255 : b);
+    }
+  }
+  std::string z = "\x78\x01";
+  z += char(1);  // final stored block
+  uint16_t len = uint16_t(raw.size());
+  z += char(len & 0xFF);
+  z += char(len >> 8);
+  z += char(~len & 0xFF);
+  z += char((~len >> 8) & 0xFF);
+  z += raw;
+  uint32_t a = 1, bsum = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    bsum = (bsum + a) % 65521;
+  }
+  Put32(z, (bsum << 16) | a);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  Put32(ihdr, size);
+  Put32(ihdr, size);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+  PngChunk(png, "IHDR", ihdr);
+  PngChunk(png, "IDAT", z);
+  PngChunk(png, "IEND", "");
+  return png;
+}
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// ---- inserts -------------------------------------------------------------------
+
+class TInsert {
+public:
+  TInsert(TnConnection& conn, const std::string& table, const std::string& columns) {
+    std::string marks;
+    std::size_t start = 0;
+    while (start < columns.size()) {
+      std::size_t end = columns.find(',', start);
+      if (end == std::string::npos) end = columns.size();
+      std::string col = columns.substr(start, end - start);
+      col.erase(0, col.find_first_not_of(' '));
+      col.erase(col.find_last_not_of(' ') + 1);
+      marks += (marks.empty() ? ":" : ", :") + col;
+      ++FColumns;
+      start = end + 1;
+    }
+    FStatement = conn.Prepare("insert into " + table + " (" + columns + ") values (" + marks + ")");
+  }
+  void operator()(const std::vector<Variant>& values) {
+    if (int(values.size()) != FColumns) throw Exception("Demo: número de valores incorreto.");
+    FStatement->Run(values);
+  }
+
+private:
+  std::unique_ptr<TnConnection::Statement> FStatement;
+  int FColumns = 0;
+};
+
+// ---- the chart -------------------------------------------------------------------
+
+struct TAccount {
+  std::string Classif, Descr, DescrEn;
+  int Code = 0;
+  int Tipo = 2;      // 1 synthetic, 2 analytic
+  int Natur = 1;
+  int Ctrl = 2;      // 1 daily, 2 monthly, 3 none
+  int Emitir = 1;    // enters the balance sheet
+  unsigned Charts = 3;
+  int Level = 1;
+  int Group = 1;     // first digit
+};
+
+int LevelOf(const std::string& classif) { return int(std::count(classif.begin(), classif.end(), '.')) + 1; }
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// Under a classification: the account itself or any below it.
+bool Under(const std::string& classif, const std::string& parent) {
+  return classif == parent || StartsWith(classif, parent + ".");
+}
+
+std::vector<TAccount> BuildChart() {
+  std::vector<TAccount> out;
+  auto add = [&](const std::string& classif, const std::string& descr, const std::string& en, unsigned charts, int nature) {
+    TAccount a;
+    a.Classif = classif;
+    a.Descr = descr;
+    a.DescrEn = en;
+    a.Charts = charts;
+    a.Level = LevelOf(classif);
+    a.Group = classif[0] - '0';
+    static const int groupNature[] = {0, 1, -1, -1, 1, -1};
+    a.Natur = nature ? nature : groupNature[a.Group];
+    out.push_back(a);
+  };
+  for (int i = 0; i < kAccountCount; ++i) {
+    const TAccountDef& def = kAccounts[i];
+    add(def.Classif, def.Descr, def.DescrEn, def.Charts, def.Nature);
+    // One account per customer and per supplier, below their headings.
+    std::string c = def.Classif;
+    if (c == "1.1.02.001" || c == "2.1.01.001") {
+      int role = c[0] == '1' ? 1 : 2, seq = 0;
+      for (int p = 0; p < kPersonCount; ++p)
+        if (kPersons[p].Role == role)
+          add(c + "." + Pad(++seq, 2), kPersons[p].Name,
+              std::string(role == 1 ? "Customer " : "Supplier ") + kPersons[p].Name, 3, 0);
+    }
+  }
+  // Types, controls and reduced codes: code = 1000 x group + 100 x second
+  // level + running number inside the second level, which leaves gaps.
+  std::map<std::string, int> seqBySecond;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    TAccount& a = out[i];
+    bool hasChild = i + 1 < out.size() && StartsWith(out[i + 1].Classif, a.Classif + ".");
+    a.Tipo = hasChild ? 1 : 2;
+    a.Emitir = a.Group <= 2 ? 1 : 0;
+    if (a.Tipo == 1) a.Ctrl = 3;
+    else if (Under(a.Classif, "1.1.01")) a.Ctrl = 1;
+    else if (a.Group <= 2) a.Ctrl = 2;
+    else a.Ctrl = 3;
+    int second = a.Level >= 2 ? a.Classif[2] - '0' : 0;
+    int base = 1000 * a.Group + 100 * second;
+    if (a.Level <= 2) a.Code = base;
+    else a.Code = base + ++seqBySecond[a.Classif.substr(0, 3)];
+  }
+  return out;
+}
+
+// ---- companies -------------------------------------------------------------------
+
+struct TBranch {
+  int Code = 1;
+  std::string Name, Nick;
+  int City = 0;          // index into kCities
+  int StreetType = 1;
+  std::string Street, Number, District, Zip;
+  int TipoInscr = 2;     // 1 CPF, 2 CNPJ, 3 CEI
+  std::string Inscr, InscrEstad;
+  TDate Start;
+  TDate End;             // Y == 0: still active
+  int Weight = 1;
+};
+
+struct TCompanyDef {
+  int Code = 0;
+  std::string Name;
+  unsigned Kind = kCom;
+  int Chart = 1;
+  int64_t CapitalCents = 0;
+  std::vector<TBranch> Branches;
+  bool FunctionalCurrency = false;
+  bool Restated = false;
+  bool OneSided = false;
+  bool ProfitLossRoles = true;
+  bool BankStatements = false;
+  bool Implanted = false;
+  int NumeroDcto = 0;
+  int HeaderKind = 1;
+  int EntryWeight = 1;
+  unsigned char Colour[3] = {0, 0, 0};
+  bool Logo = false;
+};
+
+int CityIndex(int ibge) {
+  for (int i = 0; i < kCityCount; ++i)
+    if (kCities[i].Code == ibge) return i;
+  return 0;
+}
+
+TBranch Branch(int code, const std::string& name, const std::string& nick, int ibge, int streetType,
+               const std::string& street, const std::string& number, const std::string& district,
+               const std::string& zip, TDate start, TDate end = TDate{}) {
+  TBranch b;
+  b.Code = code;
+  b.Name = name;
+  b.Nick = nick;
+  b.City = CityIndex(ibge);
+  b.StreetType = streetType;
+  b.Street = street;
+  b.Number = number;
+  b.District = district;
+  b.Zip = zip;
+  b.Start = start;
+  b.End = end;
+  b.Weight = code == 1 ? 6 : 2;
+  return b;
+}
+
+std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
+  std::vector<TCompanyDef> out;
+  for (int code = 1; code <= count; ++code) {
+    TCompanyDef c;
+    c.Code = code;
+    switch (code) {
+      case 1:
+        c.Name = "Comercial Aurora Ltda";
+        c.Kind = kCom;
+        c.CapitalCents = 50000000;
+        c.Branches = {Branch(1, "Comercial Aurora - Matriz", "MATRIZ", 3550308, 2, "Avenida Paulista", "1578", "Bela Vista", "01310200", {2012, 3, 1}),
+                      Branch(2, "Comercial Aurora - Filial Rio de Janeiro", "RIO", 3304557, 1, "Rua da Assembleia", "10", "Centro", "20011000", {2015, 8, 3}),
+                      Branch(3, "Comercial Aurora - Filial Belo Horizonte", "BH", 3106200, 2, "Avenida Afonso Pena", "3000", "Funcionários", "30130007", {2019, 5, 2}, {kDemoFirstYear + 1, 9, 30})};
+        c.BankStatements = true;
+        c.NumeroDcto = 1;
+        c.EntryWeight = 3;
+        c.Colour[0] = 200, c.Colour[1] = 120, c.Colour[2] = 20;
+        c.Logo = true;
+        break;
+      case 2:
+        c.Name = "Metalúrgica Atlântico S.A.";
+        c.Kind = kInd;
+        c.CapitalCents = 200000000;
+        c.Branches = {Branch(1, "Metalúrgica Atlântico - Matriz", "MATRIZ", 2704302, 2, "Avenida Fernandes Lima", "2500", "Farol", "57055000", {2005, 6, 1}),
+                      Branch(2, "Metalúrgica Atlântico - Filial Recife", "RECIFE", 2611606, 1, "Rua do Bom Jesus", "125", "Recife", "50030170", {2018, 1, 15})};
+        c.FunctionalCurrency = true;
+        c.Restated = true;
+        c.OneSided = true;
+        c.NumeroDcto = 1;
+        c.HeaderKind = 2;
+        c.EntryWeight = 2;
+        c.Colour[0] = 20, c.Colour[1] = 60, c.Colour[2] = 140;
+        c.Logo = true;
+        break;
+      case 3:
+        c.Name = "José Batista Ferreira";
+        c.Kind = kRur;
+        c.Chart = 2;
+        c.Branches = {Branch(1, "Fazenda Boa Esperança", "FAZENDA", 5218805, 4, "Rodovia GO-174", "km 32", "Zona Rural", "75900000", {2010, 1, 4})};
+        c.Branches[0].TipoInscr = 1;
+        c.Implanted = true;
+        break;
+      case 4:
+        c.Name = "Construtora Horizonte Ltda";
+        c.Kind = kCon;
+        c.CapitalCents = 80000000;
+        c.Branches = {Branch(1, "Construtora Horizonte - Matriz", "MATRIZ", 4106902, 1, "Rua XV de Novembro", "700", "Centro", "80020310", {2014, 2, 10}),
+                      Branch(2, "Obra Residencial Jardim Londrina", "OBRALDA", 4113700, 1, "Rua Sergipe", "1200", "Centro", "86010360", {kDemoFirstYear, 4, 3})};
+        c.Branches[1].TipoInscr = 3;
+        c.ProfitLossRoles = false;
+        c.NumeroDcto = 1;
+        c.EntryWeight = 2;
+        break;
+      default: {
+        static const int cities[] = {4314902, 2927408, 4205407, 3509502, 5208707};
+        static const char* const districts[] = {"Centro", "Comércio", "Centro", "Cambuí", "Setor Oeste"};
+        int k = (code - 5) % 5;
+        c.Name = "Empresa Demonstração " + std::to_string(code) + " Ltda";
+        c.Kind = kCom;
+        c.CapitalCents = 20000000;
+        c.Branches = {Branch(1, c.Name + " - Matriz", "MATRIZ", cities[k], 1, "Rua das Flores", std::to_string(100 + 7 * code), districts[k],
+                             Pad(10000000 + code * 1234567 % 89999999, 8), {2016, 1, 4})};
+        break;
+      }
+    }
+    // Registrations: one CNPJ root per company, branch order in the CNPJ.
+    std::string root = rnd.Digits(8);
+    if (root[0] == '0') root[0] = '1';
+    std::string cpf = CompleteCPF(rnd.Digits(9));
+    for (TBranch& b : c.Branches) {
+      if (b.TipoInscr == 1) b.Inscr = cpf;
+      else if (b.TipoInscr == 3) b.Inscr = CompleteCEI(rnd.Digits(10));
+      else b.Inscr = CompleteCNPJ(root + Pad(b.Code, 4));
+      b.InscrEstad = rnd.Digits(9);
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// ---- the generator ---------------------------------------------------------------
+
+// One accounting entry on its way to the database.
+struct TEntry {
+  TDate Date;
+  int Estab = 1;
+  int Deb = 0, Cred = 0;      // 0: no account on that side
+  int64_t Cents = 0;
+  int Hist = 0;
+  std::string Compl, Doc, Origin = "LM";
+  int Batch = 0;
+  int User = 1;
+  int Person = -1;            // index into kPersons
+  int Fiscal = 0;             // 1 fiscal entry, 2 fiscal exit
+  const char* BankText = nullptr;
+  bool Closing = false;       // year-end closing: no management split, no budget actuals
+};
+
+struct TMgmtPart {
+  int Centre;
+  int Natur;
+  int64_t Cents;
+};
+
+class TGenerator {
+public:
+  TGenerator(TnConnection& conn, const TDemoOptions& options)
+      : C(conn), O(options), R(MixSeed(options.Seed, 0)), Chart(BuildChart()) {
+    for (std::size_t i = 0; i < Chart.size(); ++i) {
+      ByClassif[Chart[i].Classif] = int(i);
+      ByCode[Chart[i].Code] = int(i);
+    }
+    for (int p = 0; p < kPersonCount; ++p) {
+      const char* parent = kPersons[p].Role == 1 ? "1.1.02.001" : "2.1.01.001";
+      PersonAccount.push_back(Chart[ByName(std::string(parent) + "." + Pad(SeqOfPerson(p), 2))].Code);
+    }
+  }
+
+  void Run();
+
+private:
+  TnConnection& C;
+  TDemoOptions O;
+  TRandom R;
+  std::vector<TAccount> Chart;
+  std::map<std::string, int> ByClassif;
+  std::map<int, int> ByCode;
+  std::vector<int> PersonAccount;   // account code of each person
+  std::vector<TCompanyDef> Companies;
+  std::map<int64_t, double> UsdRate;  // day number -> rate (weekends carry the last one)
+  std::map<std::string, std::unique_ptr<TInsert>> Inserts;
+
+  // per company state
+  struct TCentre {
+    int Code;
+    std::string Classif;
+    int Tipo;
+  };
+  const TCompanyDef* Co = nullptr;
+  TRandom CR{0};
+  int64_t LastKey = 0, LastZeroing = 0, LastFiscalIn = 0, LastFiscalOut = 0, LastBankSeq = 0, LastCardSeq = 0;
+  int64_t NextDoc = 0;
+  std::vector<TCentre> Centres;
+  std::set<int> CostControlled;
+  std::map<int, std::vector<std::pair<int, int>>> Apportionment;  // account -> (centre, percent x 100)
+  std::set<int> Inactive;                                         // deactivated accounts of the company
+  TDate CurrentDay;
+  std::map<std::pair<int, int>, std::pair<int64_t, int64_t>> DayTotals;  // (account, branch) -> (debit, credit)
+  std::map<std::pair<int, int>, int64_t> YearNet, YearNetMoeda;           // first-year result accounts, debit positive
+  std::map<std::tuple<int, int, int>, int64_t> YearNetCentre;             // (account, branch, centre)
+  std::map<std::tuple<int, int, int>, int64_t> Actual;                    // (branch, account, month) for budgets
+  std::map<std::tuple<int, int, int, int>, int64_t> ActualCentre;         // (branch, centre, account, month)
+
+  int ByName(const std::string& classif) const {
+    auto it = ByClassif.find(classif);
+    if (it == ByClassif.end()) throw Exception("Demo: conta " + classif + " não existe no plano.");
+    return it->second;
+  }
+  int Code(const std::string& classif) const { return Chart[ByName(classif)].Code; }
+  const TAccount& Account(int code) const { return Chart[ByCode.at(code)]; }
+  static int SeqOfPerson(int p) {
+    int seq = 0;
+    for (int i = 0; i <= p; ++i)
+      if (kPersons[i].Role == kPersons[p].Role) ++seq;
+    return seq;
+  }
+  TInsert& Ins(const std::string& table, const std::string& columns) {
+    auto& slot = Inserts[table];
+    if (!slot) slot = std::make_unique<TInsert>(C, table, columns);
+    return *slot;
+  }
+  bool InChart(const TAccount& a, const TCompanyDef& co) const { return (a.Charts & unsigned(co.Chart)) != 0; }
+  bool Usable(int code) const { return !Inactive.count(code); }
+
+  void GlobalTables();
+  void Rates();
+  void StandardCharts();
+  void Statements();
+  void Definitions(const std::string& keyColumn, int key, const std::string& prefix, bool company);
+  void CompanyTables(const TCompanyDef& co);
+  void CostCentres(const TCompanyDef& co);
+  void Notes(const TCompanyDef& co);
+  void Entries(const TCompanyDef& co, int64_t budget);
+  void Budgets(const TCompanyDef& co);
+  void Implanted(const TCompanyDef& co);
+
+  void EmitYear(int year, int64_t randomCount, std::vector<TEntry>& specials);
+  TEntry RandomEntry(const TDate& day, const std::vector<int>& templates, const std::vector<int64_t>& cumulative);
+  int ResolveSlot(const char* slot, int& person);
+  int PickBranch(const TDate& day);
+  void Post(TEntry& e, const std::vector<TMgmtPart>* closingParts = nullptr);
+  void FlushDay();
+  std::vector<TMgmtPart> Apportion(int account, int64_t cents, int natur);
+  void CloseYear(int year);
+  bool IsResult(int code) const { int g = Account(code).Group; return g == 3 || g == 4; }
+  bool IsBank(int code) const { return Under(Account(code).Classif, "1.1.01.003"); }
+  bool IsPersonAccount(int code) const {
+    const std::string& c = Account(code).Classif;
+    return Account(code).Level == 5 && (Under(c, "1.1.02.001") || Under(c, "2.1.01.001"));
+  }
+  int Activity(const TDate& d) {
+    if (d.Y > kDemoFirstYear && CR.Chance(0.3)) return 2;
+    return 1;
+  }
+  int64_t MoedaCents(const TDate& d, int64_t cents) const {
+    auto it = UsdRate.upper_bound(d.Days());
+    double rate = it == UsdRate.begin() ? 5.0 : std::prev(it)->second;
+    return std::llround(double(cents) / rate);
+  }
+};
+
+// ---- global tables ------------------------------------------------------------------
+
+void TGenerator::GlobalTables() {
+  auto& usuario = Ins("USUARIO", "CODIGOUSUARIO, NOMEUSUARIO");
+  const char* users[] = {"Administrador", "Maria Oliveira", "Carlos Souza", "Ana Paula Lima"};
+  for (int i = 0; i < 4; ++i) usuario({VInt(i + 1), users[i]});
+
+  auto& tipo = Ins("TIPOLOGRADOURO", "CODIGOTIPOLOGRAD, DESCRTIPOLOGRAD");
+  for (int i = 0; i < kStreetTypeCount; ++i) tipo({VInt(kStreetTypes[i].Code), kStreetTypes[i].Descr});
+
+  auto& municipio = Ins("MUNICIPIO", "SIGLAESTADO, CODIGOMUNIC, NOMEMUNIC");
+  for (int i = 0; i < kCityCount; ++i) municipio({kCities[i].State, VInt(kCities[i].Code), kCities[i].Name});
+
+  auto& orgao = Ins("ORGAOEMISSOR", "CODIGOORGAOEMISSOR, SIGLAORGAOEMISSOR");
+  const char* orgaos[] = {"SSP", "DETRAN", "PF", "IFP"};
+  for (int i = 0; i < 4; ++i) orgao({VInt(i + 1), orgaos[i]});
+
+  auto& contador = Ins("CONTADOR",
+                       "CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG, SIGLAESTADO, CODIGOMUNIC, CODIGOTIPOLOGRAD, "
+                       "ENDERECOCONT, NUMENDERCONT, COMPLENDERCONT, BAIRROENDERCONT, CEPENDERCONT");
+  contador({VInt(1), "Patrícia Nogueira Santos", CompleteCPF(R.Digits(9)), "SP-123456/O-8", "SP", VInt(3550308), VInt(1),
+            "Rua Vergueiro", "1200", "Sala 45", "Liberdade", "01504000"});
+  contador({VInt(2), "Escritório Contábil Nordeste Ltda", CompleteCNPJ(std::to_string(R.Range(10000000, 99999999)) + "0001"),
+            "AL-004321/O-2", "AL", VInt(2704302), VInt(2), "Avenida Dom Antônio Brandão", "333", Variant(), "Farol", "57051190"});
+
+  auto& moeda = Ins("MOEDA", "CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO");
+  moeda({VInt(1), "Real", "R$", VInt(1)});
+  moeda({VInt(2), "Dólar Americano", "US$", VInt(1)});
+  moeda({VInt(3), "Euro", "€", VInt(1)});
+  moeda({VInt(4), "Unidade Fiscal do Estado", "UFE", VInt(2)});
+
+  auto& idioma = Ins("IDIOMA", "CODIGOIDIOMA, DESCRIDIOMA");
+  idioma({VInt(1), "Português"});
+  idioma({VInt(2), "Inglês"});
+  idioma({VInt(3), "Espanhol"});
+
+  auto& origem = Ins("ORIGEMLCTOCTB", "CODIGOORIGLCTOCTB, DESCRORIGLCTOCTB");
+  const char* origins[][2] = {{"1", "Importação de planilha"},
+                              {"2", "Integração bancária"},
+                              {"AA", "Ajuste de exercício reelaborado"},
+                              {"AI", "Ajuste para IFRS"},
+                              {"EN", "Encerramento do exercício"},
+                              {"FI", "Financeiro"},
+                              {"FP", "Folha de pagamento"},
+                              {"FS", "Escrita fiscal"},
+                              {"LM", "Lançamento manual"},
+                              {"PA", "Controle patrimonial"}};
+  for (const auto& o : origins) origem({o[0], o[1]});
+
+  auto& grupo = Ins("GRUPOHISTCTB", "CODIGOGRUPOHISTCTB, DESCRGRUPOHISTCTB");
+  for (int i = 0; i < kHistoryGroupCount; ++i) grupo({VInt(kHistoryGroups[i].Code), kHistoryGroups[i].Descr});
+  auto& hist = Ins("HISTORICOCTB", "CODIGOHISTCTB, DESCRHISTCTB, CODIGOGRUPOHISTCTB");
+  for (int i = 0; i < kHistoryCount; ++i) hist({VInt(kHistories[i].Code), kHistories[i].Descr, VInt(kHistories[i].Group)});
+
+  auto& abrev = Ins("ABREVIACAOCTB", "ABREVIACAO, DESCRICAO");
+  for (int i = 0; i < kAbbreviationCount; ++i) abrev({kAbbreviations[i].Abbrev, kAbbreviations[i].Descr});
+
+  auto& pessoa = Ins("PESSOA", "CODIGOPESSOA, NOMEPESSOA, TIPOINSCR, INSCRFEDERAL");
+  for (int p = 0; p < kPersonCount; ++p) {
+    bool cpf = kPersons[p].Kind == 1;
+    std::string inscr = cpf ? CompleteCPF(R.Digits(9)) : CompleteCNPJ(std::to_string(R.Range(10000000, 99999999)) + "0001");
+    pessoa({VInt(p + 1), kPersons[p].Name, VInt(cpf ? 1 : 2), inscr});
+  }
+  // Person groups with the ranges of their customers' and suppliers' accounts.
+  int cliIni = Chart[ByName("1.1.02.001")].Code + 1, forIni = Chart[ByName("2.1.01.001")].Code + 1;
+  int cliFim = cliIni, forFim = forIni;
+  for (int p = 0; p < kPersonCount; ++p) {
+    if (kPersons[p].Role == 1) cliFim = std::max(cliFim, PersonAccount[p]);
+    else forFim = std::max(forFim, PersonAccount[p]);
+  }
+  auto& gru = Ins("GRUPESSOA", "CODIGOGRUPESSOA, DESCRGRUPESSOA, INTCONTACLIINI, INTCONTACLIFIM, INTCONTAFORINI, INTCONTAFORFIM");
+  gru({VInt(1), "Clientes e Fornecedores - Comércio e Indústria", VInt(cliIni), VInt(cliFim), VInt(forIni), VInt(forFim)});
+  gru({VInt(2), "Clientes e Fornecedores - Atividade Rural", VInt(cliIni), VInt(cliFim), VInt(forIni), VInt(forFim)});
+  auto& gpc = Ins("GRUPESSOACONTACTB", "CODIGOGRUPESSOA, CODIGOPESSOA, CONTACTBCLI, CONTACTBFOR");
+  for (int g = 1; g <= 2; ++g)
+    for (int p = 0; p < kPersonCount; ++p) {
+      if (g == 2 && !kPersons[p].Rural) continue;
+      bool cli = kPersons[p].Role == 1;
+      gpc({VInt(g), VInt(p + 1), cli ? VInt(PersonAccount[p]) : Variant(), cli ? Variant() : VInt(PersonAccount[p])});
+    }
+
+  auto& imovel = Ins("IMOVELRURALPESSOAFISICA", "CODIGOIMOVEL, NOMEIMOVEL");
+  imovel({VInt(1), "Fazenda Boa Esperança - Rio Verde/GO"});
+  imovel({VInt(2), "Sítio Santa Luzia - Rio Verde/GO"});
+
+  auto& gruaud = Ins("GRUAUDITORIA", "CODIGOGRUAUDITORIA, DESCRGRUAUDITORIA");
+  gruaud({VInt(1), "Disponibilidades"});
+  gruaud({VInt(2), "Tributos sobre Vendas"});
+  gruaud({VInt(3), "Folha de Pagamento"});
+  auto& grurec = Ins("GRURECEITA", "CODIGOGRURECEITA, DESCRGRURECEITA");
+  grurec({VInt(1), "Receita Bruta"});
+  grurec({VInt(2), "Receitas Financeiras"});
+}
+
+void TGenerator::Rates() {
+  // Daily quotations on business days from a month before the first year,
+  // as a small random walk; a monthly one for the state fiscal unit.
+  auto& cot = Ins("COTACAO", "CODIGOMOEDA, DATACOTACAO, VALORCOTACAO");
+  double usd = 5.2500, eur = 5.6200, ufe = 4.1500;
+  TDate first{kDemoFirstYear - 1, 12, 1}, last{kDemoFirstYear + 1, 12, 31};
+  double lastUsd = usd;
+  for (int64_t z = first.Days(); z <= last.Days(); ++z) {
+    TDate d = FromDays(z);
+    if (IsBusinessDay(d)) {
+      usd = std::round(usd * (1.0 + (R.Unit() - 0.5) * 0.016) * 10000.0) / 10000.0;
+      eur = std::round(eur * (1.0 + (R.Unit() - 0.5) * 0.014) * 10000.0) / 10000.0;
+      cot({VInt(2), VDate(d), Variant(usd)});
+      cot({VInt(3), VDate(d), Variant(eur)});
+      lastUsd = usd;
+    }
+    UsdRate[z] = lastUsd;
+    if (d.D == 1) {
+      ufe = std::round(ufe * (1.0 + R.Unit() * 0.006) * 10000.0) / 10000.0;
+      cot({VInt(4), VDate(d), Variant(ufe)});
+    }
+  }
+}
+
+// ---- standard charts and their definitions -------------------------------------------
+
+void TGenerator::StandardCharts() {
+  auto& cad = Ins("CADPLANOPADRAO", "CODIGOPADRAO, DESCRPLANO");
+  cad({VInt(1), "Plano Padrão - Comércio, Indústria e Serviços"});
+  cad({VInt(2), "Plano Padrão - Atividade Rural"});
+  auto& plano = Ins("PLANOPADRAO", "CODIGOPADRAO, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, CTRLSALDO, EMITIRBALANCO");
+  for (int chart = 1; chart <= 2; ++chart)
+    for (const TAccount& a : Chart)
+      if (a.Charts & unsigned(chart))
+        plano({VInt(chart), VInt(a.Code), a.Classif, a.Descr, VInt(a.Tipo), VInt(a.Natur), VInt(a.Ctrl), VInt(a.Emitir)});
+  // History groups allowed on the accounts the usual entries touch.
+  auto& plpad = Ins("PLPADGRUPOHIST", "CODIGOPADRAO, CONTACTB, CODIGOGRUPOHISTCTB");
+  for (int chart = 1; chart <= 2; ++chart) {
+    std::set<std::pair<int, int>> rel;
+    unsigned kinds = chart == 1 ? (kCom | kInd | kCon) : kRur;
+    for (int t = 0; t < kTemplateCount; ++t) {
+      if (!(kTemplates[t].Kinds & kinds)) continue;
+      int group = kHistories[kTemplates[t].History - 1].Group;
+      for (const char* slot : {kTemplates[t].Debit, kTemplates[t].Credit})
+        if (slot[0] != '@') rel.insert({Code(slot), group});
+    }
+    for (const auto& [acct, group] : rel) plpad({VInt(chart), VInt(acct), VInt(group)});
+  }
+  Definitions("CODIGOPADRAO", 1, "PLPAD", false);
+  Definitions("CODIGOPADRAO", 2, "PLPAD", false);
+}
+
+// Ratios, revenues and audit rules of a chart (standard: PLPAD*, company: PLESP*).
+void TGenerator::Definitions(const std::string& keyColumn, int key, const std::string& prefix, bool company) {
+  const std::string origin = company ? ", ORIGEMDADO" : "";
+  auto head = [&](std::vector<Variant> v, int origemDado) {
+    if (company) v.push_back(VInt(origemDado));
+    return v;
+  };
+  // Ratios: numerator lines TIPOINDICE 2, denominator lines 1.
+  auto& ind = Ins(prefix + "INDICE", keyColumn + ", CODIGOINDICE, DESCRINDICE, TIPORESULTADO, NUMERODECIMAL, OBSERVACAO" + origin);
+  auto& indSeq = Ins(prefix + "INDICESEQ", keyColumn + ", CODIGOINDICE, TIPOINDICE, SEQ, CONTACTB, TIPOSALDO, OPERACAO");
+  struct TLine { int Tipo; const char* Classif; int Operacao; };
+  struct TRatio { const char* Descr; int Result; int Decimals; const char* Obs; std::vector<TLine> Lines; int Origem; };
+  const std::vector<TRatio> ratios = {
+      {"Liquidez Corrente", 1, 2, "Para cada R$ 1,00 de dívida de curto prazo a empresa dispõe de [INDICE] de ativos circulantes.",
+       {{2, "1.1", 1}, {1, "2.1", 1}}, 1},
+      {"Liquidez Seca", 1, 2, "Liquidez sem considerar os estoques: [INDICE].", {{2, "1.1", 1}, {2, "1.1.04", 2}, {1, "2.1", 1}}, 1},
+      {"Endividamento Geral", 2, 2, nullptr, {{2, "2.1", 1}, {2, "2.2", 1}, {1, "1", 1}}, 1},
+      {"Margem Bruta", 2, 2, "Margem bruta sobre a receita bruta.", {{2, "3.1", 1}, {2, "3.2", 2}, {2, "4.1", 2}, {1, "3.1", 1}}, 2},
+      {"Participação das Despesas Financeiras", 2, 4, nullptr, {{2, "4.3", 1}, {1, "3.1", 1}}, 0},
+  };
+  for (std::size_t i = 0; i < ratios.size(); ++i) {
+    const TRatio& r = ratios[i];
+    ind(head({VInt(key), VInt(int(i) + 1), r.Descr, VInt(r.Result), VInt(r.Decimals), r.Obs ? Variant(r.Obs) : Variant()}, r.Origem));
+    std::map<int, int> seq;
+    for (const TLine& l : r.Lines)
+      indSeq({VInt(key), VInt(int(i) + 1), VInt(l.Tipo), VInt(++seq[l.Tipo]), VInt(Code(l.Classif)), VInt(l.Classif[0] <= '2' ? 5 : 2), VInt(l.Operacao)});
+  }
+  // Revenues.
+  auto& rec = Ins(prefix + "RECEITA", keyColumn + ", CODIGORECEITA, CODIGOGRURECEITA, DESCRRECEITA" + origin);
+  auto& recSeq = Ins(prefix + "RECEITASEQ", keyColumn + ", CODIGORECEITA, SEQ, CONTACTB, TIPOSALDO, OPERACAO");
+  struct TRevenue { int Group; const char* Descr; std::vector<std::pair<const char*, int>> Lines; int Origem; };
+  const std::vector<TRevenue> revenues = {
+      {1, "Receita Líquida de Vendas", {{"3.1.01.001", 1}, {"3.1.01.002", 1}, {"3.2.02.001", 2}}, 1},
+      {1, "Receita de Serviços", {{"3.1.01.003", 1}, {"3.2.01.004", 2}}, 1},
+      {2, "Receitas Financeiras", {{"3.3.01.001", 1}, {"3.3.01.002", 1}, {"3.3.01.003", 1}}, 2},
+      {2, "Variação Cambial Líquida", {{"3.3.01.004", 1}, {"4.3.01.004", 2}}, 0},
+  };
+  for (std::size_t i = 0; i < revenues.size(); ++i) {
+    const TRevenue& r = revenues[i];
+    rec(head({VInt(key), VInt(int(i) + 1), VInt(r.Group), r.Descr}, r.Origem));
+    int seq = 0;
+    for (const auto& [classif, op] : r.Lines) recSeq({VInt(key), VInt(int(i) + 1), VInt(++seq), VInt(Code(classif)), VInt(2), VInt(op)});
+  }
+  // Audit rules: origin lines (1) against confront lines (2).
+  auto& regra = Ins(prefix + "REGRAAUDCTB", keyColumn + ", CODIGOREGRAAUDCTB, DESCRREGRAAUDCTB, CODIGOGRUAUDITORIA" + origin);
+  auto& regraSeq = Ins(prefix + "REGRAAUDCTBSEQ", keyColumn + ", CODIGOREGRAAUDCTB, SEQ, TIPOREGRAAUDCTB, CONTACTB, TIPOSALDO, OPERACAO");
+  struct TRule { const char* Descr; int Group; std::vector<std::tuple<int, const char*, int, int>> Lines; int Origem; };
+  const std::vector<TRule> rules = {
+      {"Disponível igual à soma de caixa, bancos e aplicações", 1,
+       {{1, "1.1.01", 5, 1}, {2, "1.1.01.001", 5, 1}, {2, "1.1.01.002", 5, 1}, {2, "1.1.01.003", 5, 1}, {2, "1.1.01.004", 5, 1}}, 1},
+      {"ICMS sobre vendas apropriado igual ao ICMS a recolher", 2, {{1, "3.2.01.001", 3, 1}, {2, "2.1.04.001", 4, 1}}, 1},
+      {"Salários apropriados iguais aos salários a pagar", 3, {{1, "4.2.01.001", 3, 1}, {2, "2.1.02.001", 4, 1}}, 2},
+      {"Recolhimentos de INSS não superam a provisão", 3, {{1, "2.1.03.001", 3, 1}, {2, "4.2.01.004", 2, 1}}, 0},
+  };
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const TRule& r = rules[i];
+    regra(head({VInt(key), VInt(int(i) + 1), r.Descr, VInt(r.Group)}, r.Origem));
+    int seq = 0;
+    for (const auto& [tipo, classif, saldo, op] : r.Lines)
+      regraSeq({VInt(key), VInt(int(i) + 1), VInt(++seq), VInt(tipo), VInt(Code(classif)), VInt(saldo), VInt(op)});
+  }
+}
+
+// Statement layouts: a balance sheet, an income statement and a funds statement.
+void TGenerator::Statements() {
+  auto& cfg = Ins("CFGDRE", "CODIGODRE, DESCRDRE, MASCCLASSIFDRE, TIPODRE");
+  cfg({VInt(1), "Balanço Patrimonial", "9.99.999", VInt(1)});
+  cfg({VInt(2), "Demonstração do Resultado do Exercício", "99.99", VInt(2)});
+  cfg({VInt(3), "Demonstração das Origens e Aplicações de Recursos", "9.99", VInt(3)});
+  auto& dre = Ins("DRE",
+                  "CODIGODRE, CONTADRE, CLASSIFCONTADRE, DESCRCONTADRE, TIPOCLASSIFDRE, TIPOCONTADRE, FORMULACONTADRE, "
+                  "NATUREZACONTADRE, TIPOSALDOCONTACTB, CALCULARCONTADRE, IMPRIMIRCONTADRE, IMPCONTADREREGIME");
+  auto& det = Ins("DREDETALHE", "CODIGODRE, CONTADRE, CONTADRECALC, OPERACAO");
+  auto& map = Ins("DRECONTA", "CODIGODRE, CONTADRE, CLASSIFCONTA, OPERACAO");
+  // Line kinds: '1' fed by accounts (DRECONTA), '2' computed from other lines
+  // (DREDETALHE), '3' a formula over line numbers written [n].
+  struct TLine {
+    int Line;
+    const char* Classif;
+    const char* Descr;
+    char Kind;
+    int Nature;
+    std::vector<std::pair<const char*, int>> Accounts;  // classification, operation
+    std::vector<std::pair<int, int>> Lines;             // line, operation
+    const char* Formula;
+  };
+  auto emit = [&](int code, int saldo, const std::vector<TLine>& lines) {
+    for (const TLine& l : lines) {
+      bool synthetic = false;
+      for (const TLine& o : lines)
+        if (StartsWith(o.Classif, std::string(l.Classif) + ".")) synthetic = true;
+      dre({VInt(code), VInt(l.Line), l.Classif, l.Descr, VInt(synthetic ? 1 : 2), std::string(1, l.Kind),
+           l.Formula ? Variant(l.Formula) : Variant(), VInt(l.Nature), VInt(saldo), VInt(1), VInt(1), VInt(0)});
+      for (const auto& [classif, op] : l.Accounts) map({VInt(code), VInt(l.Line), classif, VInt(op)});
+      for (const auto& [line, op] : l.Lines) det({VInt(code), VInt(l.Line), VInt(line), VInt(op)});
+    }
+  };
+  emit(1, 5,
+       {{1, "1", "ATIVO", '2', 1, {}, {{2, 1}, {8, 1}}, nullptr},
+        {2, "1.01", "ATIVO CIRCULANTE", '1', 1, {{"1.1", 1}}, {}, nullptr},
+        {3, "1.01.001", "Disponível", '1', 1, {{"1.1.01", 1}}, {}, nullptr},
+        {4, "1.01.002", "Clientes", '1', 1, {{"1.1.02", 1}}, {}, nullptr},
+        {5, "1.01.003", "Outros Créditos", '1', 1, {{"1.1.03", 1}}, {}, nullptr},
+        {6, "1.01.004", "Estoques", '1', 1, {{"1.1.04", 1}}, {}, nullptr},
+        {7, "1.01.005", "Despesas Antecipadas", '1', 1, {{"1.1.05", 1}}, {}, nullptr},
+        {8, "1.02", "ATIVO NÃO CIRCULANTE", '1', 1, {{"1.2", 1}}, {}, nullptr},
+        {9, "1.02.001", "Realizável a Longo Prazo", '1', 1, {{"1.2.01", 1}}, {}, nullptr},
+        {10, "1.02.002", "Investimentos", '1', 1, {{"1.2.02", 1}}, {}, nullptr},
+        {11, "1.02.003", "Imobilizado", '1', 1, {{"1.2.03", 1}}, {}, nullptr},
+        {12, "1.02.004", "Intangível", '1', 1, {{"1.2.04", 1}}, {}, nullptr},
+        {20, "2", "PASSIVO E PATRIMÔNIO LÍQUIDO", '2', -1, {}, {{21, 1}, {25, 1}, {27, 1}}, nullptr},
+        {21, "2.01", "PASSIVO CIRCULANTE", '1', -1, {{"2.1", 1}}, {}, nullptr},
+        {22, "2.01.001", "Fornecedores", '1', -1, {{"2.1.01", 1}}, {}, nullptr},
+        {23, "2.01.002", "Obrigações Trabalhistas e Sociais", '1', -1, {{"2.1.02", 1}, {"2.1.03", 1}}, {}, nullptr},
+        {24, "2.01.003", "Obrigações Tributárias e Outras", '1', -1, {{"2.1.04", 1}, {"2.1.05", 1}, {"2.1.06", 1}}, {}, nullptr},
+        {25, "2.02", "PASSIVO NÃO CIRCULANTE", '1', -1, {{"2.2", 1}}, {}, nullptr},
+        {26, "2.02.001", "Empréstimos e Financiamentos", '1', -1, {{"2.2.01", 1}}, {}, nullptr},
+        {27, "2.03", "PATRIMÔNIO LÍQUIDO", '2', -1, {}, {{28, 1}, {29, 1}, {30, 1}, {31, 1}}, nullptr},
+        {28, "2.03.001", "Capital Social", '1', -1, {{"2.3.01", 1}}, {}, nullptr},
+        {29, "2.03.002", "Reservas", '1', -1, {{"2.3.02", 1}}, {}, nullptr},
+        {30, "2.03.003", "Lucros ou Prejuízos Acumulados", '1', -1, {{"2.3.03", 1}}, {}, nullptr},
+        {31, "2.03.004", "Resultado do Exercício", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr}});
+  emit(2, 2,
+       {{1, "01", "RECEITA OPERACIONAL BRUTA", '1', -1, {{"3.1", 1}}, {}, nullptr},
+        {2, "01.01", "Venda de Mercadorias e Produtos", '1', -1, {{"3.1.01.001", 1}, {"3.1.01.002", 1}, {"3.1.01.004", 1}}, {}, nullptr},
+        {3, "01.02", "Prestação de Serviços", '1', -1, {{"3.1.01.003", 1}}, {}, nullptr},
+        {4, "02", "DEDUÇÕES DA RECEITA BRUTA", '1', 1, {{"3.2", 1}}, {}, nullptr},
+        {5, "03", "RECEITA OPERACIONAL LÍQUIDA", '2', -1, {}, {{1, 1}, {4, 2}}, nullptr},
+        {6, "04", "CUSTOS DAS VENDAS E SERVIÇOS", '1', 1, {{"4.1", 1}}, {}, nullptr},
+        {7, "05", "LUCRO BRUTO", '2', -1, {}, {{5, 1}, {6, 2}}, nullptr},
+        {8, "06", "DESPESAS OPERACIONAIS", '1', 1, {{"4.2", 1}}, {}, nullptr},
+        {9, "06.01", "Despesas com Pessoal", '1', 1, {{"4.2.01", 1}}, {}, nullptr},
+        {10, "06.02", "Despesas Administrativas", '1', 1, {{"4.2.02", 1}}, {}, nullptr},
+        {11, "06.03", "Despesas Comerciais", '1', 1, {{"4.2.03", 1}}, {}, nullptr},
+        {12, "06.04", "Despesas Tributárias", '1', 1, {{"4.2.04", 1}}, {}, nullptr},
+        {13, "07", "RESULTADO FINANCEIRO", '2', -1, {}, {{14, 1}, {15, 2}}, nullptr},
+        {14, "07.01", "Receitas Financeiras", '1', -1, {{"3.3", 1}}, {}, nullptr},
+        {15, "07.02", "Despesas Financeiras", '1', 1, {{"4.3", 1}}, {}, nullptr},
+        {16, "08", "RESULTADO ANTES DOS TRIBUTOS SOBRE O LUCRO", '2', -1, {}, {{7, 1}, {8, 2}, {13, 1}}, nullptr},
+        {17, "09", "TRIBUTOS SOBRE O LUCRO", '1', 1, {{"4.4", 1}}, {}, nullptr},
+        {18, "10", "RESULTADO LÍQUIDO DO EXERCÍCIO", '2', -1, {}, {{16, 1}, {17, 2}}, nullptr},
+        {19, "11", "MARGEM LÍQUIDA (%)", '3', -1, {}, {}, "([18] / [5]) * 100"}});
+  emit(3, 2,
+       {{1, "1", "ORIGENS DE RECURSOS", '2', -1, {}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, nullptr},
+        {2, "1.01", "Resultado Líquido do Exercício", '1', -1, {{"3", 1}, {"4", 1}}, {}, nullptr},
+        {3, "1.02", "Depreciações e Amortizações", '1', 1, {{"4.2.02.007", 1}, {"4.2.02.009", 1}}, {}, nullptr},
+        {4, "1.03", "Empréstimos de Longo Prazo", '1', -1, {{"2.2", 1}}, {}, nullptr},
+        {5, "1.04", "Aumento de Capital", '1', -1, {{"2.3.01", 1}}, {}, nullptr},
+        {10, "2", "APLICAÇÕES DE RECURSOS", '2', 1, {}, {{11, 1}, {12, 1}, {13, 1}}, nullptr},
+        {11, "2.01", "Aquisições de Imobilizado", '1', 1, {{"1.2.03", 1}}, {}, nullptr},
+        {12, "2.02", "Aquisições de Intangível", '1', 1, {{"1.2.04", 1}}, {}, nullptr},
+        {13, "2.03", "Dividendos Propostos", '1', 1, {{"2.1.06.003", 1}}, {}, nullptr},
+        {20, "3", "VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO", '2', -1, {}, {{1, 1}, {10, 2}}, nullptr}});
+}
+
+// ---- companies ------------------------------------------------------------------------
+
+void TGenerator::CompanyTables(const TCompanyDef& co) {
+  const int y1 = kDemoFirstYear;
+  Ins("EMPRESA", "CODIGOEMPRESA, NOMEEMPRESA, LOGOTIPOEMPRESA")(
+      {VInt(co.Code), co.Name, co.Logo ? Variant::Blob(LogoPng(co.Colour[0], co.Colour[1], co.Colour[2])) : Variant()});
+  auto& estab = Ins("ESTAB",
+                    "CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, TIPOINSCR, INSCRFEDERAL, INSCRESTAD, NUMEROREGIST, "
+                    "SIGLAESTADO, CODIGOMUNIC, CODIGOTIPOLOGRAD, ENDERECOESTAB, NUMENDERESTAB, COMPLENDERESTAB, "
+                    "BAIRROENDERESTAB, CEPENDERESTAB, DATAINICIOATIV, DATAENCERATIV, VALORNOMINALCOTAS");
+  auto& hist = Ins("ESTABHISTORICO", "CODIGOEMPRESA, CODIGOESTAB, DATAHISTORICO, NOMEESTAB, TIPOINSCR, INSCRFEDERAL, INSCRESTAD");
+  for (const TBranch& b : co.Branches) {
+    const TCityDef& city = kCities[b.City];
+    estab({VInt(co.Code), VInt(b.Code), b.Name, b.Nick, VInt(b.TipoInscr), b.Inscr, b.InscrEstad,
+           "NIRE " + Pad(35200000000LL + co.Code * 1000 + b.Code, 11), city.State, VInt(city.Code), VInt(b.StreetType), b.Street,
+           b.Number, b.Code == 1 ? Variant() : Variant("Loja " + std::to_string(b.Code)), b.District, b.Zip, VDate(b.Start),
+           b.End.Y ? VDate(b.End) : Variant(), co.Code == 3 ? Variant() : Variant(1.0)});
+    hist({VInt(co.Code), VInt(b.Code), VDate(b.Start), b.Name, VInt(b.TipoInscr), b.Inscr, b.InscrEstad});
+    // The head office of the first company changed its state registration.
+    if (co.Code == 1 && b.Code == 1)
+      hist({VInt(co.Code), VInt(b.Code), VDate(y1 + 1, 6, 3), b.Name, VInt(b.TipoInscr), b.Inscr, "1" + b.InscrEstad.substr(1)});
+  }
+  Ins("CFGEMPRESAGEM", "CODIGOEMPRESA, TIPOINFCABECALHO, DESCRFOLHALIVRO, USALINHAASSINATURA")(
+      {VInt(co.Code), VInt(co.HeaderKind), "FOLHAS", VInt(co.Code <= 2 ? 1 : 0)});
+  Ins("CFGEMPRESACTB", "CODIGOEMPRESA, CONSOLIDACONTACAIXA, NUMERODCTO, CONTROLAFECHAM")(
+      {VInt(co.Code), VInt(co.Code == 1 ? 1 : 0), VInt(co.NumeroDcto), VInt(co.Code == 1 ? 2 : 1)});
+  Ins("CFGIFRSCTB", "CODIGOEMPRESA, ADOTAIFRS, DATAADOCAOIFRS, USAMOEDAFUNCIONAL, CODIGOMOEDAFUNCIONAL, DATAINICIOMOEDAFUNC")(
+      {VInt(co.Code), VInt(co.FunctionalCurrency ? 1 : 0), co.FunctionalCurrency ? VDate(y1, 1, 1) : Variant(),
+       VInt(co.FunctionalCurrency ? 1 : 0), co.FunctionalCurrency ? VInt(2) : Variant(), co.FunctionalCurrency ? VDate(y1, 1, 1) : Variant()});
+  auto& status = Ins("STATUSEXERCSOCIALCTB", "CODIGOEMPRESA, DATAINICIAL, DATAFINAL, SITUACAO");
+  status({VInt(co.Code), VDate(y1, 1, 1), VDate(y1, 12, 31), VInt(co.Restated ? 4 : 2)});
+  status({VInt(co.Code), VDate(y1 + 1, 1, 1), Variant(), VInt(1)});
+  auto& livro = Ins("CONTROLELIVRO", "CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, FRENTEVERSO, NUMEROLIVRO, NUMEROFOLHA");
+  for (const TBranch& b : co.Branches)
+    for (int tipo : {12, 13}) livro({VInt(co.Code), VInt(b.Code), VInt(tipo), VInt(co.Code == 1 ? 1 : 0), VInt(tipo == 12 ? 4 : 7), VInt(2)});
+  auto& ativ = Ins("ATIVDIFERENC", "CODIGOEMPRESA, CODIGOATIVDIF, DESCRATIVDIF, DATAINICIAL, DATAFINAL");
+  static const char* const activities[][2] = {{"Comércio varejista de mercadorias", "Serviços de entrega e montagem"},
+                                              {"Fabricação de estruturas metálicas", "Serviços de usinagem sob encomenda"},
+                                              {"Cultivo de soja e milho", "Criação de bovinos para corte"},
+                                              {"Construção de edifícios", "Obras de infraestrutura urbana"}};
+  int k = co.Kind == kInd ? 1 : co.Kind == kRur ? 2 : co.Kind == kCon ? 3 : 0;
+  ativ({VInt(co.Code), VInt(1), activities[k][0], VDate(co.Branches[0].Start), VDate(2030, 12, 31)});
+  ativ({VInt(co.Code), VInt(2), activities[k][1], VDate(y1 + 1, 1, 1), VDate(2030, 12, 31)});
+
+  // Partners: TIPOSOCIO '2' administrator, RESPLEGAL '1' legal representative.
+  auto& socio = Ins("SOCIO",
+                    "CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, NUMERORG, CODIGOORGAOEMISSORRG, SIGLAESTADORG, "
+                    "TIPOSOCIO, RESPLEGAL, QUANTCOTAS, PERCENTCOTAS, DATAINICIOSOCIO, DATAFIMSOCIO");
+  auto person = [&](int code, const std::string& name, const std::string& tipo, const std::string& resp, double quotas, double pct,
+                    TDate start, TDate end = TDate{}) {
+    std::string state = kCities[co.Branches[0].City].State;
+    socio({VInt(co.Code), VInt(code), name, VInt(1), CompleteCPF(CR.Digits(9)), CR.Digits(8) + "-" + CR.Digits(1), VInt(1), state, tipo,
+           resp, Variant(quotas), Variant(pct), VDate(start), end.Y ? VDate(end) : Variant()});
+  };
+  switch (co.Code) {
+    case 1:
+      person(1, "Roberto Almeida Prado", "2", "1", 300000, 60, {2012, 3, 1});
+      person(2, "Helena Costa Prado", "1", "0", 200000, 40, {2012, 3, 1});
+      person(3, "Marcos Vinícius Teixeira", "1", "0", 0, 0, {2012, 3, 1}, {2022, 6, 30});
+      break;
+    case 2:
+      socio({VInt(2), VInt(1), "Atlântico Participações S.A.", VInt(2), CompleteCNPJ(CR.Digits(8) + "0001"), Variant(), Variant(), Variant(),
+             "1", "0", Variant(1400000.0), Variant(70.0), VDate(2005, 6, 1), Variant()});
+      person(2, "Fernando Lins Cavalcanti", "2", "1", 400000, 20, {2005, 6, 1});
+      person(3, "Luciana Tenório Brandão", "1", "1", 200000, 10, {2011, 4, 18});
+      break;
+    case 3:
+      socio({VInt(3), VInt(1), co.Name, VInt(1), co.Branches[0].Inscr, CR.Digits(7) + "-" + CR.Digits(1), VInt(1), "GO", "2", "1",
+             Variant(1.0), Variant(100.0), VDate(2010, 1, 4), Variant()});
+      break;
+    case 4:
+      person(1, "Ricardo Menezes Gomes", "2", "1", 48000, 60, {2014, 2, 10});
+      person(2, "Sandra Regina Gomes", "1", "0", 32000, 40, {2014, 2, 10});
+      break;
+    default:
+      person(1, "Sócio Administrador da Empresa " + std::to_string(co.Code), "2", "1", 200000, 100, {2016, 1, 4});
+      break;
+  }
+
+  // The company's chart, its English descriptions and the accounts it switched off.
+  static const std::map<unsigned, std::vector<const char*>> offByKind = {
+      {kCom, {"1.1.04.002", "1.1.04.003", "3.1.01.002", "4.1.01.002"}},
+      {kCon, {"1.1.04.001", "3.1.01.001", "4.1.01.001"}},
+      {kRur, {"1.1.04.001", "1.1.04.002", "1.1.04.003", "3.1.01.001", "3.1.01.002", "4.1.01.001", "4.1.01.002"}},
+  };
+  Inactive.clear();
+  auto off = offByKind.find(co.Kind);
+  if (off != offByKind.end())
+    for (const char* c : off->second) Inactive.insert(Code(c));
+  auto& plano = Ins("PLANOESPEC",
+                    "CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, CTRLSALDO, EMITIRBALANCO, "
+                    "SITUACAOCONTA, CODIGOPADRAO");
+  auto& idioma = Ins("PLANOESPECIDIOMA", "CODIGOEMPRESA, CONTACTB, CODIGOIDIOMA, DESCRCONTA");
+  auto& desativ = Ins("PLANOPADRAODESATIV", "CODIGOEMPRESA, CODIGOPADRAO, CONTACTB, DATADESATIV");
+  for (const TAccount& a : Chart) {
+    if (!InChart(a, co)) continue;
+    bool on = Usable(a.Code);
+    plano({VInt(co.Code), VInt(a.Code), a.Classif, a.Descr, VInt(a.Tipo), VInt(a.Natur), VInt(a.Ctrl), VInt(a.Emitir), VInt(on ? 1 : 9),
+           VInt(co.Chart)});
+    idioma({VInt(co.Code), VInt(a.Code), VInt(2), a.DescrEn});
+    if (a.Level <= 2) idioma({VInt(co.Code), VInt(a.Code), VInt(3), "[ES] " + a.DescrEn});
+    if (!on) desativ({VInt(co.Code), VInt(co.Chart), VInt(a.Code), VDate(y1 - 1, 12, 1)});
+  }
+
+  // Group kinds (1 assets, 2 liabilities, 3 result) and natures of the first digits.
+  Ins("CFGPLANOESPEC",
+      "CODIGOEMPRESA, CODIGODRE, CODIGOGRUPESSOA, TIPOGRUPO1, TIPOGRUPO2, TIPOGRUPO3, TIPOGRUPO4, TIPOGRUPO5, TIPOGRUPO6, "
+      "TIPOGRUPO7, TIPOGRUPO8, TIPOGRUPO9, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3, NATURGRUPO4, NATURGRUPO5, NATURGRUPO6, "
+      "NATURGRUPO7, NATURGRUPO8, NATURGRUPO9")({VInt(co.Code), VInt(2), VInt(co.Kind == kRur ? 2 : 1), VInt(1), VInt(2), VInt(3),
+                                              VInt(3), VInt(3), Variant(), Variant(), Variant(), Variant(), VInt(1), VInt(-1), VInt(-1),
+                                              VInt(1), VInt(-1), Variant(), Variant(), Variant(), Variant()});
+  // Account roles: 1/4 profit, 2/5 loss, 3 cash, 6 operating expenses, 7 equity.
+  auto& def = Ins("DEFPLANOESPEC", "CODIGOEMPRESA, TIPOCONTA, CONTACTB, CODIGOHISTCTBDEB, CODIGOHISTCTBCRED");
+  if (co.ProfitLossRoles) {
+    def({VInt(co.Code), VInt(1), VInt(Code("2.3.03.001")), Variant(), Variant()});
+    def({VInt(co.Code), VInt(2), VInt(Code("2.3.03.002")), Variant(), Variant()});
+  }
+  def({VInt(co.Code), VInt(3), VInt(Code("1.1.01.001")), VInt(49), VInt(50)});
+  def({VInt(co.Code), VInt(3), VInt(Code("1.1.01.002")), VInt(51), VInt(33)});
+  if (co.ProfitLossRoles) {
+    def({VInt(co.Code), VInt(4), VInt(Code("2.3.03.001")), Variant(), Variant()});
+    def({VInt(co.Code), VInt(5), VInt(Code("2.3.03.002")), Variant(), Variant()});
+  }
+  def({VInt(co.Code), VInt(6), VInt(Code("4.2")), Variant(), Variant()});
+  def({VInt(co.Code), VInt(7), VInt(Code("2.3")), Variant(), Variant()});
+
+  auto& grupo = Ins("PLESPECGRUPOHIST", "CODIGOEMPRESA, CONTACTB, CODIGOGRUPOHISTCTB");
+  std::set<std::pair<int, int>> rel;
+  for (int t = 0; t < kTemplateCount; ++t) {
+    if (!(kTemplates[t].Kinds & co.Kind)) continue;
+    int group = kHistories[kTemplates[t].History - 1].Group;
+    for (const char* slot : {kTemplates[t].Debit, kTemplates[t].Credit})
+      if (slot[0] != '@' && Usable(Code(slot))) rel.insert({Code(slot), group});
+  }
+  for (const auto& [acct, group] : rel) grupo({VInt(co.Code), VInt(acct), VInt(group)});
+
+  Definitions("CODIGOEMPRESA", co.Code, "PLESP", true);
+
+  auto& tipoOrc = Ins("TIPOORCAMENTO", "CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM");
+  tipoOrc({VInt(co.Code), VInt(1), "Orçamento Anual"});
+  tipoOrc({VInt(co.Code), VInt(2), "Orçamento Revisado " + std::to_string(y1 + 1)});
+
+  auto& lote = Ins("LOTECTB", "CODIGOEMPRESA, CODIGOLOTECTB, DESCRLOTECTB, DATALOTECTB, CODIGOUSUARIO");
+  static const char* const batchKinds[] = {"Lançamentos gerais", "Folha de pagamento", "Escrita fiscal", "Movimento financeiro"};
+  for (int month = 0; month < 24; ++month) {
+    int y = y1 + month / 12, m = month % 12 + 1;
+    for (int kind = 1; kind <= 4; ++kind)
+      lote({VInt(co.Code), VInt((month + 1) * 10 + kind), "Lote " + Pad(m, 2) + "/" + std::to_string(y) + " - " + batchKinds[kind - 1],
+            VDate(y, m, 1), VInt(1 + kind % 4)});
+  }
+  lote({VInt(co.Code), VInt(900), "Encerramento do exercício " + std::to_string(y1), VDate(y1, 12, 31), VInt(1)});
+  if (co.FunctionalCurrency) lote({VInt(co.Code), VInt(901), "Ajustes IFRS", VDate(y1, 1, 31), VInt(1)});
+  if (co.Restated) lote({VInt(co.Code), VInt(902), "Reelaboração do exercício " + std::to_string(y1), VDate(y1, 12, 20), VInt(1)});
+  lote({VInt(co.Code), VInt(903), "Abertura do livro", VDate(y1, 1, 2), VInt(1)});
+
+  if (co.BankStatements) {
+    auto& conta = Ins("BANCOCONTA", "CODIGOCONTABANCARIA, CODIGOEMPRESA, CODIGOESTAB, CONTACTB, DESCRBANCO");
+    auto& saldo = Ins("BANCOCONTASALDO", "CODIGOCONTABANCARIA, DATASALDO, VALOR");
+    const char* banks[] = {"1.1.01.003.01", "1.1.01.003.02", "1.1.01.003.03"};
+    for (const TBranch& b : co.Branches)
+      for (int i = 0; i < 3; ++i) {
+        int id = co.Code * 1000 + b.Code * 10 + i + 1;
+        conta({VInt(id), VInt(co.Code), VInt(b.Code), VInt(Code(banks[i])), Account(Code(banks[i])).Descr});
+        saldo({VInt(id), VDate(y1 - 1, 12, 31), VMoney(0)});
+      }
+  }
+  Notes(co);
+}
+
+void TGenerator::CostCentres(const TCompanyDef& co) {
+  Centres.clear();
+  CostControlled.clear();
+  Apportionment.clear();
+  auto& cc = Ins("CENTROCUSTO", "CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA");
+  for (int i = 0; i < kCostCentreCount; ++i) {
+    std::string classif = kCostCentres[i].Classif;
+    bool synthetic = i + 1 < kCostCentreCount && StartsWith(kCostCentres[i + 1].Classif, classif + ".");
+    int natureza = classif[0] == '2' ? -1 : 1;
+    Centres.push_back({i + 1, classif, synthetic ? 1 : 2});
+    cc({VInt(co.Code), VInt(i + 1), classif, kCostCentres[i].Descr, VInt(synthetic ? 1 : 2), VInt(natureza)});
+  }
+  Ins("CFGCENTROCUSTO",
+      "CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3, NATURGRUPO4, NATURGRUPO5, NATURGRUPO6, NATURGRUPO7, NATURGRUPO8, "
+      "NATURGRUPO9")({VInt(co.Code), VInt(1), VInt(-1), VInt(1), Variant(), Variant(), Variant(), Variant(), Variant(), Variant()});
+  // Result accounts are managed by cost centre; the rural producer also
+  // allocates its machinery.
+  auto& cencus = Ins("PLESPECCENCUS", "CODIGOEMPRESA, CONTACTB");
+  for (const TAccount& a : Chart)
+    if (InChart(a, co) && Usable(a.Code) && a.Tipo == 2 && (a.Group == 3 || a.Group == 4 || (co.Kind == kRur && a.Classif == "1.2.03.003"))) {
+      CostControlled.insert(a.Code);
+      cencus({VInt(co.Code), VInt(a.Code)});
+    }
+  auto centre = [&](const char* classif) {
+    for (const TCentre& c : Centres)
+      if (c.Classif == classif) return c.Code;
+    throw Exception("Demo: centro de custo inexistente.");
+  };
+  auto& rateio = Ins("TABELARATEIO", "CODIGOEMPRESA, CONTACTB, CODIGOCENTROCUSTO, PERCRATEIO");
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, int>>>> tables = {
+      {"4.2.02.001", {{"1.01.001", 2000}, {"1.02.001", 1500}, {"2.01.001", 3500}, {"3.02.001", 3000}}},
+      {"4.2.02.002", {{"1.02.003", 1500}, {"2.01.001", 1000}, {"3.01.001", 5500}, {"3.01.002", 2000}}},
+      {"4.2.02.004", {{"1.02.003", 4000}, {"2.01.001", 3000}, {"2.01.002", 3000}}},
+      {"4.2.02.006", {{"1.02.001", 10000}}},
+  };
+  for (const auto& [classif, parts] : tables) {
+    int acct = Code(classif);
+    for (const auto& [cc2, pct] : parts) {
+      Apportionment[acct].push_back({centre(cc2), pct});
+      rateio({VInt(co.Code), VInt(acct), VInt(centre(cc2)), Variant(pct / 100.0)});
+    }
+  }
+}
+
+void TGenerator::Notes(const TCompanyDef& co) {
+  const int y1 = kDemoFirstYear;
+  auto& nota = Ins("NOTAEXPLICA", "CODIGOEMPRESA, CODIGONOTAEXPLICA, DESCRNOTAEXPLICA, DETALHNOTAEXPLICA, SITUACNOTAEXPLICA");
+  const std::vector<std::pair<const char*, std::string>> notes = {
+      {"Contexto Operacional", co.Name + " tem por objeto social as atividades descritas em seu contrato social e atua no mercado nacional."},
+      {"Apresentação das Demonstrações Contábeis",
+       "As demonstrações contábeis foram elaboradas de acordo com as práticas contábeis adotadas no Brasil."},
+      {"Principais Práticas Contábeis", "O resultado é apurado pelo regime de competência.\nOs estoques são avaliados pelo custo médio."},
+      {"Imobilizado", "O imobilizado é registrado pelo custo de aquisição, deduzido da depreciação acumulada pelo método linear."},
+      {"Patrimônio Líquido", "O capital social está totalmente subscrito e integralizado."},
+      {"Eventos Subsequentes", "Não houve eventos subsequentes relevantes."},
+  };
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    nota({VInt(co.Code), VInt(int(i) + 1), notes[i].first, Rtf(notes[i].second), VInt(i + 1 == notes.size() ? 2 : 1)});
+  auto& periodo = Ins("NOTAEXPLICAPERIODO", "CODIGOEMPRESA, DATANOTAEXPLICA, SEQNOTAEXPLICA, DESCRNOTAEXPLICA, DETALHNOTAEXPLICA");
+  for (int y = y1; y <= y1 + 1; ++y) {
+    periodo({VInt(co.Code), VDate(y, 12, 31), VInt(1), "Resultado do Exercício de " + std::to_string(y),
+             Rtf("O resultado do exercício de " + std::to_string(y) + " reflete as operações normais da entidade.")});
+    periodo({VInt(co.Code), VDate(y, 12, 31), VInt(2), "Continuidade Operacional",
+             Rtf("A administração não identificou incertezas relevantes sobre a continuidade operacional.")});
+  }
+  auto& indice = Ins("NOTAEXPLICAINDICE", "CODIGOEMPRESA, SEQUENCIA, DESCRICAO");
+  indice({VInt(co.Code), VInt(1), "Notas Explicativas às Demonstrações Contábeis"});
+  indice({VInt(co.Code), VInt(2), "Notas Explicativas do Período"});
+  auto& det = Ins("NOTAEXPLICAINDICEDET",
+                  "CODIGOEMPRESA, SEQUENCIA, SEQINDICE, CODIGONOTAEXPLGERAL, DATANOTAEXPLICA, CODIGONOTAEXPLPERIODO, ATIVO");
+  for (int i = 1; i <= 6; ++i) det({VInt(co.Code), VInt(1), VInt(i), VInt(i), Variant(), Variant(), i == 6 ? "0" : "1"});
+  det({VInt(co.Code), VInt(2), VInt(1), Variant(), VDate(y1 + 1, 12, 31), VInt(1), "1"});
+  det({VInt(co.Code), VInt(2), VInt(2), Variant(), VDate(y1 + 1, 12, 31), VInt(2), "1"});
+  auto& rel = Ins("RELACNOTAEXPLINDICEPLESPEC", "CODIGOEMPRESA, SEQUENCIA, CONTACTB, SEQINDICE");
+  rel({VInt(co.Code), VInt(1), VInt(Code("1.1.01")), VInt(3)});
+  rel({VInt(co.Code), VInt(1), VInt(Code("1.2.03")), VInt(4)});
+  rel({VInt(co.Code), VInt(1), VInt(Code("2.3")), VInt(5)});
+  auto& decl = Ins("DECLARACAONBCTG1002", "CODIGOEMPRESA, DATADECLARACAO, SEQDECLARACAO, DETALHEDECLARACAO");
+  for (int y = y1; y <= y1 + 1; ++y) {
+    std::string text = Rtf("Declaramos, para os fins da NBC TG 1002, que as demonstrações contábeis de " + std::to_string(y) +
+                           " representam adequadamente a posição patrimonial e financeira da entidade.");
+    // The second company's last declaration was saved in a two-byte
+    // encoding, the kind of text the declaration report corrects.
+    bool wide = co.Code == 2 && y == y1 + 1;
+    decl({VInt(co.Code), VDate(y, 12, 31), VInt(1), Variant::Blob(wide ? Utf16Le(text) : text)});
+  }
+}
+
+void TGenerator::Implanted(const TCompanyDef& co) {
+  // Opening balances of the rural producer when its books moved to this
+  // ledger: they balance (debits = credits) and are kept apart from the
+  // entries (SALDOCTB kind 'SI').
+  const TDate day{kDemoFirstYear - 1, 12, 31};
+  const std::vector<std::pair<const char*, int64_t>> balances = {
+      {"1.2.03.007", 85000000},  {"1.2.03.003", 42000000}, {"1.1.04.004", 31000000}, {"1.2.03.004", 9500000},
+      {"1.2.03.009", -12000000}, {"2.2.01.001", -30000000}, {"2.3.01.001", -125500000}};
+  auto& impl = Ins("SALDOIMPLANTADO", "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO");
+  auto& saldo = Ins("SALDOCTB", "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED");
+  auto& ger = Ins("SALDOIMPLANTADOGER",
+                  "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO, VALORSALDOGER, NATURSALDOGER");
+  for (const auto& [classif, cents] : balances) {
+    int acct = Code(classif);
+    int64_t v = cents < 0 ? -cents : cents;
+    impl({VInt(co.Code), VInt(1), VInt(1), VInt(acct), VDate(day), VMoney(v), VInt(cents < 0 ? -1 : 1)});
+    saldo({VInt(co.Code), VInt(acct), VInt(1), VDate(day), "SI", VMoney(cents > 0 ? v : 0), VMoney(cents < 0 ? v : 0)});
+    if (CostControlled.count(acct)) {
+      int64_t first = v * 60 / 100;
+      for (const TCentre& c : Centres) {
+        if (c.Classif == "3.01.001") ger({VInt(co.Code), VInt(1), VInt(1), VInt(acct), VInt(c.Code), VDate(day), VMoney(first), VInt(1)});
+        if (c.Classif == "3.01.002") ger({VInt(co.Code), VInt(1), VInt(1), VInt(acct), VInt(c.Code), VDate(day), VMoney(v - first), VInt(1)});
+      }
+    }
+  }
+}
+
+// ---- entries ------------------------------------------------------------------------------
+
+int TGenerator::PickBranch(const TDate& day) {
+  int total = 0;
+  for (const TBranch& b : Co->Branches)
+    if (b.Start <= day && (!b.End.Y || day <= b.End)) total += b.Weight;
+  int64_t pick = CR.Below(total);
+  for (const TBranch& b : Co->Branches)
+    if (b.Start <= day && (!b.End.Y || day <= b.End)) {
+      if (pick < b.Weight) return b.Code;
+      pick -= b.Weight;
+    }
+  return 1;
+}
+
+int TGenerator::ResolveSlot(const char* slot, int& person) {
+  std::string s = slot;
+  if (s == "@BANCO") {
+    static const char* banks[] = {"1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01",
+                                  "1.1.01.003.02", "1.1.01.003.02", "1.1.01.003.02", "1.1.01.003.03", "1.1.01.003.03"};
+    return Code(banks[CR.Below(10)]);
+  }
+  if (s == "@CAIXA") return Code(CR.Chance(0.9) ? "1.1.01.001" : "1.1.01.002");
+  if (s == "@CLI" || s == "@FOR") {
+    int role = s == "@CLI" ? 1 : 2;
+    std::vector<int> candidates;
+    for (int p = 0; p < kPersonCount; ++p)
+      if (kPersons[p].Role == role && (Co->Kind != kRur || kPersons[p].Rural)) candidates.push_back(p);
+    person = candidates[std::size_t(CR.Below(int64_t(candidates.size())))];
+    return PersonAccount[std::size_t(person)];
+  }
+  return Code(s);
+}
+
+TEntry TGenerator::RandomEntry(const TDate& day, const std::vector<int>& templates, const std::vector<int64_t>& cumulative) {
+  int64_t pick = CR.Below(cumulative.back());
+  std::size_t t = std::size_t(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
+  const TTemplateDef& tp = kTemplates[templates[t]];
+  TEntry e;
+  e.Date = day;
+  e.Estab = PickBranch(day);
+  e.Deb = ResolveSlot(tp.Debit, e.Person);
+  e.Cred = ResolveSlot(tp.Credit, e.Person);
+  double lo = double(tp.MinCents), hi = double(tp.MaxCents);
+  e.Cents = std::max<int64_t>(1, std::llround(lo * std::exp(CR.Unit() * std::log(hi / lo))));
+  e.Hist = tp.History;
+  e.Origin = tp.Origin;
+  if (e.Origin == "FI" && CR.Chance(0.1)) e.Origin = "2";
+  else if (e.Origin == "LM" && CR.Chance(0.05)) e.Origin = "1";
+  e.Batch = ((day.Y - kDemoFirstYear) * 12 + day.M) * 10 + tp.BatchKind;
+  e.User = CR.Range(2, 4);
+  e.Fiscal = tp.Fiscal;
+  e.BankText = tp.Bank;
+  const std::string who = e.Person >= 0 ? std::string(" - ") + kPersons[e.Person].Name : std::string();
+  if (tp.BatchKind == 3 || tp.Fiscal) {
+    e.Doc = Pad(++NextDoc, 6);
+    e.Compl = "NF " + e.Doc + who;
+  } else if (e.Hist == 11) {
+    e.Doc = Pad(CR.Range(1, 999999), 6);
+    e.Compl = "Dupl. " + e.Doc + who;
+  } else if (e.Hist == 16) {
+    e.Doc = Pad(CR.Range(1, 999999), 6);
+    e.Compl = "Pgto. NF " + e.Doc + who;
+  } else if (tp.BatchKind == 2 || (e.Hist >= 29 && e.Hist <= 37)) {
+    e.Compl = "Ref. " + MonthRef(day);
+  } else if (!who.empty()) {
+    e.Compl = who.substr(3);
+  }
+  return e;
+}
+
+std::vector<TMgmtPart> TGenerator::Apportion(int account, int64_t cents, int natur) {
+  std::vector<TMgmtPart> parts;
+  auto table = Apportionment.find(account);
+  if (table != Apportionment.end()) {
+    int64_t left = cents;
+    for (std::size_t i = 0; i < table->second.size(); ++i) {
+      int64_t v = i + 1 == table->second.size() ? left : cents * table->second[i].second / 10000;
+      left -= v;
+      if (v) parts.push_back({table->second[i].first, natur, v});
+    }
+    return parts;
+  }
+  const std::string& classif = Account(account).Classif;
+  std::string area = "1";
+  if (classif[0] == '3' || Under(classif, "4.2.03")) area = "2";
+  else if (Under(classif, "4.1") || Under(classif, "1.2.03")) area = "3";
+  else if (Under(classif, "4.2.01")) area = "";
+  else if (Under(classif, "4.3")) area = "1.01.002";
+  if (CR.Chance(0.05)) area = "10";
+  std::vector<int> pool;
+  for (const TCentre& c : Centres)
+    if (c.Tipo == 2 && (area.empty() || Under(c.Classif, area))) pool.push_back(c.Code);
+  int first = pool[std::size_t(CR.Below(int64_t(pool.size())))];
+  if (pool.size() > 1 && CR.Chance(0.3)) {
+    int second = first;
+    while (second == first) second = pool[std::size_t(CR.Below(int64_t(pool.size())))];
+    int64_t share = cents * CR.Range(20, 80) / 100;
+    if (share > 0 && share < cents) {
+      parts.push_back({first, natur, share});
+      parts.push_back({second, natur, cents - share});
+      return parts;
+    }
+  }
+  parts.push_back({first, natur, cents});
+  return parts;
+}
+
+void TGenerator::FlushDay() {
+  if (DayTotals.empty()) return;
+  auto& saldo = Ins("SALDOCTB", "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED");
+  Variant day = VDate(CurrentDay);
+  for (const auto& [key, sums] : DayTotals)
+    saldo({VInt(Co->Code), VInt(key.first), VInt(key.second), day, "LN", VMoney(sums.first), VMoney(sums.second)});
+  DayTotals.clear();
+}
+
+void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
+  if (!(e.Date == CurrentDay)) {
+    FlushDay();
+    CurrentDay = e.Date;
+  }
+  const int64_t key = ++LastKey;
+  const bool firstYear = e.Date.Y == kDemoFirstYear;
+  const int month = (e.Date.Y - kDemoFirstYear) * 12 + e.Date.M - 1;
+  const bool moeda = Co->FunctionalCurrency;
+  const int64_t moedaCents = moeda && !e.Closing ? MoedaCents(e.Date, e.Cents) : 0;
+  const TDate cutoff{kDemoFirstYear + 1, 11, 1};
+  auto concil = [&](int acct) -> Variant {
+    if (!acct) return Variant();
+    return (IsBank(acct) || IsPersonAccount(acct)) && e.Date < cutoff ? "1" : "0";
+  };
+  bool result = (e.Deb && IsResult(e.Deb)) || (e.Cred && IsResult(e.Cred));
+  double minutes = double(8 * 60 + CR.Range(0, 9 * 60));
+  static const std::string lctoColumns =
+      "CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, DATAHORALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, "
+      "VALORLCTOMOEDA, CODIGOHISTCTB, COMPLHIST, NUMERODCTO, CODIGOLOTECTB, CODIGOORIGLCTOCTB, CODIGOUSUARIO, LCTOCONCILDEB, "
+      "LCTOCONCILCRED, CODIGOATIVDIF";
+  Ins("LCTOCTB", lctoColumns)({VInt(Co->Code), VInt(key), VInt(e.Estab), VDate(e.Date), Variant::Date(e.Date.Value() + minutes / 1440.0),
+                               VOptInt(e.Deb), VOptInt(e.Cred), VMoney(e.Cents), moeda ? VMoney(moedaCents) : Variant(),
+                               VOptInt(e.Hist), VText(e.Compl), Co->NumeroDcto ? VText(e.Doc) : Variant(), VInt(e.Batch), e.Origin,
+                               VInt(e.User), concil(e.Deb), concil(e.Cred), result && !e.Closing ? VInt(Activity(e.Date)) : Variant()});
+
+  // Daily balances, first-year results and budget actuals.
+  for (int side = 0; side < 2; ++side) {
+    int acct = side == 0 ? e.Deb : e.Cred;
+    if (!acct) continue;
+    auto& sums = DayTotals[{acct, e.Estab}];
+    (side == 0 ? sums.first : sums.second) += e.Cents;
+    int64_t signedCents = side == 0 ? e.Cents : -e.Cents;
+    if (IsResult(acct) && !e.Closing) {
+      if (firstYear) {
+        YearNet[{acct, e.Estab}] += signedCents;
+        YearNetMoeda[{acct, e.Estab}] += side == 0 ? moedaCents : -moedaCents;
+      }
+      Actual[{e.Estab, acct, month}] += signedCents;
+    }
+  }
+
+  // Management entries: each side on an account under cost-centre control
+  // is apportioned to analytic centres; the parts add up to the entry.
+  auto& ger = Ins("LCTOGER",
+                  "CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER, "
+                  "VALORLCTOGERMOEDA");
+  int seq = 0;
+  for (int side = 0; side < 2; ++side) {
+    int acct = side == 0 ? e.Deb : e.Cred;
+    if (!acct || !CostControlled.count(acct)) continue;
+    std::vector<TMgmtPart> parts = closingParts ? *closingParts : Apportion(acct, e.Cents, side == 0 ? 1 : -1);
+    int64_t moedaLeft = moedaCents;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const TMgmtPart& p = parts[i];
+      int64_t pm = i + 1 == parts.size() ? moedaLeft : (e.Cents ? moedaCents * p.Cents / e.Cents : 0);
+      moedaLeft -= pm;
+      ger({VInt(Co->Code), VInt(key), VInt(++seq), VDate(e.Date), VInt(p.Centre), VInt(acct), VInt(p.Natur), VMoney(p.Cents),
+           moeda ? VMoney(pm) : Variant()});
+      if (!e.Closing) {
+        int64_t s = p.Natur == 1 ? p.Cents : -p.Cents;
+        if (firstYear && IsResult(acct)) YearNetCentre[{acct, e.Estab, p.Centre}] += s;
+        ActualCentre[{e.Estab, p.Centre, acct, month}] += s;
+      }
+    }
+  }
+
+  if (e.Fiscal && e.Person >= 0) {
+    bool in = e.Fiscal == 1;
+    Ins(in ? "LCTOFISENT" : "LCTOFISSAI", "CODIGOEMPRESA, CHAVELCTOFIS, CODIGOESTAB, CODIGOPESSOA, DATALCTOFIS, NUMERONF, VALORCONTABIL")(
+        {VInt(Co->Code), VInt(in ? ++LastFiscalIn : ++LastFiscalOut), VInt(e.Estab), VInt(e.Person + 1), VDate(e.Date), VText(e.Doc),
+         VMoney(e.Cents)});
+  }
+  if (Co->Kind == kRur) Ins("LCTOCTBQ100", "CODIGOEMPRESA, CHAVELCTOCTB, CODIGOIMOVEL")({VInt(Co->Code), VInt(key), VInt(CR.Chance(0.8) ? 1 : 2)});
+
+  if (Co->BankStatements) {
+    const int card = Code("2.1.06.004");
+    for (int side = 0; side < 2; ++side) {
+      int acct = side == 0 ? e.Deb : e.Cred;
+      if (!acct) continue;
+      Variant reconciled = e.Date < cutoff ? "1" : "0";
+      if (IsBank(acct)) {
+        Ins("CONCBANCLCTO",
+            "CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOBANC, DATALCTOBANC, NUMERODCTO, NATURLCTO, VALORLCTO, DESCRBANCO, CONCILLCTOCTB")(
+            {VInt(Co->Code), VInt(e.Estab), VInt(acct), VInt(++LastBankSeq), VDate(e.Date), VText(e.Doc), VInt(side == 0 ? 1 : -1),
+             VMoney(e.Cents), e.BankText ? e.BankText : "LANCAMENTO", reconciled});
+      } else if (acct == card) {
+        Ins("OPENFINANCECONCCARTAOLCTO",
+            "CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOCARTAO, DATALCTO, NUMERODCTO, NATURLCTO, VALORLCTO, DESCRBANCO, CONCILLCTOCTB")(
+            {VInt(Co->Code), VInt(e.Estab), VInt(acct), VInt(++LastCardSeq), VDate(e.Date), VText(e.Doc), VInt(side == 0 ? 1 : -1),
+             VMoney(e.Cents), side == 0 ? "PAGAMENTO FATURA" : "COMPRA CARTAO CORPORATIVO", reconciled});
+      }
+    }
+  }
+}
+
+void TGenerator::EmitYear(int year, int64_t randomCount, std::vector<TEntry>& specials) {
+  std::vector<int> templates;
+  std::vector<int64_t> cumulative;
+  int64_t total = 0;
+  for (int t = 0; t < kTemplateCount; ++t) {
+    const TTemplateDef& tp = kTemplates[t];
+    if (!(tp.Kinds & Co->Kind)) continue;
+    bool ok = true;
+    for (const char* slot : {tp.Debit, tp.Credit})
+      if (slot[0] != '@' && (!InChart(Chart[ByName(slot)], *Co) || !Usable(Code(slot)))) ok = false;
+    if (!ok) continue;
+    templates.push_back(t);
+    total += tp.Weight;
+    cumulative.push_back(total);
+  }
+  std::stable_sort(specials.begin(), specials.end(), [](const TEntry& a, const TEntry& b) { return a.Date < b.Date; });
+  std::size_t next = 0;
+  const std::vector<TDate> days = BusinessDays(year);
+  const int64_t n = int64_t(days.size());
+  for (int64_t i = 0; i < n; ++i) {
+    const TDate& day = days[std::size_t(i)];
+    while (next < specials.size() && specials[next].Date <= day) Post(specials[next++]);
+    int64_t count = (i + 1) * randomCount / n - i * randomCount / n;
+    for (int64_t k = 0; k < count; ++k) {
+      TEntry e = RandomEntry(day, templates, cumulative);
+      Post(e);
+    }
+  }
+  while (next < specials.size()) Post(specials[next++]);
+}
+
+// Year-end closing: every result account of every branch is closed against
+// the result account (5.1.01.001), whose balance then goes to retained
+// earnings or accumulated losses; in the functional currency the same is
+// written as zeroing entries.
+void TGenerator::CloseYear(int year) {
+  const TDate day{year, 12, 31};
+  const int result = Code("5.1.01.001"), profit = Code("2.3.03.001"), loss = Code("2.3.03.002");
+  std::map<int, int64_t> branchResult;
+  for (const auto& [key, net] : YearNet) {
+    if (!net) continue;
+    const auto [acct, estab] = key;
+    TEntry e;
+    e.Date = day;
+    e.Estab = estab;
+    e.Closing = true;
+    e.Cents = net > 0 ? net : -net;
+    e.Deb = net > 0 ? result : acct;
+    e.Cred = net > 0 ? acct : result;
+    e.Hist = 72;
+    e.Origin = "EN";
+    e.Batch = 900;
+    e.Compl = "Exercício " + std::to_string(year);
+    branchResult[estab] += net;  // debit-positive: a positive sum is a loss
+    std::vector<TMgmtPart> parts;
+    if (CostControlled.count(acct))
+      for (const auto& [ckey, cnet] : YearNetCentre)
+        if (std::get<0>(ckey) == acct && std::get<1>(ckey) == estab && cnet)
+          parts.push_back({std::get<2>(ckey), cnet > 0 ? -1 : 1, cnet > 0 ? cnet : -cnet});
+    Post(e, &parts);
+  }
+  for (const auto& [estab, net] : branchResult) {
+    if (!net) continue;
+    TEntry e;
+    e.Date = day;
+    e.Estab = estab;
+    e.Closing = true;
+    e.Cents = net > 0 ? net : -net;
+    e.Deb = net > 0 ? loss : result;
+    e.Cred = net > 0 ? result : profit;
+    e.Hist = 73;
+    e.Origin = "EN";
+    e.Batch = 900;
+    e.Compl = "Exercício " + std::to_string(year);
+    Post(e);
+  }
+  FlushDay();
+  if (!Co->FunctionalCurrency) return;
+  auto& zer = Ins("ZERAMENTOCTBMOEDA",
+                  "CODIGOEMPRESA, CHAVEZERAMENTO, CODIGOESTAB, DATAZERAMENTO, CONTACTBDEB, CONTACTBCRED, VALORZERAMENTO, CODIGOHISTCTB, "
+                  "COMPLHIST, CODIGOORIGLCTOCTB");
+  std::map<int, int64_t> branchMoeda;
+  for (const auto& [key, net] : YearNetMoeda) {
+    if (!net) continue;
+    const auto [acct, estab] = key;
+    branchMoeda[estab] += net;
+    zer({VInt(Co->Code), VInt(++LastZeroing), VInt(estab), VDate(day), VInt(net > 0 ? result : acct), VInt(net > 0 ? acct : result),
+         VMoney(net > 0 ? net : -net), VInt(72), "Exercício " + std::to_string(year) + " - moeda funcional", "EN"});
+  }
+  for (const auto& [estab, net] : branchMoeda) {
+    if (!net) continue;
+    zer({VInt(Co->Code), VInt(++LastZeroing), VInt(estab), VDate(day), VInt(net > 0 ? loss : result), VInt(net > 0 ? result : profit),
+         VMoney(net > 0 ? net : -net), VInt(73), "Exercício " + std::to_string(year) + " - moeda funcional", "EN"});
+  }
+}
+
+void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
+  const int y1 = kDemoFirstYear;
+  LastKey = LastZeroing = LastFiscalIn = LastFiscalOut = LastBankSeq = LastCardSeq = NextDoc = 0;
+  CurrentDay = TDate{};
+  DayTotals.clear();
+  YearNet.clear();
+  YearNetMoeda.clear();
+  YearNetCentre.clear();
+  Actual.clear();
+  ActualCentre.clear();
+
+  auto special = [&](TDate d, const char* deb, const char* cred, int64_t cents, int hist, const char* origin, int batch,
+                     const std::string& compl_) {
+    TEntry e;
+    e.Date = d;
+    e.Deb = deb ? Code(deb) : 0;
+    e.Cred = cred ? Code(cred) : 0;
+    e.Cents = cents;
+    e.Hist = hist;
+    e.Origin = origin;
+    e.Batch = batch;
+    e.Compl = compl_;
+    return e;
+  };
+  std::vector<TEntry> first, second;
+  const TDate opening{y1, 1, 2};
+  if (co.Implanted) {
+    first.push_back(special({y1, 1, 3}, "1.1.01.003.01", "2.1.05.001", 20000000, 54, "FI", 14, "Custeio agrícola - safra " + std::to_string(y1)));
+  } else {
+    first.push_back(special(opening, "1.1.01.003.01", "2.3.01.001", co.CapitalCents, 70, "LM", 903, "Capital social integralizado"));
+    first.push_back(special(opening, "1.2.03.004", "2.3.01.001", co.CapitalCents / 5, 71, "LM", 903, "Veículos da frota"));
+    first.push_back(special(opening, "1.2.03.005", "2.3.03.001", co.CapitalCents / 20, 71, "LM", 903, "Móveis e utensílios"));
+    first.push_back(special(opening, co.Kind == kCom ? "1.1.04.001" : "1.1.04.002", "2.3.03.001", co.CapitalCents / 4, 71, "LM", 903,
+                            "Estoque inicial"));
+  }
+  if (co.OneSided) {
+    const TDate d{kOneSidedYear, kOneSidedMonth, kOneSidedDay};
+    const int batch = ((d.Y - y1) * 12 + d.M) * 10 + 1;
+    first.push_back(special(d, "1.1.03.001", nullptr, 150000, 76, "LM", batch, "Adiantamento sem contrapartida"));
+    first.push_back(special(d, "1.1.03.002", nullptr, 32000, 76, "LM", batch, "Adiantamento sem contrapartida"));
+    first.push_back(special(d, nullptr, "2.1.06.001", 275000, 76, "LM", batch, "Aluguel provisionado sem contrapartida"));
+  }
+  if (co.FunctionalCurrency)
+    for (int y = y1; y <= y1 + 1; ++y)
+      for (int m = 1; m <= 12; ++m)
+        (y == y1 ? first : second)
+            .push_back(special(LastBusinessDay(y, m), "4.2.02.007", "1.2.03.009", 185000 + CR.Below(20000), 75, "AI", 901,
+                               "Ajuste IFRS " + Pad(m, 2) + "/" + std::to_string(y)));
+  if (co.Restated) {
+    const TDate d{y1, 12, 20};
+    first.push_back(special(d, "4.1.01.002", "1.1.04.002", 1234567, 74, "AA", 902, "Reelaboração - ajuste de estoques"));
+    first.push_back(special(d, "4.2.04.001", "2.1.04.005", 456789, 74, "AA", 902, "Reelaboração - CSLL complementar"));
+    first.push_back(special(d, "1.2.03.009", "4.2.02.007", 98765, 74, "AA", 902, "Reelaboração - estorno de depreciação"));
+  }
+  for (TEntry& e : first) e.Estab = 1;
+  for (TEntry& e : second) e.Estab = 1;
+
+  const int64_t firstRandom = std::max<int64_t>(0, budget / 2 - int64_t(first.size()));
+  EmitYear(y1, firstRandom, first);
+  CloseYear(y1);
+  const int64_t secondRandom = std::max<int64_t>(0, budget - LastKey - int64_t(second.size()));
+  EmitYear(y1 + 1, secondRandom, second);
+  FlushDay();
+}
+
+void TGenerator::Budgets(const TCompanyDef& co) {
+  // Plans close to what happened: the actual movement of each month give or
+  // take 15% (the revised budget of the second year, 5%), in whole reais.
+  auto& orc = Ins("ORCAMENTOCTB", "CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO");
+  auto plan = [&](int64_t actual, double spread) {
+    double v = double(actual < 0 ? -actual : actual) * (1.0 + (CR.Unit() * 2.0 - 1.0) * spread);
+    return std::max<int64_t>(100, std::llround(v / 100.0) * 100);
+  };
+  for (const auto& [key, actual] : Actual) {
+    const auto [estab, acct, month] = key;
+    Variant comp = VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1);
+    orc({VInt(co.Code), VInt(1), VInt(estab), VInt(acct), comp, VMoney(plan(actual, 0.15))});
+    if (month >= 12) orc({VInt(co.Code), VInt(2), VInt(estab), VInt(acct), comp, VMoney(plan(actual, 0.05))});
+  }
+  auto& ger = Ins("ORCAMENTOGER", "CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA, VALORORCADO");
+  for (const auto& [key, actual] : ActualCentre) {
+    const auto [estab, centre, acct, month] = key;
+    ger({VInt(co.Code), VInt(1), VInt(estab), VInt(centre), VInt(acct), VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1),
+         VMoney(plan(actual, 0.15))});
+  }
+}
+
+void TGenerator::Run() {
+  if (O.Companies < 1 || O.Companies > 9) throw Exception("Demo: o número de empresas deve estar entre 1 e 9.");
+  if (O.Entries < 0) throw Exception("Demo: o número de lançamentos não pode ser negativo.");
+  GlobalTables();
+  Rates();
+  StandardCharts();
+  Statements();
+  Companies = CompanyDefs(O.Companies, R);
+  int weights = 0;
+  for (const TCompanyDef& co : Companies) weights += co.EntryWeight;
+  int64_t assigned = 0;
+  std::vector<int64_t> budgets;
+  for (const TCompanyDef& co : Companies) {
+    budgets.push_back(O.Entries * co.EntryWeight / weights);
+    assigned += budgets.back();
+  }
+  budgets[0] += O.Entries - assigned;
+  for (std::size_t i = 0; i < Companies.size(); ++i) {
+    const TCompanyDef& co = Companies[i];
+    Co = &co;
+    CR = TRandom(MixSeed(O.Seed, uint64_t(co.Code)));
+    CompanyTables(co);
+    CostCentres(co);
+    if (co.Implanted) Implanted(co);
+    Entries(co, budgets[i]);
+    Budgets(co);
+  }
+}
+
+bool IsPostgresTarget(const std::string& target) {
+  return target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
+}
+
+}  // namespace
+
+void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
+  conn.BeginTransaction();
+  try {
+    // Replace whatever an earlier run left: the view first, then the tables
+    // (no table of the schema references another, so no order is needed).
+    conn.Execute("DROP VIEW IF EXISTS VESTABHISTORICOATUAL", Variant());
+    for (const std::string& table : SchemaTables()) conn.Execute("DROP TABLE IF EXISTS " + table, Variant());
+    RunSchemaPart(conn, 0);
+    if (getenv("IDXFIRST")) RunSchemaPart(conn, 1);
+    TGenerator(conn, options).Run();
+    if (!getenv("IDXFIRST")) RunSchemaPart(conn, 1);
+    conn.Commit();
+  } catch (...) {
+    try {
+      conn.Rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options) {
+  if (IsPostgresTarget(target)) {
+    auto conn = OpenConnection(target, false);
+    GenerateDemoData(*conn, options);
+    return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path final = target, tmp = target + ".tmp";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  fs::remove(fs::path(target + ".tmp-journal"), ec);
+  try {
+    {
+      auto conn = OpenConnection(tmp.string(), true);
+      // The file is private until renamed and deleted on failure, so the
+      // rollback journal and disk syncs only cost time here.
+      for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -262144",
+                                 "PRAGMA temp_store = MEMORY"}) {
+        try {
+          conn->Query(pragma, Variant());
+        } catch (const std::exception&) {
+        }
+      }
+      GenerateDemoData(*conn, options);
+    }
+    // A journal or write-ahead log left by the database being replaced
+    // would be replayed onto the new file: remove them first.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(target + suffix), ec);
+    fs::rename(tmp, final);
+  } catch (...) {
+    fs::remove(tmp, ec);
+    throw;
+  }
+}
+
+}  // namespace nrw

@@ -1,0 +1,98 @@
+// The accounting database's schema and a deterministic demo ledger.
+//
+// GenerateDemoDatabase builds a complete, balanced Brazilian ledger for a few
+// companies over the fiscal years kDemoFirstYear and kDemoFirstYear + 1, from
+// a seed alone (its own random generator: same seed, same data). Everything is
+// written in one transaction with prepared statements; a SQLite target is
+// built beside the target and renamed over it only when complete, and on
+// PostgreSQL the tables are dropped and recreated inside the transaction, so
+// a failed run never leaves a half-written database.
+//
+// Companies (as many as TDemoOptions::Companies asks, first ones first):
+//   1  Comercial Aurora Ltda        trading company, CNPJ, head office in SP,
+//                                  branches in RJ and MG (the MG branch closed
+//                                  on 30/09 of the second year), cost centres,
+//                                  budgets, bank and card statements,
+//                                  front-and-back books, cash consolidation.
+//   2  Metalúrgica Atlântico S.A.   industry, CNPJ, head office in Maceió (AL)
+//                                  with the address header, branch in PE;
+//                                  IFRS adoption ("AI" entries), functional
+//                                  currency US dollar (VALORLCTOMOEDA and
+//                                  zeroing entries), first fiscal year restated
+//                                  ("AA" entries, STATUSEXERCSOCIALCTB 4) and
+//                                  the deliberate one-sided entries below.
+//   3  José Batista Ferreira        rural producer registered by CPF, rural
+//                                  chart, implanted opening balances
+//                                  (SALDOIMPLANTADO, management ones too),
+//                                  rural property of each entry (LCTOCTBQ100).
+//   4  Construtora Horizonte Ltda   building company whose site branch is
+//                                  registered by CEI; no profit/loss accounts
+//                                  configured in DEFPLANOESPEC.
+//   5+ Empresa Demonstração N Ltda  plain trading companies.
+//
+// Deliberate faults, which the entry-difference checks must find and nothing
+// else: company kOneSidedCompany has, on kOneSidedDate, exactly
+// kOneSidedDebitOnly entries with a debit account and no credit account and
+// kOneSidedCreditOnly entries with a credit account and no debit account;
+// their debits and credits differ on that day. Every other entry has both
+// accounts, both analytic, and balances by construction.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nrw {
+
+class TnConnection;
+
+struct TDemoOptions {
+  int Companies = 4;        // 1..9
+  int64_t Entries = 20000;  // accounting entries (LCTOCTB rows) over all companies
+  uint32_t Seed = 1;
+};
+
+inline constexpr int kDemoFirstYear = 2023;   // fiscal years 2023 and 2024
+inline constexpr int kOneSidedCompany = 2;
+inline constexpr int kOneSidedYear = 2023, kOneSidedMonth = 3, kOneSidedDay = 15;
+inline constexpr int kOneSidedDebitOnly = 2;
+inline constexpr int kOneSidedCreditOnly = 1;
+
+// Creates (or replaces) the demo database at `target`: a SQLite file path or
+// a "postgresql://" URI. Raises on failure, leaving the target as it was.
+void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options = TDemoOptions());
+// Same on an open connection (empty schema expected on SQLite; on PostgreSQL
+// the demo tables are dropped first). One transaction; rolled back on failure.
+void GenerateDemoData(TnConnection& conn, const TDemoOptions& options = TDemoOptions());
+
+// A stable checksum over every row of every table of the schema, each table
+// read in primary-key order; numbers, dates and texts are hashed in one
+// canonical form, so the same data gives the same checksum on either engine.
+std::string DemoChecksum(TnConnection& conn);
+
+// ---- the schema -----------------------------------------------------------
+
+// The schema script (db/schema.sql, built into the library) for an engine:
+// "sqlite" as written; "postgresql" with BLOB written BYTEA. `part` selects
+// the tables and the view (0), the indexes (1) or all of it (2).
+std::string SchemaScript(const std::string& engine, int part = 2);
+// Creates every table, the view and the indexes on an empty database.
+void CreateSchema(TnConnection& conn);
+// Runs one part of the schema script (0 tables and view, 1 indexes).
+void RunSchemaPart(TnConnection& conn, int part);
+// Table names of the schema in the order they are created.
+std::vector<std::string> SchemaTables();
+// Primary-key columns of a schema table (empty for an unknown table).
+std::vector<std::string> SchemaPrimaryKey(const std::string& table);
+
+// ---- helpers the generator uses, public for the tests ---------------------
+
+// Check digits of Brazilian registrations, on digits only.
+bool ValidCNPJ(const std::string& digits);
+bool ValidCPF(const std::string& digits);
+bool ValidCEI(const std::string& digits);
+// Appends the check digits to 12 (CNPJ), 9 (CPF) or 10 (CEI) base digits.
+std::string CompleteCNPJ(const std::string& base12);
+std::string CompleteCPF(const std::string& base9);
+std::string CompleteCEI(const std::string& base10);
+
+}  // namespace nrw

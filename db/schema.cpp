@@ -1,0 +1,342 @@
+// The schema script built into the library, its per-engine form, and the
+// data checksum and registration check digits used by the demo generator.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "db/demo_generator.h"
+#include "host/core/exception.h"
+#include "host/data/connection.h"
+
+namespace nrw {
+
+extern const char* const kSchemaSQL;  // schema_sql.cpp, generated from db/schema.sql
+
+namespace {
+
+const char* const kIndexMarker = "-- [indexes]";
+
+// Removes "--" comments (the schema has no quoted text containing "--").
+std::string StripComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "--") == 0) {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string TrimBlank(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Statements of a script, comments removed, empty ones dropped.
+std::vector<std::string> SplitStatements(const std::string& script) {
+  std::vector<std::string> out;
+  std::string clean = StripComments(script);
+  std::size_t start = 0;
+  while (start <= clean.size()) {
+    std::size_t end = clean.find(';', start);
+    if (end == std::string::npos) end = clean.size();
+    std::string stmt = TrimBlank(clean.substr(start, end - start));
+    if (!stmt.empty()) out.push_back(stmt);
+    start = end + 1;
+  }
+  return out;
+}
+
+// Replaces whole upper-case words.
+std::string ReplaceWord(const std::string& text, const std::string& word, const std::string& by) {
+  std::string out;
+  std::size_t i = 0;
+  auto isIdent = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  while (i < text.size()) {
+    if (text.compare(i, word.size(), word) == 0 && (i == 0 || !isIdent(text[i - 1])) &&
+        (i + word.size() >= text.size() || !isIdent(text[i + word.size()]))) {
+      out += by;
+      i += word.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+struct TSchemaInfo {
+  std::vector<std::string> Tables;
+  std::map<std::string, std::vector<std::string>> Keys;
+};
+
+std::vector<std::string> SplitColumnList(const std::string& list) {
+  std::vector<std::string> cols;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string c = TrimBlank(list.substr(start, end - start));
+    if (!c.empty()) cols.push_back(Upper(c));
+    start = end + 1;
+  }
+  return cols;
+}
+
+const TSchemaInfo& SchemaInfo() {
+  static TSchemaInfo info;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const std::string& stmt : SplitStatements(kSchemaSQL)) {
+      std::string up = Upper(stmt);
+      const std::string head = "CREATE TABLE ";
+      if (up.compare(0, head.size(), head) != 0) continue;
+      std::size_t nameEnd = up.find_first_of(" (\n", head.size());
+      std::string name = TrimBlank(up.substr(head.size(), nameEnd - head.size()));
+      info.Tables.push_back(name);
+      std::vector<std::string> key;
+      std::size_t pk = up.find("PRIMARY KEY (");
+      if (pk != std::string::npos) {
+        std::size_t open = pk + std::string("PRIMARY KEY (").size();
+        key = SplitColumnList(up.substr(open, up.find(')', open) - open));
+      } else {
+        // A column declared "... PRIMARY KEY": the word before its type.
+        std::size_t at = up.find("PRIMARY KEY");
+        if (at != std::string::npos) {
+          std::size_t lineStart = up.rfind(',', at);
+          std::size_t paren = up.find('(', head.size());
+          if (lineStart == std::string::npos || lineStart < paren) lineStart = paren;
+          std::string def = TrimBlank(up.substr(lineStart + 1, at - lineStart - 1));
+          key.push_back(def.substr(0, def.find_first_of(" \t\n")));
+        }
+      }
+      info.Keys[name] = key;
+    }
+  });
+  return info;
+}
+
+// ---- canonical value text for the checksum ---------------------------------
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  // Days since 1970-01-01 to a proleptic Gregorian date.
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+std::string CanonicalDate(TDateTime value) {
+  // TDateTime day 0 is 1899-12-30, 25569 days before 1970-01-01.
+  double whole = std::floor(value);
+  int64_t days = int64_t(whole) - 25569;
+  int y, m, d;
+  CivilFromDays(days, y, m, d);
+  int64_t secs = std::llround((value - whole) * 86400.0);
+  if (secs >= 86400) secs = 86399;
+  char buf[40];
+  if (secs == 0)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600),
+                  int(secs / 60 % 60), int(secs % 60));
+  return buf;
+}
+
+class TFnv64 {
+public:
+  void Add(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      FHash ^= static_cast<unsigned char>(p[i]);
+      FHash *= 0x100000001b3ull;
+    }
+  }
+  void Add(const std::string& s) { Add(s.data(), s.size()); }
+  void Add(char c) { Add(&c, 1); }
+  uint64_t Value() const { return FHash; }
+
+private:
+  uint64_t FHash = 0xcbf29ce484222325ull;
+};
+
+void HashValue(TFnv64& h, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Null:
+      h.Add('N');
+      break;
+    case VarType::Bool:
+    case VarType::Int:
+    case VarType::Float: {
+      double x = v.AsFloat();
+      char buf[64];
+      if (v.Type() != VarType::Float || (std::fabs(x) < 1e15 && x == std::floor(x)))
+        std::snprintf(buf, sizeof buf, "#%lld", static_cast<long long>(v.Type() == VarType::Float ? std::llround(x) : v.AsInt64()));
+      else
+        std::snprintf(buf, sizeof buf, "#%.6f", x);
+      h.Add(buf);
+      break;
+    }
+    case VarType::Date:
+      h.Add('D');
+      h.Add(CanonicalDate(v.AsDateTime()));
+      break;
+    case VarType::String:
+      h.Add('S');
+      h.Add(v.AsString());
+      break;
+    case VarType::Blob:
+      h.Add('B');
+      h.Add(v.BlobBytes());
+      break;
+    case VarType::Array:
+      h.Add('A');
+      break;
+  }
+  h.Add('\x1f');
+}
+
+int WeightedSum(const std::string& digits, const int* weights, std::size_t n) {
+  int sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += (digits[i] - '0') * weights[i];
+  return sum;
+}
+
+bool AllDigits(const std::string& s, std::size_t n) {
+  if (s.size() != n) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool AllSame(const std::string& s) {
+  for (char c : s)
+    if (c != s[0]) return false;
+  return true;
+}
+
+char CnpjDigit(const std::string& digits, std::size_t n) {
+  static const int w13[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+  const int* w = n == 12 ? w13 + 1 : w13;
+  int r = WeightedSum(digits, w, n) % 11;
+  return char('0' + (r < 2 ? 0 : 11 - r));
+}
+
+char CpfDigit(const std::string& digits, std::size_t n) {
+  int sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += (digits[i] - '0') * int(n + 1 - i);
+  return char('0' + (sum * 10 % 11) % 10);
+}
+
+char CeiDigit(const std::string& digits) {
+  static const int w[] = {7, 4, 1, 8, 5, 2, 1, 6, 3, 7};
+  int sum = WeightedSum(digits, w, 10);
+  int units = sum % 10 + (sum / 10) % 10;
+  return char('0' + (10 - units % 10) % 10);
+}
+
+}  // namespace
+
+// ---- schema -----------------------------------------------------------------
+
+std::string SchemaScript(const std::string& engine, int part) {
+  std::string text = kSchemaSQL;
+  std::size_t marker = text.find(kIndexMarker);
+  if (marker == std::string::npos) marker = text.size();
+  if (part == 0) text = text.substr(0, marker);
+  else if (part == 1) text = text.substr(marker);
+  // PostgreSQL spells binary columns BYTEA; every other type of the schema
+  // is written the same on both engines.
+  if (engine == "postgresql") text = ReplaceWord(text, "BLOB", "BYTEA");
+  return text;
+}
+
+std::vector<std::string> SchemaTables() { return SchemaInfo().Tables; }
+
+std::vector<std::string> SchemaPrimaryKey(const std::string& table) {
+  const auto& keys = SchemaInfo().Keys;
+  auto it = keys.find(Upper(table));
+  return it == keys.end() ? std::vector<std::string>() : it->second;
+}
+
+void RunSchemaPart(TnConnection& conn, int part) {
+  for (const std::string& stmt : SplitStatements(SchemaScript(conn.Engine(), part)))
+    conn.Execute(stmt, Variant());
+}
+
+void CreateSchema(TnConnection& conn) {
+  RunSchemaPart(conn, 0);
+  RunSchemaPart(conn, 1);
+}
+
+// ---- checksum ---------------------------------------------------------------
+
+std::string DemoChecksum(TnConnection& conn) {
+  TFnv64 h;
+  for (const std::string& table : SchemaTables()) {
+    std::string sql = "select * from " + table;
+    const auto key = SchemaPrimaryKey(table);
+    for (std::size_t i = 0; i < key.size(); ++i) sql += (i ? ", " : " order by ") + key[i];
+    auto ds = conn.Query(sql, Variant());
+    h.Add(table);
+    h.Add('\x1d');
+    int64_t rows = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      for (int f = 0; f < ds->FieldCount(); ++f) HashValue(h, ds->CurrentValue(f));
+      h.Add('\x1e');
+      ++rows;
+    }
+    h.Add(std::to_string(rows));
+  }
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h.Value()));
+  return buf;
+}
+
+// ---- registrations ------------------------------------------------------------
+
+std::string CompleteCNPJ(const std::string& base12) {
+  std::string s = base12;
+  s += CnpjDigit(s, 12);
+  s += CnpjDigit(s, 13);
+  return s;
+}
+
+std::string CompleteCPF(const std::string& base9) {
+  std::string s = base9;
+  s += CpfDigit(s, 9);
+  s += CpfDigit(s, 10);
+  return s;
+}
+
+std::string CompleteCEI(const std::string& base10) { return base10 + CeiDigit(base10); }
+
+bool ValidCNPJ(const std::string& d) {
+  return AllDigits(d, 14) && !AllSame(d) && CompleteCNPJ(d.substr(0, 12)) == d;
+}
+
+bool ValidCPF(const std::string& d) {
+  return AllDigits(d, 11) && !AllSame(d) && CompleteCPF(d.substr(0, 9)) == d;
+}
+
+bool ValidCEI(const std::string& d) {
+  return AllDigits(d, 11) && !AllSame(d) && CompleteCEI(d.substr(0, 10)) == d;
+}
+
+}  // namespace nrw

@@ -1,0 +1,97 @@
+#include "host/app/modules.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
+namespace fs = std::filesystem;
+
+namespace nrw {
+
+namespace {
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
+std::vector<std::string> ModuleSearchPath(const std::string& explicitDir) {
+  std::vector<std::string> dirs;
+  if (!explicitDir.empty()) dirs.push_back(explicitDir);
+  if (const char* env = std::getenv("NRW_MODULES")) {
+    std::string list = env;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) dirs.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  std::string exe = ExecutableDir();
+  if (!exe.empty()) {
+    dirs.push_back((fs::path(exe) / ".." / "modules").lexically_normal().string());
+    dirs.push_back((fs::path(exe) / ".." / "lib" / "nrw" / "modules").lexically_normal().string());
+  }
+  return dirs;
+}
+
+std::vector<TModuleInfo> FindModules(const std::string& explicitDir) {
+  std::map<std::string, TModuleInfo> found;
+  for (const std::string& dir : ModuleSearchPath(explicitDir)) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const fs::path& p = entry.path();
+      if (p.extension() != ".so") continue;
+      std::string name = p.stem().string();
+      if (name.rfind("lib", 0) == 0 && name.size() > 3) name = name.substr(3);
+      std::string key = UpperCase(name);
+      if (found.count(key)) continue;
+      TModuleInfo info{name, p.string(), ""};
+      fs::path def = p.parent_path() / (name + ".json");
+      if (fs::exists(def, ec)) info.DefinitionPath = def.string();
+      found[key] = info;
+    }
+  }
+  std::vector<TModuleInfo> out;
+  for (auto& [k, v] : found) out.push_back(v);
+  std::sort(out.begin(), out.end(), [](const TModuleInfo& a, const TModuleInfo& b) { return a.Name < b.Name; });
+  return out;
+}
+
+TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) {
+  for (const TModuleInfo& m : FindModules(explicitDir))
+    if (SameText(m.Name, name)) return m;
+  std::string where;
+  for (const std::string& d : ModuleSearchPath(explicitDir)) where += (where.empty() ? "" : ", ") + d;
+  throw Exception("Módulo '" + name + "' não encontrado (procurado em: " + where + ").");
+}
+
+TLoadedModule LoadModule(const TModuleInfo& info) {
+  static std::map<std::string, TLoadedModule> loaded;
+  auto it = loaded.find(info.LibraryPath);
+  if (it != loaded.end()) return it->second;
+  void* h = dlopen(info.LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) throw Exception("Não foi possível carregar o módulo " + info.Name + ": " + dlerror());
+  TLoadedModule m;
+  m.Name = info.Name;
+  m.ClassDll = reinterpret_cast<const TnrwBaseDllClass* (*)()>(dlsym(h, "ClassDll"));
+  m.Imprimir = reinterpret_cast<void (*)(int32_t)>(dlsym(h, "Imprimir"));
+  if (!m.ClassDll || !m.Imprimir)
+    throw Exception("O módulo " + info.Name + " não exporta ClassDll e Imprimir.");
+  loaded[info.LibraryPath] = m;
+  return m;
+}
+
+}  // namespace nrw

@@ -1,0 +1,38 @@
+// Finding and loading report modules. A module is <Module>.so with its report
+// definition <Module>.json beside it, in one of the module folders: the one
+// given on the command line, NRW_MODULES, the build tree's modules/ beside
+// the executable's bin/, and the install prefix's lib/nrw/modules.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/report/basedll.h"
+
+namespace nrw {
+
+struct TModuleInfo {
+  std::string Name;
+  std::string LibraryPath;
+  std::string DefinitionPath;   // "" when the definition is missing
+};
+
+// The folders searched, in order: `explicitDir`, $NRW_MODULES (":"-separated),
+// then those relative to the running executable.
+std::vector<std::string> ModuleSearchPath(const std::string& explicitDir = "");
+// Every module found (first folder wins for a name), sorted by name.
+std::vector<TModuleInfo> FindModules(const std::string& explicitDir = "");
+// One module by name (case-insensitive); raises Exception "Módulo 'X' não encontrado ..." when absent.
+TModuleInfo FindModule(const std::string& name, const std::string& explicitDir = "");
+
+// A loaded module: its two exports. Libraries stay loaded for the process's
+// lifetime (report objects' code must outlive any handler they installed).
+struct TLoadedModule {
+  std::string Name;
+  const TnrwBaseDllClass* (*ClassDll)() = nullptr;
+  void (*Imprimir)(int32_t) = nullptr;
+};
+// dlopen + dlsym; raises Exception with the loader's message on failure.
+TLoadedModule LoadModule(const TModuleInfo& info);
+
+}  // namespace nrw

@@ -1,0 +1,49 @@
+// Printing a module end to end, as the host application does: find and load
+// the module, build the report from its definition, fill the parameters
+// (defaults, then the caller's), open the main query, call Imprimir with the
+// report's handle, close the last page and hand back the print log.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/core/dataset.h"
+#include "host/report/printlog.h"
+#include "host/report/report.h"
+
+namespace nrw {
+
+struct TPrintRequest {
+  std::string Module;
+  std::string ModulesDir;                               // "" = the default search path
+  std::string Database;                                 // SQLite file or postgresql:// URI
+  std::vector<std::pair<std::string, std::string>> Params;
+  int CancelAt = 0;                                     // the K-th progress call answers cancel (0 = never)
+  std::function<bool(int, int)> Progress;               // interactive progress; True = cancel
+  std::string DataEmissao;                              // fixed emission date for the header ("" = today)
+  int Usuario = 1;                                      // logged-on user
+  std::string EmpresaAtiva;                             // "gCodigoEmpresaAtiva" ("" = none)
+};
+
+struct TPrintResult {
+  TPrintLog Log;
+  std::unique_ptr<TnClientDataSet> Export;              // the main query / export table after the run
+  int ProgressCalls = 0;
+};
+
+// Raises Exception with the module's or the host's message on failure.
+TPrintResult PrintReport(const TPrintRequest& req);
+
+// Builds a report object from a module's definition with its default parameters.
+std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir = "");
+// The module's version text (from a report object made through ClassDll).
+std::string ModuleVersion(const std::string& module, const std::string& modulesDir = "");
+
+// Binds the report's parameters to the main query's markers by name, typed by
+// each parameter's kind (int, float, date, text). Raises for a marker that is
+// not a parameter.
+Variant MainQueryValues(TnrwReport& report, const std::string& sql);
+
+}  // namespace nrw

@@ -1,0 +1,1343 @@
+// Run-time routines with Brazilian settings. Nothing here depends on the
+// process locale: numbers go through std::to_chars / std::from_chars and all
+// separators and names are fixed.
+#include "host/core/rtl.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "host/core/exception.h"
+
+namespace nrw {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// UTF-8 helpers
+// ---------------------------------------------------------------------------
+
+// Length in bytes of the character starting at s[i]. A malformed sequence
+// counts as one character of one byte, so any byte string walks safely.
+std::size_t CharLen(const std::string& s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  else return 1;
+  if (i + n > s.size()) return 1;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+// Code point of the character at s[i] (length `len` from CharLen); a
+// malformed byte gives its own value with a marker bit so it never matches a
+// real letter.
+char32_t DecodeAt(const std::string& s, std::size_t i, std::size_t len) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (len == 1) return c < 0x80 ? char32_t(c) : char32_t(0x80000000u | c);
+  char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp & 0x80000000u) { out.push_back(char(cp & 0xFF)); return; }  // malformed byte kept as is
+  if (cp < 0x80) out.push_back(char(cp));
+  else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::vector<char32_t> Decode(const std::string& s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = CharLen(s, i);
+    out.push_back(DecodeAt(s, i, n));
+    i += n;
+  }
+  return out;
+}
+
+// Case mapping for Latin letters (ASCII, Latin-1 and Latin Extended-A),
+// which covers Portuguese and the other languages the ledger meets.
+char32_t UpperCp(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c < 0x80) return c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137 && c != 0x130 && c != 0x131) return c & ~char32_t(1);
+  if (c >= 0x139 && c <= 0x148) return (c & 1) ? c : c - 1;
+  if (c >= 0x14A && c <= 0x177) return c & ~char32_t(1);
+  if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c : c - 1;
+  return c;
+}
+
+char32_t LowerCp(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0x80) return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x137 && c != 0x130 && c != 0x131) return c | 1;
+  if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
+  if (c >= 0x14A && c <= 0x177) return c | 1;
+  if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
+  return c;
+}
+
+std::string MapCase(const std::string& s, bool upper) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = CharLen(s, i);
+    char32_t cp = DecodeAt(s, i, n);
+    char32_t m = upper ? UpperCp(cp) : LowerCp(cp);
+    if (m == cp) out.append(s, i, n);
+    else AppendUtf8(out, m);
+    i += n;
+  }
+  return out;
+}
+
+// Byte offset of the character with 0-based index `chars` (or s.size()).
+std::size_t ByteOffset(const std::string& s, std::size_t chars) {
+  std::size_t i = 0;
+  while (chars > 0 && i < s.size()) {
+    i += CharLen(s, i);
+    --chars;
+  }
+  return i;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+// ---------------------------------------------------------------------------
+// Decimal text of doubles
+// ---------------------------------------------------------------------------
+
+// Digits of |v| as the shortest text that reads back as v, split into the
+// integer digits (no leading zeros; empty for 0) and the fraction digits.
+// Working on this text makes rounding follow the decimal the user sees:
+// 1.005 is "1.005" here, so it rounds to 1.01 and not to 1.00.
+void ShortestDigits(double v, std::string& intDigits, std::string& fracDigits) {
+  char buf[1100];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  std::string text(buf, r.ptr);
+  std::size_t dot = text.find('.');
+  intDigits = text.substr(0, dot);
+  fracDigits = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  std::size_t nz = intDigits.find_first_not_of('0');
+  intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
+}
+
+// Rounds the decimal digits half away from zero to `decimals` fraction
+// digits (the fraction is padded with zeros to exactly that length).
+// A negative `decimals` rounds to tens, hundreds...
+void RoundDigits(std::string& intDigits, std::string& fracDigits, int decimals) {
+  std::string all = intDigits + fracDigits;
+  long keep = long(intDigits.size()) + decimals;  // digits of `all` to keep
+  if (keep < 0) {
+    intDigits.clear();
+    fracDigits.assign(decimals > 0 ? std::size_t(decimals) : 0, '0');
+    return;
+  }
+  bool up = std::size_t(keep) < all.size() && all[std::size_t(keep)] >= '5';
+  std::string kept = all.substr(0, std::min<std::size_t>(std::size_t(keep), all.size()));
+  kept.append(std::size_t(keep) - kept.size(), '0');
+  std::size_t intLen = intDigits.size();
+  if (up) {
+    long i = long(kept.size()) - 1;
+    while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
+    if (i >= 0) ++kept[std::size_t(i)];
+    else { kept.insert(kept.begin(), '1'); ++intLen; }
+  }
+  if (decimals >= 0) {
+    intDigits = kept.substr(0, intLen);
+    fracDigits = kept.substr(intLen);
+  } else {
+    intDigits = kept;
+    intDigits.append(std::size_t(-decimals), '0');
+    fracDigits.clear();
+  }
+  std::size_t nz = intDigits.find_first_not_of('0');
+  intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
+}
+
+double DigitsToDouble(bool negative, const std::string& intDigits, const std::string& fracDigits) {
+  std::string t = (intDigits.empty() ? std::string("0") : intDigits);
+  if (!fracDigits.empty()) t += "." + fracDigits;
+  double d = 0;
+  std::from_chars(t.data(), t.data() + t.size(), d);
+  return negative ? -d : d;
+}
+
+std::string GroupThousands(const std::string& digits) {
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string NonFiniteText(double v) {
+  if (std::isnan(v)) return "NAN";
+  return v < 0 ? "-INF" : "INF";
+}
+
+// ---------------------------------------------------------------------------
+// FormatFloat masks
+// ---------------------------------------------------------------------------
+
+struct MaskItem {
+  enum Kind { Literal, Zero, Hash, Point } kind;
+  std::string text;  // Literal
+};
+
+struct MaskSection {
+  std::vector<MaskItem> items;
+  bool thousands = false;
+  int intPlaceholders = 0;
+  int minInt = 0;   // integer digits always shown (from the first '0')
+  int maxDec = 0;   // fraction placeholders
+  int minDec = 0;   // fraction digits always shown (up to the last '0')
+  bool hasPlaceholder = false;
+};
+
+// Splits the mask at ";" outside quotes.
+std::vector<std::string> SplitSections(const std::string& mask) {
+  std::vector<std::string> out(1);
+  char quote = 0;
+  for (char c : mask) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      out.back().push_back(c);
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      out.back().push_back(c);
+    } else if (c == ';') {
+      out.emplace_back();
+    } else {
+      out.back().push_back(c);
+    }
+  }
+  return out;
+}
+
+MaskSection ParseSection(const std::string& text) {
+  MaskSection sec;
+  bool afterPoint = false;
+  auto literal = [&](const std::string& t) {
+    if (!sec.items.empty() && sec.items.back().kind == MaskItem::Literal) sec.items.back().text += t;
+    else sec.items.push_back({MaskItem::Literal, t});
+  };
+  int intIndex = 0, firstZero = -1, fracIndex = 0, lastZero = -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'' || c == '"') {
+      std::size_t end = text.find(c, i + 1);
+      if (end == std::string::npos) end = text.size();
+      literal(text.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '0' || c == '#') {
+      sec.hasPlaceholder = true;
+      sec.items.push_back({c == '0' ? MaskItem::Zero : MaskItem::Hash, {}});
+      if (afterPoint) {
+        if (c == '0') lastZero = fracIndex;
+        ++fracIndex;
+      } else {
+        if (c == '0' && firstZero < 0) firstZero = intIndex;
+        ++intIndex;
+      }
+    } else if (c == '.') {
+      if (!afterPoint) {
+        afterPoint = true;
+        sec.items.push_back({MaskItem::Point, {}});
+      }
+      // A second point has no meaning and is dropped.
+    } else if (c == ',') {
+      sec.thousands = true;
+    } else {
+      literal(std::string(1, c));
+    }
+  }
+  sec.intPlaceholders = intIndex;
+  sec.minInt = firstZero < 0 ? 0 : intIndex - firstZero;
+  sec.maxDec = fracIndex;
+  sec.minDec = lastZero + 1;
+  return sec;
+}
+
+// The text of |value| (already rounded to sec.maxDec) through one section.
+std::string ApplySection(const MaskSection& sec, std::string intDigits, std::string fracDigits) {
+  if (!sec.hasPlaceholder) {
+    std::string out;
+    for (const auto& it : sec.items)
+      if (it.kind == MaskItem::Literal) out += it.text;
+    return out;
+  }
+  while (int(fracDigits.size()) > sec.minDec && fracDigits.back() == '0') fracDigits.pop_back();
+  if (int(intDigits.size()) < sec.minInt) intDigits.insert(0, std::size_t(sec.minInt - int(intDigits.size())), '0');
+
+  const int n = int(intDigits.size());
+  const int k = sec.intPlaceholders;
+  // Position of each integer digit among the placeholders: the digits fill
+  // from the right; extra digits go at the first placeholder.
+  int digitPos = 0;  // next digit of intDigits to write
+  auto writeDigit = [&](std::string& out) {
+    if (sec.thousands && digitPos > 0 && (n - digitPos) % 3 == 0) out.push_back('.');
+    out.push_back(intDigits[std::size_t(digitPos++)]);
+  };
+  std::string out;
+  int intSeen = 0, fracSeen = 0;
+  bool afterPoint = false, intWritten = false;
+  auto flushIntegerWithoutPlaceholders = [&]() {
+    // A mask like ".00": integer digits (if any) go before the point.
+    if (k == 0 && !intWritten) {
+      while (digitPos < n) writeDigit(out);
+      intWritten = true;
+    }
+  };
+  for (const auto& it : sec.items) {
+    switch (it.kind) {
+      case MaskItem::Literal: out += it.text; break;
+      case MaskItem::Point:
+        flushIntegerWithoutPlaceholders();
+        afterPoint = true;
+        if (!fracDigits.empty()) out.push_back(',');
+        break;
+      case MaskItem::Zero:
+      case MaskItem::Hash:
+        if (!afterPoint) {
+          if (intSeen == 0)
+            while (n - digitPos > k) writeDigit(out);
+          // Placeholder intSeen shows digit index intSeen - (k - n).
+          if (intSeen - (k - n) >= 0 && digitPos < n) writeDigit(out);
+          ++intSeen;
+        } else {
+          flushIntegerWithoutPlaceholders();
+          if (fracSeen < int(fracDigits.size())) out.push_back(fracDigits[std::size_t(fracSeen)]);
+          ++fracSeen;
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// numbers
+// ---------------------------------------------------------------------------
+
+std::string FormatFloat(const std::string& mask, double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (mask.empty()) return FloatToStr(value);
+  std::vector<std::string> texts = SplitSections(mask);
+  const bool negative = value < 0;
+  std::size_t index = 0;
+  if (negative && texts.size() >= 2 && !texts[1].empty()) index = 1;
+  MaskSection sec = ParseSection(texts[index]);
+
+  std::string intDigits, fracDigits;
+  ShortestDigits(value, intDigits, fracDigits);
+  RoundDigits(intDigits, fracDigits, sec.maxDec);
+  const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
+  if (zero) {
+    // A value that shows as zero takes the zero section, else the first, unsigned.
+    std::size_t zi = texts.size() >= 3 && !texts[2].empty() ? 2 : 0;
+    if (zi != index) {
+      sec = ParseSection(texts[zi]);
+      intDigits.clear();
+      fracDigits.assign(std::size_t(sec.maxDec), '0');
+    }
+    return ApplySection(sec, intDigits, fracDigits);
+  }
+  std::string body = ApplySection(sec, intDigits, fracDigits);
+  if (negative && index == 0) return "-" + body;
+  return body;
+}
+
+std::string FloatToStr(double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0) return "0";
+  // 15 significant digits, as the class library shows doubles.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string sci(buf, r.ptr);  // [-]d.ddddddddddddddde[+-]xx
+  bool neg = sci[0] == '-';
+  if (neg) sci.erase(0, 1);
+  std::size_t e = sci.find('e');
+  int exp = std::atoi(sci.c_str() + e + 1);
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (sci[i] != '.') digits.push_back(sci[i]);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = neg ? "-" : "";
+  if (exp >= 15 || exp < -5) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "," + digits.substr(1);
+    out += "E" + std::to_string(exp);
+    return out;
+  }
+  if (exp < 0) {
+    out += "0," + std::string(std::size_t(-exp - 1), '0') + digits;
+  } else if (std::size_t(exp) + 1 >= digits.size()) {
+    out += digits + std::string(std::size_t(exp) + 1 - digits.size(), '0');
+  } else {
+    out += digits.substr(0, std::size_t(exp) + 1) + "," + digits.substr(std::size_t(exp) + 1);
+  }
+  return out;
+}
+
+std::string FormatCurr(const std::string& mask, double value) { return FormatFloat(mask, value); }
+
+namespace {
+
+std::string FormatError(const std::string& fmt) {
+  return "Formato '" + fmt + "' inválido ou incompatível com o argumento.";
+}
+
+int64_t FormatIntArg(const Variant& v, const std::string& fmt) {
+  switch (v.Type()) {
+    case VarType::Int:
+    case VarType::Bool:
+    case VarType::Null: return v.AsInt64();
+    case VarType::String: {
+      int64_t out;
+      std::string t = Trim(v.AsString());
+      auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+      if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) throw EConvertError(FormatError(fmt));
+      return out;
+    }
+    case VarType::Float: {
+      double d = v.AsFloat();
+      if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.2e18) throw EConvertError(FormatError(fmt));
+      return int64_t(d);
+    }
+    default: throw EConvertError(FormatError(fmt));
+  }
+}
+
+double FormatFloatArg(const Variant& v, const std::string& fmt) {
+  switch (v.Type()) {
+    case VarType::Int:
+    case VarType::Bool:
+    case VarType::Float:
+    case VarType::Date:
+    case VarType::Null: return v.AsFloat();
+    case VarType::String: {
+      double d;
+      if (!TryStrToFloat(v.AsString(), d)) throw EConvertError(FormatError(fmt));
+      return d;
+    }
+    default: throw EConvertError(FormatError(fmt));
+  }
+}
+
+std::string HexOf(uint64_t u) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  do {
+    out.insert(out.begin(), hex[u & 15]);
+    u >>= 4;
+  } while (u);
+  return out;
+}
+
+uint64_t HexBits(int64_t v) {
+  if (v < 0 && v >= INT32_MIN) return uint64_t(uint32_t(int32_t(v)));
+  return uint64_t(v);
+}
+
+// "%.Nf" / "%n" text: fixed decimals, optional thousands.
+std::string FixedText(double d, int decimals, bool thousands) {
+  if (!std::isfinite(d)) return NonFiniteText(d);
+  std::string i, f;
+  ShortestDigits(d, i, f);
+  RoundDigits(i, f, decimals);
+  bool zero = i.empty() && f.find_first_not_of('0') == std::string::npos;
+  if (i.empty()) i = "0";
+  std::string out = (d < 0 && !zero) ? "-" : "";
+  out += thousands ? GroupThousands(i) : i;
+  if (!f.empty()) out += "," + f;
+  return out;
+}
+
+std::string ScientificText(double d, int precision) {
+  if (!std::isfinite(d)) return NonFiniteText(d);
+  if (precision < 1) precision = 15;
+  if (precision > 17) precision = 17;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, precision - 1);
+  std::string s(buf, r.ptr);
+  std::size_t e = s.find('e');
+  std::string mant = s.substr(0, e);
+  for (char& c : mant)
+    if (c == '.') c = ',';
+  int exp = std::atoi(s.c_str() + e + 1);
+  std::string es = std::to_string(std::abs(exp));
+  es.insert(0, 3 - std::min<std::size_t>(3, es.size()), '0');
+  return mant + "E" + (exp < 0 ? "-" : "+") + es;
+}
+
+}  // namespace
+
+std::string Format(const std::string& fmt, const std::vector<Variant>& args) {
+  std::string out;
+  std::size_t argIndex = 0;
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    char c = fmt[i];
+    if (c != '%') { out.push_back(c); continue; }
+    std::size_t start = i;
+    if (++i >= fmt.size()) throw EConvertError(FormatError(fmt));
+    if (fmt[i] == '%') { out.push_back('%'); continue; }
+    auto readNumber = [&](int& value) -> bool {
+      if (i < fmt.size() && fmt[i] == '*') {
+        if (argIndex >= args.size()) throw EConvertError(FormatError(fmt));
+        value = int(FormatIntArg(args[argIndex++], fmt));
+        ++i;
+        return true;
+      }
+      if (i >= fmt.size() || fmt[i] < '0' || fmt[i] > '9') return false;
+      long v = 0;
+      while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+        v = v * 10 + (fmt[i++] - '0');
+        if (v > 100000) throw EConvertError(FormatError(fmt));
+      }
+      value = int(v);
+      return true;
+    };
+    // [index:] [-] [width] [.prec] type
+    int number = 0;
+    bool left = false;
+    int width = -1, prec = -1;
+    std::size_t save = i;
+    if (readNumber(number) && i < fmt.size() && fmt[i] == ':') {
+      argIndex = std::size_t(number);
+      ++i;
+    } else {
+      i = save;
+    }
+    if (i < fmt.size() && fmt[i] == '-') { left = true; ++i; }
+    if (!readNumber(width)) width = -1;
+    if (i < fmt.size() && fmt[i] == '.') {
+      ++i;
+      if (!readNumber(prec)) prec = 0;
+    }
+    if (i >= fmt.size()) throw EConvertError(FormatError(fmt));
+    char type = fmt[i] >= 'A' && fmt[i] <= 'Z' ? char(fmt[i] + 32) : fmt[i];
+    if (argIndex >= args.size()) throw EConvertError(FormatError(fmt));
+    const Variant& arg = args[argIndex++];
+    std::string piece;
+    switch (type) {
+      case 'd':
+      case 'u': {
+        int64_t v = FormatIntArg(arg, fmt);
+        if (type == 'u' && v < 0) v = int64_t(HexBits(v));
+        bool neg = v < 0;
+        std::string digits = neg ? std::to_string(v).substr(1) : std::to_string(v);
+        if (prec > 0 && int(digits.size()) < prec) digits.insert(0, std::size_t(prec) - digits.size(), '0');
+        piece = (neg ? "-" : "") + digits;
+        break;
+      }
+      case 'x': {
+        std::string digits = HexOf(HexBits(FormatIntArg(arg, fmt)));
+        if (prec > 0 && int(digits.size()) < prec) digits.insert(0, std::size_t(prec) - digits.size(), '0');
+        piece = digits;
+        break;
+      }
+      case 'f': piece = FixedText(FormatFloatArg(arg, fmt), prec < 0 ? 2 : std::min(prec, 18), false); break;
+      case 'n': piece = FixedText(FormatFloatArg(arg, fmt), prec < 0 ? 2 : std::min(prec, 18), true); break;
+      case 'm': {
+        double d = FormatFloatArg(arg, fmt);
+        std::string t = FixedText(std::fabs(d), prec < 0 ? 2 : std::min(prec, 18), true);
+        piece = (d < 0 && t.find_first_not_of("0,.") != std::string::npos ? "-R$ " : "R$ ") + t;
+        break;
+      }
+      case 'e': piece = ScientificText(FormatFloatArg(arg, fmt), prec < 0 ? 15 : prec); break;
+      case 'g': {
+        double d = FormatFloatArg(arg, fmt);
+        piece = FloatToStr(d);
+        break;
+      }
+      case 's': {
+        if (arg.IsArray()) throw EConvertError(FormatError(fmt));
+        piece = arg.AsString();
+        if (prec >= 0 && Utf8Length(piece) > prec) piece = Copy(piece, 1, prec);
+        break;
+      }
+      case 'p': piece = HexOf(uint64_t(FormatIntArg(arg, fmt))); break;
+      default: throw EConvertError(FormatError(fmt.substr(start)));
+    }
+    if (width > 0) piece = left ? PadRight(piece, width) : PadLeft(piece, width);
+    out += piece;
+  }
+  return out;
+}
+
+namespace {
+
+std::string IntError(const std::string& s) { return "'" + s + "' não é um valor inteiro válido."; }
+std::string FloatError(const std::string& s) { return "'" + s + "' não é um valor de ponto flutuante válido."; }
+
+// Integer text: blanks around, an optional sign, decimal digits or "$"/"0x"
+// hexadecimal.
+bool ParseInt64(const std::string& s, int64_t& out) {
+  std::string t = Trim(s);
+  if (t.empty()) return false;
+  bool neg = false;
+  std::size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') { neg = t[0] == '-'; i = 1; }
+  int base = 10;
+  if (i < t.size() && t[i] == '$') { base = 16; ++i; }
+  else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) { base = 16; i += 2; }
+  if (i >= t.size()) return false;
+  uint64_t u = 0;
+  auto r = std::from_chars(t.data() + i, t.data() + t.size(), u, base);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (neg) {
+    if (u > uint64_t(INT64_MAX) + 1) return false;
+    out = u == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(u);
+  } else {
+    if (u > uint64_t(INT64_MAX)) return false;
+    out = int64_t(u);
+  }
+  return true;
+}
+
+// Number text in the Brazilian form ("1.234,56", "1234,56") or with a point
+// decimal ("1234.56"). When both separators appear the last one is the
+// decimal separator and the other must group thousands properly; a lone ","
+// is decimal; a single "." is decimal, several "." group thousands.
+bool ParseFloat(const std::string& s, double& out) {
+  std::string t = Trim(s);
+  if (t.empty()) return false;
+  std::string mant = t, expo;
+  std::size_t epos = t.find_first_of("eE");
+  if (epos != std::string::npos) {
+    mant = t.substr(0, epos);
+    expo = t.substr(epos + 1);
+    if (expo.empty()) return false;
+    std::size_t k = (expo[0] == '+' || expo[0] == '-') ? 1 : 0;
+    if (k >= expo.size() || expo.find_first_not_of("0123456789", k) != std::string::npos) return false;
+  }
+  std::string sign;
+  if (!mant.empty() && (mant[0] == '+' || mant[0] == '-')) {
+    if (mant[0] == '-') sign = "-";
+    mant.erase(0, 1);
+  }
+  if (mant.empty() || mant.find_first_not_of("0123456789.,") != std::string::npos) return false;
+  std::size_t commas = std::count(mant.begin(), mant.end(), ',');
+  std::size_t points = std::count(mant.begin(), mant.end(), '.');
+  char decimal = 0, group = 0;
+  if (commas && points) {
+    std::size_t lc = mant.rfind(','), lp = mant.rfind('.');
+    decimal = lc > lp ? ',' : '.';
+    group = lc > lp ? '.' : ',';
+    if (std::count(mant.begin(), mant.end(), decimal) != 1) return false;
+  } else if (commas) {
+    if (commas == 1) decimal = ',';
+    else group = ',';
+  } else if (points) {
+    if (points == 1) decimal = '.';
+    else group = '.';
+  }
+  std::string intPart = mant, fracPart;
+  if (decimal) {
+    std::size_t d = mant.find(decimal);
+    intPart = mant.substr(0, d);
+    fracPart = mant.substr(d + 1);
+    if (fracPart.find_first_not_of("0123456789") != std::string::npos) return false;
+  }
+  if (group) {
+    // Groups of three digits after the first group of one to three.
+    std::vector<std::string> parts;
+    std::size_t p = 0;
+    while (true) {
+      std::size_t q = intPart.find(group, p);
+      parts.push_back(intPart.substr(p, q == std::string::npos ? std::string::npos : q - p));
+      if (q == std::string::npos) break;
+      p = q + 1;
+    }
+    if (parts[0].empty() || parts[0].size() > 3) return false;
+    for (std::size_t k = 1; k < parts.size(); ++k)
+      if (parts[k].size() != 3) return false;
+    std::string joined;
+    for (auto& x : parts) joined += x;
+    intPart = joined;
+  }
+  if (intPart.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (intPart.empty() && fracPart.empty()) return false;
+  std::string norm = sign + (intPart.empty() ? "0" : intPart);
+  if (!fracPart.empty()) norm += "." + fracPart;
+  if (!expo.empty()) norm += "e" + expo;
+  double d = 0;
+  auto r = std::from_chars(norm.data(), norm.data() + norm.size(), d);
+  if (r.ec != std::errc() || r.ptr != norm.data() + norm.size() || !std::isfinite(d)) return false;
+  out = d;
+  return true;
+}
+
+}  // namespace
+
+int StrToInt(const std::string& s) {
+  int out;
+  if (!TryStrToInt(s, out)) throw EConvertError(IntError(s));
+  return out;
+}
+
+int64_t StrToInt64(const std::string& s) {
+  int64_t v;
+  if (!ParseInt64(s, v)) throw EConvertError(IntError(s));
+  return v;
+}
+
+int StrToIntDef(const std::string& s, int def) {
+  int out;
+  return TryStrToInt(s, out) ? out : def;
+}
+
+bool TryStrToInt(const std::string& s, int& out) {
+  int64_t v;
+  if (!ParseInt64(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  out = int(v);
+  return true;
+}
+
+double StrToFloat(const std::string& s) {
+  double d;
+  if (!ParseFloat(s, d)) throw EConvertError(FloatError(s));
+  return d;
+}
+
+double StrToFloatDef(const std::string& s, double def) {
+  double d;
+  return ParseFloat(s, d) ? d : def;
+}
+
+bool TryStrToFloat(const std::string& s, double& out) { return ParseFloat(s, out); }
+
+bool StrToBool(const std::string& s) {
+  std::string t = AnsiUpperCase(Trim(s));
+  if (t == "TRUE" || t == "S" || t == "SIM" || t == "T" || t == "Y" || t == "YES") return true;
+  if (t == "FALSE" || t == "N" || t == "NÃO" || t == "NAO" || t == "F" || t == "NO") return false;
+  int64_t v;
+  if (ParseInt64(t, v)) return v != 0;
+  throw EConvertError("'" + s + "' não é um valor booleano válido.");
+}
+
+std::string IntToStr(int64_t v) { return std::to_string(v); }
+
+std::string IntToHex(int64_t value, int digits) {
+  std::string h = HexOf(HexBits(value));
+  if (digits > int(h.size())) h.insert(0, std::size_t(digits) - h.size(), '0');
+  return h;
+}
+
+int64_t Round(double v) {
+  if (!std::isfinite(v) || v >= 9223372036854775807.0 || v < -9223372036854775808.0)
+    throw EConvertError("Valor fora da faixa para arredondamento: " + FloatToStr(v) + ".");
+  double f = std::floor(v);
+  double diff = v - f;
+  if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0)) f += 1;
+  if (f >= 9223372036854775807.0) throw EConvertError("Valor fora da faixa para arredondamento: " + FloatToStr(v) + ".");
+  return int64_t(f);
+}
+
+double RoundHalfAway(double v, int decimals) {
+  if (!std::isfinite(v)) return v;
+  if (decimals > 300) return v;
+  if (decimals < -300) return 0;
+  std::string i, f;
+  ShortestDigits(v, i, f);
+  RoundDigits(i, f, decimals);
+  return DigitsToDouble(v < 0, i, f);
+}
+
+int64_t Trunc(double v) {
+  if (!std::isfinite(v) || v >= 9223372036854775807.0 || v <= -9223372036854775808.0)
+    throw EConvertError("Valor fora da faixa para truncamento: " + FloatToStr(v) + ".");
+  return int64_t(v);
+}
+
+// ---------------------------------------------------------------------------
+// dates
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kMinDate = -693593.0;   // 01/01/0001
+constexpr double kMaxDate = 2958466.0;   // 01/01/10000 (exclusive)
+constexpr int64_t kMsPerDay = 86400000;
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yoe + era * 400 + (m <= 2));
+}
+
+const int64_t kDelphiEpoch = DaysFromCivil(1899, 12, 30);
+
+void CheckDateRange(TDateTime d) {
+  if (!std::isfinite(d) || d < kMinDate || d >= kMaxDate)
+    throw EConvertError("Valor de data e hora inválido: " + FloatToStr(d) + ".");
+}
+
+// Whole days and the milliseconds of the day, rounded to the millisecond
+// (23:59:59.9996 becomes the next day's 00:00:00.000).
+void SplitDateTime(TDateTime d, int64_t& days, int64_t& ms) {
+  CheckDateRange(d);
+  if (d >= 0) {
+    int64_t total = std::llround(d * double(kMsPerDay));
+    days = total / kMsPerDay;
+    ms = total % kMsPerDay;
+  } else {
+    // Before 30/12/1899 the whole part is the day and the fraction, taken
+    // positively, the time of that day.
+    double whole = std::trunc(d);
+    days = int64_t(whole);
+    ms = std::llround(std::fabs(d - whole) * double(kMsPerDay));
+    if (ms >= kMsPerDay) ms = kMsPerDay - 1;
+  }
+}
+
+TDateTime DaysToDateTime(int64_t days, int64_t ms) {
+  double t = double(ms) / double(kMsPerDay);
+  return days >= 0 ? double(days) + t : double(days) - t;
+}
+
+const char* const kMonthLong[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                    "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+const char* const kMonthShort[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                     "jul", "ago", "set", "out", "nov", "dez"};
+const char* const kDayLong[7] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                 "quinta-feira", "sexta-feira",   "sábado"};
+const char* const kDayShort[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
+
+std::string Two(int v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+std::string Pad(int v, std::size_t n) {
+  std::string s = std::to_string(v);
+  if (s.size() < n) s.insert(0, n - s.size(), '0');
+  return s;
+}
+
+}  // namespace
+
+bool IsValidDate(int year, int month, int day) {
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+int DaysInMonth(int year, int month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+  return days[month - 1];
+}
+
+TDateTime EncodeDate(int year, int month, int day) {
+  if (!IsValidDate(year, month, day))
+    throw EConvertError("Data inválida: dia " + std::to_string(day) + ", mês " + std::to_string(month) + ", ano " +
+                        std::to_string(year) + ".");
+  return double(DaysFromCivil(year, month, day) - kDelphiEpoch);
+}
+
+TDateTime EncodeTime(int hour, int min, int sec, int msec) {
+  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 || msec > 999)
+    throw EConvertError("Hora inválida: " + std::to_string(hour) + ":" + std::to_string(min) + ":" +
+                        std::to_string(sec) + "." + std::to_string(msec) + ".");
+  return double(((int64_t(hour) * 60 + min) * 60 + sec) * 1000 + msec) / double(kMsPerDay);
+}
+
+void DecodeDate(TDateTime d, int& year, int& month, int& day) {
+  int64_t days, ms;
+  SplitDateTime(d, days, ms);
+  CivilFromDays(days + kDelphiEpoch, year, month, day);
+}
+
+void DecodeTime(TDateTime d, int& hour, int& min, int& sec, int& msec) {
+  int64_t days, ms;
+  SplitDateTime(d, days, ms);
+  msec = int(ms % 1000);
+  ms /= 1000;
+  sec = int(ms % 60);
+  ms /= 60;
+  min = int(ms % 60);
+  hour = int(ms / 60);
+}
+
+TDateTime IncMonth(TDateTime d, int months) {
+  int64_t days, ms;
+  SplitDateTime(d, days, ms);
+  int y, m, dd;
+  CivilFromDays(days + kDelphiEpoch, y, m, dd);
+  int64_t total = int64_t(y) * 12 + (m - 1) + months;
+  int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
+  int nm = int(total - ny * 12) + 1;
+  if (ny < 1 || ny > 9999) throw EConvertError("Data fora da faixa ao somar meses.");
+  dd = std::min(dd, DaysInMonth(int(ny), nm));
+  return DaysToDateTime(DaysFromCivil(ny, nm, dd) - kDelphiEpoch, ms);
+}
+
+TDateTime StartOfTheMonth(TDateTime d) {
+  int y, m, dd;
+  DecodeDate(d, y, m, dd);
+  return EncodeDate(y, m, 1);
+}
+
+TDateTime EndOfTheMonth(TDateTime d) {
+  int y, m, dd;
+  DecodeDate(d, y, m, dd);
+  return EncodeDate(y, m, DaysInMonth(y, m)) + EncodeTime(23, 59, 59, 999);
+}
+
+TDateTime DateOf(TDateTime d) {
+  int64_t days, ms;
+  SplitDateTime(d, days, ms);
+  return double(days);
+}
+
+int YearOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return y; }
+int MonthOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return m; }
+int DayOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return dd; }
+
+int DayOfWeek(TDateTime d) {
+  int64_t days, ms;
+  SplitDateTime(d, days, ms);
+  // 30/12/1899 (day 0) was a Saturday.
+  return int(((days + 6) % 7 + 7) % 7) + 1;
+}
+
+std::string FormatDateTime(const std::string& mask, TDateTime d) {
+  int y, mo, dd, h, mi, se, ms;
+  DecodeDate(d, y, mo, dd);
+  DecodeTime(d, h, mi, se, ms);
+  const int dow = DayOfWeek(d) - 1;
+  // An "am/pm" or "a/p" anywhere switches the hours to the 12-hour clock.
+  const std::string upperMask = UpperCase(mask);
+  const bool twelve = upperMask.find("AM/PM") != std::string::npos || upperMask.find("A/P") != std::string::npos;
+
+  std::string out;
+  char last = 0;  // the last letter token, for "m" after "h" meaning minutes
+  const std::size_t n = mask.size();
+  for (std::size_t i = 0; i < n;) {
+    char c = mask[i];
+    if (c == '\'' || c == '"') {
+      std::size_t end = mask.find(c, i + 1);
+      if (end == std::string::npos) end = n;
+      out.append(mask, i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    char t = AsciiUpper(c);
+    std::size_t count = 1;
+    while (i + count < n && AsciiUpper(mask[i + count]) == t) ++count;
+    if (t >= 'A' && t <= 'Z') {
+      if (t == 'M' && (last == 'H')) t = 'N';
+    }
+    switch (t) {
+      case 'D':
+        if (count == 1) out += std::to_string(dd);
+        else if (count == 2) out += Two(dd);
+        else if (count == 3) out += kDayShort[dow];
+        else if (count == 4) out += kDayLong[dow];
+        else if (count == 5) out += Two(dd) + "/" + Two(mo) + "/" + Pad(y, 4);
+        else out += std::string(kDayLong[dow]) + ", " + std::to_string(dd) + " de " + kMonthLong[mo - 1] + " de " +
+                    Pad(y, 4);
+        break;
+      case 'M':
+        if (count == 1) out += std::to_string(mo);
+        else if (count == 2) out += Two(mo);
+        else if (count == 3) out += kMonthShort[mo - 1];
+        else out += kMonthLong[mo - 1];
+        break;
+      case 'Y':
+        out += count <= 2 ? Two(y % 100) : Pad(y, 4);
+        break;
+      case 'H': {
+        int hh = h;
+        if (twelve) { hh = h % 12; if (hh == 0) hh = 12; }
+        out += count == 1 ? std::to_string(hh) : Two(hh);
+        break;
+      }
+      case 'N':
+        // "m"/"mm" right after an hour token, or "n"/"nn": minutes.
+        if (count == 1) out += std::to_string(mi);
+        else out += Two(mi);
+        break;
+      case 'S': out += count == 1 ? std::to_string(se) : Two(se); break;
+      case 'Z': out += count < 3 ? std::to_string(ms) : Pad(ms, 3); count = count < 3 ? count : 3; break;
+      case 'T':
+        out += count == 1 ? Two(h) + ":" + Two(mi) : Two(h) + ":" + Two(mi) + ":" + Two(se);
+        break;
+      case 'C':
+        out += Two(dd) + "/" + Two(mo) + "/" + Pad(y, 4);
+        if (h || mi || se) out += " " + Two(h) + ":" + Two(mi) + ":" + Two(se);
+        break;
+      case 'A':
+        if (upperMask.compare(i, 5, "AM/PM") == 0) {
+          std::string ap = h < 12 ? "am" : "pm";
+          if (mask[i] == 'A') ap = UpperCase(ap);
+          out += ap;
+          count = 5;
+        } else if (upperMask.compare(i, 3, "A/P") == 0) {
+          std::string ap = h < 12 ? "a" : "p";
+          if (mask[i] == 'A') ap = UpperCase(ap);
+          out += ap;
+          count = 3;
+        } else {
+          out.append(mask, i, count);
+        }
+        break;
+      default: out.append(mask, i, count); break;
+    }
+    if (t >= 'A' && t <= 'Z') last = t;
+    i += count;
+  }
+  return out;
+}
+
+std::string DateToStr(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+
+std::string DateTimeToStr(TDateTime d) {
+  int h, mi, se, ms;
+  DecodeTime(d, h, mi, se, ms);
+  if (h || mi || se || ms) return FormatDateTime("dd/mm/yyyy hh:nn:ss", d);
+  return DateToStr(d);
+}
+
+namespace {
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::vector<std::string> SplitChar(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (true) {
+    std::size_t q = s.find(sep, p);
+    out.push_back(s.substr(p, q == std::string::npos ? std::string::npos : q - p));
+    if (q == std::string::npos) return out;
+    p = q + 1;
+  }
+}
+
+// dd/mm/yyyy, d/m/yyyy, dd/mm/yy (00-49 -> 20xx, 50-99 -> 19xx).
+bool ParseBrDate(const std::string& s, TDateTime& out) {
+  auto parts = SplitChar(s, '/');
+  if (parts.size() != 3) return false;
+  for (auto& p : parts)
+    if (!AllDigits(p)) return false;
+  if (parts[0].size() > 2 || parts[1].size() > 2 || parts[2].size() > 4) return false;
+  int d = std::stoi(parts[0]), m = std::stoi(parts[1]), y = std::stoi(parts[2]);
+  if (parts[2].size() <= 2) y += y < 50 ? 2000 : 1900;
+  if (!IsValidDate(y, m, d)) return false;
+  out = EncodeDate(y, m, d);
+  return true;
+}
+
+// yyyy-mm-dd
+bool ParseIsoDate(const std::string& s, TDateTime& out) {
+  auto parts = SplitChar(s, '-');
+  if (parts.size() != 3) return false;
+  for (auto& p : parts)
+    if (!AllDigits(p)) return false;
+  if (parts[0].size() != 4 || parts[1].size() > 2 || parts[2].size() > 2) return false;
+  int y = std::stoi(parts[0]), m = std::stoi(parts[1]), d = std::stoi(parts[2]);
+  if (!IsValidDate(y, m, d)) return false;
+  out = EncodeDate(y, m, d);
+  return true;
+}
+
+// hh:nn, hh:nn:ss or hh:nn:ss.zzz (fraction of any length, rounded to ms).
+bool ParseTime(const std::string& s, TDateTime& out) {
+  auto parts = SplitChar(s, ':');
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  std::string frac;
+  if (parts.size() == 3) {
+    std::size_t dot = parts[2].find_first_of(".,");
+    if (dot != std::string::npos) {
+      frac = parts[2].substr(dot + 1);
+      parts[2] = parts[2].substr(0, dot);
+      if (!AllDigits(frac)) return false;
+    }
+  }
+  for (auto& p : parts)
+    if (!AllDigits(p) || p.size() > 2) return false;
+  int h = std::stoi(parts[0]), mi = std::stoi(parts[1]), se = parts.size() == 3 ? std::stoi(parts[2]) : 0;
+  int ms = 0;
+  if (!frac.empty()) {
+    std::string f3 = (frac + "000").substr(0, 3);
+    ms = std::stoi(f3);
+    if (frac.size() > 3 && frac[3] >= '5' && ms < 999) ++ms;
+  }
+  if (h > 23 || mi > 59 || se > 59) return false;
+  out = EncodeTime(h, mi, se, ms);
+  return true;
+}
+
+// A date (either form) optionally followed by a time after a blank or "T".
+bool ParseDateTimeText(const std::string& text, bool brazilian, bool iso, TDateTime& out) {
+  std::string s = Trim(text);
+  if (s.empty()) return false;
+  std::string datePart = s, timePart;
+  std::size_t sp = s.find(' ');
+  if (sp != std::string::npos) {
+    datePart = s.substr(0, sp);
+    timePart = Trim(s.substr(sp + 1));
+  } else if (iso) {
+    std::size_t t = s.find_first_of("Tt");
+    if (t != std::string::npos) {
+      datePart = s.substr(0, t);
+      timePart = s.substr(t + 1);
+      if (timePart.empty()) return false;
+    }
+  }
+  TDateTime date;
+  bool ok = (brazilian && ParseBrDate(datePart, date)) || (iso && ParseIsoDate(datePart, date));
+  if (!ok) {
+    // A time alone is a time on day 0 (as the class library reads it).
+    if (brazilian && timePart.empty() && ParseTime(datePart, date)) {
+      out = date;
+      return true;
+    }
+    return false;
+  }
+  TDateTime time = 0;
+  if (!timePart.empty() && !ParseTime(timePart, time)) return false;
+  out = date + time;
+  return true;
+}
+
+std::string DateError(const std::string& s) { return "'" + s + "' não é uma data válida."; }
+
+}  // namespace
+
+TDateTime StrToDate(const std::string& s) {
+  TDateTime d;
+  if (!ParseBrDate(Trim(s), d)) throw EConvertError(DateError(s));
+  return d;
+}
+
+TDateTime StrToDateDef(const std::string& s, TDateTime def) {
+  TDateTime d;
+  return ParseBrDate(Trim(s), d) ? d : def;
+}
+
+TDateTime StrToDateTime(const std::string& s) {
+  TDateTime d;
+  if (!TryStrToDateTime(s, d)) throw EConvertError("'" + s + "' não é uma data e hora válida.");
+  return d;
+}
+
+bool TryStrToDateTime(const std::string& s, TDateTime& out) { return ParseDateTimeText(s, true, true, out); }
+
+std::string DateToISO(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
+
+std::string DateTimeToISO(TDateTime d) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", d); }
+
+bool TryISOToDateTime(const std::string& s, TDateTime& out) { return ParseDateTimeText(s, false, true, out); }
+
+TDateTime Now() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t tt = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&tt, &local);
+  int ms = int(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+         EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), ms < 0 ? 0 : ms);
+}
+
+TDateTime Date() { return std::trunc(Now()); }
+
+// ---------------------------------------------------------------------------
+// text
+// ---------------------------------------------------------------------------
+
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string TrimLeft(const std::string& s) {
+  std::size_t b = 0;
+  while (b < s.size() && IsBlank(s[b])) ++b;
+  return s.substr(b);
+}
+
+std::string TrimRight(const std::string& s) {
+  std::size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1])) --e;
+  return s.substr(0, e);
+}
+
+std::string UpperCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+std::string LowerCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return out;
+}
+
+std::string AnsiUpperCase(const std::string& s) { return MapCase(s, true); }
+std::string AnsiLowerCase(const std::string& s) { return MapCase(s, false); }
+
+int CompareText(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    unsigned char y = static_cast<unsigned char>(AsciiUpper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool SameText(const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }
+
+bool AnsiSameText(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+
+int Utf8Length(const std::string& s) {
+  int n = 0;
+  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  return n;
+}
+
+std::string Copy(const std::string& s, int index1, int count) {
+  if (count <= 0) return "";
+  if (index1 < 1) index1 = 1;
+  std::size_t b = ByteOffset(s, std::size_t(index1 - 1));
+  std::size_t e = b;
+  for (int k = 0; k < count && e < s.size(); ++k) e += CharLen(s, e);
+  return s.substr(b, e - b);
+}
+
+int Pos(const std::string& sub, const std::string& s) {
+  if (sub.empty()) return 0;
+  // Search on character boundaries only, so a match never starts inside a character.
+  int index = 1;
+  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i), ++index)
+    if (s.compare(i, sub.size(), sub) == 0) return index;
+  return 0;
+}
+
+std::string StringOfChar(const std::string& ch, int count) {
+  std::string out;
+  if (count <= 0) return out;
+  out.reserve(ch.size() * std::size_t(count));
+  for (int i = 0; i < count; ++i) out += ch;
+  return out;
+}
+
+std::string PadRight(const std::string& s, int width) {
+  int n = Utf8Length(s);
+  return n >= width ? s : s + std::string(std::size_t(width - n), ' ');
+}
+
+std::string PadLeft(const std::string& s, int width) {
+  int n = Utf8Length(s);
+  return n >= width ? s : std::string(std::size_t(width - n), ' ') + s;
+}
+
+std::string StringReplaceAll(const std::string& s, const std::string& from, const std::string& to) {
+  if (from.empty()) return s;
+  std::string out;
+  std::size_t p = 0;
+  while (true) {
+    std::size_t q = s.find(from, p);
+    if (q == std::string::npos) break;
+    out.append(s, p, q - p);
+    out += to;
+    p = q + from.size();
+  }
+  out.append(s, p, std::string::npos);
+  return out;
+}
+
+std::string QuotedStr(const std::string& s) { return "'" + StringReplaceAll(s, "'", "''") + "'"; }
+
+bool StartsText(const std::string& prefix, const std::string& s) {
+  std::vector<char32_t> p = Decode(prefix), t = Decode(s);
+  if (p.size() > t.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (UpperCp(p[i]) != UpperCp(t[i])) return false;
+  return true;
+}
+
+bool MatchesMask(const std::string& s, const std::string& mask) {
+  std::vector<char32_t> t = Decode(s), m = Decode(mask);
+  for (auto& c : t) c = UpperCp(c);
+  for (auto& c : m) c = UpperCp(c);
+  // Greedy match with a single backtrack point for the last "*": linear in
+  // practice, O(n*m) at worst.
+  std::size_t ti = 0, mi = 0, starM = std::string::npos, starT = 0;
+  while (ti < t.size()) {
+    if (mi < m.size() && (m[mi] == U'?' || m[mi] == t[ti])) {
+      ++ti;
+      ++mi;
+    } else if (mi < m.size() && m[mi] == U'*') {
+      starM = mi++;
+      starT = ti;
+    } else if (starM != std::string::npos) {
+      mi = starM + 1;
+      ti = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (mi < m.size() && m[mi] == U'*') ++mi;
+  return mi == m.size();
+}
+
+}  // namespace nrw

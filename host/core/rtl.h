@@ -1,0 +1,100 @@
+// Run-time routines with Brazilian settings, independent of the process
+// locale: number and date formatting and conversion, text helpers.
+// Thousands separator ".", decimal separator ",", short date "dd/mm/yyyy".
+// Text is UTF-8; lengths, padding and positions count characters.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/variant.h"
+
+namespace nrw {
+
+// ---- numbers -------------------------------------------------------------
+// FormatFloat with masks of up to three ";"-separated sections (positive;
+// negative;zero): "#,##0.00", "##,###,##0.00", "0000", "#", "0.00",
+// "#,##0.00D;#,##0.00C", "##,###,##0.00;(##,###,##0.00)", literal text and
+// quoted literals kept. A negative value printed by the first section gets a
+// "-"; rounding is half away from zero on the decimal digits the mask shows.
+std::string FormatFloat(const std::string& mask, double value);
+std::string FloatToStr(double value);           // shortest form, "," decimal: 1234,5
+std::string FormatCurr(const std::string& mask, double value);
+// Format with %s %d %n %f %.2f %x %5d %-10s, as the class library does;
+// arguments as Variants. "%n" gives thousands and 2 decimals.
+std::string Format(const std::string& fmt, const std::vector<Variant>& args);
+
+int StrToInt(const std::string& s);               // raises EConvertError "'x' não é um valor inteiro válido."
+int64_t StrToInt64(const std::string& s);
+int StrToIntDef(const std::string& s, int def);
+bool TryStrToInt(const std::string& s, int& out);
+double StrToFloat(const std::string& s);          // accepts "1.234,56", "1234,56" and "1234.56"
+double StrToFloatDef(const std::string& s, double def);
+bool TryStrToFloat(const std::string& s, double& out);
+bool StrToBool(const std::string& s);             // "1"/"True"/"Sim"/"S" ... ; raises otherwise
+std::string IntToStr(int64_t v);
+std::string IntToHex(int64_t value, int digits);  // 32-bit two's complement for negatives: IntToHex(-1, 8) = "FFFFFFFF"
+
+// Rounding: Round is banker's (half to even), as the class library's Round;
+// RoundHalfAway is what FormatFloat uses.
+int64_t Round(double v);
+double RoundHalfAway(double v, int decimals);
+int64_t Trunc(double v);
+
+// ---- dates ---------------------------------------------------------------
+TDateTime EncodeDate(int year, int month, int day);       // raises on an invalid date
+TDateTime EncodeTime(int hour, int min, int sec, int msec);
+void DecodeDate(TDateTime d, int& year, int& month, int& day);
+void DecodeTime(TDateTime d, int& hour, int& min, int& sec, int& msec);
+bool IsValidDate(int year, int month, int day);
+int DaysInMonth(int year, int month);
+TDateTime IncMonth(TDateTime d, int months);               // clamps the day to the month's end
+TDateTime StartOfTheMonth(TDateTime d);
+TDateTime EndOfTheMonth(TDateTime d);                     // last day, 23:59:59.999
+TDateTime DateOf(TDateTime d);
+int YearOf(TDateTime d);
+int MonthOf(TDateTime d);
+int DayOf(TDateTime d);
+int DayOfWeek(TDateTime d);                               // 1 = Sunday .. 7 = Saturday
+
+// FormatDateTime: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, "/" ":"
+// and quoted literals ('...' or "..."); case-insensitive letters ("DD/mm/yyyy");
+// Portuguese month and day names ("janeiro", "jan", "domingo").
+std::string FormatDateTime(const std::string& mask, TDateTime d);
+std::string DateToStr(TDateTime d);                       // dd/mm/yyyy
+std::string DateTimeToStr(TDateTime d);                   // dd/mm/yyyy, or dd/mm/yyyy hh:nn:ss with a time
+TDateTime StrToDate(const std::string& s);                // dd/mm/yyyy or d/m/yy; raises "'x' não é uma data válida."
+TDateTime StrToDateDef(const std::string& s, TDateTime def);
+TDateTime StrToDateTime(const std::string& s);            // also accepts ISO yyyy-mm-dd[ hh:nn:ss]
+bool TryStrToDateTime(const std::string& s, TDateTime& out);
+// ISO text used by the database layer: "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss".
+std::string DateToISO(TDateTime d);
+std::string DateTimeToISO(TDateTime d);
+bool TryISOToDateTime(const std::string& s, TDateTime& out);
+TDateTime Now();
+TDateTime Date();
+
+// ---- text (UTF-8, counted in characters) ---------------------------------
+std::string Trim(const std::string& s);
+std::string TrimLeft(const std::string& s);
+std::string TrimRight(const std::string& s);
+std::string UpperCase(const std::string& s);              // ASCII only
+std::string LowerCase(const std::string& s);
+std::string AnsiUpperCase(const std::string& s);          // Portuguese letters too: "ção" -> "ÇÃO"
+std::string AnsiLowerCase(const std::string& s);
+int CompareText(const std::string& a, const std::string& b);  // case-insensitive (ASCII), <0 / 0 / >0
+bool SameText(const std::string& a, const std::string& b);
+bool AnsiSameText(const std::string& a, const std::string& b); // case-insensitive with accents folded by case
+int Utf8Length(const std::string& s);                      // characters
+std::string Copy(const std::string& s, int index1, int count); // 1-based, in characters
+int Pos(const std::string& sub, const std::string& s);     // 1-based character position, 0 = absent
+std::string StringOfChar(const std::string& ch, int count);
+std::string PadRight(const std::string& s, int width);     // pad with blanks to width characters
+std::string PadLeft(const std::string& s, int width);
+std::string StringReplaceAll(const std::string& s, const std::string& from, const std::string& to);
+std::string QuotedStr(const std::string& s);               // 'it''s'
+bool StartsText(const std::string& prefix, const std::string& s);
+// Mask matching with * and ?, case-insensitive.
+bool MatchesMask(const std::string& s, const std::string& mask);
+
+}  // namespace nrw

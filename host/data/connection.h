@@ -1,0 +1,69 @@
+// The connection to the accounting database, behind one interface so that the
+// embedded SQLite file and a PostgreSQL server serve the same modules.
+//
+// SQL texts carry ":Name" markers. Values are bound in the order of each
+// marker's first appearance, and a repeated marker takes the same value; the
+// text handed to the engine has only positional placeholders, so a value can
+// never change what the statement does.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/dataset.h"
+#include "host/core/variant.h"
+
+namespace nrw {
+
+// A statement text split at its markers.
+struct ParsedSQL {
+  std::string Text;                     // the SQL with each marker replaced by an engine placeholder
+  std::vector<std::string> Names;       // distinct marker names in order of first appearance
+  std::vector<int> Occurrences;         // for each placeholder in Text, its index into Names
+};
+
+// Splits ":Name" markers out of SQL (quoted strings, "quoted identifiers",
+// comments and "::" casts are left alone). `placeholder` gives the engine's
+// spelling of the k-th placeholder (k from 1): "?" for SQLite, "$k" for PostgreSQL.
+ParsedSQL ParseMarkers(const std::string& sql, bool numbered);
+
+class TnConnection {
+public:
+  virtual ~TnConnection();
+
+  // Runs a query and returns an open table positioned on its first row.
+  // `values` is Null (no markers), one value, or a variant array in the order
+  // of the markers' first appearance.
+  virtual std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) = 0;
+  // Runs a statement that returns no rows; gives the number of rows changed.
+  virtual int64_t Execute(const std::string& sql, const Variant& values) = 0;
+  // Runs several statements separated by ";" with no markers (schema scripts).
+  virtual void ExecuteScript(const std::string& script) = 0;
+
+  virtual void BeginTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+
+  // A prepared statement for bulk writes (the demo generator): bind by position, run, reset.
+  class Statement {
+  public:
+    virtual ~Statement();
+    virtual void Run(const std::vector<Variant>& values) = 0;
+  };
+  virtual std::unique_ptr<Statement> Prepare(const std::string& sql) = 0;
+
+  // "sqlite" or "postgresql".
+  virtual std::string Engine() const = 0;
+  // The database as shown in messages: a file path, or a URI with the password masked.
+  virtual std::string DisplayName() const = 0;
+  virtual bool TableExists(const std::string& table) = 0;
+};
+
+// Opens "postgresql://..." / "postgres://..." with libpq, anything else as a
+// SQLite file (which must exist unless `create` is set).
+std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create = false);
+
+// "postgresql://user:secret@host/db" -> "postgresql://user:***@host/db".
+std::string MaskConnectionTarget(const std::string& target);
+
+}  // namespace nrw

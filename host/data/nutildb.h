@@ -1,0 +1,60 @@
+// Data-access routines the modules call: queries into in-memory tables,
+// single values, row counts, and the application's current connection.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/core/dataset.h"
+#include "host/data/connection.h"
+
+namespace nrw {
+
+// The application's connection and logged-on user.
+namespace nDMConexao {
+void SetConnection(TnConnection* conn);   // not owned
+TnConnection* Connection();                // raises when none is open
+bool HasConnection();
+int CodigoUsuario();
+void SetCodigoUsuario(int code);
+}  // namespace nDMConexao
+
+// The application's value list ("gCodigoEmpresaAtiva" and friends).
+namespace nDMDBXDataModel {
+std::string GetValue(const std::string& name);
+void SetValue(const std::string& name, const std::string& value);
+void Clear();
+}  // namespace nDMDBXDataModel
+
+namespace Nutildb {
+
+// Runs a query on the connection (nullptr = the current one) and returns an
+// open table on its first row, owned by the caller. The flags, count and text
+// arguments of the original call forms are accepted and ignored.
+TnClientDataSet* ExecutarSQL(const std::string& sql, const Variant& values = Variant(),
+                             bool = false, bool = false, int = -1, const std::string& = "",
+                             TnConnection* conn = nullptr, bool = true);
+// Runs the same query again with new values; back on the first row.
+void RefreshSQL(TnClientDataSet* ds, const Variant& values, bool = true);
+// Frees the table held by the variable and leaves it null; null is accepted.
+void DestruirSQL(TnClientDataSet*& ds);
+// Owning forms for host code.
+std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values = Variant());
+// A new table with the same fields and rows, owned by the caller.
+TnClientDataSet* CloneCDS(TnClientDataSet* src);
+// Afterwards dst holds src's fields and rows.
+void CopyDataCDS(TnClientDataSet* src, TnClientDataSet* dst, bool = false);
+
+}  // namespace Nutildb
+
+namespace nDMSQLDataSet {
+// "select <fields> from <table> where <condition>": Null when there is no
+// row, one value for one column, a variant array for several. `condition` is
+// caller-written SQL; values that come from input go through `values` as
+// ":Name" markers, never pasted into the condition.
+Variant PegarValorCampo(const std::string& table, const std::string& fields,
+                        const std::string& condition, const Variant& values = Variant());
+int PegarQtdRegistro(const std::string& table, const std::string& field,
+                     const std::string& condition, const Variant& values = Variant());
+}  // namespace nDMSQLDataSet
+
+}  // namespace nrw

@@ -1,0 +1,355 @@
+// The accounting database on a PostgreSQL server, reached through libpq.
+//
+// ":Name" markers become $1..$n (a repeated marker reuses its number) and every
+// value travels as a separate text parameter, so no value is ever part of the
+// statement text. Result columns take their kind from the column type OIDs.
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/connection_internal.h"
+
+namespace nrw {
+
+// The SQL our modules write runs on both engines; where PostgreSQL spells a
+// thing differently the text is rewritten here, outside quoted strings,
+// quoted identifiers and comments. Now: IFNULL(a, b) -> COALESCE(a, b).
+std::string TranslateForPostgres(const std::string& sql) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  const std::size_t n = sql.size();
+  std::size_t i = 0;
+  auto isWord = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; };
+  while (i < n) {
+    char c = sql[i];
+    if (c == '\'' || c == '"') {
+      std::size_t b = i++;
+      while (i < n) {
+        if (sql[i] == c) {
+          if (i + 1 < n && sql[i + 1] == c) { i += 2; continue; }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      out.append(sql, b, i - b);
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      std::size_t e = sql.find('\n', i);
+      if (e == std::string::npos) e = n;
+      out.append(sql, i, e - i);
+      i = e;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      std::size_t e = sql.find("*/", i + 2);
+      e = e == std::string::npos ? n : e + 2;
+      out.append(sql, i, e - i);
+      i = e;
+    } else if (isWord(static_cast<unsigned char>(c))) {
+      std::size_t b = i;
+      while (i < n && isWord(static_cast<unsigned char>(sql[i]))) ++i;
+      std::string word = sql.substr(b, i - b);
+      std::size_t k = i;
+      while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+      bool call = k < n && sql[k] == '(';
+      bool qualified = b > 0 && sql[b - 1] == '.';
+      if (call && !qualified && detail::SameName(word, "ifnull"))
+        out += "coalesce";
+      else
+        out += word;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+using detail::RaiseSQLError;
+using detail::ResultColumn;
+
+// Type OIDs of the built-in types (pg_type).
+enum : Oid {
+  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+  kOid = 26, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+  kTimestamp = 1114, kTimestamptz = 1184, kNumeric = 1700
+};
+
+void ColumnKind(Oid type, int fmod, TFieldType& kind, int& size) {
+  size = 0;
+  switch (type) {
+    case kInt2: case kInt4: case kOid: kind = ftInteger; break;
+    case kInt8: kind = ftLargeint; break;
+    case kFloat4: case kFloat8: case kNumeric: kind = ftFloat; break;
+    case kDate: kind = ftDate; break;
+    case kTimestamp: case kTimestamptz: kind = ftDateTime; break;
+    case kBool: kind = ftBoolean; break;
+    case kBytea: kind = ftBlob; break;
+    case kVarchar: case kBpchar:
+      kind = ftString;
+      size = fmod >= 4 ? fmod - 4 : 0;
+      break;
+    default: kind = ftString; break;  // text, name, char, and anything else as its text form
+  }
+}
+
+// One line, without the "ERROR:" decoration.
+std::string FlatMessage(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    char c = *p;
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string ResultMessage(const PGresult* res, PGconn* conn) {
+  const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  if (primary && *primary) return FlatMessage(primary);
+  const char* msg = res ? PQresultErrorMessage(res) : nullptr;
+  if (msg && *msg) return FlatMessage(msg);
+  return FlatMessage(PQerrorMessage(conn));
+}
+
+struct ResultHolder {
+  PGresult* res;
+  ~ResultHolder() { PQclear(res); }
+};
+
+void IgnoreNotice(void*, const char*) {}
+
+// Text form of each value as the server reads it (dates ISO, "." decimal,
+// bytea in hex), and a null pointer for Null.
+struct ParamTexts {
+  std::vector<std::string> Texts;
+  std::vector<const char*> Pointers;
+  std::vector<Oid> Types;
+};
+
+ParamTexts ToParams(const std::vector<Variant>& vals, const ParsedSQL& parsed, const std::string& db,
+                    const std::string& sql) {
+  ParamTexts p;
+  p.Texts.resize(vals.size());
+  p.Pointers.resize(vals.size());
+  p.Types.assign(vals.size(), 0);  // the server infers the type from where the marker stands
+  for (std::size_t i = 0; i < vals.size(); ++i) {
+    const Variant& v = vals[i];
+    std::string& t = p.Texts[i];
+    switch (v.Type()) {
+      case VarType::Null: break;
+      case VarType::Bool: t = v.AsBoolean() ? "1" : "0"; break;  // reads as boolean and as integer
+      case VarType::Int: t = std::to_string(v.AsInt64()); break;
+      case VarType::Float: t = detail::DoubleToSQLText(v.AsFloat()); break;
+      case VarType::Date: t = detail::DateVariantToISO(v.AsDateTime()); break;
+      case VarType::String: t = v.BlobBytes(); break;
+      case VarType::Blob: {
+        static const char* hex = "0123456789abcdef";
+        const std::string& b = v.BlobBytes();
+        t.reserve(2 + b.size() * 2);
+        t = "\\x";
+        for (unsigned char c : b) { t += hex[c >> 4]; t += hex[c & 15]; }
+        p.Types[i] = kBytea;
+        break;
+      }
+      case VarType::Array:
+        RaiseSQLError(db, "o valor do marcador :" + parsed.Names[i] + " é uma lista", sql);
+    }
+    if (t.find('\0') != std::string::npos && v.Type() == VarType::String)
+      RaiseSQLError(db, "o valor do marcador :" + parsed.Names[i] + " contém o caractere nulo", sql);
+  }
+  for (std::size_t i = 0; i < vals.size(); ++i)
+    p.Pointers[i] = vals[i].IsNull() ? nullptr : p.Texts[i].c_str();
+  return p;
+}
+
+// The type a value has on its own, for a marker the statement does not type.
+Oid ValueType(const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Bool: return kBool;
+    case VarType::Int: return kInt8;
+    case VarType::Float: return kFloat8;
+    case VarType::Date: {
+      TDateTime d = v.AsDateTime();
+      return detail::DateVariantToISO(d).size() > 10 ? kTimestamp : kDate;
+    }
+    case VarType::Blob: return kBytea;
+    default: return kText;
+  }
+}
+
+class TnPostgresConnection final : public TnConnection, public detail::TnResultLoader {
+public:
+  explicit TnPostgresConnection(const std::string& uri) : FDisplay(MaskConnectionTarget(uri)) {
+    FConn = PQconnectdb(uri.c_str());
+    if (!FConn || PQstatus(FConn) != CONNECTION_OK) {
+      std::string msg = FConn ? FlatMessage(PQerrorMessage(FConn)) : "sem memória";
+      PQfinish(FConn);
+      FConn = nullptr;
+      RaiseSQLError(FDisplay, msg, "");
+    }
+    PQsetNoticeProcessor(FConn, IgnoreNotice, nullptr);
+    try {
+      if (PQsetClientEncoding(FConn, "UTF8") != 0) RaiseSQLError(FDisplay, FlatMessage(PQerrorMessage(FConn)), "");
+      ExecuteScript("SET DateStyle TO ISO, YMD; SET extra_float_digits TO 3");
+    } catch (...) {
+      PQfinish(FConn);
+      FConn = nullptr;
+      throw;
+    }
+  }
+
+  ~TnPostgresConnection() override { PQfinish(FConn); }
+
+  std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {
+    auto ds = std::make_unique<TnClientDataSet>();
+    QueryInto(*ds, sql, values);
+    return ds;
+  }
+
+  void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
+    ResultHolder r{Run(sql, values)};
+    PGresult* res = r.res;
+    const int ncol = PQnfields(res);
+    const int nrow = PQntuples(res);
+    std::vector<ResultColumn> cols(static_cast<std::size_t>(ncol));
+    for (int c = 0; c < ncol; ++c) {
+      cols[std::size_t(c)].Name = PQfname(res, c);
+      ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
+    }
+    std::vector<std::vector<Variant>> rows(static_cast<std::size_t>(nrow));
+    for (int r0 = 0; r0 < nrow; ++r0) {
+      std::vector<Variant>& row = rows[std::size_t(r0)];
+      row.reserve(std::size_t(ncol));
+      for (int c = 0; c < ncol; ++c) {
+        if (PQgetisnull(res, r0, c)) { row.emplace_back(); continue; }
+        const char* text = PQgetvalue(res, r0, c);
+        if (cols[std::size_t(c)].Type == ftBlob) {
+          size_t len = 0;
+          unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
+          if (!bytes) RaiseSQLError(FDisplay, "valor bytea inválido na coluna " + cols[std::size_t(c)].Name, sql);
+          row.push_back(Variant::Blob(std::string(reinterpret_cast<const char*>(bytes), len)));
+          PQfreemem(bytes);
+        } else {
+          row.push_back(detail::TextToFieldValue(std::string(text, std::size_t(PQgetlength(res, r0, c))),
+                                                 cols[std::size_t(c)].Type));
+        }
+      }
+    }
+    PQclear(res);
+    r.res = nullptr;
+    detail::LoadResult(ds, cols, std::move(rows));
+  }
+
+  int64_t Execute(const std::string& sql, const Variant& values) override {
+    ResultHolder r{Run(sql, values)};
+    const char* n = PQcmdTuples(r.res);
+    return (n && *n) ? std::atoll(n) : 0;
+  }
+
+  void ExecuteScript(const std::string& script) override {
+    ResultHolder r{PQexec(FConn, script.c_str())};
+    Check(r.res, script);
+  }
+
+  void BeginTransaction() override { ExecuteScript("BEGIN"); }
+  void Commit() override { ExecuteScript("COMMIT"); }
+  void Rollback() override {
+    // Safe to call from clean-up code when no transaction is open.
+    if (PQtransactionStatus(FConn) != PQTRANS_IDLE) ExecuteScript("ROLLBACK");
+  }
+
+  class PGStatement final : public Statement {
+  public:
+    PGStatement(TnPostgresConnection* owner, const std::string& sql) : FOwner(owner), FSQL(sql) {
+      FParsed = ParseMarkers(TranslateForPostgres(sql), true);
+      FName = "nrw_stmt_" + std::to_string(++owner->FStatementCount);
+      ResultHolder r{PQprepare(owner->FConn, FName.c_str(), FParsed.Text.c_str(), int(FParsed.Names.size()), nullptr)};
+      owner->Check(r.res, FSQL);
+    }
+    ~PGStatement() override {
+      std::string sql = "DEALLOCATE " + FName;
+      PQclear(PQexec(FOwner->FConn, sql.c_str()));
+    }
+    void Run(const std::vector<Variant>& values) override {
+      std::vector<Variant> vals = detail::MarkerValues(FParsed, VarArrayOf(values), FOwner->FDisplay, FSQL);
+      ParamTexts p = ToParams(vals, FParsed, FOwner->FDisplay, FSQL);
+      ResultHolder r{PQexecPrepared(FOwner->FConn, FName.c_str(), int(vals.size()), p.Pointers.data(), nullptr,
+                                    nullptr, 0)};
+      FOwner->Check(r.res, FSQL);
+    }
+
+  private:
+    TnPostgresConnection* FOwner;
+    std::string FSQL, FName;
+    ParsedSQL FParsed;
+  };
+
+  std::unique_ptr<Statement> Prepare(const std::string& sql) override {
+    return std::make_unique<PGStatement>(this, sql);
+  }
+
+  std::string Engine() const override { return "postgresql"; }
+  std::string DisplayName() const override { return FDisplay; }
+
+  bool TableExists(const std::string& table) override {
+    auto ds = Query(
+        "select 1 from information_schema.tables where lower(table_name) = lower(:t) "
+        "and table_schema = any(current_schemas(true))",
+        Variant(table));
+    return !ds->IsEmpty();
+  }
+
+private:
+  void Check(PGresult* res, const std::string& sql) {
+    ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+    RaiseSQLError(FDisplay, ResultMessage(res, FConn), sql);
+  }
+
+  // Runs one statement with its values; the caller frees the result.
+  PGresult* Run(const std::string& sql, const Variant& values) {
+    ParsedSQL parsed = ParseMarkers(TranslateForPostgres(sql), true);
+    std::vector<Variant> vals = detail::MarkerValues(parsed, values, FDisplay, sql);
+    ParamTexts p = ToParams(vals, parsed, FDisplay, sql);
+    PGresult* res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(),
+                                 nullptr, nullptr, 0);
+    // Untyped parameters let the server take each marker's type from where it
+    // stands (a number compared with a text column stays valid). Where nothing
+    // tells the type (":x is null", a marker alone in the select list) the
+    // server refuses; outside a transaction the statement is sent again with
+    // the types of the values themselves.
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && std::strcmp(state, "42P18") == 0 && PQtransactionStatus(FConn) == PQTRANS_IDLE) {
+      PQclear(res);
+      for (std::size_t i = 0; i < vals.size(); ++i) p.Types[i] = ValueType(vals[i]);
+      res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(), nullptr,
+                         nullptr, 0);
+    }
+    try {
+      Check(res, sql);
+    } catch (...) {
+      PQclear(res);
+      throw;
+    }
+    return res;
+  }
+
+  PGconn* FConn = nullptr;
+  std::string FDisplay;
+  int FStatementCount = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri) {
+  return std::make_unique<TnPostgresConnection>(uri);
+}
+
+}  // namespace nrw

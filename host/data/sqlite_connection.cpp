@@ -1,0 +1,662 @@
+// The embedded database: a SQLite file reached through the sqlite3 C API.
+//
+// Statements are prepared once and kept by their text; values are always bound
+// to positional placeholders. Result columns take their kind from the declared
+// column type, from a CAST in the select list, or, for expressions SQLite
+// cannot type, from the values themselves.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/connection_internal.h"
+
+namespace nrw {
+namespace {
+
+using detail::RaiseSQLError;
+using detail::ResultColumn;
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+// Kind of a declared type ("VARCHAR(60)", "DECIMAL(18,2)", "DATE"...). False when
+// the declaration says nothing we can use.
+bool KindFromDeclaredType(const std::string& decl, TFieldType& type, int& size) {
+  std::string t = Upper(decl);
+  size = 0;
+  auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
+  if (t.empty()) return false;
+  if (has("TIMESTAMP") || has("DATETIME")) { type = ftDateTime; return true; }
+  if (has("DATE")) { type = ftDate; return true; }
+  if (has("INT")) { type = (has("BIGINT") || has("INT8")) ? ftLargeint : ftInteger; return true; }
+  if (has("BOOL")) { type = ftBoolean; return true; }
+  if (has("CHAR") || has("TEXT") || has("CLOB") || has("STRING")) {
+    type = ftString;
+    std::size_t open = t.find('(');
+    if (open != std::string::npos) size = std::atoi(t.c_str() + open + 1);
+    if (size < 0) size = 0;
+    return true;
+  }
+  if (has("BLOB") || has("BYTEA") || has("BINARY")) { type = ftBlob; return true; }
+  if (has("REAL") || has("DOUB") || has("FLOA") || has("NUMERIC") || has("DECIMAL") ||
+      has("MONEY") || has("NUMBER")) {
+    type = ftFloat;
+    return true;
+  }
+  if (has("TIME")) { type = ftString; return true; }
+  return false;
+}
+
+// ---- select list: the type named by a top-level CAST, per column -----------
+
+struct Token {
+  std::size_t begin, end;  // byte range in the text
+  char kind;               // 'w' word, '(' ')' ',', 'o' other
+};
+
+std::vector<Token> Tokenize(const std::string& s) {
+  std::vector<Token> out;
+  std::size_t i = 0, n = s.size();
+  auto word = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; };
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (std::isspace(c)) { ++i; continue; }
+    if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+      std::size_t e = s.find('\n', i);
+      i = e == std::string::npos ? n : e;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+      std::size_t e = s.find("*/", i + 2);
+      i = e == std::string::npos ? n : e + 2;
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      char close = c == '[' ? ']' : char(c);
+      std::size_t b = i++;
+      while (i < n) {
+        if (s[i] == close) {
+          if (close != ']' && i + 1 < n && s[i + 1] == close) { i += 2; continue; }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      out.push_back({b, i, 'o'});
+      continue;
+    }
+    if (word(c)) {
+      std::size_t b = i;
+      while (i < n && word(static_cast<unsigned char>(s[i]))) ++i;
+      out.push_back({b, i, 'w'});
+      continue;
+    }
+    char k = (c == '(' || c == ')' || c == ',') ? char(c) : 'o';
+    out.push_back({i, i + 1, k});
+    ++i;
+  }
+  return out;
+}
+
+// For each item of the outer select list: the type text of "CAST(x AS type)"
+// when the item is only that cast (with or without an alias), else "". Empty
+// when the list cannot be read.
+std::vector<std::string> SelectListCastTypes(const std::string& sql) {
+  std::vector<Token> tk = Tokenize(sql);
+  auto text = [&](const Token& t) { return Upper(sql.substr(t.begin, t.end - t.begin)); };
+  std::size_t i = 0;
+  int depth = 0;
+  for (; i < tk.size(); ++i) {
+    if (tk[i].kind == '(') ++depth;
+    else if (tk[i].kind == ')') --depth;
+    else if (depth == 0 && tk[i].kind == 'w' && text(tk[i]) == "SELECT") break;
+  }
+  if (i == tk.size()) return {};
+  ++i;
+  if (i < tk.size() && tk[i].kind == 'w' && (text(tk[i]) == "DISTINCT" || text(tk[i]) == "ALL")) ++i;
+
+  static const char* const kEnd[] = {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT",
+                                     "UNION", "INTERSECT", "EXCEPT", "WINDOW"};
+  std::vector<std::pair<std::size_t, std::size_t>> items;  // token ranges
+  std::size_t start = i;
+  depth = 0;
+  for (; i < tk.size(); ++i) {
+    if (tk[i].kind == '(') ++depth;
+    else if (tk[i].kind == ')') --depth;
+    else if (depth == 0 && tk[i].kind == ',') { items.push_back({start, i}); start = i + 1; }
+    else if (depth == 0 && tk[i].kind == 'w' &&
+             std::any_of(std::begin(kEnd), std::end(kEnd), [&](const char* w) { return text(tk[i]) == w; }))
+      break;
+  }
+  items.push_back({start, i});
+
+  std::vector<std::string> types;
+  for (auto [b, e] : items) {
+    std::string type;
+    if (e - b >= 4 && tk[b].kind == 'w' && text(tk[b]) == "CAST" && tk[b + 1].kind == '(') {
+      // Find the closing parenthesis and the last top-level AS inside.
+      int d = 0;
+      std::size_t close = b + 1, as = 0;
+      for (std::size_t k = b + 1; k < e; ++k) {
+        if (tk[k].kind == '(') ++d;
+        else if (tk[k].kind == ')') { if (--d == 0) { close = k; break; } }
+        else if (d == 1 && tk[k].kind == 'w' && text(tk[k]) == "AS") as = k;
+      }
+      // After the cast only an alias may follow: "alias" or "AS alias".
+      std::size_t rest = e - close - 1;
+      bool aliasOnly = rest == 0 || (rest == 1 && tk[close + 1].kind != '(' && tk[close + 1].kind != ',') ||
+                       (rest == 2 && tk[close + 1].kind == 'w' && text(tk[close + 1]) == "AS");
+      if (as != 0 && close > as + 1 && aliasOnly)
+        type = sql.substr(tk[as + 1].begin, tk[close - 1].end - tk[as + 1].begin);
+    }
+    types.push_back(type);
+  }
+  return types;
+}
+
+// ---- values ---------------------------------------------------------------
+
+Variant ReadRaw(sqlite3_stmt* st, int col) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      return Variant(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, col))));
+    }
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+      int len = sqlite3_column_bytes(st, col);
+      return Variant::Blob(p ? std::string(p, std::size_t(len)) : std::string());
+    }
+    default: return Variant();
+  }
+}
+
+// The stored value as the field's kind.
+Variant Convert(Variant&& v, TFieldType type) {
+  VarType vt = v.Type();
+  if (vt == VarType::Null) return std::move(v);
+  if (vt == VarType::String) return detail::TextToFieldValue(v.BlobBytes(), type);
+  switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftLargeint:
+      if (vt == VarType::Float) {
+        double d = v.AsFloat();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+          return Variant(static_cast<long long>(d));
+      }
+      return std::move(v);
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+      if (vt == VarType::Int) return Variant(v.AsFloat());
+      return std::move(v);
+    case ftDate: case ftDateTime:
+      if (vt == VarType::Int || vt == VarType::Float) return Variant::Date(v.AsFloat());
+      return std::move(v);
+    case ftBoolean:
+      if (vt == VarType::Int || vt == VarType::Float) return Variant(v.AsFloat() != 0);
+      return std::move(v);
+    case ftString: case ftWideString: case ftMemo:
+      if (vt == VarType::Int) return Variant(std::to_string(v.AsInt64()));
+      if (vt == VarType::Float) return Variant(detail::DoubleToSQLText(v.AsFloat()));
+      return std::move(v);
+    default: return std::move(v);
+  }
+}
+
+// Kind of a column SQLite could not type, from the values it holds.
+void KindFromValues(const std::vector<std::vector<Variant>>& rows, int col, TFieldType& type) {
+  bool ints = false, floats = false, texts = false, blobs = false;
+  VarType first = VarType::Null;
+  for (const auto& row : rows) {
+    VarType t = row[col].Type();
+    if (t == VarType::Null) continue;
+    if (first == VarType::Null) first = t;
+    ints |= t == VarType::Int;
+    floats |= t == VarType::Float;
+    texts |= t == VarType::String;
+    blobs |= t == VarType::Blob;
+  }
+  if (first == VarType::Null) { type = ftString; return; }
+  if (!texts && !blobs) { type = floats ? ftFloat : ftInteger; return; }
+  if (texts && !ints && !floats && !blobs) {
+    // Dates are stored as ISO text: MIN(DATAX) and the like come back as such.
+    bool anyTime = false;
+    for (const auto& row : rows) {
+      if (row[col].IsNull()) continue;
+      TDateTime d;
+      bool hasTime;
+      if (!detail::ParseISODateTime(row[col].BlobBytes(), d, hasTime)) { type = ftString; return; }
+      anyTime |= hasTime;
+    }
+    type = anyTime ? ftDateTime : ftDate;
+    return;
+  }
+  switch (first) {
+    case VarType::Int: type = ftInteger; break;
+    case VarType::Float: type = ftFloat; break;
+    case VarType::Blob: type = ftBlob; break;
+    default: type = ftString; break;
+  }
+}
+
+// ---- SQL functions the report SQL may use that this SQLite lacks ----------
+
+std::size_t Utf8Chars(const unsigned char* s, std::size_t bytes) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < bytes; ++i)
+    if ((s[i] & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Byte offset of the character `chars` characters in (or the end).
+std::size_t Utf8Offset(const unsigned char* s, std::size_t bytes, std::size_t chars) {
+  std::size_t i = 0, n = 0;
+  while (i < bytes) {
+    if ((s[i] & 0xC0) != 0x80) {
+      if (n == chars) return i;
+      ++n;
+    }
+    ++i;
+  }
+  return bytes;
+}
+
+std::string ArgText(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  return p ? std::string(reinterpret_cast<const char*>(p), std::size_t(sqlite3_value_bytes(v))) : std::string();
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+  sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void FnCharLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string s = ArgText(argv[0]);
+  sqlite3_result_int64(ctx, sqlite3_int64(Utf8Chars(reinterpret_cast<const unsigned char*>(s.data()), s.size())));
+}
+
+// lpad/rpad(s, n [, fill]): to n characters, truncating a longer text.
+void FnPad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  bool leftPad = sqlite3_user_data(ctx) != nullptr;
+  std::string s = ArgText(argv[0]);
+  long long width = std::max(0LL, (long long)sqlite3_value_int64(argv[1]));
+  if (width > 1000000) width = 1000000;
+  std::string fill = argc > 2 ? ArgText(argv[2]) : std::string(" ");
+  const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+  long long len = (long long)Utf8Chars(u, s.size());
+  if (len >= width) return ResultText(ctx, s.substr(0, Utf8Offset(u, s.size(), std::size_t(width))));
+  if (fill.empty()) return ResultText(ctx, s);
+  const auto* f = reinterpret_cast<const unsigned char*>(fill.data());
+  std::size_t fillChars = Utf8Chars(f, fill.size());
+  std::string pad;
+  long long need = width - len;
+  while (need > 0) {
+    std::size_t take = std::min<std::size_t>(fillChars, std::size_t(need));
+    pad.append(fill, 0, Utf8Offset(f, fill.size(), take));
+    need -= (long long)take;
+  }
+  ResultText(ctx, leftPad ? pad + s : s + pad);
+}
+
+// concat(a, b, ...): the texts joined, nulls skipped.
+void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string out;
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) != SQLITE_NULL) out += ArgText(argv[i]);
+  ResultText(ctx, out);
+}
+
+void FnMath(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  auto op = reinterpret_cast<intptr_t>(sqlite3_user_data(ctx));
+  double x = sqlite3_value_double(argv[0]);
+  double r = 0;
+  switch (op) {
+    case 1: r = std::pow(x, sqlite3_value_double(argv[1])); break;
+    case 2: r = std::floor(x); break;
+    case 3: r = std::ceil(x); break;
+    case 4: {
+      double scale = argc > 1 ? std::pow(10.0, double(sqlite3_value_int64(argv[1]))) : 1.0;
+      r = std::trunc(x * scale) / scale;
+      break;
+    }
+    default: r = std::sqrt(x); break;
+  }
+  if (std::isnan(r)) return sqlite3_result_null(ctx);
+  sqlite3_result_double(ctx, r);
+}
+
+bool FunctionExists(sqlite3* db, const char* probe) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, probe, -1, &st, nullptr);
+  sqlite3_finalize(st);
+  return rc == SQLITE_OK;
+}
+
+void RegisterFunctions(sqlite3* db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  struct Fn {
+    const char* name; int args; void (*fn)(sqlite3_context*, int, sqlite3_value**); void* data; const char* probe;
+  };
+  static int yes = 1;
+  const Fn fns[] = {
+      {"char_length", 1, FnCharLength, nullptr, "select char_length('a')"},
+      {"lpad", 2, FnPad, &yes, "select lpad('a', 1)"},
+      {"lpad", 3, FnPad, &yes, "select lpad('a', 1, 'x')"},
+      {"rpad", 2, FnPad, nullptr, "select rpad('a', 1)"},
+      {"rpad", 3, FnPad, nullptr, "select rpad('a', 1, 'x')"},
+      {"concat", -1, FnConcat, nullptr, "select concat('a', 'b')"},
+      {"power", 2, FnMath, reinterpret_cast<void*>(intptr_t(1)), "select power(2, 3)"},
+      {"floor", 1, FnMath, reinterpret_cast<void*>(intptr_t(2)), "select floor(1.5)"},
+      {"ceil", 1, FnMath, reinterpret_cast<void*>(intptr_t(3)), "select ceil(1.5)"},
+      {"trunc", 1, FnMath, reinterpret_cast<void*>(intptr_t(4)), "select trunc(1.5)"},
+      {"trunc", 2, FnMath, reinterpret_cast<void*>(intptr_t(4)), "select trunc(1.5, 1)"},
+      {"sqrt", 1, FnMath, reinterpret_cast<void*>(intptr_t(5)), "select sqrt(4)"},
+  };
+  for (const Fn& f : fns)
+    if (!FunctionExists(db, f.probe))
+      sqlite3_create_function_v2(db, f.name, f.args, flags, f.data, f.fn, nullptr, nullptr, nullptr);
+}
+
+// ---- the connection -------------------------------------------------------
+
+class TnSQLiteConnection;
+
+// Resets a statement when a run ends, normally or by an exception.
+struct ResetOnExit {
+  sqlite3_stmt* st;
+  ~ResetOnExit() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader {
+public:
+  TnSQLiteConnection(std::string path, bool create) : FPath(std::move(path)) {
+    struct stat st;
+    bool existed = FPath != ":memory:" && ::stat(FPath.c_str(), &st) == 0;
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
+      sqlite3_close_v2(FDb);
+      FDb = nullptr;
+      RaiseSQLError(FPath, msg, "");
+    }
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_busy_timeout(FDb, 10000);
+    try {
+      // Reading the schema first tells at once when the file is not a database.
+      ExecuteScript("SELECT count(*) FROM sqlite_master");
+      ExecuteScript("PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY");
+      if (create && !existed && FPath != ":memory:")
+        ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+    } catch (...) {
+      sqlite3_close_v2(FDb);
+      FDb = nullptr;
+      throw;
+    }
+    RegisterFunctions(FDb);
+  }
+
+  ~TnSQLiteConnection() override {
+    for (auto& [sql, c] : FCache) sqlite3_finalize(c.Stmt);
+    FCache.clear();
+    sqlite3_close_v2(FDb);
+  }
+
+  std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {
+    auto ds = std::make_unique<TnClientDataSet>();
+    QueryInto(*ds, sql, values);
+    return ds;
+  }
+
+  void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
+    Cached& c = Prepared(sql);
+    sqlite3_stmt* st = c.Stmt;
+    ResetOnExit reset{st};
+    Bind(c, sql, values);
+
+    const int ncol = sqlite3_column_count(st);
+    std::vector<std::vector<Variant>> rows;
+    for (;;) {
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) Fail(sql);
+      std::vector<Variant> row;
+      row.reserve(std::size_t(ncol));
+      for (int i = 0; i < ncol; ++i) row.push_back(ReadRaw(st, i));
+      rows.push_back(std::move(row));
+    }
+
+    std::vector<ResultColumn> cols(static_cast<std::size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) {
+      ResultColumn& col = cols[std::size_t(i)];
+      const char* name = sqlite3_column_name(st, i);
+      col.Name = name ? name : "";
+      const char* decl = sqlite3_column_decltype(st, i);
+      bool typed = decl && KindFromDeclaredType(decl, col.Type, col.Size);
+      if (!typed) {
+        if (!c.CastTypesRead) {
+          c.CastTypes = SelectListCastTypes(c.Parsed.Text);
+          c.CastTypesRead = true;
+        }
+        if (c.CastTypes.size() == std::size_t(ncol) && !c.CastTypes[std::size_t(i)].empty())
+          typed = KindFromDeclaredType(c.CastTypes[std::size_t(i)], col.Type, col.Size);
+      }
+      if (!typed) KindFromValues(rows, i, col.Type);
+      if (col.Type == ftInteger) {
+        // SQLite integers are 64-bit: a column holding larger values is a large integer.
+        for (const auto& row : rows) {
+          const Variant& v = row[std::size_t(i)];
+          if (v.Type() == VarType::Int && (v.AsInt64() > INT32_MAX || v.AsInt64() < INT32_MIN)) {
+            col.Type = ftLargeint;
+            break;
+          }
+        }
+      }
+      for (auto& row : rows) row[std::size_t(i)] = Convert(std::move(row[std::size_t(i)]), col.Type);
+    }
+    detail::LoadResult(ds, cols, std::move(rows));
+  }
+
+  int64_t Execute(const std::string& sql, const Variant& values) override {
+    Cached& c = Prepared(sql);
+    ResetOnExit reset{c.Stmt};
+    Bind(c, sql, values);
+    for (;;) {
+      int rc = sqlite3_step(c.Stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) Fail(sql);
+    }
+    return int64_t(sqlite3_changes64(FDb));
+  }
+
+  void ExecuteScript(const std::string& script) override {
+    const char* p = script.c_str();
+    while (*p) {
+      sqlite3_stmt* st = nullptr;
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(FDb, p, -1, &st, &tail) != SQLITE_OK) Fail(p);
+      if (!st) { p = tail; continue; }  // blanks or a comment
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+      if (rc != SQLITE_DONE) {
+        std::string msg = sqlite3_errmsg(FDb);
+        std::string stmt(p, std::size_t(tail - p));
+        sqlite3_finalize(st);
+        RaiseSQLError(FPath, msg, stmt);
+      }
+      sqlite3_finalize(st);
+      p = tail;
+    }
+  }
+
+  void BeginTransaction() override { ExecuteScript("BEGIN"); }
+  void Commit() override { ExecuteScript("COMMIT"); }
+  void Rollback() override {
+    // Safe to call from clean-up code when no transaction is open.
+    if (!sqlite3_get_autocommit(FDb)) ExecuteScript("ROLLBACK");
+  }
+
+  class SQLiteStatement final : public Statement {
+  public:
+    SQLiteStatement(TnSQLiteConnection* owner, const std::string& sql) : FOwner(owner), FSQL(sql) {
+      FParsed = ParseMarkers(sql, false);
+      FStmt = owner->Compile(FParsed.Text, sql);
+    }
+    ~SQLiteStatement() override { sqlite3_finalize(FStmt); }
+    void Run(const std::vector<Variant>& values) override {
+      ResetOnExit reset{FStmt};
+      if (values.size() != FParsed.Names.size())
+        detail::MarkerValues(FParsed, VarArrayOf(values), FOwner->FPath, FSQL);  // raises
+      FOwner->BindValues(FStmt, FParsed, values, FSQL);
+      for (;;) {
+        int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) FOwner->Fail(FSQL);
+      }
+    }
+
+  private:
+    TnSQLiteConnection* FOwner;
+    std::string FSQL;
+    ParsedSQL FParsed;
+    sqlite3_stmt* FStmt = nullptr;
+  };
+
+  std::unique_ptr<Statement> Prepare(const std::string& sql) override {
+    return std::make_unique<SQLiteStatement>(this, sql);
+  }
+
+  std::string Engine() const override { return "sqlite"; }
+  std::string DisplayName() const override { return FPath; }
+
+  bool TableExists(const std::string& table) override {
+    auto ds = Query(
+        "select 1 from sqlite_master where type in ('table', 'view') and name = :t collate nocase "
+        "union all select 1 from sqlite_temp_master where type in ('table', 'view') and name = :t collate nocase",
+        Variant(table));
+    return !ds->IsEmpty();
+  }
+
+private:
+  struct Cached {
+    sqlite3_stmt* Stmt = nullptr;
+    ParsedSQL Parsed;
+    bool CastTypesRead = false;
+    std::vector<std::string> CastTypes;
+  };
+
+  [[noreturn]] void Fail(const std::string& sql) { RaiseSQLError(FPath, sqlite3_errmsg(FDb), sql); }
+
+  // Compiles exactly one statement; more than one in the text is an error
+  // (ExecuteScript runs scripts).
+  sqlite3_stmt* Compile(const std::string& text, const std::string& original) {
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(FDb, text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
+      Fail(original);
+    if (!st) RaiseSQLError(FPath, "comando vazio", original);
+    if (tail && *tail) {
+      sqlite3_stmt* more = nullptr;
+      int rc = sqlite3_prepare_v2(FDb, tail, -1, &more, nullptr);
+      bool extra = rc != SQLITE_OK || more != nullptr;
+      sqlite3_finalize(more);
+      if (extra) {
+        sqlite3_finalize(st);
+        RaiseSQLError(FPath, "o texto tem mais de um comando", original);
+      }
+    }
+    return st;
+  }
+
+  Cached& Prepared(const std::string& sql) {
+    auto it = FCache.find(sql);
+    if (it != FCache.end()) return it->second;
+    // The cache holds what the reports use over and over; a run of one-off
+    // texts (filters typed by the user) must not grow it without bound.
+    if (FCache.size() >= 256) {
+      for (auto& [text, c] : FCache) sqlite3_finalize(c.Stmt);
+      FCache.clear();
+    }
+    Cached c;
+    c.Parsed = ParseMarkers(sql, false);
+    c.Stmt = Compile(c.Parsed.Text, sql);
+    return FCache.emplace(sql, std::move(c)).first->second;
+  }
+
+  void Bind(const Cached& c, const std::string& sql, const Variant& values) {
+    std::vector<Variant> vals = detail::MarkerValues(c.Parsed, values, FPath, sql);
+    BindValues(c.Stmt, c.Parsed, vals, sql);
+  }
+
+  void BindValues(sqlite3_stmt* st, const ParsedSQL& parsed, const std::vector<Variant>& vals,
+                  const std::string& sql) {
+    if (sqlite3_bind_parameter_count(st) != int(parsed.Occurrences.size()))
+      RaiseSQLError(FPath, "o texto tem marcadores que não são da forma :Nome", sql);
+    for (std::size_t p = 0; p < parsed.Occurrences.size(); ++p) {
+      const Variant& v = vals[std::size_t(parsed.Occurrences[p])];
+      int pos = int(p) + 1;
+      int rc = SQLITE_OK;
+      switch (v.Type()) {
+        case VarType::Null: rc = sqlite3_bind_null(st, pos); break;
+        case VarType::Bool: rc = sqlite3_bind_int(st, pos, v.AsBoolean() ? 1 : 0); break;
+        case VarType::Int: rc = sqlite3_bind_int64(st, pos, v.AsInt64()); break;
+        case VarType::Float: rc = sqlite3_bind_double(st, pos, v.AsFloat()); break;
+        case VarType::Date: {
+          std::string iso = detail::DateVariantToISO(v.AsDateTime());
+          rc = sqlite3_bind_text(st, pos, iso.data(), int(iso.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case VarType::String: {
+          const std::string& s = v.BlobBytes();
+          rc = sqlite3_bind_text(st, pos, s.data(), int(s.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case VarType::Blob: {
+          const std::string& b = v.BlobBytes();
+          rc = b.empty() ? sqlite3_bind_zeroblob(st, pos, 0)
+                         : sqlite3_bind_blob(st, pos, b.data(), int(b.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case VarType::Array:
+          RaiseSQLError(FPath, "o valor do marcador :" + parsed.Names[std::size_t(parsed.Occurrences[p])] + " é uma lista", sql);
+      }
+      if (rc != SQLITE_OK) Fail(sql);
+    }
+  }
+
+  std::string FPath;
+  sqlite3* FDb = nullptr;
+  std::unordered_map<std::string, Cached> FCache;
+};
+
+}  // namespace
+
+std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create) {
+  return std::make_unique<TnSQLiteConnection>(path, create);
+}
+
+}  // namespace nrw

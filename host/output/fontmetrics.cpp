@@ -1,0 +1,349 @@
+// Font metrics of the bundled DejaVu fonts through cairo, and the text layout
+// (printable text, line wrapping) built on them. The PDF renderer draws with
+// the very same faces and options, so widths agree.
+#include "host/output/fontmetrics.h"
+
+#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cairo-ft.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "host/output/fontface.h"
+#include "host/output/textlayout.h"
+
+namespace nrw {
+
+namespace {
+
+constexpr double kDefaultPointSize = 8;
+constexpr double kMaxPointSize = 500;
+constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/dejavu";
+
+// ---------------------------------------------------------------------------
+// FreeType entry points. cairo already loads FreeType for its FreeType font
+// backend; the three calls needed to open a face from a file are taken from
+// that loaded library, so the host links against cairo alone. When they
+// cannot be found the faces fall back to cairo's family-name lookup.
+
+struct TFreeType {
+  decltype(&FT_Init_FreeType) Init = nullptr;
+  decltype(&FT_New_Face) NewFace = nullptr;
+  decltype(&FT_Done_Face) DoneFace = nullptr;
+  FT_Library Library = nullptr;
+};
+
+template <class Fn> Fn FindSymbol(void* scope, const char* name) {
+  return reinterpret_cast<Fn>(dlsym(scope, name));
+}
+
+TFreeType* FreeType() {
+  static TFreeType* api = [] {
+    auto* ft = new TFreeType;
+    // RTLD_DEFAULT is a null handle: track whether a scope was found apart.
+    void* scope = RTLD_DEFAULT;
+    bool found = dlsym(scope, "FT_New_Face") != nullptr;
+    if (!found) {
+      scope = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+      found = scope != nullptr;
+    }
+    if (found) {
+      ft->Init = FindSymbol<decltype(ft->Init)>(scope, "FT_Init_FreeType");
+      ft->NewFace = FindSymbol<decltype(ft->NewFace)>(scope, "FT_New_Face");
+      ft->DoneFace = FindSymbol<decltype(ft->DoneFace)>(scope, "FT_Done_Face");
+    }
+    if (!ft->Init || !ft->NewFace || !ft->DoneFace || ft->Init(&ft->Library) != 0)
+      ft->Library = nullptr;
+    return ft;
+  }();
+  return api->Library ? api : nullptr;
+}
+
+const cairo_user_data_key_t kFtFaceKey{};
+
+void DoneFtFace(void* face) {
+  if (TFreeType* ft = FreeType()) ft->DoneFace(static_cast<FT_Face>(face));
+}
+
+// ---------------------------------------------------------------------------
+// Faces: DejaVu Sans or DejaVu Sans Mono, regular, bold, oblique, bold oblique.
+
+bool IsMonoName(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"mono", "courier", "consol", "fixed", "typewriter"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+int FaceIndex(const TPrintFont& font) {
+  return (IsMonoName(font.Name) ? 4 : 0) + (font.Bold ? 2 : 0) + (font.Italic ? 1 : 0);
+}
+
+std::string FontDir() {
+  const char* dir = std::getenv("NRW_FONT_DIR");
+  return dir && *dir ? dir : kDefaultFontDir;
+}
+
+cairo_font_face_t* LoadFace(int index) {
+  static const char* const kFiles[8] = {
+      "DejaVuSans.ttf",         "DejaVuSans-Oblique.ttf",
+      "DejaVuSans-Bold.ttf",    "DejaVuSans-BoldOblique.ttf",
+      "DejaVuSansMono.ttf",     "DejaVuSansMono-Oblique.ttf",
+      "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf"};
+  if (TFreeType* ft = FreeType()) {
+    std::string path = FontDir() + "/" + kFiles[index];
+    FT_Face face = nullptr;
+    if (ft->NewFace(ft->Library, path.c_str(), 0, &face) == 0 && face) {
+      cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+      if (cairo_font_face_status(cf) == CAIRO_STATUS_SUCCESS &&
+          cairo_font_face_set_user_data(cf, &kFtFaceKey, face, DoneFtFace) == CAIRO_STATUS_SUCCESS)
+        return cf;
+      cairo_font_face_destroy(cf);
+      ft->DoneFace(face);
+    }
+  }
+  // Font files missing: the same families by name.
+  return cairo_toy_font_face_create((index & 4) ? "DejaVu Sans Mono" : "DejaVu Sans",
+                                    (index & 1) ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+                                    (index & 2) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// The caches live as long as the process (allocated once and never freed, so
+// nothing is torn down while cairo may still hold references).
+cairo_font_face_t* CachedFace(int index) {
+  static cairo_font_face_t** faces = new cairo_font_face_t*[8]();
+  if (!faces[index]) faces[index] = LoadFace(index);
+  return faces[index];
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+// Decodes one sequence at text[i]; returns its length, or 0 when the bytes
+// there are not a valid, shortest-form UTF-8 sequence of a scalar value.
+size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char b = byte(i);
+  if (b < 0x80) { cp = b; return 1; }
+  size_t len;
+  uint32_t min;
+  if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; min = 0x80; }
+  else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; min = 0x800; }
+  else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; min = 0x10000; }
+  else return 0;
+  if (i + len > text.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// Byte length of the first `count` characters of a printable (valid UTF-8) text.
+size_t Utf8PrefixBytes(const std::string& text, size_t count) {
+  size_t i = 0;
+  for (; i < text.size() && count > 0; --count) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+size_t Utf8Length(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Width of a text already printable.
+double PrintableWidth(const std::string& text, const TPrintFont& font) {
+  if (text.empty()) return 0;
+  cairo_text_extents_t ext;
+  cairo_scaled_font_text_extents(PrintScaledFont(font), text.c_str(), &ext);
+  return ext.x_advance;
+}
+
+// Splits a printable line into pieces no wider than width, between characters.
+void BreakWord(const std::string& word, double width, const TPrintFont& font,
+               std::vector<std::string>& lines, std::string& rest) {
+  std::string left = word;
+  while (Utf8Length(left) > 1 && PrintableWidth(left, font) > width) {
+    // Longest prefix that fits, by bisection on the character count.
+    size_t lo = 1, hi = Utf8Length(left) - 1;
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (PrintableWidth(left.substr(0, Utf8PrefixBytes(left, mid)), font) <= width) lo = mid;
+      else hi = mid - 1;
+    }
+    size_t bytes = Utf8PrefixBytes(left, lo);
+    lines.push_back(left.substr(0, bytes));
+    left.erase(0, bytes);
+  }
+  rest = left;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+double PrintFontPixelSize(const TPrintFont& font) {
+  double pt = font.Size;
+  if (!(pt > 0)) pt = kDefaultPointSize;   // also catches NaN
+  pt = std::min(pt, kMaxPointSize);
+  return pt * 96.0 / 72.0;
+}
+
+cairo_font_face_t* PrintFontFace(const TPrintFont& font) { return CachedFace(FaceIndex(font)); }
+
+void SetPrintFontOptions(cairo_font_options_t* options) {
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+}
+
+cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
+  using TKey = std::pair<int, double>;
+  static auto* cache = new std::map<TKey, cairo_scaled_font_t*>;
+  double px = PrintFontPixelSize(font);
+  TKey key{FaceIndex(font), px};
+  auto it = cache->find(key);
+  if (it != cache->end()) return it->second;
+  cairo_matrix_t fontMatrix, ctm;
+  cairo_matrix_init_scale(&fontMatrix, px, px);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* options = cairo_font_options_create();
+  SetPrintFontOptions(options);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(PrintFontFace(font), &fontMatrix, &ctm, options);
+  cairo_font_options_destroy(options);
+  cache->emplace(key, scaled);
+  return scaled;
+}
+
+TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
+  TGlyphRun run;
+  run.Text = PrintableText(text);
+  if (run.Text.empty()) return run;
+  cairo_glyph_t* glyphs = nullptr;
+  int glyphCount = 0;
+  cairo_text_cluster_t* clusters = nullptr;
+  int clusterCount = 0;
+  cairo_scaled_font_t* scaled = PrintScaledFont(font);
+  if (cairo_scaled_font_text_to_glyphs(scaled, x, baseline, run.Text.data(), int(run.Text.size()), &glyphs,
+                                       &glyphCount, &clusters, &clusterCount,
+                                       &run.ClusterFlags) == CAIRO_STATUS_SUCCESS) {
+    run.Glyphs.assign(glyphs, glyphs + glyphCount);
+    run.Clusters.assign(clusters, clusters + clusterCount);
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(scaled, glyphs, glyphCount, &ext);
+    run.Width = ext.x_advance;
+  }
+  cairo_glyph_free(glyphs);
+  cairo_text_cluster_free(clusters);
+  return run;
+}
+
+std::string PrintableText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    size_t len = DecodeUtf8(text, i, cp);
+    if (len == 0) {
+      // Not UTF-8: a Latin-1 letter or sign, or an unknown byte.
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b >= 0xA0) AppendUtf8(out, b);
+      else out += '?';
+      ++i;
+      continue;
+    }
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) out += ' ';
+    else out.append(text, i, len);
+    i += len;
+  }
+  return out;
+}
+
+double MeasureTextWidth(const std::string& text, const TPrintFont& font) {
+  // A text of several lines is as wide as its widest line.
+  double width = 0;
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    width = std::max(width, PrintableWidth(PrintableText(line), font));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return width;
+}
+
+double FontLineHeight(const TPrintFont& font) {
+  cairo_font_extents_t ext;
+  cairo_scaled_font_extents(PrintScaledFont(font), &ext);
+  return ext.height;
+}
+
+std::vector<std::string> WrapTextToWidth(const std::string& text, double width, const TPrintFont& font) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find('\n', start);
+    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    paragraph = PrintableText(paragraph);
+
+    if (!(width > 0) || PrintableWidth(paragraph, font) <= width) {
+      lines.push_back(paragraph);
+    } else {
+      // Greedy: as many words on a line as fit.
+      std::string current;
+      size_t pos = 0;
+      while (pos < paragraph.size()) {
+        size_t wordStart = paragraph.find_first_not_of(' ', pos);
+        if (wordStart == std::string::npos) break;
+        size_t wordEnd = paragraph.find(' ', wordStart);
+        if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+        std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
+        pos = wordEnd;
+        if (!current.empty()) {
+          std::string candidate = current + ' ' + word;
+          if (PrintableWidth(candidate, font) <= width) {
+            current = std::move(candidate);
+            continue;
+          }
+          lines.push_back(current);
+        }
+        BreakWord(word, width, font, lines, current);
+      }
+      lines.push_back(current);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace nrw

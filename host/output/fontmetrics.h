@@ -1,0 +1,16 @@
+// Text widths from the real metrics of the fonts the PDF uses (DejaVu Sans
+// and DejaVu Sans Mono), so that text wrapped or fitted by the engine is what
+// the printed page shows. Deterministic: same font file, same widths.
+#pragma once
+#include <string>
+
+#include "host/report/printlog.h"
+
+namespace nrw {
+
+// Width in report units (pixels at 96 dpi) of a UTF-8 text in the font.
+double MeasureTextWidth(const std::string& text, const TPrintFont& font);
+// Height of one line of the font in report units (ascent + descent + leading).
+double FontLineHeight(const TPrintFont& font);
+
+}  // namespace nrw

@@ -1,0 +1,57 @@
+// PDF pages from a print log, drawn with cairo in the bundled DejaVu fonts.
+//
+// Every page of the log is one PDF page of the report's page size (report
+// units are pixels at 96 dpi, PDF points are 1/72 in). Each printed section
+// is placed at (left margin, top margin + its Top); a section with a
+// background colour (the stripes of the graphic layout) is filled across the
+// printable width. Objects are drawn in their order:
+//   - labels and memos: the caption in the object's font (DejaVu Sans, or
+//     DejaVu Sans Mono for a fixed-pitch name), size, bold, italic, underline
+//     and colour; the first baseline lies one font ascent below the box's
+//     top; aligned left, right or centred within the width and clipped to it.
+//     Memos and word-wrapping labels break into lines of that width
+//     (WrapTextToWidth) drawn one font line apart.
+//   - shapes: "hline" across the width at the box's vertical middle, "vline"
+//     down the height at the box's horizontal middle, "rect" (filled with the
+//     object's background colour when it has one), "diagonal" (top-left to
+//     bottom-right) and "antidiagonal" (bottom-left to top-right), with the
+//     pen width in report units (at least 1) and the font colour as pen colour.
+//   - images: PNG, JPEG and uncompressed BMP (1, 4, 8, 24 and 32 bits), the
+//     kind read from the bytes themselves; scaled to fit the box keeping
+//     their proportions, centred in it. Bytes no decoder reads are skipped
+//     and reported in Notices().
+//   - charts: a placeholder box titled "Gráfico" listing the series titles.
+// Invisible objects are not drawn.
+//
+// A log without pages gives a PDF of one page reading "Nenhum dado para
+// imprimir", so the user always gets a file that opens.
+//
+// Render raises Exception when the PDF cannot be written to the stream; it
+// writes to the stream as it goes, so callers writing a file should write a
+// temporary one and rename it when Render returns.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/output/renderer.h"
+
+namespace nrw {
+
+class TPdfRenderer : public TRenderer {
+public:
+  void Render(const TPrintLog& log, std::ostream& out) override;
+  // What the last Render could not draw, one message each ("Imagem
+  // \"ImgLogotipo\" não impressa: ..."), in page order.
+  const std::vector<std::string>& Notices() const { return FNotices; }
+
+private:
+  std::vector<std::string> FNotices;
+};
+
+// The text a log without pages prints on its single page.
+inline constexpr const char* kPdfEmptyLogText = "Nenhum dado para imprimir";
+
+std::unique_ptr<TRenderer> CreatePdfRenderer();
+
+}  // namespace nrw

@@ -1,0 +1,38 @@
+// The renderer registry: format name -> maker. "json" and "text" are built
+// in; other renderers (the PDF one) register themselves with RegisterRenderer.
+// The registry is a function-local static so that a registration made by a
+// static initialiser of another file finds it constructed.
+#include "host/output/renderer.h"
+
+#include <map>
+
+#include "host/core/exception.h"
+
+namespace nrw {
+
+std::unique_ptr<TRenderer> MakeJsonRenderer();
+std::unique_ptr<TRenderer> MakeTextRenderer();
+
+namespace {
+using TMaker = std::unique_ptr<TRenderer> (*)();
+
+std::map<std::string, TMaker>& Registry() {
+  static std::map<std::string, TMaker> makers = {{"json", &MakeJsonRenderer}, {"text", &MakeTextRenderer}};
+  return makers;
+}
+}  // namespace
+
+TRenderer::~TRenderer() = default;
+
+std::unique_ptr<TRenderer> CreateRenderer(const std::string& format) {
+  auto& reg = Registry();
+  auto it = reg.find(format);
+  if (it == reg.end() || !it->second) throw Exception("Formato de saída desconhecido: " + format);
+  return it->second();
+}
+
+void RegisterRenderer(const std::string& format, std::unique_ptr<TRenderer> (*maker)()) {
+  Registry()[format] = maker;
+}
+
+}  // namespace nrw

@@ -1,0 +1,151 @@
+// The print log as plain text on a fixed character grid, for terminals and
+// diffs.
+//
+// Layout:
+//   - every page begins with the line "--- Página <index> ---" (the physical
+//     page; the printed page number is whatever the header labels show);
+//   - every section instance becomes one or more lines, from top to bottom:
+//     texts whose tops lie within half a line (7 report units) of a row's top
+//     share that row; each further line of a memo (or wrapped label) lies one
+//     line (14 units) lower; only rows holding something are written, so a
+//     section without visible text gives one empty line (blank separator
+//     sections stay visible as blank lines);
+//   - columns: one character per 6 report units, so column = left / 6 (a
+//     DejaVu Sans Mono character at 8 pt is about 6.4 units wide, and
+//     proportional text is narrower still on average). Left-aligned text starts
+//     at left / 6, right-aligned text ends at (left + width) / 6, centred text is
+//     centred in that span; each line of a memo (or wrapped label) goes one row
+//     further down;
+//   - horizontal lines (shapes "hline") become a run of "-" over their width
+//     on rows of their own (a rule just above a row of titles stays above it);
+//     other shapes, images, charts and section back colours are not drawn;
+//   - invisible objects and empty texts are skipped; trailing blanks trimmed;
+//   - after the pages: the messages, "Aviso: <text>" for notices (kind 1) and
+//     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
+//     usuário." when the run was cancelled.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "host/output/renderer.h"
+
+namespace nrw {
+namespace {
+
+constexpr int kUnitsPerColumn = 6;
+constexpr int kUnitsPerRow = 14;
+
+// One text line as characters (UTF-8 sequences), so that columns count characters.
+using TCells = std::vector<std::string>;
+
+std::vector<std::string> SplitChars(const std::string& s) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
+    len = std::min(len, s.size() - i);
+    out.push_back(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = s.find('\n', start);
+    std::string line = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+void Put(TCells& line, int col, const std::vector<std::string>& chars) {
+  col = std::max(0, col);
+  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), " ");
+  for (std::size_t i = 0; i < chars.size(); ++i) line[std::size_t(col) + i] = chars[i];
+}
+
+// One piece to draw: a line of text or a horizontal rule at a height.
+struct TPiece {
+  int Y = 0;
+  bool Rule = false;
+  int Col = 0;
+  std::vector<std::string> Chars;
+};
+
+void RenderSection(const TPrintSection& s, std::ostream& out) {
+  std::vector<TPiece> pieces;
+  for (const TPrintObject& o : s.Objects) {
+    if (!o.Visible) continue;
+    const int left = std::max(0, o.Left) / kUnitsPerColumn;
+    const int right = std::max(0, o.Left + o.Width) / kUnitsPerColumn;
+    if (o.Kind == "shape" && o.Shape == "hline") {
+      pieces.push_back({o.Top, true, left, std::vector<std::string>(std::size_t(std::max(1, right - left)), "-")});
+    } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
+      const std::vector<std::string> lines = SplitLines(o.Text);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> chars = SplitChars(lines[i]);
+        if (chars.empty()) continue;
+        const int len = int(chars.size());
+        int col = left;
+        if (o.Alignment == taRightJustify) col = right - len;
+        else if (o.Alignment == taCenter) col = left + (right - left - len) / 2;
+        pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
+      }
+    }
+  }
+  if (pieces.empty()) {
+    out << '\n';
+    return;
+  }
+  // Rows from top to bottom; at the same height a rule comes before text.
+  std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule;
+  });
+  struct TRow {
+    int Y;
+    TCells Cells;
+  };
+  std::vector<TRow> rows;
+  int lastText = -1, lastRule = -1;  // the latest row of each kind
+  for (const TPiece& p : pieces) {
+    int& last = p.Rule ? lastRule : lastText;
+    if (last < 0 || p.Y - rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
+      rows.push_back({p.Y, {}});
+      last = int(rows.size()) - 1;
+    }
+    Put(rows[std::size_t(last)].Cells, p.Col, p.Chars);
+  }
+  for (const TRow& row : rows) {
+    std::string text;
+    for (const std::string& c : row.Cells) text += c;
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << '\n';
+  }
+}
+
+class TTextRenderer : public TRenderer {
+public:
+  void Render(const TPrintLog& log, std::ostream& out) override {
+    for (const TPrintPage& p : log.Pages) {
+      out << "--- Página " << p.Index << " ---\n";
+      for (const TPrintSection& s : p.Sections) RenderSection(s, out);
+    }
+    if (!log.Messages.empty()) {
+      if (!log.Pages.empty()) out << '\n';
+      for (const TPrintMessage& m : log.Messages) out << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << '\n';
+    }
+    if (log.Cancelled) out << "Impressão cancelada pelo usuário.\n";
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TRenderer> MakeTextRenderer() { return std::make_unique<TTextRenderer>(); }
+
+}  // namespace nrw

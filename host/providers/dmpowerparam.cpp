@@ -1,0 +1,51 @@
+#include "host/providers/dmpowerparam.h"
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
+namespace nrw {
+
+TnDMPowerParam::TnDMPowerParam() : FResult(std::make_unique<TnClientDataSet>()) {}
+TnDMPowerParam::~TnDMPowerParam() = default;
+
+void TnDMPowerParam::Inicializar() {}
+
+TnClientDataSet* TnDMPowerParam::FindComponent(const std::string& name) {
+  if (SameText(name, "nClientDataSet")) return FResult.get();
+  auto it = FComponents.find(UpperCase(name));
+  return it == FComponents.end() ? nullptr : it->second.get();
+}
+
+void TnDMPowerParam::AddComponent(const std::string& name, std::unique_ptr<TnClientDataSet> ds) {
+  FComponents[UpperCase(name)] = std::move(ds);
+}
+
+Variant TnDMPowerParam::GetPropertyValue(const std::string&) { return Variant(); }
+
+namespace Nutilform {
+namespace {
+std::map<std::string, TDMFactory>& Classes() {
+  static std::map<std::string, TDMFactory> m;
+  return m;
+}
+}  // namespace
+
+void RegistrarClasseDM(const std::string& className, TDMFactory factory) {
+  Classes()[UpperCase(className)] = std::move(factory);
+}
+
+TnDMPowerParam* CriarDMNovo(const std::string& className, TObject*) {
+  auto it = Classes().find(UpperCase(className));
+  if (it == Classes().end()) throw Exception("Classe '" + className + "' não encontrada.");
+  return it->second();
+}
+}  // namespace Nutilform
+
+namespace Zhsfuncoes_u {
+void DestruirDMDefinitivo(TnDMPowerParam*& dm) {
+  delete dm;
+  dm = nullptr;
+}
+}  // namespace Zhsfuncoes_u
+
+}  // namespace nrw

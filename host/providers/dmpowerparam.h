@@ -1,0 +1,70 @@
+// Data providers: host data modules created by class name. A report sets the
+// provider's named text parameters, runs it (once per company, branch, period
+// or account), reads its result table "nClientDataSet", its published
+// properties and its output parameters, and frees it.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/core/dataset.h"
+#include "host/core/object.h"
+#include "host/core/variant.h"
+#include "host/report/params.h"
+
+namespace nrw {
+
+class TnDMPowerParam : public TObject {
+public:
+  TnDMPowerParam();
+  ~TnDMPowerParam() override;
+
+  virtual void Inicializar();
+  // Runs the provider with the parameters set so far; they stay in force.
+  virtual void Executar() = 0;
+  bool Interrompido = false;
+
+  TnpqPowerParam* GetParams() { return &FParams; }
+  TnpqParamItem* Param(const std::string& name) { return FParams.Param(name); }
+  // A component by name ("nClientDataSet"), or nullptr.
+  TnClientDataSet* FindComponent(const std::string& name);
+  TnClientDataSet* ClientDataSet() { return FindComponent("nClientDataSet"); }
+  // A published property ("ExisteMovimento"); Null when the provider has none.
+  virtual Variant GetPropertyValue(const std::string& name);
+  virtual std::string ClassName() const = 0;
+
+protected:
+  // The result table, created empty; providers fill it in Executar.
+  TnClientDataSet* Result() { return FResult.get(); }
+  void AddComponent(const std::string& name, std::unique_ptr<TnClientDataSet> ds);
+
+  TnpqPowerParam FParams;
+
+private:
+  std::unique_ptr<TnClientDataSet> FResult;
+  std::map<std::string, std::unique_ptr<TnClientDataSet>> FComponents;
+};
+
+namespace Nutilform {
+using TDMFactory = std::function<TnDMPowerParam*()>;
+// Registers a provider class (the host does this at load for each provider).
+void RegistrarClasseDM(const std::string& className, TDMFactory factory);
+// Creates a provider by class name (case-insensitive); raises Exception
+// "Classe 'X' não encontrada." for an unknown name. Owned by the caller.
+TnDMPowerParam* CriarDMNovo(const std::string& className, TObject* owner = nullptr);
+}  // namespace Nutilform
+
+namespace Zhsfuncoes_u {
+void DestruirDMDefinitivo(TnDMPowerParam*& dm);
+}  // namespace Zhsfuncoes_u
+
+// Registers a provider class at load: NRW_REGISTER_DM(TnCtbDPX).
+#define NRW_REGISTER_DM(Cls)                                                              \
+  namespace {                                                                             \
+  struct Cls##Registrar {                                                                 \
+    Cls##Registrar() { ::nrw::Nutilform::RegistrarClasseDM(#Cls, [] { return new Cls(); }); } \
+  } Cls##RegistrarRun;                                                                    \
+  }
+
+}  // namespace nrw

@@ -1,0 +1,39 @@
+#include "host/report/basedll.h"
+
+#include <memory>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
+namespace nrw {
+
+TnrwBaseDll::TnrwBaseDll(TnrwReport* report) : Report(report), DataSet(report ? report->DataSet() : nullptr) {}
+TnrwBaseDll::~TnrwBaseDll() = default;
+
+std::string TnrwBaseDll::Versao() { return "[versao: 0.0.0.0]"; }
+std::vector<int> TnrwBaseDll::CriarListaSectionsParaZebrar() { return {}; }
+std::vector<int> TnrwBaseDll::CriarListaSectionsTrocaCor() { return {}; }
+void TnrwBaseDll::RepInterno(TnDMReport*) {}
+void TnrwBaseDll::ImprimirInterno() {}
+void TnrwBaseDll::DoParamChange(TObject*, TnpqParamItem*) {}
+void TnrwBaseDll::DoParamEnter(TObject*, TnpqParamItem*) {}
+void TnrwBaseDll::DoParamExit(TObject*, TnpqParamItem*) {}
+void TnrwBaseDll::DoZebradoBeforeSection(TObject*, int) {}
+void TnrwBaseDll::DepoisConfigurar(TWinControl*) {}
+void TnrwBaseDll::AntesConfigurar(TWinControl*) {}
+
+std::string TnrwBaseDll::RepParam(const std::string& name) { return Report->GetParams()->GetValues(name); }
+void TnrwBaseDll::RepParam(const std::string& name, const std::string& text) { Report->GetParams()->SetValues(name, text); }
+void TnrwBaseDll::RepObjCaption(const std::string& objName, const std::string& text) { Report->SetNativeObjCaption(objName, text); }
+void TnrwBaseDll::RepPrintSection(int n) { Report->RepPrintSection(n); }
+void TnrwBaseDll::RepEndOfPage(bool v) { Report->SetCSLIsPageEnd(v); }
+
+void ImprimirRelatorio(const TnrwBaseDllClass* cls, int32_t report) {
+  TnrwReport* rep = HandleRegistry::ResolveAs<TnrwReport>(report);
+  if (!rep) throw Exception("Erro: Endereço: " + IntToHex(report, 8) + " nao é de relatório.");
+  if (!cls) throw Exception("FClassDll está nil.");
+  std::unique_ptr<TnrwBaseDll> obj(cls->Create(rep));
+  obj->ImprimirInterno();
+}
+
+}  // namespace nrw

@@ -1,0 +1,63 @@
+// TnrwBaseDll: the base class of every report class. A module derives its one
+// report class from it and overrides the virtual operations by these names;
+// the host creates objects of that class through the module's class
+// reference (ClassDll) for the parameter form and for each print (Imprimir).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/dataset.h"
+#include "host/core/object.h"
+#include "host/report/params.h"
+#include "host/report/report.h"
+
+namespace nrw {
+
+class TnrwBaseDll;
+class TnDMReport;     // a report data module printed inside the current job
+class TWinControl;    // the parameter form's control (see host/report/form.h)
+
+// The class reference a module registers: its name and its virtual constructor.
+struct TnrwBaseDllClass {
+  const char* ClassName;
+  TnrwBaseDll* (*Create)(TnrwReport* report);
+};
+
+class TnrwBaseDll : public TObject {
+public:
+  explicit TnrwBaseDll(TnrwReport* report);
+  ~TnrwBaseDll() override;
+
+  // Virtual operations, in the order the host knows them.
+  virtual std::string Versao();
+  virtual std::vector<int> CriarListaSectionsParaZebrar();
+  virtual std::vector<int> CriarListaSectionsTrocaCor();
+  virtual void RepInterno(TnDMReport* dm);
+  virtual void ImprimirInterno();
+  virtual void DoParamChange(TObject* Sender, TnpqParamItem* Param);
+  virtual void DoParamEnter(TObject* Sender, TnpqParamItem* Param);
+  virtual void DoParamExit(TObject* Sender, TnpqParamItem* Param);
+  virtual void DoZebradoBeforeSection(TObject* Sender, int Section);
+  virtual void DepoisConfigurar(TWinControl* Control);
+  virtual void AntesConfigurar(TWinControl* Control);
+
+  // Shorthands on the report.
+  std::string RepParam(const std::string& name);
+  void RepParam(const std::string& name, const std::string& text);
+  void RepObjCaption(const std::string& objName, const std::string& text);
+  void RepPrintSection(int n);
+  void RepEndOfPage(bool v);
+
+  TnrwReport* Report;        // the report passed to the constructor
+  TnClientDataSet* DataSet;  // the report's main query, open when ImprimirInterno starts
+};
+
+// The frame's print entry: resolves the 32-bit handle to a live TnrwReport
+// (else raises "Erro: Endereço: XXXXXXXX nao é de relatório."), checks the
+// class reference (else "FClassDll está nil."), creates the report object,
+// runs ImprimirInterno and frees the object whatever happens. Every module's
+// exported Imprimir calls this with its own class reference.
+void ImprimirRelatorio(const TnrwBaseDllClass* cls, int32_t report);
+
+}  // namespace nrw

@@ -1,0 +1,302 @@
+// Reading a report definition file (format: see definition.h).
+//
+// Known keys are checked for their type and range and every error names the
+// file and the place in it ("sections[2].objects[0].align: ..."), so that a
+// broken definition is reported when the report is opened, not as a wrong
+// page later. Unknown keys are ignored (room for comments and for keys a
+// later host understands).
+//
+// Details the format leaves open:
+// - "landscape": true without an explicit "width"/"height" gives A4 landscape
+//   (1123 x 794); explicit sizes are taken as given.
+// - A parameter "default" may be text, a number (integers as written, other
+//   numbers with a decimal comma) or true/false ("1"/"0").
+// - A memo may give its text as "lines": [...] instead of "caption"; the
+//   lines are joined with "\n".
+// - A label or memo named "Step_1.X" without "field" shows field X.
+// - Object names need not be unique; lookups by name find the first.
+#include "host/report/definition.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
+namespace nrw {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class TDefReader {
+public:
+  explicit TDefReader(std::string origin) : FOrigin(std::move(origin)) {}
+
+  [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
+    std::string msg = "Definição de relatório inválida em '" + FOrigin + "': ";
+    if (!where.empty()) msg += where + ": ";
+    throw Exception(msg + what);
+  }
+
+  const Json* Member(const Json& obj, const char* key) const {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return nullptr;
+    return &*it;
+  }
+
+  static std::string At(const std::string& where, const char* key) {
+    return where.empty() ? std::string(key) : where + "." + key;
+  }
+
+  std::string Str(const Json& obj, const char* key, const std::string& where, const std::string& def = "") const {
+    const Json* v = Member(obj, key);
+    if (!v) return def;
+    if (!v->is_string()) Fail(At(where, key), "esperado um texto");
+    return v->get<std::string>();
+  }
+
+  bool Bool(const Json& obj, const char* key, const std::string& where, bool def) const {
+    const Json* v = Member(obj, key);
+    if (!v) return def;
+    if (!v->is_boolean()) Fail(At(where, key), "esperado true ou false");
+    return v->get<bool>();
+  }
+
+  int Int(const Json& obj, const char* key, const std::string& where, int def, int min = INT32_MIN) const {
+    const Json* v = Member(obj, key);
+    if (!v) return def;
+    double d = 0;
+    if (v->is_number_integer() || v->is_number_unsigned()) {
+      d = double(v->get<int64_t>());
+      if (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT32_MAX)) d = 1e300;
+    } else if (v->is_number_float()) {
+      d = v->get<double>();
+      if (d != std::floor(d)) Fail(At(where, key), "esperado um número inteiro");
+    } else {
+      Fail(At(where, key), "esperado um número inteiro");
+    }
+    if (d < double(INT32_MIN) || d > double(INT32_MAX)) Fail(At(where, key), "número fora do intervalo");
+    if (d < min) Fail(At(where, key), "o valor não pode ser menor que " + std::to_string(min));
+    return int(d);
+  }
+
+  double Num(const Json& obj, const char* key, const std::string& where, double def) const {
+    const Json* v = Member(obj, key);
+    if (!v) return def;
+    if (!v->is_number()) Fail(At(where, key), "esperado um número");
+    return v->get<double>();
+  }
+
+  uint32_t Color(const Json& obj, const char* key, const std::string& where, uint32_t def) const {
+    const Json* v = Member(obj, key);
+    if (!v) return def;
+    if (!v->is_string()) Fail(At(where, key), "esperada uma cor \"#RRGGBB\"");
+    const std::string s = v->get<std::string>();
+    bool ok = s.size() == 7 && s[0] == '#';
+    uint32_t c = 0;
+    for (std::size_t i = 1; ok && i < s.size(); ++i) {
+      char ch = s[i];
+      int d = ch >= '0' && ch <= '9'   ? ch - '0'
+              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                       : -1;
+      if (d < 0) ok = false;
+      c = c * 16 + uint32_t(d < 0 ? 0 : d);
+    }
+    if (!ok) Fail(At(where, key), "cor inválida '" + s + "' (esperado \"#RRGGBB\")");
+    return c;
+  }
+
+  // A scalar given as text: strings as they are, numbers and flags converted.
+  std::string ScalarText(const Json& v, const std::string& where) const {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+    if (v.is_number_integer()) return IntToStr(v.get<int64_t>());
+    if (v.is_number_unsigned()) return std::to_string(v.get<uint64_t>());
+    if (v.is_number_float()) return FloatToStr(v.get<double>());
+    Fail(where, "esperado um texto ou número");
+  }
+
+  void ReadPage(const Json& p, TPageSetup& page) const {
+    const std::string w = "page";
+    if (!p.is_object()) Fail(w, "esperado um objeto");
+    page.Landscape = Bool(p, "landscape", w, false);
+    if (page.Landscape) std::swap(page.Width, page.Height);
+    page.Width = Int(p, "width", w, page.Width, 1);
+    page.Height = Int(p, "height", w, page.Height, 1);
+    if (const Json* m = Member(p, "margins")) {
+      const std::string mw = "page.margins";
+      if (!m->is_object()) Fail(mw, "esperado um objeto");
+      page.MarginLeft = Int(*m, "left", mw, page.MarginLeft, 0);
+      page.MarginTop = Int(*m, "top", mw, page.MarginTop, 0);
+      page.MarginRight = Int(*m, "right", mw, page.MarginRight, 0);
+      page.MarginBottom = Int(*m, "bottom", mw, page.MarginBottom, 0);
+    }
+    if (page.MarginTop + page.MarginBottom >= page.Height)
+      Fail(w, "as margens superior e inferior não deixam área de impressão");
+    if (page.MarginLeft + page.MarginRight >= page.Width)
+      Fail(w, "as margens esquerda e direita não deixam área de impressão");
+  }
+
+  void ReadParams(const Json& arr, std::vector<TDefParam>& out) const {
+    if (!arr.is_array()) Fail("params", "esperada uma lista");
+    static const std::set<std::string> kinds = {"int", "float", "date", "flag", "text", "list"};
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < arr.size(); ++i) {
+      const std::string w = "params[" + std::to_string(i) + "]";
+      const Json& p = arr[i];
+      if (!p.is_object()) Fail(w, "esperado um objeto");
+      TDefParam d;
+      d.Name = Trim(Str(p, "name", w));
+      if (d.Name.empty()) Fail(w, "parâmetro sem \"name\"");
+      if (!seen.insert(UpperCase(d.Name)).second) Fail(w, "parâmetro '" + d.Name + "' repetido");
+      if (const Json* v = Member(p, "default")) d.Default = ScalarText(*v, At(w, "default"));
+      d.Kind = Str(p, "kind", w, "text");
+      if (!kinds.count(d.Kind)) Fail(At(w, "kind"), "tipo de parâmetro desconhecido '" + d.Kind + "'");
+      d.Label = Str(p, "label", w);
+      d.Help = Str(p, "help", w);
+      d.Required = Bool(p, "required", w, false);
+      out.push_back(std::move(d));
+    }
+  }
+
+  void ReadFont(const Json& f, const std::string& w, TPrintFont& font) const {
+    if (!f.is_object()) Fail(w, "esperado um objeto");
+    font.Name = Str(f, "name", w, font.Name);
+    font.Size = Num(f, "size", w, font.Size);
+    if (!(font.Size > 0 && font.Size <= 200)) Fail(At(w, "size"), "tamanho de fonte inválido");
+    font.Bold = Bool(f, "bold", w, font.Bold);
+    font.Italic = Bool(f, "italic", w, font.Italic);
+    font.Underline = Bool(f, "underline", w, font.Underline);
+    font.Color = Color(f, "color", w, font.Color);
+  }
+
+  TDefObject ReadObject(const Json& o, const std::string& w) const {
+    static const std::set<std::string> kinds = {"label", "memo", "shape", "image", "chart"};
+    static const std::set<std::string> shapes = {"hline", "vline", "rect", "diagonal", "antidiagonal"};
+    if (!o.is_object()) Fail(w, "esperado um objeto");
+    TDefObject d;
+    d.Kind = Str(o, "kind", w, "label");
+    if (!kinds.count(d.Kind)) Fail(At(w, "kind"), "tipo de objeto desconhecido '" + d.Kind + "'");
+    d.Name = Str(o, "name", w);
+    d.Caption = Str(o, "caption", w);
+    if (const Json* lines = Member(o, "lines")) {
+      if (!lines->is_array()) Fail(At(w, "lines"), "esperada uma lista de textos");
+      if (!Member(o, "caption")) {
+        std::string text;
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+          if (!(*lines)[i].is_string()) Fail(At(w, "lines"), "esperada uma lista de textos");
+          if (i) text += "\n";
+          text += (*lines)[i].get<std::string>();
+        }
+        d.Caption = text;
+      }
+    }
+    d.Field = Str(o, "field", w);
+    if (!Member(o, "field") && (d.Kind == "label" || d.Kind == "memo") && StartsText("Step_1.", d.Name))
+      d.Field = d.Name.substr(7);
+    d.Mask = Str(o, "mask", w);
+    d.Left = Int(o, "left", w, 0);
+    d.Top = Int(o, "top", w, 0);
+    d.Width = Int(o, "width", w, 0, 0);
+    d.Height = Int(o, "height", w, 0, 0);
+    const std::string align = Str(o, "align", w, "left");
+    if (align == "left") d.Alignment = taLeftJustify;
+    else if (align == "right") d.Alignment = taRightJustify;
+    else if (align == "center") d.Alignment = taCenter;
+    else Fail(At(w, "align"), "alinhamento desconhecido '" + align + "' (left, right ou center)");
+    d.Visible = Bool(o, "visible", w, true);
+    d.WordWrap = Bool(o, "wordWrap", w, false);
+    if (const Json* f = Member(o, "font")) ReadFont(*f, At(w, "font"), d.Font);
+    d.BackColor = Color(o, "backColor", w, 0xFFFFFFFF);
+    if (d.Kind == "shape") {
+      d.Shape = Str(o, "shape", w, "rect");
+      if (!shapes.count(d.Shape)) Fail(At(w, "shape"), "forma desconhecida '" + d.Shape + "'");
+      d.PenWidth = Int(o, "penWidth", w, 1, 0);
+    }
+    return d;
+  }
+
+  void ReadSections(const Json& arr, std::map<int, TDefSection>& out) const {
+    if (!arr.is_array()) Fail("sections", "esperada uma lista");
+    for (std::size_t i = 0; i < arr.size(); ++i) {
+      const std::string w = "sections[" + std::to_string(i) + "]";
+      const Json& s = arr[i];
+      if (!s.is_object()) Fail(w, "esperado um objeto");
+      if (!Member(s, "number")) Fail(w, "seção sem \"number\"");
+      TDefSection d;
+      d.Number = Int(s, "number", w, 0, 1);
+      if (out.count(d.Number)) Fail(w, "seção " + std::to_string(d.Number) + " repetida");
+      d.Name = Str(s, "name", w);
+      d.Height = Int(s, "height", w, 0, 0);
+      if (const Json* objs = Member(s, "objects")) {
+        if (!objs->is_array()) Fail(At(w, "objects"), "esperada uma lista");
+        for (std::size_t j = 0; j < objs->size(); ++j)
+          d.Objects.push_back(ReadObject((*objs)[j], w + ".objects[" + std::to_string(j) + "]"));
+      }
+      out.emplace(d.Number, std::move(d));
+    }
+  }
+
+  TReportDefinition Read(const std::string& text) const {
+    Json root;
+    try {
+      root = Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+      // Line and column of the byte where parsing stopped.
+      std::size_t line = 1, col = 1;
+      for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+        if (text[i] == '\n') { ++line; col = 1; } else ++col;
+      }
+      Fail("", "JSON mal formado na linha " + std::to_string(line) + ", coluna " + std::to_string(col));
+    }
+    if (!root.is_object()) Fail("", "esperado um objeto JSON");
+    TReportDefinition def;
+    def.Module = std::filesystem::path(FOrigin).stem().string();
+    def.Title = Str(root, "title", "");
+    if (const Json* p = Member(root, "page")) ReadPage(*p, def.Page);
+    if (const Json* p = Member(root, "params")) ReadParams(*p, def.Params);
+    if (const Json* v = Member(root, "variables")) {
+      if (!v->is_object()) Fail("variables", "esperado um objeto");
+      for (auto it = v->begin(); it != v->end(); ++it)
+        def.Variables.emplace_back(it.key(), it->is_null() ? std::string() : ScalarText(*it, "variables." + it.key()));
+    }
+    def.Query = Str(root, "query", "");
+    if (const Json* s = Member(root, "scripts")) {
+      if (!s->is_object()) Fail("scripts", "esperado um objeto");
+      for (auto it = s->begin(); it != s->end(); ++it) {
+        if (!it->is_string()) Fail("scripts." + it.key(), "esperado um texto");
+        def.Scripts[it.key()] = it->get<std::string>();
+      }
+    }
+    const Json* sections = Member(root, "sections");
+    if (!sections) Fail("", "falta a lista \"sections\"");
+    ReadSections(*sections, def.Sections);
+    return def;
+  }
+
+private:
+  std::string FOrigin;
+};
+
+}  // namespace
+
+TReportDefinition TReportDefinition::LoadFromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception("Arquivo de definição de relatório não encontrado: '" + path + "'");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw Exception("Erro ao ler o arquivo de definição de relatório '" + path + "'");
+  return LoadFromText(ss.str(), path);
+}
+
+TReportDefinition TReportDefinition::LoadFromText(const std::string& json, const std::string& origin) {
+  return TDefReader(origin).Read(json);
+}
+
+}  // namespace nrw

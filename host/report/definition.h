@@ -1,0 +1,85 @@
+// A report definition: the host's description of one report, read from the
+// JSON file that sits beside each module. It gives the page, the parameters
+// with defaults and help, the main query, the layout variables, the named
+// script functions, and the numbered sections with their objects.
+//
+// File format (every key but "sections" optional):
+// {
+//   "title": "Centros de Custo",
+//   "page": {"width": 794, "height": 1123, "landscape": false,
+//            "margins": {"left": 38, "top": 38, "right": 38, "bottom": 38}},
+//   "params": [{"name": "pClassifCentro", "default": "", "kind": "text",
+//               "label": "Classificação inicial", "help": "..."}],
+//   "variables": {"R1": ""},
+//   "query": "select ... where CODIGOEMPRESA = :pCodigoEmpresa",
+//   "scripts": {"ctbVSetParam": "set:R5=$2"},
+//   "sections": [
+//     {"number": 1, "name": "Cabeçalho", "height": 96, "objects": [
+//        {"kind": "label", "name": "EtqTitulo", "caption": "[CabTitulo]",
+//         "left": 0, "top": 0, "width": 718, "height": 18, "align": "center",
+//         "font": {"size": 12, "bold": true}},
+//        {"kind": "label", "name": "Step_1.CLASSIFCENTROCUSTO", "mask": "",
+//         "left": 0, "top": 0, "width": 120, "height": 14},
+//        {"kind": "shape", "name": "Linha1", "shape": "hline", "left": 0, "top": 94,
+//         "width": 718, "height": 1}]}]
+// }
+// A caption may hold layout variables "[R1]" and main-query fields
+// "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
+// field of the current row, formatted with its "mask" when one is given.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/report/printlog.h"
+
+namespace nrw {
+
+struct TDefParam {
+  std::string Name;
+  std::string Default;
+  std::string Kind = "text";          // "int", "float", "date", "flag", "text", "list"
+  std::string Label;
+  std::string Help;
+  bool Required = false;
+};
+
+struct TDefObject {
+  std::string Kind = "label";         // "label", "memo", "shape", "image", "chart"
+  std::string Name;
+  std::string Caption;
+  std::string Field;                  // main-query field shown by the label ("" = none)
+  std::string Mask;                   // FormatFloat / FormatDateTime mask for Field
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  int Alignment = taLeftJustify;
+  bool Visible = true;
+  bool WordWrap = false;
+  TPrintFont Font;
+  uint32_t BackColor = 0xFFFFFFFF;
+  std::string Shape;                  // shapes
+  int PenWidth = 1;
+};
+
+struct TDefSection {
+  int Number = 0;
+  std::string Name;
+  int Height = 0;
+  std::vector<TDefObject> Objects;
+};
+
+struct TReportDefinition {
+  std::string Module;                 // file stem
+  std::string Title;
+  TPageSetup Page;
+  std::vector<TDefParam> Params;
+  std::vector<std::pair<std::string, std::string>> Variables;  // name, initial value
+  std::string Query;
+  std::map<std::string, std::string> Scripts;                  // name -> body
+  std::map<int, TDefSection> Sections;
+
+  // Raises Exception naming the file on a missing file or invalid content.
+  static TReportDefinition LoadFromFile(const std::string& path);
+  static TReportDefinition LoadFromText(const std::string& json, const std::string& origin);
+};
+
+}  // namespace nrw

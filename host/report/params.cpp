@@ -1,0 +1,64 @@
+#include "host/report/params.h"
+
+#include "host/core/rtl.h"
+
+namespace nrw {
+
+TnpqParamItem::TnpqParamItem(TnpqPowerParam* owner, std::string name)
+    : FOwner(owner), FName(std::move(name)) {}
+
+void TnpqParamItem::SetValue(const std::string& text) {
+  if (text == FValue) return;
+  FValue = text;
+  if (FOwner && FOwner->OnChange) FOwner->OnChange(this);
+}
+void TnpqParamItem::SetAsInteger(int64_t v) { SetValue(IntToStr(v)); }
+void TnpqParamItem::SetAsDate(TDateTime d) { SetValue(DateToStr(d)); }
+void TnpqParamItem::SetAsFloat(double v) { SetValue(FloatToStr(v)); }
+bool TnpqParamItem::IsBlank() const { return Trim(FValue).empty(); }
+
+TnpqPowerParam::TnpqPowerParam() = default;
+TnpqPowerParam::~TnpqPowerParam() = default;
+
+std::string TnpqPowerParam::GetValues(const std::string& name) const {
+  const TnpqParamItem* it = ParamUnCheck(name);
+  if (!it || Trim(it->GetValue()).empty()) return "";
+  return it->GetValue();
+}
+
+void TnpqPowerParam::SetValues(const std::string& name, const std::string& text) { Param(name)->SetValue(text); }
+
+TnpqParamItem* TnpqPowerParam::Param(const std::string& name) {
+  if (TnpqParamItem* it = ParamUnCheck(name)) return it;
+  auto item = std::make_unique<TnpqParamItem>(this, name);
+  TnpqParamItem* raw = item.get();
+  FItems[UpperCase(name)] = std::move(item);
+  FOrder.push_back(raw);
+  return raw;
+}
+
+TnpqParamItem* TnpqPowerParam::ParamUnCheck(const std::string& name) const {
+  auto it = FItems.find(UpperCase(name));
+  return it == FItems.end() ? nullptr : it->second.get();
+}
+
+TnpqParamItem* TnpqPowerParam::AddParam(const std::string& name, const std::string& value) {
+  bool existed = ParamExists(name);
+  TnpqParamItem* it = Param(name);
+  if (!existed) it->SetValue(value);
+  return it;
+}
+
+std::vector<TnpqParamItem*> TnpqPowerParam::Items() const { return FOrder; }
+
+void TnpqPowerParam::Clear() {
+  FOrder.clear();
+  FItems.clear();
+}
+
+bool FlagSet(const std::string& text) {
+  int v;
+  return TryStrToInt(Trim(text), v) && v == 1;
+}
+
+}  // namespace nrw

@@ -1,0 +1,78 @@
+// Parameters and layout variables of a report (or of a data provider): one
+// store of named texts, names matched without regard to case.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/object.h"
+#include "host/core/variant.h"
+
+namespace nrw {
+
+class TnpqPowerParam;
+
+class TnpqParamItem : public TObject {
+public:
+  TnpqParamItem(TnpqPowerParam* owner, std::string name);
+
+  const std::string& Name() const { return FName; }
+  std::string GetValue() const { return FValue; }
+  std::string AsString() const { return FValue; }
+  void SetValue(const std::string& text);
+  void SetAsInteger(int64_t v);
+  void SetAsDate(TDateTime d);       // dd/mm/yyyy
+  void SetAsFloat(double v);
+  bool IsBlank() const;
+
+  // Form side (the parameter form is simulated by the command-line host).
+  std::string Label;                 // caption on the form
+  std::string Help;                  // one-line help text
+  std::string Kind;                  // "int", "float", "date", "flag", "text", "list"
+  std::string DefaultValue;
+  bool Enabled = true;
+  bool Required = false;
+  bool Declared = false;             // declared by the report definition (not a layout variable)
+
+private:
+  TnpqPowerParam* FOwner;
+  std::string FName;
+  std::string FValue;
+};
+
+class TnpqPowerParam : public TObject {
+public:
+  TnpqPowerParam();
+  ~TnpqPowerParam() override;
+
+  // The text of a parameter or layout variable; '' when blank or absent.
+  std::string GetValues(const std::string& name) const;
+  // Sets one, creating a layout variable when absent.
+  void SetValues(const std::string& name, const std::string& text);
+  // The item, created (as a layout variable) when absent.
+  TnpqParamItem* Param(const std::string& name);
+  // The item, or nullptr when the report has no such name.
+  TnpqParamItem* ParamUnCheck(const std::string& name) const;
+  bool ParamExists(const std::string& name) const { return ParamUnCheck(name) != nullptr; }
+  // Declares a parameter; tolerates a name declared before (the value stays).
+  TnpqParamItem* AddParam(const std::string& name, const std::string& value = "");
+  // Items in declaration order.
+  std::vector<TnpqParamItem*> Items() const;
+  int Count() const { return int(FOrder.size()); }
+  void Clear();
+
+  // Fired when a value changes through SetValue (the simulated form uses it).
+  std::function<void(TnpqParamItem*)> OnChange;
+
+private:
+  std::map<std::string, std::unique_ptr<TnpqParamItem>> FItems;  // key: upper-case name
+  std::vector<TnpqParamItem*> FOrder;
+  friend class TnpqParamItem;
+};
+
+// True when the text converts to the number 1 (" 1", "1", "01").
+bool FlagSet(const std::string& text);
+
+}  // namespace nrw

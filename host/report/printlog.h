@@ -1,0 +1,88 @@
+// What a print run produced: pages, the section instances printed on them
+// with the resolved text, position, visibility and style of every object, and
+// the messages shown after printing. Renderers (JSON, text, PDF) read it; the
+// tests assert on its JSON form.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nrw {
+
+// Report units are pixels at 96 dpi (A4 portrait = 794 x 1123).
+struct TPrintFont {
+  std::string Name = "DejaVu Sans";   // "DejaVu Sans" or "DejaVu Sans Mono"
+  double Size = 8;                    // points
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  uint32_t Color = 0x000000;          // 0xRRGGBB
+};
+
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+struct TChartSeries {
+  std::string Title;
+  uint32_t Color = 0;
+  std::vector<double> Values;
+  std::vector<std::string> Labels;
+};
+
+struct TPrintObject {
+  std::string Kind;                   // "label", "memo", "shape", "image", "chart"
+  std::string Name;
+  std::string Text;                   // resolved caption; memo lines joined by "\n"
+  int Left = 0, Top = 0, Width = 0, Height = 0;   // Top relative to the section
+  int Alignment = taLeftJustify;
+  bool Visible = true;
+  bool WordWrap = false;
+  TPrintFont Font;
+  uint32_t BackColor = 0xFFFFFFFF;    // 0xFFFFFFFF = transparent
+  // shapes
+  std::string Shape;                  // "hline", "vline", "rect", "diagonal", "antidiagonal"
+  int PenWidth = 1;
+  // images: raw bytes and their kind ("png", "jpeg", "bmp", "" = none)
+  std::string ImageKind;
+  std::string ImageBytes;
+  // charts
+  std::vector<TChartSeries> Series;
+};
+
+struct TPrintSection {
+  int Number = 0;
+  std::string Name;
+  int Top = 0;                        // from the top of the printable area
+  int Height = 0;
+  uint32_t BackColor = 0xFFFFFFFF;    // stripe colour of the graphic layout, or transparent
+  std::vector<TPrintObject> Objects;
+};
+
+struct TPrintPage {
+  int Index = 0;                      // physical page, from 1
+  int PageNo = 0;                     // printed page number (restarts with SetPageNo)
+  std::vector<TPrintSection> Sections;
+};
+
+struct TPrintMessage {
+  int Kind = 1;                       // 1 notice, 0 error
+  std::string Text;
+};
+
+struct TPageSetup {
+  int Width = 794;
+  int Height = 1123;
+  int MarginLeft = 38, MarginTop = 38, MarginRight = 38, MarginBottom = 38;
+  bool Landscape = false;
+};
+
+struct TPrintLog {
+  std::string Module;
+  std::string Version;
+  std::string Title;
+  TPageSetup Page;
+  std::vector<TPrintPage> Pages;
+  std::vector<TPrintMessage> Messages;
+  bool Cancelled = false;             // progress answered a cancel at least once
+};
+
+}  // namespace nrw

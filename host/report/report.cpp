@@ -1,0 +1,770 @@
+// The report engine: sections, named objects, pagination and the print log.
+//
+// Page geometry. Report units are pixels at 96 dpi; section tops are measured
+// from the top of the printable area (page height minus the top and bottom
+// margins). When the definition has a section 50 it is the page footer: its
+// height is kept free at the bottom of every page and it is printed there
+// when the page closes. The body of a page is what lies between the page
+// header (section 1, printed at every new page) and that footer.
+//
+// Printing a section (RepPrintSection):
+//   1. OnBeforeSection(n);
+//   2. a section absent from the definition or not Visible prints nothing
+//      (its events still fire, and it never opens a page);
+//   3. a new page starts when no page is open, a page end is pending, or n
+//      does not fit under what the page already holds. A page that holds only
+//      its header takes the section anyway, so a section taller than a page
+//      is placed (and overflows) instead of looping on new pages;
+//   4. n's objects are resolved with the current values and added to the page;
+//   5. OnAfterSection(n).
+// Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
+// section's height, so GetSections(1)->Height is the same value; a change made
+// in the before-section event for 1 applies to the header being printed).
+// Sections printed by the header's or footer's own events never break the
+// page: they belong to the header or footer being printed.
+//
+// Page ends. SetCSLIsPageEnd(True) closes the current page at once: section
+// 50 (when defined) is printed at the bottom with its before- and
+// after-section events, then OnAfterPage fires, all with the values of that
+// moment; the page-end flag stays set until the next printed section opens a
+// new page. A page closed because a section did not fit, or by FinishPage or
+// Finish, closes the same way. SetCSLIsPageEnd(False) only clears the flag: a
+// page that was closed stays closed.
+//
+// Page numbers. Each new page gets PageNo + 1; SetPageNo(n) makes the next
+// page n + 1. "[PageNo]" in a caption shows the number of the page the object
+// is printed on (a footer printed after SetPageNo(0) still shows its own page).
+//
+// Texts of labels and memos, in this order:
+//   - memo lines (TnpqLabel::Lines) set while running, joined with "\n";
+//   - a caption set while running (SetNativeObjCaption, or Caption assigned
+//     through LabelByName) is printed as given, even on a field label;
+//   - a label with a Field the main query has shows the current row's value,
+//     formatted with Mask (FormatFloat for numeric fields, FormatDateTime for
+//     dates; no mask: the field's own text; Null: empty);
+//   - otherwise the definition's caption is a template: "[Name]" is the
+//     parameter or layout variable Name (case-insensitive), "[Step_1.Field]"
+//     the main query's field, "[PageNo]" the page number, "[Date]" the
+//     parameter "pDataEmissao" when it is not blank (deterministic output for
+//     tests and reprints) else today as dd/mm/yyyy. Unknown names give "".
+//     Only the definition's text is scanned for tokens, never the values put
+//     into it nor texts set while running, so user data with brackets prints
+//     unchanged.
+//   With WordWrap the text is broken into lines that fit the object's width
+//   in its font (see WrapText).
+//
+// Recursion. Handlers may print sections from their events; a chain of more
+// than 64 nested section prints (a handler that keeps printing itself or
+// keeps ending pages) raises an Exception instead of exhausting the stack.
+#include "host/report/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
+
+namespace nrw {
+
+namespace {
+
+constexpr int kMaxSectionDepth = 64;
+
+TPrintFont ToPrintFont(const TnpqFont& f) {
+  TPrintFont p;
+  if (!f.Name.empty()) p.Name = f.Name;
+  p.Size = f.Size;
+  p.Bold = f.Style & fsBold;
+  p.Italic = f.Style & fsItalic;
+  p.Underline = f.Style & fsUnderline;
+  p.Color = f.Color;
+  return p;
+}
+
+TnpqFont ToNpqFont(const TPrintFont& p) {
+  TnpqFont f;
+  f.Name = p.Name;
+  f.Size = p.Size;
+  f.Style = (p.Bold ? fsBold : 0) | (p.Italic ? fsItalic : 0) | (p.Underline ? fsUnderline : 0);
+  f.Color = p.Color;
+  return f;
+}
+
+// Byte length of the UTF-8 sequence starting with c (1 for stray bytes).
+std::size_t Utf8SeqLen(unsigned char c) {
+  if (c >= 0xF0 && c < 0xF8) return 4;
+  if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
+  if (c >= 0xC0) return 2;
+  return 1;
+}
+
+// Byte offsets of the ends of the first 1, 2, ... code points of s.
+std::vector<std::size_t> Utf8Ends(const std::string& s) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < s.size();) {
+    i = std::min(s.size(), i + Utf8SeqLen(static_cast<unsigned char>(s[i])));
+    ends.push_back(i);
+  }
+  return ends;
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* sep) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += sep;
+    out += lines[i];
+  }
+  return out;
+}
+
+// Greedy line breaking of one paragraph (no "\n" inside). Lines break at
+// blanks (the blanks at a break are dropped; blanks inside a line and at the
+// start of the paragraph are kept); a word wider than the line is cut by
+// characters.
+class TWrapper {
+public:
+  TWrapper(double width, TPrintFont font) : FWidth(width), FFont(std::move(font)) {}
+
+  bool Fits(const std::string& s) const { return MeasureTextWidth(s, FFont) <= FWidth + 0.01; }
+
+  void Paragraph(const std::string& para, std::vector<std::string>& out) const {
+    if (FWidth <= 0 || Fits(para)) {
+      out.push_back(para);
+      return;
+    }
+    std::string line;
+    std::size_t i = 0;
+    const std::size_t n = para.size();
+    while (i < n) {
+      std::size_t j = i;
+      while (j < n && para[j] == ' ') ++j;
+      std::size_t k = j;
+      while (k < n && para[k] != ' ') ++k;
+      const std::string blanks = para.substr(i, j - i);
+      const std::string word = para.substr(j, k - j);
+      i = k;
+      if (word.empty()) {  // trailing blanks: kept only when they fit
+        if (Fits(line + blanks)) line += blanks;
+        break;
+      }
+      std::string cand = line + blanks + word;
+      if (Fits(cand)) {
+        line = std::move(cand);
+        continue;
+      }
+      if (!line.empty()) {
+        out.push_back(line);
+        line.clear();
+        cand = word;
+        if (Fits(cand)) {
+          line = std::move(cand);
+          continue;
+        }
+      }
+      // Too wide even alone on its line: cut by characters.
+      while (!Fits(cand)) {
+        std::size_t cut = LongestFittingPrefix(cand);
+        out.push_back(cand.substr(0, cut));
+        cand.erase(0, cut);
+      }
+      line = std::move(cand);
+    }
+    out.push_back(line);
+  }
+
+  std::vector<std::string> Text(const std::string& text) const {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t nl = text.find('\n', start);
+      if (nl == std::string::npos) nl = text.size();
+      std::string para = text.substr(start, nl - start);
+      if (!para.empty() && para.back() == '\r') para.pop_back();
+      // A text ending with a line break has no empty line after it.
+      if (nl == text.size() && start == text.size()) break;
+      Paragraph(para, out);
+      start = nl + 1;
+    }
+    return out;
+  }
+
+private:
+  // Bytes of the longest prefix (at least one character) that fits.
+  std::size_t LongestFittingPrefix(const std::string& s) const {
+    std::vector<std::size_t> ends = Utf8Ends(s);
+    std::size_t lo = 0, hi = ends.size() - 1;  // ends[lo] is accepted
+    while (lo < hi) {
+      std::size_t mid = (lo + hi + 1) / 2;
+      if (Fits(s.substr(0, ends[mid]))) lo = mid;
+      else hi = mid - 1;
+    }
+    return ends[lo];
+  }
+
+  double FWidth;
+  TPrintFont FFont;
+};
+
+// Scope guard: runs a step on exit, also when an exception passes.
+template <class F> class TOnExit {
+public:
+  explicit TOnExit(F f) : FF(std::move(f)) {}
+  ~TOnExit() { FF(); }
+  TOnExit(const TOnExit&) = delete;
+  TOnExit& operator=(const TOnExit&) = delete;
+private:
+  F FF;
+};
+
+}  // namespace
+
+// ---- TnpqImage ---------------------------------------------------------------
+
+void TnpqImage::SetImage(const std::string& bytes) {
+  Bytes = bytes;
+  if (bytes.compare(0, 4, "\x89PNG") == 0) ImageKind = "png";
+  else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+    ImageKind = "jpeg";
+  else if (bytes.compare(0, 2, "BM") == 0) ImageKind = "bmp";
+  else ImageKind.clear();
+}
+
+// ---- TnpqSchema -----------------------------------------------------------------
+//
+// The definition's "scripts" are small functions run with text arguments. A
+// body is a ";"-separated list of statements:
+//   set:VAR=TEXT     sets the layout variable (or parameter) VAR to TEXT
+//   return:TEXT      makes TEXT the function's result (default "")
+// In TEXT, "$1" .. "$9" stand for the arguments (missing ones are empty) and
+// "$$" for a "$". Arguments are substituted after the body is split, so an
+// argument may hold ";". Blank statements are skipped; anything else raises.
+
+namespace {
+std::string SubstituteArgs(const std::string& text, const std::vector<std::string>& args) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size()) {
+      char c = text[i + 1];
+      if (c >= '1' && c <= '9') {
+        std::size_t k = std::size_t(c - '1');
+        if (k < args.size()) out += args[k];
+        ++i;
+        continue;
+      }
+      if (c == '$') {
+        out += '$';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+}  // namespace
+
+int TnpqSchema::RepVar(const std::string& name) const {
+  int i = 0;
+  for (const auto& [key, body] : FReport->FDef.Scripts) {
+    if (SameText(key, name)) return i;
+    ++i;
+  }
+  return -1;
+}
+
+std::string TnpqSchema::Run(int handle, const std::vector<std::string>& args) {
+  const auto& scripts = FReport->FDef.Scripts;
+  if (handle < 0 || std::size_t(handle) >= scripts.size())
+    throw Exception("Função de script inexistente (identificador " + std::to_string(handle) + ").");
+  auto it = std::next(scripts.begin(), handle);
+  const std::string& name = it->first;
+  std::string result;
+  std::size_t start = 0;
+  const std::string& body = it->second;
+  while (start <= body.size()) {
+    std::size_t semi = body.find(';', start);
+    if (semi == std::string::npos) semi = body.size();
+    std::string stmt = TrimLeft(body.substr(start, semi - start));
+    start = semi + 1;
+    if (Trim(stmt).empty()) continue;
+    if (StartsText("set:", stmt)) {
+      std::string rest = stmt.substr(4);
+      std::size_t eq = rest.find('=');
+      std::string var = eq == std::string::npos ? std::string() : Trim(rest.substr(0, eq));
+      if (var.empty())
+        throw Exception("Função de script '" + name + "': comando inválido '" + stmt + "' (esperado set:VARIAVEL=TEXTO).");
+      FReport->FParams.SetValues(var, SubstituteArgs(rest.substr(eq + 1), args));
+    } else if (StartsText("return:", stmt)) {
+      result = SubstituteArgs(stmt.substr(7), args);
+    } else {
+      throw Exception("Função de script '" + name + "': comando desconhecido '" + stmt + "'.");
+    }
+  }
+  return result;
+}
+
+// ---- TnrwReport -----------------------------------------------------------------
+
+struct TnrwReport::Impl {
+  std::map<int, std::unique_ptr<TnpqSection>> Sections;
+  std::vector<std::unique_ptr<TnpqObject>> Objects;
+  std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
+  std::map<int, std::vector<TnpqObject*>> SectionObjects;    // definition order
+  struct TLabelState {
+    std::string DefCaption;
+    bool CaptionSet = false;
+  };
+  std::unordered_map<const TnpqLabel*, TLabelState> Labels;
+  int HeaderHeightNoSection = 0;   // PageHeaderHeight when the definition has no section 1
+
+  bool PageOpen = false;
+  bool Closing = false;
+  int Cursor = 0;                  // next section's top on the open page
+  int BodyStart = 0;               // cursor after the page header
+  int NoBreak = 0;                 // > 0 while the header or footer prints
+  int Depth = 0;                   // nested RepPrintSection calls
+  std::map<int, std::size_t> LastInstance;  // section -> index in the current page's sections
+
+  explicit Impl(TnrwReport* owner) : R(owner) {}
+  TnrwReport* R;
+
+  bool OpenPage();
+  void StartPage(bool printHeader);
+  void ClosePage();
+  void PlaceSection(int n);
+  bool FieldText(const std::string& field, const std::string& mask, std::string& out) const;
+  std::string TokenValue(const std::string& token) const;
+  std::string ExpandCaption(const std::string& text) const;
+  std::vector<TPrintObject> ResolveObjects(int n) const;
+};
+
+TnrwReport::TnrwReport(TReportDefinition def)
+    : P(std::make_unique<Impl>(this)), FDef(std::move(def)), FSchema(this) {
+  FLog.Module = FDef.Module;
+  FLog.Title = FDef.Title;
+  FLog.Page = FDef.Page;
+
+  for (const TDefParam& p : FDef.Params) {
+    TnpqParamItem* it = FParams.AddParam(p.Name, p.Default);
+    it->DefaultValue = p.Default;
+    it->Kind = p.Kind;
+    it->Label = p.Label;
+    it->Help = p.Help;
+    it->Required = p.Required;
+    it->Declared = true;
+  }
+  for (const auto& [name, value] : FDef.Variables) FParams.AddParam(name, value);
+
+  for (const auto& [number, ds] : FDef.Sections) {
+    auto sec = std::make_unique<TnpqSection>();
+    sec->Number = number;
+    sec->Name = ds.Name;
+    sec->Height = ds.Height;
+    std::vector<TnpqObject*>& list = P->SectionObjects[number];
+    for (const TDefObject& d : ds.Objects) {
+      std::unique_ptr<TnpqObject> obj;
+      if (d.Kind == "label" || d.Kind == "memo") {
+        auto l = std::make_unique<TnpqLabel>();
+        l->Caption = d.Caption;
+        l->Field = d.Field;
+        l->Mask = d.Mask;
+        l->Alignment = d.Alignment;
+        l->WordWrap = d.WordWrap;
+        l->Font = ToNpqFont(d.Font);
+        l->BackColor = d.BackColor;
+        P->Labels[l.get()].DefCaption = d.Caption;
+        obj = std::move(l);
+      } else if (d.Kind == "shape") {
+        auto s = std::make_unique<TnpqShape>();
+        s->Shape = d.Shape;
+        s->PenWidth = d.PenWidth;
+        obj = std::move(s);
+      } else if (d.Kind == "image") {
+        obj = std::make_unique<TnpqImage>();
+      } else {
+        obj = std::make_unique<TnpqChart>();
+      }
+      obj->Name = d.Name;
+      obj->Kind = d.Kind;
+      obj->Section = number;
+      obj->Left = d.Left;
+      obj->Top = d.Top;
+      obj->Width = d.Width;
+      obj->Height = d.Height;
+      obj->Visible = d.Visible;
+      if (!d.Name.empty()) P->ByName.emplace(UpperCase(d.Name), obj.get());
+      list.push_back(obj.get());
+      P->Objects.push_back(std::move(obj));
+    }
+    P->Sections.emplace(number, std::move(sec));
+  }
+}
+
+TnrwReport::~TnrwReport() = default;
+
+void TnrwReport::SetDataSet(std::unique_ptr<TnClientDataSet> ds) { FDataSet = std::move(ds); }
+
+// ---- geometry ------------------------------------------------------------------
+
+namespace {
+int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
+}  // namespace
+
+int TnrwReport::PageHeaderHeight() const {
+  auto it = P->Sections.find(1);
+  return it != P->Sections.end() ? it->second->Height : P->HeaderHeightNoSection;
+}
+
+void TnrwReport::SetPageHeaderHeight(int h) {
+  h = std::max(0, h);
+  if (TnpqSection* s = GetSections(1)) s->Height = h;
+  else P->HeaderHeightNoSection = h;
+}
+
+TnpqSection* TnrwReport::GetSections(int n) {
+  auto it = P->Sections.find(n);
+  return it == P->Sections.end() ? nullptr : it->second.get();
+}
+
+namespace {
+// Height a section takes when printed now: 0 when absent or hidden.
+int EffectiveHeight(const std::map<int, std::unique_ptr<TnpqSection>>& secs, int n) {
+  auto it = secs.find(n);
+  if (it == secs.end() || !it->second->Visible) return 0;
+  return std::max(0, it->second->Height);
+}
+}  // namespace
+
+int TnrwReport::RemainingHeight() const {
+  const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
+  if (!P->PageOpen || FPageEndPending) return bodyBottom - EffectiveHeight(P->Sections, 1);
+  return bodyBottom - P->Cursor;
+}
+
+bool TnrwReport::NativeCanPrintSection(int n) { return EffectiveHeight(P->Sections, n) <= RemainingHeight(); }
+
+bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {
+  // (section, count) pairs; a last section without its count counts once.
+  int64_t need = 0;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    int64_t count = i + 1 < pairs.size() ? std::max(0, pairs[i + 1]) : 1;
+    need += int64_t(EffectiveHeight(P->Sections, pairs[i])) * count;
+  }
+  return need <= RemainingHeight();
+}
+
+// ---- printing --------------------------------------------------------------------
+
+void TnrwReport::RepPrintSection(int n) {
+  if (P->Depth >= kMaxSectionDepth)
+    throw Exception("Impressão da seção " + std::to_string(n) + " interrompida: mais de " +
+                    std::to_string(kMaxSectionDepth) +
+                    " impressões de seção aninhadas (um evento de seção imprime seções sem fim).");
+  ++P->Depth;
+  TOnExit depthGuard([this] { --P->Depth; });
+
+  if (OnBeforeSection) OnBeforeSection(this, n);
+  bool openedAsHeader = false;
+  TnpqSection* sec = GetSections(n);
+  if (sec && sec->Visible) {
+    const int h = std::max(0, sec->Height);
+    const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
+    const bool needNew =
+        !P->PageOpen ||
+        (P->NoBreak == 0 && (FPageEndPending || (P->Cursor + h > bodyBottom && P->Cursor > P->BodyStart)));
+    if (needNew) {
+      if (n == 1) {
+        // The module prints the header itself on a new page: this instance is
+        // the page's header (its before event has already run).
+        openedAsHeader = P->OpenPage();
+        if (openedAsHeader) {
+          ++P->NoBreak;
+          if (OnPageHeader) OnPageHeader(this);
+        }
+      } else {
+        P->StartPage(true);
+      }
+    }
+    P->PlaceSection(n);
+  }
+  if (openedAsHeader) {
+    TOnExit headerDone([this] {
+      --P->NoBreak;
+      P->BodyStart = P->Cursor;
+    });
+    if (OnAfterSection) OnAfterSection(this, n);
+  } else if (OnAfterSection) {
+    OnAfterSection(this, n);
+  }
+}
+
+// Appends a new page (closing the open one). False when closing the open page
+// already began the next one (an after-page handler printed a section).
+bool TnrwReport::Impl::OpenPage() {
+  if (PageOpen) ClosePage();
+  if (PageOpen) return false;
+  R->FPageEndPending = false;
+  TPrintPage page;
+  page.Index = int(R->FLog.Pages.size()) + 1;
+  page.PageNo = ++R->FPageNo;
+  R->FLog.Pages.push_back(std::move(page));
+  PageOpen = true;
+  Cursor = 0;
+  BodyStart = 0;
+  LastInstance.clear();
+  return true;
+}
+
+void TnrwReport::Impl::StartPage(bool printHeader) {
+  if (!OpenPage()) return;
+  if (printHeader) {
+    ++NoBreak;
+    TOnExit noBreak([this] { --NoBreak; });
+    if (R->OnPageHeader) R->OnPageHeader(R);
+    R->RepPrintSection(1);
+  }
+  BodyStart = Cursor;
+}
+
+// Prints the footer (section 50) at the bottom, marks the page closed and
+// fires OnAfterPage.
+void TnrwReport::Impl::ClosePage() {
+  if (!PageOpen || Closing) return;
+  {
+    Closing = true;
+    ++NoBreak;
+    TOnExit closing([this] {
+      --NoBreak;
+      Closing = false;
+      PageOpen = false;
+    });
+    if (Sections.count(50)) {
+      if (Depth >= kMaxSectionDepth)
+        throw Exception("Impressão do rodapé interrompida: mais de " + std::to_string(kMaxSectionDepth) +
+                        " impressões de seção aninhadas.");
+      ++Depth;
+      TOnExit depthGuard([this] { --Depth; });
+      if (R->OnBeforeSection) R->OnBeforeSection(R, 50);
+      TnpqSection* footer = R->GetSections(50);
+      if (footer && footer->Visible) {
+        Cursor = std::max(Cursor, PrintableHeight(R->FDef.Page) - std::max(0, footer->Height));
+        PlaceSection(50);
+      }
+      if (R->OnAfterSection) R->OnAfterSection(R, 50);
+    }
+  }
+  if (R->OnAfterPage) R->OnAfterPage(R);
+}
+
+void TnrwReport::Impl::PlaceSection(int n) {
+  const TnpqSection* sec = Sections.at(n).get();
+  TPrintSection ps;
+  ps.Number = n;
+  ps.Name = sec->Name;
+  ps.Top = Cursor;
+  ps.Height = std::max(0, sec->Height);
+  ps.BackColor = sec->BackColor;
+  ps.Objects = ResolveObjects(n);
+  Cursor += ps.Height;
+  TPrintPage& page = R->FLog.Pages.back();
+  page.Sections.push_back(std::move(ps));
+  LastInstance[n] = page.Sections.size() - 1;
+}
+
+void TnrwReport::SetCSLIsPageEnd(bool v) {
+  if (!v) {
+    FPageEndPending = false;
+    return;
+  }
+  if (FPageEndPending) return;
+  FPageEndPending = true;
+  if (P->PageOpen && !P->Closing) P->ClosePage();
+}
+
+void TnrwReport::SetPageNo(int n) { FPageNo = n; }
+
+void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
+
+void TnrwReport::FinishPage() {
+  P->ClosePage();
+  FPageEndPending = false;
+}
+
+void TnrwReport::Finish() {
+  P->ClosePage();
+  FPageEndPending = false;
+}
+
+void TnrwReport::RefreshLastInstance(int n) {
+  if (FLog.Pages.empty()) return;
+  auto it = P->LastInstance.find(n);
+  if (it == P->LastInstance.end()) return;
+  FLog.Pages.back().Sections.at(it->second).Objects = P->ResolveObjects(n);
+}
+
+int TnrwReport::GetSectionTop(int n) const {
+  if (FLog.Pages.empty()) return -1;
+  auto it = P->LastInstance.find(n);
+  return it == P->LastInstance.end() ? -1 : FLog.Pages.back().Sections.at(it->second).Top;
+}
+
+// ---- objects -------------------------------------------------------------------
+
+namespace {
+template <class T>
+T* FindAs(const std::unordered_map<std::string, TnpqObject*>& byName, const std::string& name) {
+  auto it = byName.find(UpperCase(name));
+  return it == byName.end() ? nullptr : dynamic_cast<T*>(it->second);
+}
+}  // namespace
+
+TnpqLabel* TnrwReport::LabelByName(const std::string& name) { return FindAs<TnpqLabel>(P->ByName, name); }
+TnpqShape* TnrwReport::ShapeByName(const std::string& name) { return FindAs<TnpqShape>(P->ByName, name); }
+TnpqImage* TnrwReport::ImageByName(const std::string& name) { return FindAs<TnpqImage>(P->ByName, name); }
+TnpqChart* TnrwReport::GraficoByName(const std::string& name) { return FindAs<TnpqChart>(P->ByName, name); }
+
+void TnrwReport::SetNativeObjCaption(const std::string& name, const std::string& text) {
+  TnpqLabel* l = LabelByName(name);
+  if (!l) throw Exception("O relatório '" + FDef.Module + "' não tem o objeto de texto '" + name + "'.");
+  l->Caption = text;
+  P->Labels[l].CaptionSet = true;
+}
+
+// The current row's value of a main-query field as the label shows it; false
+// when there is no main query or it has no such field.
+bool TnrwReport::Impl::FieldText(const std::string& field, const std::string& mask, std::string& out) const {
+  TnClientDataSet* ds = R->FDataSet.get();
+  if (!ds || !ds->Active()) return false;
+  TField* f = ds->FindField(field);
+  if (!f) return false;
+  out.clear();
+  if (ds->IsEmpty() || f->IsNull()) return true;
+  if (!mask.empty()) {
+    switch (f->DataType()) {
+      case ftDate: case ftTime: case ftDateTime:
+        out = FormatDateTime(mask, f->AsDateTime());
+        return true;
+      default:
+        if (f->IsNumeric()) {
+          out = FormatFloat(mask, f->AsFloat());
+          return true;
+        }
+    }
+  }
+  out = f->AsString();
+  return true;
+}
+
+std::string TnrwReport::Impl::TokenValue(const std::string& token) const {
+  const std::string name = Trim(token);
+  std::string out;
+  if (StartsText("Step_1.", name)) {
+    FieldText(name.substr(7), "", out);
+    return out;
+  }
+  if (SameText(name, "PageNo")) return IntToStr(R->FLog.Pages.empty() ? R->FPageNo : R->FLog.Pages.back().PageNo);
+  if (SameText(name, "Date")) {
+    std::string d = R->FParams.GetValues("pDataEmissao");
+    return d.empty() ? DateToStr(Date()) : d;
+  }
+  return R->FParams.GetValues(name);
+}
+
+std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '[') {
+      std::size_t j = text.find_first_of("[]\n", i + 1);
+      if (j != std::string::npos && text[j] == ']') {
+        out += TokenValue(text.substr(i + 1, j - i - 1));
+        i = j + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
+  std::vector<TPrintObject> out;
+  auto so = SectionObjects.find(n);
+  if (so == SectionObjects.end()) return out;
+  out.reserve(so->second.size());
+  for (const TnpqObject* o : so->second) {
+    TPrintObject po;
+    po.Kind = o->Kind;
+    po.Name = o->Name;
+    po.Left = o->Left;
+    po.Top = o->Top;
+    po.Width = o->Width;
+    po.Height = o->Height;
+    po.Visible = o->Visible;
+    if (auto* l = dynamic_cast<const TnpqLabel*>(o)) {
+      po.Alignment = l->Alignment;
+      po.WordWrap = l->WordWrap;
+      po.Font = ToPrintFont(l->Font);
+      po.BackColor = l->BackColor;
+      const Impl::TLabelState& st = Labels.at(l);
+      const bool runtimeCaption = st.CaptionSet || l->Caption != st.DefCaption;
+      std::string text;
+      if (!l->Lines.empty()) text = Join(l->Lines, "\n");
+      else if (runtimeCaption) text = l->Caption;
+      else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) text = ExpandCaption(l->Caption);
+      if (l->WordWrap && l->Width > 0 && !text.empty())
+        text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+      po.Text = std::move(text);
+    } else if (auto* s = dynamic_cast<const TnpqShape*>(o)) {
+      po.Shape = s->Shape;
+      po.PenWidth = s->PenWidth;
+    } else if (auto* img = dynamic_cast<const TnpqImage*>(o)) {
+      po.ImageKind = img->ImageKind;
+      po.ImageBytes = img->Bytes;
+    } else if (auto* ch = dynamic_cast<const TnpqChart*>(o)) {
+      po.Series = ch->Series;
+    }
+    out.push_back(std::move(po));
+  }
+  return out;
+}
+
+// ---- text measuring and wrapping -----------------------------------------------
+
+int TnrwReport::TextWidth(const std::string& text, const TnpqFont& font) {
+  return int(std::ceil(MeasureTextWidth(text, ToPrintFont(font)) - 1e-6));
+}
+
+// The list's whole text (lines joined with line breaks; a "\r" before a break
+// is ignored) is broken again into lines that fit the label's width in the
+// label's font. Explicit line breaks stay; see TWrapper for the rule. The two
+// flags are accepted for the modules' calls and have no effect.
+void TnrwReport::WrapText(std::vector<std::string>& lines, TnpqLabel* label, bool, bool) {
+  if (!label) throw Exception("Quebra de texto sem o objeto de referência (objeto inexistente no relatório).");
+  lines = TWrapper(label->Width, ToPrintFont(label->Font)).Text(Join(lines, "\n"));
+}
+
+// The same rule for a width in report units, in the default font (DejaVu Sans 8).
+std::vector<std::string> TnrwReport::WrapText(const std::string& text, int width, bool, bool) {
+  return TWrapper(width, TPrintFont()).Text(text);
+}
+
+// ---- progress and messages -------------------------------------------------------
+
+bool TnrwReport::CSLShowProgress(int current, int total) {
+  if (!ProgressHandler) return false;
+  bool cancel = ProgressHandler(current, total);
+  if (cancel) FLog.Cancelled = true;
+  return cancel;
+}
+
+void TnrwReport::MsgConfigurar(const std::vector<std::string>&) {}
+void TnrwReport::MsgLimparListaMensagem() { FLog.Messages.clear(); }
+void TnrwReport::MsgMensagem(int kind, const std::string& text) { FLog.Messages.push_back({kind, text}); }
+
+}  // namespace nrw

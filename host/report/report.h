@@ -1,0 +1,193 @@
+// TnrwReport: the report being printed. It owns the definition's sections and
+// named objects, the parameter set, the main query and the print log, and it
+// paginates: section 1 is the page header, printed at every new page; a
+// section that does not fit on the page starts a new one.
+//
+// Event order of RepPrintSection(n):
+//   1. OnBeforeSection(n)            (a handler may print other sections, end
+//                                     the page, or change n's height)
+//   2. a new page when none is open, a page end is pending, or n does not fit
+//      (the new page prints section 1 through this same order first)
+//   3. n's objects are resolved with the current values and added to the page
+//   4. OnAfterSection(n)
+// Handlers are re-entrant: they may call RepPrintSection themselves.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/dataset.h"
+#include "host/core/object.h"
+#include "host/report/definition.h"
+#include "host/report/params.h"
+#include "host/report/printlog.h"
+
+namespace nrw {
+
+class TnrwReport;
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+
+struct TnpqFont {
+  std::string Name;
+  double Size = 8;
+  int Style = 0;                       // TFontStyle bits
+  uint32_t Color = 0;
+  bool Bold() const { return Style & fsBold; }
+};
+
+// A named object of the definition; changes apply to the instances printed after them.
+class TnpqObject : public TObject {
+public:
+  std::string Name;
+  std::string Kind;
+  int Section = 0;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = true;
+};
+
+class TnpqLabel : public TnpqObject {
+public:
+  std::string Caption;
+  std::string Field;                   // main-query field, "" = none
+  std::string Mask;
+  int Alignment = taLeftJustify;
+  bool WordWrap = false;
+  TnpqFont Font;
+  uint32_t BackColor = 0xFFFFFFFF;
+  std::vector<std::string> Lines;      // memos: the lines (Caption joined by "\n" when empty)
+};
+using TnpqMemo = TnpqLabel;
+
+class TnpqShape : public TnpqObject {
+public:
+  std::string Shape;                   // "hline", "vline", "rect", "diagonal", "antidiagonal"
+  int PenWidth = 1;
+};
+
+class TnpqImage : public TnpqObject {
+public:
+  // Bytes of a PNG, JPEG or BMP; the kind is sniffed from the bytes ("" when none).
+  void SetImage(const std::string& bytes);
+  void Clear() { Bytes.clear(); ImageKind.clear(); }
+  std::string Bytes;
+  std::string ImageKind;
+};
+
+class TnpqChart : public TnpqObject {
+public:
+  std::vector<TChartSeries> Series;
+};
+
+class TnpqSection : public TObject {
+public:
+  int Number = 0;
+  std::string Name;
+  int Height = 0;
+  bool Visible = true;
+  uint32_t BackColor = 0xFFFFFFFF;     // stripe colour for the next instances
+};
+
+// Report variables of the definition's scripts, reached by name (RepVar).
+class TnpqSchema {
+public:
+  explicit TnpqSchema(TnrwReport* report) : FReport(report) {}
+  // A handle to the named script function, or -1 when the definition has none.
+  int RepVar(const std::string& name) const;
+  // Runs the script function with text arguments; returns its text result.
+  std::string Run(int handle, const std::vector<std::string>& args);
+private:
+  TnrwReport* FReport;
+};
+
+using TSectionEvent = std::function<void(TObject* sender, int section)>;
+using TPageEvent = std::function<void(TObject* sender)>;
+
+class TnrwReport : public TObject {
+public:
+  explicit TnrwReport(TReportDefinition def);
+  ~TnrwReport() override;
+
+  const TReportDefinition& Definition() const { return FDef; }
+
+  // ---- parameters and main query ----
+  TnpqPowerParam* GetParams() { return &FParams; }
+  TnClientDataSet* DataSet() const { return FDataSet.get(); }
+  void SetDataSet(std::unique_ptr<TnClientDataSet> ds);
+  TnpqSchema* Schema() { return &FSchema; }
+
+  // ---- printing ----
+  void RepPrintSection(int n);
+  void NativePrintSection(int n) { RepPrintSection(n); }
+  // True when section n (or every (section, count) pair, counts multiplying
+  // the height) still fits on the current page.
+  bool NativeCanPrintSection(int n);
+  bool NativeCanPrintSection(const std::vector<int>& pairs);
+  void SetCSLIsPageEnd(bool v);
+  bool CSLIsPageEnd() const { return FPageEndPending; }
+  void RepEndOfPage(bool v) { SetCSLIsPageEnd(v); }
+  // The next page gets number n + 1 (SetPageNo(0) restarts at 1).
+  void SetPageNo(int n);
+  int PageNo() const { return FPageNo; }
+  int PageCount() const { return int(FLog.Pages.size()); }
+  int PageHeaderHeight() const;
+  void SetPageHeaderHeight(int h);
+  int RemainingHeight() const;          // room left on the current page
+  void BeginPage(bool printHeader);     // opens a new page at once
+  void FinishPage();                    // closes the current page
+
+  // ---- objects ----
+  TnpqLabel* LabelByName(const std::string& name);    // nullptr when absent
+  TnpqShape* ShapeByName(const std::string& name);
+  TnpqImage* ImageByName(const std::string& name);
+  TnpqChart* GraficoByName(const std::string& name);
+  TnpqSection* GetSections(int n);                    // nullptr when absent
+  void SetNativeObjCaption(const std::string& name, const std::string& text);
+  int GetSectionTop(int n) const;                     // top of n's last instance on the page, -1
+  // Re-breaks the list's text in place into lines that fit the label's width.
+  void WrapText(std::vector<std::string>& lines, TnpqLabel* label, bool = true, bool = true);
+  std::vector<std::string> WrapText(const std::string& text, int width, bool = true, bool = false);
+
+  // ---- events ----
+  TSectionEvent OnBeforeSection;
+  TSectionEvent OnAfterSection;
+  TPageEvent OnAfterPage;
+  // Called before section 1's objects are resolved on every new page (the
+  // header object fills its layout variables here).
+  std::function<void(TnrwReport*)> OnPageHeader;
+  // Re-resolves the objects of the last printed instance of section n on the
+  // current page (the header object calls it from the after-section event).
+  void RefreshLastInstance(int n);
+
+  // ---- progress and messages ----
+  // Shows progress; True when the user cancelled.
+  bool CSLShowProgress(int current, int total);
+  std::function<bool(int, int)> ProgressHandler;      // set by the host
+  void MsgConfigurar(const std::vector<std::string>& columns);
+  void MsgLimparListaMensagem();
+  void MsgMensagem(int kind, const std::string& text);
+
+  // ---- result ----
+  TPrintLog& Log() { return FLog; }
+  // Ends the run: closes the open page.
+  void Finish();
+
+  // Text width in report units of a text in a font (real font metrics).
+  static int TextWidth(const std::string& text, const TnpqFont& font);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> P;
+  TReportDefinition FDef;
+  TnpqPowerParam FParams;
+  std::unique_ptr<TnClientDataSet> FDataSet;
+  TnpqSchema FSchema;
+  TPrintLog FLog;
+  bool FPageEndPending = false;
+  int FPageNo = 0;
+  friend class TnpqSchema;
+};
+
+}  // namespace nrw

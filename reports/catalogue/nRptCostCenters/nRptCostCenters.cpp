@@ -1,0 +1,108 @@
+// Cost-centre listing: one line per centre of the report's main query,
+// narrowed by a classification prefix and to synthetic centres on request,
+// with a blank line before synthetic centres, a page break when the first
+// classification level changes, and page numbers restarting per company.
+#include <memory>
+#include <string>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/rtl.h"
+#include "host/report/cabecalho.h"
+#include "host/report/nrwutilapp.h"
+
+using namespace nrw;
+
+class TnRptCostCenters : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+
+  std::string Versao() override { return "[versao: 1.0.26.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  std::string FGrupoAnterior;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+};
+
+void TnRptCostCenters::ImprimirInterno() {
+  TnpqPowerParam* params = Report->GetParams();
+
+  // 1-2. Start from the whole query; fields looked up once.
+  DataSet->SetFiltered(false);
+  DataSet->SetFilter("");
+  DataSet->First();
+  TField* fldTipo = DataSet->FieldByName("TipoCentroCusto");
+  TField* fldEmpresa = DataSet->FieldByName("CodigoEmpresa");
+  TField* fldClassif = DataSet->FieldByName("ClassifCentroCusto");
+
+  // 3. Prefix filter. The user's text is a literal inside the quotes: a quote
+  // in it is doubled, so it can only fail to match, never change the filter.
+  std::string prefixo = Trim(params->GetValues("pClassifCentro"));
+  if (!prefixo.empty()) {
+    DataSet->SetFilter("ClassifCentroCusto like '" + TnClientDataSet::QuoteFilterText(prefixo) + "%'");
+    DataSet->SetFiltered(true);
+    DataSet->First();
+  }
+
+  // 4. Synthetic centres only.
+  if (StrToInt(params->GetValues("pImpSintetica")) == 1) {
+    DataSet->SetFiltered(false);
+    if (DataSet->Filter().empty())
+      DataSet->SetFilter("(TipoCentroCusto = 1)");
+    else
+      DataSet->SetFilter("(" + DataSet->Filter() + ") and (TipoCentroCusto = 1)");
+    DataSet->SetFiltered(true);
+    DataSet->First();
+  }
+
+  // 5-6. Progress total and the layout flags.
+  const int total = DataSet->RecordCount();
+  int contador = 0;
+  const bool pularLinha = StrToInt(params->GetValues("pPularLinha")) == 1;
+  const bool quebraGrupo = StrToInt(params->GetValues("pQuebraGrupo")) == 1;
+
+  // 7. The header object, loaded with the first row's company.
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
+                                                      "", "", false);
+  struct TLiberar {
+    std::unique_ptr<TnCabecalhoRelatorio>& c;
+    ~TLiberar() { c.reset(); }
+  } liberar{FCabecalho};
+  if (DataSet->IsEmpty()) return;
+  FCabecalho->Executar(fldEmpresa->AsInteger());
+
+  // 8. One line per centre.
+  while (!DataSet->Eof()) {
+    bool linhaEmBranco = false;
+    if (fldTipo->AsInteger() == 1) {
+      params->SetValues("R1", "S");
+      linhaEmBranco = pularLinha;
+    } else {
+      params->SetValues("R1", "");
+    }
+    if (linhaEmBranco) RepPrintSection(9);
+    RepPrintSection(8);
+
+    ++contador;
+    if (Report->CSLShowProgress(contador, total)) break;
+
+    const int empresa = fldEmpresa->AsInteger();
+    FGrupoAnterior = Nrwutilapp::PegarGrupoClassif(fldClassif->AsString());
+    DataSet->Next();
+    if (DataSet->Eof()) break;
+
+    if (fldEmpresa->AsInteger() != empresa) {
+      FCabecalho->Executar(fldEmpresa->AsInteger());
+      Report->SetCSLIsPageEnd(true);
+      Report->SetPageNo(0);
+    } else if (quebraGrupo &&
+               Trim(FGrupoAnterior) != Trim(Nrwutilapp::PegarGrupoClassif(fldClassif->AsString()))) {
+      Report->SetCSLIsPageEnd(true);
+    }
+  }
+}
+
+NRW_MAIN_BLOCK(TnRptCostCenters)

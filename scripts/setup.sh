@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# One command from a fresh Debian machine to a printed report: installs the
+# packages, builds everything into build/, creates the demo database
+# build/demo.sqlite and prints the cost-centre listing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+build/bin/nrw demo-db build/demo.sqlite
+build/bin/nrw print nRptCostCenters --db build/demo.sqlite -p pCodigoEmpresa=1 -o build/centros.pdf
+build/bin/nrw print nRptCostCenters --db build/demo.sqlite -p pCodigoEmpresa=1
+echo "PDF: build/centros.pdf"

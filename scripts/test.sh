@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every test: a normal build and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, each with the whole suite, on SQLite and
+# on a throwaway PostgreSQL cluster that this script starts and stops.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+pg_uri=""
+if pg_uri=$(scripts/pg-cluster.sh start 2>/tmp/nrw-pg-start.log); then
+  trap 'scripts/pg-cluster.sh stop >/dev/null 2>&1 || true' EXIT
+  export NRW_TEST_PG="$pg_uri"
+  echo "PostgreSQL de teste: $pg_uri"
+else
+  echo "PostgreSQL indisponível; testes de PostgreSQL serão pulados:" >&2
+  cat /tmp/nrw-pg-start.log >&2 || true
+fi
+
+status=0
+for variant in release asan; do
+  dir=build-test-$variant
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug -DNRW_SANITIZE=ON)
+  echo "== $variant =="
+  cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" || status=1
+done
+exit $status

@@ -1,0 +1,613 @@
+// Data access: marker parsing, the SQLite and PostgreSQL connections, and the
+// query routines the modules call (ExecutarSQL / RefreshSQL / PegarValorCampo).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/core/dataset.h"
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/connection_internal.h"
+#include "host/data/nutildb.h"
+
+using namespace nrw;
+
+namespace {
+
+// ---- markers ------------------------------------------------------------------
+
+struct MarkerCase {
+  const char* Label;
+  const char* SQL;
+  bool Numbered;
+  const char* Text;
+  std::vector<std::string> Names;
+  std::vector<int> Occurrences;
+};
+
+TEST(ParseMarkers, Table) {
+  const MarkerCase cases[] = {
+      {"plain", "select * from T where A = :pA and B = :pB", false,
+       "select * from T where A = ? and B = ?", {"pA", "pB"}, {0, 1}},
+      {"numbered", "select * from T where A = :pA and B = :pB", true,
+       "select * from T where A = $1 and B = $2", {"pA", "pB"}, {0, 1}},
+      {"repeat, any case", "where A = :x or B = :X or C = :y or D = :x", false,
+       "where A = ? or B = ? or C = ? or D = ?", {"x", "y"}, {0, 0, 1, 0}},
+      {"repeat numbered reuses $k", "where A = :x or B = :X or C = :y or D = :x", true,
+       "where A = $1 or B = $1 or C = $2 or D = $1", {"x", "y"}, {0, 0, 1, 0}},
+      {"inside strings", "select ':no', 'it'':s :no', '10:30' from T where A = :yes", false,
+       "select ':no', 'it'':s :no', '10:30' from T where A = ?", {"yes"}, {0}},
+      {"quoted identifier", "select \"a:b\", \"x\"\":y\" from T where c = :v", false,
+       "select \"a:b\", \"x\"\":y\" from T where c = ?", {"v"}, {0}},
+      {"line comment", "select 1 -- :c here\nfrom T where a = :e", false,
+       "select 1 -- :c here\nfrom T where a = ?", {"e"}, {0}},
+      {"block comment", "select /* :d\n :d2 */ a from T where a = :e", true,
+       "select /* :d\n :d2 */ a from T where a = $1", {"e"}, {0}},
+      {"cast", "select a::integer, :p::text, b :: date from T", true,
+       "select a::integer, $1::text, b :: date from T", {"p"}, {0}},
+      {"digits and underscore", "where a = :p_1x and b = :2", false, "where a = ? and b = ?", {"p_1x", "2"}, {0, 1}},
+      {"lone colon", "select a : b, c: from T", false, "select a : b, c: from T", {}, {}},
+      {"unterminated string", "select 'abc :x", false, "select 'abc :x", {}, {}},
+      {"accented name", "where a = :pDescrição", false, "where a = ?", {"pDescrição"}, {0}},
+  };
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    ParsedSQL p = ParseMarkers(c.SQL, c.Numbered);
+    EXPECT_EQ(p.Text, c.Text);
+    EXPECT_EQ(p.Names, c.Names);
+    EXPECT_EQ(p.Occurrences, c.Occurrences);
+  }
+}
+
+TEST(MaskConnectionTarget, HidesPasswords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://user:secret@host/db", "postgresql://user:***@host/db"},
+      {"postgres://user:s3:cr@t@host:5432/db?sslmode=disable", "postgres://user:***@host:5432/db?sslmode=disable"},
+      {"postgresql://user@host/db", "postgresql://user@host/db"},
+      {"postgresql://host/db?user=u&password=pw&sslmode=require",
+       "postgresql://host/db?user=u&password=***&sslmode=require"},
+      {"postgresql://u:pw@host/db?password=pw2", "postgresql://u:***@host/db?password=***"},
+      {"/var/lib/nrw/contab.db", "/var/lib/nrw/contab.db"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(MaskConnectionTarget(in), out) << in;
+}
+
+TEST(TranslateForPostgres, RewritesOnlyCode) {
+  EXPECT_EQ(TranslateForPostgres("select a, b from T where c = $1"), "select a, b from T where c = $1");
+  EXPECT_EQ(TranslateForPostgres("select IFNULL(a, 0), ifnull (b,1) from T"),
+            "select coalesce(a, 0), coalesce (b,1) from T");
+  EXPECT_EQ(TranslateForPostgres("select 'ifnull(x)', \"ifnull\" , x.ifnull(1), myifnull(2) -- ifnull(\n"),
+            "select 'ifnull(x)', \"ifnull\" , x.ifnull(1), myifnull(2) -- ifnull(\n");
+}
+
+TEST(StatementExcerpt, CollapsesBlanksAndCuts) {
+  EXPECT_EQ(detail::StatementExcerpt("  select a,\n\t b   from T  "), "select a, b from T");
+  std::string longSql = "select " + std::string(100, 'x');
+  std::string ex = detail::StatementExcerpt(longSql);
+  EXPECT_EQ(ex, longSql.substr(0, 60) + "...");
+  // Cuts at character boundaries: 70 two-byte characters give 60 characters.
+  std::string accents;
+  for (int i = 0; i < 70; ++i) accents += "ç";
+  EXPECT_EQ(detail::StatementExcerpt(accents), accents.substr(0, 120) + "...");
+}
+
+TEST(OpenConnection, MissingSQLiteFile) {
+  try {
+    OpenConnection("/tmp/nrw-no-such-dir/nada.db");
+    FAIL() << "no exception";
+  } catch (const ESQLError&) {
+    FAIL() << "wrong class";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Banco de dados não encontrado: /tmp/nrw-no-such-dir/nada.db");
+  }
+}
+
+TEST(OpenConnection, FileThatIsNotADatabase) {
+  char tmpl[] = "/tmp/nrw-data-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string path = std::string(tmpl) + "/texto.db";
+  {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("isto não é um banco de dados, apenas texto comum para o teste de abertura\n", f);
+    std::fclose(f);
+  }
+  try {
+    OpenConnection(path);
+    ADD_FAILURE() << "no exception";
+  } catch (const ESQLError& e) {
+    EXPECT_EQ(e.Message.rfind("Erro no banco de dados " + path + ": ", 0), 0u) << e.Message;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+}
+
+TEST(nDMDBXDataModel, NamesIgnoreCase) {
+  nDMDBXDataModel::Clear();
+  EXPECT_EQ(nDMDBXDataModel::GetValue("gCodigoEmpresaAtiva"), "");
+  nDMDBXDataModel::SetValue("gCodigoEmpresaAtiva", "12");
+  EXPECT_EQ(nDMDBXDataModel::GetValue("GCODIGOEMPRESAATIVA"), "12");
+  nDMDBXDataModel::SetValue("gcodigoempresaativa", "13");
+  EXPECT_EQ(nDMDBXDataModel::GetValue("gCodigoEmpresaAtiva"), "13");
+  nDMDBXDataModel::Clear();
+  EXPECT_EQ(nDMDBXDataModel::GetValue("gCodigoEmpresaAtiva"), "");
+}
+
+TEST(nDMConexao, NoConnection) {
+  nDMConexao::SetConnection(nullptr);
+  EXPECT_FALSE(nDMConexao::HasConnection());
+  try {
+    nDMConexao::Connection();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Nenhuma conexão com o banco de dados.");
+  }
+  EXPECT_THROW(nDMSQLDataSet::PegarValorCampo("T", "A", ""), Exception);
+  nDMConexao::SetCodigoUsuario(7);
+  EXPECT_EQ(nDMConexao::CodigoUsuario(), 7);
+  nDMConexao::SetCodigoUsuario(0);
+}
+
+// ---- a database both engines run the same checks on ---------------------------
+
+TDateTime Day(int y, int m, int d) { return EncodeDate(y, m, d); }
+TDateTime Moment(int y, int m, int d, int hh, int nn, int ss) { return EncodeDate(y, m, d) + EncodeTime(hh, nn, ss, 0); }
+
+const std::string kAwkwardText = "D'Ávila \"aspas\" ação; -- não é comentário";
+const std::string kBlobBytes = std::string("\0\x01\xff\xfe" "abc\0", 8);
+
+// The accounting-style table used by the round trips.
+void CreateSample(TnConnection& c, bool temp) {
+  c.ExecuteScript(std::string("create ") + (temp ? "temporary " : "") +
+                  "table AMOSTRA (ID integer primary key, QTD integer, GRANDE bigint, VALOR decimal(18,2), "
+                  "NOME varchar(60), DATAX date, MOMENTO timestamp, DADOS " +
+                  (c.Engine() == "postgresql" ? "bytea" : "blob") + ", ATIVO boolean)");
+  auto ins = c.Prepare(
+      "insert into AMOSTRA (ID, QTD, GRANDE, VALOR, NOME, DATAX, MOMENTO, DADOS, ATIVO) "
+      "values (:id, :qtd, :grande, :valor, :nome, :data, :momento, :dados, :ativo)");
+  c.BeginTransaction();
+  ins->Run({1, 42, 5000000000LL, 1234.56, kAwkwardText, Variant::Date(Day(2024, 2, 29)),
+            Variant::Date(Moment(2024, 3, 1, 13, 45, 30)), Variant::Blob(kBlobBytes), true});
+  ins->Run({2, -7, 1LL, 0.1, "Zé", Variant::Date(Day(1999, 12, 31)), Variant::Date(Day(2000, 1, 1)),
+            Variant::Blob(""), false});
+  ins->Run({3, Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant()});
+  c.Commit();
+}
+
+void CheckRoundTrip(TnConnection& c) {
+  auto ds = c.Query("select ID, QTD, GRANDE, VALOR, NOME, DATAX, MOMENTO, DADOS, ATIVO from AMOSTRA order by ID",
+                    Variant());
+  ASSERT_EQ(ds->RecordCount(), 3);
+  EXPECT_EQ(ds->RecNo(), 1);
+  EXPECT_EQ(ds->FieldByName("qtd")->DataType(), ftInteger);
+  EXPECT_EQ(ds->FieldByName("GRANDE")->DataType(), ftLargeint);
+  EXPECT_EQ(ds->FieldByName("VALOR")->DataType(), ftFloat);
+  EXPECT_EQ(ds->FieldByName("NOME")->DataType(), ftString);
+  EXPECT_EQ(ds->FieldByName("NOME")->Size(), 60);
+  EXPECT_EQ(ds->FieldByName("DATAX")->DataType(), ftDate);
+  EXPECT_EQ(ds->FieldByName("MOMENTO")->DataType(), ftDateTime);
+  EXPECT_EQ(ds->FieldByName("DADOS")->DataType(), ftBlob);
+  EXPECT_EQ(ds->FieldByName("ATIVO")->DataType(), ftBoolean);
+
+  EXPECT_EQ(ds->FieldByName("QTD")->Value().Type(), VarType::Int);
+  EXPECT_EQ(ds->FieldByName("QTD")->AsInteger(), 42);
+  EXPECT_EQ(ds->FieldByName("GRANDE")->AsLargeInt(), 5000000000LL);
+  EXPECT_EQ(ds->FieldByName("VALOR")->Value().Type(), VarType::Float);
+  EXPECT_DOUBLE_EQ(ds->FieldByName("VALOR")->AsFloat(), 1234.56);
+  EXPECT_EQ(ds->FieldByName("NOME")->Value().AsString(), kAwkwardText);
+  EXPECT_EQ(ds->FieldByName("DATAX")->Value().Type(), VarType::Date);
+  EXPECT_EQ(ds->FieldByName("DATAX")->AsDateTime(), Day(2024, 2, 29));
+  EXPECT_EQ(ds->FieldByName("MOMENTO")->Value().Type(), VarType::Date);
+  EXPECT_NEAR(ds->FieldByName("MOMENTO")->AsDateTime(), Moment(2024, 3, 1, 13, 45, 30), 1e-9);
+  EXPECT_EQ(ds->FieldByName("DADOS")->Value().Type(), VarType::Blob);
+  EXPECT_EQ(ds->FieldByName("DADOS")->Value().BlobBytes(), kBlobBytes);
+  EXPECT_TRUE(ds->FieldByName("ATIVO")->AsBoolean());
+
+  ds->Next();
+  EXPECT_EQ(ds->FieldByName("QTD")->AsInteger(), -7);
+  EXPECT_DOUBLE_EQ(ds->FieldByName("VALOR")->AsFloat(), 0.1);
+  EXPECT_EQ(ds->FieldByName("NOME")->Value().AsString(), "Zé");
+  EXPECT_EQ(ds->FieldByName("DATAX")->AsDateTime(), Day(1999, 12, 31));
+  EXPECT_EQ(ds->FieldByName("MOMENTO")->AsDateTime(), Day(2000, 1, 1));
+  EXPECT_EQ(ds->FieldByName("DADOS")->Value().BlobBytes(), "");
+  EXPECT_FALSE(ds->FieldByName("ATIVO")->AsBoolean());
+
+  ds->Next();
+  for (int i = 1; i < ds->FieldCount(); ++i) EXPECT_TRUE(ds->Fields(i)->IsNull()) << ds->Fields(i)->FieldName();
+
+  // Dates are stored as ISO text, and compare with bound date values.
+  auto iso = c.Query("select cast(DATAX as varchar(20)) D, cast(MOMENTO as varchar(30)) M from AMOSTRA where ID = 1",
+                     Variant());
+  EXPECT_EQ(iso->FieldByName("D")->Value().AsString(), "2024-02-29");
+  EXPECT_EQ(iso->FieldByName("M")->Value().AsString(), "2024-03-01 13:45:30");
+  auto byDate = c.Query("select ID from AMOSTRA where DATAX between :ini and :fim",
+                        VarArrayOf({Variant::Date(Day(2024, 1, 1)), Variant::Date(Day(2024, 12, 31))}));
+  ASSERT_EQ(byDate->RecordCount(), 1);
+  EXPECT_EQ(byDate->Fields(0)->AsInteger(), 1);
+}
+
+void CheckValuesStayData(TnConnection& c) {
+  const std::string evil = "x' or '1'='1";
+  auto none = c.Query("select ID from AMOSTRA where NOME = :nome", Variant(evil));
+  EXPECT_TRUE(none->IsEmpty());
+  auto none2 = c.Query("select ID from AMOSTRA where NOME = :nome", VarArrayOf({"'; delete from AMOSTRA; --"}));
+  EXPECT_TRUE(none2->IsEmpty());
+  EXPECT_EQ(c.Execute("update AMOSTRA set NOME = :n where ID = :id", VarArrayOf({evil, 2})), 1);
+  auto back = c.Query("select NOME from AMOSTRA where ID = 2", Variant());
+  EXPECT_EQ(back->Fields(0)->Value().AsString(), evil);
+  auto all = c.Query("select count(*) from AMOSTRA", Variant());
+  EXPECT_EQ(all->Fields(0)->AsInteger(), 3);
+  // A repeated marker takes the one value.
+  auto rep = c.Query("select ID from AMOSTRA where QTD = :q or ID = :Q order by ID", Variant(42));
+  ASSERT_EQ(rep->RecordCount(), 1);
+  EXPECT_EQ(rep->Fields(0)->AsInteger(), 1);
+  auto rep2 = c.Query("select ID from AMOSTRA where ID = :a or ID = :b or QTD = :A order by ID", VarArrayOf({2, 3}));
+  ASSERT_EQ(rep2->RecordCount(), 2);
+}
+
+void CheckValueCountErrors(TnConnection& c) {
+  EXPECT_THROW(c.Query("select ID from AMOSTRA where ID = :a and QTD = :b", Variant(1)), ESQLError);
+  EXPECT_THROW(c.Query("select ID from AMOSTRA where ID = :a", VarArrayOf({1, 2})), ESQLError);
+  EXPECT_THROW(c.Query("select ID from AMOSTRA", Variant(1)), ESQLError);
+  // Null for a single marker is that marker's value.
+  auto none = c.Query("select ID from AMOSTRA where ID = :a", Variant());
+  EXPECT_TRUE(none->IsEmpty());
+}
+
+// ---- SQLite -------------------------------------------------------------------
+
+class SQLiteData : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/nrw-data-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+    Path = Dir + "/contab.db";
+    Conn = OpenConnection(Path, true);
+    CreateSample(*Conn, false);
+    nDMConexao::SetConnection(Conn.get());
+  }
+  void TearDown() override {
+    nDMConexao::SetConnection(nullptr);
+    Conn.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+  std::string Dir, Path;
+  std::unique_ptr<TnConnection> Conn;
+};
+
+TEST_F(SQLiteData, RoundTripOfEveryKind) {
+  EXPECT_EQ(Conn->Engine(), "sqlite");
+  EXPECT_EQ(Conn->DisplayName(), Path);
+  // A database made here writes ahead; foreign keys are on.
+  EXPECT_EQ(Conn->Query("pragma journal_mode", Variant())->Fields(0)->Value().AsString(), "wal");
+  EXPECT_EQ(Conn->Query("pragma foreign_keys", Variant())->Fields(0)->AsInteger(), 1);
+  CheckRoundTrip(*Conn);
+}
+
+TEST_F(SQLiteData, ValuesNeverBecomeSQL) { CheckValuesStayData(*Conn); }
+
+TEST_F(SQLiteData, ValueCountMustMatchMarkers) { CheckValueCountErrors(*Conn); }
+
+TEST_F(SQLiteData, ReopenExistingFileWithoutCreate) {
+  Conn.reset();
+  nDMConexao::SetConnection(nullptr);
+  auto again = OpenConnection(Path);
+  auto ds = again->Query("select count(*) N from AMOSTRA", Variant());
+  EXPECT_EQ(ds->FieldByName("N")->AsInteger(), 3);
+  EXPECT_TRUE(again->TableExists("amostra"));
+  EXPECT_FALSE(again->TableExists("NAOEXISTE"));
+}
+
+TEST_F(SQLiteData, ExpressionColumnsAreTyped) {
+  auto ds = Conn->Query(
+      "select count(*) as N, CAST (0 as integer) CODIGOFILIAL, MIN(DATAX) as D, MAX(MOMENTO) M, sum(VALOR) S, "
+      "'x' || NOME as TXT, cast(QTD as decimal(18,2)) V, 5000000000 * 2 as BIG from AMOSTRA where ID = 1",
+      Variant());
+  EXPECT_EQ(ds->FieldByName("N")->DataType(), ftInteger);
+  EXPECT_EQ(ds->FieldByName("CODIGOFILIAL")->DataType(), ftInteger);
+  EXPECT_EQ(ds->FieldByName("D")->DataType(), ftDate);
+  EXPECT_EQ(ds->FieldByName("D")->Value(), Variant::Date(Day(2024, 2, 29)));
+  EXPECT_EQ(ds->FieldByName("D")->Value().Type(), VarType::Date);
+  EXPECT_EQ(ds->FieldByName("M")->DataType(), ftDateTime);
+  EXPECT_EQ(ds->FieldByName("S")->DataType(), ftFloat);
+  EXPECT_EQ(ds->FieldByName("TXT")->DataType(), ftString);
+  EXPECT_EQ(ds->FieldByName("V")->DataType(), ftFloat);
+  EXPECT_EQ(ds->FieldByName("V")->Value().Type(), VarType::Float);
+  EXPECT_EQ(ds->FieldByName("BIG")->DataType(), ftLargeint);
+
+  // With no rows the cast still gives the kind; a bare expression is text.
+  auto empty = Conn->Query(
+      "select distinct CAST(0 as integer) CODIGOFILIAL, cast(NOME as varchar(10)) as N10, QTD + 1 X "
+      "from AMOSTRA where 1 = 0",
+      Variant());
+  EXPECT_EQ(empty->RecordCount(), 0);
+  EXPECT_EQ(empty->FieldByName("CODIGOFILIAL")->DataType(), ftInteger);
+  EXPECT_EQ(empty->FieldByName("N10")->DataType(), ftString);
+  EXPECT_EQ(empty->FieldByName("N10")->Size(), 10);
+  EXPECT_EQ(empty->FieldByName("X")->DataType(), ftString);
+
+  // Field names as the query gives them; a repeated name gets a suffix.
+  auto dup = Conn->Query("select a.ID, b.ID, a.NOME as Nome from AMOSTRA a join AMOSTRA b on b.ID = a.ID", Variant());
+  ASSERT_EQ(dup->FieldCount(), 3);
+  EXPECT_EQ(dup->Fields(0)->FieldName(), "ID");
+  EXPECT_EQ(dup->Fields(1)->FieldName(), "ID_1");
+  EXPECT_EQ(dup->Fields(2)->FieldName(), "Nome");
+}
+
+TEST_F(SQLiteData, CachedStatementsRebindAndSurviveSchemaChanges) {
+  const std::string sql = "select NOME from AMOSTRA where ID = :id";
+  EXPECT_EQ(Conn->Query(sql, Variant(1))->Fields(0)->Value().AsString(), kAwkwardText);
+  EXPECT_EQ(Conn->Query(sql, Variant(2))->Fields(0)->Value().AsString(), "Zé");
+  EXPECT_TRUE(Conn->Query(sql, Variant(99))->IsEmpty());
+  Conn->ExecuteScript("drop table AMOSTRA; create table AMOSTRA (ID integer, NOME text); "
+                      "insert into AMOSTRA values (1, 'novo')");
+  EXPECT_EQ(Conn->Query(sql, Variant(1))->Fields(0)->Value().AsString(), "novo");
+  // A failed run leaves the cached statement usable.
+  EXPECT_THROW(Conn->Execute("insert into AMOSTRA (ID, NOME) values (:id, :n)", Variant(1)), ESQLError);
+  EXPECT_EQ(Conn->Execute("insert into AMOSTRA (ID, NOME) values (:id, :n)", VarArrayOf({2, "b"})), 1);
+}
+
+TEST_F(SQLiteData, TransactionsAndPreparedStatements) {
+  Conn->BeginTransaction();
+  auto ins = Conn->Prepare("insert into AMOSTRA (ID, NOME) values (:id, :nome)");
+  for (int i = 10; i < 110; ++i) ins->Run({i, "n" + std::to_string(i)});
+  EXPECT_THROW(ins->Run({200}), ESQLError);
+  Conn->Rollback();
+  EXPECT_EQ(Conn->Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
+  Conn->Rollback();  // nothing open: no error
+  Conn->BeginTransaction();
+  ins->Run({10, "dez"});
+  Conn->Commit();
+  EXPECT_EQ(Conn->Query("select NOME from AMOSTRA where ID = 10", Variant())->Fields(0)->Value().AsString(), "dez");
+}
+
+TEST_F(SQLiteData, ErrorsNameTheDatabaseAndStatement) {
+  try {
+    Conn->Query("select * from NAOEXISTE where CODIGOEMPRESA = :e", Variant(1));
+    FAIL() << "no exception";
+  } catch (const ESQLError& e) {
+    EXPECT_EQ(e.Message, "Erro no banco de dados " + Path +
+                             ": no such table: NAOEXISTE [select * from NAOEXISTE where CODIGOEMPRESA = :e]");
+  }
+  try {
+    Conn->Execute("insert into AMOSTRA (ID, NOME) values (1, 'dup')  -- a long statement whose tail is cut off "
+                  "before the message ends",
+                  Variant());
+    FAIL() << "no exception";
+  } catch (const ESQLError& e) {
+    EXPECT_NE(e.Message.find("Erro no banco de dados " + Path + ": UNIQUE constraint failed: AMOSTRA.ID"),
+              std::string::npos) << e.Message;
+    EXPECT_NE(e.Message.find("[insert into AMOSTRA (ID, NOME) values (1, 'dup') -- a long s...]"), std::string::npos)
+        << e.Message;
+  }
+  EXPECT_THROW(Conn->Query("select 1; select 2", Variant()), ESQLError);
+  EXPECT_THROW(Conn->Query("select ? from AMOSTRA", Variant()), ESQLError);
+  EXPECT_THROW(Conn->ExecuteScript("create table X1 (A int); create tabel X2 (B int)"), ESQLError);
+}
+
+TEST_F(SQLiteData, ForeignKeysAreEnforced) {
+  Conn->ExecuteScript("create table PAI (ID integer primary key); "
+                      "create table FILHO (ID integer, PAI integer references PAI (ID))");
+  EXPECT_THROW(Conn->Execute("insert into FILHO values (1, :p)", Variant(9)), ESQLError);
+}
+
+TEST_F(SQLiteData, TextFunctionsCountCharacters) {
+  auto ds = Conn->Query(
+      "select lpad('7', 4, '0') A, rpad('ab', 4) B, lpad('ação', 2) C, rpad('ç', 3, 'ão') D, "
+      "char_length('ação') E, lpad('abcdef', 3) F, concat('a', null, 'b') G, power(2, 10) H",
+      Variant());
+  EXPECT_EQ(ds->FieldByName("A")->Value().AsString(), "0007");
+  EXPECT_EQ(ds->FieldByName("B")->Value().AsString(), "ab  ");
+  EXPECT_EQ(ds->FieldByName("C")->Value().AsString(), "aç");
+  EXPECT_EQ(ds->FieldByName("D")->Value().AsString(), "ção");
+  EXPECT_EQ(ds->FieldByName("E")->AsInteger(), 4);
+  EXPECT_EQ(ds->FieldByName("F")->Value().AsString(), "abc");
+  EXPECT_EQ(ds->FieldByName("G")->Value().AsString(), "ab");
+  EXPECT_DOUBLE_EQ(ds->FieldByName("H")->AsFloat(), 1024);
+}
+
+// ---- the routines the modules call ------------------------------------------------
+
+TEST_F(SQLiteData, ExecutarSQLThenRefreshSQL) {
+  TnClientDataSet* ds = Nutildb::ExecutarSQL("select ID, QTD, NOME from AMOSTRA where ID >= :pIni order by ID",
+                                             Variant(1), false, true, -1, "", nullptr, true);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->RecordCount(), 3);
+  ds->SetIndexFieldNames("NOME");
+  TField* nome = ds->FieldByName("NOME");
+  ds->Last();
+
+  Nutildb::RefreshSQL(ds, Variant(2), true);
+  EXPECT_EQ(ds->RecordCount(), 2);
+  EXPECT_EQ(ds->RecNo(), 1);
+  EXPECT_EQ(ds->GetIndexFieldNames(), "NOME");
+  EXPECT_EQ(ds->FieldByName("NOME"), nome);  // same fields: pointers the caller holds stay good
+  // Sorted by NOME: the null name first, then "Zé".
+  EXPECT_TRUE(nome->IsNull());
+  ds->Next();
+  EXPECT_EQ(nome->Value().AsString(), "Zé");
+
+  Nutildb::RefreshSQL(ds, VarArrayOf({99}), true);
+  EXPECT_TRUE(ds->IsEmpty());
+  Nutildb::RefreshSQL(ds, Variant(1), true);
+  EXPECT_EQ(ds->RecordCount(), 3);
+
+  Nutildb::DestruirSQL(ds);
+  EXPECT_EQ(ds, nullptr);
+  Nutildb::DestruirSQL(ds);  // null is accepted
+
+  TnClientDataSet other;
+  EXPECT_THROW(Nutildb::RefreshSQL(&other, Variant(1), true), Exception);
+  EXPECT_THROW(Nutildb::RefreshSQL(nullptr, Variant(1), true), Exception);
+}
+
+TEST_F(SQLiteData, RefreshSQLWhenAColumnChangesKind) {
+  // With no rows an untyped expression is text; with rows it is a number. The
+  // table is rebuilt and keeps its order.
+  TnClientDataSet* ds = Nutildb::ExecutarSQL("select ID, QTD + 0 as X from AMOSTRA where ID >= :id", Variant(99));
+  EXPECT_EQ(ds->FieldByName("X")->DataType(), ftString);
+  ds->SetIndexFieldNames("X");
+  Nutildb::RefreshSQL(ds, Variant(1), true);
+  EXPECT_EQ(ds->FieldByName("X")->DataType(), ftInteger);
+  EXPECT_EQ(ds->GetIndexFieldNames(), "X");
+  ASSERT_EQ(ds->RecordCount(), 3);
+  EXPECT_TRUE(ds->FieldByName("X")->IsNull());
+  ds->Next();
+  EXPECT_EQ(ds->FieldByName("X")->AsInteger(), -7);
+  ds->Next();
+  EXPECT_EQ(ds->FieldByName("X")->AsInteger(), 42);
+  Nutildb::DestruirSQL(ds);
+}
+
+TEST_F(SQLiteData, ExecutarSQLOnAGivenConnection) {
+  // The current connection is not consulted when one is given.
+  nDMConexao::SetConnection(nullptr);
+  TnClientDataSet* ds =
+      Nutildb::ExecutarSQL("select ID from AMOSTRA where ID = :id", Variant(2), false, true, -1, "", Conn.get(), true);
+  EXPECT_EQ(ds->Fields(0)->AsInteger(), 2);
+  Nutildb::RefreshSQL(ds, Variant(3), true);
+  EXPECT_EQ(ds->Fields(0)->AsInteger(), 3);
+  Nutildb::DestruirSQL(ds);
+}
+
+TEST_F(SQLiteData, CloneAndCopy) {
+  TnClientDataSet* ds = Nutildb::ExecutarSQL("select ID, NOME from AMOSTRA order by ID");
+  TnClientDataSet* clone = Nutildb::CloneCDS(ds);
+  ASSERT_NE(clone, nullptr);
+  Nutildb::DestruirSQL(ds);
+  EXPECT_EQ(clone->RecordCount(), 3);
+  EXPECT_EQ(clone->FieldByName("NOME")->Value().AsString(), kAwkwardText);
+  TnClientDataSet target;
+  Nutildb::CopyDataCDS(clone, &target, false);
+  EXPECT_EQ(target.RecordCount(), 3);
+  EXPECT_EQ(target.FieldCount(), 2);
+  delete clone;
+  EXPECT_EQ(Nutildb::CloneCDS(nullptr), nullptr);
+  EXPECT_THROW(Nutildb::CopyDataCDS(nullptr, &target, false), Exception);
+}
+
+TEST_F(SQLiteData, PegarValorCampoAndPegarQtdRegistro) {
+  Variant one = nDMSQLDataSet::PegarValorCampo("AMOSTRA", "NOME", "ID = 2");
+  EXPECT_EQ(one.AsString(), "Zé");
+  Variant bound = nDMSQLDataSet::PegarValorCampo("AMOSTRA", "NOME", "ID = :id", Variant(1));
+  EXPECT_EQ(bound.AsString(), kAwkwardText);
+
+  Variant pair = nDMSQLDataSet::PegarValorCampo("AMOSTRA", "MIN(DATAX), MAX(MOMENTO)", "");
+  ASSERT_TRUE(pair.IsArray());
+  ASSERT_EQ(pair.ArrayCount(), 2u);
+  EXPECT_EQ(pair[0].Type(), VarType::Date);
+  EXPECT_EQ(pair[0].AsDateTime(), Day(1999, 12, 31));
+  EXPECT_NEAR(pair[1].AsDateTime(), Moment(2024, 3, 1, 13, 45, 30), 1e-9);
+
+  EXPECT_TRUE(nDMSQLDataSet::PegarValorCampo("AMOSTRA", "NOME", "ID = 99").IsNull());
+  EXPECT_TRUE(nDMSQLDataSet::PegarValorCampo("AMOSTRA", "NOME", "NOME = :n", Variant("x' or '1'='1")).IsNull());
+  EXPECT_TRUE(nDMSQLDataSet::PegarValorCampo("AMOSTRA", "MIN(DATAX)", "ID = 99").IsNull());
+
+  EXPECT_EQ(nDMSQLDataSet::PegarQtdRegistro("AMOSTRA", "ID", ""), 3);
+  EXPECT_EQ(nDMSQLDataSet::PegarQtdRegistro("AMOSTRA", "NOME", ""), 2);  // count(field) skips nulls
+  EXPECT_EQ(nDMSQLDataSet::PegarQtdRegistro("AMOSTRA", "ID", "QTD > :q", Variant(0)), 1);
+  EXPECT_EQ(nDMSQLDataSet::PegarQtdRegistro("AMOSTRA", "ID", "ID = 99"), 0);
+  EXPECT_THROW(nDMSQLDataSet::PegarQtdRegistro("NAOEXISTE", "ID", ""), ESQLError);
+}
+
+// ---- PostgreSQL (only with NRW_TEST_PG=postgresql://...) ------------------------
+
+class PostgresData : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* uri = std::getenv("NRW_TEST_PG");
+    if (!uri || !*uri) GTEST_SKIP() << "NRW_TEST_PG not set";
+    Uri = uri;
+    Conn = OpenConnection(Uri);
+    CreateSample(*Conn, true);  // temporary: gone when the session ends
+    nDMConexao::SetConnection(Conn.get());
+  }
+  void TearDown() override {
+    nDMConexao::SetConnection(nullptr);
+    Conn.reset();
+  }
+  std::string Uri;
+  std::unique_ptr<TnConnection> Conn;
+};
+
+TEST_F(PostgresData, RoundTripOfEveryKind) {
+  EXPECT_EQ(Conn->Engine(), "postgresql");
+  CheckRoundTrip(*Conn);
+}
+
+TEST_F(PostgresData, ValuesNeverBecomeSQL) { CheckValuesStayData(*Conn); }
+
+TEST_F(PostgresData, ValueCountMustMatchMarkers) { CheckValueCountErrors(*Conn); }
+
+TEST_F(PostgresData, RoutinesAndTypes) {
+  TnClientDataSet* ds = Nutildb::ExecutarSQL(
+      "select ID, ifnull(NOME, '-') NOME, :k::integer + 1 K from AMOSTRA where ID >= :k order by ID", Variant(2));
+  EXPECT_EQ(ds->RecordCount(), 2);
+  EXPECT_EQ(ds->FieldByName("nome")->Value().AsString(), "Zé");
+  EXPECT_EQ(ds->FieldByName("k")->AsInteger(), 3);
+  Nutildb::RefreshSQL(ds, Variant(3), true);
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(ds->FieldByName("NOME")->Value().AsString(), "-");
+  Nutildb::DestruirSQL(ds);
+
+  // Markers the statement gives no type to take the value's own.
+  auto alone = Conn->Query("select :n as N, :t as T, :d as D where :z is null",
+                           VarArrayOf({5, "texto", Variant::Date(Day(2024, 5, 6)), Variant()}));
+  ASSERT_EQ(alone->RecordCount(), 1);
+  EXPECT_EQ(alone->FieldByName("N")->AsInteger(), 5);
+  EXPECT_EQ(alone->FieldByName("T")->Value().AsString(), "texto");
+  EXPECT_EQ(alone->FieldByName("D")->Value(), Variant::Date(Day(2024, 5, 6)));
+  // A number compared with a text column is read as that column's type.
+  EXPECT_EQ(Conn->Query("select ID from AMOSTRA where NOME = :n", Variant(123))->RecordCount(), 0);
+
+  EXPECT_EQ(nDMSQLDataSet::PegarQtdRegistro("AMOSTRA", "NOME", ""), 2);
+  Variant d = nDMSQLDataSet::PegarValorCampo("AMOSTRA", "MIN(DATAX)", "ID <> :id", Variant(2));
+  EXPECT_EQ(d.Type(), VarType::Date);
+  EXPECT_EQ(d.AsDateTime(), Day(2024, 2, 29));
+  EXPECT_TRUE(Conn->TableExists("AMOSTRA"));
+  EXPECT_FALSE(Conn->TableExists("NAOEXISTE"));
+}
+
+TEST_F(PostgresData, ErrorsMaskThePassword) {
+  // With trust authentication the password is not checked; it must still never show.
+  std::string withPassword = Uri;
+  std::size_t scheme = withPassword.find("://") + 3;
+  std::size_t at = withPassword.find('@', scheme);
+  if (at == std::string::npos) GTEST_SKIP() << "URI has no user";
+  std::size_t colon = withPassword.find(':', scheme);
+  if (colon != std::string::npos && colon < at) GTEST_SKIP() << "URI already has a password";
+  withPassword.insert(at, ":segredo123");
+  auto c = OpenConnection(withPassword);
+  EXPECT_EQ(c->DisplayName().find("segredo123"), std::string::npos);
+  try {
+    c->Query("select * from NAOEXISTE", Variant());
+    FAIL() << "no exception";
+  } catch (const ESQLError& e) {
+    EXPECT_EQ(e.Message.find("segredo123"), std::string::npos) << e.Message;
+    EXPECT_NE(e.Message.find("Erro no banco de dados " + MaskConnectionTarget(withPassword) + ": "), std::string::npos)
+        << e.Message;
+    EXPECT_NE(e.Message.find("[select * from NAOEXISTE]"), std::string::npos) << e.Message;
+  }
+  Conn->Rollback();
+}
+
+TEST(PostgresConnect, RefusedConnectionMasksPassword) {
+  if (!std::getenv("NRW_TEST_PG")) GTEST_SKIP() << "NRW_TEST_PG not set";
+  try {
+    OpenConnection("postgresql://u:segredo123@127.0.0.1:1/db?connect_timeout=2");
+    FAIL() << "no exception";
+  } catch (const ESQLError& e) {
+    EXPECT_EQ(e.Message.find("segredo123"), std::string::npos) << e.Message;
+    EXPECT_EQ(e.Message.rfind("Erro no banco de dados postgresql://u:***@127.0.0.1:1/db", 0), 0u) << e.Message;
+  }
+}
+
+}  // namespace

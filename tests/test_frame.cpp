@@ -1,0 +1,93 @@
+// The module frame as the host uses it: loading a module, its class
+// reference, and Imprimir's checks of the report handle.
+#include <gtest/gtest.h>
+
+#include "host/app/modules.h"
+#include "host/app/runner.h"
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+TLoadedModule CostCentres() { return LoadModule(FindModule("nRptCostCenters", ModulesDir())); }
+
+std::string ImprimirMessage(TLoadedModule& m, int32_t handle) {
+  try {
+    m.Imprimir(handle);
+  } catch (const Exception& e) {
+    return e.Message;
+  }
+  return "<no error>";
+}
+
+TEST(Frame, ImprimirRejectsWhatIsNotALiveReport) {
+  TLoadedModule m = CostCentres();
+  std::size_t before = HandleRegistry::LiveCount();
+  EXPECT_EQ(ImprimirMessage(m, 0), "Erro: Endereço: 00000000 nao é de relatório.");
+  EXPECT_EQ(ImprimirMessage(m, -2), "Erro: Endereço: FFFFFFFE nao é de relatório.");
+  EXPECT_EQ(ImprimirMessage(m, 0x7FFFFFFF), "Erro: Endereço: 7FFFFFFF nao é de relatório.");
+  {
+    // A live object of another type.
+    TnClientDataSet other;
+    EXPECT_EQ(ImprimirMessage(m, other.Handle()),
+              "Erro: Endereço: " + IntToHex(other.Handle(), 8) + " nao é de relatório.");
+  }
+  int32_t freed;
+  {
+    std::unique_ptr<TnrwReport> r = CreateReportForModule("nRptCostCenters", ModulesDir());
+    freed = r->Handle();
+  }
+  EXPECT_EQ(ImprimirMessage(m, freed), "Erro: Endereço: " + IntToHex(freed, 8) + " nao é de relatório.");
+  EXPECT_EQ(HandleRegistry::LiveCount(), before);
+}
+
+TEST(Frame, ReportErrorsPassThroughAndLeaveNoObjectBehind) {
+  TLoadedModule m = CostCentres();
+  std::unique_ptr<TnrwReport> r = CreateReportForModule("nRptCostCenters", ModulesDir());
+  auto ds = std::make_unique<TnClientDataSet>();
+  ds->FieldDefs().Add("CODIGOEMPRESA", ftInteger);
+  ds->FieldDefs().Add("CLASSIFCENTROCUSTO", ftString, 30);
+  ds->FieldDefs().Add("TIPOCENTROCUSTO", ftInteger);
+  ds->CreateDataSet();
+  r->SetDataSet(std::move(ds));
+  r->GetParams()->SetValues("pImpSintetica", "abc");
+  std::size_t before = HandleRegistry::LiveCount();
+  EXPECT_EQ(ImprimirMessage(m, r->Handle()), "'abc' não é um valor inteiro válido.");
+  EXPECT_EQ(HandleRegistry::LiveCount(), before);
+  EXPECT_TRUE(r->Log().Pages.empty());
+}
+
+TEST(Frame, ClassReferenceIsStableAndNamesTheReportClass) {
+  TLoadedModule m = CostCentres();
+  const TnrwBaseDllClass* a = m.ClassDll();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, m.ClassDll());
+  EXPECT_EQ(a, CostCentres().ClassDll());
+  EXPECT_STREQ(a->ClassName, "TnRptCostCenters");
+  std::unique_ptr<TnrwReport> r = CreateReportForModule("nRptCostCenters", ModulesDir());
+  std::unique_ptr<TnrwBaseDll> x(a->Create(r.get())), y(a->Create(r.get()));
+  EXPECT_EQ(x->Versao(), "[versao: 1.0.26.0]");
+  EXPECT_EQ(x->Versao(), y->Versao());
+  EXPECT_EQ(x->Report, r.get());
+}
+
+TEST(Frame, ListAndDescribeFindTheModules) {
+  CmdResult list = RunCmd(Nrw() + " list --modules " + Quote(ModulesDir()));
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("nRptCostCenters"), std::string::npos);
+  EXPECT_NE(list.Out.find("[versao: 1.0.26.0]"), std::string::npos);
+  // Found from any folder through the executable's own location.
+  CmdResult anywhere = RunCmd("cd / && " + Nrw() + " describe nRptCostCenters");
+  ASSERT_EQ(anywhere.Status, 0) << anywhere.Err;
+  for (const char* s : {"pClassifCentro", "pImpSintetica", "pPularLinha", "pQuebraGrupo", "padrão '0'",
+                        "8 Centro de custo", "Step_1.ClassifCentroCusto"})
+    EXPECT_NE(anywhere.Out.find(s), std::string::npos) << s;
+  EXPECT_EQ(RunCmd(Nrw() + " print --help").Status, 0);
+  EXPECT_EQ(RunCmd(Nrw() + " bogus").Status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Helpers shared by the tests: paths of the build tree, running nrw, and
+// small fixture databases built from the real schema.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/data/connection.h"
+
+namespace nrwtest {
+
+inline std::string BuildDir() { return NRW_BUILD_DIR; }
+inline std::string SourceDir() { return NRW_SOURCE_DIR; }
+inline std::string Nrw() { return BuildDir() + "/bin/nrw"; }
+inline std::string ModulesDir() { return BuildDir() + "/modules"; }
+
+// A fresh temporary folder per call, removed by the caller's TempDir object.
+struct TempDir {
+  std::filesystem::path Path;
+  TempDir() {
+    char tmpl[] = "/tmp/nrwtest-XXXXXX";
+    Path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (Path / name).string(); }
+};
+
+struct CmdResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs a shell command line; captures stdout and stderr.
+inline CmdResult RunCmd(const std::string& cmdline) {
+  TempDir t;
+  std::string errFile = t / "stderr";
+  std::string full = cmdline + " 2>" + errFile;
+  CmdResult r;
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
+  int st = pclose(p);
+  r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(errFile);
+  std::stringstream ss;
+  ss << e.rdbuf();
+  r.Err = ss.str();
+  return r;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Creates a SQLite database with the whole schema and no rows.
+inline std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
+  auto conn = nrw::OpenConnection(path, true);
+  conn->ExecuteScript(ReadFile(SourceDir() + "/db/schema.sql"));
+  return conn;
+}
+
+}  // namespace nrwtest
