@@ -1642,9 +1642,8 @@ void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
     conn.Execute("DROP VIEW IF EXISTS VESTABHISTORICOATUAL", Variant());
     for (const std::string& table : SchemaTables()) conn.Execute("DROP TABLE IF EXISTS " + table, Variant());
     RunSchemaPart(conn, 0);
-    if (getenv("IDXFIRST")) RunSchemaPart(conn, 1);
     TGenerator(conn, options).Run();
-    if (!getenv("IDXFIRST")) RunSchemaPart(conn, 1);
+    RunSchemaPart(conn, 1);
     conn.Commit();
   } catch (...) {
     try {

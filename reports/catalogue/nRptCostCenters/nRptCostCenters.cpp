@@ -9,6 +9,7 @@
 #include "host/core/rtl.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/catalogue/listing.h"
 
 using namespace nrw;
 
@@ -38,31 +39,15 @@ void TnRptCostCenters::ImprimirInterno() {
   TField* fldEmpresa = DataSet->FieldByName("CodigoEmpresa");
   TField* fldClassif = DataSet->FieldByName("ClassifCentroCusto");
 
-  // 3. Prefix filter. The user's text is a literal inside the quotes: a quote
-  // in it is doubled, so it can only fail to match, never change the filter.
-  std::string prefixo = Trim(params->GetValues("pClassifCentro"));
-  if (!prefixo.empty()) {
-    DataSet->SetFilter("ClassifCentroCusto like '" + TnClientDataSet::QuoteFilterText(prefixo) + "%'");
-    DataSet->SetFiltered(true);
-    DataSet->First();
-  }
-
-  // 4. Synthetic centres only.
-  if (StrToInt(params->GetValues("pImpSintetica")) == 1) {
-    DataSet->SetFiltered(false);
-    if (DataSet->Filter().empty())
-      DataSet->SetFilter("(TipoCentroCusto = 1)");
-    else
-      DataSet->SetFilter("(" + DataSet->Filter() + ") and (TipoCentroCusto = 1)");
-    DataSet->SetFiltered(true);
-    DataSet->First();
-  }
+  // 3-4. Classification prefix, then synthetic centres only.
+  catalogo::FiltrarPrefixo(DataSet, "ClassifCentroCusto", params->GetValues("pClassifCentro"));
+  if (catalogo::FlagEstrito(params, "pImpSintetica")) catalogo::AcrescentarFiltro(DataSet, "TipoCentroCusto = 1");
 
   // 5-6. Progress total and the layout flags.
   const int total = DataSet->RecordCount();
   int contador = 0;
-  const bool pularLinha = StrToInt(params->GetValues("pPularLinha")) == 1;
-  const bool quebraGrupo = StrToInt(params->GetValues("pQuebraGrupo")) == 1;
+  const bool pularLinha = catalogo::FlagEstrito(params, "pPularLinha");
+  const bool quebraGrupo = catalogo::FlagEstrito(params, "pQuebraGrupo");
 
   // 7. The header object, loaded with the first row's company.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
