@@ -21,6 +21,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/output/csv.h"
+#include "host/output/pdf_renderer.h"
 #include "host/output/renderer.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +243,8 @@ int CmdPrint(const std::vector<std::string>& args) {
     WriteCSV(*res.Export, csv);
     WriteAtomically(exportPath, csv.str());
   }
+  if (auto* pdf = dynamic_cast<TPdfRenderer*>(renderer.get()))
+    for (const std::string& n : pdf->Notices()) std::cerr << "Aviso: " << n << "\n";
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
   if (res.Log.Cancelled) std::cerr << "Impressão cancelada pelo usuário.\n";
   return 0;

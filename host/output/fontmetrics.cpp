@@ -3,7 +3,6 @@
 // the very same faces and options, so widths agree.
 #include "host/output/fontmetrics.h"
 
-#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cairo-ft.h>
@@ -29,49 +28,19 @@ constexpr double kMaxPointSize = 500;
 constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/dejavu";
 
 // ---------------------------------------------------------------------------
-// FreeType entry points. cairo already loads FreeType for its FreeType font
-// backend; the three calls needed to open a face from a file are taken from
-// that loaded library, so the host links against cairo alone. When they
-// cannot be found the faces fall back to cairo's family-name lookup.
+// FreeType opens the font files; cairo draws and measures with the faces.
 
-struct TFreeType {
-  decltype(&FT_Init_FreeType) Init = nullptr;
-  decltype(&FT_New_Face) NewFace = nullptr;
-  decltype(&FT_Done_Face) DoneFace = nullptr;
-  FT_Library Library = nullptr;
-};
-
-template <class Fn> Fn FindSymbol(void* scope, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(scope, name));
-}
-
-TFreeType* FreeType() {
-  static TFreeType* api = [] {
-    auto* ft = new TFreeType;
-    // RTLD_DEFAULT is a null handle: track whether a scope was found apart.
-    void* scope = RTLD_DEFAULT;
-    bool found = dlsym(scope, "FT_New_Face") != nullptr;
-    if (!found) {
-      scope = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-      found = scope != nullptr;
-    }
-    if (found) {
-      ft->Init = FindSymbol<decltype(ft->Init)>(scope, "FT_Init_FreeType");
-      ft->NewFace = FindSymbol<decltype(ft->NewFace)>(scope, "FT_New_Face");
-      ft->DoneFace = FindSymbol<decltype(ft->DoneFace)>(scope, "FT_Done_Face");
-    }
-    if (!ft->Init || !ft->NewFace || !ft->DoneFace || ft->Init(&ft->Library) != 0)
-      ft->Library = nullptr;
-    return ft;
+FT_Library FreeType() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
   }();
-  return api->Library ? api : nullptr;
+  return lib;
 }
 
 const cairo_user_data_key_t kFtFaceKey{};
 
-void DoneFtFace(void* face) {
-  if (TFreeType* ft = FreeType()) ft->DoneFace(static_cast<FT_Face>(face));
-}
+void DoneFtFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
 // ---------------------------------------------------------------------------
 // Faces: DejaVu Sans or DejaVu Sans Mono, regular, bold, oblique, bold oblique.
@@ -99,16 +68,16 @@ cairo_font_face_t* LoadFace(int index) {
       "DejaVuSans-Bold.ttf",    "DejaVuSans-BoldOblique.ttf",
       "DejaVuSansMono.ttf",     "DejaVuSansMono-Oblique.ttf",
       "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf"};
-  if (TFreeType* ft = FreeType()) {
+  if (FT_Library lib = FreeType()) {
     std::string path = FontDir() + "/" + kFiles[index];
     FT_Face face = nullptr;
-    if (ft->NewFace(ft->Library, path.c_str(), 0, &face) == 0 && face) {
+    if (FT_New_Face(lib, path.c_str(), 0, &face) == 0 && face) {
       cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
       if (cairo_font_face_status(cf) == CAIRO_STATUS_SUCCESS &&
           cairo_font_face_set_user_data(cf, &kFtFaceKey, face, DoneFtFace) == CAIRO_STATUS_SUCCESS)
         return cf;
       cairo_font_face_destroy(cf);
-      ft->DoneFace(face);
+      FT_Done_Face(face);
     }
   }
   // Font files missing: the same families by name.
