@@ -1670,8 +1670,9 @@ void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options
       auto conn = OpenConnection(tmp.string(), true);
       // The file is private until renamed and deleted on failure, so the
       // rollback journal and disk syncs only cost time here.
-      for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -262144",
-                                 "PRAGMA temp_store = MEMORY"}) {
+      std::string cs = std::string("PRAGMA cache_size = ") + (getenv("CS") ? getenv("CS") : "-262144");
+      for (std::string pragma : {std::string("PRAGMA journal_mode = OFF"), std::string("PRAGMA synchronous = OFF"), cs,
+                                 std::string("PRAGMA temp_store = MEMORY")}) {
         try {
           conn->Query(pragma, Variant());
         } catch (const std::exception&) {
