@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/demo_generator.h"
+#include "host/app/formsession.h"
 #include "host/app/modules.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
@@ -37,6 +38,8 @@ const char* kUsage =
     "  nrw describe MODULE [--modules DIR]\n"
     "  nrw print MODULE --db DB [-p NOME=VALOR]... [--format pdf|text|json] [-o ARQUIVO]\n"
     "            [--export ARQUIVO.csv] [--cancel-at K] [--date dd/mm/aaaa] [--company N]\n"
+    "            [--user N] [--modules DIR]\n"
+    "  nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [--company N] [--date dd/mm/aaaa]\n"
     "            [--user N] [--modules DIR]\n"
     "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S]\n"
     "\n"
@@ -67,6 +70,40 @@ const char* kPrintHelp =
     "  --user N           código do usuário conectado (padrão 1)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n";
+
+const char* kFormHelp =
+    "nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [opções]\n"
+    "  Abre o formulário de parâmetros do relatório (sem janela) e executa as ações\n"
+    "  do usuário, uma por argumento ou uma por linha do roteiro (--script; linhas em\n"
+    "  branco e iniciadas por # são ignoradas). Após cada ação mostra os campos: texto,\n"
+    "  [desabilitado] e [obrigatório], e as ações do formulário com seus atalhos.\n"
+    "  Ações:\n"
+    "    set NOME=VALOR      digita VALOR no campo NOME: entra no campo (DoParamEnter),\n"
+    "                        altera (DoParamChange, só quando o texto muda) e sai\n"
+    "                        (DoParamExit); campo desabilitado é erro\n"
+    "    enter NOME          entra no campo sem alterar (DoParamEnter)\n"
+    "    leave NOME          sai do campo (DoParamExit)\n"
+    "    company N           a empresa ativa da aplicação passa a ser N (gCodigoEmpresaAtiva)\n"
+    "    press TECLA [ARQ.csv] [cancel]\n"
+    "                        pressiona o atalho (ex.: F6): executa a ação habilitada\n"
+    "                        que o tem. No diálogo de livro e folha o usuário aplica\n"
+    "                        as edições do CSV (cabeçalho CODIGOEMPRESA;CODIGOESTAB;\n"
+    "                        LIVRO;FOLHA;INDICE, uma linha por filial listada; INDICE\n"
+    "                        0 ou -1 deixa a filial de fora) e fecha com OK, ou com\n"
+    "                        Cancelar quando 'cancel' é dado (as linhas ficam assim\n"
+    "                        mesmo guardadas no relatório)\n"
+    "    print [-o ARQUIVO] [--format pdf|text|json] [-p NOME=VALOR]...\n"
+    "                        imprime com os valores do formulário, no mesmo objeto do\n"
+    "                        relatório que o formulário usa (a configuração de livro e\n"
+    "                        folha feita no formulário vale para a impressão); sem -o,\n"
+    "                        texto na saída padrão; campo obrigatório vazio impede\n"
+    "    show                mostra os campos\n"
+    "  --company N  empresa ativa ao abrir o formulário   --date D  data de emissão\n"
+    "  --user N     usuário conectado (padrão 1)          --modules DIR\n"
+    "  Um erro numa ação é mostrado em stderr e encerra com status 1.\n"
+    "  Exemplo:\n"
+    "    nrw form nRptPersonGroups --db demo.sqlite 'set pListaClienteFornec=0' \\\n"
+    "        'set pOrdenarLista=NOMEPESSOA desc' 'print -o grupos.pdf'\n";
 
 const char* kDemoHelp =
     "nrw demo-db DESTINO [--companies N] [--entries N] [--seed S]\n"
@@ -117,6 +154,14 @@ void WriteAtomically(const std::string& path, const std::string& bytes) {
     fs::remove(tmp, ec);
     throw Exception("Não foi possível gravar " + path + ".");
   }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception("Não foi possível ler " + path + ".");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 int CmdList(const std::vector<std::string>& args) {
@@ -250,6 +295,195 @@ int CmdPrint(const std::vector<std::string>& args) {
   return 0;
 }
 
+// ---- nrw form ------------------------------------------------------------------
+
+// Splits an action line into words; "..." and '...' keep blanks.
+std::vector<std::string> Palavras(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool any = false;
+  char quote = 0;
+  for (char c : line) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else cur += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      any = true;
+    } else if (c == ' ' || c == '\t') {
+      if (any || !cur.empty()) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+    }
+  }
+  if (quote) throw Exception("Aspas sem fechamento: " + line);
+  if (any || !cur.empty()) out.push_back(cur);
+  return out;
+}
+
+void MostrarCampos(TFormSession& form) {
+  std::vector<TEditorState> estados = form.Estados();
+  std::size_t largura = 0;
+  for (const TEditorState& e : estados) largura = std::max<std::size_t>(largura, std::size_t(Utf8Length(e.Name)));
+  for (const TEditorState& e : estados) {
+    std::cout << "  " << PadRight(e.Name, int(largura)) << " = \"" << e.Text << "\"";
+    if (!e.Enabled) std::cout << " [desabilitado]";
+    if (e.Required) std::cout << " [obrigatório]";
+    std::cout << "\n";
+  }
+  for (TAction* a : form.Form()->ActionList()->Actions()) {
+    std::cout << "  ação " << a->Name;
+    if (a->ShortCut) std::cout << " (" << ShortCutToText(a->ShortCut) << ")";
+    std::cout << (a->Enabled ? " habilitada" : " desabilitada");
+    if (!a->Hint.empty()) std::cout << " - " << a->Hint;
+    std::cout << "\n";
+  }
+}
+
+void MostrarDialogo(const TDialogRecord& d) {
+  if (d.Filtros)
+    std::cout << "  diálogo de livro e folha: empresa \"" << d.CodigoEmpresa << "\", filial \"" << d.CodigoEstab
+              << "\" (linhas do banco de dados)\n";
+  else
+    std::cout << "  diálogo de livro e folha: sem filtros (linhas guardadas na última abertura)\n";
+  TnClientDataSet& ds = *d.Finais;
+  std::cout << "    " << PadLeft("EMPRESA", 7) << " " << PadLeft("FILIAL", 6) << "  " << PadRight("NOME", 40) << " "
+            << PadLeft("LIVRO", 6) << " " << PadLeft("FOLHA", 6) << " " << PadLeft("INDICE", 6) << "\n";
+  for (ds.First(); !ds.Eof(); ds.Next())
+    std::cout << "    " << PadLeft(ds.FieldByName("CODIGOEMPRESA")->AsString(), 7) << " "
+              << PadLeft(ds.FieldByName("CODIGOESTAB")->AsString(), 6) << "  "
+              << PadRight(Copy(ds.FieldByName("NOMEEMPRESA")->AsString(), 1, 40), 40) << " "
+              << PadLeft(ds.FieldByName("LIVRO")->AsString(), 6) << " " << PadLeft(ds.FieldByName("FOLHA")->AsString(), 6)
+              << " " << PadLeft(ds.FieldByName("INDICE")->AsString(), 6) << "\n";
+  std::cout << "    " << ds.RecordCount() << " linha(s); " << d.Editadas << " editada(s); fechado com "
+            << (d.Resultado == mrCancel ? "Cancelar" : "OK") << "\n";
+}
+
+void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w) {
+  TPrintRequest req;
+  std::string format, output;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (w[i] == "-o" || w[i] == "--output") output = TakeValue(w, i);
+    else if (w[i] == "--format") format = TakeValue(w, i);
+    else if (w[i] == "-p" || w[i] == "--param") {
+      std::string kv = TakeValue(w, i);
+      std::size_t eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) throw Exception("Parâmetro sem '=': " + kv);
+      req.Params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else throw Exception("Opção desconhecida em print: " + w[i]);
+  }
+  if (format.empty()) {
+    std::string ext = LowerCase(fs::path(output).extension().string());
+    format = ext == ".pdf" ? "pdf" : ext == ".json" ? "json" : "text";
+  }
+  std::unique_ptr<TRenderer> renderer = CreateRenderer(format);
+  if (format == "pdf" && output.empty()) throw Exception("Saída PDF precisa de -o ARQUIVO.pdf.");
+  TPrintResult res = form.Imprimir(req);
+  std::ostringstream rendered;
+  renderer->Render(res.Log, rendered);
+  if (output.empty()) std::cout << rendered.str();
+  else {
+    WriteAtomically(output, rendered.str());
+    std::cout << "  impresso em " << output << " (" << res.Log.Pages.size() << " página(s))\n";
+  }
+  for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+}
+
+// Runs one action; false when the line holds none (blank or comment).
+bool ExecutarAcao(TFormSession& form, const std::string& line) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] == '#') return false;
+  std::cout << "> " << t << "\n";
+  const std::size_t sp = t.find_first_of(" \t");
+  const std::string cmd = LowerCase(t.substr(0, sp));
+  const std::string resto = sp == std::string::npos ? "" : Trim(t.substr(sp));
+  if (cmd == "set") {
+    std::size_t eq = resto.find('=');
+    if (eq == std::string::npos || eq == 0) throw Exception("Use: set NOME=VALOR");
+    if (!form.Digitar(Trim(resto.substr(0, eq)), resto.substr(eq + 1))) std::cout << "  (o texto não mudou)\n";
+  } else if (cmd == "enter" || cmd == "leave") {
+    if (resto.empty()) throw Exception("Use: " + cmd + " NOME");
+    if (cmd == "enter") form.Entrar(resto);
+    else form.Sair(resto);
+  } else if (cmd == "company") {
+    form.SetEmpresaAtiva(resto.empty() ? "" : IntToStr(StrToInt(resto)));
+  } else if (cmd == "press") {
+    std::vector<std::string> w = Palavras(resto);
+    if (w.empty()) throw Exception("Use: press TECLA [ARQUIVO.csv] [cancel]");
+    TShortCut sc = TextToShortCut(w[0]);
+    if (!sc) throw Exception("Tecla desconhecida: " + w[0]);
+    std::string csv;
+    bool cancelar = false;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (SameText(w[i], "cancel")) cancelar = true;
+      else if (!csv.empty()) throw Exception("Mais de um arquivo CSV em press.");
+      else {
+        std::error_code ec;
+        if (!fs::is_regular_file(w[i], ec)) throw Exception("Arquivo CSV não encontrado: " + w[i]);
+        csv = ReadWholeFile(w[i]);
+        if (Trim(csv).empty()) csv = "\n";
+      }
+    }
+    form.DefinirUsuarioDialogo(csv, cancelar);
+    struct TRestaurar {
+      TFormSession& F;
+      ~TRestaurar() { F.DefinirUsuarioDialogo("", false); }
+    } restaurar{form};
+    const std::size_t antes = form.Dialogos().size();
+    bool executou = false;
+    TAction* act = form.Pressionar(sc, executou);
+    if (!act) throw Exception("O formulário não tem ação com o atalho " + ShortCutToText(sc) + ".");
+    if (!executou) std::cout << "  a ação " << act->Name << " está desabilitada: nada acontece\n";
+    for (std::size_t i = antes; i < form.Dialogos().size(); ++i) MostrarDialogo(form.Dialogos()[i]);
+  } else if (cmd == "print") {
+    std::vector<std::string> w = Palavras(t);
+    ImprimirDoFormulario(form, w);
+    return true;
+  } else if (cmd == "show") {
+  } else {
+    throw Exception("Ação desconhecida: " + cmd + " (use set, enter, leave, company, press, print ou show).");
+  }
+  MostrarCampos(form);
+  return true;
+}
+
+int CmdForm(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) return std::cout << kFormHelp, 0;
+  if (args.empty()) return std::cerr << kFormHelp, 2;
+  TFormOptions opt;
+  opt.Module = args[0];
+  std::string script;
+  std::vector<std::string> acoes;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--db") opt.Database = TakeValue(args, i);
+    else if (a == "--script") script = TakeValue(args, i);
+    else if (a == "--company") opt.EmpresaAtiva = IntToStr(StrToInt(TakeValue(args, i)));
+    else if (a == "--date") opt.DataEmissao = DateToStr(StrToDate(TakeValue(args, i)));
+    else if (a == "--user") opt.Usuario = StrToInt(TakeValue(args, i));
+    else if (a == "--modules") opt.ModulesDir = TakeValue(args, i);
+    else if (a.rfind("--", 0) == 0) throw Exception("Opção desconhecida: " + a);
+    else acoes.push_back(a);
+  }
+  if (!script.empty()) {
+    if (!acoes.empty()) throw Exception("Use --script ou ações na linha de comando, não os dois.");
+    std::error_code ec;
+    if (!fs::is_regular_file(script, ec)) throw Exception("Roteiro não encontrado: " + script);
+    std::istringstream in(ReadWholeFile(script));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      acoes.push_back(line);
+    }
+  }
+  TFormSession form(opt);
+  std::cout << "Formulário de " << form.ModuleName() << " - " << form.Definition().Title << "\n";
+  MostrarCampos(form);
+  for (const std::string& acao : acoes) ExecutarAcao(form, acao);
+  return 0;
+}
+
 int CmdDemoDb(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kDemoHelp, 0;
   if (args.empty()) return std::cerr << kDemoHelp, 2;
@@ -279,6 +513,7 @@ int main(int argc, char** argv) {
     if (cmd == "list") return CmdList(args);
     if (cmd == "describe") return CmdDescribe(args);
     if (cmd == "print") return CmdPrint(args);
+    if (cmd == "form") return CmdForm(args);
     if (cmd == "demo-db") return CmdDemoDb(args);
     std::cerr << "Comando desconhecido: " << cmd << "\n\n" << kUsage;
     return 2;

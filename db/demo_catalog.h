@@ -38,6 +38,18 @@ extern const int kHistoryGroupCount;
 //   "@CAIXA"   the general cash account (nine times in ten) or the petty cash
 //   "@CLI"     a customer's own account
 //   "@FOR"     a supplier's own account
+//
+// No random entry turns a balance-sheet account against its nature: a side
+// that lowers an account's balance (a receipt from a customer, a payment from
+// a bank, a cost taken out of stock) is limited to what the account holds,
+// and a token on such a side picks an account that holds something.
+//
+// Amounts: between MinCents and MaxCents (log-uniform), or, with MinFrac set,
+// that fraction of what the lowered side holds (settlements), or of the
+// balance of the accounts under Base (depreciation, investment income).
+// A sale (the revenue accounts 3.1.01.*) brings its taxes and its cost of
+// sales, buying stock first when there is not enough; a payroll brings its
+// social charges.
 struct TTemplateDef {
   const char* Debit;
   const char* Credit;
@@ -49,6 +61,8 @@ struct TTemplateDef {
   int Fiscal;       // 0 none, 1 fiscal entry (LCTOFISENT), 2 fiscal exit (LCTOFISSAI)
   int BatchKind;    // 1 general, 2 payroll, 3 fiscal, 4 financial
   const char* Bank; // bank statement text when a side is a bank account
+  double MinFrac = 0, MaxFrac = 0;
+  const char* Base = nullptr;
 };
 extern const TTemplateDef kTemplates[];
 extern const int kTemplateCount;

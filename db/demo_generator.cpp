@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "db/demo_catalog.h"
 #include "host/core/exception.h"
@@ -250,10 +251,12 @@ std::string Utf16Le(const std::string& ascii) {
 
 // ---- inserts -------------------------------------------------------------------
 
+// A prepared insert. On PostgreSQL rows are sent in multi-row statements
+// (one round trip per batch instead of per row); call Flush before relying
+// on the rows being in the table.
 class TInsert {
 public:
-  TInsert(TnConnection& conn, const std::string& table, const std::string& columns) {
-    std::string marks;
+  TInsert(TnConnection& conn, const std::string& table, const std::string& columns) : FConn(conn), FTable(table), FColumnList(columns) {
     std::size_t start = 0;
     while (start < columns.size()) {
       std::size_t end = columns.find(',', start);
@@ -261,20 +264,50 @@ public:
       std::string col = columns.substr(start, end - start);
       col.erase(0, col.find_first_not_of(' '));
       col.erase(col.find_last_not_of(' ') + 1);
-      marks += (marks.empty() ? ":" : ", :") + col;
-      ++FColumns;
+      FColumns.push_back(col);
       start = end + 1;
     }
-    FStatement = conn.Prepare("insert into " + table + " (" + columns + ") values (" + marks + ")");
+    const int columnsCount = int(FColumns.size());
+    FBatch = conn.Engine() == "postgresql" ? std::max(1, std::min(200, 20000 / columnsCount)) : 1;
   }
   void operator()(const std::vector<Variant>& values) {
-    if (int(values.size()) != FColumns) throw Exception("Demo: número de valores incorreto.");
-    FStatement->Run(values);
+    if (values.size() != FColumns.size()) throw Exception("Demo: número de valores incorreto para " + FTable + ".");
+    if (FBatch == 1) {
+      Statement(1).Run(values);
+      return;
+    }
+    FPending.insert(FPending.end(), values.begin(), values.end());
+    if (++FRows == FBatch) Flush();
+  }
+  void Flush() {
+    if (!FRows) return;
+    Statement(FRows).Run(FPending);
+    FPending.clear();
+    FRows = 0;
   }
 
 private:
-  std::unique_ptr<TnConnection::Statement> FStatement;
-  int FColumns = 0;
+  TnConnection::Statement& Statement(int rows) {
+    auto& slot = FStatements[rows];
+    if (!slot) {
+      std::string sql = "insert into " + FTable + " (" + FColumnList + ") values ";
+      int marker = 0;
+      for (int r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (std::size_t c = 0; c < FColumns.size(); ++c) sql += (c ? ", :" : ":") + FColumns[c] + "_" + std::to_string(marker++);
+        sql += ")";
+      }
+      slot = FConn.Prepare(sql);
+    }
+    return *slot;
+  }
+
+  TnConnection& FConn;
+  std::string FTable, FColumnList;
+  std::vector<std::string> FColumns;
+  int FBatch = 1, FRows = 0;
+  std::vector<Variant> FPending;
+  std::map<int, std::unique_ptr<TnConnection::Statement>> FStatements;
 };
 
 // ---- the chart -------------------------------------------------------------------
@@ -378,6 +411,7 @@ struct TCompanyDef {
   int NumeroDcto = 0;
   int HeaderKind = 1;
   int EntryWeight = 1;
+  int Scale = 1;         // size of the business: multiplies the amounts of everything but sales
   unsigned char Colour[3] = {0, 0, 0};
   bool Logo = false;
 };
@@ -438,6 +472,7 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.NumeroDcto = 1;
         c.HeaderKind = 2;
         c.EntryWeight = 2;
+        c.Scale = 3;
         c.Colour[0] = 20, c.Colour[1] = 60, c.Colour[2] = 140;
         c.Logo = true;
         break;
@@ -448,6 +483,7 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Branches = {Branch(1, "Fazenda Boa Esperança", "FAZENDA", 5218805, 4, "Rodovia GO-174", "km 32", "Zona Rural", "75900000", {2010, 1, 4})};
         c.Branches[0].TipoInscr = 1;
         c.Implanted = true;
+        c.Scale = 6;
         break;
       case 4:
         c.Name = "Construtora Horizonte Ltda";
@@ -459,6 +495,7 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.ProfitLossRoles = false;
         c.NumeroDcto = 1;
         c.EntryWeight = 2;
+        c.Scale = 8;
         break;
       default: {
         static const int cities[] = {4314902, 2927408, 4205407, 3509502, 5208707};
@@ -532,12 +569,13 @@ private:
   TDemoOptions O;
   TRandom R;
   std::vector<TAccount> Chart;
-  std::map<std::string, int> ByClassif;
-  std::map<int, int> ByCode;
+  std::unordered_map<std::string, int> ByClassif;
+  std::unordered_map<int, int> ByCode;
   std::vector<int> PersonAccount;   // account code of each person
+  std::vector<int64_t> Bal;         // current company's balance per chart index, debit positive
   std::vector<TCompanyDef> Companies;
   std::map<int64_t, double> UsdRate;  // day number -> rate (weekends carry the last one)
-  std::map<std::string, std::unique_ptr<TInsert>> Inserts;
+  std::unordered_map<std::string, std::unique_ptr<TInsert>> Inserts;
 
   // per company state
   struct TCentre {
@@ -594,8 +632,12 @@ private:
   void Implanted(const TCompanyDef& co);
 
   void EmitYear(int year, int64_t randomCount, std::vector<TEntry>& specials);
-  TEntry RandomEntry(const TDate& day, const std::vector<int>& templates, const std::vector<int64_t>& cumulative);
-  int ResolveSlot(const char* slot, int& person);
+  void RandomEvent(const TDate& day, int64_t room, const std::vector<int>& templates, const std::vector<int64_t>& cumulative,
+                   std::vector<TEntry>& out);
+  bool TryTemplate(const TDate& day, const TTemplateDef& tp, std::vector<TEntry>& out);
+  void Companions(TEntry main, std::vector<TEntry>& out);
+  int ResolveSlot(const char* slot, bool debitSide, int& person);
+  TEntry Describe(TEntry e, const TTemplateDef& tp);
   int PickBranch(const TDate& day);
   void Post(TEntry& e, const std::vector<TMgmtPart>* closingParts = nullptr);
   void FlushDay();
@@ -603,6 +645,14 @@ private:
   void CloseYear(int year);
   bool IsResult(int code) const { int g = Account(code).Group; return g == 3 || g == 4; }
   bool IsBank(int code) const { return Under(Account(code).Classif, "1.1.01.003"); }
+  int64_t& BalanceOf(int code) { return Bal[std::size_t(ByCode.at(code))]; }
+  // What an account holds in the direction of its nature.
+  int64_t Holds(int code) { return Account(code).Natur == 1 ? BalanceOf(code) : -BalanceOf(code); }
+  // Whether posting on that side lowers a balance-sheet account.
+  bool Lowers(int code, bool debitSide) const {
+    const TAccount& a = Account(code);
+    return a.Group <= 2 && (debitSide ? a.Natur == -1 : a.Natur == 1);
+  }
   bool IsPersonAccount(int code) const {
     const std::string& c = Account(code).Classif;
     return Account(code).Level == 5 && (Under(c, "1.1.02.001") || Under(c, "2.1.01.001"));
@@ -933,7 +983,7 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
   for (const TBranch& b : co.Branches) {
     const TCityDef& city = kCities[b.City];
     estab({VInt(co.Code), VInt(b.Code), b.Name, b.Nick, VInt(b.TipoInscr), b.Inscr, b.InscrEstad,
-           "NIRE " + Pad(35200000000LL + co.Code * 1000 + b.Code, 11), city.State, VInt(city.Code), VInt(b.StreetType), b.Street,
+           b.TipoInscr == 2 ? Variant(std::to_string(city.Code / 100000) + "2" + Pad(co.Code * 100000 + b.Code * 10, 8)) : Variant(), city.State, VInt(city.Code), VInt(b.StreetType), b.Street,
            b.Number, b.Code == 1 ? Variant() : Variant("Loja " + std::to_string(b.Code)), b.District, b.Zip, VDate(b.Start),
            b.End.Y ? VDate(b.End) : Variant(), co.Code == 3 ? Variant() : Variant(1.0)});
     hist({VInt(co.Code), VInt(b.Code), VDate(b.Start), b.Name, VInt(b.TipoInscr), b.Inscr, b.InscrEstad});
@@ -1176,14 +1226,19 @@ void TGenerator::Notes(const TCompanyDef& co) {
   }
 }
 
-void TGenerator::Implanted(const TCompanyDef& co) {
-  // Opening balances of the rural producer when its books moved to this
-  // ledger: they balance (debits = credits) and are kept apart from the
-  // entries (SALDOCTB kind 'SI').
-  const TDate day{kDemoFirstYear - 1, 12, 31};
-  const std::vector<std::pair<const char*, int64_t>> balances = {
+// Opening balances of the rural producer when its books moved to this
+// ledger (debit positive): they balance and are kept apart from the entries
+// (SALDOCTB kind 'SI').
+const std::vector<std::pair<const char*, int64_t>>& ImplantedBalances() {
+  static const std::vector<std::pair<const char*, int64_t>> balances = {
       {"1.2.03.007", 85000000},  {"1.2.03.003", 42000000}, {"1.1.04.004", 31000000}, {"1.2.03.004", 9500000},
       {"1.2.03.009", -12000000}, {"2.2.01.001", -30000000}, {"2.3.01.001", -125500000}};
+  return balances;
+}
+
+void TGenerator::Implanted(const TCompanyDef& co) {
+  const TDate day{kDemoFirstYear - 1, 12, 31};
+  const auto& balances = ImplantedBalances();
   auto& impl = Ins("SALDOIMPLANTADO", "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO");
   auto& saldo = Ins("SALDOCTB", "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED");
   auto& ger = Ins("SALDOIMPLANTADOGER",
@@ -1218,41 +1273,48 @@ int TGenerator::PickBranch(const TDate& day) {
   return 1;
 }
 
-int TGenerator::ResolveSlot(const char* slot, int& person) {
+// A token on a side that lowers its account picks one that holds something:
+// 0 when none does.
+int TGenerator::ResolveSlot(const char* slot, bool debitSide, int& person) {
   std::string s = slot;
   if (s == "@BANCO") {
-    static const char* banks[] = {"1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01", "1.1.01.003.01",
-                                  "1.1.01.003.02", "1.1.01.003.02", "1.1.01.003.02", "1.1.01.003.03", "1.1.01.003.03"};
-    return Code(banks[CR.Below(10)]);
+    static const char* banks[] = {"1.1.01.003.01", "1.1.01.003.02", "1.1.01.003.03"};
+    if (debitSide) {
+      int64_t pick = CR.Below(10);
+      return Code(banks[pick < 5 ? 0 : pick < 8 ? 1 : 2]);
+    }
+    int best = 0;
+    for (const char* b : banks)
+      if (!best || Holds(Code(b)) > Holds(best)) best = Code(b);
+    return Holds(best) > 0 ? best : 0;
   }
-  if (s == "@CAIXA") return Code(CR.Chance(0.9) ? "1.1.01.001" : "1.1.01.002");
+  if (s == "@CAIXA") {
+    int first = Code("1.1.01.001"), second = Code("1.1.01.002");
+    if (CR.Chance(0.1)) std::swap(first, second);
+    if (debitSide || Holds(first) > 0) return first;
+    return Holds(second) > 0 ? second : 0;
+  }
   if (s == "@CLI" || s == "@FOR") {
     int role = s == "@CLI" ? 1 : 2;
+    bool lowering = role == 1 ? !debitSide : debitSide;
     std::vector<int> candidates;
     for (int p = 0; p < kPersonCount; ++p)
-      if (kPersons[p].Role == role && (Co->Kind != kRur || kPersons[p].Rural)) candidates.push_back(p);
+      if (kPersons[p].Role == role && (Co->Kind != kRur || kPersons[p].Rural) && (!lowering || Holds(PersonAccount[std::size_t(p)]) > 0))
+        candidates.push_back(p);
+    if (candidates.empty()) return 0;
     person = candidates[std::size_t(CR.Below(int64_t(candidates.size())))];
     return PersonAccount[std::size_t(person)];
   }
   return Code(s);
 }
 
-TEntry TGenerator::RandomEntry(const TDate& day, const std::vector<int>& templates, const std::vector<int64_t>& cumulative) {
-  int64_t pick = CR.Below(cumulative.back());
-  std::size_t t = std::size_t(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
-  const TTemplateDef& tp = kTemplates[templates[t]];
-  TEntry e;
-  e.Date = day;
-  e.Estab = PickBranch(day);
-  e.Deb = ResolveSlot(tp.Debit, e.Person);
-  e.Cred = ResolveSlot(tp.Credit, e.Person);
-  double lo = double(tp.MinCents), hi = double(tp.MaxCents);
-  e.Cents = std::max<int64_t>(1, std::llround(lo * std::exp(CR.Unit() * std::log(hi / lo))));
+// History complement, document and batch of an entry made from a template.
+TEntry TGenerator::Describe(TEntry e, const TTemplateDef& tp) {
   e.Hist = tp.History;
   e.Origin = tp.Origin;
   if (e.Origin == "FI" && CR.Chance(0.1)) e.Origin = "2";
   else if (e.Origin == "LM" && CR.Chance(0.05)) e.Origin = "1";
-  e.Batch = ((day.Y - kDemoFirstYear) * 12 + day.M) * 10 + tp.BatchKind;
+  e.Batch = ((e.Date.Y - kDemoFirstYear) * 12 + e.Date.M) * 10 + tp.BatchKind;
   e.User = CR.Range(2, 4);
   e.Fiscal = tp.Fiscal;
   e.BankText = tp.Bank;
@@ -1267,11 +1329,137 @@ TEntry TGenerator::RandomEntry(const TDate& day, const std::vector<int>& templat
     e.Doc = Pad(CR.Range(1, 999999), 6);
     e.Compl = "Pgto. NF " + e.Doc + who;
   } else if (tp.BatchKind == 2 || (e.Hist >= 29 && e.Hist <= 37)) {
-    e.Compl = "Ref. " + MonthRef(day);
+    e.Compl = "Ref. " + MonthRef(e.Date);
   } else if (!who.empty()) {
     e.Compl = who.substr(3);
   }
   return e;
+}
+
+// One entry from a template, with its companions; false when the balances
+// do not allow it now.
+bool TGenerator::TryTemplate(const TDate& day, const TTemplateDef& tp, std::vector<TEntry>& out) {
+  TEntry e;
+  e.Date = day;
+  e.Estab = PickBranch(day);
+  e.Deb = ResolveSlot(tp.Debit, true, e.Person);
+  e.Cred = ResolveSlot(tp.Credit, false, e.Person);
+  if (!e.Deb || !e.Cred) return false;
+  const bool lowDeb = Lowers(e.Deb, true), lowCred = Lowers(e.Cred, false);
+  int64_t room = INT64_MAX;
+  if (lowDeb) room = std::min(room, Holds(e.Deb));
+  if (lowCred) room = std::min(room, Holds(e.Cred));
+  if (room <= 0) return false;
+  double fraction = tp.MinFrac + CR.Unit() * (tp.MaxFrac - tp.MinFrac);
+  if (tp.Base) {
+    int64_t basis = 0;
+    for (const TAccount& a : Chart)
+      if (a.Tipo == 2 && a.Natur == 1 && Under(a.Classif, tp.Base) && InChart(a, *Co)) basis += std::max<int64_t>(0, BalanceOf(a.Code));
+    e.Cents = std::llround(double(basis) * fraction);
+  } else if (tp.MinFrac > 0) {
+    if (room == INT64_MAX) return false;
+    e.Cents = std::llround(double(room) * fraction);
+  } else {
+    double lo = double(tp.MinCents), hi = double(tp.MaxCents);
+    e.Cents = std::llround(lo * std::exp(CR.Unit() * std::log(hi / lo)));
+    if (!StartsWith(Account(e.Cred).Classif, "3.1.01.")) e.Cents *= Co->Scale;
+    // A payment the account cannot afford is not made smaller than half.
+    if (e.Cents > room && room * 2 < e.Cents) return false;
+  }
+  e.Cents = std::min(e.Cents, room);
+  if (e.Cents < 100) return false;
+  out.push_back(Describe(e, tp));
+  Companions(out.back(), out);
+  return true;
+}
+
+// What a sale and a payroll bring with them: the taxes on the sale, the cost
+// of what was sold (stock bought first when it is short), the social charges
+// of the payroll.
+void TGenerator::Companions(TEntry main, std::vector<TEntry>& out) {
+  auto add = [&](int deb, int cred, int64_t cents, int hist, int batchKind, const char* origin) {
+    if (cents < 1) return;
+    TEntry e;
+    e.Date = main.Date;
+    e.Estab = main.Estab;
+    e.Deb = deb;
+    e.Cred = cred;
+    e.Cents = cents;
+    e.Hist = hist;
+    e.Origin = origin;
+    e.Batch = ((main.Date.Y - kDemoFirstYear) * 12 + main.Date.M) * 10 + batchKind;
+    e.User = main.User;
+    e.Doc = main.Doc;
+    e.Compl = main.Doc.empty() ? main.Compl : "NF " + main.Doc;
+    out.push_back(e);
+  };
+  const std::string revenue = Account(main.Cred).Classif;
+  if (main.Hist == 18) {
+    add(Code("4.2.01.004"), Code("2.1.03.001"), main.Cents * 20 / 100, 20, 2, "FP");
+    add(Code("4.2.01.005"), Code("2.1.03.002"), main.Cents * 8 / 100, 21, 2, "FP");
+    return;
+  }
+  if (!StartsWith(revenue, "3.1.01.")) return;
+  const int64_t sale = main.Cents;
+  const bool goods = revenue == "3.1.01.001" || revenue == "3.1.01.002";
+  if (goods) add(Code("3.2.01.001"), Code("2.1.04.001"), sale * (CR.Chance(0.7) ? 18 : 12) / 100, 6, 3, "FS");
+  if (revenue == "3.1.01.003") add(Code("3.2.01.004"), Code("2.1.04.006"), sale * 5 / 100, 9, 3, "FS");
+  if (revenue != "3.1.01.004") {
+    add(Code("3.2.01.002"), Code("2.1.04.002"), sale * 165 / 10000, 7, 3, "FS");
+    add(Code("3.2.01.003"), Code("2.1.04.003"), sale * 760 / 10000, 8, 3, "FS");
+  }
+  struct TCost { const char* Revenue; const char* Cost; const char* Stock; int Min, Max; int PurchaseHist; };
+  static const TCost costs[] = {{"3.1.01.001", "4.1.01.001", "1.1.04.001", 45, 55, 12},
+                                {"3.1.01.002", "4.1.01.002", "1.1.04.002", 45, 55, 13},
+                                {"3.1.01.003", "4.1.01.003", "1.1.04.002", 55, 65, 13},
+                                {"3.1.01.004", "4.1.01.004", "1.1.04.005", 50, 60, 14}};
+  for (const TCost& c : costs) {
+    if (revenue != c.Revenue) continue;
+    const int64_t cost = sale * CR.Range(c.Min, c.Max) / 100;
+    int stock = Code(c.Stock);
+    // The rural producer sells from its herd when the farming supplies run short.
+    if (Co->Kind == kRur && Holds(stock) < cost && Holds(Code("1.1.04.004")) >= cost) stock = Code("1.1.04.004");
+    const int64_t held = Holds(stock);
+    if (held < cost) {
+      int person = -1;
+      int supplier = ResolveSlot("@FOR", false, person);
+      int64_t buy = cost - held + std::llround(double(cost) * (1.0 + 2.0 * CR.Unit()));
+      TEntry p;
+      p.Date = main.Date;
+      p.Estab = main.Estab;
+      p.Deb = stock;
+      p.Cred = supplier;
+      p.Cents = buy;
+      p.Person = person;
+      TTemplateDef purchase{nullptr, nullptr, c.PurchaseHist, "FS", 0, 0, 0, kAll, 1, 3, nullptr};
+      out.push_back(Describe(p, purchase));
+    }
+    add(Code(c.Cost), stock, cost, 17, 1, "LM");
+  }
+}
+
+// One business event: an entry and its companions, fitting in `room` entries.
+void TGenerator::RandomEvent(const TDate& day, int64_t room, const std::vector<int>& templates,
+                             const std::vector<int64_t>& cumulative, std::vector<TEntry>& out) {
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    int64_t pick = CR.Below(cumulative.back());
+    std::size_t t = std::size_t(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
+    out.clear();
+    if (TryTemplate(day, kTemplates[templates[t]], out) && int64_t(out.size()) <= room) return;
+  }
+  // Nothing fits (the last entries of a year, or no balance to move): a cash
+  // sale alone always does.
+  static const std::map<unsigned, const char*> revenue = {
+      {kCom, "3.1.01.001"}, {kInd, "3.1.01.002"}, {kRur, "3.1.01.004"}, {kCon, "3.1.01.003"}};
+  TTemplateDef cash{"1.1.01.003.01", revenue.at(Co->Kind), 1, "FS", 100000, 5000000, 1, kAll, 0, 3, "DEPOSITO"};
+  TEntry e;
+  e.Date = day;
+  e.Estab = PickBranch(day);
+  e.Deb = Code(cash.Debit);
+  e.Cred = Code(cash.Credit);
+  e.Cents = std::llround(1e5 * std::exp(CR.Unit() * std::log(50.0)));
+  out.clear();
+  out.push_back(Describe(e, cash));
 }
 
 std::vector<TMgmtPart> TGenerator::Apportion(int account, int64_t cents, int natur) {
@@ -1346,10 +1534,11 @@ void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
                                VOptInt(e.Hist), VText(e.Compl), Co->NumeroDcto ? VText(e.Doc) : Variant(), VInt(e.Batch), e.Origin,
                                VInt(e.User), concil(e.Deb), concil(e.Cred), result && !e.Closing ? VInt(Activity(e.Date)) : Variant()});
 
-  // Daily balances, first-year results and budget actuals.
+  // Running balances, daily balances, first-year results and budget actuals.
   for (int side = 0; side < 2; ++side) {
     int acct = side == 0 ? e.Deb : e.Cred;
     if (!acct) continue;
+    BalanceOf(acct) += side == 0 ? e.Cents : -e.Cents;
     auto& sums = DayTotals[{acct, e.Estab}];
     (side == 0 ? sums.first : sums.second) += e.Cents;
     int64_t signedCents = side == 0 ? e.Cents : -e.Cents;
@@ -1435,13 +1624,17 @@ void TGenerator::EmitYear(int year, int64_t randomCount, std::vector<TEntry>& sp
   std::size_t next = 0;
   const std::vector<TDate> days = BusinessDays(year);
   const int64_t n = int64_t(days.size());
+  int64_t emitted = 0;
+  std::vector<TEntry> event;
   for (int64_t i = 0; i < n; ++i) {
     const TDate& day = days[std::size_t(i)];
     while (next < specials.size() && specials[next].Date <= day) Post(specials[next++]);
-    int64_t count = (i + 1) * randomCount / n - i * randomCount / n;
-    for (int64_t k = 0; k < count; ++k) {
-      TEntry e = RandomEntry(day, templates, cumulative);
-      Post(e);
+    // Spread evenly: by the end of day i, (i + 1) / n of the year's entries.
+    const int64_t target = (i + 1) * randomCount / n;
+    while (emitted < target) {
+      RandomEvent(day, randomCount - emitted, templates, cumulative, event);
+      for (TEntry& e : event) Post(e);
+      emitted += int64_t(event.size());
     }
   }
   while (next < specials.size()) Post(specials[next++]);
@@ -1522,6 +1715,9 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
   YearNetCentre.clear();
   Actual.clear();
   ActualCentre.clear();
+  Bal.assign(Chart.size(), 0);
+  if (co.Implanted)
+    for (const auto& [classif, cents] : ImplantedBalances()) BalanceOf(Code(classif)) += cents;
 
   auto special = [&](TDate d, const char* deb, const char* cred, int64_t cents, int hist, const char* origin, int batch,
                      const std::string& compl_) {
@@ -1564,7 +1760,7 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
     const TDate d{y1, 12, 20};
     first.push_back(special(d, "4.1.01.002", "1.1.04.002", 1234567, 74, "AA", 902, "Reelaboração - ajuste de estoques"));
     first.push_back(special(d, "4.2.04.001", "2.1.04.005", 456789, 74, "AA", 902, "Reelaboração - CSLL complementar"));
-    first.push_back(special(d, "1.2.03.009", "4.2.02.007", 98765, 74, "AA", 902, "Reelaboração - estorno de depreciação"));
+    first.push_back(special(d, "1.2.03.009", "4.2.02.007", 9876, 74, "AA", 902, "Reelaboração - estorno de depreciação"));
   }
   for (TEntry& e : first) e.Estab = 1;
   for (TEntry& e : second) e.Estab = 1;
@@ -1626,6 +1822,7 @@ void TGenerator::Run() {
     Entries(co, budgets[i]);
     Budgets(co);
   }
+  for (auto& [table, insert] : Inserts) insert->Flush();
 }
 
 bool IsPostgresTarget(const std::string& target) {
@@ -1652,6 +1849,14 @@ void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
     }
     throw;
   }
+  // Fresh statistics and visibility maps let PostgreSQL plan the aggregates
+  // as index-only scans. Only an optimisation: the data is already committed.
+  if (conn.Engine() == "postgresql") {
+    try {
+      conn.Execute("VACUUM ANALYZE", Variant());
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options) {
@@ -1670,9 +1875,8 @@ void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options
       auto conn = OpenConnection(tmp.string(), true);
       // The file is private until renamed and deleted on failure, so the
       // rollback journal and disk syncs only cost time here.
-      std::string cs = std::string("PRAGMA cache_size = ") + (getenv("CS") ? getenv("CS") : "-262144");
-      for (std::string pragma : {std::string("PRAGMA journal_mode = OFF"), std::string("PRAGMA synchronous = OFF"), cs,
-                                 std::string("PRAGMA temp_store = MEMORY")}) {
+      for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536",
+                                 "PRAGMA temp_store = MEMORY"}) {
         try {
           conn->Query(pragma, Variant());
         } catch (const std::exception&) {

@@ -30,6 +30,20 @@
 //                                  configured in DEFPLANOESPEC.
 //   5+ Empresa Demonstração N Ltda  plain trading companies.
 //
+// Entries are business events: a sale brings its taxes (ICMS, PIS, COFINS or
+// ISS) and its cost of sales (buying stock first when short), a payroll its
+// social charges; receipts, payments, compensations and stock movements never
+// exceed what the account holds, so no customer, supplier, cash, bank, stock
+// or liability account ends against its nature. Expenses scale with the size
+// of each business, which keeps every company profitable. The first year is
+// closed (origin "EN") into 5.1.01.001 and then retained earnings or
+// accumulated losses, per branch; in the functional currency by zeroing
+// entries. Stored balances (SALDOCTB 'LN'), management entries, budgets and
+// bank and card statements are derived from the entries as they are written.
+// TDemoOptions::Entries is the exact number of LCTOCTB rows, unless it is
+// smaller than the fixed entries (openings, the faults below, IFRS and
+// restatement adjustments, year-end closing), which are always written.
+//
 // Deliberate faults, which the entry-difference checks must find and nothing
 // else: company kOneSidedCompany has, on kOneSidedDate, exactly
 // kOneSidedDebitOnly entries with a debit account and no credit account and

@@ -121,6 +121,15 @@ void CheckInvariants(TnConnection& c) {
   EXPECT_EQ(Scalar(c, "select count(*) from LCTOGER G where not exists (select 1 from CENTROCUSTO C where C.CODIGOEMPRESA = G.CODIGOEMPRESA "
                       "and C.CODIGOCENTROCUSTO = G.CODIGOCENTROCUSTO and C.TIPOCENTROCUSTO = 2)"),
             0);
+  // No balance-sheet account ends against its nature (implanted balances
+  // included): receipts, payments and costs never exceed what is there.
+  EXPECT_EQ(Scalar(c, "select count(*) from (select Y.E, Y.C from ("
+                      " select CODIGOEMPRESA E, CONTACTBDEB C, VALORLCTOCTB V from LCTOCTB where CONTACTBDEB is not null"
+                      " union all select CODIGOEMPRESA, CONTACTBCRED, -VALORLCTOCTB from LCTOCTB where CONTACTBCRED is not null"
+                      " union all select CODIGOEMPRESA, CONTACTB, VALORSALDO * NATUREZASALDO from SALDOIMPLANTADO) Y"
+                      " join PLANOESPEC P on P.CODIGOEMPRESA = Y.E and P.CONTACTB = Y.C where substr(P.CLASSIFCONTA, 1, 1) in ('1', '2')"
+                      " group by Y.E, Y.C, P.NATURSALDO having sum(Y.V) * P.NATURSALDO < -0.001) R"),
+            0);
   // Implanted opening balances balance.
   EXPECT_EQ(Scalar(c, "select count(*) from (select CODIGOEMPRESA from SALDOIMPLANTADO group by CODIGOEMPRESA "
                       "having abs(sum(VALORSALDO * NATUREZASALDO)) > 0.001) R"),

@@ -1,5 +1,6 @@
 #include "host/app/runner.h"
 
+#include "host/app/formsession.h"
 #include "host/app/modules.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -67,18 +68,101 @@ std::string ModuleVersion(const std::string& module, const std::string& modulesD
   return obj->Versao();
 }
 
-TPrintResult PrintReport(const TPrintRequest& req) {
-  TModuleInfo info = FindModule(req.Module, req.ModulesDir);
-  TLoadedModule lib = LoadModule(info);
-  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, req.ModulesDir);
+namespace {
 
-  TnpqPowerParam* params = report->GetParams();
+// Sets the caller's values on the report's declared parameters.
+void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::string& module) {
+  TnpqPowerParam* params = report.GetParams();
   for (const auto& [name, value] : req.Params) {
     TnpqParamItem* item = params->ParamUnCheck(name);
     if (!item || !item->Declared)
-      throw Exception("Parâmetro '" + name + "' não existe no relatório " + info.Name + ".");
+      throw Exception("Parâmetro '" + name + "' não existe no relatório " + module + ".");
     item->SetValue(value);
   }
+}
+
+// The part of a print run that does not depend on who holds the report
+// object: opens the main query, installs progress, runs, closes the last page.
+TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string& module, const TPrintRequest& req,
+                      const std::function<std::string()>& versao, const std::function<void()>& imprimir) {
+  // The main query is open before the module starts, as the engine promises.
+  const std::string& sql = report.Definition().Query;
+  if (!Trim(sql).empty()) {
+    if (!conn) throw Exception("O relatório " + module + " precisa de um banco de dados (--db).");
+    report.SetDataSet(conn->Query(sql, MainQueryValues(report, sql)));
+  } else {
+    auto empty = std::make_unique<TnClientDataSet>();
+    empty->CreateDataSet();
+    report.SetDataSet(std::move(empty));
+  }
+
+  TPrintResult result;
+  report.ProgressHandler = [&](int cur, int total) {
+    ++result.ProgressCalls;
+    bool cancel = req.CancelAt > 0 && result.ProgressCalls >= req.CancelAt;
+    if (req.Progress && req.Progress(cur, total)) cancel = true;
+    return cancel;
+  };
+
+  report.Log().Version = versao();
+  report.Log().Module = module;
+  report.Log().Title = report.Definition().Title;
+
+  imprimir();
+  report.Finish();
+  report.ProgressHandler = nullptr;
+
+  result.Log = report.Log();
+  if (report.DataSet()) result.Export = report.DataSet()->Clone();
+  return result;
+}
+
+// Printing from an open form, on the form's report object.
+TPrintResult PrintOnForm(const TPrintRequest& req) {
+  TFormSession& form = *req.Form;
+  form.VerificarObrigatorios();
+  auto report = std::make_unique<TnrwReport>(form.Definition());
+  for (TnpqParamItem* item : form.Params()->Items())
+    if (item->Declared) report->GetParams()->SetValues(item->Name(), item->GetValue());
+  AplicarParametros(*report, req, form.ModuleName());
+
+  // The run may change the globals; the form gets its own back afterwards.
+  struct TRestaurar {
+    TFormSession& F;
+    ~TRestaurar() { F.AplicarGlobais(); }
+  } restaurar{form};
+  form.AplicarGlobais();
+
+  TnrwBaseDll* obj = form.ReportObject();
+  return Executar(
+      *report, form.Connection(), form.ModuleName(), req, [&] { return obj->Versao(); },
+      [&] {
+        // The object made for the form prints on the run's report; it points
+        // back at the form's report whatever happens.
+        struct TApontar {
+          TnrwBaseDll* O;
+          TnrwReport* Report;
+          TnClientDataSet* DataSet;
+          ~TApontar() {
+            O->Report = Report;
+            O->DataSet = DataSet;
+          }
+        } apontar{obj, obj->Report, obj->DataSet};
+        obj->Report = report.get();
+        obj->DataSet = report->DataSet();
+        obj->ImprimirInterno();
+      });
+}
+
+}  // namespace
+
+TPrintResult PrintReport(const TPrintRequest& req) {
+  if (req.Form) return PrintOnForm(req);
+
+  TModuleInfo info = FindModule(req.Module, req.ModulesDir);
+  TLoadedModule lib = LoadModule(info);
+  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, req.ModulesDir);
+  AplicarParametros(*report, req, info.Name);
 
   TGlobalsGuard guard;
   if (!req.Database.empty()) {
@@ -89,39 +173,15 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   if (!req.EmpresaAtiva.empty()) nDMDBXDataModel::SetValue("gCodigoEmpresaAtiva", req.EmpresaAtiva);
   if (!req.DataEmissao.empty()) nDMDBXDataModel::SetValue("gDataEmissao", req.DataEmissao);
 
-  // The main query is open before the module starts, as the engine promises.
-  const std::string& sql = report->Definition().Query;
-  if (!Trim(sql).empty()) {
-    if (!guard.Conn) throw Exception("O relatório " + info.Name + " precisa de um banco de dados (--db).");
-    report->SetDataSet(guard.Conn->Query(sql, MainQueryValues(*report, sql)));
-  } else {
-    auto empty = std::make_unique<TnClientDataSet>();
-    empty->CreateDataSet();
-    report->SetDataSet(std::move(empty));
-  }
-
-  TPrintResult result;
-  report->ProgressHandler = [&](int cur, int total) {
-    ++result.ProgressCalls;
-    bool cancel = req.CancelAt > 0 && result.ProgressCalls >= req.CancelAt;
-    if (req.Progress && req.Progress(cur, total)) cancel = true;
-    return cancel;
-  };
-
   const TnrwBaseDllClass* cls = lib.ClassDll();
-  if (cls) {
-    std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
-    report->Log().Version = obj->Versao();
-  }
-  report->Log().Module = info.Name;
-  report->Log().Title = report->Definition().Title;
-
-  lib.Imprimir(report->Handle());
-  report->Finish();
-
-  result.Log = report->Log();
-  if (report->DataSet()) result.Export = report->DataSet()->Clone();
-  return result;
+  return Executar(
+      *report, guard.Conn.get(), info.Name, req,
+      [&]() -> std::string {
+        if (!cls) return "";
+        std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
+        return obj->Versao();
+      },
+      [&] { lib.Imprimir(report->Handle()); });
 }
 
 }  // namespace nrw

@@ -15,6 +15,8 @@
 
 namespace nrw {
 
+class TFormSession;  // host/app/formsession.h
+
 struct TPrintRequest {
   std::string Module;
   std::string ModulesDir;                               // "" = the default search path
@@ -25,6 +27,13 @@ struct TPrintRequest {
   std::string DataEmissao;                              // fixed emission date for the header ("" = today)
   int Usuario = 1;                                      // logged-on user
   std::string EmpresaAtiva;                             // "gCodigoEmpresaAtiva" ("" = none)
+  // Printing from an open parameter form: the run uses the form's module,
+  // values, connection and globals (Module, ModulesDir, Database, Usuario,
+  // EmpresaAtiva and DataEmissao are not read; Params are applied on top of
+  // the form's values) and runs ImprimirInterno on the form's own report
+  // object, so that what the object kept while the form was open reaches
+  // the run. A blank required field that is enabled stops the print.
+  TFormSession* Form = nullptr;
 };
 
 struct TPrintResult {
@@ -34,6 +43,7 @@ struct TPrintResult {
 };
 
 // Raises Exception with the module's or the host's message on failure.
+// Without a form the module prints through its Imprimir on a fresh report object.
 TPrintResult PrintReport(const TPrintRequest& req);
 
 // Builds a report object from a module's definition with its default parameters.

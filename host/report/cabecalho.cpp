@@ -1,9 +1,12 @@
 #include "host/report/cabecalho.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/report/nrwutilapp.h"
 
 namespace nrw {
 
@@ -31,14 +34,27 @@ std::string Mask(const std::string& digits, const std::string& mask) {
   return k == digits.size() ? out : digits;
 }
 
+// The company with the wanted branch first, else its other branches by code
+// (the head office first); a company without branches still gives its name.
 const char* kDadosEmpresa =
-    "select E.CODIGOEMPRESA, E.NOMEEMPRESA, E.LOGOTIPOEMPRESA, A.CODIGOESTAB, A.INSCRFEDERAL, "
-    "A.TIPOINSCR, A.ENDERECOESTAB, A.NUMENDERESTAB, A.SIGLAESTADO, M.NOMEMUNIC, T.DESCRTIPOLOGRAD "
-    "from EMPRESA E join ESTAB A on A.CODIGOEMPRESA = E.CODIGOEMPRESA "
+    "select E.CODIGOEMPRESA, E.NOMEEMPRESA, E.LOGOTIPOEMPRESA, A.CODIGOESTAB, A.NOMEESTAB, A.APELIDOESTAB, "
+    "A.INSCRFEDERAL, A.TIPOINSCR, A.ENDERECOESTAB, A.NUMENDERESTAB, A.SIGLAESTADO, M.NOMEMUNIC, T.DESCRTIPOLOGRAD "
+    "from EMPRESA E left join ESTAB A on A.CODIGOEMPRESA = E.CODIGOEMPRESA "
     "left join MUNICIPIO M on M.SIGLAESTADO = A.SIGLAESTADO and M.CODIGOMUNIC = A.CODIGOMUNIC "
     "left join TIPOLOGRADOURO T on T.CODIGOTIPOLOGRAD = A.CODIGOTIPOLOGRAD "
     "where E.CODIGOEMPRESA = :pCodigoEmpresa "
     "order by case when A.CODIGOESTAB = :pCodigoEstab then 0 else 1 end, A.CODIGOESTAB";
+
+std::vector<int> ListaSecoes(const Variant& v) {
+  std::vector<int> out;
+  if (v.IsNull()) return out;
+  if (v.IsArray()) {
+    for (const Variant& e : v.Array()) out.push_back(e.IsNull() ? 0 : e.AsInteger());
+  } else {
+    out.push_back(v.AsInteger());
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -62,9 +78,9 @@ std::string FormatarInscricao(int tipoInscr, const std::string& numero) {
 }
 
 TnCabecalhoRelatorio::TnCabecalhoRelatorio(TnrwReport* report, bool logo, bool livroFolha, bool impressaoIndividual,
-                                           bool frenteVerso, bool primeiraFolha, const Variant& /*sections*/,
-                                           int /*section*/, int folha, int livro, const std::string& estab,
-                                           const std::string& /*labels*/, bool porEstab)
+                                           bool frenteVerso, bool primeiraFolha, const Variant& sections,
+                                           int section, int folha, int livro, const std::string& estab,
+                                           const std::string& labels, bool porEstab)
     : NumeroLivro(livro),
       NumeroFolha(folha),
       FReport(report),
@@ -74,8 +90,17 @@ TnCabecalhoRelatorio::TnCabecalhoRelatorio(TnrwReport* report, bool logo, bool l
       FFrenteVerso(frenteVerso),
       FPrimeiraFolha(primeiraFolha),
       FPorEstab(porEstab),
-      FEstabFiltro(estab) {
-  if (FReport) FReport->OnPageHeader = [this](TnrwReport*) { Preencher(); };
+      FSecoes(ListaSecoes(sections)),
+      FSecaoExtra(section),
+      FLivroAtual(livro) {
+  for (const std::string& l : Nutil::StrToStrArray(labels, ";"))
+    if (!Trim(l).empty()) FEtiquetas.push_back(Trim(l));
+  SetCodigoEstab(estab);
+  if (FReport)
+    FReport->OnPageHeader = [this](TnrwReport*) {
+      NovaPagina();
+      Preencher();
+    };
 }
 
 TnCabecalhoRelatorio::~TnCabecalhoRelatorio() {
@@ -83,25 +108,66 @@ TnCabecalhoRelatorio::~TnCabecalhoRelatorio() {
 }
 
 void TnCabecalhoRelatorio::SetCodigoEstab(const std::string& codigoEstab) {
-  CodigoEstab = StrToIntDef(Trim(codigoEstab), 0);
+  int v = 0;
+  CodigoEstab = TryStrToInt(Trim(codigoEstab), v) && v > 0 ? v : 0;
+}
+
+void TnCabecalhoRelatorio::SetSections(const Variant& sections) { FSecoes = ListaSecoes(sections); }
+
+int TnCabecalhoRelatorio::SecaoCabecalho() const {
+  if (FSecoes.empty()) return 0;
+  std::size_t i = (FLivroFolha ? 2 : 0) + (FFrenteVerso ? 1 : 0);
+  int s = FSecoes[std::min(i, FSecoes.size() - 1)];
+  return s > 0 ? s : 0;
+}
+
+void TnCabecalhoRelatorio::SetFolhaAtual(int folha) {
+  FFolhaAtual = folha;
+  FFolhaInicial = folha + 1;
+  FPaginaLivro = 0;
+  FNovoLivro = false;
+}
+
+void TnCabecalhoRelatorio::SetLivroAtual(int livro) {
+  FLivroAtual = livro;
+  NumeroLivro = livro;
 }
 
 void TnCabecalhoRelatorio::Executar(int codigoEmpresa) {
+  const int estab = CodigoEstab > 0 ? CodigoEstab : 1;
+  // A new book begins with another company (individual printing) or another
+  // branch (per-branch printing) at the next page.
+  if ((FIndividual || FPorEstab) && codigoEmpresa != FEmpresaLivro) FNovoLivro = true;
+  if (FPorEstab && estab != FEstabLivro) FNovoLivro = true;
+  if (FCarregado && codigoEmpresa == FEmpresaCarregada && estab == FEstabCarregado) return;
+
   CodigoEmpresa = codigoEmpresa;
   NomeEmpresa.clear();
+  NomeEstab.clear();
   Inscricao.clear();
   Endereco.clear();
   Cidade.clear();
   SiglaEstado.clear();
   LogoBytes.clear();
+  FCarregado = false;
   if (!nDMConexao::HasConnection() || codigoEmpresa == 0) return;
-  auto ds = Nutildb::Query(kDadosEmpresa, VarArrayOf({codigoEmpresa, CodigoEstab > 0 ? CodigoEstab : 1}));
+  auto ds = Nutildb::Query(kDadosEmpresa, VarArrayOf({codigoEmpresa, estab}));
+  FCarregado = true;
+  FEmpresaCarregada = codigoEmpresa;
+  FEstabCarregado = estab;
   if (ds->IsEmpty()) return;
   NomeEmpresa = Trim(ds->FieldByName("NOMEEMPRESA")->AsString());
+  if (FLogo) LogoBytes = ds->FieldByName("LOGOTIPOEMPRESA")->Value().BlobBytes();
+  if (ds->FieldByName("CODIGOESTAB")->IsNull()) return;
+  int codigo = ds->FieldByName("CODIGOESTAB")->AsInteger();
+  std::string nome = Trim(ds->FieldByName("NOMEESTAB")->AsString());
+  if (nome.empty()) nome = Trim(ds->FieldByName("APELIDOESTAB")->AsString());
+  if (FPorEstab || codigo > 1)
+    NomeEstab = "Estabelecimento: " + FormatFloat("0000", codigo) + (nome.empty() ? "" : " - " + nome);
   int tipo = ds->FieldByName("TIPOINSCR")->AsInteger();
   std::string numero = FormatarInscricao(tipo, Trim(ds->FieldByName("INSCRFEDERAL")->AsString()));
-  std::string nome = NomeTipoInscricao(tipo);
-  Inscricao = nome.empty() ? numero : nome + ": " + numero;
+  std::string tipoNome = NomeTipoInscricao(tipo);
+  Inscricao = tipoNome.empty() ? numero : tipoNome + ": " + numero;
   std::string logr = Trim(ds->FieldByName("DESCRTIPOLOGRAD")->AsString());
   std::string rua = Trim(ds->FieldByName("ENDERECOESTAB")->AsString());
   std::string num = Trim(ds->FieldByName("NUMENDERESTAB")->AsString());
@@ -109,7 +175,34 @@ void TnCabecalhoRelatorio::Executar(int codigoEmpresa) {
   SiglaEstado = Trim(ds->FieldByName("SIGLAESTADO")->AsString());
   std::string munic = Trim(ds->FieldByName("NOMEMUNIC")->AsString());
   Cidade = munic.empty() ? SiglaEstado : munic + (SiglaEstado.empty() ? "" : " - " + SiglaEstado);
-  if (FLogo) LogoBytes = ds->FieldByName("LOGOTIPOEMPRESA")->Value().BlobBytes();
+}
+
+// A page begins: counts it in the current book and settles its folio texts.
+void TnCabecalhoRelatorio::NovaPagina() {
+  if (FNovoLivro) {
+    FNovoLivro = false;
+    FEmpresaLivro = CodigoEmpresa;
+    FEstabLivro = CodigoEstab > 0 ? CodigoEstab : 1;
+    FFolhaInicial = NumeroFolha > 0 ? NumeroFolha : 1;
+    FLivroAtual = NumeroLivro;
+    FPaginaLivro = 1;
+  } else {
+    ++FPaginaLivro;
+  }
+  const std::string prefixo = "Folha: ";
+  if (FLivroFolha) {
+    const int passo = FFrenteVerso ? (FPaginaLivro - 1) / 2 : FPaginaLivro - 1;
+    FFolhaAtual = FFolhaInicial + passo;
+    FVerso = FFrenteVerso && FPaginaLivro % 2 == 0;
+    const bool mostra = FPrimeiraFolha || FPaginaLivro > 1;
+    FTextoFolha = mostra ? prefixo + FormatFloat("0000", FFolhaAtual) + (FVerso ? " - Verso" : "") : "";
+    FTextoLivro = FLivroAtual > 0 ? "Livro: " + FormatFloat("0000", FLivroAtual) : "";
+  } else {
+    FFolhaAtual = FReport->PageNo();
+    FVerso = false;
+    FTextoFolha = prefixo + FormatFloat("0000", FFolhaAtual);
+    FTextoLivro.clear();
+  }
 }
 
 void TnCabecalhoRelatorio::Preencher() {
@@ -118,16 +211,19 @@ void TnCabecalhoRelatorio::Preencher() {
   p->SetValues("CabInscricao", Inscricao);
   p->SetValues("CabEndereco", Endereco);
   p->SetValues("CabCidade", Cidade);
+  p->SetValues("CabEstab", NomeEstab);
   std::string titulo = p->GetValues("pTitulo");
   p->SetValues("CabTitulo", titulo.empty() ? FReport->Definition().Title : titulo);
   std::string di = p->GetValues("pDataInicial"), df = p->GetValues("pDataFinal");
   p->SetValues("CabPeriodo", !di.empty() && !df.empty() ? "Período: " + di + " a " + df : "");
-  // The folio continues the book's numbering from its first folio; individual
-  // printing numbers the pages of this print.
-  int folha = FReport->PageNo();
-  if (FLivroFolha && NumeroFolha > 0) folha = NumeroFolha + FReport->PageNo() - 1;
-  p->SetValues("CabFolha", "Folha: " + FormatFloat("0000", folha));
-  p->SetValues("CabLivro", FLivroFolha && NumeroLivro > 0 ? "Livro: " + FormatFloat("0000", NumeroLivro) : "");
+  p->SetValues("CabFolha", FTextoFolha);
+  p->SetValues("CabLivro", FTextoLivro);
+  std::string livroFolha = FTextoLivro.empty() ? FTextoFolha
+                           : FTextoFolha.empty() ? FTextoLivro
+                                                 : FTextoLivro + " - " + FTextoFolha;
+  p->SetValues("CabLivroFolha", livroFolha);
+  for (const std::string& nome : FEtiquetas)
+    if (TnpqLabel* l = FReport->LabelByName(nome)) l->Caption = livroFolha;
   std::string emissao = nDMDBXDataModel::GetValue("gDataEmissao");
   p->SetValues("CabEmissao", "Emissão: " + (emissao.empty() ? DateToStr(Date()) : emissao));
   if (FLogo) {
@@ -138,35 +234,92 @@ void TnCabecalhoRelatorio::Preencher() {
   }
 }
 
+void TnCabecalhoRelatorio::ImprimirSecoesCabecalho() {
+  const int pagina = FReport->PageCount();
+  if (pagina == 0 || pagina == FPaginaSecoes) return;
+  FPaginaSecoes = pagina;
+  if (int s = SecaoCabecalho()) FReport->RepPrintSection(s);
+  if (FSecaoExtra > 0) FReport->RepPrintSection(FSecaoExtra);
+}
+
 void TnCabecalhoRelatorio::ImpressaoCabecalho() {
   Preencher();
   FReport->RefreshLastInstance(1);
+  ImprimirSecoesCabecalho();
 }
 
+int TnCabecalhoRelatorio::AlturaSecao(int n) { return Nrwutilapp::AlturaSecao(FReport, n); }
+
 void TnCabecalhoRelatorio::ImprimeReconhecimento(const std::string& texto, int secAntes, int secTexto, int secData,
-                                                 const std::string& dataFinal, bool imprimirData, bool /*grafico*/,
-                                                 int /*secExtra*/, const std::string& memoName,
+                                                 const std::string& dataFinal, bool imprimirData, bool grafico,
+                                                 int secFechamento, const std::string& memoName,
                                                  const std::string& dataName) {
-  TnpqLabel* memo = FReport->LabelByName(memoName);
-  int width = memo && memo->Width > 0 ? memo->Width : 700;
-  FLinhasTermo = Trim(texto).empty() ? std::vector<std::string>{} : FReport->WrapText(Trim(texto), width);
-  if (secTexto < 0 || FLinhasTermo.empty()) return;
-  if (secAntes >= 0) FReport->RepPrintSection(secAntes);
-  for (const std::string& linha : FLinhasTermo) {
-    if (memo) {
-      memo->Caption = linha;
-      memo->Lines = {linha};
-    }
-    FReport->RepPrintSection(secTexto);
+  TnpqLabel* memo = memoName.empty() ? nullptr : FReport->LabelByName(memoName);
+  // The text is broken at the memo's width in its font; without a memo (or
+  // with one of no width) at a line of the page's usual width.
+  const int width = 700;
+  const std::string t = Trim(texto);
+  if (t.empty()) FLinhasTermo.clear();
+  else if (memo && memo->Width > 0) {
+    std::vector<std::string> linhas{t};
+    FReport->WrapText(linhas, memo);
+    FLinhasTermo = std::move(linhas);
+  } else {
+    FLinhasTermo = FReport->WrapText(t, width);
   }
-  if (secData >= 0 && imprimirData) {
+  if ((secAntes < 1 && secTexto < 1 && secData < 1) || FLinhasTermo.empty()) return;
+
+  const bool comData = imprimirData && secData > 0;
+  // Keep the block on one page (a block taller than a page is printed from
+  // the top of a page and flows on).
+  Nrwutilapp::ManterBlocoNaPagina(FReport,
+                                  AlturaSecao(secAntes) * 4 + AlturaSecao(secTexto) * QtdLinhasTermo() +
+                                      (comData ? AlturaSecao(secData) : 0),
+                                  secFechamento);
+
+  // The graphic layout prints the block without stripes.
+  struct TCores {
+    TnrwReport* R;
+    std::vector<std::pair<TnpqSection*, uint32_t>> Salvas;
+    void Branco(int n) {
+      if (TnpqSection* s = n > 0 ? R->GetSections(n) : nullptr) {
+        Salvas.emplace_back(s, s->BackColor);
+        s->BackColor = 0xFFFFFF;
+      }
+    }
+    ~TCores() {
+      for (auto it = Salvas.rbegin(); it != Salvas.rend(); ++it) it->first->BackColor = it->second;
+    }
+  } cores{FReport, {}};
+  if (grafico)
+    for (int n : {secAntes, secTexto, secData}) cores.Branco(n);
+
+  auto espaco = [&] {
+    if (secAntes > 0) FReport->RepPrintSection(secAntes);
+  };
+  const std::string captionMemo = memo ? memo->Caption : std::string();
+  espaco();
+  espaco();
+  if (secTexto > 0) {
+    for (const std::string& linha : FLinhasTermo) {
+      if (memo) memo->Lines = {linha};
+      FReport->RepPrintSection(secTexto);
+    }
+  }
+  if (memo) {
+    memo->Lines.clear();
+    memo->Caption = captionMemo;
+  }
+  espaco();
+  if (comData) {
     TDateTime d;
-    std::string data = dataFinal;
-    if (TryStrToDateTime(Trim(dataFinal), d)) data = FormatDateTime("d \"de\" mmmm \"de\" yyyy", d);
-    if (TnpqLabel* lbl = FReport->LabelByName(dataName))
+    std::string data = Trim(dataFinal);
+    if (TryStrToDateTime(data, d)) data = FormatDateTime("d \"de\" mmmm \"de\" yyyy", d);
+    if (TnpqLabel* lbl = dataName.empty() ? nullptr : FReport->LabelByName(dataName))
       lbl->Caption = (Cidade.empty() ? "" : Cidade + ", ") + data;
     FReport->RepPrintSection(secData);
   }
+  espaco();
 }
 
 }  // namespace nrw

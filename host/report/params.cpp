@@ -1,6 +1,7 @@
 #include "host/report/params.h"
 
 #include "host/core/rtl.h"
+#include "host/report/form.h"
 
 namespace nrw {
 
@@ -54,6 +55,30 @@ std::vector<TnpqParamItem*> TnpqPowerParam::Items() const { return FOrder; }
 void TnpqPowerParam::Clear() {
   FOrder.clear();
   FItems.clear();
+}
+
+TnFraControle* TnpqPowerParam::EdFindFieldControl(const std::string& name) const {
+  auto it = FEditors.find(UpperCase(name));
+  return it == FEditors.end() ? nullptr : it->second;
+}
+
+void TnpqPowerParam::EdEnabledField(const std::string& name, bool enabled) {
+  if (TnFraControle* ed = EdFindFieldControl(name)) ed->SetEnabled(enabled);
+  else if (TnpqParamItem* it = ParamUnCheck(name)) it->Enabled = enabled;
+}
+
+void TnpqPowerParam::EdRequiredField(const std::string& name, bool required) {
+  if (TnFraControle* ed = EdFindFieldControl(name)) ed->SetRequired(required);
+  else if (TnpqParamItem* it = ParamUnCheck(name)) it->Required = required;
+}
+
+void TnpqPowerParam::RegistrarEditor(const std::string& name, TnFraControle* editor) {
+  FEditors[UpperCase(name)] = editor;
+}
+
+void TnpqPowerParam::RemoverEditor(const std::string& name, const TnFraControle* editor) {
+  auto it = FEditors.find(UpperCase(name));
+  if (it != FEditors.end() && it->second == editor) FEditors.erase(it);
 }
 
 bool FlagSet(const std::string& text) {

@@ -13,6 +13,7 @@
 namespace nrw {
 
 class TnpqPowerParam;
+class TnFraControle;   // a parameter's editor on the parameter form (host/report/form.h)
 
 class TnpqParamItem : public TObject {
 public:
@@ -66,9 +67,21 @@ public:
   // Fired when a value changes through SetValue (the simulated form uses it).
   std::function<void(TnpqParamItem*)> OnChange;
 
+  // ---- form side: the editors of the parameter form, while one is open ----
+  // The editor of a parameter, or nullptr when no form shows that parameter.
+  TnFraControle* EdFindFieldControl(const std::string& name) const;
+  // Enables or disables the parameter's field (its item when no editor shows it).
+  void EdEnabledField(const std::string& name, bool enabled);
+  // Makes the parameter's field required or optional (likewise).
+  void EdRequiredField(const std::string& name, bool required);
+  // Editors register themselves while they live (TnFraControle does it).
+  void RegistrarEditor(const std::string& name, TnFraControle* editor);
+  void RemoverEditor(const std::string& name, const TnFraControle* editor);
+
 private:
   std::map<std::string, std::unique_ptr<TnpqParamItem>> FItems;  // key: upper-case name
   std::vector<TnpqParamItem*> FOrder;
+  std::map<std::string, TnFraControle*> FEditors;                  // key: upper-case name
   friend class TnpqParamItem;
 };
 

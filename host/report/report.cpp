@@ -45,8 +45,9 @@
 //   - otherwise the definition's caption is a template: "[Name]" is the
 //     parameter or layout variable Name (case-insensitive), "[Step_1.Field]"
 //     the main query's field, "[PageNo]" the page number, "[Date]" the
-//     parameter "pDataEmissao" when it is not blank (deterministic output for
-//     tests and reprints) else today as dd/mm/yyyy. Unknown names give "".
+//     parameter "pDataEmissao" when it is not blank, else the application's
+//     emission date "gDataEmissao" (nrw --date; deterministic output for tests
+//     and reprints), else today as dd/mm/yyyy. Unknown names give "".
 //     Only the definition's text is scanned for tokens, never the values put
 //     into it nor texts set while running, so user data with brackets prints
 //     unchanged.
@@ -64,6 +65,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/data/nutildb.h"
 #include "host/output/fontmetrics.h"
 
 namespace nrw {
@@ -669,6 +671,7 @@ std::string TnrwReport::Impl::TokenValue(const std::string& token) const {
   if (SameText(name, "PageNo")) return IntToStr(R->FLog.Pages.empty() ? R->FPageNo : R->FLog.Pages.back().PageNo);
   if (SameText(name, "Date")) {
     std::string d = R->FParams.GetValues("pDataEmissao");
+    if (d.empty()) d = nDMDBXDataModel::GetValue("gDataEmissao");
     return d.empty() ? DateToStr(Date()) : d;
   }
   return R->FParams.GetValues(name);

@@ -41,10 +41,9 @@ void TMascaraDRE::Carregar(int codigoDRE) {
                                   10, "", nullptr, true);
   else
     Nutildb::RefreshSQL(FQuery, valores, true);
-  ++FLeituras;
   FCarregada = true;
   FCodigoDRE = codigoDRE;
-  // A layout without a configuration row has no mask: every detail line takes "000".
+  // A layout without a configuration row has no mask: its detail lines take the pattern "000".
   FMascara = FQuery->IsEmpty() ? std::string() : FQuery->FieldByName("MASCCLASSIFDRE")->AsString();
 }
 
@@ -220,9 +219,9 @@ void ImprimirPlanoDRESemSaldo(TnrwBaseDll* dll, bool quebraEmpresa) {
     // A company never shares a page with the next one; within a company the
     // group break follows the first classification level.
     if (fldEmpresa && fldEmpresa->AsInteger() != empresa)
-      report->SetCSLIsPageEnd(true);
+      dll->RepEndOfPage(true);
     else if (quebraGrupo && grupo != Trim(Nrwutilapp::PegarGrupoClassif(fldClassif->AsString())))
-      report->SetCSLIsPageEnd(true);
+      dll->RepEndOfPage(true);
   }
 }
 

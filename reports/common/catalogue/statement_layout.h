@@ -49,14 +49,11 @@ public:
   // Makes the mask of the layout current.
   void Carregar(int codigoDRE);
   const std::string& Mascara() const { return FMascara; }
-  // Times the mask query has run in this run.
-  int Leituras() const { return FLeituras; }
 
 private:
   TnClientDataSet* FQuery = nullptr;
   bool FCarregada = false;
   int FCodigoDRE = 0;
-  int FLeituras = 0;
   std::string FMascara;
 };
 

@@ -1,0 +1,180 @@
+// The balance provider beside the bare aggregate query it stands on.
+//
+//   bench_providers [--entries 100000,1000000] [--runs 7] [--dir /tmp] [--pg postgresql://...]
+//
+// For each ledger size a demo ledger is generated (SQLite in --dir; with --pg
+// also on that PostgreSQL database, whose demo tables are replaced). Then, on
+// each engine, for company 1 and the second fiscal year:
+//   bare      the balances of every account for the year, the best the engine
+//             can do: debits and credits grouped per account straight from the
+//             covering (company, date, account, amount) indexes;
+//   provider  TnCtbDPGerarSaldoCtbIndividual for the same company and year
+//             (previous balance, synthetic totals, result table), and the same
+//             with branch rows and with month grouping.
+// Each figure is the median of --runs runs after one warm-up run. "rows read"
+// is what the provider's statements returned: it follows the accounts,
+// branches and days, not the number of entries.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/demo_generator.h"
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/providers/gerarsaldoctbindividual.h"
+
+using namespace nrw;
+
+namespace {
+
+double Agora() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Medir(int runs, const std::function<void()>& f) {
+  f();  // warm-up: caches, prepared pages
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    double a = Agora();
+    f();
+    t.push_back(Agora() - a);
+  }
+  return Mediana(t);
+}
+
+const int kEmpresa = 1;
+const std::string kIni = "01/01/" + std::to_string(kDemoFirstYear + 1);
+const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
+
+// The bare aggregate: balances of every account of the company for the year.
+const char* kBare =
+    "select 1 as LADO, L.CONTACTBDEB as CONTA, sum(L.VALORLCTOCTB) as VALOR from LCTOCTB L "
+    "where L.CODIGOEMPRESA = :pCodigoEmpresa and L.CONTACTBDEB is not null "
+    "and L.DATALCTOCTB >= :pDataInicial and L.DATALCTOCTB <= :pDataFinal group by L.CONTACTBDEB "
+    "union all "
+    "select 2, L.CONTACTBCRED, sum(L.VALORLCTOCTB) from LCTOCTB L "
+    "where L.CODIGOEMPRESA = :pCodigoEmpresa and L.CONTACTBCRED is not null "
+    "and L.DATALCTOCTB >= :pDataInicial and L.DATALCTOCTB <= :pDataFinal group by L.CONTACTBCRED";
+
+struct TResultado {
+  double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0;
+  int64_t Linhas = 0, LinhasFiliais = 0, LinhasMeses = 0;
+  int Contas = 0;
+};
+
+TResultado Rodar(TnConnection& conn, int runs) {
+  nDMConexao::SetConnection(&conn);
+  TResultado r;
+  Variant valores = VarArrayOf({kEmpresa, Variant::Date(StrToDate(kIni)), Variant::Date(StrToDate(kFim))});
+  r.Bare = Medir(runs, [&] {
+    auto ds = conn.Query(kBare, valores);
+    double s = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(2)->AsFloat();
+    if (s < 0) std::puts("");
+  });
+  TnCtbDPGerarSaldoCtbIndividual dm;
+  dm.Param("pCodigoEmpresa")->SetValue(std::to_string(kEmpresa));
+  dm.Param("pDataInicial")->SetValue(kIni);
+  dm.Param("pDataFinal")->SetValue(kFim);
+  r.Provedor = Medir(runs, [&] { dm.Executar(); });
+  r.Linhas = dm.LinhasLidasUltimaExecucao();
+  r.Contas = dm.ClientDataSet()->RecordCount();
+  dm.Param("pRelacionarEstab")->SetValue("1");
+  r.Filiais = Medir(runs, [&] { dm.Executar(); });
+  r.LinhasFiliais = dm.LinhasLidasUltimaExecucao();
+  dm.Param("pRelacionarEstab")->SetValue("0");
+  dm.Param("pTipoAgruparData")->SetValue("2");
+  r.Meses = Medir(runs, [&] { dm.Executar(); });
+  r.LinhasMeses = dm.LinhasLidasUltimaExecucao();
+  nDMConexao::SetConnection(nullptr);
+  return r;
+}
+
+void Imprimir(const char* engine, int64_t n, double gerar, const TResultado& r) {
+  std::printf("%-10s %9lld entries  generator %8.0f ms\n", engine, static_cast<long long>(n), gerar);
+  std::printf("  bare aggregate              %8.1f ms\n", r.Bare);
+  std::printf("  provider                    %8.1f ms  %.2fx  (%d result rows, %lld rows read)\n", r.Provedor,
+              r.Provedor / r.Bare, r.Contas, static_cast<long long>(r.Linhas));
+  std::printf("  provider, branch rows       %8.1f ms  %.2fx  (%lld rows read)\n", r.Filiais, r.Filiais / r.Bare,
+              static_cast<long long>(r.LinhasFiliais));
+  std::printf("  provider, month grouping    %8.1f ms  %.2fx  (%lld rows read)\n", r.Meses, r.Meses / r.Bare,
+              static_cast<long long>(r.LinhasMeses));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int64_t> tamanhos = {100000, 1000000};
+  int runs = 7;
+  std::string dir = "/tmp", pg;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto valor = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: falta o valor\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--entries") {
+      tamanhos.clear();
+      std::string v = valor();
+      for (std::size_t p = 0; p < v.size();) {
+        std::size_t q = v.find(',', p);
+        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
+        p = q == std::string::npos ? v.size() : q + 1;
+      }
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(valor().c_str()));
+    } else if (a == "--dir") {
+      dir = valor();
+    } else if (a == "--pg") {
+      pg = valor();
+    } else {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA] [--pg URI]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    for (int64_t n : tamanhos) {
+      TDemoOptions o;
+      o.Companies = 4;
+      o.Entries = n;
+      o.Seed = 1;
+      const std::string arquivo = dir + "/nrw-bench-providers-" + std::to_string(n) + ".sqlite";
+      double a = Agora();
+      GenerateDemoDatabase(arquivo, o);
+      double gerar = Agora() - a;
+      {
+        auto conn = OpenConnection(arquivo);
+        Imprimir("sqlite", n, gerar, Rodar(*conn, runs));
+      }
+      std::remove(arquivo.c_str());
+      if (!pg.empty()) {
+        a = Agora();
+        GenerateDemoDatabase(pg, o);
+        gerar = Agora() - a;
+        auto conn = OpenConnection(pg);
+        conn->Execute("analyze", Variant());
+        Imprimir("postgresql", n, gerar, Rodar(*conn, runs));
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

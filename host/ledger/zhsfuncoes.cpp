@@ -1,0 +1,128 @@
+#include "host/ledger/zhsfuncoes.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+#include "host/report/report.h"
+
+namespace nrw {
+namespace Zhsfuncoes_u {
+
+int QtdNiveis(const std::string& classif) { return Nctbsfuncoes_u::CountLevels(classif); }
+
+std::string RetirarUltimoNivelClassificacao(const std::string& classif) {
+  std::string c = Trim(classif);
+  std::size_t p = c.rfind('.');
+  return p == std::string::npos ? std::string() : c.substr(0, p);
+}
+
+namespace {
+int64_t Centavos(double v) { return std::llround(v * 100.0); }
+
+std::string CondicaoDatas(const std::string& coluna, TDateTime ini, TDateTime fim) {
+  std::string s;
+  if (ini > 0) s += " and " + coluna + " >= " + Nutil::ValorParaSQL(Variant::Date(DateOf(ini)), ftDate);
+  if (fim > 0) s += " and " + coluna + " <= " + Nutil::ValorParaSQL(Variant::Date(DateOf(fim)), ftDate);
+  return s;
+}
+}  // namespace
+
+std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime dataInicial, TDateTime dataFinal,
+                                                  bool porFilial) {
+  const std::string estab = porFilial ? ", CODIGOESTAB" : "";
+  using TChave = std::pair<double, int>;  // (day, branch)
+  struct TSoma { double Deb = 0, Cred = 0; };
+  std::map<TChave, TSoma> dias;
+  std::set<double> datas;  // days whose entries must be summed
+
+  // Days with an entry missing one of its accounts.
+  auto unilaterais = Nutildb::Query(
+      "select DATALCTOCTB" + estab + " from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and CONTACTBDEB is null" +
+          CondicaoDatas("DATALCTOCTB", dataInicial, dataFinal) + " union select DATALCTOCTB" + estab +
+          " from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and CONTACTBCRED is null" +
+          CondicaoDatas("DATALCTOCTB", dataInicial, dataFinal),
+      Variant(codigoEmpresa));
+  for (unilaterais->First(); !unilaterais->Eof(); unilaterais->Next())
+    if (!unilaterais->Fields(0)->IsNull()) datas.insert(DateOf(unilaterais->Fields(0)->AsDateTime()));
+
+  // Opening balances (SALDOIMPLANTADO, national currency), summed per day
+  // (and branch); their days are summed with the day's entries when they do
+  // not balance.
+  auto abertura = Nutildb::Query(
+      "select DATASALDO" + estab + ", sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
+      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO "
+      "where CODIGOEMPRESA = :pCodigoEmpresa and CODIGOMOEDA in (0, 1)" +
+          CondicaoDatas("DATASALDO", dataInicial, dataFinal) + " group by DATASALDO" + estab,
+      Variant(codigoEmpresa));
+  const int nc = porFilial ? 2 : 1;
+  for (abertura->First(); !abertura->Eof(); abertura->Next()) {
+    if (abertura->Fields(0)->IsNull()) continue;
+    double dia = DateOf(abertura->Fields(0)->AsDateTime());
+    int filial = porFilial ? abertura->Fields(1)->AsInteger() : 0;
+    TSoma& s = dias[{dia, filial}];
+    s.Deb += abertura->Fields(nc)->AsFloat();
+    s.Cred += abertura->Fields(nc + 1)->AsFloat();
+    if (Centavos(s.Deb) != Centavos(s.Cred)) datas.insert(dia);
+  }
+
+  // Whole-day sums of the candidate days, a bounded list of days per query.
+  std::vector<double> lista(datas.begin(), datas.end());
+  for (std::size_t i = 0; i < lista.size(); i += 500) {
+    std::string in;
+    for (std::size_t k = i; k < lista.size() && k < i + 500; ++k)
+      in += (in.empty() ? "" : ", ") + Nutil::ValorParaSQL(Variant::Date(lista[k]), ftDate);
+    auto somas = Nutildb::Query(
+        "select DATALCTOCTB" + estab +
+            ", sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end)"
+            ", sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end)"
+            " from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB in (" + in + ") group by DATALCTOCTB" + estab,
+        Variant(codigoEmpresa));
+    for (somas->First(); !somas->Eof(); somas->Next()) {
+      double dia = DateOf(somas->Fields(0)->AsDateTime());
+      int filial = porFilial ? somas->Fields(1)->AsInteger() : 0;
+      TSoma& s = dias[{dia, filial}];
+      s.Deb += somas->Fields(nc)->AsFloat();
+      s.Cred += somas->Fields(nc + 1)->AsFloat();
+    }
+  }
+
+  std::vector<TnDiferencaLcto> out;
+  for (const auto& [k, s] : dias) {
+    const int64_t deb = Centavos(s.Deb), cred = Centavos(s.Cred);
+    if (deb == cred) continue;
+    TnDiferencaLcto d;
+    d.DataSaldo = k.first;
+    d.CodigoEstab = k.second;
+    d.ValorDeb = double(deb) / 100.0;
+    d.ValorCred = double(cred) / 100.0;
+    d.Diferenca = double(deb - cred) / 100.0;
+    out.push_back(d);
+  }
+  return out;
+}
+
+void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report) {
+  if (!report) return;
+  std::vector<TnDiferencaLcto> dif = BuscarDiferencasLcto(codigoEmpresa, 0, 0, false);
+  if (dif.empty()) return;
+  Variant nome = nDMSQLDataSet::PegarValorCampo("EMPRESA", "NOMEEMPRESA", "CODIGOEMPRESA = :pCodigoEmpresa",
+                                                Variant(codigoEmpresa));
+  std::string empresa = "Empresa: " + FormatFloat("0000", codigoEmpresa) + " " + (nome.IsNull() ? "" : nome.AsString());
+  std::string texto = Format(Zhconsts::nCtbSDiferencasLancamentos, {Variant(empresa)});
+  const std::size_t mostrar = 5;
+  for (std::size_t i = 0; i < dif.size() && i < mostrar; ++i)
+    texto += (i ? ", " : "") + Format(Zhconsts::nCtbSDiferencaDia, {Variant(DateToStr(dif[i].DataSaldo)),
+                                                                    Variant(FormatFloat("#,##0.00", dif[i].ValorDeb)),
+                                                                    Variant(FormatFloat("#,##0.00", dif[i].ValorCred))});
+  if (dif.size() > mostrar) texto += Format(Zhconsts::nCtbSDiferencasOutrosDias, {Variant(int(dif.size() - mostrar))});
+  report->MsgMensagem(1, texto + ".");
+}
+
+}  // namespace Zhsfuncoes_u
+}  // namespace nrw

@@ -1,0 +1,46 @@
+// Accounting routines of nKitLedger5, unit Zhsfuncoes_u: classification
+// levels and the search for days whose debits and credits differ.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/core/variant.h"
+
+namespace nrw {
+
+class TnrwReport;
+
+namespace Zhsfuncoes_u {
+
+// Number of "."-separated levels of a classification ("1.1.01" -> 3).
+int QtdNiveis(const std::string& classif);
+// The classification without its last level ("1.1.01" -> "1.1"); the empty
+// text after the first level ("1" -> "").
+std::string RetirarUltimoNivelClassificacao(const std::string& classif);
+
+// A day (and branch) whose debits and credits differ.
+struct TnDiferencaLcto {
+  int CodigoEstab = 0;       // 0 unless the search is per branch
+  TDateTime DataSaldo = 0;
+  double ValorDeb = 0;       // entries with a debit account + opening debits of the day
+  double ValorCred = 0;      // entries with a credit account + opening credits of the day
+  double Diferenca = 0;      // ValorDeb - ValorCred
+};
+
+// The days (per branch when asked) of the company, within [dataInicial,
+// dataFinal] (0 = open on that side), whose debits and credits differ, in
+// date (and branch) order. An entry with both accounts counts on both sides,
+// so only the days with one-sided entries (found through the account
+// indexes) or with opening balances (SALDOIMPLANTADO) can
+// differ; the whole day is then summed. A few bound queries, no scan of the
+// company's entries.
+std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime dataInicial, TDateTime dataFinal,
+                                                  bool porFilial);
+
+// Reports the company's entry differences (all dates) on the report's
+// message list: one notice (kind 1) naming the days, nothing when the books
+// agree. Nothing is returned.
+void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report);
+
+}  // namespace Zhsfuncoes_u
+}  // namespace nrw

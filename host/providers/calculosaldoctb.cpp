@@ -1,0 +1,440 @@
+#include "host/providers/calculosaldoctb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "host/books/moeda.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+
+namespace nrw {
+namespace Ncalculosaldoctb_u {
+
+namespace {
+
+int64_t Centavos(double v) { return std::llround(v * 100.0); }
+
+// Values for the markers of a statement, in the order of their first appearance.
+Variant Valores(const std::string& sql, const std::map<std::string, Variant>& valores) {
+  ParsedSQL p = ParseMarkers(sql, false);
+  VariantArray out;
+  for (const std::string& n : p.Names) {
+    auto it = valores.find(UpperCase(n));
+    if (it == valores.end()) throw Exception("Marcador :" + n + " sem valor.");
+    out.push_back(it->second);
+  }
+  return Variant(std::move(out));
+}
+
+// An interval condition; a malformed text names the parameter.
+std::string Intervalo(const std::string& coluna, const std::string& texto, const char* parametro) {
+  try {
+    return Nutilinclusao::FilterInterval({coluna}, texto, {1}, true);
+  } catch (const EConvertError& e) {
+    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido, {Variant(parametro), Variant(e.GetMessage())}));
+  }
+}
+
+
+struct TChave {
+  int64_t Conta;
+  int Filial;
+  int32_t Dia;
+  bool operator==(const TChave& o) const { return Conta == o.Conta && Filial == o.Filial && Dia == o.Dia; }
+};
+struct THashChave {
+  std::size_t operator()(const TChave& k) const {
+    uint64_t h = uint64_t(k.Conta) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(uint32_t(k.Filial)) << 32 | uint32_t(k.Dia)) + 0x7F4A7C15ull + (h << 6) + (h >> 2);
+    return std::size_t(h);
+  }
+};
+
+struct TSoma {
+  int64_t Deb = 0, Cred = 0;
+};
+
+class TCalculo {
+public:
+  explicit TCalculo(const TnConfigSaldo& cfg) : C(cfg) {}
+  TnResultadoSaldo Executar();
+
+private:
+  const TnConfigSaldo& C;
+  TnResultadoSaldo R;
+  int MoedaTaxas = 0;
+  Nutilmoeda_u::TnTabelaCotacao Taxas;
+  Nctbsfuncoes_u::TnFiltroLctoCtb Filtro;
+  bool ComZeramento = true;
+  std::string CondContasDeb, CondContasCred, CondContasPar, CondContasZPar, CondContasS;
+  bool ComConversao() const { return R.Modo != TnModoValor::Reais; }
+  bool Funcional() const { return R.Modo == TnModoValor::Funcional || R.Modo == TnModoValor::FuncionalEmReais; }
+  bool DiaNoSql() const { return C.PorDia || ComConversao(); }
+
+  std::unordered_map<TChave, TSoma, THashChave> Mov;
+  std::unordered_map<TChave, int64_t, THashChave> Ant;
+
+  bool Pares() const;
+  std::string SqlLancamentos(bool periodo) const;
+  std::map<std::string, Variant> Marcadores() const;
+  int64_t Converter(double a, double b, TDateTime dia);
+  void LerLancamentos(bool periodo);
+  void LerSaldosDiarios();
+  void LerImplantados();
+  bool PodeUsarArmazenado() const;
+};
+
+std::map<std::string, Variant> TCalculo::Marcadores() const {
+  return {{"PCODIGOEMPRESA", Variant(C.CodigoEmpresa)},
+          {"PDATAINICIAL", Variant::Date(DateOf(C.DataInicial))},
+          {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
+}
+
+// Every form gives rows (DEB, CRED, [DIA], [FILIAL], VA, VB): the debit and
+// the credit account of a group of entries (one of them null in the
+// two-sided form), its day and branch when asked, and the summed amounts.
+//   - Two-sided: one grouped select per side, each answered from the
+//     covering (company, date, account, amount) index of its side, when the
+//     statement needs no other column of the entries.
+//   - Pairs: one grouped select by (debit, credit) account pair when other
+//     columns are needed (branch, history, origin, functional amount): the
+//     entries are read once instead of once per side. The pairs follow the
+//     accounts, not the entries.
+bool TCalculo::Pares() const {
+  return C.PorFilial || !Trim(C.CodigoEstab).empty() || !Trim(C.CodigoHistCtb).empty() ||
+         !CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() || C.TipoSaldoCtb == 1 ||
+         (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
+}
+
+std::string TCalculo::SqlLancamentos(bool periodo) const {
+  const bool dia = periodo ? DiaNoSql() : ComConversao();
+  // The amount columns: A is summed as is (or converted), B only in the
+  // functional modes, for entries booked without a functional amount.
+  const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
+  const std::string b = Funcional() ? "sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end)"
+                                    : "cast(0 as numeric(15,2))";
+  std::string datasL, datasZ;
+  if (periodo) {
+    if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
+    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
+  } else {
+    datasL = " and L.DATALCTOCTB < :pDataInicial";
+    datasZ = " and Z.DATAZERAMENTO < :pDataInicial";
+  }
+  const std::string condL =
+      CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
+  const std::string condZ =
+      CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true);
+  // With days, the day leads the grouping: the (company, date, account)
+  // index then delivers the rows already in group order.
+  auto grupo = [&](const std::string& t, const std::string& contas) {
+    return (dia ? t + (t == "L" ? ".DATALCTOCTB, " : ".DATAZERAMENTO, ") : std::string()) + contas +
+           (C.PorFilial ? ", " + t + ".CODIGOESTAB" : std::string());
+  };
+  auto selecao = [&](const std::string& t, const std::string& deb, const std::string& cred) {
+    std::string s = deb + " as DEB, " + cred + " as CRED";
+    if (dia) s += ", " + t + (t == "L" ? ".DATALCTOCTB" : ".DATAZERAMENTO") + " as DIA";
+    if (C.PorFilial) s += ", " + t + ".CODIGOESTAB as FILIAL";
+    return s;
+  };
+  const std::string nulo = "cast(null as integer)";
+  std::string sql;
+  if (Pares()) {
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", sum(" + a + ") as VA, " + b +
+          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
+          " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
+    if (Funcional() && ComZeramento)
+      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
+             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric(15,2)) as VB from ZERAMENTOCTBMOEDA Z "
+             "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
+             " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
+    return sql;
+  }
+  for (int lado = 1; lado <= 2; ++lado) {
+    const std::string conta = lado == 1 ? "L.CONTACTBDEB" : "L.CONTACTBCRED";
+    sql += std::string(lado == 1 ? "" : " union all ") + "select " +
+           selecao("L", lado == 1 ? conta : nulo, lado == 1 ? nulo : conta) + ", sum(" + a + ") as VA, " + b +
+           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
+           (lado == 1 ? CondContasDeb : CondContasCred) + " group by " + grupo("L", conta);
+  }
+  return sql;
+}
+
+int64_t TCalculo::Converter(double a, double b, TDateTime dia) {
+  bool desat = false;
+  double v = 0;
+  switch (R.Modo) {
+    case TnModoValor::Reais: v = a + b; break;
+    case TnModoValor::Conversao: v = Taxas.Converter(a + b, dia, &desat); break;
+    case TnModoValor::Funcional: v = a + (b != 0 ? Taxas.Converter(b, dia, &desat) : 0.0); break;
+    case TnModoValor::FuncionalEmReais: v = (a != 0 ? Taxas.ConverterParaReais(a, dia, &desat) : 0.0) + b; break;
+  }
+  if (desat) R.CotacaoDesatualizada = true;
+  return Centavos(v);
+}
+
+void TCalculo::LerLancamentos(bool periodo) {
+  const std::string sql = SqlLancamentos(periodo);
+  auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
+  ++R.Consultas;
+  const bool dia = periodo ? DiaNoSql() : ComConversao();
+  int i = 0;
+  TField* fDeb = ds->Fields(i++);
+  TField* fCred = ds->Fields(i++);
+  TField* fDia = dia ? ds->Fields(i++) : nullptr;
+  TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
+  TField* fA = ds->Fields(i++);
+  TField* fB = ds->Fields(i++);
+  R.LinhasLidas += ds->RecordCount();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (fDeb->IsNull() && fCred->IsNull()) continue;
+    const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
+    const int64_t v = Converter(fA->AsFloat(), fB->AsFloat(), d);
+    const int filial = fFilial ? fFilial->AsInteger() : 0;
+    for (TField* f : {fDeb, fCred}) {
+      if (f->IsNull()) continue;
+      const bool debito = f == fDeb;
+      TChave k{f->AsLargeInt(), filial, 0};
+      if (periodo) {
+        R.ExisteMovimento = true;
+        k.Dia = C.PorDia ? int32_t(d) : 0;
+        TSoma& s = Mov[k];
+        (debito ? s.Deb : s.Cred) += v;
+      } else {
+        Ant[k] += debito ? v : -v;
+      }
+    }
+  }
+}
+
+// The stored daily sums of the entries (SALDOCTB rows of kind "LN") before
+// the period: the previous balance without reading the entries.
+void TCalculo::LerSaldosDiarios() {
+  const bool porDia = R.Modo == TnModoValor::Conversao;  // each day at its rate
+  std::string colunas = "S.CONTACTB";
+  if (C.PorFilial) colunas += ", S.CODIGOESTAB";
+  if (porDia) colunas = "S.DATASALDO, " + colunas;
+  const std::string sql = "select " + colunas + ", sum(S.VALORDEB) as VD, sum(S.VALORCRED) as VC from SALDOCTB S "
+                          "where S.CODIGOEMPRESA = :pCodigoEmpresa and S.DATASALDO < :pDataInicial and S.TIPOLANCAMENTO = 'LN'" +
+                          Intervalo("S.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab") + CondContasS + " group by " + colunas;
+  auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
+  ++R.Consultas;
+  R.LinhasLidas += ds->RecordCount();
+  int i = 0;
+  TField* fDia = porDia ? ds->Fields(i++) : nullptr;
+  TField* fConta = ds->Fields(i++);
+  TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
+  TField* fDeb = ds->Fields(i++);
+  TField* fCred = ds->Fields(i++);
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
+    TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
+    Ant[k] += Converter(fDeb->AsFloat(), 0, d) - Converter(fCred->AsFloat(), 0, d);
+  }
+}
+
+// The opening balances (SALDOIMPLANTADO): the national-currency rows, and
+// in a currency the rows of that currency, converting the national amount
+// (and flagging it) where the currency has none. Those dated before the
+// period make part of the previous balance; those within it count as
+// movement of their day. They are not entries: they carry the pseudo-origin
+// "SI" for the origin filter and the application's filter, and have no
+// history, so a history filter leaves them out.
+void TCalculo::LerImplantados() {
+  if (!Trim(C.CodigoHistCtb).empty()) return;
+  bool zeramento = false;
+  if (!CondicaoOrigens(C.FiltroOrigemLcto, "X", &zeramento).empty()) {
+    bool comSI = false;
+    for (const std::string& o : Nutil::StrToStrArray(C.FiltroOrigemLcto, ";"))
+      if (SameText(Trim(StringReplaceAll(o, "'", "")), "SI")) comSI = true;
+    if (!comSI) return;
+  }
+  const bool moeda = R.Modo == TnModoValor::Conversao || R.Modo == TnModoValor::Funcional;
+  std::string sql = "select S.CODIGOESTAB, S.CONTACTB, S.DATASALDO, S.CODIGOMOEDA, S.VALORSALDO, S.NATUREZASALDO "
+                    "from SALDOIMPLANTADO S where S.CODIGOEMPRESA = :pCodigoEmpresa and S.CODIGOMOEDA in (0, " +
+                    std::to_string(Nutilmoeda_u::kMoedaNacional) + (moeda ? ", " + std::to_string(MoedaTaxas) : "") + ")";
+  if (C.SomenteSaldoAnterior) sql += " and S.DATASALDO < :pDataInicial";
+  else if (C.TemDataFinal) sql += " and S.DATASALDO <= :pDataFinal";
+  sql += Intervalo("S.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab") + CondContasS;
+  auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
+  ++R.Consultas;
+  R.LinhasLidas += ds->RecordCount();
+  // (branch, account, day) -> (national, in the currency, has the currency)
+  struct TValor {
+    int64_t Nacional = 0, Moeda = 0;
+    bool TemNacional = false, TemMoeda = false;
+  };
+  std::map<std::tuple<int, int64_t, int32_t>, TValor> valores;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const int32_t dia = int32_t(DateOf(ds->Fields(2)->AsDateTime()));
+    // The application's filter may list the opening balances' pseudo-origin.
+    if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && dia >= Filtro.DataInicial && dia <= Filtro.DataFinal &&
+        std::find(Filtro.Origens.begin(), Filtro.Origens.end(), "SI") != Filtro.Origens.end())
+      continue;
+    int64_t v = Centavos(ds->Fields(4)->AsFloat());
+    if (ds->Fields(5)->AsInteger() < 0) v = -v;
+    TValor& t = valores[{ds->Fields(0)->AsInteger(), ds->Fields(1)->AsLargeInt(), dia}];
+    if (moeda && ds->Fields(3)->AsInteger() == MoedaTaxas) {
+      t.Moeda += v;
+      t.TemMoeda = true;
+    } else {
+      t.Nacional += v;
+      t.TemNacional = true;
+    }
+  }
+  for (const auto& [chave, t] : valores) {
+    const auto [filial, conta, dia] = chave;
+    int64_t v;
+    if (!moeda) {
+      if (!t.TemNacional) continue;
+      v = t.Nacional;
+    } else if (t.TemMoeda) {
+      v = t.Moeda;
+    } else {
+      R.ImplantadoSemMoeda = true;
+      v = Converter(0, double(t.Nacional) / 100.0, dia);  // an amount in reais, converted
+    }
+    TChave k{conta, C.PorFilial ? filial : 0, 0};
+    if (C.TemDataInicial && dia < int32_t(DateOf(C.DataInicial))) {
+      Ant[k] += v;
+    } else {
+      R.ExisteMovimento = true;
+      k.Dia = C.PorDia ? dia : 0;
+      TSoma& s = Mov[k];
+      (v >= 0 ? s.Deb : s.Cred) += v >= 0 ? v : -v;
+    }
+  }
+}
+
+bool TCalculo::PodeUsarArmazenado() const {
+  if (!C.UsarSaldoArmazenado || Funcional()) return false;
+  if (!Trim(C.CodigoHistCtb).empty() || !Trim(C.FiltroOrigemLcto).empty() || C.TipoSaldoCtb == 1) return false;
+  // The application's filter leaves out entries that the stored sums hold.
+  if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && Filtro.DataInicial < DateOf(C.DataInicial)) return false;
+  return true;
+}
+
+TnResultadoSaldo TCalculo::Executar() {
+  R.Modo = DecidirModo(C, &MoedaTaxas);
+  if (R.Modo != TnModoValor::Reais) {
+    Taxas.Carregar(MoedaTaxas);
+    R.MoedaConversao = MoedaTaxas;
+  }
+  if (C.ConsiderarFiltroLctoCtb) Filtro = Nctbsfuncoes_u::LerFiltroLctoCtb();
+  ComZeramento = IncluiZeramento(C);
+  if (C.RestringirContas) {
+    if (C.Contas.empty()) return R;
+    std::string lista;
+    for (int64_t c : C.Contas) lista += (lista.empty() ? "" : ", ") + std::to_string(c);
+    CondContasDeb = " and L.CONTACTBDEB in (" + lista + ")";
+    CondContasCred = " and L.CONTACTBCRED in (" + lista + ")";
+    CondContasPar = " and (L.CONTACTBDEB in (" + lista + ") or L.CONTACTBCRED in (" + lista + "))";
+    CondContasZPar = " and (Z.CONTACTBDEB in (" + lista + ") or Z.CONTACTBCRED in (" + lista + "))";
+    CondContasS = " and S.CONTACTB in (" + lista + ")";
+  }
+
+  if (!C.SomenteSaldoAnterior) LerLancamentos(true);
+  const bool armazenado = C.TemDataInicial && PodeUsarArmazenado();
+  R.UsouSaldoArmazenado = armazenado;
+  if (C.TemDataInicial) {
+    if (armazenado) LerSaldosDiarios();
+    else LerLancamentos(false);
+  }
+  if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
+
+  R.Movimentos.reserve(Mov.size());
+  for (const auto& [k, s] : Mov) R.Movimentos.push_back({k.Conta, k.Filial, k.Dia, s.Deb, s.Cred});
+  std::sort(R.Movimentos.begin(), R.Movimentos.end(), [](const TnMovimento& a, const TnMovimento& b) {
+    return std::tie(a.Conta, a.Filial, a.Dia) < std::tie(b.Conta, b.Filial, b.Dia);
+  });
+  R.Anteriores.reserve(Ant.size());
+  for (const auto& [k, v] : Ant) R.Anteriores.push_back({k.Conta, k.Filial, v});
+  std::sort(R.Anteriores.begin(), R.Anteriores.end(), [](const TnSaldoAnterior& a, const TnSaldoAnterior& b) {
+    return std::tie(a.Conta, a.Filial) < std::tie(b.Conta, b.Filial);
+  });
+  return R;
+}
+
+}  // namespace
+
+std::string CondicaoOrigens(const std::string& filtro, const std::string& coluna, bool* incluiZeramento) {
+  std::vector<std::string> codigos;
+  bool zz = false;
+  std::string cur;
+  auto flush = [&] {
+    std::string c = AnsiUpperCase(Trim(cur));
+    cur.clear();
+    if (c.size() >= 2 && c.front() == '\'' && c.back() == '\'') c = Trim(c.substr(1, c.size() - 2));
+    if (c.empty()) return;
+    if (c == "ZZ") zz = true;
+    else if (std::find(codigos.begin(), codigos.end(), c) == codigos.end()) codigos.push_back(c);
+  };
+  for (char ch : filtro) {
+    if (ch == ';' || ch == ',') flush();
+    else cur.push_back(ch);
+  }
+  flush();
+  const bool vazio = codigos.empty() && !zz;
+  if (incluiZeramento) *incluiZeramento = vazio || zz;
+  if (vazio) return "";
+  if (codigos.empty()) return " and 1 = 0";  // only the zeroing entries
+  std::string lista;
+  for (const std::string& c : codigos) lista += (lista.empty() ? "" : ", ") + Nutil::ValorParaSQL(Variant(c), ftString);
+  return " and upper(" + coluna + ") in (" + lista + ")";
+}
+
+std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& col, bool zeramento) {
+  std::string s;
+  s += Intervalo(col.Estab, cfg.CodigoEstab, "pCodigoEstab");
+  s += Intervalo(col.Hist, cfg.CodigoHistCtb, "pCodigoHistCtb");
+  if (cfg.TipoSaldoCtb == 1) s += " and upper(coalesce(" + col.Origem + ", '')) <> 'AI'";
+  if (cfg.ConsiderarFiltroLctoCtb)
+    s += Nctbsfuncoes_u::CondicaoFiltroLctoCtb(Nctbsfuncoes_u::LerFiltroLctoCtb(), col.Data, col.Origem);
+  // The zeroing entries carry origins of their own: "ZZ" takes them whole.
+  if (!zeramento) s += CondicaoOrigens(cfg.FiltroOrigemLcto, col.Origem, nullptr);
+  return s;
+}
+
+bool IncluiZeramento(const TnConfigSaldo& cfg) {
+  bool inclui = true;
+  CondicaoOrigens(cfg.FiltroOrigemLcto, "X", &inclui);
+  return inclui;
+}
+
+TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
+  if (moedaTaxas) *moedaTaxas = 0;
+  if (Nutilmoeda_u::PrecisaConverter(cfg.CodigoMoeda)) {
+    Nutilmoeda_u::TnOpcaoMoedaFuncional o = Nutilmoeda_u::LerOpcaoMoedaFuncional(cfg.CodigoEmpresa);
+    if (moedaTaxas) *moedaTaxas = cfg.CodigoMoeda;
+    return o.UsaMoedaFuncional && o.CodigoMoeda == cfg.CodigoMoeda ? TnModoValor::Funcional : TnModoValor::Conversao;
+  }
+  if (cfg.GerarMoedaFuncionalEmReais) {
+    Nutilmoeda_u::TnOpcaoMoedaFuncional o = Nutilmoeda_u::LerOpcaoMoedaFuncional(cfg.CodigoEmpresa);
+    if (o.UsaMoedaFuncional) {
+      if (moedaTaxas) *moedaTaxas = o.CodigoMoeda;
+      return TnModoValor::FuncionalEmReais;
+    }
+  }
+  return TnModoValor::Reais;
+}
+
+TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) { return TCalculo(cfg).Executar(); }
+
+void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred) {
+  textoDeb.clear();
+  textoCred.clear();
+  const std::string valor = FormatFloat("#,##0.00", double(saldoDevedor < 0 ? -saldoDevedor : saldoDevedor) / 100.0);
+  if (saldoDevedor > 0 || (saldoDevedor == 0 && natureza >= 0)) textoDeb = valor + "D";
+  else textoCred = valor + "C";
+}
+
+}  // namespace Ncalculosaldoctb_u
+}  // namespace nrw

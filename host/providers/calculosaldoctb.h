@@ -1,0 +1,125 @@
+// The balance engine behind the accounting providers (unit
+// Ncalculosaldoctb_u): the debits and credits of a company's accounts over a
+// period and their balance before it, with a constant number of set-based
+// queries whatever the number of accounts, days or entries.
+//
+// Sources:
+//   - LCTOCTB, the entries: the period's movement, always; the balance before
+//     the period when a filter needs the entries themselves (see below);
+//   - SALDOCTB, the stored balances: its rows of kind "LN" are the daily sums
+//     of the entries, kept in step with them; its other rows mirror the
+//     opening balances and are not read;
+//   - SALDOIMPLANTADO, the opening balances (implanted when the books moved
+//     to this ledger), in the national currency and possibly in others.
+//     Those dated before the period make part of the previous balance; those
+//     within it count as movement of their day;
+//   - ZERAMENTOCTBMOEDA, the zeroing entries of the functional currency, in
+//     the functional-currency modes.
+// The previous balance is read from the stored daily sums when nothing asks
+// for the entries themselves (no history or origin filter, no active entry
+// filter that reaches before the period, corporate balance kind, amounts in
+// reais or converted from reais); otherwise it is summed from the entries.
+// Both give the same figures; the first reads one row per account (and
+// branch) and day instead of one per entry.
+//
+// Amounts are kept in whole cents (int64), debit positive, so that every sum
+// is exact and totals add up at every level.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/variant.h"
+
+namespace nrw {
+namespace Ncalculosaldoctb_u {
+
+// How amounts are expressed.
+enum class TnModoValor {
+  Reais,             // as booked
+  Conversao,         // converted from reais at the daily rate of the currency
+  Funcional,         // in the company's functional currency (VALORLCTOMOEDA and zeroing entries)
+  FuncionalEmReais,  // the functional-currency amounts translated to reais at the daily rate
+};
+
+struct TnConfigSaldo {
+  int CodigoEmpresa = 0;
+  bool TemDataInicial = false;     // false: no lower bound
+  TDateTime DataInicial = 0;
+  bool TemDataFinal = false;       // false: no upper bound
+  TDateTime DataFinal = 0;
+  std::string CodigoEstab;         // branch interval text ("" = all)
+  std::string CodigoHistCtb;       // history interval text ("" = all)
+  std::string FiltroOrigemLcto;    // origins to include, ";"-separated ("ZZ" = zeroing entries); "" = all
+  bool ConsiderarFiltroLctoCtb = true;  // apply the application's entry filter
+  int TipoSaldoCtb = 0;            // 0 corporate; 1 fiscal: IFRS adjustments (origin "AI") left out
+  int CodigoMoeda = 0;             // 0 or 1: reais
+  bool GerarMoedaFuncionalEmReais = false;
+  bool UsarSaldoArmazenado = true; // false forces the previous balance from the entries
+  bool PorFilial = false;          // keep branches apart
+  bool PorDia = false;             // keep the days of the period apart
+  bool SomenteSaldoAnterior = false;  // no period movement wanted
+  bool RestringirContas = false;   // only the accounts of Contas
+  std::vector<int64_t> Contas;     // accounts whose amounts are wanted (any order)
+};
+
+// Movement of an account (in a branch, on a day) within the period.
+struct TnMovimento {
+  int64_t Conta = 0;
+  int Filial = 0;      // 0 unless PorFilial
+  int32_t Dia = 0;     // day serial (TDateTime) unless PorDia: 0
+  int64_t Debito = 0;  // cents
+  int64_t Credito = 0;
+};
+
+// Balance of an account (in a branch) before the period, debit positive.
+struct TnSaldoAnterior {
+  int64_t Conta = 0;
+  int Filial = 0;
+  int64_t Saldo = 0;   // cents
+};
+
+struct TnResultadoSaldo {
+  TnModoValor Modo = TnModoValor::Reais;
+  int MoedaConversao = 0;                // the currency whose rates were used (0: none)
+  std::vector<TnMovimento> Movimentos;   // ordered by (Conta, Filial, Dia)
+  std::vector<TnSaldoAnterior> Anteriores;  // ordered by (Conta, Filial)
+  bool ExisteMovimento = false;          // an entry (or opening balance) lies in the period
+  bool CotacaoDesatualizada = false;     // an outdated rate was used
+  bool ImplantadoSemMoeda = false;       // an opening balance had no amount in the currency
+  bool UsouSaldoArmazenado = false;      // the previous balance came from the stored sums
+  int Consultas = 0;                     // statements run (for the tests of the query count)
+  int64_t LinhasLidas = 0;               // rows the statements returned
+};
+
+// The amount mode a configuration asks for (reads the company's
+// functional-currency option when a currency is involved).
+TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas);
+
+// Runs the engine. Raises Exception naming the parameter for a malformed
+// interval text, and the data layer's errors.
+TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg);
+
+// Columns of an entry table for CondicaoLancamentos.
+struct TnColunasLcto {
+  std::string Data, Estab, Hist, Origem;
+};
+// The conditions (each beginning with " and ") that admit an entry under the
+// configuration: branch and history intervals, fiscal balance kind, the
+// application's entry filter and, unless `zeramento` (the zeroing entries,
+// which "ZZ" takes whole), the origin inclusion. Host-formatted literals only.
+std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& col, bool zeramento);
+// True when the configuration's origin text admits the zeroing entries.
+bool IncluiZeramento(const TnConfigSaldo& cfg);
+
+// The SQL condition of an origin-inclusion text on a column ("" when the
+// text lists no entry origin), and whether it asks for the zeroing entries.
+std::string CondicaoOrigens(const std::string& filtro, const std::string& coluna, bool* incluiZeramento);
+
+// Amount text of a balance by the "D"/"C" convention of the group nature:
+// debit-positive cents -> ("1.234,56D", "") or ("", "1.234,56C"); a zero
+// balance takes the side of the nature.
+void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred);
+
+}  // namespace Ncalculosaldoctb_u
+}  // namespace nrw

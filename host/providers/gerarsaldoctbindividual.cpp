@@ -1,0 +1,447 @@
+#include "host/providers/gerarsaldoctbindividual.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "host/books/moeda.h"
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/intervalo.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/nutilctb.h"
+#include "host/ledger/zhconsts.h"
+#include "host/providers/calculosaldoctb.h"
+#include "host/providers/parametrosdp.h"
+#include "host/report/report.h"
+
+namespace nrw {
+
+NRW_REGISTER_DM(TnCtbDPGerarSaldoCtbIndividual)
+
+namespace {
+
+using namespace Ncalculosaldoctb_u;
+namespace P = Nparametrosdp_u;
+
+const std::vector<std::pair<const char*, const char*>>& Padroes() {
+  static const std::vector<std::pair<const char*, const char*>> p = {
+      {"pCodigoEmpresa", ""},
+      {"pCodigoEstab", ""},
+      {"pDataInicial", "01/01/0001"},
+      {"pDataFinal", ""},
+      {"pContaCtb", ""},
+      {"pFiltrarContaCtb", "1"},
+      {"pClassifConta", ""},
+      {"pCodigoHistCtb", ""},
+      {"pFiltroOrigemLcto", ""},
+      {"pConsiderarFiltroLctoCtb", "1"},
+      {"pTipoSaldoCtb", "0"},
+      {"pCodigoMoeda", "0"},
+      {"pGerarMoedaFuncionalEmReais", "0"},
+      {"pCodigoIdioma", ""},
+      {"pRelacionarEstab", "0"},
+      {"pTipoAgruparData", "0"},
+      {"pTotalizarSintetica", "1"},
+      {"pListarContasMovimentoZero", "1"},
+      {"pConsiderarEntraBalanco", "0"},
+      {"pValidarPeriodoIFRS", "0"},
+      {"pPercentualCotas", ""},
+      {"pReferReport", ""},
+      {"pUsarSaldoArmazenado", "1"},
+      {"pUsouValorCotacaoInvalida", "0"},
+      {"pImplSaldoMoedaInvalida", "0"},
+  };
+  return p;
+}
+
+// Internal key of an account's company node (branch codes are >= 0).
+constexpr int kConsolidado = INT_MIN;
+
+struct TSoma {
+  int64_t Deb = 0, Cred = 0;
+};
+
+// One account in one branch (or the company): its balance before the
+// period, its movement per bucket (the period, a month or a day) and, per
+// bucket of the fixed list, whether it has a balance or movement there.
+struct TNo {
+  int64_t Anterior = 0;
+  std::map<int32_t, TSoma> Mov;
+  std::vector<uint8_t> Tem;
+};
+
+struct TConta {
+  int64_t Codigo = 0;
+  std::string Classif, Descr;
+  int Tipo = 2;
+  int Natureza = 1;
+  bool Participa = true;  // its amounts count in the totals of the result
+  bool Listada = true;    // it has rows in the result
+  int Pai = -1;           // nearest participating synthetic ancestor
+  std::map<int, TNo> Nos; // branch -> node; kConsolidado = the company
+};
+
+int64_t Escalar(int64_t v, double fator) { return std::llround(double(v) * fator); }
+
+}  // namespace
+
+TnCtbDPGerarSaldoCtbIndividual::TnCtbDPGerarSaldoCtbIndividual() {
+  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DefinirCampos();
+}
+
+TnCtbDPGerarSaldoCtbIndividual::~TnCtbDPGerarSaldoCtbIndividual() = default;
+
+void TnCtbDPGerarSaldoCtbIndividual::Inicializar() {
+  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+}
+
+void TnCtbDPGerarSaldoCtbIndividual::DefinirCampos() {
+  TnClientDataSet* r = Result();
+  r->FieldDefs().Clear();
+  r->FieldDefs().Add("CONTACTB", ftInteger);
+  r->FieldDefs().Add("CLASSIFCONTA", ftString, 30);
+  r->FieldDefs().Add("TIPOCONTA", ftInteger);
+  r->FieldDefs().Add("DESCRCONTA", ftString, 100);
+  r->FieldDefs().Add("DATASALDO", ftDate);
+  r->FieldDefs().Add("CODIGOESTAB", ftInteger);
+  r->FieldDefs().Add("SALDOANTERIOR", ftFloat);
+  r->FieldDefs().Add("DEBITO", ftFloat);
+  r->FieldDefs().Add("CREDITO", ftFloat);
+  r->FieldDefs().Add("MOVIMENTO", ftFloat);
+  r->FieldDefs().Add("SALDOATUAL", ftFloat);
+  r->FieldDefs().Add("SEMSALDOMOV", ftInteger);
+  r->FieldDefs().Add("SINTFILIAL", ftInteger);
+  r->CreateDataSet();
+  r->SetLogChanges(false);
+}
+
+Variant TnCtbDPGerarSaldoCtbIndividual::GetPropertyValue(const std::string& name) {
+  if (SameText(name, "ExisteMovimento")) return Variant(FExisteMovimento);
+  return TnDMPowerParam::GetPropertyValue(name);
+}
+
+void TnCtbDPGerarSaldoCtbIndividual::Executar() {
+  Interrompido = false;
+  FExisteMovimento = false;
+  FConsultas = 0;
+  FUsouArmazenado = false;
+  FLinhasLidas = 0;
+  Param("pUsouValorCotacaoInvalida")->SetValue("0");
+  Param("pImplSaldoMoedaInvalida")->SetValue("0");
+  TnClientDataSet* res = Result();
+  // The same table for every run: a caller's index and filter stay on it.
+  if (!res->Active() || res->FieldCount() != 13) DefinirCampos();
+  res->EmptyDataSet();
+
+  // ---- parameters
+  const TnpqPowerParam& p = FParams;
+  if (P::Texto(p, "pCodigoEmpresa").empty()) throw Exception(Zhconsts::nCtbSDPEmpresaNaoInformada);
+  TnConfigSaldo cfg;
+  cfg.CodigoEmpresa = P::Inteiro(p, "pCodigoEmpresa", 0);
+  P::TnData ini = P::Data(p, "pDataInicial", true), fim = P::Data(p, "pDataFinal", false);
+  cfg.TemDataInicial = ini.Informada;
+  cfg.DataInicial = ini.Valor;
+  cfg.TemDataFinal = fim.Informada;
+  cfg.DataFinal = fim.Valor;
+  if (ini.Informada && fim.Informada && ini.Valor > fim.Valor)
+    throw Exception(Format(Zhconsts::nCtbSDPPeriodoInvalido, {Variant(DateToStr(ini.Valor)), Variant(DateToStr(fim.Valor))}));
+  cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstab");
+  cfg.CodigoHistCtb = P::Intervalo(p, "pCodigoHistCtb");
+  const std::string contaTexto = P::Intervalo(p, "pContaCtb");
+  cfg.FiltroOrigemLcto = P::Texto(p, "pFiltroOrigemLcto");
+  cfg.ConsiderarFiltroLctoCtb = P::Flag(p, "pConsiderarFiltroLctoCtb", true);
+  cfg.TipoSaldoCtb = P::Inteiro(p, "pTipoSaldoCtb", 0);
+  cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);
+  cfg.GerarMoedaFuncionalEmReais = P::Flag(p, "pGerarMoedaFuncionalEmReais", false);
+  cfg.UsarSaldoArmazenado = P::Flag(p, "pUsarSaldoArmazenado", true);
+  const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
+  const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
+  const int agrupar = P::Inteiro(p, "pTipoAgruparData", 0);
+  if (agrupar < 0 || agrupar > 2)
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoAgruparData"), Variant(P::Texto(p, "pTipoAgruparData"))}));
+  const bool totalizar = P::Flag(p, "pTotalizarSintetica", true);
+  const bool listarZero = P::Flag(p, "pListarContasMovimentoZero", true);
+  const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
+  const bool validarIFRS = P::Flag(p, "pValidarPeriodoIFRS", false);
+  const double percentual = P::Numero(p, "pPercentualCotas", 0);
+  const double fator = percentual == 0 || percentual == 100 ? 1.0 : percentual / 100.0;
+  std::string raiz = P::Texto(p, "pClassifConta");
+  while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
+  TnrwReport* relatorio = P::Relatorio(p);
+  cfg.PorFilial = relacionar;
+  cfg.PorDia = agrupar != 0;
+
+  auto cancelou = [&](int passo) {
+    if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
+      Interrompido = true;
+      return true;
+    }
+    return false;
+  };
+
+  if (validarIFRS && cfg.TemDataInicial) {
+    Nutilmoeda_u::TnOpcaoMoedaFuncional o = Nutilmoeda_u::LerOpcaoMoedaFuncional(cfg.CodigoEmpresa);
+    if (o.AdotaIFRS && o.DataAdocaoIFRS > 0 && cfg.DataInicial < o.DataAdocaoIFRS)
+      throw Exception(Format(Zhconsts::nCtbSDPPeriodoAnteriorIFRS, {Variant(FormatFloat("0000", cfg.CodigoEmpresa)),
+                                                                     Variant(DateToStr(cfg.DataInicial)),
+                                                                     Variant(DateToStr(o.DataAdocaoIFRS))}));
+  }
+
+  // ---- the chart, in classification order
+  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
+  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
+                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
+                                         : "";
+  const std::string sqlPlano = "select P.CONTACTB, P.CLASSIFCONTA, " + descr +
+                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO from PLANOESPEC P" +
+                               juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa";
+  auto plano = Nutildb::Query(sqlPlano, idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
+  ++FConsultas;
+  const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
+  ++FConsultas;
+  int tipoGrupo[10] = {0};
+  if (entraBalanco) {
+    std::string campos;
+    for (int g = 1; g <= 9; ++g) campos += (g > 1 ? ", " : "") + std::string("TIPOGRUPO") + std::to_string(g);
+    auto cfgPlano = Nutildb::Query("select " + campos + " from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                                   Variant(cfg.CodigoEmpresa));
+    ++FConsultas;
+    if (!cfgPlano->IsEmpty())
+      for (int g = 1; g <= 9; ++g) tipoGrupo[g] = cfgPlano->Fields(g - 1)->AsInteger();
+  }
+  const std::vector<Nctbsfuncoes_u::TnFaixa> faixas = Nctbsfuncoes_u::LerIntervaloNumerico(contaTexto);
+
+  std::vector<TConta> contas;
+  contas.reserve(std::size_t(plano->RecordCount()));
+  for (plano->First(); !plano->Eof(); plano->Next()) {
+    TConta c;
+    c.Codigo = plano->Fields(0)->AsLargeInt();
+    c.Classif = Trim(plano->Fields(1)->AsString());
+    c.Descr = plano->Fields(2)->AsString();
+    c.Tipo = plano->Fields(3)->AsInteger() == 1 ? 1 : 2;
+    const int grupo = Nctbsfuncoes_u::GrupoClassificacao(c.Classif);
+    c.Natureza = naturezas[grupo];
+    c.Participa = Nctbsfuncoes_u::ClassifSubordinada(c.Classif, raiz);
+    if (entraBalanco) {
+      int situacao = plano->Fields(4)->IsNull() ? 1 : plano->Fields(4)->AsInteger();
+      int codigo = Nutilctb_u::TipoBalancoConta(situacao, plano->Fields(5)->AsInteger(), tipoGrupo[grupo]);
+      if (!Nutilctb_u::ContaEntraBalanco(codigo, true)) c.Participa = false;
+    }
+    contas.push_back(std::move(c));
+  }
+  std::sort(contas.begin(), contas.end(), [](const TConta& a, const TConta& b) {
+    return std::tie(a.Classif, a.Tipo, a.Codigo) < std::tie(b.Classif, b.Tipo, b.Codigo);
+  });
+
+  // Account selection: the listed accounts, and what counts in their totals
+  // (a listed synthetic account brings its subtree).
+  if (!faixas.empty()) {
+    std::vector<std::string> raizes;
+    for (TConta& c : contas) {
+      c.Listada = Nctbsfuncoes_u::FaixaContem(faixas, c.Codigo);
+      if (c.Listada && c.Tipo == 1) raizes.push_back(c.Classif);
+    }
+    std::sort(raizes.begin(), raizes.end());
+    for (TConta& c : contas) {
+      if (c.Listada) continue;
+      // The nearest candidate root is the last one not after the classification.
+      auto it = std::upper_bound(raizes.begin(), raizes.end(), c.Classif);
+      bool sob = false;
+      while (it != raizes.begin() && !sob) {
+        --it;
+        if (Nctbsfuncoes_u::ClassifSubordinada(c.Classif, *it)) sob = true;
+        else if (c.Classif.compare(0, 1, *it, 0, 1) != 0) break;
+      }
+      if (!sob) c.Participa = false;
+    }
+  }
+  for (TConta& c : contas) {
+    c.Listada = c.Listada && c.Participa && (totalizar || c.Tipo == 2);
+  }
+  // Parents: the nearest participating synthetic account above, in one pass.
+  {
+    std::vector<int> pilha;
+    for (int i = 0; i < int(contas.size()); ++i) {
+      TConta& c = contas[std::size_t(i)];
+      if (!c.Participa) continue;
+      while (!pilha.empty() && !Nctbsfuncoes_u::ClassifSubordinada(c.Classif, contas[std::size_t(pilha.back())].Classif))
+        pilha.pop_back();
+      c.Pai = pilha.empty() ? -1 : pilha.back();
+      if (c.Tipo == 1) pilha.push_back(i);
+    }
+  }
+  std::unordered_map<int64_t, int> porCodigo;
+  int participantes = 0;
+  for (int i = 0; i < int(contas.size()); ++i)
+    if (contas[std::size_t(i)].Participa) {
+      porCodigo[contas[std::size_t(i)].Codigo] = i;
+      ++participantes;
+    }
+  if (participantes < int(contas.size())) {
+    cfg.RestringirContas = true;
+    for (const TConta& c : contas)
+      if (c.Participa) cfg.Contas.push_back(c.Codigo);
+  }
+  if (cancelou(1)) return;
+
+  // ---- the balances: a constant number of aggregate queries
+  TnResultadoSaldo r = CalcularSaldos(cfg);
+  FConsultas += r.Consultas;
+  FLinhasLidas = r.LinhasLidas;
+  FUsouArmazenado = r.UsouSaldoArmazenado;
+  FExisteMovimento = r.ExisteMovimento;
+  Param("pUsouValorCotacaoInvalida")->SetValue(r.CotacaoDesatualizada ? "1" : "0");
+  Param("pImplSaldoMoedaInvalida")->SetValue(r.ImplantadoSemMoeda ? "1" : "0");
+  if (cancelou(2)) return;
+
+  // ---- buckets
+  auto balde = [&](int32_t dia) -> int32_t {
+    if (agrupar == 0) return 0;
+    if (agrupar == 2) return int32_t(StartOfTheMonth(double(dia)));
+    return dia;
+  };
+  for (const TnMovimento& m : r.Movimentos) {
+    auto it = porCodigo.find(m.Conta);
+    if (it == porCodigo.end()) continue;
+    TNo& no = contas[std::size_t(it->second)].Nos[relacionar ? m.Filial : kConsolidado];
+    TSoma& s = no.Mov[balde(m.Dia)];
+    s.Deb += m.Debito;
+    s.Cred += m.Credito;
+  }
+  for (const TnSaldoAnterior& a : r.Anteriores) {
+    auto it = porCodigo.find(a.Conta);
+    if (it == porCodigo.end()) continue;
+    contas[std::size_t(it->second)].Nos[relacionar ? a.Filial : kConsolidado].Anterior += a.Saldo;
+  }
+  // The months of the period (grouping 2); an open side ends at the movement.
+  std::vector<int32_t> meses;
+  if (agrupar == 2) {
+    int32_t primeiro = 0, ultimo = 0;
+    if (cfg.TemDataInicial) primeiro = int32_t(StartOfTheMonth(cfg.DataInicial));
+    if (cfg.TemDataFinal) ultimo = int32_t(StartOfTheMonth(cfg.DataFinal));
+    int32_t menor = INT32_MAX, maior = INT32_MIN;
+    for (const TnMovimento& m : r.Movimentos) {
+      menor = std::min(menor, balde(m.Dia));
+      maior = std::max(maior, balde(m.Dia));
+    }
+    if (!primeiro) primeiro = menor != INT32_MAX ? menor : (ultimo ? ultimo : int32_t(StartOfTheMonth(Date())));
+    if (!ultimo) ultimo = maior != INT32_MIN ? std::max(maior, primeiro) : primeiro;
+    for (int32_t m = primeiro; m <= ultimo; m = int32_t(IncMonth(double(m), 1))) meses.push_back(m);
+  }
+  const std::size_t nb = agrupar == 2 ? meses.size() : 1;
+
+  // Share, company nodes, presence flags, then the roll-up.
+  for (TConta& c : contas) {
+    if (c.Nos.empty()) continue;
+    if (fator != 1.0)
+      for (auto& [b, no] : c.Nos) {
+        no.Anterior = Escalar(no.Anterior, fator);
+        for (auto& [k, s] : no.Mov) s.Deb = Escalar(s.Deb, fator), s.Cred = Escalar(s.Cred, fator);
+      }
+    if (relacionar) {
+      TNo total;
+      for (const auto& [b, no] : c.Nos) {
+        total.Anterior += no.Anterior;
+        for (const auto& [k, s] : no.Mov) total.Mov[k].Deb += s.Deb, total.Mov[k].Cred += s.Cred;
+      }
+      c.Nos[kConsolidado] = std::move(total);
+    }
+    for (auto& [b, no] : c.Nos) {
+      no.Tem.assign(nb, 0);
+      if (agrupar == 2) {
+        int64_t saldo = no.Anterior;
+        for (std::size_t i = 0; i < nb; ++i) {
+          auto it = no.Mov.find(meses[i]);
+          TSoma s = it != no.Mov.end() ? it->second : TSoma{};
+          no.Tem[i] = saldo != 0 || s.Deb != 0 || s.Cred != 0;
+          saldo += s.Deb - s.Cred;
+        }
+      } else {
+        bool tem = no.Anterior != 0;
+        for (const auto& [k, s] : no.Mov) tem = tem || s.Deb != 0 || s.Cred != 0;
+        no.Tem[0] = tem;
+      }
+    }
+    if (relacionar) {
+      TNo& total = c.Nos[kConsolidado];
+      for (const auto& [b, no] : c.Nos)
+        if (b != kConsolidado)
+          for (std::size_t i = 0; i < nb; ++i) total.Tem[i] |= no.Tem[i];
+    }
+  }
+  for (int i = int(contas.size()) - 1; i >= 0; --i) {
+    TConta& c = contas[std::size_t(i)];
+    if (c.Pai < 0 || c.Nos.empty()) continue;
+    TConta& pai = contas[std::size_t(c.Pai)];
+    for (const auto& [b, no] : c.Nos) {
+      TNo& alvo = pai.Nos[b];
+      if (alvo.Tem.empty()) alvo.Tem.assign(nb, 0);
+      alvo.Anterior += no.Anterior;
+      for (const auto& [k, s] : no.Mov) alvo.Mov[k].Deb += s.Deb, alvo.Mov[k].Cred += s.Cred;
+      for (std::size_t t = 0; t < nb; ++t) alvo.Tem[t] |= no.Tem[t];
+    }
+  }
+  if (cancelou(3)) return;
+
+  // ---- rows
+  res->BeginBulkLoad();
+  const Variant dataPeriodo = cfg.TemDataFinal ? Variant::Date(cfg.DataFinal) : Variant();
+  const TNo vazio{0, {}, std::vector<uint8_t>(nb, 0)};
+  for (const TConta& c : contas) {
+    if (!c.Listada) continue;
+    int sintFilial = 0;
+    if (relacionar) {
+      int filiais = 0;
+      for (const auto& [b, no] : c.Nos)
+        if (b != kConsolidado && std::any_of(no.Tem.begin(), no.Tem.end(), [](uint8_t t) { return t != 0; })) ++filiais;
+      sintFilial = filiais > 1 ? 1 : 0;
+    }
+    auto linha = [&](int filial, const Variant& data, int64_t anterior, int64_t deb, int64_t cred, bool tem, int sint) {
+      const int n = c.Natureza;
+      res->BulkAppend({Variant(static_cast<long long>(c.Codigo)), Variant(c.Classif), Variant(c.Tipo), Variant(c.Descr), data,
+                       Variant(filial), Variant(double(anterior * n) / 100.0), Variant(double(deb) / 100.0),
+                       Variant(double(cred) / 100.0), Variant(double((deb - cred) * n) / 100.0),
+                       Variant(double((anterior + deb - cred) * n) / 100.0), Variant(tem ? 0 : 1), Variant(sint)});
+    };
+    auto emitir = [&](const TNo& no, int filial, bool consolidado) {
+      // A branch row shows only where the branch has balance or movement.
+      auto mostra = [&](bool tem) { return consolidado ? (tem || listarZero) : tem; };
+      const int sint = consolidado ? sintFilial : 0;
+      if (agrupar == 0) {
+        TSoma s = no.Mov.empty() ? TSoma{} : no.Mov.begin()->second;
+        if (mostra(no.Tem[0])) linha(filial, dataPeriodo, no.Anterior, s.Deb, s.Cred, no.Tem[0], sint);
+      } else if (agrupar == 2) {
+        int64_t saldo = no.Anterior;
+        for (std::size_t i = 0; i < nb; ++i) {
+          auto it = no.Mov.find(meses[i]);
+          TSoma s = it != no.Mov.end() ? it->second : TSoma{};
+          if (mostra(no.Tem[i])) linha(filial, Variant::Date(meses[i]), saldo, s.Deb, s.Cred, no.Tem[i], sint);
+          saldo += s.Deb - s.Cred;
+        }
+      } else {
+        int64_t saldo = no.Anterior;
+        if (no.Mov.empty()) {
+          if (mostra(no.Tem[0])) linha(filial, dataPeriodo, saldo, 0, 0, no.Tem[0], sint);
+        }
+        for (const auto& [dia, s] : no.Mov) {
+          linha(filial, Variant::Date(dia), saldo, s.Deb, s.Cred, true, sint);
+          saldo += s.Deb - s.Cred;
+        }
+      }
+    };
+    auto it = c.Nos.find(kConsolidado);
+    emitir(it != c.Nos.end() ? it->second : vazio, 0, true);
+    if (relacionar)
+      for (const auto& [b, no] : c.Nos)
+        if (b != kConsolidado) emitir(no, b, false);
+  }
+  res->EndBulkLoad();
+  cancelou(4);
+}
+
+}  // namespace nrw

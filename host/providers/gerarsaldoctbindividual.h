@@ -1,0 +1,95 @@
+// TnCtbDPGerarSaldoCtbIndividual: the balances of a company's accounts for a
+// branch selection and a period, the provider behind the balance sheets,
+// trial balances, statements, trackings and the budget, revenue, expense,
+// ratio and audit reports.
+//
+// Parameters (text; names without regard to case) and their defaults:
+//   pCodigoEmpresa              company (required)
+//   pCodigoEstab                ""          branch interval ("1;3", "1-4"); "" = all branches
+//   pDataInicial                "01/01/0001" first day; blank or year 1 = no lower bound
+//   pDataFinal                  ""          last day; blank = no upper bound
+//   pContaCtb                   ""          accounts (interval of reduced codes); "" = all. A
+//                                           synthetic code lists that account with its subtree's
+//                                           totals. Only the listed accounts come back.
+//   pFiltrarContaCtb            "1"         accepted; "0" and "1" select alike
+//   pClassifConta               ""          the account of that classification, then those under it
+//   pCodigoHistCtb              ""          standard-history interval of the entries
+//   pFiltroOrigemLcto           ""          entry origins to include, ";"-separated ("AI",
+//                                           "LM;FP;"); "ZZ" includes the zeroing entries of the
+//                                           functional currency; "" = every origin
+//   pConsiderarFiltroLctoCtb    "1"         apply the application's entry filter
+//   pTipoSaldoCtb               "0"         0 corporate; 1 fiscal (IFRS adjustments, origin "AI", left out)
+//   pCodigoMoeda                "0"         0 or 1 = reais; the company's functional currency =
+//                                           its functional amounts; another = converted at the daily rate
+//   pGerarMoedaFuncionalEmReais "0"         "1": the functional amounts translated to reais
+//   pCodigoIdioma               ""          language of DESCRCONTA (PLANOESPECIDIOMA); "" = the chart's
+//   pRelacionarEstab            "0"         "1": besides each account's company row (CODIGOESTAB 0)
+//                                           one row per branch with balance or movement
+//   pTipoAgruparData            "0"         0 one row per account for the period (DATASALDO =
+//                                           pDataFinal); 1 per account and day with movement;
+//                                           2 per account and month of the period (DATASALDO =
+//                                           first day of the month)
+//   pTotalizarSintetica         "1"         synthetic rows carry their subtree's totals; "0" = no
+//                                           synthetic rows
+//   pListarContasMovimentoZero  "1"         "0" leaves out the rows with SEMSALDOMOV 1
+//   pConsiderarEntraBalanco     "0"         "1": only accounts entering the balance sheet
+//                                           (chart-cache code 1 or 10)
+//   pValidarPeriodoIFRS         "0"         "1": an IFRS adopter's period may not begin before the adoption
+//   pPercentualCotas            ""          a share (50 = half) applied to every amount; "", 0, 100 = whole
+//   pReferReport                ""          the report's handle: progress and cancel
+//   pUsarSaldoArmazenado        "1"         "0" sums the previous balance from the entries even
+//                                           when the stored daily sums could serve
+// Outputs (after each run): "pUsouValorCotacaoInvalida" and
+// "pImplSaldoMoedaInvalida", "1" when an outdated rate was used or an opening
+// balance had no amount in the currency, else "0".
+//
+// Result "nClientDataSet" (the same object for the provider's whole life; a
+// filter or index a caller set on it stays across runs): CONTACTB,
+// CLASSIFCONTA, TIPOCONTA (1 synthetic, 2 analytic), DESCRCONTA, DATASALDO,
+// CODIGOESTAB (0 = company row), SALDOANTERIOR, DEBITO, CREDITO, MOVIMENTO,
+// SALDOATUAL, SEMSALDOMOV (1 = neither balance nor movement), SINTFILIAL (1 on
+// a company row whose account has balance or movement in more than one
+// branch). Rows come in classification order, the company row before the
+// branch rows. Amounts are signed by the nature of the account's first-level
+// group: DEBITO and CREDITO are the period's sums; SALDOANTERIOR the balance
+// before pDataInicial; MOVIMENTO = (DEBITO - CREDITO) x nature; SALDOATUAL =
+// SALDOANTERIOR + MOVIMENTO. Positive is the natural side of the group.
+//
+// Property "ExisteMovimento": the run found movement within the filters.
+// Interrompido: the user cancelled in the report's progress display.
+#pragma once
+#include <string>
+
+#include "host/providers/dmpowerparam.h"
+
+namespace nrw {
+
+class TnCtbDPGerarSaldoCtbIndividual : public TnDMPowerParam {
+public:
+  TnCtbDPGerarSaldoCtbIndividual();
+  ~TnCtbDPGerarSaldoCtbIndividual() override;
+
+  // Every parameter back to its default.
+  void Inicializar() override;
+  void Executar() override;
+  Variant GetPropertyValue(const std::string& name) override;
+  std::string ClassName() const override { return "TnCtbDPGerarSaldoCtbIndividual"; }
+
+  bool ExisteMovimento() const { return FExisteMovimento; }
+  // Statements the last run sent to the database, and whether its previous
+  // balance came from the stored daily sums.
+  int ConsultasUltimaExecucao() const { return FConsultas; }
+  bool UsouSaldoArmazenado() const { return FUsouArmazenado; }
+  // Rows the balance statements of the last run returned (they grow with
+  // accounts, branches and days, not with entries).
+  int64_t LinhasLidasUltimaExecucao() const { return FLinhasLidas; }
+
+private:
+  void DefinirCampos();
+  bool FExisteMovimento = false;
+  int FConsultas = 0;
+  bool FUsouArmazenado = false;
+  int64_t FLinhasLidas = 0;
+};
+
+}  // namespace nrw

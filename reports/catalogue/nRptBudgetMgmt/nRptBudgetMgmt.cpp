@@ -1,0 +1,57 @@
+// Management budget: one line per budget line of the report's main query
+// (per cost centre when "pCentro" is 1), under the period of whole months
+// that the dates cover. A new company starts a new page numbered from 1
+// under its own header. The listing does not stop on a cancel.
+#include <memory>
+#include <string>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/rtl.h"
+#include "host/report/cabecalho.h"
+#include "reports/common/catalogue/walk.h"
+
+using namespace nrw;
+
+class TnRptBudgetMgmt : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+
+  std::string Versao() override { return "[versao: 1.1.4.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+};
+
+void TnRptBudgetMgmt::ImprimirInterno() {
+  catalogo::TLiberarAoSair<TnCabecalhoRelatorio> liberar(FCabecalho);
+
+  // 1-2. Progress total, the cost-centre choice and the period caption.
+  DataSet->First();
+  catalogo::TProgresso progresso(Report, DataSet->RecordCount(), false);
+  const int centro = StrToIntDef(RepParam("pCentro"), 0);
+  RepObjCaption("data", catalogo::LegendaPeriodoMensal(RepParam("pDataInicial"), RepParam("pDataFinal")));
+
+  // 3. The header object.
+  TField* fldEmpresa = DataSet->FieldByName("CodigoEmpresa");
+  TField* fldCentro = DataSet->FieldByName("CodigoCentroCusto");
+  FCabecalho = catalogo::CriarCabecalhoListagem(Report);
+  FCabecalho->Executar(fldEmpresa->AsInteger());
+
+  // 4. One line per row.
+  while (!DataSet->Eof()) {
+    if (centro == 1) RepObjCaption("Step_1.Codigocentrocusto", FormatFloat("#", fldCentro->AsFloat()));
+    RepPrintSection(8);
+    progresso.Avancar();  // a cancel does not stop this listing
+
+    const int empresa = fldEmpresa->AsInteger();
+    DataSet->Next();
+    if (!DataSet->Eof() && fldEmpresa->AsInteger() != empresa)
+      catalogo::IniciarEmpresa(Report, FCabecalho.get(), fldEmpresa->AsInteger());
+  }
+}
+
+NRW_MAIN_BLOCK(TnRptBudgetMgmt)

@@ -1,0 +1,35 @@
+// What the two opening-balance listings (accounting and management) share:
+// the two layouts chosen by "pQuebra" (headings by currency with account lines,
+// or headings by account with currency lines), the check that refuses any
+// other layout before printing, and the amount mask of their columns.
+#pragma once
+#include <string>
+
+namespace nrw::catalogo {
+
+// One level of the balance rows below the branch: its code and name fields
+// of the main query and the name shown in headings and column titles.
+struct TNivelSaldo {
+  const char* CampoCodigo;
+  const char* CampoNome;
+  const char* Nome;
+};
+
+inline constexpr TNivelSaldo kNivelMoeda{"CodigoMoeda", "NomeMoeda", "Moeda"};
+inline constexpr TNivelSaldo kNivelConta{"ContaCtb", "DescrConta", "Conta Contábil"};
+
+// The level of the group headings and the level of the lines.
+struct TQuebraSaldos {
+  TNivelSaldo Cabecalho;
+  TNivelSaldo Linha;
+};
+
+// "pQuebra" 1: currency headings with account lines; 2: account headings with
+// currency lines. Any other value raises Exception with a message naming the
+// value and the two choices, so the run ends before anything is printed.
+TQuebraSaldos EscolherQuebraSaldos(int quebra);
+
+// An amount of the debit and credit columns and totals ("##,###,##0.00").
+std::string FormatarValorSaldo(double valor);
+
+}  // namespace nrw::catalogo
