@@ -5,9 +5,9 @@
 // For each ledger size a demo ledger is generated (SQLite in --dir; with --pg
 // also on that PostgreSQL database, whose demo tables are replaced). Then, on
 // each engine, for company 1 and the second fiscal year:
-//   bare      the balances of every account for the year, the best the engine
-//             can do: debits and credits grouped per account straight from the
-//             covering (company, date, account, amount) indexes;
+//   bare      the balances of every account for the year, as bench_ledger
+//             times them: debits and credits grouped per account straight from
+//             the covering (company, date, account, amount) indexes;
 //   provider  TnCtbDPGerarSaldoCtbIndividual for the same company and year
 //             (previous balance, synthetic totals, result table), and the same
 //             with branch rows and with month grouping.
@@ -58,15 +58,18 @@ const int kEmpresa = 1;
 const std::string kIni = "01/01/" + std::to_string(kDemoFirstYear + 1);
 const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
 
-// The bare aggregate: balances of every account of the company for the year.
+// The bare aggregate: balances of every account of the company for the
+// year, the statement of bench/bench_ledger.
 const char* kBare =
-    "select 1 as LADO, L.CONTACTBDEB as CONTA, sum(L.VALORLCTOCTB) as VALOR from LCTOCTB L "
-    "where L.CODIGOEMPRESA = :pCodigoEmpresa and L.CONTACTBDEB is not null "
-    "and L.DATALCTOCTB >= :pDataInicial and L.DATALCTOCTB <= :pDataFinal group by L.CONTACTBDEB "
-    "union all "
-    "select 2, L.CONTACTBCRED, sum(L.VALORLCTOCTB) from LCTOCTB L "
-    "where L.CODIGOEMPRESA = :pCodigoEmpresa and L.CONTACTBCRED is not null "
-    "and L.DATALCTOCTB >= :pDataInicial and L.DATALCTOCTB <= :pDataFinal group by L.CONTACTBCRED";
+    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
+    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
+    " union all"
+    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
+    ") S group by CONTA order by CONTA";
 
 struct TResultado {
   double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0;
@@ -81,7 +84,7 @@ TResultado Rodar(TnConnection& conn, int runs) {
   r.Bare = Medir(runs, [&] {
     auto ds = conn.Query(kBare, valores);
     double s = 0;
-    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(2)->AsFloat();
+    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat() + ds->Fields(2)->AsFloat();
     if (s < 0) std::puts("");
   });
   TnCtbDPGerarSaldoCtbIndividual dm;
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
         GenerateDemoDatabase(pg, o);
         gerar = Agora() - a;
         auto conn = OpenConnection(pg);
-        conn->Execute("analyze", Variant());
+        conn->Execute("vacuum analyze", Variant());
         Imprimir("postgresql", n, gerar, Rodar(*conn, runs));
       }
     }

@@ -12,10 +12,8 @@
 #include "host/report/form.h"
 #include "tests/test_support.h"
 
-// The book-and-folio action is shared code of the report modules (their
-// static library); the test binary links the host only, so the sources come in here.
-#include "reports/common/catalogue/activecompany.cpp"
-#include "reports/common/catalogue/bookfolio.cpp"
+#include "reports/common/catalogue/activecompany.h"
+#include "reports/common/catalogue/bookfolio.h"
 
 using namespace nrw;
 using namespace nrwtest;

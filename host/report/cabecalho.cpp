@@ -212,8 +212,9 @@ void TnCabecalhoRelatorio::Preencher() {
   p->SetValues("CabEndereco", Endereco);
   p->SetValues("CabCidade", Cidade);
   p->SetValues("CabEstab", NomeEstab);
-  std::string titulo = p->GetValues("pTitulo");
-  p->SetValues("CabTitulo", titulo.empty() ? FReport->Definition().Title : titulo);
+  // The definition's title: reports name their own title variables, and
+  // several use "pTitulo" for a column heading.
+  p->SetValues("CabTitulo", FReport->Definition().Title);
   std::string di = p->GetValues("pDataInicial"), df = p->GetValues("pDataFinal");
   p->SetValues("CabPeriodo", !di.empty() && !df.empty() ? "Período: " + di + " a " + df : "");
   p->SetValues("CabFolha", FTextoFolha);

@@ -10,7 +10,7 @@
 //   [CabEndereco]  street, number        [CabCidade]    "Maceió - AL"
 //   [CabEstab]     "Estabelecimento: 0002 - Filial Centro" when a branch other than
 //                  the head office is loaded or the run prints per branch, else ""
-//   [CabTitulo]    "pTitulo" or the definition's title
+//   [CabTitulo]    the definition's title
 //   [CabPeriodo]   "Período: 01/01/2024 a 31/12/2024" when the report has both dates
 //   [CabFolha]     "Folha: 0001"         [CabLivro]     "Livro: 0001" (book and folio only)
 //   [CabLivroFolha] "Livro: 0001 - Folha: 0002" (book and folio), else the folio text
