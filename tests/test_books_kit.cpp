@@ -127,12 +127,6 @@ const char* kDefinicao = R"({
  ]
 })";
 
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
-
 std::vector<int> Numbers(const TPrintPage& p) {
   std::vector<int> out;
   for (const TPrintSection& s : p.Sections) out.push_back(s.Number);

@@ -15,12 +15,6 @@ using namespace nrwtest;
 
 namespace {
 
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
-
 // Texts of one object in the instances of one section, grouped by physical page.
 std::vector<std::vector<std::string>> ByPage(const TPrintLog& log, int section, const std::string& object) {
   std::vector<std::vector<std::string>> pages;
@@ -114,14 +108,7 @@ protected:
 
   static TPrintResult Print(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
                             int cancelAt = 0) {
-    TPrintRequest req;
-    req.Module = module;
-    req.ModulesDir = ModulesDir();
-    req.Database = Db;
-    req.Params = std::move(params);
-    req.CancelAt = cancelAt;
-    req.DataEmissao = "13/12/2026";
-    return PrintReport(req);
+    return PrintModule(module, Db, std::move(params), cancelAt);
   }
 
   static TempDir* Dir;

@@ -157,13 +157,7 @@ class DefinitionListings : public ::testing::Test {
   static void TearDownTestSuite() { delete Dir; }
 
   static TPrintResult Print(const std::string& module, Params params, const std::string& db = Db) {
-    TPrintRequest req;
-    req.Module = module;
-    req.ModulesDir = ModulesDir();
-    req.Database = db;
-    req.Params = std::move(params);
-    req.DataEmissao = "13/12/2026";
-    return PrintReport(req);
+    return PrintModule(module, db, std::move(params));
   }
   // The message of the run's exception ("" when it printed).
   static std::string Failure(const std::string& module, Params params) {

@@ -25,12 +25,6 @@ namespace {
 // round from their codes; in company 1 two accounts share the description
 // "Caixa" (110 and 220).
 const char* kFixture = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (1, 1, '11222333000181', 2, 'SP', 'Matriz');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (2, 1, '12345678909', 1, 'AL', 'Matriz');
 insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO) values (1, 'Administrador'), (2, 'Maria Oliveira');
 
 insert into CADPLANOPADRAO (CODIGOPADRAO, DESCRPLANO) values (1, 'Plano Padrão Varejo'), (2, 'Plano Padrão Agro');
@@ -119,12 +113,6 @@ std::vector<std::string> Lines(const TPrintLog& log) {
   return out;
 }
 
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
-
 // The page header's text of one object on every page.
 std::vector<std::string> HeaderTexts(const TPrintLog& log, const std::string& name) {
   std::vector<std::string> out;
@@ -142,7 +130,9 @@ protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
     Db = *Dir / "fixture.sqlite";
-    CreateSchemaDb(Db)->ExecuteScript(kFixture);
+    auto conn = CreateSchemaDb(Db);
+    conn->ExecuteScript(kDuasEmpresas);
+    conn->ExecuteScript(kFixture);
   }
   static void TearDownTestSuite() { delete Dir; }
 
@@ -485,6 +475,7 @@ TEST_F(CatalogueListings, EntryBatchesFailingSumQueryEndsTheRun) {
   std::string db = t / "sem_lancamentos.sqlite";
   {
     auto conn = CreateSchemaDb(db);
+    conn->ExecuteScript(kDuasEmpresas);
     conn->ExecuteScript(kFixture);
     conn->ExecuteScript("drop table LCTOCTB");
   }
@@ -623,6 +614,7 @@ TEST_F(CatalogueListings, PostgreSqlPrintsTheSameAsSqlite) {
   {
     auto conn = OpenConnection(pg);
     CreateSchema(*conn);
+    conn->ExecuteScript(kDuasEmpresas);
     conn->ExecuteScript(kFixture);
   }
 

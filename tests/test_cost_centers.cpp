@@ -16,12 +16,6 @@ namespace {
 
 // Company 1: 1 > 1.01 > 1.01.001, 1.02, then 2 > 2.01. Company 2: 10 > 10.1.
 const char* kFixture = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (1, 1, '11222333000181', 2, 'SP', 'Matriz');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (2, 1, '12345678909', 1, 'AL', 'Matriz');
 insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA) values
   (1, 1, '1', 'ADMINISTRATIVO', 1, 1),
   (1, 2, '1.01', 'DIRETORIA', 1, 1),
@@ -40,12 +34,6 @@ struct Line {
   std::string Classif;
   std::string Sintetico;
 };
-
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
 
 // The detail lines (sections 8 and 9) of a print log, in print order.
 std::vector<Line> Lines(const TPrintLog& log) {
@@ -82,19 +70,13 @@ protected:
     Dir = new TempDir();
     Db = *Dir / "fixture.sqlite";
     auto conn = CreateSchemaDb(Db);
+    conn->ExecuteScript(kDuasEmpresas);
     conn->ExecuteScript(kFixture);
   }
   static void TearDownTestSuite() { delete Dir; }
 
   TPrintResult Print(std::vector<std::pair<std::string, std::string>> params, int cancelAt = 0) {
-    TPrintRequest req;
-    req.Module = "nRptCostCenters";
-    req.ModulesDir = ModulesDir();
-    req.Database = Db;
-    req.Params = std::move(params);
-    req.CancelAt = cancelAt;
-    req.DataEmissao = "13/12/2026";
-    return PrintReport(req);
+    return PrintModule("nRptCostCenters", Db, std::move(params), cancelAt);
   }
 
   static TempDir* Dir;

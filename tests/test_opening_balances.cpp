@@ -120,12 +120,6 @@ const TPrintSection& Header(const TPrintLog& log, int page) {
   return h;
 }
 
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
-
 // A database per suite: the schema, the master data and the rows of the listing.
 class FixtureDb {
 public:
@@ -136,14 +130,7 @@ public:
   }
   TPrintResult Print(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
                      int cancelAt = 0) const {
-    TPrintRequest req;
-    req.Module = module;
-    req.ModulesDir = ModulesDir();
-    req.Database = Path;
-    req.Params = std::move(params);
-    req.CancelAt = cancelAt;
-    req.DataEmissao = "13/12/2026";
-    return PrintReport(req);
+    return PrintModule(module, Path, std::move(params), cancelAt);
   }
   TempDir Dir;
   std::string Path;

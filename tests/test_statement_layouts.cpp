@@ -24,12 +24,6 @@ namespace {
 // Layout 40 has lines but no CFGDRE row (no mask).
 // Company 1 is configured with layout 10, company 2 with layout 20.
 const char* kFixture = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (1, 1, '11222333000181', 2, 'SP', 'Matriz');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
-  values (2, 1, '12345678909', 1, 'AL', 'Matriz');
 insert into CFGPLANOESPEC (CODIGOEMPRESA, CODIGODRE) values (1, 10), (2, 20);
 insert into CFGDRE (CODIGODRE, DESCRDRE, MASCCLASSIFDRE, TIPODRE) values
   (10, 'DRE Alfa', '9.99.999', 2),
@@ -58,12 +52,6 @@ insert into DREDETALHE (CODIGODRE, CONTADRE, CONTADRECALC, OPERACAO) values
   (20, 3, 2, 1),
   (30, 1, 2, 1);
 )SQL";
-
-std::string Text(const TPrintSection& s, const std::string& name) {
-  for (const TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
 
 bool Visible(const TPrintSection& s, const std::string& name) {
   for (const TPrintObject& o : s.Objects)
@@ -143,20 +131,14 @@ protected:
     Dir = new TempDir();
     Db = *Dir / "fixture.sqlite";
     auto conn = CreateSchemaDb(Db);
+    conn->ExecuteScript(kDuasEmpresas);
     conn->ExecuteScript(kFixture);
   }
   static void TearDownTestSuite() { delete Dir; }
 
   static TPrintResult Print(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
                             int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
-    TPrintRequest req;
-    req.Module = module;
-    req.ModulesDir = modulesDir;
-    req.Database = Db;
-    req.Params = std::move(params);
-    req.CancelAt = cancelAt;
-    req.DataEmissao = "13/12/2026";
-    return PrintReport(req);
+    return PrintModule(module, Db, std::move(params), cancelAt, modulesDir);
   }
 
   static TempDir* Dir;

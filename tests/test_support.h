@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/app/runner.h"
 #include "host/data/connection.h"
+#include "host/report/printlog.h"
 
 namespace nrwtest {
 
@@ -82,5 +84,46 @@ inline std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path
   conn->ExecuteScript(ReadFile(SourceDir() + "/db/schema.sql"));
   return conn;
 }
+
+using TParams = std::vector<std::pair<std::string, std::string>>;
+
+// A print request for a module on a database, with a fixed emission date so
+// that page headers are the same every day.
+inline nrw::TPrintRequest PrintRequest(const std::string& module, const std::string& db, TParams params = {},
+                                       int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
+  nrw::TPrintRequest req;
+  req.Module = module;
+  req.ModulesDir = modulesDir;
+  req.Database = db;
+  req.Params = std::move(params);
+  req.CancelAt = cancelAt;
+  req.DataEmissao = "13/12/2026";
+  return req;
+}
+
+// Prints a module through the host, as nrw print does.
+inline nrw::TPrintResult PrintModule(const std::string& module, const std::string& db, TParams params = {},
+                                     int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
+  return nrw::PrintReport(PrintRequest(module, db, std::move(params), cancelAt, modulesDir));
+}
+
+// The printed text of a named object of a section instance ("<absent>" when
+// the section has no such object).
+inline std::string Text(const nrw::TPrintSection& s, const std::string& name) {
+  for (const nrw::TPrintObject& o : s.Objects)
+    if (o.Name == name) return o.Text;
+  return "<absent>";
+}
+
+// Two companies with their head offices: 1 "Alfa Indústria Ltda" (CNPJ, SP)
+// and 2 "Beta Comércio S.A." (CPF, AL).
+inline const char* const kDuasEmpresas = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
+  values (1, 1, '11222333000181', 2, 'SP', 'Matriz');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
+  values (2, 1, '12345678909', 1, 'AL', 'Matriz');
+)SQL";
 
 }  // namespace nrwtest
