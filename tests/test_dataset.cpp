@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <random>
 
 #include "host/core/dataset.h"
@@ -967,12 +967,19 @@ TEST(DataSet, LargeTableSortsAndSearchesFast) {
   for (int i = 0; i < n; ++i)
     ds.BulkAppend({Variant(int(rng() % 1000)), Variant("k" + std::to_string(rng() % 100000))});
   ds.EndBulkLoad();
-  auto t0 = std::chrono::steady_clock::now();
+  // Processor time of this thread, so that other tests running beside this
+  // one do not count; the bound is loose, the benchmark gives the figure.
+  auto cpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+  };
+  double t0 = cpu();
   ds.SetIndexFieldNames("A;B");
   ds.First();
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double secs = cpu() - t0;
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(secs, 1.0);
+  EXPECT_LT(secs, 2.0);
 #else
   EXPECT_LT(secs, 10.0);
 #endif

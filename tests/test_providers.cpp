@@ -458,6 +458,27 @@ TEST_P(Provedores, ConversaoDeMoeda) {
   EXPECT_EQ(c->Param("pImplSaldoMoedaInvalida")->GetValue(), "0");
 }
 
+// The functional currency: its own amounts (VALORLCTOMOEDA) and the zeroing
+// entries, no conversion; "ZZ" alone takes the zeroing entries; translated
+// back to reais at the daily rate on request.
+TEST_P(Provedores, MoedaFuncional) {
+  (**Banco).ExecuteScript(
+      "insert into CFGIFRSCTB (CODIGOEMPRESA, ADOTAIFRS, DATAADOCAOIFRS, USAMOEDAFUNCIONAL, CODIGOMOEDAFUNCIONAL, DATAINICIOMOEDAFUNC)"
+      " values (10, 1, '2023-01-01', 1, 2, '2023-01-01');"
+      "update LCTOCTB set VALORLCTOMOEDA = VALORLCTOCTB / 10;"
+      "insert into ZERAMENTOCTBMOEDA (CODIGOEMPRESA, CHAVEZERAMENTO, CODIGOESTAB, DATAZERAMENTO, CONTACTBDEB, CONTACTBCRED,"
+      " VALORZERAMENTO, CODIGOORIGLCTOCTB) values (10, 1, 1, '2024-02-15', 3101, 4101, 7, 'EN');");
+  auto f = Saldos("01/02/2024", "29/02/2024", {{"pCodigoMoeda", "2"}});
+  Conferir(Linhas(f->ClientDataSet()),
+           {{1102, 0, 400, 300, 100, 100}, {1101, 400, 50, 20, 30, 430}, {3101, 200, 7, 50, 43, 243}, {4101, 0, 20, 7, 13, 13}});
+  EXPECT_EQ(f->Param("pUsouValorCotacaoInvalida")->GetValue(), "0");
+  EXPECT_EQ(f->Param("pImplSaldoMoedaInvalida")->GetValue(), "0");
+  auto zz = Saldos("01/02/2024", "29/02/2024", {{"pCodigoMoeda", "2"}, {"pFiltroOrigemLcto", "ZZ"}});
+  Conferir(Linhas(zz->ClientDataSet()), {{3101, 0, 7, 0, -7, -7}, {1101, 0, 0, 0, 0, 0}});
+  auto reais = Saldos("01/02/2024", "05/02/2024", {{"pGerarMoedaFuncionalEmReais", "1"}});
+  Conferir(Linhas(reais->ClientDataSet()), {{1102, 0, 1600, 1200, 400, 400}, {1101, 2000, 0, 0, 0, 2000}});
+}
+
 // The result table is one object for the provider's life: a caller's filter
 // and index stay across runs; earlier parameters stay in force; Inicializar
 // restores the defaults.
@@ -713,6 +734,12 @@ TEST_P(Provedores, DiferencasDeLancamentos) {
   dif->DataFinal = EncodeDate(2024, 2, 9);
   dif->AbrirDiferencaGlobal();
   EXPECT_TRUE(ds->IsEmpty());
+  // The same through the provider protocol.
+  dm->Param("pCodigoEmpresa")->SetValue("10");
+  dm->Param("pDataInicial")->SetValue("10/02/2024");
+  dm->Executar();
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(dm->ClientDataSet(), ds);
   EXPECT_THROW(dif->SetCodigoEmpresa("dez"), Exception);
 
   // The detail by origin goes through the work table's own Append and Post.
@@ -809,6 +836,26 @@ TEST(RotinasContabeis, NiveisEClassificacoes) {
   EXPECT_EQ(Nctbsfuncoes_u::GrupoClassificacao("3.1"), 3);
   EXPECT_EQ(Nctbsfuncoes_u::GrupoClassificacao("X.1"), 1);
   EXPECT_EQ(Nctbsfuncoes_u::GrupoClassificacao("0.1"), 1);
+}
+
+TEST(RotinasContabeis, InscricoesEMenus) {
+  struct TCaso {
+    int Tipo;
+    std::string Numero, Esperado;
+    int TipoFinal;
+  };
+  for (const TCaso& c : std::vector<TCaso>{{2, "12345678000195", "12.345.678/0001-95", 2},
+                                           {2, "123.456.789-09", "123.456.789-09", 1},  // a CPF given as CNPJ
+                                           {1, "12.345.67890/12", "12.345.67890/12", 3},
+                                           {2, " sem número ", "sem número", 2}}) {
+    int tipo = c.Tipo;
+    EXPECT_EQ(Zhsfuncoes_u::FormatarInscrFederal(tipo, c.Numero, 1, false), c.Esperado) << c.Numero;
+    EXPECT_EQ(tipo, c.TipoFinal) << c.Numero;
+  }
+  EXPECT_EQ(Zhsfuncoes_u::FormatarInscricaoEstadual("  "), "ISENTO");
+  EXPECT_EQ(Zhsfuncoes_u::FormatarInscricaoEstadual(" 110.042.490.114 "), "110.042.490.114");
+  EXPECT_EQ(Zhsfuncoes_u::GetMenuAction("actTnCtbDMOpcaoIFRS"), "Contabilidade > Configurações > Opção pelo IFRS");
+  EXPECT_EQ(Zhsfuncoes_u::GetMenuAction("actOutra"), "actOutra");
 }
 
 // Title rows re-totalled from the analytic rows beneath them; branch rows of

@@ -9,6 +9,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/report/cabecalho.h"
 #include "host/report/report.h"
 
 namespace nrw {
@@ -20,6 +21,33 @@ std::string RetirarUltimoNivelClassificacao(const std::string& classif) {
   std::string c = Trim(classif);
   std::size_t p = c.rfind('.');
   return p == std::string::npos ? std::string() : c.substr(0, p);
+}
+
+std::string FormatarInscrFederal(int& tipo, const std::string& numero, int, bool) {
+  std::string digitos;
+  for (char c : numero)
+    if (c >= '0' && c <= '9') digitos += c;
+  if (digitos.empty()) return Trim(numero);
+  if (digitos.size() == 11) tipo = 1;
+  else if (digitos.size() == 14) tipo = 2;
+  else if (digitos.size() == 12) tipo = 3;
+  return FormatarInscricao(tipo, digitos);
+}
+
+std::string FormatarInscricaoEstadual(const std::string& numero) {
+  std::string t = Trim(numero);
+  return t.empty() ? "ISENTO" : t;
+}
+
+std::string GetMenuAction(const std::string& acao) {
+  static const std::pair<const char*, const char*> menus[] = {
+      {"actTnCtbDMOpcaoIFRS", "Contabilidade > Configurações > Opção pelo IFRS"},
+      {"actTnCtbDMOpcaoMoedaFuncional", "Contabilidade > Configurações > Opção pela Moeda Funcional"},
+      {"actTnCtbDMFiltroLctoCtb", "Contabilidade > Lançamentos > Filtro de Lançamentos"},
+  };
+  for (const auto& [nome, caminho] : menus)
+    if (SameText(acao, nome)) return caminho;
+  return acao;
 }
 
 namespace {

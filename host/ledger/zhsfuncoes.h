@@ -18,6 +18,19 @@ int QtdNiveis(const std::string& classif);
 // text after the first level ("1" -> "").
 std::string RetirarUltimoNivelClassificacao(const std::string& classif);
 
+// A federal registration formatted by its kind (1 CPF, 2 CNPJ, 3 CEI): the
+// digits of `numero` (other characters dropped). A number whose digit count
+// belongs to another kind (11 CPF, 14 CNPJ, 12 CEI) changes `tipo` to it.
+// The company and the flag of the callers are accepted; the format does not
+// depend on them. Text that is not a registration comes back trimmed.
+std::string FormatarInscrFederal(int& tipo, const std::string& numero, int codigoEmpresa = 0, bool = false);
+// A state registration as stored, trimmed; "ISENTO" when blank.
+std::string FormatarInscricaoEstadual(const std::string& numero);
+// The menu path of an application action, for messages that send the user
+// there ("Contabilidade > Configurações > Opção pelo IFRS"); the action's name
+// itself when it is not one the reports name.
+std::string GetMenuAction(const std::string& acao);
+
 // A day (and branch) whose debits and credits differ.
 struct TnDiferencaLcto {
   int CodigoEstab = 0;       // 0 unless the search is per branch

@@ -233,7 +233,10 @@ void TnCtbDPConsultaContaCtb::Executar() {
   std::vector<int64_t> codigos;
   for (const TConta& c : contas) codigos.push_back(c.Codigo);
   std::sort(codigos.begin(), codigos.end());
-  const bool restringir = contas.size() < linhasPlano.size();
+  // Restrict the statements only to a proper part of the analytic accounts.
+  const std::size_t analiticas = std::size_t(std::count_if(linhasPlano.begin(), linhasPlano.end(),
+                                                           [](const TLinhaPlano& l) { return l.Tipo != 1; }));
+  const bool restringir = contas.size() < analiticas;
   if (restringir) {
     cfg.RestringirContas = true;
     cfg.Contas = codigos;

@@ -35,10 +35,13 @@ public:
   bool PorFilial() const { return FTipoDiferenca == 1; }
   // The company, as text (raises Exception for text that is not a code).
   void SetCodigoEmpresa(const std::string& codigo);
+  void SetCodigoEmpresa(int codigo) { FCodigoEmpresa = codigo; }
   int CodigoEmpresa() const { return FCodigoEmpresa; }
   // The days examined: from DataInicial to DataFinal, both included; 0 leaves that side open.
   TDateTime DataInicial = 0;
   TDateTime DataFinal = 0;
+  void SetDataInicial(TDateTime d) { DataInicial = d; }
+  void SetDataFinal(TDateTime d) { DataFinal = d; }
 
   // Fills the difference dataset for the company.
   void AbrirDiferencaGlobal();

@@ -23,6 +23,7 @@ public:
   std::string GetValue() const { return FValue; }
   std::string AsString() const { return FValue; }
   void SetValue(const std::string& text);
+  void SetAsString(const std::string& text) { SetValue(text); }
   void SetAsInteger(int64_t v);
   void SetAsDate(TDateTime d);       // dd/mm/yyyy
   void SetAsFloat(double v);

@@ -1,0 +1,767 @@
+// Journal (Livro Diário): the legal book that lists every entry of the
+// ledger day by day, for one company or several, or one book per company and
+// branch. The detailed model prints each entry side under its account
+// heading with daily totals; in the graphic layout the page balance is
+// carried from page to page ("Saldo a Transportar:" / "Saldo Transportado:").
+// A company whose debits and credits differ is blocked with a message. Every
+// printed heading, line and total is also a row of the export table, which
+// replaces the report's main query.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/books/opcoes.h"
+#include "host/books/utilmoeda.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/providers/valorsaldodebcred.h"
+#include "host/report/cabecalho.h"
+#include "host/report/nrwutilapp.h"
+#include "reports/common/books/paginas.h"
+
+using namespace nrw;
+
+namespace {
+
+const char* const kMascara = "##,###,##0.00";
+
+std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+
+int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
+  std::string t = Trim(p->GetValues(name));
+  return t.empty() ? padrao : StrToInt(t);
+}
+
+}  // namespace
+
+class TnRptJournal : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnRptJournal() override { Liberar(); }
+
+  std::string Versao() override { return "[versao: 1.1.112.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  // ---- page events ----
+  void DoBeforeSection(int s);
+  void DoAfterSection(int s);
+  void EncerrarFolha();
+  void TransportarSaldoFolha(bool mostrar);
+  void ImprimirFolhaEmBranco(int empresa, bool verso);
+  void QuebrarTextoLancamento();
+  double ConverterValorMoeda(double v, TDateTime d);
+  double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
+  std::vector<int> BlocoFechamento() const;
+
+  // ---- run ----
+  void MontarListaEmpresas();
+  bool VerificarMoedaFuncional(int empresa, int filial);
+  void Liberar();
+
+  // ---- detailed model ----
+  std::string CampoValorLcto() const { return FGerarSaldoMoedaFuncional ? "VALORLCTOMOEDA" : "VALORLCTOCTB"; }
+  std::string CondicaoFilial() const;
+  std::string MontarSQLDetalhado() const;
+  std::string MontarSQLZeramentoDetalhado() const;
+  void AbrirConsultaDetalhado(int empresa, int filial);
+  bool ImprimirDetalhado(int empresa, int filial);
+  void ExportarLinhaDetalhado(const std::string& historico, const std::string& classificacao,
+                              const std::string& codigo, const std::string& data, const std::string& documento,
+                              const std::string& debito, const std::string& credito);
+  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
+  std::string Par(const std::string& n) { return Report->GetParams()->GetValues(n); }
+
+  int FModelo = 1;
+  int FGrafico = 0;
+  int FIncDetalhado = 1;
+  int FOrdemDetalhado = 1;
+  int FIncSimplificado = 1;
+  int FCodigoIdioma = 0;
+  int FCodigoMoeda = 0;
+  int FTotPagina = 0;
+  bool FContinuacao = false;
+  bool FImprimeRecTodasFolhas = false;
+  bool FImpRelCadaFilial = false;
+  bool FGerarSaldoMoedaFuncional = false;
+  bool FImprimindoReconhecimento = false;
+  double FSaldoDebPag = 0;
+  double FSaldoCredPag = 0;
+  TDateTime FDataInicial = 0;
+  TDateTime FDataFinal = 0;
+  TColor FCorZebra = 0xFFFFFF;
+  std::string FCodigoEstabParam;
+
+  // The entry query and the option values its text was built with: the text
+  // is rebuilt when the functional-currency option or the per-branch mode of
+  // the company row differs from those, so that each company reads its own
+  // amount column and zeroing entries.
+  TnClientDataSet* curLctoCtb = nullptr;
+  bool FSQLMoedaFuncional = false;
+  bool FSQLPorFilial = false;
+  TField *fOrigem = nullptr, *fChave = nullptr, *fData = nullptr, *fConta = nullptr, *fValor = nullptr,
+         *fDescrHist = nullptr, *fCompl = nullptr, *fDcto = nullptr, *fDescrConta = nullptr, *fClassif = nullptr,
+         *fCodEstab = nullptr, *fApelido = nullptr;
+  TnClientDataSet* curNaturezaGrupo = nullptr;
+  TnClientDataSet* cdsLivroDiario = nullptr;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  std::unique_ptr<TnDMValorSaldoDebCred> FDiferenca;
+};
+
+// ---------------------------------------------------------------- page events
+
+std::vector<int> TnRptJournal::BlocoFechamento() const {
+  const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
+  return {26, q, 9, 5, 27, 2, 25, 1};
+}
+
+void TnRptJournal::DoBeforeSection(int s) {
+  if (FImprimindoReconhecimento) return;
+  if (s == 1) {
+    Report->SetPageHeaderHeight(FModelo == 1 ? 176 : 224);
+    ++FTotPagina;
+  }
+  static const int kZebradas[] = {9, 10, 12, 14, 15, 16, 19, 22, 23, 25};
+  if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
+    Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
+  if (s == 1) return;
+  const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
+  if (FImprimeRecTodasFolhas) {
+    if (!Report->NativeCanPrintSection(std::vector<int>{26, q, 9, 4, 27, 2, 25, 1})) {
+      FImprimindoReconhecimento = true;
+      TransportarSaldoFolha(s != 11 && s != 12);
+      FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
+                                        FGrafico == 1, -1, "MemoRec", "DataRec");
+      EncerrarFolha();
+      FImprimindoReconhecimento = false;
+    }
+  } else if (!Report->NativeCanPrintSection(std::vector<int>{25, 3})) {
+    FImprimindoReconhecimento = true;
+    TransportarSaldoFolha(s != 11 && s != 12);
+    EncerrarFolha();
+    FImprimindoReconhecimento = false;
+  }
+}
+
+void TnRptJournal::DoAfterSection(int s) {
+  if (s == 1) {
+    if (FCabecalho) FCabecalho->ImpressaoCabecalho();
+    RepPrintSection(FModelo == 1 ? 8 : (FIncSimplificado == 1 ? 13 : 21));
+    if (FGrafico == 0) RepPrintSection(11);
+    if (FGrafico == 1 && SaldoPagina() != 0) {
+      Par("R8", "Saldo Transportado:");
+      Par("R9", FormatFloat(kMascara, SaldoPagina()));
+      RepPrintSection(25);
+    }
+    if (FContinuacao) RepPrintSection(FModelo == 1 ? 16 : 19);
+  }
+  if (FGrafico == 1 && s == 12 && Report->NativeCanPrintSection(11)) RepPrintSection(11);
+}
+
+void TnRptJournal::TransportarSaldoFolha(bool mostrar) {
+  if (FGrafico != 1 || !mostrar || SaldoPagina() == 0) return;
+  Par("R8", "Saldo a Transportar:");
+  Par("R9", FormatFloat(kMascara, SaldoPagina()));
+  RepPrintSection(25);
+}
+
+void TnRptJournal::EncerrarFolha() {
+  if (FGrafico == 1) FCorZebra = 0xDDDDDD;
+  if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+}
+
+void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
+  FCabecalho->Executar(empresa);
+  Par("R1", "");
+  const int rf = ParamInt(Report->GetParams(), "ReportFor", 1);
+  std::string texto;
+  TnpqLabel* etq = Report->LabelByName("Etiqueta26");
+  if (verso) {
+    texto = rf == 1 ? "E M     B R A N C O" : "                  E M     B R A N C O";
+    if (etq) {
+      etq->Font.Style = fsBold;
+      etq->Font.Size = 10;
+    }
+  } else {
+    texto = rf == 1 ? "P E R Í O D O    S E M    M O V I M E N T O"
+                    : "        P E R Í O D O   S E M   M O V I M E N T O";
+  }
+  const int q = FCabecalho->QtdLinhasTermo();
+  for (int i = 1; i <= 54; ++i) {
+    if (i == 25)
+      Par("R1", std::string(rf == 1 ? 100 : 25, ' ') + texto);
+    else
+      Par("R1", std::string(std::size_t(i) * (rf == 1 ? 5 : 2), ' ') + "**");
+    if (!Report->NativeCanPrintSection(std::vector<int>{26, q, 9, 4, 27, 2})) break;
+    RepPrintSection(17);
+    if (etq) {
+      etq->Font.Style = 0;
+      etq->Font.Size = 8;
+    }
+  }
+}
+
+void TnRptJournal::QuebrarTextoLancamento() {
+  auto linhas = [](const std::string& t) {
+    std::vector<std::string> v;
+    std::string cur;
+    for (char c : t) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        v.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty() || v.empty()) v.push_back(cur);
+    return v;
+  };
+  std::vector<std::string> l1 = linhas(Par("R1")), l2 = linhas(Par("R2")), l3 = linhas(Par("R3")),
+                           l5 = linhas(Par("R5"));
+  const std::string r4 = Par("R4"), r10 = Par("R10");
+  Par("R4", "");
+  Par("R10", "");
+  auto tamanho = [](const std::vector<std::string>& v) {
+    std::size_t n = 0;
+    for (const std::string& s : v) n += s.size() + 2;
+    return n;
+  };
+  if (FModelo == 1) {
+    if (tamanho(l1) > 50)
+      if (TnpqLabel* m = Report->LabelByName("Memorando1")) Report->WrapText(l1, m, true, true);
+  } else if (FIncSimplificado == 1) {
+    if (tamanho(l3) > 70)
+      if (TnpqLabel* m = Report->LabelByName("Etiqueta18")) Report->WrapText(l3, m, true, true);
+  } else if (tamanho(l3) > 35) {
+    if (TnpqLabel* m = Report->LabelByName("Etiqueta41")) Report->WrapText(l3, m, true, true);
+  }
+  const std::size_t n = std::max({l1.size(), l2.size(), l3.size()});
+  const int secao = FModelo == 1 ? 9 : (FIncSimplificado == 1 ? 14 : 22);
+  auto at = [](const std::vector<std::string>& v, std::size_t i) { return i < v.size() ? v[i] : std::string(); };
+  for (std::size_t i = 0; i < n; ++i) {
+    Par("R1", at(l1, i));
+    Par("R2", at(l2, i));
+    Par("R3", at(l3, i));
+    Par("R5", at(l5, i));
+    if (i + 1 < n) RepPrintSection(secao);
+  }
+  Par("R4", r4);
+  Par("R10", r10);
+}
+
+double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
+  if (FCodigoMoeda == 0 || FGerarSaldoMoedaFuncional) return v;
+  return Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(d).ConverterValorEmMoeda(v);
+}
+
+// ---------------------------------------------------------------- detailed model
+
+std::string TnRptJournal::CondicaoFilial() const {
+  if (FImpRelCadaFilial) return "and L.CODIGOESTAB   = :pCodigoEstab ";
+  std::string f = Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, FCodigoEstabParam, {1}, true, 0);
+  return f.empty() ? "" : f + " ";
+}
+
+std::string TnRptJournal::MontarSQLDetalhado() const {
+  const std::string valor = CampoValorLcto();
+  const std::string filial = CondicaoFilial();
+  auto lado = [&](const char* origem, const char* conta) {
+    const std::string c = conta;
+    return std::string("select CAST('") + origem + "' as varChar(1)) ORIGEM, L.CHAVELCTOCTB, L.DATALCTOCTB, L." + c +
+           " CONTACTB, L." + valor +
+           " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) "
+           "DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, E.APELIDOESTAB from LCTOCTB L left join HISTORICOCTB H on "
+           "L.CODIGOHISTCTB = H.CODIGOHISTCTB join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           c +
+           " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
+           "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATALCTOCTB between :pDataInicial and :pDataFinal and "
+           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
+           filial + "and L." + valor + " > 0 ";
+  };
+  std::string sql = lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
+  if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoDetalhado();
+  if (FOrdemDetalhado == 1)
+    sql += " order by 3, 1 Desc, 2";
+  else if (FOrdemDetalhado == 2)
+    sql += " order by 3, 2, 1 Desc";
+  else
+    sql += " order by 3, 10, 9";
+  return sql;
+}
+
+std::string TnRptJournal::MontarSQLZeramentoDetalhado() const {
+  const std::string filial = CondicaoFilial();
+  auto lado = [&](const char* origem, const char* conta) {
+    const std::string c = conta;
+    return std::string("select CAST('") + origem + "' as varChar(1)) Origem, L.CHAVEZERAMENTO ChaveLctoCtb, " +
+           "L.DATAZERAMENTO DataLctoCtb, L." + c +
+           " ContaCtb, L.VALORZERAMENTO ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, cast('' as varchar(20)) "
+           "NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, "
+           "E.APELIDOESTAB from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB "
+           "join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           c +
+           " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
+           "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATAZERAMENTO between :pDataInicial and :pDataFinal and "
+           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
+           filial;
+  };
+  return lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
+}
+
+void TnRptJournal::AbrirConsultaDetalhado(int empresa, int filial) {
+  VariantArray valores{Variant(static_cast<long long>(FCodigoIdioma)), Variant::Date(FDataInicial),
+                       Variant::Date(FDataFinal), Variant(static_cast<long long>(empresa))};
+  if (FImpRelCadaFilial) valores.push_back(Variant(static_cast<long long>(filial)));
+  if (curLctoCtb && (FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial))
+    Nutildb::DestruirSQL(curLctoCtb);
+  if (!curLctoCtb) {
+    curLctoCtb = Nutildb::ExecutarSQL(MontarSQLDetalhado(), VarArrayOf(valores), true, true, -1, "", nullptr, true);
+    FSQLMoedaFuncional = FGerarSaldoMoedaFuncional;
+    FSQLPorFilial = FImpRelCadaFilial;
+    fOrigem = curLctoCtb->FieldByName("Origem");
+    fChave = curLctoCtb->FieldByName("ChaveLctoCtb");
+    fData = curLctoCtb->FieldByName("DataLctoCtb");
+    fConta = curLctoCtb->FieldByName("ContaCtb");
+    fValor = curLctoCtb->FieldByName("ValorLctoCtb");
+    fDescrHist = curLctoCtb->FieldByName("DescrHistCtb");
+    fCompl = curLctoCtb->FieldByName("ComplHist");
+    fDcto = curLctoCtb->FieldByName("NumeroDcto");
+    fDescrConta = curLctoCtb->FieldByName("DescrConta");
+    fClassif = curLctoCtb->FieldByName("ClassifConta");
+    fCodEstab = curLctoCtb->FieldByName("CodigoEstab");
+    fApelido = curLctoCtb->FieldByName("ApelidoEstab");
+  } else {
+    Nutildb::RefreshSQL(curLctoCtb, VarArrayOf(valores), true);
+  }
+}
+
+void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const std::string& classificacao,
+                                          const std::string& codigo, const std::string& data,
+                                          const std::string& documento, const std::string& debito,
+                                          const std::string& credito) {
+  try {
+    DataSet->Append();
+    DataSet->FieldByName("Historico")->SetAsString(historico);
+    DataSet->FieldByName("Classificacao")->SetAsString(classificacao);
+    DataSet->FieldByName("Codigo")->SetAsString(codigo);
+    DataSet->FieldByName("Data")->SetAsString(data);
+    DataSet->FieldByName("Documento")->SetAsString(documento);
+    DataSet->FieldByName("Debito")->SetAsString(debito.empty() ? "0" : debito);
+    DataSet->FieldByName("Credito")->SetAsString(credito.empty() ? "0" : credito);
+    DataSet->Post();
+  } catch (const std::exception&) {
+    throw Exception("Problema ao carregar Dados para Exportação.");
+  }
+}
+
+bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
+  FContinuacao = false;
+  double diaDeb = 0, diaCred = 0;
+  AbrirConsultaDetalhado(empresa, filial);
+  if (curLctoCtb->IsEmpty()) return true;
+  const int total = curLctoCtb->RecordCount();
+  int contador = 0;
+  FCabecalho->Executar(empresa);
+
+  // One work row of the order that prints an account's debits and credits apart.
+  struct TLinha {
+    std::string Filial, Historico, Documento;
+    TDateTime Data = 0;
+    double Valor = 0;
+    int Chave = 0;
+  };
+  std::vector<TLinha> debitos, creditos;
+
+  auto coluna5 = [&](int chave, const std::string& dcto, TDateTime data) {
+    if (FIncDetalhado == 1)
+      Par("R5", IntToStr(chave));
+    else if (FIncDetalhado == 2)
+      Par("R5", dcto);
+    else if (FIncDetalhado == 3)
+      Par("R5", FmtData(data));
+  };
+  auto etiqueta2 = [&] {
+    if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
+  };
+  auto cabecalhoConta = [&] {
+    Par("R1", fDescrConta->AsString());
+    Par("R2", fClassif->AsString());
+    Par("R3", fConta->AsString());
+    ExportarLinhaDetalhado(Par("R1"), Par("R2"), Par("R3"), "", "", "", "");
+    RepPrintSection(10);
+  };
+  auto proximoCabecalho = [&] {
+    Par("R1", fDescrConta->AsString());
+    Par("R2", fClassif->AsString());
+    Par("R3", fConta->AsString());
+    FContinuacao = false;
+    ExportarLinhaDetalhado(Par("R1"), Par("R2"), Par("R3"), "", "", "", "");
+    RepPrintSection(10);
+  };
+  TDateTime diaLembrado = 0;
+  auto totaisDia = [&] {
+    Par("R1", FmtData(diaLembrado));
+    Par("R2", FormatFloat(kMascara, diaDeb));
+    Par("R3", FormatFloat(kMascara, diaCred));
+    diaDeb = diaCred = 0;
+    FSaldoDebPag = FSaldoCredPag = 0;
+    TnpqLabel* e3 = Report->LabelByName("Etiqueta3");
+    TnpqLabel* fonte = Report->LabelByName(FIncDetalhado == 3 ? "Et_OptDet" : "Etiqueta2");
+    if (e3 && fonte) {
+      e3->Left = fonte->Left;
+      e3->Width = fonte->Width;
+      e3->Alignment = fonte->Alignment;
+    }
+    FContinuacao = false;
+    ExportarLinhaDetalhado("Totais do Dia ", "", "", Par("R1"), "", Par("R2"), Par("R3"));
+    RepPrintSection(12);
+    if (FGrafico == 0 && Report->NativeCanPrintSection(11)) RepPrintSection(11);
+    for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
+  };
+  // Prints the current line variables (section 9), feeding the page sums.
+  auto imprimirLinha = [&](double valor, bool credito) {
+    if (FGrafico == 1) {
+      QuebrarTextoLancamento();
+      RepPrintSection(9);
+      (credito ? FSaldoCredPag : FSaldoDebPag) += RoundHalfAway(valor, 4);
+    } else {
+      RepPrintSection(9);
+    }
+  };
+
+  cabecalhoConta();
+  if (FOrdemDetalhado == 2) {
+    Par("C1", fDescrConta->AsString());
+    Par("C2", fClassif->AsString());
+    Par("C3", fConta->AsString());
+    FContinuacao = true;
+  }
+
+  while (!curLctoCtb->Eof()) {
+    if (Report->CSLShowProgress(++contador, total)) return false;
+    const bool credito = fOrigem->AsString() == "C";
+    const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
+    const double conta = fConta->AsFloat();
+    const TDateTime data = fData->AsDateTime();
+    const std::string descr = fDescrConta->AsString(), classif = fClassif->AsString();
+    const std::string hist = Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString()));
+    const std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
+
+    if (FOrdemDetalhado == 1) {
+      // Grouping step: gather the rows of one account on one day.
+      (credito ? creditos : debitos).push_back({estab, hist, fDcto->AsString(), data, valor, fChave->AsInteger()});
+      (credito ? diaCred : diaDeb) += valor;
+      diaLembrado = data;
+      curLctoCtb->Next();
+      if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+      FContinuacao = true;
+      Par("C1", descr);
+      Par("C2", classif);
+      Par("C3", FloatToStr(conta));
+      const bool naturezaDevedora =
+          Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false) == 1;
+      auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
+        std::stable_sort(t.begin(), t.end(), [](const TLinha& a, const TLinha& b) { return a.Chave < b.Chave; });
+        for (const TLinha& l : t) {
+          Par("R10", l.Filial);
+          Par("R1", Nutil::MontarHist(l.Historico, ""));
+          Par("R2", FmtData(l.Data));
+          etiqueta2();
+          const std::string deb = tabelaCredito ? " " : FormatFloat(kMascara, l.Valor);
+          const std::string cred = tabelaCredito ? FormatFloat(kMascara, l.Valor) : " ";
+          Par("R3", deb);
+          Par("R4", cred);
+          coluna5(l.Chave, l.Documento, l.Data);
+          const std::string historico = Par("R1"), dataTxt = Par("R2"), col5 = Par("R5");
+          imprimirLinha(l.Valor, tabelaCredito);
+          // The document or key column is exported for both natures.
+          ExportarLinhaDetalhado(historico, "", "", dataTxt, col5, deb, cred);
+        }
+      };
+      if (naturezaDevedora) {
+        imprimirTabela(debitos, false);
+        imprimirTabela(creditos, true);
+      } else {
+        imprimirTabela(creditos, true);
+        imprimirTabela(debitos, false);
+      }
+      debitos.clear();
+      creditos.clear();
+      if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
+      if (!curLctoCtb->Eof()) proximoCabecalho();
+      continue;
+    }
+
+    // Line step (orders 2 and 3): one printed line per row.
+    Par("R1", hist);
+    Par("R10", estab);
+    Par("R2", FmtData(data));
+    etiqueta2();
+    const std::string texto = FormatFloat(kMascara, valor);
+    const std::string deb = credito ? " " : texto, cred = credito ? texto : " ";
+    Par("R3", deb);
+    Par("R4", cred);
+    coluna5(fChave->AsInteger(), fDcto->AsString(), data);
+    const std::string col5 = Par("R5");
+    imprimirLinha(valor, credito);
+    ExportarLinhaDetalhado(hist, "", "", FmtData(data), col5, deb, cred);
+    (credito ? diaCred : diaDeb) += valor;
+    diaLembrado = data;
+    curLctoCtb->Next();
+    if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+    if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
+    if (!curLctoCtb->Eof()) {
+      proximoCabecalho();
+      Par("C1", fDescrConta->AsString());
+      Par("C2", fClassif->AsString());
+      Par("C3", fConta->AsString());
+      FContinuacao = true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- run
+
+void TnRptJournal::MontarListaEmpresas() {
+  const std::string empresas = Trim(Par("pCodigoEmpresa"));
+  std::string sql;
+  if (!FImpRelCadaFilial) {
+    sql = "select CODIGOEMPRESA ,NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
+    if (!empresas.empty())
+      sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
+    sql += " order by CODIGOEMPRESA";
+  } else {
+    sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB CODIGOFILIAL,CAST (0 as integer) LIVRO ,CAST (0 as "
+          "integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "
+          "F.CODIGOEMPRESA where 0 = 0 ";
+    if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
+    if (!FCodigoEstabParam.empty())
+      sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, FCodigoEstabParam, {1}, true, 1);
+    sql += " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
+  }
+  cdsLivroDiario = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
+}
+
+bool TnRptJournal::VerificarMoedaFuncional(int empresa, int filial) {
+  FGerarSaldoMoedaFuncional = false;
+  if (FCodigoMoeda == 0) return true;
+  try {
+    const std::string estab = FImpRelCadaFilial ? IntToStr(filial) : FCodigoEstabParam;
+    FGerarSaldoMoedaFuncional = Nutilopcaomoedafuncional_u::ControleOpcaoMoedaFuncional().TemFilialComOpcaoValida(
+        empresa, FCodigoMoeda, estab, FDataInicial, FDataFinal);
+    return true;
+  } catch (const std::exception& e) {
+    Report->MsgMensagem(0, e.what());
+    return false;
+  }
+}
+
+void TnRptJournal::Liberar() {
+  Nutildb::DestruirSQL(curLctoCtb);
+  Nutildb::DestruirSQL(curNaturezaGrupo);
+  Nutildb::DestruirSQL(cdsLivroDiario);
+  FCabecalho.reset();
+  FDiferenca.reset();
+  if (Report) {
+    Report->OnBeforeSection = nullptr;
+    Report->OnAfterSection = nullptr;
+    Report->OnAfterPage = nullptr;
+  }
+}
+
+void TnRptJournal::ImprimirInterno() {
+  TnpqPowerParam* p = Report->GetParams();
+  FTotPagina = 0;
+  FSaldoDebPag = FSaldoCredPag = 0;
+  const TDateTime dataIni = StrToDate(Par("pDataInicial"));
+  const TDateTime dataFim = StrToDate(Par("pDataFinal"));
+  FModelo = StrToInt(Trim(Par("pModelo")));
+  FGrafico = ParamInt(p, "pGrafico", 0);
+  FIncDetalhado = ParamInt(p, "pIncDetalhado", 1);
+  FOrdemDetalhado = ParamInt(p, "pOrdenarDetalhado", 1);
+  FIncSimplificado = ParamInt(p, "pIncSimplificado", 1);
+  FCodigoIdioma = ParamInt(p, "pCodigoIdioma", 0);
+  FCodigoMoeda = ParamInt(p, "pCodigoMoeda", 0);
+  const std::string reconhecimento = Par("pImpReconhecimento");
+  FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && ParamInt(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
+  FImpRelCadaFilial = ParamInt(p, "pImpRelCadaFilial", 0) == 1;
+  const bool inclLivroFol = ParamInt(p, "pInclLivroFol", 0) == 1;
+  const int numeroLivro = ParamInt(p, "pNumeroLivro", 1);
+  const int numeroFolha = ParamInt(p, "pNumeroFolha", 1);
+  FCodigoEstabParam = Trim(Par("pCodigoEstab"));
+  FDataInicial = dataIni;
+  FDataFinal = dataFim;
+  FCorZebra = 0xFFFFFF;
+
+  struct TFinal {
+    TnRptJournal* r;
+    ~TFinal() { r->Liberar(); }
+  } final{this};
+  Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
+  Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
+
+  if (Par("pDemonstrarUsuario") == "1") {
+    Variant nome = nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
+                                                  VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
+    Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
+  } else {
+    Par("pUsuarioExibir", "");
+  }
+  Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
+      Report, false, inclLivroFol, ParamInt(p, "pImpressaoIndividual", 0) == 1, ParamInt(p, "pFrenteVerso", 0) == 1,
+      ParamInt(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
+      FImpRelCadaFilial);
+  Report->MsgConfigurar({"Mensagem"});
+  Report->MsgLimparListaMensagem();
+  if (TnpqLabel* m = Report->LabelByName("Memorando1")) m->Width = 379;
+  if (TnpqLabel* e5 = Report->LabelByName("Etiqueta5")) e5->Visible = true;
+  Par("R7", "Data");
+  if (FIncDetalhado == 1)
+    Par("R6", "Sequência");
+  else if (FIncDetalhado == 2)
+    Par("R6", "Documento");
+  else if (FIncDetalhado == 3) {
+    Par("R6", "Data");
+    if (TnpqLabel* e5 = Report->LabelByName("Etiqueta5")) e5->Visible = false;
+  }
+
+  MontarListaEmpresas();
+  if (cdsLivroDiario->IsEmpty()) return;
+  FDiferenca = std::make_unique<TnDMValorSaldoDebCred>();
+  FDiferenca->SetUsaAtualizacaoExternalVars(false);
+  FDiferenca->SetDataFinal(dataFim);
+
+  // The export table replaces the main query: one text row per printed line.
+  DataSet->Close();
+  DataSet->FieldDefs().Clear();
+  for (const char* f : {"Conta", "Historico", "Classificacao", "Codigo", "Data", "Documento"})
+    DataSet->FieldDefs().Add(f, ftString, std::string(f) == "Historico" ? 100 : 20);
+  DataSet->FieldDefs().Add("Debito", ftString, 30);
+  DataSet->FieldDefs().Add("Credito", ftString, 30);
+  DataSet->CreateDataSet();
+
+  TField* fEmp = cdsLivroDiario->FieldByName("CODIGOEMPRESA");
+  TField* fNome = cdsLivroDiario->FieldByName("NOMEEMPRESA");
+  TField* fFil = cdsLivroDiario->FieldByName("CODIGOFILIAL");
+  TField* fLivro = FImpRelCadaFilial ? cdsLivroDiario->FieldByName("LIVRO") : nullptr;
+  TField* fFolha = FImpRelCadaFilial ? cdsLivroDiario->FieldByName("FOLHA") : nullptr;
+  TField* fIndice = FImpRelCadaFilial ? cdsLivroDiario->FieldByName("INDICE") : nullptr;
+
+  std::string ultEmpresa, ultFilial;
+  bool bloqueada = false;
+  bool impressa = false;  // a company row printed; the closing block belongs to it
+  cdsLivroDiario->First();
+  while (!cdsLivroDiario->Eof()) {
+    const int ce = fEmp->AsInteger();
+    const int cb = fFil->AsInteger();
+    const std::string ceTxt = IntToStr(ce), cbTxt = IntToStr(cb);
+    const VariantArray chave{Variant(static_cast<long long>(ce)), Variant(static_cast<long long>(cb))};
+
+    // Activity range of the row; a Null bound keeps the parameters' date.
+    Variant ini, fim;
+    if (cb != 0) {
+      ini = nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)",
+                                           "CODIGOEMPRESA = :pEmp and CODIGOESTAB = :pEstab", VarArrayOf(chave));
+      fim = nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", "CODIGOEMPRESA = :pEmp and CODIGOESTAB = :pEstab",
+                                           VarArrayOf(chave));
+    } else {
+      Variant par = nDMSQLDataSet::PegarValorCampo("ESTAB", "MIN(DATAINICIOATIV), MAX(DATAENCERATIV)",
+                                                   "CODIGOEMPRESA = :pEmp", VarArrayOf({chave[0]}));
+      if (par.IsArray() && par.ArrayCount() == 2) {
+        ini = par[0];
+        fim = par[1];
+      }
+    }
+    FDataInicial = ini.IsNull() ? dataIni : std::max(dataIni, ini.AsDateTime());
+    FDataFinal = fim.IsNull() ? dataFim : std::min(dataFim, fim.AsDateTime());
+    Par("pDataInicial", DateToStr(FDataInicial));
+    Par("pDataFinal", DateToStr(FDataFinal));
+    Par("pControleCustoEmpresa", ceTxt);
+
+    const int qtdFiliais = nDMSQLDataSet::PegarQtdRegistro("ESTAB", "CODIGOESTAB",
+                                                          "CODIGOEMPRESA = " + Nutil::ValorParaSQL(Variant(static_cast<long long>(ce)), ftInteger));
+    const bool mostrarFilial = qtdFiliais != 1;
+    for (const char* n : {"LblFilialD0", "EtqValorFilialD0", "LblFilialD5", "EtqValorFilialD5", "LblFilialD13",
+                          "EtqValorFilialD13"})
+      if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = mostrarFilial;
+
+    if (FImpRelCadaFilial) {
+      const int indice = fIndice->AsInteger();
+      if (indice == 0 || indice == -1) {
+        cdsLivroDiario->Next();
+        continue;
+      }
+      if (ceTxt != ultEmpresa || cbTxt != ultFilial) {
+        FContinuacao = false;
+        if (inclLivroFol) {
+          FCabecalho->NumeroLivro = fLivro->AsInteger() != 0 ? fLivro->AsInteger() : numeroLivro;
+          FCabecalho->NumeroFolha = fFolha->AsInteger() != 0 ? fFolha->AsInteger() : numeroFolha;
+        }
+        FCabecalho->SetCodigoEstab(cbTxt);
+      }
+    } else if (ceTxt != ultEmpresa) {
+      FContinuacao = false;
+      FCabecalho->SetCodigoEstab(FCodigoEstabParam);
+    }
+    FCabecalho->Executar(ce);
+    FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), -1, -1, -1, RepParam("pDataFinal"), true, false,
+                                      -1, "MemoRec", "DataRec");
+
+    if (ceTxt != ultEmpresa) {
+      bloqueada = false;
+      FDiferenca->SetCodigoEmpresa(ce);
+      FDiferenca->AbrirDiferencaGlobal();
+      if (!FDiferenca->DiferencaDataSet()->IsEmpty()) {
+        bloqueada = true;
+        Report->MsgMensagem(0, "Empresa: " + FormatFloat("0000", ce) + " " + fNome->AsString() +
+                                   " - Possui diferenças nos lançamentos! Relatório desta empresa foi bloqueado.");
+      }
+    }
+    ultEmpresa = ceTxt;
+    ultFilial = cbTxt;
+    if (bloqueada || !VerificarMoedaFuncional(ce, cb)) {
+      cdsLivroDiario->Next();
+      continue;
+    }
+
+    bool vazio = true;
+    if (FModelo == 1) vazio = ImprimirDetalhado(ce, FImpRelCadaFilial ? cb : 0);
+    impressa = true;
+    cdsLivroDiario->Next();
+
+    if (vazio)
+      ImprimirFolhaEmBranco(ce, false);
+    else
+      livros::PreencherRestoFolha(Report, 17, 18, "R1", BlocoFechamento());
+
+    // Front-and-back books end a company on an even page.
+    Variant fv = nDMSQLDataSet::PegarValorCampo(
+        "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmp AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 13",
+        VarArrayOf({chave[0], Variant(static_cast<long long>(FImpRelCadaFilial ? cb : 1))}));
+    if (!fv.IsNull() && fv.AsInteger() == 1 && FTotPagina % 2 == 1) ImprimirFolhaEmBranco(ce, true);
+  }
+
+  // The closing recognition prints once, for the last company that printed,
+  // also when the last rows of the list were skipped or blocked.
+  if (impressa) {
+    FImprimindoReconhecimento = true;
+    FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
+                                      FGrafico == 1, -1, "MemoRec", "DataRec");
+    FImprimindoReconhecimento = false;
+  }
+}
+
+NRW_MAIN_BLOCK(TnRptJournal)
