@@ -23,6 +23,7 @@
 
 #include "db/demo_catalog.h"
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/data/connection.h"
 
 namespace nrw {
@@ -65,19 +66,13 @@ uint64_t MixSeed(uint32_t seed, uint64_t stream) {
 
 // ---- dates -------------------------------------------------------------------
 
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+// Day numbers here count from 1970-01-01 (TDateTime 25569).
+constexpr int64_t kUnixEpoch = 25569;
 
 struct TDate {
   int Y = 0, M = 0, D = 0;
-  int64_t Days() const { return DaysFromCivil(Y, M, D); }
-  TDateTime Value() const { return double(Days() + 25569); }  // day 0 = 1899-12-30
+  int64_t Days() const { return int64_t(EncodeDate(Y, M, D)) - kUnixEpoch; }
+  TDateTime Value() const { return double(Days() + kUnixEpoch); }  // day 0 = 1899-12-30
   int DayOfWeek() const { return int(((Days() % 7) + 11) % 7); }  // 0 Sunday .. 6 Saturday
   bool operator<(const TDate& o) const { return std::tie(Y, M, D) < std::tie(o.Y, o.M, o.D); }
   bool operator==(const TDate& o) const { return Y == o.Y && M == o.M && D == o.D; }
@@ -85,16 +80,8 @@ struct TDate {
 };
 
 TDate FromDays(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
   TDate t;
-  t.D = int(doy - (153 * mp + 2) / 5 + 1);
-  t.M = int(mp < 10 ? mp + 3 : mp - 9);
-  t.Y = int(yoe + era * 400 + (t.M <= 2 ? 1 : 0));
+  DecodeDate(double(z + kUnixEpoch), t.Y, t.M, t.D);
   return t;
 }
 

@@ -8,6 +8,7 @@
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/data/connection.h"
 
 namespace nrw {
@@ -130,25 +131,10 @@ const TSchemaInfo& SchemaInfo() {
 
 // ---- canonical value text for the checksum ---------------------------------
 
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-  // Days since 1970-01-01 to a proleptic Gregorian date.
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 std::string CanonicalDate(TDateTime value) {
-  // TDateTime day 0 is 1899-12-30, 25569 days before 1970-01-01.
   double whole = std::floor(value);
-  int64_t days = int64_t(whole) - 25569;
   int y, m, d;
-  CivilFromDays(days, y, m, d);
+  DecodeDate(whole, y, m, d);
   int64_t secs = std::llround((value - whole) * 86400.0);
   if (secs >= 86400) secs = 86399;
   char buf[40];

@@ -14,6 +14,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/providers/parametrosdp.h"
 
 namespace nrw {
 namespace Ncalculosaldoctb_u {
@@ -436,5 +437,27 @@ void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::
   else textoCred = valor + "C";
 }
 
+TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p) {
+  namespace P = Nparametrosdp_u;
+  if (P::Texto(p, "pCodigoEmpresa").empty()) throw Exception(Zhconsts::nCtbSDPEmpresaNaoInformada);
+  TnConfigSaldo cfg;
+  cfg.CodigoEmpresa = P::Inteiro(p, "pCodigoEmpresa", 0);
+  P::TnData ini = P::Data(p, "pDataInicial", true), fim = P::Data(p, "pDataFinal", false);
+  cfg.TemDataInicial = ini.Informada;
+  cfg.DataInicial = ini.Valor;
+  cfg.TemDataFinal = fim.Informada;
+  cfg.DataFinal = fim.Valor;
+  if (ini.Informada && fim.Informada && ini.Valor > fim.Valor)
+    throw Exception(Format(Zhconsts::nCtbSDPPeriodoInvalido, {Variant(DateToStr(ini.Valor)), Variant(DateToStr(fim.Valor))}));
+  cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstab");
+  cfg.FiltroOrigemLcto = P::Texto(p, "pFiltroOrigemLcto");
+  cfg.ConsiderarFiltroLctoCtb = P::Flag(p, "pConsiderarFiltroLctoCtb", true);
+  cfg.TipoSaldoCtb = P::Inteiro(p, "pTipoSaldoCtb", 0);
+  cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);
+  cfg.GerarMoedaFuncionalEmReais = P::Flag(p, "pGerarMoedaFuncionalEmReais", false);
+  return cfg;
+}
+
 }  // namespace Ncalculosaldoctb_u
+
 }  // namespace nrw

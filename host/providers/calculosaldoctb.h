@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/core/variant.h"
+#include "host/report/params.h"
 
 namespace nrw {
 namespace Ncalculosaldoctb_u {
@@ -62,6 +63,11 @@ struct TnConfigSaldo {
   bool RestringirContas = false;   // only the accounts of Contas
   std::vector<int64_t> Contas;     // accounts whose amounts are wanted (any order)
 };
+
+// Reads the parameters every balance run shares: the company (required), the
+// period (checked), branches, origins, the application's entry filter, the
+// balance kind, the currency and the functional-currency option.
+TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p);
 
 // Movement of an account (in a branch, on a day) within the period.
 struct TnMovimento {

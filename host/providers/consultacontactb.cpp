@@ -130,22 +130,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
 
   // ---- parameters
   const TnpqPowerParam& p = FParams;
-  if (P::Texto(p, "pCodigoEmpresa").empty()) throw Exception(Zhconsts::nCtbSDPEmpresaNaoInformada);
-  TnConfigSaldo cfg;
-  cfg.CodigoEmpresa = P::Inteiro(p, "pCodigoEmpresa", 0);
-  P::TnData ini = P::Data(p, "pDataInicial", true), fim = P::Data(p, "pDataFinal", false);
-  cfg.TemDataInicial = ini.Informada;
-  cfg.DataInicial = ini.Valor;
-  cfg.TemDataFinal = fim.Informada;
-  cfg.DataFinal = fim.Valor;
-  if (ini.Informada && fim.Informada && ini.Valor > fim.Valor)
-    throw Exception(Format(Zhconsts::nCtbSDPPeriodoInvalido, {Variant(DateToStr(ini.Valor)), Variant(DateToStr(fim.Valor))}));
-  cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstab");
-  cfg.FiltroOrigemLcto = P::Texto(p, "pFiltroOrigemLcto");
-  cfg.ConsiderarFiltroLctoCtb = P::Flag(p, "pConsiderarFiltroLctoCtb", true);
-  cfg.TipoSaldoCtb = P::Inteiro(p, "pTipoSaldoCtb", 0);
-  cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);
-  cfg.GerarMoedaFuncionalEmReais = P::Flag(p, "pGerarMoedaFuncionalEmReais", false);
+  TnConfigSaldo cfg = LerConfigSaldo(p);
   cfg.SomenteSaldoAnterior = true;
   const std::vector<Nctbsfuncoes_u::TnFaixa> faixas = Nctbsfuncoes_u::LerIntervaloNumerico(P::Intervalo(p, "pContaCtb"));
   const std::string ordemTexto = P::Texto(p, "pOrdem");

@@ -140,24 +140,9 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
 
   // ---- parameters
   const TnpqPowerParam& p = FParams;
-  if (P::Texto(p, "pCodigoEmpresa").empty()) throw Exception(Zhconsts::nCtbSDPEmpresaNaoInformada);
-  TnConfigSaldo cfg;
-  cfg.CodigoEmpresa = P::Inteiro(p, "pCodigoEmpresa", 0);
-  P::TnData ini = P::Data(p, "pDataInicial", true), fim = P::Data(p, "pDataFinal", false);
-  cfg.TemDataInicial = ini.Informada;
-  cfg.DataInicial = ini.Valor;
-  cfg.TemDataFinal = fim.Informada;
-  cfg.DataFinal = fim.Valor;
-  if (ini.Informada && fim.Informada && ini.Valor > fim.Valor)
-    throw Exception(Format(Zhconsts::nCtbSDPPeriodoInvalido, {Variant(DateToStr(ini.Valor)), Variant(DateToStr(fim.Valor))}));
-  cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstab");
+  TnConfigSaldo cfg = LerConfigSaldo(p);
   cfg.CodigoHistCtb = P::Intervalo(p, "pCodigoHistCtb");
   const std::string contaTexto = P::Intervalo(p, "pContaCtb");
-  cfg.FiltroOrigemLcto = P::Texto(p, "pFiltroOrigemLcto");
-  cfg.ConsiderarFiltroLctoCtb = P::Flag(p, "pConsiderarFiltroLctoCtb", true);
-  cfg.TipoSaldoCtb = P::Inteiro(p, "pTipoSaldoCtb", 0);
-  cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);
-  cfg.GerarMoedaFuncionalEmReais = P::Flag(p, "pGerarMoedaFuncionalEmReais", false);
   cfg.UsarSaldoArmazenado = P::Flag(p, "pUsarSaldoArmazenado", true);
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
