@@ -128,13 +128,10 @@ std::vector<std::string> HeaderTexts(const TPrintLog& log, const std::string& na
 class CatalogueListings : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "fixture.sqlite";
-    auto conn = CreateSchemaDb(Db);
-    conn->ExecuteScript(kDuasEmpresas);
-    conn->ExecuteScript(kFixture);
+    Fx = new FixtureDb({kDuasEmpresas, kFixture});
+    Db = Fx->Path;
   }
-  static void TearDownTestSuite() { delete Dir; }
+  static void TearDownTestSuite() { delete Fx; }
 
   static TPrintRequest Request(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
                                int cancelAt = 0) {
@@ -161,10 +158,10 @@ protected:
     return "";
   }
 
-  static TempDir* Dir;
+  static FixtureDb* Fx;
   static std::string Db;
 };
-TempDir* CatalogueListings::Dir = nullptr;
+FixtureDb* CatalogueListings::Fx = nullptr;
 std::string CatalogueListings::Db;
 
 // A modules folder holding a copy of one module whose definition runs another

@@ -67,22 +67,19 @@ std::vector<std::vector<std::string>> ByPage(const std::vector<Line>& lines) {
 class CostCenters : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "fixture.sqlite";
-    auto conn = CreateSchemaDb(Db);
-    conn->ExecuteScript(kDuasEmpresas);
-    conn->ExecuteScript(kFixture);
+    Fx = new FixtureDb({kDuasEmpresas, kFixture});
+    Db = Fx->Path;
   }
-  static void TearDownTestSuite() { delete Dir; }
+  static void TearDownTestSuite() { delete Fx; }
 
   TPrintResult Print(std::vector<std::pair<std::string, std::string>> params, int cancelAt = 0) {
     return PrintModule("nRptCostCenters", Db, std::move(params), cancelAt);
   }
 
-  static TempDir* Dir;
+  static FixtureDb* Fx;
   static std::string Db;
 };
-TempDir* CostCenters::Dir = nullptr;
+FixtureDb* CostCenters::Fx = nullptr;
 std::string CostCenters::Db;
 
 TEST_F(CostCenters, ListsEveryCentreWithHeaderAndRestartsPagesPerCompany) {

@@ -120,22 +120,6 @@ const TPrintSection& Header(const TPrintLog& log, int page) {
   return h;
 }
 
-// A database per suite: the schema, the master data and the rows of the listing.
-class FixtureDb {
-public:
-  explicit FixtureDb(const std::vector<const char*>& scripts) {
-    Path = Dir / "fixture.sqlite";
-    auto conn = CreateSchemaDb(Path);
-    for (const char* s : scripts) conn->ExecuteScript(s);
-  }
-  TPrintResult Print(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
-                     int cancelAt = 0) const {
-    return PrintModule(module, Path, std::move(params), cancelAt);
-  }
-  TempDir Dir;
-  std::string Path;
-};
-
 std::string ErrorOf(const std::function<void()>& run) {
   try {
     run();

@@ -128,23 +128,20 @@ const TPrintSection* FirstSection(const TPrintLog& log, int number) {
 class StatementLayouts : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "fixture.sqlite";
-    auto conn = CreateSchemaDb(Db);
-    conn->ExecuteScript(kDuasEmpresas);
-    conn->ExecuteScript(kFixture);
+    Fx = new FixtureDb({kDuasEmpresas, kFixture});
+    Db = Fx->Path;
   }
-  static void TearDownTestSuite() { delete Dir; }
+  static void TearDownTestSuite() { delete Fx; }
 
   static TPrintResult Print(const std::string& module, std::vector<std::pair<std::string, std::string>> params,
                             int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
     return PrintModule(module, Db, std::move(params), cancelAt, modulesDir);
   }
 
-  static TempDir* Dir;
+  static FixtureDb* Fx;
   static std::string Db;
 };
-TempDir* StatementLayouts::Dir = nullptr;
+FixtureDb* StatementLayouts::Fx = nullptr;
 std::string StatementLayouts::Db;
 
 // Layout 10 as the listings print it with formulas: title lines as given and

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -114,6 +115,22 @@ inline std::string Text(const nrw::TPrintSection& s, const std::string& name) {
     if (o.Name == name) return o.Text;
   return "<absent>";
 }
+
+// A database for a test suite: the schema and the given scripts, in a
+// temporary folder that goes with it.
+class FixtureDb {
+public:
+  explicit FixtureDb(const std::vector<const char*>& scripts) {
+    Path = Dir / "fixture.sqlite";
+    auto conn = CreateSchemaDb(Path);
+    for (const char* s : scripts) conn->ExecuteScript(s);
+  }
+  nrw::TPrintResult Print(const std::string& module, TParams params, int cancelAt = 0) const {
+    return PrintModule(module, Path, std::move(params), cancelAt);
+  }
+  TempDir Dir;
+  std::string Path;
+};
 
 // Two companies with their head offices: 1 "Alfa Indústria Ltda" (CNPJ, SP)
 // and 2 "Beta Comércio S.A." (CPF, AL).
