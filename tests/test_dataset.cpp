@@ -872,6 +872,42 @@ TEST(DataSet, BulkLoadSortsOnceAndKeepsFilter) {
   EXPECT_EQ(ds.TotalRecordCount(), 5);
 }
 
+// Descriptions sort as a reader expects: by base letter whatever the accent or
+// case, then unaccented first, then lower case first; only identical texts are
+// equal, and searching finds what sorting placed.
+TEST(DataSet, TextsSortInReadingOrder) {
+  const std::vector<std::string> expected = {"1.01", "1.01.01", "Aço", "ACOS", "Aços Brasil", "Auto Peças",
+                                             "Autopeças", "banco", "Banco", "Bancó", "Çarte", "Caxias",
+                                             "Éden", "Editora", "Zé", "zona", "_fim"};
+  TnClientDataSet ds;
+  ds.FieldDefs().Add("K", ftInteger);
+  ds.FieldDefs().Add("S", ftString, 20);
+  ds.CreateDataSet();
+  std::vector<std::string> shuffled = expected;
+  std::mt19937 rng(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  int k = 0;
+  for (const auto& t : shuffled) ds.AppendRecord({Variant(++k), Variant(t)});
+  ds.SetIndexFieldNames("S");
+  std::vector<std::string> got = Column(ds, "S");
+  EXPECT_EQ(got, expected);
+  for (std::size_t i = 1; i < got.size(); ++i)
+    EXPECT_LT(AnsiCompareStr(got[i - 1], got[i]), 0) << got[i - 1] << " / " << got[i];
+  for (const auto& t : expected) EXPECT_TRUE(ds.FindKey({Variant(t)})) << t;
+  EXPECT_FALSE(ds.FindKey({Variant("aco")}));
+  // Inserting into the sorted table lands in the same place a full sort gives.
+  ds.AppendRecord({Variant(99), Variant("Avião")});
+  got = Column(ds, "S");
+  auto pos = std::find(got.begin(), got.end(), "Avião") - got.begin();
+  ASSERT_LT(std::size_t(pos) + 1, got.size());
+  EXPECT_EQ(got[std::size_t(pos) - 1], "Autopeças");
+  EXPECT_EQ(got[std::size_t(pos) + 1], "banco");
+  // Filters compare texts in the same order.
+  ds.SetFilter("S < 'B'");
+  ds.SetFiltered(true);
+  EXPECT_EQ(Column(ds, "S").size(), 8u);  // the two codes and the six A-words
+}
+
 // A random mix of operations checked against a plain model of the table.
 TEST(DataSet, RandomOperationsMatchAModel) {
   std::mt19937 rng(12345);

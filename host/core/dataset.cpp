@@ -404,6 +404,26 @@ struct TnClientDataSet::Impl {
             return a.D < b.D;
           });
     } else if (strs) {
+      // Texts sort in reading order (AnsiCompareStr). Codes and upper-case
+      // ASCII texts order as their bytes do; other columns sort on their
+      // collation keys, built once per row.
+      std::vector<std::string> keys;
+      bool bytes = true;
+      for (uint32_t id : ids) {
+        const Variant& v = Row(id)[f];
+        if (!v.IsNull() && !CollatesAsBytes(v.BlobBytes())) {
+          bytes = false;
+          break;
+        }
+      }
+      if (!bytes) {
+        keys.resize(RowCount());
+        for (uint32_t id : ids) {
+          const Variant& v = Row(id)[f];
+          if (!v.IsNull()) keys[id] = CollationKey(v.BlobBytes());
+        }
+      }
+      auto text = [&](uint32_t id) -> const std::string& { return bytes ? Row(id)[f].BlobBytes() : keys[id]; };
       // Codes such as classifications share their first characters: the
       // inline prefix starts after what every value has in common.
       const std::string* first = nullptr;
@@ -411,7 +431,7 @@ struct TnClientDataSet::Impl {
       for (uint32_t id : ids) {
         const Variant& v = Row(id)[f];
         if (v.IsNull()) continue;
-        const std::string& s = v.BlobBytes();
+        const std::string& s = text(id);
         if (!first) {
           first = &s;
           common = s.size();
@@ -427,7 +447,7 @@ struct TnClientDataSet::Impl {
           [&](uint32_t id) {
             const Variant& v = Row(id)[f];
             if (v.IsNull()) return StrItem{{0, 0}, nullptr, id, 0};
-            const std::string& s = v.BlobBytes();
+            const std::string& s = text(id);
             uint32_t len = uint32_t(std::min<std::size_t>(s.size() - common, 17));
             return StrItem{{PrefixOf(s, common), PrefixOf(s, common + 8)}, &s, id, len};
           },

@@ -1248,6 +1248,124 @@ bool SameText(const std::string& a, const std::string& b) { return CompareText(a
 
 bool AnsiSameText(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
 
+// ---- collation ---------------------------------------------------------------
+namespace {
+
+// One character's weights: its primary letters (base letter in upper case; two
+// for ligatures), its accent and its case.
+struct TCollChar {
+  char Primary[2];
+  uint8_t NPrimary;
+  uint8_t Accent;  // 0 none, then acute, grave, circumflex, tilde, diaeresis, cedilla, ring, stroke
+  uint8_t Upper;   // 1 upper-case letter
+};
+
+// Latin-1 letters U+00C0..U+00FF: base letter and accent.
+constexpr const char* kLatin1Base = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTSAAAAAAACEEEEIIIIDNOOOOO/OUUUUYTY";
+constexpr uint8_t kLatin1Accent[64] = {2, 1, 3, 4, 5, 7, 0, 6, 2, 1, 3, 5, 2, 1, 3, 5, 8, 4, 2, 1, 3, 4, 5, 0,
+                                       8, 2, 1, 3, 5, 1, 0, 0, 2, 1, 3, 4, 5, 7, 0, 6, 2, 1, 3, 5, 2, 1, 3, 5,
+                                       8, 4, 2, 1, 3, 4, 5, 0, 8, 2, 1, 3, 5, 1, 0, 5};
+
+// Reads the character at s[i] and advances i.
+TCollChar NextCollChar(const std::string& s, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  TCollChar r{{0, 0}, 1, 0, 0};
+  if (c < 0x80) {
+    ++i;
+    if (c >= 'a' && c <= 'z') {
+      r.Primary[0] = char(c - 'a' + 'A');
+    } else {
+      r.Primary[0] = char(c);
+      r.Upper = (c >= 'A' && c <= 'Z') ? 1 : 0;
+    }
+    return r;
+  }
+  if (c == 0xC3 && i + 1 < s.size()) {
+    unsigned char d = static_cast<unsigned char>(s[i + 1]);
+    if (d >= 0x80 && d <= 0xBF) {
+      unsigned cp = 0xC0u + (d - 0x80u);
+      unsigned k = cp - 0xC0u;
+      char base = kLatin1Base[k];
+      if (base != '*' && base != '/') {
+        i += 2;
+        r.Upper = cp < 0xDF ? 1 : 0;
+        r.Accent = kLatin1Accent[k];
+        if (cp == 0xC6 || cp == 0xE6) {  // Æ æ
+          r.Primary[0] = 'A';
+          r.Primary[1] = 'E';
+          r.NPrimary = 2;
+        } else if (cp == 0xDF) {  // ß
+          r.Primary[0] = 'S';
+          r.Primary[1] = 'S';
+          r.NPrimary = 2;
+          r.Upper = 0;
+        } else if (cp == 0xDE || cp == 0xFE) {  // Þ þ
+          r.Primary[0] = 'T';
+          r.Primary[1] = 'H';
+          r.NPrimary = 2;
+        } else {
+          r.Primary[0] = base;
+        }
+        return r;
+      }
+    }
+  }
+  // Any other byte orders by itself, after every ASCII character.
+  ++i;
+  r.Primary[0] = char(c);
+  return r;
+}
+
+}  // namespace
+
+bool CollatesAsBytes(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
+  return true;
+}
+
+std::string CollationKey(const std::string& s) {
+  std::string primary, accents, cases;
+  primary.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    TCollChar c = NextCollChar(s, i);
+    for (uint8_t k = 0; k < c.NPrimary; ++k) {
+      primary.push_back(c.Primary[k]);
+      accents.push_back(char(1 + c.Accent));
+      cases.push_back(char(1 + c.Upper));
+    }
+  }
+  std::string key;
+  key.reserve(primary.size() * 3 + s.size() + 3);
+  key += primary;
+  key.push_back('\0');
+  key += accents;
+  key.push_back('\0');
+  key += cases;
+  key.push_back('\0');
+  key += s;
+  return key;
+}
+
+int AnsiCompareStr(const std::string& a, const std::string& b) {
+  // Most comparisons are settled by the first differing byte when neither
+  // side is a letter there (codes, classifications, dates in text).
+  std::size_t n = std::min(a.size(), b.size()), i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return 0;
+  auto plain = [](unsigned char c) { return c < 0x80 && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); };
+  bool aEnd = i == a.size(), bEnd = i == b.size();
+  // An ASCII byte at i means i starts a character on both sides.
+  if ((aEnd || plain(static_cast<unsigned char>(a[i]))) &&
+      (bEnd || plain(static_cast<unsigned char>(b[i])))) {
+    if (aEnd) return -1;
+    if (bEnd) return 1;
+    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  }
+  int c = CollationKey(a).compare(CollationKey(b));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 int Utf8Length(const std::string& s) {
   int n = 0;
   for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;

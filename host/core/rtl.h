@@ -85,6 +85,17 @@ std::string AnsiLowerCase(const std::string& s);
 int CompareText(const std::string& a, const std::string& b);  // case-insensitive (ASCII), <0 / 0 / >0
 bool SameText(const std::string& a, const std::string& b);
 bool AnsiSameText(const std::string& a, const std::string& b); // case-insensitive with accents folded by case
+// Order of text as a Portuguese reader expects it (the order of every dataset
+// index and of text comparisons in filters): letters first by their base letter
+// regardless of accent and case ("Aços" before "Auto", "abc" before "ABD"), then
+// unaccented before accented, then lower case before upper case, then by bytes,
+// so that only identical texts compare equal.
+int AnsiCompareStr(const std::string& a, const std::string& b);
+// A byte string whose byte order is AnsiCompareStr's order, for sorting many texts.
+std::string CollationKey(const std::string& s);
+// True when a text orders among such texts exactly as its bytes do (ASCII
+// without lower-case letters): its key need not be built.
+bool CollatesAsBytes(const std::string& s);
 int Utf8Length(const std::string& s);                      // characters
 std::string Copy(const std::string& s, int index1, int count); // 1-based, in characters
 int Pos(const std::string& sub, const std::string& s);     // 1-based character position, 0 = absent

@@ -128,8 +128,7 @@ int Variant::Compare(const Variant& a, const Variant& b) {
   }
   const std::string sa = a.Type() == VarType::Blob ? a.BlobBytes() : a.AsString();
   const std::string sb = b.Type() == VarType::Blob ? b.BlobBytes() : b.AsString();
-  int c = sa.compare(sb);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return AnsiCompareStr(sa, sb);
 }
 
 }  // namespace nrw
