@@ -438,9 +438,9 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Name = "Comercial Aurora Ltda";
         c.Kind = kCom;
         c.CapitalCents = 50000000;
-        c.Branches = {Branch(1, "Comercial Aurora - Matriz", "MATRIZ", 3550308, 2, "Avenida Paulista", "1578", "Bela Vista", "01310200", {2012, 3, 1}),
-                      Branch(2, "Comercial Aurora - Filial Rio de Janeiro", "RIO", 3304557, 1, "Rua da Assembleia", "10", "Centro", "20011000", {2015, 8, 3}),
-                      Branch(3, "Comercial Aurora - Filial Belo Horizonte", "BH", 3106200, 2, "Avenida Afonso Pena", "3000", "Funcionários", "30130007", {2019, 5, 2}, {kDemoFirstYear + 1, 9, 30})};
+        c.Branches = {Branch(1, "Comercial Aurora - Matriz", "MATRIZ", 3550308, 2, "Paulista", "1578", "Bela Vista", "01310200", {2012, 3, 1}),
+                      Branch(2, "Comercial Aurora - Filial Rio de Janeiro", "RIO", 3304557, 1, "da Assembleia", "10", "Centro", "20011000", {2015, 8, 3}),
+                      Branch(3, "Comercial Aurora - Filial Belo Horizonte", "BH", 3106200, 2, "Afonso Pena", "3000", "Funcionários", "30130007", {2019, 5, 2}, {kDemoFirstYear + 1, 9, 30})};
         c.BankStatements = true;
         c.NumeroDcto = 1;
         c.EntryWeight = 3;
@@ -451,8 +451,8 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Name = "Metalúrgica Atlântico S.A.";
         c.Kind = kInd;
         c.CapitalCents = 200000000;
-        c.Branches = {Branch(1, "Metalúrgica Atlântico - Matriz", "MATRIZ", 2704302, 2, "Avenida Fernandes Lima", "2500", "Farol", "57055000", {2005, 6, 1}),
-                      Branch(2, "Metalúrgica Atlântico - Filial Recife", "RECIFE", 2611606, 1, "Rua do Bom Jesus", "125", "Recife", "50030170", {2018, 1, 15})};
+        c.Branches = {Branch(1, "Metalúrgica Atlântico - Matriz", "MATRIZ", 2704302, 2, "Fernandes Lima", "2500", "Farol", "57055000", {2005, 6, 1}),
+                      Branch(2, "Metalúrgica Atlântico - Filial Recife", "RECIFE", 2611606, 1, "do Bom Jesus", "125", "Recife", "50030170", {2018, 1, 15})};
         c.FunctionalCurrency = true;
         c.Restated = true;
         c.OneSided = true;
@@ -467,7 +467,7 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Name = "José Batista Ferreira";
         c.Kind = kRur;
         c.Chart = 2;
-        c.Branches = {Branch(1, "Fazenda Boa Esperança", "FAZENDA", 5218805, 4, "Rodovia GO-174", "km 32", "Zona Rural", "75900000", {2010, 1, 4})};
+        c.Branches = {Branch(1, "Fazenda Boa Esperança", "FAZENDA", 5218805, 4, "GO-174", "km 32", "Zona Rural", "75900000", {2010, 1, 4})};
         c.Branches[0].TipoInscr = 1;
         c.Implanted = true;
         c.Scale = 6;
@@ -676,9 +676,9 @@ void TGenerator::GlobalTables() {
                        "CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG, SIGLAESTADO, CODIGOMUNIC, CODIGOTIPOLOGRAD, "
                        "ENDERECOCONT, NUMENDERCONT, COMPLENDERCONT, BAIRROENDERCONT, CEPENDERCONT");
   contador({VInt(1), "Patrícia Nogueira Santos", CompleteCPF(R.Digits(9)), "SP-123456/O-8", "SP", VInt(3550308), VInt(1),
-            "Rua Vergueiro", "1200", "Sala 45", "Liberdade", "01504000"});
+            "Vergueiro", "1200", "Sala 45", "Liberdade", "01504000"});
   contador({VInt(2), "Escritório Contábil Nordeste Ltda", CompleteCNPJ(std::to_string(R.Range(10000000, 99999999)) + "0001"),
-            "AL-004321/O-2", "AL", VInt(2704302), VInt(2), "Avenida Dom Antônio Brandão", "333", Variant(), "Farol", "57051190"});
+            "AL-004321/O-2", "AL", VInt(2704302), VInt(2), "Dom Antônio Brandão", "333", Variant(), "Farol", "57051190"});
 
   auto& moeda = Ins("MOEDA", "CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO");
   moeda({VInt(1), "Real", "R$", VInt(1)});
