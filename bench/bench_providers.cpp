@@ -10,7 +10,10 @@
 //             the covering (company, date, account, amount) indexes;
 //   provider  TnCtbDPGerarSaldoCtbIndividual for the same company and year
 //             (previous balance, synthetic totals, result table), and the same
-//             with branch rows and with month grouping.
+//             with branch rows and with month grouping; then, for comparison,
+//             a period cut in mid-month (whole months from the monthly sums,
+//             the days at either end from the daily sums) and the year from
+//             the entries alone ("pUsarSaldoArmazenado" 0).
 // Each figure is the median of --runs runs after one warm-up run. "rows read"
 // is what the provider's statements returned: it follows the accounts,
 // branches and days, not the number of entries.
@@ -72,10 +75,13 @@ const char* kBare =
     ") S group by CONTA order by CONTA";
 
 struct TResultado {
-  double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0;
-  int64_t Linhas = 0, LinhasFiliais = 0, LinhasMeses = 0;
+  double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0, Cortado = 0, Lancamentos = 0;
+  int64_t Linhas = 0, LinhasFiliais = 0, LinhasMeses = 0, LinhasCortado = 0, LinhasLancamentos = 0;
   int Contas = 0;
 };
+
+const std::string kIniCortado = "17/03/" + std::to_string(kDemoFirstYear + 1);
+const std::string kFimCortado = "12/11/" + std::to_string(kDemoFirstYear + 1);
 
 TResultado Rodar(TnConnection& conn, int runs) {
   nDMConexao::SetConnection(&conn);
@@ -101,6 +107,16 @@ TResultado Rodar(TnConnection& conn, int runs) {
   dm.Param("pTipoAgruparData")->SetValue("2");
   r.Meses = Medir(runs, [&] { dm.Executar(); });
   r.LinhasMeses = dm.LinhasLidasUltimaExecucao();
+  dm.Param("pTipoAgruparData")->SetValue("0");
+  dm.Param("pDataInicial")->SetValue(kIniCortado);
+  dm.Param("pDataFinal")->SetValue(kFimCortado);
+  r.Cortado = Medir(runs, [&] { dm.Executar(); });
+  r.LinhasCortado = dm.LinhasLidasUltimaExecucao();
+  dm.Param("pDataInicial")->SetValue(kIni);
+  dm.Param("pDataFinal")->SetValue(kFim);
+  dm.Param("pUsarSaldoArmazenado")->SetValue("0");
+  r.Lancamentos = Medir(runs, [&] { dm.Executar(); });
+  r.LinhasLancamentos = dm.LinhasLidasUltimaExecucao();
   nDMConexao::SetConnection(nullptr);
   return r;
 }
@@ -114,6 +130,11 @@ void Imprimir(const char* engine, int64_t n, double gerar, const TResultado& r) 
               static_cast<long long>(r.LinhasFiliais));
   std::printf("  provider, month grouping    %8.1f ms  %.2fx  (%lld rows read)\n", r.Meses, r.Meses / r.Bare,
               static_cast<long long>(r.LinhasMeses));
+  const std::string cortado = kIniCortado.substr(0, 5) + " to " + kFimCortado.substr(0, 5);
+  std::printf("  provider, %-17s %8.1f ms  %.2fx  (%lld rows read)\n", cortado.c_str(), r.Cortado, r.Cortado / r.Bare,
+              static_cast<long long>(r.LinhasCortado));
+  std::printf("  provider, entries only      %8.1f ms  %.2fx  (%lld rows read)\n", r.Lancamentos, r.Lancamentos / r.Bare,
+              static_cast<long long>(r.LinhasLancamentos));
   std::fflush(stdout);
 }
 

@@ -13,7 +13,8 @@
 -- columns it needs. Statements are separated by semicolons, and comments
 -- never contain one.
 -- Tables come first, then the view, then the secondary indexes after the
--- marker line below, so that a bulk load can create the indexes last.
+-- marker line below, so that a bulk load can create the indexes last, and
+-- last the monthly balance sums derived from the loaded daily sums.
 
 -- ---------------------------------------------------------------- companies
 
@@ -334,6 +335,29 @@ CREATE TABLE SALDOCTB (
   PRIMARY KEY (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO)
 );
 
+-- Monthly sums of the daily entry sums (SALDOCTB kind 'LN') per company,
+-- account, branch and month (MESSALDO = year * 100 + month). The balance
+-- providers read them for whole months instead of the daily rows, but only
+-- up to the month that CFGSALDOCTBMENSAL gives for the company: a company
+-- without that row has its monthly sums ignored. Whoever changes the daily
+-- sums of a covered month updates its monthly sums too, or lowers MESFINAL.
+CREATE TABLE SALDOCTBMENSAL (
+  CODIGOEMPRESA INTEGER NOT NULL,
+  MESSALDO INTEGER NOT NULL,
+  CONTACTB INTEGER NOT NULL,
+  CODIGOESTAB INTEGER NOT NULL,
+  VALORDEB NUMERIC(15,2),
+  VALORCRED NUMERIC(15,2),
+  PRIMARY KEY (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB)
+);
+
+-- The months whose monthly sums are complete: every month up to and
+-- including MESFINAL (year * 100 + month), 999912 meaning every month.
+CREATE TABLE CFGSALDOCTBMENSAL (
+  CODIGOEMPRESA INTEGER NOT NULL PRIMARY KEY,
+  MESFINAL INTEGER NOT NULL
+);
+
 CREATE TABLE SALDOIMPLANTADO (
   CODIGOEMPRESA INTEGER NOT NULL,
   CODIGOESTAB INTEGER NOT NULL,
@@ -610,6 +634,18 @@ CREATE TABLE DECLARACAONBCTG1002 (
 
 -- ------------------------------------------------------- statement layouts
 
+-- Tax regime of a company from a date on (REGIMETRIBUTARIO: 1 Lucro Real,
+-- 2 Lucro Presumido, 3 Simples Nacional, 4 Lucro Arbitrado, 5 Imune/Isenta),
+-- the one in force at a date being the row with the latest start on or
+-- before it. Statement lines with a regime rule (DRE.IMPCONTADREREGIME)
+-- print only for companies under that regime.
+CREATE TABLE EMPRESAREGIMETRIBUTARIO (
+  CODIGOEMPRESA INTEGER NOT NULL,
+  DATAINICIOREGIME DATE NOT NULL,
+  REGIMETRIBUTARIO INTEGER,
+  PRIMARY KEY (CODIGOEMPRESA, DATAINICIOREGIME)
+);
+
 CREATE TABLE CFGDRE (
   CODIGODRE INTEGER NOT NULL PRIMARY KEY,
   DESCRDRE VARCHAR(60),
@@ -804,9 +840,27 @@ CREATE INDEX IX_LCTOCTB_LOTE ON LCTOCTB (CODIGOEMPRESA, CODIGOLOTECTB);
 CREATE INDEX IX_ZERAMENTO_DATA ON ZERAMENTOCTBMOEDA (CODIGOEMPRESA, DATAZERAMENTO);
 CREATE INDEX IX_LCTOGER_DATA ON LCTOGER (CODIGOEMPRESA, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER);
 CREATE INDEX IX_SALDOCTB_DATA ON SALDOCTB (CODIGOEMPRESA, DATASALDO);
+-- The daily sums of a kind over a period answered from the index alone.
+CREATE INDEX IX_SALDOCTB_TIPO_DATA ON SALDOCTB (CODIGOEMPRESA, TIPOLANCAMENTO, DATASALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED);
 CREATE INDEX IX_PLANOESPEC_CLASSIF ON PLANOESPEC (CODIGOEMPRESA, CLASSIFCONTA);
 CREATE INDEX IX_CENTROCUSTO_CLASSIF ON CENTROCUSTO (CODIGOEMPRESA, CLASSIFCENTROCUSTO);
 CREATE INDEX IX_COTACAO_DATA ON COTACAO (DATACOTACAO);
 CREATE INDEX IX_LCTOFISENT_PESSOA ON LCTOFISENT (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_LCTOFISSAI_PESSOA ON LCTOFISSAI (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_CONCBANCLCTO_DATA ON CONCBANCLCTO (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, DATALCTOBANC);
+
+-- The monthly sums derived from the daily sums once a bulk load is done (on
+-- an empty database this adds nothing): every month of a company that has
+-- daily sums is then complete. DATE values read as ISO text on both engines.
+INSERT INTO SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED)
+SELECT S.CODIGOEMPRESA,
+       CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 1, 4) AS INTEGER) * 100 +
+         CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 6, 2) AS INTEGER),
+       S.CONTACTB, S.CODIGOESTAB, ROUND(SUM(S.VALORDEB), 2), ROUND(SUM(S.VALORCRED), 2)
+  FROM SALDOCTB S
+ WHERE S.TIPOLANCAMENTO = 'LN'
+ GROUP BY S.CODIGOEMPRESA, S.CONTACTB, S.CODIGOESTAB,
+       CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 1, 4) AS INTEGER) * 100 +
+         CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 6, 2) AS INTEGER);
+INSERT INTO CFGSALDOCTBMENSAL (CODIGOEMPRESA, MESFINAL)
+SELECT DISTINCT M.CODIGOEMPRESA, 999912 FROM SALDOCTBMENSAL M;

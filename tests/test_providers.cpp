@@ -598,6 +598,131 @@ TEST_P(Provedores, NumeroConstanteDeConsultas) {
   EXPECT_LE(*contagens.begin(), 5);
 }
 
+// Every column of two results, row by row.
+void CompararResultados(const std::vector<TLinha>& a, const std::vector<TLinha>& b, const std::string& caso) {
+  ASSERT_EQ(a.size(), b.size()) << caso;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(caso + " conta " + std::to_string(a[i].Conta) + " filial " + std::to_string(a[i].Estab) + " " + a[i].Data);
+    EXPECT_EQ(a[i].Conta, b[i].Conta);
+    EXPECT_EQ(a[i].Estab, b[i].Estab);
+    EXPECT_EQ(a[i].Data, b[i].Data);
+    EXPECT_NEAR(a[i].Ant, b[i].Ant, 0.001);
+    EXPECT_NEAR(a[i].Deb, b[i].Deb, 0.001);
+    EXPECT_NEAR(a[i].Cred, b[i].Cred, 0.001);
+    EXPECT_NEAR(a[i].Mov, b[i].Mov, 0.001);
+    EXPECT_NEAR(a[i].Atual, b[i].Atual, 0.001);
+    EXPECT_EQ(a[i].SemMov, b[i].SemMov);
+    EXPECT_EQ(a[i].Sint, b[i].Sint);
+  }
+}
+
+// Runs of the balance provider, each made once from the stored sums (daily
+// and monthly, as far as they serve) and once from the entries alone.
+struct TCasoCaminhos {
+  std::string Ini, Fim;
+  std::vector<std::pair<std::string, std::string>> Extra;
+};
+
+// Compares the two ways for every case; returns how many runs of the first
+// way read whole months from the monthly sums.
+int CompararCaminhos(int empresa, const std::vector<TCasoCaminhos>& casos) {
+  int mensais = 0;
+  for (const TCasoCaminhos& c : casos) {
+    std::string nome = c.Ini + "-" + c.Fim;
+    for (const auto& [n, v] : c.Extra) nome += " " + n + "=" + v;
+    std::unique_ptr<TnDMPowerParam> dm[2];
+    for (int i = 0; i < 2; ++i) {
+      dm[i] = Criar("TnCtbDPGerarSaldoCtbIndividual");
+      dm[i]->Param("pCodigoEmpresa")->SetValue(std::to_string(empresa));
+      dm[i]->Param("pDataInicial")->SetValue(c.Ini);
+      dm[i]->Param("pDataFinal")->SetValue(c.Fim);
+      for (const auto& [n, v] : c.Extra) dm[i]->Param(n)->SetValue(v);
+      if (i == 1) dm[i]->Param("pUsarSaldoArmazenado")->SetValue("0");
+      dm[i]->Executar();
+    }
+    auto* armazenado = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm[0].get());
+    auto* lancamentos = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm[1].get());
+    EXPECT_FALSE(lancamentos->UsouSaldoMensal() || lancamentos->MovimentoArmazenado()) << nome;
+    if (armazenado->UsouSaldoMensal()) ++mensais;
+    EXPECT_EQ(armazenado->ExisteMovimento(), lancamentos->ExisteMovimento()) << nome;
+    CompararResultados(Linhas(dm[0]->ClientDataSet()), Linhas(dm[1]->ClientDataSet()), nome);
+  }
+  return mensais;
+}
+
+// The monthly sums of the daily sums, as a bulk load leaves them.
+const char* kSomasMensais = R"SQL(
+insert into SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED)
+select CODIGOEMPRESA, cast(substr(cast(DATASALDO as varchar(10)), 1, 4) as integer) * 100 +
+       cast(substr(cast(DATASALDO as varchar(10)), 6, 2) as integer), CONTACTB, CODIGOESTAB, sum(VALORDEB), sum(VALORCRED)
+  from SALDOCTB where TIPOLANCAMENTO = 'LN'
+ group by CODIGOEMPRESA, CONTACTB, CODIGOESTAB, cast(substr(cast(DATASALDO as varchar(10)), 1, 4) as integer) * 100 +
+       cast(substr(cast(DATASALDO as varchar(10)), 6, 2) as integer);
+)SQL";
+
+// The monthly sums count only up to the company's last complete month: with
+// January and February complete, a March row (here a wrong one) is never
+// read, and every period, cut or whole, grouped or per branch, gives the
+// figures of the entries.
+TEST_P(Provedores, SomasMensaisAteOMesCompleto) {
+  // An entry on the first day of a month, where a whole month and the days
+  // before or after it meet.
+  (**Banco).ExecuteScript(
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, "
+      "CODIGOORIGLCTOCTB) values (10, 11, 1, '2024-03-01', 1101, 3101, 70, 'LM'), (10, 12, 1, '2024-02-01', 4101, 1102, 40, 'LM');"
+      "delete from SALDOCTB where TIPOLANCAMENTO = 'LN';");
+  (**Banco).ExecuteScript(kSaldosDiarios);
+  (**Banco).ExecuteScript(kSomasMensais);
+  (**Banco).Execute("insert into CFGSALDOCTBMENSAL (CODIGOEMPRESA, MESFINAL) values (10, 202402)", Variant());
+  (**Banco).Execute("update SALDOCTBMENSAL set VALORDEB = VALORDEB + 99999 where MESSALDO = 202403", Variant());
+  const int mensais = CompararCaminhos(10, {
+      {"01/02/2024", "29/02/2024", {}},
+      {"01/03/2024", "31/03/2024", {}},
+      {"15/01/2024", "10/03/2024", {}},
+      {"01/01/0001", "31/03/2024", {}},
+      {"10/02/2024", "", {}},
+      {"20/02/2024", "25/02/2024", {}},
+      {"01/01/2024", "31/03/2024", {{"pTipoAgruparData", "2"}}},
+      {"16/01/2024", "15/03/2024", {{"pTipoAgruparData", "2"}, {"pRelacionarEstab", "1"}}},
+      {"01/01/2024", "31/03/2024", {{"pRelacionarEstab", "1"}}},
+      {"01/02/2024", "31/03/2024", {{"pCodigoEstab", "2"}}},
+      {"01/02/2024", "31/03/2024", {{"pContaCtb", "1100"}}},
+      {"01/02/2024", "31/03/2024", {{"pTipoAgruparData", "1"}}},
+      {"31/01/2024", "15/03/2024", {}},
+      {"02/01/2024", "01/03/2024", {{"pTipoAgruparData", "2"}}},
+  });
+  EXPECT_GE(mensais, 8);
+  // The hand-checked February, the previous balance from January's sums.
+  auto dm = Saldos("01/02/2024", "29/02/2024");
+  auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
+  EXPECT_TRUE(p->UsouSaldoMensal());
+  EXPECT_TRUE(p->MovimentoArmazenado());
+  Conferir(Linhas(dm->ClientDataSet()), {{1101, 3000, 500, 200, 300, 3300}, {1102, 0, 4000, 3040, 960, 960}});
+  // An entry filter of the application leaves the movement to the entries.
+  Nctbsfuncoes_u::DefinirFiltroLctoCtb(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29), "FS");
+  auto f = Saldos("01/02/2024", "29/02/2024");
+  EXPECT_FALSE(dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(f.get())->MovimentoArmazenado());
+  EXPECT_TRUE(dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(f.get())->UsouSaldoMensal());
+  Conferir(Linhas(f->ClientDataSet()), {{1101, 3000, 0, 200, -200, 2800}});
+}
+
+// Without the row of complete months the monthly sums are not read (the
+// entries written after a load have none), and a database made before the
+// monthly sums existed still gives its balances.
+TEST_P(Provedores, SemSomasMensaisValidas) {
+  (**Banco).Execute("insert into SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED) "
+                    "values (10, 202401, 1101, 1, 777777, 0)", Variant());
+  for (int antigo = 0; antigo < 2; ++antigo) {
+    if (antigo) (**Banco).ExecuteScript("drop table CFGSALDOCTBMENSAL; drop table SALDOCTBMENSAL;");
+    auto dm = Saldos("01/02/2024", "29/02/2024");
+    auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
+    EXPECT_FALSE(p->UsouSaldoMensal()) << antigo;
+    EXPECT_FALSE(p->MovimentoArmazenado()) << antigo;
+    EXPECT_TRUE(p->UsouSaldoArmazenado()) << antigo;
+    Conferir(Linhas(dm->ClientDataSet()), {{1101, 3000, 500, 200, 300, 3300}, {1000, 7900, 4530, 3300, 1230, 9130}});
+  }
+}
+
 // The ledger rows: previous balance, then the entries with history,
 // counterpart, branch, origin, key, document and the running balance texts.
 TEST_P(Provedores, RazaoDeUmaConta) {
@@ -1046,6 +1171,35 @@ void ConferirCaminhosDoSaldoAnterior() {
     }
 }
 
+// The load's monthly sums are the sums of the daily sums, every company's
+// months are complete, and the provider gives from them what it gives from
+// the entries, on periods cut anywhere.
+void ConferirSomasMensaisDoDemo() {
+  auto dif = Nutildb::Query(
+      "select count(*) from (select S.CODIGOEMPRESA, S.CONTACTB, S.CODIGOESTAB, sum(S.VALORDEB) as D, sum(S.VALORCRED) as C, "
+      "cast(substr(cast(S.DATASALDO as varchar(10)), 1, 4) as integer) * 100 + cast(substr(cast(S.DATASALDO as varchar(10)), 6, 2) as integer) as MES "
+      "from SALDOCTB S where S.TIPOLANCAMENTO = 'LN' group by S.CODIGOEMPRESA, S.CONTACTB, S.CODIGOESTAB, "
+      "cast(substr(cast(S.DATASALDO as varchar(10)), 1, 4) as integer) * 100 + cast(substr(cast(S.DATASALDO as varchar(10)), 6, 2) as integer)) A "
+      "full join SALDOCTBMENSAL M on M.CODIGOEMPRESA = A.CODIGOEMPRESA and M.CONTACTB = A.CONTACTB and M.CODIGOESTAB = A.CODIGOESTAB "
+      "and M.MESSALDO = A.MES where A.MES is null or M.MESSALDO is null or abs(A.D - M.VALORDEB) > 0.001 or abs(A.C - M.VALORCRED) > 0.001");
+  EXPECT_EQ(dif->Fields(0)->AsInteger(), 0);
+  auto cfg = Nutildb::Query("select count(*) from EMPRESA E join CFGSALDOCTBMENSAL G on G.CODIGOEMPRESA = E.CODIGOEMPRESA "
+                            "where G.MESFINAL = 999912");
+  EXPECT_EQ(cfg->Fields(0)->AsInteger(), int(Empresas().size()));
+  const std::string a1 = std::to_string(kDemoFirstYear), a2 = std::to_string(kDemoFirstYear + 1);
+  const std::vector<TCasoCaminhos> casos = {
+      {"01/01/" + a2, "31/12/" + a2, {}},
+      {"17/03/" + a1, "09/02/" + a2, {}},
+      {"01/01/0001", "30/06/" + a2, {}},
+      {"01/07/" + a2, "", {}},
+      {"01/01/" + a2, "31/12/" + a2, {{"pRelacionarEstab", "1"}}},
+      {"01/01/" + a2, "31/12/" + a2, {{"pTipoAgruparData", "2"}}},
+      {"11/04/" + a2, "20/08/" + a2, {{"pTipoAgruparData", "2"}, {"pRelacionarEstab", "1"}}},
+      {"01/01/" + a2, "31/12/" + a2, {{"pCodigoEstab", "1;3"}, {"pClassifConta", "1.1"}}},
+  };
+  for (int empresa : Empresas()) EXPECT_EQ(CompararCaminhos(empresa, casos), int(casos.size())) << empresa;
+}
+
 // Totals add up at every level: each synthetic row is the sum of the rows
 // directly beneath it.
 void ConferirSomasDasSinteticas() {
@@ -1108,6 +1262,7 @@ TEST_F(ProvedoresDemo, DiferencasSaoExatamenteAsDoDemo) { ConferirDiferencasDoDe
 TEST_F(ProvedoresDemo, RazaoTerminaNoSaldoAtualDeCadaConta) { ConferirRazaoContraSaldos(); }
 TEST_F(ProvedoresDemo, SaldoAnteriorArmazenadoIgualAoDosLancamentos) { ConferirCaminhosDoSaldoAnterior(); }
 TEST_F(ProvedoresDemo, SinteticasSomamSuasFilhas) { ConferirSomasDasSinteticas(); }
+TEST_F(ProvedoresDemo, SomasMensaisDaCargaIguaisAosLancamentos) { ConferirSomasMensaisDoDemo(); }
 
 // The same checks on PostgreSQL, in a schema of their own.
 TEST(ProvedoresDemoPostgres, MesmasConferencias) {
@@ -1120,6 +1275,15 @@ TEST(ProvedoresDemoPostgres, MesmasConferencias) {
   ConferirRazaoContraSaldos();
   ConferirCaminhosDoSaldoAnterior();
   ConferirSomasDasSinteticas();
+}
+
+// The monthly sums of a load on PostgreSQL.
+TEST(ProvedoresDemoPostgres, SomasMensaisDaCarga) {
+  if (PularPostgres("postgresql")) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TBanco banco("postgresql");
+  GenerateDemoData(*banco, DemoPequeno());
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  ConferirSomasMensaisDoDemo();
 }
 
 }  // namespace

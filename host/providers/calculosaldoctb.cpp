@@ -78,7 +78,9 @@ private:
   std::string CondContasDeb, CondContasCred, CondContasPar, CondContasZPar, CondContasS;
   bool ComConversao() const { return R.Modo != TnModoValor::Reais; }
   bool Funcional() const { return R.Modo == TnModoValor::Funcional || R.Modo == TnModoValor::FuncionalEmReais; }
-  bool DiaNoSql() const { return C.PorDia || ComConversao(); }
+  bool DiaNoSql() const { return C.PorDia || C.PorMes || ComConversao(); }
+  bool DiasOuMeses() const { return C.PorDia || C.PorMes; }
+  int MesFinal = 0;  // the monthly sums are complete up to this month (yyyymm); 0: none
 
   std::unordered_map<TChave, TSoma, THashChave> Mov;
   std::unordered_map<TChave, int64_t, THashChave> Ant;
@@ -91,7 +93,21 @@ private:
   void LerSaldosDiarios();
   void LerImplantados();
   bool PodeUsarArmazenado() const;
+  bool MovimentoDoArmazenado() const;
+  void LerMesFinal();
+  void LerArmazenados(bool anterior, bool periodo);
 };
+
+// Months as year * 100 + month.
+int Mes(TDateTime d) {
+  int y, m, dd;
+  DecodeDate(d, y, m, dd);
+  return y * 100 + m;
+}
+int ProximoMes(int mes) { return mes % 100 == 12 ? (mes / 100 + 1) * 100 + 1 : mes + 1; }
+int MesAnterior(int mes) { return mes % 100 == 1 ? (mes / 100 - 1) * 100 + 12 : mes - 1; }
+TDateTime PrimeiroDia(int mes) { return EncodeDate(mes / 100, mes % 100, 1); }
+constexpr int kTodosOsMeses = 999912;
 
 std::map<std::string, Variant> TCalculo::Marcadores() const {
   return {{"PCODIGOEMPRESA", Variant(C.CodigoEmpresa)},
@@ -206,7 +222,7 @@ void TCalculo::LerLancamentos(bool periodo) {
       TChave k{f->AsLargeInt(), filial, 0};
       if (periodo) {
         R.ExisteMovimento = true;
-        k.Dia = C.PorDia ? int32_t(d) : 0;
+        k.Dia = DiasOuMeses() ? int32_t(d) : 0;
         TSoma& s = Mov[k];
         (debito ? s.Deb : s.Cred) += v;
       } else {
@@ -308,7 +324,7 @@ void TCalculo::LerImplantados() {
       Ant[k] += v;
     } else {
       R.ExisteMovimento = true;
-      k.Dia = C.PorDia ? dia : 0;
+      k.Dia = DiasOuMeses() ? dia : 0;
       TSoma& s = Mov[k];
       (v >= 0 ? s.Deb : s.Cred) += v >= 0 ? v : -v;
     }
@@ -321,6 +337,119 @@ bool TCalculo::PodeUsarArmazenado() const {
   // The application's filter leaves out entries that the stored sums hold.
   if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && Filtro.DataInicial < DateOf(C.DataInicial)) return false;
   return true;
+}
+
+// The period's movement from the stored sums: amounts in reais without an
+// entry filter (the stored sums hold every entry), days not kept apart, and
+// monthly sums present (a ledger without them may hold entries whose daily
+// sums were never stored).
+bool TCalculo::MovimentoDoArmazenado() const {
+  return MesFinal > 0 && R.Modo == TnModoValor::Reais && PodeUsarArmazenado() && !C.PorDia &&
+         !(C.ConsiderarFiltroLctoCtb && Filtro.Configurado);
+}
+
+void TCalculo::LerMesFinal() {
+  MesFinal = 0;
+  if (!C.UsarSaldoArmazenado || R.Modo != TnModoValor::Reais || !PodeUsarArmazenado()) return;
+  int mes = C.MesFinalMensal;
+  if (mes < 0) {
+    if (!TemSaldoMensal()) return;
+    auto ds = Nutildb::Query(SqlMesFinalMensal(), Variant(C.CodigoEmpresa));
+    ++R.Consultas;
+    mes = ds->IsEmpty() || ds->Fields(0)->IsNull() ? 0 : ds->Fields(0)->AsInteger();
+  }
+  MesFinal = mes < 101 || mes % 100 < 1 || mes % 100 > 12 ? 0 : std::min(mes, kTodosOsMeses);
+}
+
+// The stored sums, in reais: the balance before the period (`anterior`)
+// and the period's movement (`periodo`), in one statement. Whole months up
+// to MesFinal come from the monthly sums, the other days from the daily
+// sums; each part is tagged K (0 before the period, 1 within it).
+void TCalculo::LerArmazenados(bool anterior, bool periodo) {
+  std::map<std::string, Variant> marcadores = Marcadores();
+  int nDatas = 0;
+  auto data = [&](TDateTime d) {
+    const std::string nome = "pDataArm" + std::to_string(++nDatas);
+    marcadores[UpperCase(nome)] = Variant::Date(DateOf(d));
+    return ":" + nome;
+  };
+  const std::string filialM = C.PorFilial ? ", M.CODIGOESTAB" : "", filialS = C.PorFilial ? ", S.CODIGOESTAB" : "";
+  const std::string estabM = Intervalo("M.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab");
+  const std::string estabS = Intervalo("S.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab");
+  const std::string contasM = StringReplaceAll(CondContasS, "S.CONTACTB", "M.CONTACTB");
+  std::string sql;
+  auto unir = [&](const std::string& parte) { sql += (sql.empty() ? "select " : " union all select ") + parte; };
+  // Monthly sums of the months [de, ate] (de 0: from the first).
+  auto meses = [&](int k, int de, int ate) {
+    const bool mes = k == 1 && C.PorMes;
+    unir(std::to_string(k) + " as K, M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : ", 0") +
+         " as MES, cast(null as date) as DIA, sum(M.VALORDEB) as VD, sum(M.VALORCRED) as VC from SALDOCTBMENSAL M "
+         "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
+         (de > 0 ? " and M.MESSALDO >= " + std::to_string(de) : std::string()) + " and M.MESSALDO <= " + std::to_string(ate) +
+         estabM + contasM + " group by M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : ""));
+    R.UsouSaldoMensal = true;
+  };
+  // Daily sums of the days [de, ate] (open where not given).
+  auto dias = [&](int k, bool temDe, TDateTime de, bool temAte, TDateTime ate) {
+    if (temDe && temAte && DateOf(de) > DateOf(ate)) return;
+    const bool dia = k == 1 && C.PorMes;
+    unir(std::to_string(k) + " as K, S.CONTACTB" + filialS + ", 0 as MES, " + (dia ? "S.DATASALDO" : "cast(null as date)") +
+         " as DIA, sum(S.VALORDEB) as VD, sum(S.VALORCRED) as VC from SALDOCTB S "
+         "where S.CODIGOEMPRESA = :pCodigoEmpresa and S.TIPOLANCAMENTO = 'LN'" +
+         (temDe ? " and S.DATASALDO >= " + data(de) : std::string()) + (temAte ? " and S.DATASALDO <= " + data(ate) : std::string()) +
+         estabS + CondContasS + " group by S.CONTACTB" + filialS + (dia ? ", S.DATASALDO" : ""));
+  };
+  // A range of days [de, ate] split into whole covered months and the rest.
+  auto faixa = [&](int k, bool temDe, TDateTime de, bool temAte, TDateTime ate) {
+    int primeiro = 0;  // first whole month (0: from the first)
+    if (temDe) primeiro = DateOf(de) == StartOfTheMonth(de) ? Mes(de) : ProximoMes(Mes(de));
+    int ultimo = MesFinal;
+    if (temAte) {
+      const int m = DateOf(ate) == DateOf(EndOfTheMonth(ate)) ? Mes(ate) : MesAnterior(Mes(ate));
+      ultimo = std::min(ultimo, m);
+    }
+    if (MesFinal == 0 || ultimo < 101 || (primeiro > 0 && primeiro > ultimo)) {
+      dias(k, temDe, de, temAte, ate);
+      return;
+    }
+    meses(k, primeiro, ultimo);
+    if (temDe && DateOf(de) < PrimeiroDia(primeiro)) dias(k, true, de, true, PrimeiroDia(primeiro) - 1);
+    if (ultimo < kTodosOsMeses) {
+      const TDateTime depois = PrimeiroDia(ProximoMes(ultimo));
+      if (!temAte || depois <= DateOf(ate)) dias(k, true, depois, temAte, ate);
+    }
+  };
+  if (anterior) faixa(0, false, 0, true, DateOf(C.DataInicial) - 1);
+  if (periodo) faixa(1, C.TemDataInicial, C.DataInicial, C.TemDataFinal, C.DataFinal);
+  if (sql.empty()) return;
+
+  auto ds = Nutildb::Query(sql, Valores(sql, marcadores));
+  ++R.Consultas;
+  R.LinhasLidas += ds->RecordCount();
+  int i = 0;
+  TField* fK = ds->Fields(i++);
+  TField* fConta = ds->Fields(i++);
+  TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
+  TField* fMes = ds->Fields(i++);
+  TField* fDia = ds->Fields(i++);
+  TField* fDeb = ds->Fields(i++);
+  TField* fCred = ds->Fields(i++);
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
+    const int64_t deb = Centavos(fDeb->AsFloat()), cred = Centavos(fCred->AsFloat());
+    if (fK->AsInteger() == 0) {
+      Ant[k] += deb - cred;
+      continue;
+    }
+    R.ExisteMovimento = true;
+    if (C.PorMes) {
+      if (!fDia->IsNull()) k.Dia = int32_t(DateOf(fDia->AsDateTime()));
+      else if (!fMes->IsNull() && fMes->AsInteger() >= 101) k.Dia = int32_t(PrimeiroDia(fMes->AsInteger()));
+    }
+    TSoma& s = Mov[k];
+    s.Deb += deb;
+    s.Cred += cred;
+  }
 }
 
 TnResultadoSaldo TCalculo::Executar() {
@@ -342,10 +471,15 @@ TnResultadoSaldo TCalculo::Executar() {
     CondContasS = " and S.CONTACTB in (" + lista + ")";
   }
 
-  if (!C.SomenteSaldoAnterior) LerLancamentos(true);
+  LerMesFinal();
   const bool armazenado = C.TemDataInicial && PodeUsarArmazenado();
   R.UsouSaldoArmazenado = armazenado;
-  if (C.TemDataInicial) {
+  R.MovimentoArmazenado = !C.SomenteSaldoAnterior && MovimentoDoArmazenado();
+  // In reais with monthly sums the stored sums serve in one pair of statements.
+  const bool anteriorMensal = armazenado && MesFinal > 0 && R.Modo == TnModoValor::Reais;
+  if (anteriorMensal || R.MovimentoArmazenado) LerArmazenados(anteriorMensal, R.MovimentoArmazenado);
+  if (!C.SomenteSaldoAnterior && !R.MovimentoArmazenado) LerLancamentos(true);
+  if (C.TemDataInicial && !anteriorMensal) {
     if (armazenado) LerSaldosDiarios();
     else LerLancamentos(false);
   }
@@ -428,6 +562,15 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
 }
 
 TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) { return TCalculo(cfg).Executar(); }
+
+bool TemSaldoMensal() {
+  // A database made before the monthly sums existed lacks the tables.
+  return nDMConexao::Connection()->TableExists("CFGSALDOCTBMENSAL");
+}
+
+std::string SqlMesFinalMensal() {
+  return "select MESFINAL from CFGSALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa";
+}
 
 void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred) {
   textoDeb.clear();

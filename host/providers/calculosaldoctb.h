@@ -15,12 +15,19 @@
 //     within it count as movement of their day;
 //   - ZERAMENTOCTBMOEDA, the zeroing entries of the functional currency, in
 //     the functional-currency modes.
-// The previous balance is read from the stored daily sums when nothing asks
+//   - SALDOCTBMENSAL, the monthly sums of those daily sums, complete for the
+//     months up to CFGSALDOCTBMENSAL.MESFINAL of the company (a company
+//     without that row has none).
+// The previous balance is read from the stored sums when nothing asks
 // for the entries themselves (no history or origin filter, no active entry
 // filter that reaches before the period, corporate balance kind, amounts in
 // reais or converted from reais); otherwise it is summed from the entries.
-// Both give the same figures; the first reads one row per account (and
-// branch) and day instead of one per entry.
+// In reais, with monthly sums, whole months come from them and only the days
+// of a month cut by the period from the daily sums; the period's movement
+// then comes from the stored sums too when no entry filter is active and the
+// days need not be kept apart. Every way gives the same figures; the stored
+// sums read one row per account (and branch) and day or month instead of
+// one per entry.
 //
 // Amounts are kept in whole cents (int64), debit positive, so that every sum
 // is exact and totals add up at every level.
@@ -59,8 +66,11 @@ struct TnConfigSaldo {
   bool UsarSaldoArmazenado = true; // false forces the previous balance from the entries
   bool PorFilial = false;          // keep branches apart
   bool PorDia = false;             // keep the days of the period apart
+  bool PorMes = false;             // keep the months of the period apart (days of a month may merge)
   bool SomenteSaldoAnterior = false;  // no period movement wanted
   bool RestringirContas = false;   // only the accounts of Contas
+  int MesFinalMensal = -1;         // last month (yyyymm) of complete monthly sums, 0 = none;
+                                   // -1: read from CFGSALDOCTBMENSAL
   std::vector<int64_t> Contas;     // accounts whose amounts are wanted (any order)
 };
 
@@ -73,7 +83,8 @@ TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p);
 struct TnMovimento {
   int64_t Conta = 0;
   int Filial = 0;      // 0 unless PorFilial
-  int32_t Dia = 0;     // day serial (TDateTime) unless PorDia: 0
+  int32_t Dia = 0;     // day serial (TDateTime) with PorDia; with PorMes a day of the month
+                       // (its first day when it came from the monthly sums); else 0
   int64_t Debito = 0;  // cents
   int64_t Credito = 0;
 };
@@ -94,6 +105,8 @@ struct TnResultadoSaldo {
   bool CotacaoDesatualizada = false;     // an outdated rate was used
   bool ImplantadoSemMoeda = false;       // an opening balance had no amount in the currency
   bool UsouSaldoArmazenado = false;      // the previous balance came from the stored sums
+  bool UsouSaldoMensal = false;          // whole months came from the monthly sums
+  bool MovimentoArmazenado = false;      // the period's movement came from the stored sums
   int Consultas = 0;                     // statements run (for the tests of the query count)
   int64_t LinhasLidas = 0;               // rows the statements returned
 };
@@ -101,6 +114,12 @@ struct TnResultadoSaldo {
 // The amount mode a configuration asks for (reads the company's
 // functional-currency option when a currency is involved).
 TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas);
+
+// Whether the database has the monthly sums (SALDOCTBMENSAL and
+// CFGSALDOCTBMENSAL), and the statement (marker :pCodigoEmpresa) that reads
+// the last month of a company's complete monthly sums.
+bool TemSaldoMensal();
+std::string SqlMesFinalMensal();
 
 // Runs the engine. Raises Exception naming the parameter for a malformed
 // interval text, and the data layer's errors.

@@ -130,6 +130,8 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   FExisteMovimento = false;
   FConsultas = 0;
   FUsouArmazenado = false;
+  FUsouMensal = false;
+  FMovimentoArmazenado = false;
   FLinhasLidas = 0;
   Param("pUsouValorCotacaoInvalida")->SetValue("0");
   Param("pImplSaldoMoedaInvalida")->SetValue("0");
@@ -159,7 +161,8 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
   TnrwReport* relatorio = P::Relatorio(p);
   cfg.PorFilial = relacionar;
-  cfg.PorDia = agrupar != 0;
+  cfg.PorDia = agrupar == 1;
+  cfg.PorMes = agrupar == 2;
 
   auto cancelou = [&](int passo) {
     if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
@@ -182,11 +185,16 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
                                            "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
                                          : "";
+  // The chart brings along the last month of the company's monthly sums.
+  const bool mensal = TemSaldoMensal();
   const std::string sqlPlano = "select P.CONTACTB, P.CLASSIFCONTA, " + descr +
-                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO from PLANOESPEC P" +
-                               juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa";
+                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO, " +
+                               (mensal ? "G.MESFINAL" : "cast(null as integer)") + " as MESFINAL from PLANOESPEC P" + juncao +
+                               (mensal ? " left join CFGSALDOCTBMENSAL G on G.CODIGOEMPRESA = P.CODIGOEMPRESA" : "") +
+                               " where P.CODIGOEMPRESA = :pCodigoEmpresa";
   auto plano = Nutildb::Query(sqlPlano, idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
   ++FConsultas;
+  cfg.MesFinalMensal = plano->IsEmpty() || plano->Fields(6)->IsNull() ? 0 : plano->Fields(6)->AsInteger();
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
   ++FConsultas;
   int tipoGrupo[10] = {0};
@@ -279,6 +287,8 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   FConsultas += r.Consultas;
   FLinhasLidas = r.LinhasLidas;
   FUsouArmazenado = r.UsouSaldoArmazenado;
+  FUsouMensal = r.UsouSaldoMensal;
+  FMovimentoArmazenado = r.MovimentoArmazenado;
   FExisteMovimento = r.ExisteMovimento;
   Param("pUsouValorCotacaoInvalida")->SetValue(r.CotacaoDesatualizada ? "1" : "0");
   Param("pImplSaldoMoedaInvalida")->SetValue(r.ImplantadoSemMoeda ? "1" : "0");

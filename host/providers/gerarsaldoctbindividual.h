@@ -37,8 +37,8 @@
 //   pValidarPeriodoIFRS         "0"         "1": an IFRS adopter's period may not begin before the adoption
 //   pPercentualCotas            ""          a share (50 = half) applied to every amount; "", 0, 100 = whole
 //   pReferReport                ""          the report's handle: progress and cancel
-//   pUsarSaldoArmazenado        "1"         "0" sums the previous balance from the entries even
-//                                           when the stored daily sums could serve
+//   pUsarSaldoArmazenado        "1"         "0" sums everything from the entries even when the
+//                                           stored daily and monthly sums could serve
 // Outputs (after each run): "pUsouValorCotacaoInvalida" and
 // "pImplSaldoMoedaInvalida", "1" when an outdated rate was used or an opening
 // balance had no amount in the currency, else "0".
@@ -80,6 +80,10 @@ public:
   // balance came from the stored daily sums.
   int ConsultasUltimaExecucao() const { return FConsultas; }
   bool UsouSaldoArmazenado() const { return FUsouArmazenado; }
+  // Whether whole months came from the monthly sums, and whether the
+  // period's movement came from the stored sums instead of the entries.
+  bool UsouSaldoMensal() const { return FUsouMensal; }
+  bool MovimentoArmazenado() const { return FMovimentoArmazenado; }
   // Rows the balance statements of the last run returned (they grow with
   // accounts, branches and days, not with entries).
   int64_t LinhasLidasUltimaExecucao() const { return FLinhasLidas; }
@@ -89,6 +93,8 @@ private:
   bool FExisteMovimento = false;
   int FConsultas = 0;
   bool FUsouArmazenado = false;
+  bool FUsouMensal = false;
+  bool FMovimentoArmazenado = false;
   int64_t FLinhasLidas = 0;
 };
 

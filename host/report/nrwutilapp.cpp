@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "host/books/assinaturas.h"
+#include "host/books/opcoes.h"
 #include "host/core/exception.h"
+#include "host/core/filter.h"
+#include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhsfuncoes.h"
 
 namespace nrw {
 namespace Nrwutilapp {
@@ -259,6 +265,218 @@ std::string ImprimeAssinaturas(TnrwReport* report, int secEspaco, int secAssinat
   controle.ImprimirCargo = imprimirCargo;
   controle.ImprimirAssinaturas(codigoEmpresa);
   return controle.Msg();
+}
+
+// ---- classification groups, zero balances, amounts, last movement ----
+
+std::vector<std::string> GruposClassif(const std::string& texto) {
+  std::vector<std::string> grupos;
+  std::string atual;
+  auto fechar = [&] {
+    std::string g = Trim(atual);
+    atual.clear();
+    while (!g.empty() && g.back() == '.') g.pop_back();
+    if (g.empty()) return;
+    bool valido = std::isdigit(static_cast<unsigned char>(g.front())) != 0;
+    for (std::size_t i = 0; valido && i < g.size(); ++i)
+      valido = std::isdigit(static_cast<unsigned char>(g[i])) || (g[i] == '.' && g[i + 1] != '.');
+    if (!valido) throw EConvertError("Grupo de classificação inválido: '" + g + "' em '" + texto + "'.");
+    if (std::find(grupos.begin(), grupos.end(), g) == grupos.end()) grupos.push_back(g);
+  };
+  for (char c : texto) {
+    if (c == ';' || c == ',') fechar();
+    else atual += c;
+  }
+  fechar();
+  return grupos;
+}
+
+std::string IncluiExcluiGruposClassif(int tipo, const std::string& texto, const std::string& coluna) {
+  if (tipo != 1 && tipo != 2) throw EConvertError("Tipo de filtro de grupos inválido: " + std::to_string(tipo) + ".");
+  const std::vector<std::string> grupos = GruposClassif(texto);
+  if (grupos.empty()) return "";
+  // Groups hold only digits and dots: nothing to escape, no wildcard inside.
+  std::string cond;
+  for (const std::string& g : grupos)
+    cond += (cond.empty() ? "" : " or ") + std::string("(") + coluna + " = '" + g + "') or (" + coluna + " like '" + g + ".%')";
+  return tipo == 1 ? "(" + cond + ")" : "not (" + cond + ")";
+}
+
+void OmitirGruposClassif(std::unique_ptr<TnClientDataSet>& tabela, int codigoEmpresa, const std::string& texto) {
+  const std::vector<std::string> grupos = GruposClassif(texto);
+  if (!tabela) tabela = std::make_unique<TnClientDataSet>();
+  tabela->Close();
+  tabela->FieldDefs().Clear();
+  tabela->FieldDefs().Add("CONTACTB", ftInteger);
+  tabela->FieldDefs().Add("CLASSIFCONTA", ftString, 30);
+  tabela->CreateDataSet();
+  tabela->SetLogChanges(false);
+  if (!grupos.empty()) {
+    // The chart is small: read it once and test each classification here.
+    auto plano = Nutildb::Query("select CONTACTB, CLASSIFCONTA from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                                Variant(codigoEmpresa));
+    tabela->BeginBulkLoad();
+    for (plano->First(); !plano->Eof(); plano->Next()) {
+      const std::string classif = Trim(plano->Fields(1)->AsString());
+      for (const std::string& g : grupos)
+        if (Nctbsfuncoes_u::ClassifSubordinada(classif, g)) {
+          tabela->BulkAppend({Variant(static_cast<long long>(plano->Fields(0)->AsLargeInt())), Variant(classif)});
+          break;
+        }
+    }
+    tabela->EndBulkLoad();
+  }
+  tabela->SetIndexFieldNames("CONTACTB");
+  tabela->First();
+}
+
+std::unique_ptr<TnClientDataSet> OmitirGruposClassif(int codigoEmpresa, const std::string& texto) {
+  std::unique_ptr<TnClientDataSet> tabela;
+  OmitirGruposClassif(tabela, codigoEmpresa, texto);
+  return tabela;
+}
+
+namespace {
+
+bool Zero(double v) { return std::llround(v * 100.0) == 0; }
+
+}  // namespace
+
+bool AvaliarContaSaldoZero(int tipoConta, const std::string& classifConta, const Variant& valores, const Variant& nomes,
+                           TnClientDataSet* copia, const std::string& condicao) {
+  if (valores.IsArray()) {
+    for (std::size_t i = 0; i < valores.ArrayCount(); ++i)
+      if (!valores[i].IsNull() && !Zero(valores[i].AsFloat())) return true;
+  } else if (!valores.IsNull() && !Zero(valores.AsFloat())) {
+    return true;
+  }
+  if (tipoConta == 2 || !copia || !copia->Active()) return false;
+  const std::string raiz = Trim(classifConta);
+  std::vector<int> colunas;
+  auto coluna = [&](const Variant& n) { colunas.push_back(copia->FieldByName(Trim(n.AsString()))->Index()); };
+  if (nomes.IsArray()) {
+    for (std::size_t i = 0; i < nomes.ArrayCount(); ++i) coluna(nomes[i]);
+  } else if (!nomes.IsNull()) {
+    coluna(nomes);
+  }
+  if (colunas.empty()) return false;
+  const int colClassif = copia->FieldByName("CLASSIFCONTA")->Index();
+  std::vector<TFilterExpression::FieldInfo> campos;
+  for (int f = 0; f < copia->FieldCount(); ++f) campos.push_back({copia->Fields(f)->FieldName(), copia->Fields(f)->DataType()});
+  const TFilterExpression filtro(Trim(condicao), campos);
+  // One pass over the copy, its own filter and range included; the cursor
+  // comes back to where it was.
+  std::vector<Variant> linha(std::size_t(copia->FieldCount()));
+  bool achou = false;
+  copia->SetSavePoint();
+  for (copia->First(); !copia->Eof() && !achou; copia->Next()) {
+    const std::string classif = Trim(copia->CurrentValue(colClassif).AsString());
+    if (classif.size() <= raiz.size() || !Nctbsfuncoes_u::ClassifSubordinada(classif, raiz)) continue;
+    bool temValor = false;
+    for (int c : colunas) {
+      const Variant& v = copia->CurrentValue(c);
+      if (!v.IsNull() && !Zero(v.AsFloat())) temValor = true;
+    }
+    if (!temValor) continue;
+    if (!filtro.IsBlank()) {
+      for (int f = 0; f < copia->FieldCount(); ++f) linha[std::size_t(f)] = copia->CurrentValue(f);
+      if (!filtro.Matches(linha.data())) continue;
+    }
+    achou = true;
+  }
+  copia->RestoreSavePoint();
+  return achou;
+}
+
+std::string FormatValorCtb(double valor) {
+  const double v = Nutil::RoundValor(valor, 2);
+  return FormatFloat("#,##0.00", v == 0 ? 0.0 : v);
+}
+
+void FormatarValoresComParenteses(TnrwReport* report, const std::string& pares, double valor) {
+  if (!report) return;
+  const std::size_t sep = pares.find(';');
+  const std::string nomeValor = Trim(pares.substr(0, sep));
+  const std::string nomeParentese = sep == std::string::npos ? "" : Trim(pares.substr(sep + 1));
+  const double v = Nutil::RoundValor(valor, 2);
+  const bool negativo = v < 0;
+  const std::string texto = (negativo ? "(" : "") + FormatFloat("##,###,##0.00", negativo ? -v : (v == 0 ? 0.0 : v));
+  if (!nomeValor.empty()) report->GetParams()->SetValues(nomeValor, texto);
+  if (!nomeParentese.empty()) report->GetParams()->SetValues(nomeParentese, negativo ? ")" : "");
+}
+
+int QtdNiveis(const std::string& classif) { return Zhsfuncoes_u::QtdNiveis(classif); }
+
+std::string PorEspacosEntrePalavras(const std::string& texto) {
+  std::string out, palavra;
+  bool linhaComPalavra = false;
+  auto fecharPalavra = [&] {
+    if (palavra.empty()) return;
+    if (linhaComPalavra) out += ' ';
+    out += palavra;
+    palavra.clear();
+    linhaComPalavra = true;
+  };
+  for (char c : texto) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      fecharPalavra();
+    } else if (c == '\n') {
+      fecharPalavra();
+      out += '\n';
+      linhaComPalavra = false;
+    } else {
+      palavra += c;
+    }
+  }
+  fecharPalavra();
+  return out;
+}
+
+std::string ImprimeDataUltimoMov(int codigoEmpresa, int64_t contaCtb, const std::string& /*dataInicial*/,
+                                 const std::string& dataFinal, const std::vector<int>& tiposSaldo,
+                                 std::unique_ptr<TnClientDataSet>& cache, int /*codigoMoeda*/) {
+  const std::string fimTexto = Trim(dataFinal);
+  const bool temFim = !fimTexto.empty();
+  const TDateTime fim = temFim ? DateOf(StrToDate(fimTexto)) : 0;
+  // Only the fiscal kind asked for: the IFRS adjustments are no movement of it.
+  const bool soFiscal = !tiposSaldo.empty() && std::all_of(tiposSaldo.begin(), tiposSaldo.end(), [](int t) {
+    return t == tsFiscal;
+  });
+  const std::string chave = std::to_string(codigoEmpresa) + ";" + (temFim ? DateToStr(fim) : "") + ";" + (soFiscal ? "1" : "0");
+  if (!cache) {
+    cache = std::make_unique<TnClientDataSet>();
+    cache->FieldDefs().Add("CHAVE", ftString, 40);
+    cache->FieldDefs().Add("CONTACTB", ftLargeint);
+    cache->FieldDefs().Add("DATAULTMOV", ftDate);
+    cache->CreateDataSet();
+    cache->SetLogChanges(false);
+    cache->SetIndexFieldNames("CHAVE;CONTACTB");
+  }
+  // Account 0 marks a company, date and kinds already read.
+  const Variant marca(static_cast<long long>(0));
+  if (!cache->FindKey({Variant(chave), marca})) {
+    std::string cond = " and L.CODIGOEMPRESA = :pCodigoEmpresa";
+    if (temFim) cond += " and L.DATALCTOCTB <= :pDataFinal";
+    if (soFiscal) cond += " and upper(coalesce(L.CODIGOORIGLCTOCTB, '')) <> 'AI'";
+    const std::string sql =
+        "select CONTA, max(DIA) as DIA from (select L.CONTACTBDEB as CONTA, max(L.DATALCTOCTB) as DIA from LCTOCTB L "
+        "where L.CONTACTBDEB is not null" + cond + " group by L.CONTACTBDEB union all select L.CONTACTBCRED, "
+        "max(L.DATALCTOCTB) from LCTOCTB L where L.CONTACTBCRED is not null" + cond +
+        " group by L.CONTACTBCRED) U group by CONTA";
+    VariantArray valores{Variant(codigoEmpresa)};
+    if (temFim) valores.push_back(Variant::Date(fim));
+    auto ds = Nutildb::Query(sql, Variant(std::move(valores)));
+    cache->BeginBulkLoad();
+    cache->BulkAppend({Variant(chave), marca, Variant()});
+    for (ds->First(); !ds->Eof(); ds->Next())
+      if (!ds->Fields(1)->IsNull())
+        cache->BulkAppend({Variant(chave), Variant(static_cast<long long>(ds->Fields(0)->AsLargeInt())),
+                           Variant::Date(DateOf(ds->Fields(1)->AsDateTime()))});
+    cache->EndBulkLoad();
+  }
+  if (!cache->FindKey({Variant(chave), Variant(static_cast<long long>(contaCtb))})) return "";
+  TField* dia = cache->FieldByName("DATAULTMOV");
+  return dia->IsNull() ? "" : DateToStr(dia->AsDateTime());
 }
 
 }  // namespace Nrwutilapp

@@ -4,6 +4,7 @@
 // classification helpers and the signature block.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,76 @@ std::string ImprimeAssinaturas(TnrwReport* report, int secEspaco, int secAssinat
                                int codigoEmpresa, bool imprimirContador, const std::string& dataAssinatura,
                                bool imprimirRegistro, const std::string& codigoContador, bool imprimirCargo,
                                bool umaPorLinha);
+
+// ---- classification groups, zero balances, amounts, last movement ----
+
+// The classification groups of a user's text: classifications separated by
+// ";" or "," ("1.1; 3"), blanks around each dropped, trailing dots removed,
+// repeats dropped. Raises EConvertError naming the text when a group holds
+// anything but digits and dots ("1.a", "1..2", ".1").
+std::vector<std::string> GruposClassif(const std::string& texto);
+
+// A filter condition (TnClientDataSet::SetFilter language) over the
+// classification column `coluna` that keeps (tipo 1) or drops (tipo 2) the
+// accounts of the groups named in the text: each group is the account of
+// that classification and every account under it ("1.1" takes "1.1.01", not
+// "1.10"). "" for a blank text. Raises EConvertError for a malformed text or
+// a tipo other than 1 and 2.
+std::string IncluiExcluiGruposClassif(int tipo, const std::string& texto, const std::string& coluna = "CLASSIFCONTA");
+
+// The company's accounts that lie in the groups of the text (see
+// GruposClassif): a table of CONTACTB and CLASSIFCONTA indexed by CONTACTB,
+// so that FindKey({account}) tells whether an account is to be left out.
+// Empty (but open) for a blank text. The second form refills the caller's
+// table, creating it when null.
+std::unique_ptr<TnClientDataSet> OmitirGruposClassif(int codigoEmpresa, const std::string& texto);
+void OmitirGruposClassif(std::unique_ptr<TnClientDataSet>& tabela, int codigoEmpresa, const std::string& texto);
+
+// Whether a balance row is printed when zero balances are left out: True
+// when one of `valores` (array of amounts) is not zero (to the cent); for an
+// analytic row (TIPOCONTA 2) False otherwise. A synthetic row whose own
+// amounts are all zero is printed when an account under it, in `copia` (a
+// copy of the balance table, read and left on its current row) and within
+// `condicao` (a filter over copia's columns, "" = every row), has a non-zero
+// amount in one of the columns `nomes` (array of column names): its
+// subtree's amounts cancel out but are there. Raises EDatabaseError for an
+// unknown column or an invalid condition.
+bool AvaliarContaSaldoZero(int tipoConta, const std::string& classifConta, const Variant& valores, const Variant& nomes,
+                           TnClientDataSet* copia, const std::string& condicao);
+
+// An accounting amount for the debit, credit and movement columns:
+// "#,##0.00" of the amount rounded to the cent ("1.234,56", "-80,00"); a
+// negative amount that rounds to zero shows "0,00".
+std::string FormatValorCtb(double valor);
+
+// An amount in the pair of layout variables "R3;p3": the value variable
+// gets the amount "##,###,##0.00", a negative one as "(" + its absolute
+// value with ")" in the parenthesis variable (emptied otherwise). A pair
+// without ";" names only the value variable.
+void FormatarValoresComParenteses(TnrwReport* report, const std::string& pares, double valor);
+
+// Number of "."-separated levels of a classification ("" has none).
+int QtdNiveis(const std::string& classif);
+
+// The term texts of the legal books with their words spaced evenly: in every
+// line, each run of blanks (and tabs) between two words becomes one blank
+// and the blanks at both ends go; the lines (and empty lines between
+// paragraphs) stay.
+std::string PorEspacosEntrePalavras(const std::string& texto);
+
+// The date ("dd/mm/yyyy") of the last entry of an account on or before the
+// final date (`dataFinal` "dd/mm/yyyy"; blank: no bound), "" when the account
+// has none. `tiposSaldo` holds the balance kinds asked for (TnTipoSaldoCtb):
+// with only the fiscal kind the IFRS adjustments (origin "AI") do not count.
+// The initial date and the currency do not change the date (a movement is
+// one whatever the currency); they are accepted for the callers. The last
+// dates of every account of the company come with one statement into the
+// cache table (created on the first call, kept by the caller for the run);
+// later calls for the same company, final date and kinds read the cache.
+// Raises EConvertError for a final date that is not a date.
+std::string ImprimeDataUltimoMov(int codigoEmpresa, int64_t contaCtb, const std::string& dataInicial,
+                                 const std::string& dataFinal, const std::vector<int>& tiposSaldo,
+                                 std::unique_ptr<TnClientDataSet>& cache, int codigoMoeda);
 
 }  // namespace Nrwutilapp
 
