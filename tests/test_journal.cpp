@@ -3,12 +3,14 @@
 // pages, the company blocked by entry differences and the export rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"
 #include "host/core/rtl.h"
+#include "host/data/connection.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -19,6 +21,11 @@ namespace {
 // Company 1: three days of entries (one with a zero amount, which the book
 // leaves out). Company 2: an entry without a credit account (blocked).
 // Company 3: 80 entries of 10,00 on one day (spans pages).
+// Company 4: consolidates its cash account 10 (debit history "Recebimentos
+// do dia", credit history "Pagamentos do dia").
+// Company 5: keeps its books in US dollars as functional currency; company 1
+// does not (its amounts are converted at 5,00 reais per dollar).
+// Company 6: two branches, one entry each; front-and-back journal.
 const char* kFixture = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda'), (2, 'Beta Comércio S.A.'),
   (3, 'Gama Serviços Ltda');
@@ -41,6 +48,41 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (1, 4, 1, '2023-01-03', 11, 12, 0, 2, 'zerado', 'D13'),
   (2, 1, 1, '2023-01-02', 11, 31, 70.00, 1, '', ''),
   (2, 2, 1, '2023-01-05', 11, null, 5.00, 1, '', '');
+
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (4, 'Delta Comércio Ltda'), (5, 'Épsilon Exportadora S.A.'),
+  (6, 'Zeta Distribuidora Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (4, 1, '11222333000424', 2, 'SP', 'Matriz'), (5, 1, '11222333000505', 2, 'SP', 'Matriz'),
+  (6, 1, '11222333000686', 2, 'SP', 'Matriz'), (6, 2, '11222333000767', 2, 'RJ', 'Filial RJ');
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values (3, 'Recebimentos do dia'), (4, 'Pagamentos do dia');
+insert into CFGEMPRESACTB (CODIGOEMPRESA, CONSOLIDACONTACAIXA) values (4, 1), (6, 0);
+insert into DEFPLANOESPEC (CODIGOEMPRESA, TIPOCONTA, CONTACTB, CODIGOHISTCTBDEB, CODIGOHISTCTBCRED) values
+  (4, 3, 10, 3, 4), (6, 3, 11, 3, 4);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (4, 1, '1', 'ATIVO', 1, 1), (4, 10, '1.1.01', 'Caixa', 2, 1), (4, 2, '2', 'PASSIVO', 1, 2),
+  (4, 21, '2.1.01', 'Fornecedores', 2, 2), (4, 3, '3', 'RECEITAS', 1, 2), (4, 31, '3.1.01', 'Receitas', 2, 2),
+  (5, 1, '1', 'ATIVO', 1, 1), (5, 11, '1.1.01', 'Banco Épsilon', 2, 1),
+  (5, 3, '3', 'RECEITAS', 1, 2), (5, 31, '3.1.01', 'Receita Épsilon', 2, 2),
+  (6, 1, '1', 'ATIVO', 1, 1), (6, 11, '1.1.01', 'Caixa Zeta', 2, 1),
+  (6, 3, '3', 'RECEITAS', 1, 2), (6, 31, '3.1.01', 'Receita Zeta', 2, 2);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, VALORLCTOMOEDA, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values
+  (4, 1, 1, '2023-01-04', 10, 31, 30.00, null, 1, 'A', 'V1'),
+  (4, 2, 1, '2023-01-04', 10, 31, 20.00, null, 1, 'B', 'V2'),
+  (4, 3, 1, '2023-01-04', 21, 10, 15.00, null, 2, 'C', 'P1'),
+  (5, 1, 1, '2023-01-06', 11, 31, 500.00, 100.00, 1, 'exportação', 'E1'),
+  (6, 1, 1, '2023-01-02', 11, 31, 60.00, null, 1, 'matriz', 'Z1'),
+  (6, 2, 2, '2023-01-03', 11, 31, 70.00, null, 1, 'filial', 'Z2');
+insert into ZERAMENTOCTBMOEDA (CODIGOEMPRESA, CHAVEZERAMENTO, CODIGOESTAB, DATAZERAMENTO, CONTACTBDEB, CONTACTBCRED,
+  VALORZERAMENTO, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values (5, 900, 1, '2023-01-06', 31, 11, 3.00, 2,
+  'ajuste', 'ZZ');
+insert into MOEDA (CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO) values (2, 'Dólar Americano', 'US$', 1);
+insert into COTACAO (CODIGOMOEDA, DATACOTACAO, VALORCOTACAO) values (2, '2023-01-31', 5.0);
+insert into CFGIFRSCTB (CODIGOEMPRESA, ADOTAIFRS, USAMOEDAFUNCIONAL, CODIGOMOEDAFUNCIONAL, DATAINICIOMOEDAFUNC)
+  values (5, 0, 1, 2, '2022-01-01');
+insert into CONTROLELIVRO (CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, FRENTEVERSO) values (1, 1, 13, 1);
+insert into CONTADOR (CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG, SIGLAESTADO) values
+  (7, 'Carla Contadora', '12345678909', '123456/O-8', 'SP');
 )SQL";
 
 std::string Obj(const TPrintSection& s, const std::string& name) {
@@ -140,7 +182,9 @@ TEST_F(Journal, EntryByEntryOrderExportsHeadingsLinesAndDailyTotals) {
   std::vector<std::string> totais;
   for (const TPrintPage& p : r.Log.Pages)
     for (const TPrintSection& s : p.Sections)
-      if (s.Number == 12) totais.push_back(Obj(s, "EtqTotDia") + "|" + Obj(s, "EtqTotDeb") + "|" + Obj(s, "EtqTotCred"));
+      if (s.Number == 12)
+        totais.push_back(Obj(s, "Etiqueta14") + " " + Obj(s, "Etiqueta32") + "|" + Obj(s, "EtqTotDeb") + "|" +
+                         Obj(s, "EtqTotCred"));
   EXPECT_EQ(totais, (std::vector<std::string>{"Totais do Dia 02/01/2023|350,50|350,50",
                                               "Totais do Dia 03/01/2023|40,00|40,00"}));
 }
@@ -202,11 +246,11 @@ TEST_F(Journal, GraphicLayoutCarriesThePageBalanceAcrossPages) {
         deb += Num(Obj(s, "EtqDebito"));
         cred += Num(Obj(s, "EtqCredito"));
       } else if (s.Number == 25) {
-        if (Obj(s, "EtqSaldoRotulo") == "Saldo a Transportar:") {
+        if (Obj(s, "Etiqueta35") == "Saldo a Transportar:") {
           aTransportar.push_back(Obj(s, "EtqSaldoValor"));
           esperado.push_back(cred - deb);
         } else {
-          EXPECT_EQ(Obj(s, "EtqSaldoRotulo"), "Saldo Transportado:");
+          EXPECT_EQ(Obj(s, "Etiqueta35"), "Saldo Transportado:");
           transportado.push_back(Obj(s, "EtqSaldoValor"));
         }
       } else if (s.Number == 12) {
@@ -234,42 +278,381 @@ TEST_F(Journal, PlainLayoutNeverCarriesABalance) {
     for (const TPrintSection& s : p.Sections) EXPECT_NE(s.Number, 25);
 }
 
-// The demo database: March 2023, every company.
-TEST_F(Journal, DemoEveryEntryOnceDebitsEqualCreditsAndOneSidedCompanyBlocked) {
-  TempDir t;
-  const std::string demo = t / "demo.sqlite";
-  ASSERT_EQ(RunCmd(Nrw() + " demo-db " + Quote(demo)).Status, 0);
-  TPrintResult r = Print({{"pDataInicial", "01/03/2023"}, {"pDataFinal", "31/03/2023"}, {"pOrdenarDetalhado", "2"},
-                          {"pIncDetalhado", "1"}},
-                         demo);
-  bool bloqueio = false;
-  for (const TPrintMessage& m : r.Log.Messages)
-    bloqueio |= m.Text.rfind("Empresa: " + FormatFloat("0000", nrw::kOneSidedCompany) + " ", 0) == 0;
-  EXPECT_TRUE(bloqueio);
-  // Each entry key appears on one debit and one credit line of its company
-  // block; every day's total has debits equal to credits and equal to the
-  // sums of its lines.
-  double deb = 0, cred = 0;
-  int dias = 0;
-  std::map<std::string, int> lados;  // key -> debit lines minus credit lines
-  for (const Row& row : ExportRows(r.Export.get())) {
-    if (row.Historico == "Totais do Dia ") {
-      ++dias;
-      EXPECT_EQ(row.Debito, row.Credito) << row.Data;
-      EXPECT_NEAR(Num(row.Debito), deb, 0.005) << row.Data;
-      EXPECT_NEAR(Num(row.Credito), cred, 0.005) << row.Data;
-      deb = cred = 0;
-    } else if (!row.Data.empty()) {
-      deb += Num(row.Debito);
-      cred += Num(row.Credito);
-      lados[row.Data + "#" + row.Documento] += Num(row.Debito) > 0 ? 1 : -1;
-      EXPECT_EQ(row.Data.substr(2), "/03/2023");
-    }
+TEST_F(Journal, CashAccountRunsPrintOneDebitAndOneCreditLine) {
+  // Order 3 brings the day's three cash rows together: one debit line with
+  // 30 + 20 and one credit line with 15, under the cash histories; the
+  // daily totals include them.
+  TPrintResult r = Print({{"pCodigoEmpresa", "4"}, {"pOrdenarDetalhado", "3"}});
+  const std::vector<Row> expected = {
+      {"Caixa", "1.1.01", "10", "", "", "0", "0"},
+      {"Recebimentos do dia", "", "", "04/01/2023", "", "50,00", " "},
+      {"Pagamentos do dia", "", "", "04/01/2023", "", " ", "15,00"},
+      {"Fornecedores", "2.1.01", "21", "", "", "0", "0"},
+      {"Pagamento C", "", "", "04/01/2023", "3", "15,00", " "},
+      {"Receitas", "3.1.01", "31", "", "", "0", "0"},
+      {"Venda conforme NF A", "", "", "04/01/2023", "1", " ", "30,00"},
+      {"Venda conforme NF B", "", "", "04/01/2023", "2", " ", "20,00"},
+      {"Totais do Dia ", "", "", "04/01/2023", "", "65,00", "65,00"},
+  };
+  EXPECT_EQ(ExportRows(r.Export.get()), expected);
+  // Order 2 splits the cash rows into runs; each run of debits alone prints
+  // no credit line.
+  std::vector<Row> rows = ExportRows(Print({{"pCodigoEmpresa", "4"}, {"pOrdenarDetalhado", "2"}}).Export.get());
+  int recebimentos = 0, pagamentos = 0;
+  for (const Row& row : rows) {
+    recebimentos += row.Historico == "Recebimentos do dia";
+    pagamentos += row.Historico == "Pagamentos do dia";
   }
-  EXPECT_GT(dias, 0);
-  int desbalanceados = 0;
-  for (auto& [k, v] : lados) desbalanceados += v != 0;
-  EXPECT_EQ(desbalanceados, 0);
+  EXPECT_EQ(recebimentos, 2);
+  EXPECT_EQ(pagamentos, 1);
+  EXPECT_EQ(rows.back(), (Row{"Totais do Dia ", "", "", "04/01/2023", "", "65,00", "65,00"}));
+}
+
+TEST_F(Journal, FunctionalCurrencyPerCompany) {
+  // Company 1 does not use the dollar as functional currency: its amounts
+  // are converted (/5). Company 5 does: it reads VALORLCTOMOEDA and its
+  // zeroing entry, although the query was first built for company 1.
+  TPrintResult r = Print({{"pCodigoEmpresa", "1,5"}, {"pCodigoMoeda", "2"}, {"pOrdenarDetalhado", "2"}});
+  std::vector<Row> rows = ExportRows(r.Export.get());
+  std::vector<std::string> totais;
+  for (const Row& row : rows)
+    if (row.Historico == "Totais do Dia ") totais.push_back(row.Data + " " + row.Debito + "/" + row.Credito);
+  EXPECT_EQ(totais, (std::vector<std::string>{"02/01/2023 70,10/70,10", "03/01/2023 8,00/8,00",
+                                              "06/01/2023 103,00/103,00"}));
+  bool zeramento = false;
+  for (const Row& row : rows) zeramento |= row.Historico == "Pagamento ajuste" && row.Documento == "900";
+  EXPECT_TRUE(zeramento);
+  // Without a currency company 5 prints its reais.
+  rows = ExportRows(Print({{"pCodigoEmpresa", "5"}, {"pOrdenarDetalhado", "2"}}).Export.get());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), (Row{"Totais do Dia ", "", "", "06/01/2023", "", "500,00", "500,00"}));
+}
+
+TEST_F(Journal, FrontAndBackBookEndsOnAnEvenPage) {
+  // Company 1 keeps a front-and-back journal: its one page gets a blank back.
+  TPrintResult r = Print({{"pCodigoEmpresa", "1"}});
+  ASSERT_EQ(r.Log.Pages.size(), 2u);
+  bool verso = false;
+  for (const TPrintSection& s : r.Log.Pages[1].Sections)
+    verso |= s.Number == 17 && Obj(s, "Etiqueta26").find("E M     B R A N C O") != std::string::npos;
+  EXPECT_TRUE(verso);
+  // Company 4 does not: one page.
+  EXPECT_EQ(Print({{"pCodigoEmpresa", "4"}}).Log.Pages.size(), 1u);
+}
+
+TEST_F(Journal, PerBranchModePrintsOneBookPerBranch) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "6"}, {"pImpRelCadaFilial", "1"}, {"pOrdenarDetalhado", "2"}});
+  std::vector<std::string> linhas;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 9 && !Trim(Obj(s, "EtqDebito")).empty()) linhas.push_back(Obj(s, "Memorando1") + "|" +
+                                                                           Obj(s, "EtqValorFilialD0"));
+  EXPECT_EQ(linhas, (std::vector<std::string>{"Venda conforme NF matriz|1 - Matriz",
+                                              "Venda conforme NF filial|2 - Filial RJ"}));
+  // Each book ends with its own filler and starts on a page of its own.
+  EXPECT_GE(r.Log.Pages.size(), 2u);
+  // One branch selected: only its entry.
+  std::vector<Row> rows =
+      ExportRows(Print({{"pCodigoEmpresa", "6"}, {"pImpRelCadaFilial", "1"}, {"pCodigoEstab", "2"}}).Export.get());
+  ASSERT_FALSE(rows.empty());
+  for (const Row& row : rows) EXPECT_NE(row.Data, "02/01/2023");
+}
+
+TEST_F(Journal, CancelEndsOnlyTheCompanyUnderWay) {
+  // The host answers cancel from the second progress call on: company 1
+  // prints one line and no daily total; the run goes on to company 3, whose
+  // walk ends at its first row (heading only), then to its filler.
+  TPrintResult r = PrintModule("nRptJournal", Db,
+                               {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}, {"pModelo", "1"},
+                                {"pCodigoEmpresa", "1,3"}, {"pOrdenarDetalhado", "2"}},
+                               2);
+  EXPECT_TRUE(r.Log.Cancelled);
+  std::vector<Row> rows = ExportRows(r.Export.get());
+  int totais = 0, alfa = 0, gama = 0, itens = 0;
+  for (const Row& row : rows) {
+    totais += row.Historico == "Totais do Dia ";
+    alfa += row.Historico.rfind("Venda conforme NF 1", 0) == 0 && row.Data == "02/01/2023";
+    gama += row.Historico == "Banco Gama";
+    itens += row.Historico.find("item") != std::string::npos;
+  }
+  EXPECT_EQ(totais, 0);
+  EXPECT_EQ(alfa, 1);
+  EXPECT_EQ(gama, 1);
+  EXPECT_EQ(itens, 0);
+  // Company 3 got its own page, closed by the filler.
+  ASSERT_GE(r.Log.Pages.size(), 2u);
+  bool filler = false;
+  for (const TPrintSection& s : r.Log.Pages.back().Sections) filler |= s.Number == 17;
+  EXPECT_TRUE(filler);
+}
+
+TEST_F(Journal, SignaturesAndTheirNotice) {
+  // The accountant is not registered: the notice names the company; the
+  // partner option must be a number.
+  TPrintResult r = Print({{"pCodigoEmpresa", "1"}, {"pAssinCont", "1"}, {"pCodigoCont", "9"}});
+  ASSERT_EQ(r.Log.Messages.size(), 1u);
+  EXPECT_EQ(r.Log.Messages[0].Kind, 1);
+  EXPECT_EQ(r.Log.Messages[0].Text, "Empresa: 0001 Alfa Indústria Ltda - Contador 0009 não cadastrado.");
+  EXPECT_THROW(Print({{"pCodigoEmpresa", "1"}, {"pAssinSocio", "x"}}), std::exception);
+  // Blocked last company: the closing block still belongs to company 1.
+  r = Print({{"pCodigoEmpresa", "1-2"}, {"pAssinCont", "1"}, {"pCodigoCont", "9"}});
+  ASSERT_EQ(r.Log.Messages.size(), 2u);
+  EXPECT_EQ(r.Log.Messages[1].Text, "Empresa: 0001 Alfa Indústria Ltda - Contador 0009 não cadastrado.");
+}
+
+TEST_F(Journal, RecognitionAndSignaturesAtTheEndOrOnEveryPage) {
+  auto assinaturas = [](const TPrintResult& r) {
+    std::vector<std::size_t> paginas;
+    for (std::size_t i = 0; i < r.Log.Pages.size(); ++i)
+      for (const TPrintSection& s : r.Log.Pages[i].Sections)
+        if (s.Number == 29) {
+          EXPECT_EQ(Obj(s, "AssinNome2"), "Carla Contadora");
+          paginas.push_back(i);
+        }
+    return paginas;
+  };
+  // At the end only: once, on the last page of the last company.
+  TPrintResult r = Print({{"pCodigoEmpresa", "3"}, {"pAssinCont", "1"}, {"pCodigoCont", "7"},
+                          {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."}});
+  ASSERT_GE(r.Log.Pages.size(), 2u);
+  EXPECT_EQ(assinaturas(r), (std::vector<std::size_t>{r.Log.Pages.size() - 1}));
+  EXPECT_TRUE(r.Log.Messages.empty());
+  // On every page: each page of the book ends with the signatures, and the
+  // last one still gets them once more after the closing recognition.
+  r = Print({{"pCodigoEmpresa", "3"}, {"pAssinCont", "1"}, {"pCodigoCont", "7"}, {"pGrafico", "1"},
+             {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."}, {"pImpReconhecimentoTodasFolhas", "1"}});
+  std::vector<std::size_t> paginas = assinaturas(r);
+  for (std::size_t i = 0; i + 1 < r.Log.Pages.size(); ++i)
+    EXPECT_NE(std::find(paginas.begin(), paginas.end(), i), paginas.end()) << "page " << i + 1;
+}
+
+TEST_F(Journal, UnknownModelPrintsThePageWithoutMovement) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "4"}, {"pModelo", "3"}});
+  bool texto = false;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      texto |= s.Number == 17 && Obj(s, "Etiqueta26").find("P E R Í O D O") != std::string::npos;
+  EXPECT_TRUE(texto);
+  EXPECT_TRUE(ExportRows(r.Export.get()).empty());
+}
+
+TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
+  struct Case {
+    const char* Empresa;
+    const char* Grafico;
+    const char* IncDet;
+    int Data, Titulo, Memo, Filial;
+  } cases[] = {
+      {"6", "1", "3", 429, 339, 429, 485},  // graphic, date column, two branches
+      {"1", "1", "3", 473, 381, 473, 422},  // graphic, date column, one branch
+      {"6", "1", "2", 368, 281, 340, 422},  // graphic, document column, branches: base values
+      {"1", "0", "1", 429, 337, 429, 414},  // plain, sequence column, one branch
+      {"6", "0", "3", 422, 324, 422, 478},  // plain, date column, two branches
+  };
+  for (const Case& c : cases) {
+    TPrintResult r = Print({{"pCodigoEmpresa", c.Empresa}, {"pGrafico", c.Grafico}, {"pIncDetalhado", c.IncDet}});
+    bool linha = false, total = false;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        for (const TPrintObject& o : s.Objects) {
+          if (o.Name == "Etiqueta17") {
+            linha = true;
+            EXPECT_EQ(o.Left, c.Data) << c.Empresa << c.Grafico << c.IncDet;
+          } else if (o.Name == "Memorando1") {
+            EXPECT_EQ(o.Width, c.Memo) << c.Empresa << c.Grafico << c.IncDet;
+          } else if (o.Name == "EtqValorFilialD0") {
+            EXPECT_EQ(o.Left, c.Filial) << c.Empresa << c.Grafico << c.IncDet;
+            EXPECT_EQ(o.Visible, std::string(c.Empresa) == "6");
+          } else if (o.Name == "Etiqueta14") {
+            total = true;
+            EXPECT_EQ(o.Left, c.Titulo) << c.Empresa << c.Grafico << c.IncDet;
+          } else if (o.Name == "Etiqueta2") {
+            EXPECT_EQ(o.Visible, std::string(c.IncDet) != "3");
+          }
+        }
+    EXPECT_TRUE(linha && total);
+  }
+}
+
+struct SRow {
+  std::string Data, Debito, Credito, Historico, Valor;
+  bool operator==(const SRow&) const = default;
+};
+
+void PrintTo(const SRow& r, std::ostream* os) {
+  *os << "{" << r.Data << "|" << r.Debito << "|" << r.Credito << "|" << r.Historico << "|" << r.Valor << "}";
+}
+
+std::vector<SRow> SimpleRows(TnClientDataSet* ds) {
+  std::vector<SRow> out;
+  if (!ds) return out;
+  for (ds->First(); !ds->Eof(); ds->Next())
+    out.push_back({ds->FieldByName("Data")->AsString(), ds->FieldByName("Debito")->AsString(),
+                   ds->FieldByName("Credito")->AsString(), ds->FieldByName("Historico")->AsString(),
+                   ds->FieldByName("ValorLancamento")->AsString()});
+  return out;
+}
+
+TEST_F(Journal, SimplifiedModelPlainAndGraphic) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "1"}, {"pModelo", "2"}});
+  EXPECT_EQ(SimpleRows(r.Export.get()),
+            (std::vector<SRow>{{"Data: 02/01/2023", "", "", "", ""},
+                               {"", "11", "31", "Venda conforme NF 10", "100,00"},
+                               {"", "12", "31", "Venda conforme NF 11", "250,50"},
+                               {"Data: 03/01/2023", "", "", "", ""},
+                               {"", "21", "11", "Pagamento Fornecedor X", "40,00"}}));
+  std::vector<int> secoes;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 12 || s.Number == 14 || s.Number == 15 || s.Number == 22 || s.Number == 23)
+        secoes.push_back(s.Number);
+  EXPECT_EQ(secoes, (std::vector<int>{15, 14, 14, 15, 14}));
+
+  // Graphic layout, accounts with descriptions: daily totals, the separator
+  // before a new date, one "Data: " row at the start only.
+  r = Print({{"pCodigoEmpresa", "1"}, {"pModelo", "2"}, {"pGrafico", "1"}, {"pIncSimplificado", "2"}});
+  EXPECT_EQ(SimpleRows(r.Export.get()),
+            (std::vector<SRow>{{"Data: 02/01/2023", "", "", "", ""},
+                               {"", "11  Banco Alfa", "31  Receita de Vendas", "Venda conforme NF 10", "100,00"},
+                               {"", "12  Clientes", "31  Receita de Vendas", "Venda conforme NF 11", "250,50"},
+                               {"02/01/2023", "", "350,50", "Totais do Dia ", ""},
+                               {"", "21  Fornecedores", "11  Banco Alfa", "Pagamento Fornecedor X", "40,00"},
+                               {"03/01/2023", "", "40,00", "Totais do Dia ", ""}}));
+  secoes.clear();
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 12 || s.Number == 14 || s.Number == 15 || s.Number == 22 || s.Number == 23)
+        secoes.push_back(s.Number);
+  EXPECT_EQ(secoes, (std::vector<int>{15, 22, 22, 12, 23, 15, 22, 12}));
+}
+
+TEST_F(Journal, SimplifiedGraphicCarriesTheDaysRunningTotal) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "3"}, {"pModelo", "2"}, {"pGrafico", "1"}});
+  ASSERT_GE(r.Log.Pages.size(), 2u);
+  double soma = 0;
+  std::vector<std::string> aTransportar, esperado, transportado;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 14) soma += Num(Obj(s, "EtqValorS1"));
+      if (s.Number == 25 && Obj(s, "Etiqueta35") == "Saldo a Transportar:") {
+        aTransportar.push_back(Obj(s, "EtqSaldoValor"));
+        esperado.push_back(FormatFloat("##,###,##0.00", soma));
+      } else if (s.Number == 25) {
+        transportado.push_back(Obj(s, "EtqSaldoValor"));
+      }
+      if (s.Number == 12) {
+        EXPECT_EQ(Obj(s, "EtqTotCred"), "800,00");
+      }
+    }
+  ASSERT_FALSE(aTransportar.empty());
+  EXPECT_EQ(aTransportar, esperado);
+  EXPECT_EQ(aTransportar, transportado);
+}
+
+// The demo database: March 2023.
+class JournalDemo : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Demo = *Dir / "demo.sqlite";
+    ASSERT_EQ(RunCmd(Nrw() + " demo-db " + Quote(Demo)).Status, 0);
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static TPrintResult Print(TParams extra) {
+    TParams p = {{"pDataInicial", "01/03/2023"}, {"pDataFinal", "31/03/2023"}};
+    for (auto& e : extra) p.push_back(e);
+    return PrintModule("nRptJournal", Demo, p);
+  }
+  // Count and sum of the company's entries with a positive amount in March.
+  static std::pair<long long, double> Entries(int empresa) {
+    auto conn = OpenConnection(Demo);
+    auto ds = conn->Query("select count(*), sum(VALORLCTOCTB) from LCTOCTB where CODIGOEMPRESA = :e and "
+                          "DATALCTOCTB between :i and :f and VALORLCTOCTB > 0",
+                          VarArrayOf({empresa, Variant::Date(EncodeDate(2023, 3, 1)),
+                                      Variant::Date(EncodeDate(2023, 3, 31))}));
+    return {ds->Fields(0)->AsLargeInt(), ds->Fields(1)->AsFloat()};
+  }
+  static TempDir* Dir;
+  static std::string Demo;
+};
+TempDir* JournalDemo::Dir = nullptr;
+std::string JournalDemo::Demo;
+
+TEST_F(JournalDemo, OneSidedCompanyIsBlocked) {
+  TPrintResult r = Print({{"pModelo", "1"}, {"pCodigoEmpresa", std::to_string(nrw::kOneSidedCompany)}});
+  ASSERT_FALSE(r.Log.Messages.empty());
+  EXPECT_EQ(r.Log.Messages[0].Text.rfind("Empresa: " + FormatFloat("0000", nrw::kOneSidedCompany) + " ", 0), 0u);
+  for (const Row& row : ExportRows(r.Export.get())) EXPECT_TRUE(row.Historico.empty()) << row.Historico;
+}
+
+TEST_F(JournalDemo, DetailedEveryEntryOnceDailyBalanceAndExportMatchesPrint) {
+  for (int empresa : {1, 3, 4}) {
+    SCOPED_TRACE(empresa);
+    TPrintResult r = Print({{"pModelo", "1"}, {"pCodigoEmpresa", std::to_string(empresa)}, {"pOrdenarDetalhado", "2"}});
+    const auto [quantidade, soma] = Entries(empresa);
+    double deb = 0, cred = 0, totDeb = 0, totCred = 0;
+    long long linhas = 0, consolidadas = 0;
+    std::vector<std::string> exportadas;
+    for (const Row& row : ExportRows(r.Export.get())) {
+      if (row.Historico == "Totais do Dia ") {
+        EXPECT_EQ(row.Debito, row.Credito) << row.Data;
+        EXPECT_NEAR(Num(row.Debito), deb, 0.005) << row.Data;
+        EXPECT_NEAR(Num(row.Credito), cred, 0.005) << row.Data;
+        totDeb += deb;
+        totCred += cred;
+        deb = cred = 0;
+      } else if (!row.Data.empty()) {
+        deb += Num(row.Debito);
+        cred += Num(row.Credito);
+        ++linhas;
+        consolidadas += row.Documento.empty();
+        EXPECT_EQ(row.Data.substr(2), "/03/2023");
+        exportadas.push_back(row.Historico + "|" + row.Data + "|" + Trim(row.Debito) + "|" + Trim(row.Credito));
+      }
+    }
+    // Every entry once on each side: the sums of both sides are the ledger's.
+    EXPECT_NEAR(totDeb, soma, 0.01);
+    EXPECT_NEAR(totCred, soma, 0.01);
+    if (empresa == 1) {
+      EXPECT_GT(consolidadas, 0);  // company 1 consolidates its cash accounts
+      EXPECT_LE(linhas, 2 * quantidade);
+    } else {
+      EXPECT_EQ(consolidadas, 0);
+      EXPECT_EQ(linhas, 2 * quantidade);
+    }
+    // The plain layout prints one section 9 per exported line, in order.
+    std::vector<std::string> impressas;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 9)
+          impressas.push_back(Obj(s, "Memorando1") + "|" + Obj(s, "Etiqueta17") + "|" + Trim(Obj(s, "EtqDebito")) +
+                              "|" + Trim(Obj(s, "EtqCredito")));
+    ASSERT_EQ(impressas.size(), exportadas.size());
+    for (std::size_t i = 0; i < impressas.size(); ++i) ASSERT_EQ(impressas[i], exportadas[i]) << i;
+  }
+}
+
+TEST_F(JournalDemo, SimplifiedEveryEntryOnceWithDailyTotals) {
+  for (int empresa : {1, 3}) {
+    SCOPED_TRACE(empresa);
+    TPrintResult r = Print({{"pModelo", "2"}, {"pGrafico", "1"}, {"pCodigoEmpresa", std::to_string(empresa)}});
+    const auto [quantidade, soma] = Entries(empresa);
+    long long linhas = 0;
+    double dia = 0, total = 0;
+    for (const SRow& row : SimpleRows(r.Export.get())) {
+      if (row.Historico == "Totais do Dia ") {
+        EXPECT_NEAR(Num(row.Credito), dia, 0.005) << row.Data;
+        total += dia;
+        dia = 0;
+      } else if (!row.Valor.empty()) {
+        ++linhas;
+        dia += Num(row.Valor);
+      }
+    }
+    EXPECT_EQ(linhas, quantidade);
+    EXPECT_NEAR(total, soma, 0.01);
+    EXPECT_DOUBLE_EQ(dia, 0);
+  }
 }
 
 }  // namespace

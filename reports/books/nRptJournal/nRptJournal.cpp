@@ -5,13 +5,17 @@
 // carried from page to page ("Saldo a Transportar:" / "Saldo Transportado:").
 // A company whose debits and credits differ is blocked with a message. Every
 // printed heading, line and total is also a row of the export table, which
-// replaces the report's main query.
+// replaces the report's main query. The simplified model prints one line per
+// entry under a date heading. The entries are read one month at a time, so
+// the memory of a run does not grow with the size of the ledger.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/books/assinaturas.h"
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
@@ -22,6 +26,7 @@
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/books/paginas.h"
 
 using namespace nrw;
@@ -61,6 +66,23 @@ private:
   double ConverterValorMoeda(double v, TDateTime d);
   double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
+  std::vector<int> BlocoRodape() const;
+  bool ComAssinaturas() const { return FImpSocio || FImpContador; }
+
+  // ---- signatures and label layouts ----
+  void ImprimirAssinaturasEmpresa();
+  void AjustarEtiquetasGrafico(bool mostrarFilial, int incDetalhado, int incSimplificado);
+  void AjustarEtiquetasPadrao(bool mostrarFilial, int incDetalhado, int incSimplificado);
+  void AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int incSimplificado);
+  void SetLeft(const std::string& nome, int left);
+  void SetWidth(const std::string& nome, int width);
+
+  // ---- entries, one month at a time ----
+  Variant ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const;
+  bool AbrirLctos(int empresa, int filial);
+  bool CarregarJanela(int empresa, int filial);
+  void ProximoLcto();
+  void LocalizarCamposLctos();
 
   // ---- run ----
   void MontarListaEmpresas();
@@ -72,11 +94,18 @@ private:
   std::string CondicaoFilial() const;
   std::string MontarSQLDetalhado() const;
   std::string MontarSQLZeramentoDetalhado() const;
-  void AbrirConsultaDetalhado(int empresa, int filial);
   bool ImprimirDetalhado(int empresa, int filial);
+  void LerContasCaixa();
   void ExportarLinhaDetalhado(const std::string& historico, const std::string& classificacao,
                               const std::string& codigo, const std::string& data, const std::string& documento,
                               const std::string& debito, const std::string& credito);
+
+  // ---- simplified model ----
+  std::string MontarSQLSimplificado() const;
+  std::string MontarSQLZeramentoSimplificado() const;
+  bool ImprimirSimplificado(int empresa, int filial);
+  void ExportarLinhaSimplificado(const std::string& debito, const std::string& credito,
+                                 const std::string& historico, const std::string& valor, const std::string& data);
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) { return Report->GetParams()->GetValues(n); }
 
@@ -90,6 +119,9 @@ private:
   int FTotPagina = 0;
   bool FContinuacao = false;
   bool FImprimeRecTodasFolhas = false;
+  bool FImpSocio = false;
+  bool FImpContador = false;
+  std::string FCodigoCont;
   bool FImpRelCadaFilial = false;
   bool FGerarSaldoMoedaFuncional = false;
   bool FImprimindoReconhecimento = false;
@@ -107,10 +139,24 @@ private:
   TnClientDataSet* curLctoCtb = nullptr;
   bool FSQLMoedaFuncional = false;
   bool FSQLPorFilial = false;
+  // Month windows of the period of the company row; the query holds one.
+  std::vector<std::pair<TDateTime, TDateTime>> FJanelas;
+  std::size_t FJanela = 0;
+  int FEmpresaLctos = 0, FFilialLctos = 0;
+  int FTotalLctos = 0;  // rows of the windows read so far (the progress total)
+  bool FSQLModelo2 = false;
+  TField *fDeb = nullptr, *fCred = nullptr;  // simplified model's account columns
   TField *fOrigem = nullptr, *fChave = nullptr, *fData = nullptr, *fConta = nullptr, *fValor = nullptr,
          *fDescrHist = nullptr, *fCompl = nullptr, *fDcto = nullptr, *fDescrConta = nullptr, *fClassif = nullptr,
          *fCodEstab = nullptr, *fApelido = nullptr;
   TnClientDataSet* curNaturezaGrupo = nullptr;
+  TnClientDataSet* curDefPEspec = nullptr;   // cash accounts of the run's companies
+  TnClientDataSet* curPlanoEspec = nullptr;  // account descriptions (simplified variant 2)
+  std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
+  // The company whose signatures print at the foot of a page and at the end:
+  // the last company row that printed.
+  int FEmpresaAssinatura = 0;
+  std::string FNomeEmpresaAssinatura;
   TnClientDataSet* cdsLivroDiario = nullptr;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMValorSaldoDebCred> FDiferenca;
@@ -120,7 +166,14 @@ private:
 
 std::vector<int> TnRptJournal::BlocoFechamento() const {
   const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
+  if (ComAssinaturas()) return {26, q, 9, 5, 27, 2, 28, 1, 29, 1, 25, 1};
   return {26, q, 9, 5, 27, 2, 25, 1};
+}
+
+std::vector<int> TnRptJournal::BlocoRodape() const {
+  const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
+  if (ComAssinaturas()) return {26, q, 9, 4, 27, 2, 28, 1, 29, 1, 25, 1};
+  return {26, q, 9, 4, 27, 2, 25, 1};
 }
 
 void TnRptJournal::DoBeforeSection(int s) {
@@ -133,13 +186,13 @@ void TnRptJournal::DoBeforeSection(int s) {
   if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
   if (s == 1) return;
-  const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
   if (FImprimeRecTodasFolhas) {
-    if (!Report->NativeCanPrintSection(std::vector<int>{26, q, 9, 4, 27, 2, 25, 1})) {
+    if (!Report->NativeCanPrintSection(BlocoRodape())) {
       FImprimindoReconhecimento = true;
       TransportarSaldoFolha(s != 11 && s != 12);
       FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
                                         FGrafico == 1, -1, "MemoRec", "DataRec");
+      if (ComAssinaturas()) ImprimirAssinaturasEmpresa();
       EncerrarFolha();
       FImprimindoReconhecimento = false;
     }
@@ -195,12 +248,14 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
                     : "        P E R Í O D O   S E M   M O V I M E N T O";
   }
   const int q = FCabecalho->QtdLinhasTermo();
+  const std::vector<int> reserva = ComAssinaturas() ? std::vector<int>{26, q, 9, 4, 27, 2, 28, 1, 29, 1}
+                                                    : std::vector<int>{26, q, 9, 4, 27, 2};
   for (int i = 1; i <= 54; ++i) {
     if (i == 25)
       Par("R1", std::string(rf == 1 ? 100 : 25, ' ') + texto);
     else
       Par("R1", std::string(std::size_t(i) * (rf == 1 ? 5 : 2), ' ') + "**");
-    if (!Report->NativeCanPrintSection(std::vector<int>{26, q, 9, 4, 27, 2})) break;
+    if (!Report->NativeCanPrintSection(reserva)) break;
     RepPrintSection(17);
     if (etq) {
       etq->Font.Style = 0;
@@ -319,32 +374,187 @@ std::string TnRptJournal::MontarSQLZeramentoDetalhado() const {
   return lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
 }
 
-void TnRptJournal::AbrirConsultaDetalhado(int empresa, int filial) {
-  VariantArray valores{Variant(static_cast<long long>(FCodigoIdioma)), Variant::Date(FDataInicial),
-                       Variant::Date(FDataFinal), Variant(static_cast<long long>(empresa))};
-  if (FImpRelCadaFilial) valores.push_back(Variant(static_cast<long long>(filial)));
-  if (curLctoCtb && (FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial))
+// ---------------------------------------------------------------- signatures and label layouts
+
+void TnRptJournal::ImprimirAssinaturasEmpresa() {
+  if (!FControleAssinatura || FEmpresaAssinatura == 0) return;
+  nrw::ImprimirAssinaturasEmpresa(*FControleAssinatura, FEmpresaAssinatura, FNomeEmpresaAssinatura);
+}
+
+void TnRptJournal::SetLeft(const std::string& nome, int left) {
+  if (TnpqLabel* l = Report->LabelByName(nome)) l->Left = left;
+}
+
+void TnRptJournal::SetWidth(const std::string& nome, int width) {
+  if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = width;
+}
+
+namespace {
+
+// Positions of the entry-line labels in one layout: the base values and the
+// cases that move them. Zero means "not changed by this case".
+struct TLayoutEtiquetas {
+  int DataLeft, TituloLeft, Memo1Width, FilialLeft;  // base
+  int Memo2Width, Memo3Width, Etq41Width, Etq18Width;  // base of the simplified labels (0: not set)
+  struct TCaso {
+    int DataLeft, TituloLeft, Memo1Width, FilialLeft;
+  } Det3, Det3Filial, DetOutro;
+  // Simplified model without a branch column: the history label widens.
+  const char* LabelVar2;
+  int WidthVar2;
+  const char* LabelVar1;
+  int WidthVar1;
+};
+
+const TLayoutEtiquetas kGrafico = {368, 281, 340, 422, 0, 0, 224, 420,
+                                   {473, 381, 473, 0}, {429, 339, 429, 485}, {449, 357, 449, 0},
+                                   "Etiqueta41", 299, "Etiqueta18", 480};
+const TLayoutEtiquetas kPadrao = {356, 258, 338, 414, 389, 196, 0, 0,
+                                  {444, 346, 444, 0}, {422, 324, 422, 478}, {429, 337, 429, 0},
+                                  "Memorando3", 299, "Memorando2", 449};
+
+}  // namespace
+
+void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int incSimplificado) {
+  const TLayoutEtiquetas& t = grafico ? kGrafico : kPadrao;
+  // Base values: the date column, the captions before it, the history.
+  SetLeft("Etiqueta36", grafico ? 371 : t.DataLeft);
+  for (const char* n : {"Etiqueta17", "Etiqueta32"}) SetLeft(n, t.DataLeft);
+  for (const char* n : {"Etiqueta35", "Etiqueta14", "Etiqueta31"}) SetLeft(n, t.TituloLeft);
+  SetWidth("Memorando1", t.Memo1Width);
+  if (t.Memo2Width) SetWidth("Memorando2", t.Memo2Width);
+  if (t.Memo3Width) SetWidth("Memorando3", t.Memo3Width);
+  if (t.Etq41Width) SetWidth("Etiqueta41", t.Etq41Width);
+  if (t.Etq18Width) SetWidth("Etiqueta18", t.Etq18Width);
+  for (const char* n : {"LblFilialD0", "EtqValorFilialD0"}) SetLeft(n, t.FilialLeft);
+  // The simplified model's history is one label per layout; the other hides.
+  for (const char* n : {"Etiqueta18", "Etiqueta41"})
+    if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = grafico;
+  for (const char* n : {"Memorando2", "Memorando3"})
+    if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = !grafico;
+
+  const TLayoutEtiquetas::TCaso* caso = nullptr;
+  if (FModelo == 1) {
+    if (incDetalhado == 3)
+      caso = mostrarFilial ? &t.Det3Filial : &t.Det3;
+    else if (!mostrarFilial)
+      caso = &t.DetOutro;
+  } else if (FModelo == 2 && !mostrarFilial) {
+    if (incSimplificado == 2)
+      SetWidth(t.LabelVar2, t.WidthVar2);
+    else if (incSimplificado == 1)
+      SetWidth(t.LabelVar1, t.WidthVar1);
+  }
+  if (!caso) return;
+  for (const char* n : {"Etiqueta36", "Etiqueta17", "Etiqueta32"}) SetLeft(n, caso->DataLeft);
+  for (const char* n : {"Etiqueta35", "Etiqueta14", "Etiqueta31"}) SetLeft(n, caso->TituloLeft);
+  SetWidth("Memorando1", caso->Memo1Width);
+  if (caso->FilialLeft)
+    for (const char* n : {"LblFilialD0", "EtqValorFilialD0"}) SetLeft(n, caso->FilialLeft);
+}
+
+void TnRptJournal::AjustarEtiquetasGrafico(bool mostrarFilial, int incDetalhado, int incSimplificado) {
+  AjustarEtiquetas(true, mostrarFilial, incDetalhado, incSimplificado);
+}
+
+void TnRptJournal::AjustarEtiquetasPadrao(bool mostrarFilial, int incDetalhado, int incSimplificado) {
+  AjustarEtiquetas(false, mostrarFilial, incDetalhado, incSimplificado);
+}
+
+// ---------------------------------------------------------------- entries, one month at a time
+
+// The marker values of the entry query in the order of their first
+// appearance: the detailed query names the language first.
+Variant TnRptJournal::ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const {
+  VariantArray v;
+  if (FModelo != 2) v.push_back(Variant(static_cast<long long>(FCodigoIdioma)));
+  v.push_back(Variant::Date(ini));
+  v.push_back(Variant::Date(fim));
+  v.push_back(Variant(static_cast<long long>(empresa)));
+  if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
+  return VarArrayOf(v);
+}
+
+void TnRptJournal::LocalizarCamposLctos() {
+  fData = curLctoCtb->FieldByName("DataLctoCtb");
+  fValor = curLctoCtb->FieldByName("ValorLctoCtb");
+  fDescrHist = curLctoCtb->FieldByName("DescrHistCtb");
+  fCompl = curLctoCtb->FieldByName("ComplHist");
+  fCodEstab = curLctoCtb->FieldByName("CodigoEstab");
+  fApelido = curLctoCtb->FieldByName("ApelidoEstab");
+  if (FModelo == 2) {
+    fDeb = curLctoCtb->FieldByName("ContaCtbDeb");
+    fCred = curLctoCtb->FieldByName("ContaCtbCred");
+    return;
+  }
+  fOrigem = curLctoCtb->FieldByName("Origem");
+  fChave = curLctoCtb->FieldByName("ChaveLctoCtb");
+  fConta = curLctoCtb->FieldByName("ContaCtb");
+  fDcto = curLctoCtb->FieldByName("NumeroDcto");
+  fDescrConta = curLctoCtb->FieldByName("DescrConta");
+  fClassif = curLctoCtb->FieldByName("ClassifConta");
+}
+
+// Runs the entry query for window FJanela; the text is built at the first
+// run and again whenever the functional-currency option or the per-branch
+// mode differs from the one it was built with.
+bool TnRptJournal::CarregarJanela(int empresa, int filial) {
+  const auto& [ini, fim] = FJanelas[FJanela];
+  const Variant valores = ValoresLctos(empresa, filial, ini, fim);
+  if (curLctoCtb && (FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial ||
+                     FSQLModelo2 != (FModelo == 2)))
     Nutildb::DestruirSQL(curLctoCtb);
   if (!curLctoCtb) {
-    curLctoCtb = Nutildb::ExecutarSQL(MontarSQLDetalhado(), VarArrayOf(valores), true, true, -1, "", nullptr, true);
+    curLctoCtb = Nutildb::ExecutarSQL(FModelo == 2 ? MontarSQLSimplificado() : MontarSQLDetalhado(), valores, true,
+                                      true, -1, "", nullptr, true);
     FSQLMoedaFuncional = FGerarSaldoMoedaFuncional;
     FSQLPorFilial = FImpRelCadaFilial;
-    fOrigem = curLctoCtb->FieldByName("Origem");
-    fChave = curLctoCtb->FieldByName("ChaveLctoCtb");
-    fData = curLctoCtb->FieldByName("DataLctoCtb");
-    fConta = curLctoCtb->FieldByName("ContaCtb");
-    fValor = curLctoCtb->FieldByName("ValorLctoCtb");
-    fDescrHist = curLctoCtb->FieldByName("DescrHistCtb");
-    fCompl = curLctoCtb->FieldByName("ComplHist");
-    fDcto = curLctoCtb->FieldByName("NumeroDcto");
-    fDescrConta = curLctoCtb->FieldByName("DescrConta");
-    fClassif = curLctoCtb->FieldByName("ClassifConta");
-    fCodEstab = curLctoCtb->FieldByName("CodigoEstab");
-    fApelido = curLctoCtb->FieldByName("ApelidoEstab");
+    FSQLModelo2 = FModelo == 2;
   } else {
-    Nutildb::RefreshSQL(curLctoCtb, VarArrayOf(valores), true);
+    Nutildb::RefreshSQL(curLctoCtb, valores, true);
+  }
+  LocalizarCamposLctos();
+  curLctoCtb->First();
+  FTotalLctos += curLctoCtb->RecordCount();
+  return !curLctoCtb->Eof();
+}
+
+// Splits the company row's period into calendar months and opens the first
+// month that has entries. False when the period has none.
+bool TnRptJournal::AbrirLctos(int empresa, int filial) {
+  FJanelas.clear();
+  FJanela = 0;
+  FTotalLctos = 0;
+  FEmpresaLctos = empresa;
+  FFilialLctos = filial;
+  const TDateTime ultimo = std::floor(FDataFinal);
+  for (TDateTime ini = std::floor(FDataInicial); ini <= ultimo;) {
+    int a, m, d;
+    DecodeDate(ini, a, m, d);
+    const TDateTime fimMes = EncodeDate(a, m, DaysInMonth(a, m));
+    const TDateTime fim = std::min(fimMes, ultimo);
+    FJanelas.emplace_back(ini, fim);
+    ini = fim + 1;
+  }
+  if (FJanelas.empty()) return false;
+  for (;;) {
+    if (CarregarJanela(empresa, filial)) return true;
+    if (FJanela + 1 >= FJanelas.size()) return false;
+    ++FJanela;
   }
 }
+
+// The next entry row; at the end of a month the next month with entries is
+// read. Eof only after the last month.
+void TnRptJournal::ProximoLcto() {
+  curLctoCtb->Next();
+  while (curLctoCtb->Eof() && FJanela + 1 < FJanelas.size()) {
+    ++FJanela;
+    CarregarJanela(FEmpresaLctos, FFilialLctos);
+  }
+}
+
+// ---------------------------------------------------------------- detailed model
 
 void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const std::string& classificacao,
                                           const std::string& codigo, const std::string& data,
@@ -365,14 +575,47 @@ void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const st
   }
 }
 
+// Cash accounts (DEFPLANOESPEC type 3) of the run's companies with the texts
+// of their debit and credit histories, searchable by company and account.
+void TnRptJournal::LerContasCaixa() {
+  if (curDefPEspec) return;  // the set covers every company of the run
+  std::string sql =
+      "select DEF.CODIGOEMPRESA, DEF.CONTACTB, HD.DESCRHISTCTB DESCRDEB, HC.DESCRHISTCTB DESCRCRED from "
+      "DEFPLANOESPEC DEF left join HISTORICOCTB HD on DEF.CODIGOHISTCTBDEB = HD.CODIGOHISTCTB left join "
+      "HISTORICOCTB HC on DEF.CODIGOHISTCTBCRED = HC.CODIGOHISTCTB where DEF.TIPOCONTA = 3 ";
+  const std::string empresas = Trim(Par("pCodigoEmpresa"));
+  if (!empresas.empty())
+    sql += Nutilinclusao::FilterInterval({"DEF.CODIGOEMPRESA"}, empresas, {1}, true, 6) + "\r\n";
+  sql += "order by DEF.CODIGOEMPRESA, DEF.CONTACTB";
+  curDefPEspec = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
+  curDefPEspec->SetIndexFieldNames("CODIGOEMPRESA;CONTACTB");
+}
+
 bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   FContinuacao = false;
-  double diaDeb = 0, diaCred = 0;
-  AbrirConsultaDetalhado(empresa, filial);
-  if (curLctoCtb->IsEmpty()) return true;
-  const int total = curLctoCtb->RecordCount();
+  double diaDeb = 0, diaCred = 0;            // ordinary lines of the day
+  double diaConsDeb = 0, diaConsCred = 0;    // consolidated cash lines of the day
+  double caixaDeb = 0, caixaCred = 0;        // the cash run under way
+  if (!AbrirLctos(empresa, filial)) return true;
   int contador = 0;
   FCabecalho->Executar(empresa);
+
+  // Cash consolidation: the company asks for it and has cash accounts.
+  bool consolidar = false;
+  {
+    Variant v = nDMSQLDataSet::PegarValorCampo("CFGEMPRESACTB", "CONSOLIDACONTACAIXA", "CODIGOEMPRESA = :pEmp",
+                                               VarArrayOf({Variant(static_cast<long long>(empresa))}));
+    if (!v.IsNull() && v.AsInteger() == 1) {
+      LerContasCaixa();
+      consolidar = !curDefPEspec->IsEmpty();
+    }
+  }
+  TField* fDescrDeb = consolidar ? curDefPEspec->FieldByName("DESCRDEB") : nullptr;
+  TField* fDescrCred = consolidar ? curDefPEspec->FieldByName("DESCRCRED") : nullptr;
+  auto contaCaixa = [&] {
+    return consolidar && curDefPEspec->FindKey({Variant(static_cast<long long>(empresa)),
+                                                Variant(static_cast<long long>(fConta->AsInteger()))});
+  };
 
   // One work row of the order that prints an account's debits and credits apart.
   struct TLinha {
@@ -402,19 +645,15 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     RepPrintSection(10);
   };
   auto proximoCabecalho = [&] {
-    Par("R1", fDescrConta->AsString());
-    Par("R2", fClassif->AsString());
-    Par("R3", fConta->AsString());
     FContinuacao = false;
-    ExportarLinhaDetalhado(Par("R1"), Par("R2"), Par("R3"), "", "", "", "");
-    RepPrintSection(10);
+    cabecalhoConta();
   };
   TDateTime diaLembrado = 0;
   auto totaisDia = [&] {
     Par("R1", FmtData(diaLembrado));
-    Par("R2", FormatFloat(kMascara, diaDeb));
-    Par("R3", FormatFloat(kMascara, diaCred));
-    diaDeb = diaCred = 0;
+    Par("R2", FormatFloat(kMascara, diaConsDeb + diaDeb));
+    Par("R3", FormatFloat(kMascara, diaConsCred + diaCred));
+    diaDeb = diaCred = diaConsDeb = diaConsCred = 0;
     FSaldoDebPag = FSaldoCredPag = 0;
     TnpqLabel* e3 = Report->LabelByName("Etiqueta3");
     TnpqLabel* fonte = Report->LabelByName(FIncDetalhado == 3 ? "Et_OptDet" : "Etiqueta2");
@@ -439,36 +678,74 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       RepPrintSection(9);
     }
   };
+  auto continuacao = [&](const std::string& descr, const std::string& classif, const std::string& conta) {
+    FContinuacao = true;
+    Par("C1", descr);
+    Par("C2", classif);
+    Par("C3", conta);
+  };
 
   cabecalhoConta();
-  if (FOrdemDetalhado == 2) {
-    Par("C1", fDescrConta->AsString());
-    Par("C2", fClassif->AsString());
-    Par("C3", fConta->AsString());
-    FContinuacao = true;
-  }
+  if (FOrdemDetalhado == 2) continuacao(fDescrConta->AsString(), fClassif->AsString(), fConta->AsString());
 
   while (!curLctoCtb->Eof()) {
-    if (Report->CSLShowProgress(++contador, total)) return false;
+    if (Report->CSLShowProgress(++contador, std::max(FTotalLctos, contador))) return false;
     const bool credito = fOrigem->AsString() == "C";
     const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
     const double conta = fConta->AsFloat();
+    const std::string contaTxt = fConta->AsString();
     const TDateTime data = fData->AsDateTime();
     const std::string descr = fDescrConta->AsString(), classif = fClassif->AsString();
+
+    if (contaCaixa()) {
+      // Cash step: the consecutive rows of a cash account on one day become
+      // one debit line and one credit line with the account's histories.
+      const std::string descrDeb = fDescrDeb->AsString(), descrCred = fDescrCred->AsString();
+      (credito ? caixaCred : caixaDeb) += valor;
+      diaLembrado = data;
+      ProximoLcto();
+      if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+      continuacao(descr, classif, contaTxt);
+      const bool naturezaDevedora =
+          Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false) == 1;
+      auto linhaCaixa = [&](bool ladoCredito) {
+        const double soma = ladoCredito ? caixaCred : caixaDeb;
+        const std::string texto = FormatFloat("###,##0.00", soma);
+        Par("R1", Nutil::MontarHist(ladoCredito ? descrCred : descrDeb, ""));
+        Par("R2", FmtData(data));
+        Par("R3", ladoCredito ? " " : texto);
+        Par("R4", ladoCredito ? texto : " ");
+        if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
+        Par("R5", FIncDetalhado == 3 ? FmtData(data) : "");
+        if (soma != 0) {
+          const std::string historico = Par("R1");
+          if (FGrafico == 1) QuebrarTextoLancamento();
+          RepPrintSection(9);
+          ExportarLinhaDetalhado(historico, "", "", FmtData(data), "", ladoCredito ? " " : texto,
+                                 ladoCredito ? texto : " ");
+        }
+        for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
+      };
+      linhaCaixa(!naturezaDevedora);
+      linhaCaixa(naturezaDevedora);
+      diaConsDeb += caixaDeb;
+      diaConsCred += caixaCred;
+      caixaDeb = caixaCred = 0;
+      if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
+      if (!curLctoCtb->Eof()) proximoCabecalho();
+      continue;
+    }
+
     const std::string hist = Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString()));
     const std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
-
     if (FOrdemDetalhado == 1) {
       // Grouping step: gather the rows of one account on one day.
       (credito ? creditos : debitos).push_back({estab, hist, fDcto->AsString(), data, valor, fChave->AsInteger()});
       (credito ? diaCred : diaDeb) += valor;
       diaLembrado = data;
-      curLctoCtb->Next();
+      ProximoLcto();
       if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
-      FContinuacao = true;
-      Par("C1", descr);
-      Par("C2", classif);
-      Par("C3", FloatToStr(conta));
+      continuacao(descr, classif, FloatToStr(conta));
       const bool naturezaDevedora =
           Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false) == 1;
       auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
@@ -518,17 +795,145 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     ExportarLinhaDetalhado(hist, "", "", FmtData(data), col5, deb, cred);
     (credito ? diaCred : diaDeb) += valor;
     diaLembrado = data;
-    curLctoCtb->Next();
+    ProximoLcto();
     if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
     if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
     if (!curLctoCtb->Eof()) {
       proximoCabecalho();
-      Par("C1", fDescrConta->AsString());
-      Par("C2", fClassif->AsString());
-      Par("C3", fConta->AsString());
-      FContinuacao = true;
+      continuacao(fDescrConta->AsString(), fClassif->AsString(), fConta->AsString());
     }
   }
+  return false;
+}
+
+// ---------------------------------------------------------------- simplified model
+
+std::string TnRptJournal::MontarSQLSimplificado() const {
+  const std::string valor = CampoValorLcto();
+  const std::string filial = FImpRelCadaFilial ? "and L.CODIGOESTAB = :pCodigoEstab " : CondicaoFilial();
+  std::string sql = "select L.CODIGOEMPRESA, L.DATALCTOCTB, L.CONTACTBDEB, L.CONTACTBCRED, L." + valor +
+                    " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVELCTOCTB, E.CODIGOESTAB, E.APELIDOESTAB "
+                    "from LCTOCTB L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
+                    "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATALCTOCTB "
+                    "between :pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+                    filial + "and L." + valor + " > 0 ";
+  if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoSimplificado();
+  return sql + "order by 1, 2, 8";
+}
+
+std::string TnRptJournal::MontarSQLZeramentoSimplificado() const {
+  const std::string filial = FImpRelCadaFilial ? "and L.CODIGOESTAB = :pCodigoEstab " : CondicaoFilial();
+  return "select L.CODIGOEMPRESA, L.DATAZERAMENTO DataLctoCtb, L.CONTACTBDEB, L.CONTACTBCRED, L.VALORZERAMENTO "
+         "ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVEZERAMENTO ChaveLctoCtb, E.CODIGOESTAB, E.APELIDOESTAB "
+         "from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
+         "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATAZERAMENTO between "
+         ":pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+         filial;
+}
+
+void TnRptJournal::ExportarLinhaSimplificado(const std::string& debito, const std::string& credito,
+                                             const std::string& historico, const std::string& valor,
+                                             const std::string& data) {
+  try {
+    DataSet->Append();
+    DataSet->FieldByName("Debito")->SetAsString(debito);
+    DataSet->FieldByName("Credito")->SetAsString(credito);
+    DataSet->FieldByName("Historico")->SetAsString(historico);
+    DataSet->FieldByName("ValorLancamento")->SetAsString(valor);
+    DataSet->FieldByName("Data")->SetAsString(data);
+    DataSet->Post();
+  } catch (const std::exception&) {
+    throw Exception("Problema ao carregar Dados para Exportação.");
+  }
+}
+
+bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
+  FSaldoCredPag = FSaldoDebPag = 0;
+  FCorZebra = 0xFFFFFF;
+  double totalDia = 0;
+  if (!AbrirLctos(empresa, filial)) return true;
+  // Variant 2 (and any value other than 1) shows the accounts' descriptions.
+  const bool descricoes = FIncSimplificado != 1;
+  if (descricoes) {
+    const Variant v = VarArrayOf({Variant(static_cast<long long>(FCodigoIdioma)),
+                                  Variant(static_cast<long long>(empresa))});
+    if (curPlanoEspec) {
+      Nutildb::RefreshSQL(curPlanoEspec, v, true);
+    } else {
+      curPlanoEspec = Nutildb::ExecutarSQL(
+          " select P.CONTACTB, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA from PLANOESPEC P  left join "
+          "PLANOESPECIDIOMA I  on I.CODIGOEMPRESA = P.CODIGOEMPRESA  and I.CONTACTB = P.CONTACTB  and "
+          "I.CODIGOIDIOMA = :pCodigoidioma where P.CODIGOEMPRESA = :pCodigoEmpresa order by P.CONTACTB ",
+          v, true, true, -1, "", nullptr, true);
+      curPlanoEspec->SetIndexFieldNames("CONTACTB");
+    }
+  }
+  TField* fPlanoDescr = descricoes ? curPlanoEspec->FieldByName("DESCRCONTA") : nullptr;
+  auto contaTexto = [&](TField* f) -> std::string {
+    if (!descricoes) return f->AsString();
+    if (f->IsNull() || !curPlanoEspec->FindKey({Variant(static_cast<long long>(f->AsInteger()))})) return "";
+    return f->AsString() + "  " + fPlanoDescr->AsString();
+  };
+  int contador = 0;
+  FCabecalho->Executar(empresa);
+  TDateTime dataLembrada = fData->AsDateTime();
+  Par("R1", FmtData(dataLembrada));
+  RepPrintSection(15);
+  ExportarLinhaSimplificado("", "", "", "", "Data: " + FmtData(dataLembrada));
+
+  auto totaisDia = [&] {
+    Par("R1", FmtData(dataLembrada));
+    Par("R2", "");
+    Par("R3", FormatFloat(kMascara, totalDia));
+    totalDia = 0;
+    FSaldoCredPag = 0;
+    FContinuacao = false;
+    ExportarLinhaSimplificado("", Par("R3"), "Totais do Dia ", "", FmtData(dataLembrada));
+    RepPrintSection(12);
+  };
+  const int secaoLinha = FIncSimplificado == 1 ? 14 : 22;
+  while (!curLctoCtb->Eof()) {
+    for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
+    Par("R1", contaTexto(fDeb));
+    Par("R2", contaTexto(fCred));
+    Par("R10", fCodEstab->AsString() + " - " + fApelido->AsString());
+    Par("R3", Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString())));
+    const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
+    Par("R4", FormatFloat(kMascara, valor));
+    const TDateTime data = fData->AsDateTime();
+    FContinuacao = true;
+    Par("C1", FmtData(data));
+    const std::string deb = Par("R1"), cred = Par("R2"), hist = Par("R3"), valorTxt = Par("R4");
+    if (FGrafico == 1) QuebrarTextoLancamento();
+    RepPrintSection(secaoLinha);
+    ExportarLinhaSimplificado(deb, cred, hist, valorTxt, "");
+    totalDia += valor;
+    FSaldoCredPag += valor;
+    dataLembrada = data;
+    ProximoLcto();
+    if (!curLctoCtb->Eof() && fData->AsDateTime() != dataLembrada) {
+      const TDateTime nova = fData->AsDateTime();
+      if (FGrafico == 1) totaisDia();
+      FContinuacao = false;
+      Par("R1", FmtData(nova));
+      if (descricoes) {
+        if (FGrafico != 1 || Report->NativeCanPrintSection(std::vector<int>{23, 10}))
+          RepPrintSection(23);
+        else
+          Report->SetCSLIsPageEnd(true);
+      }
+      if (FGrafico == 1) {
+        // A day that starts on a new page gets its date heading there.
+        if (!Report->NativeCanPrintSection(std::vector<int>{15, 5})) Report->SetCSLIsPageEnd(true);
+        RepPrintSection(15);
+      } else {
+        RepPrintSection(15);
+        ExportarLinhaSimplificado("", "", "", "", "Data: " + FmtData(nova));
+      }
+    }
+    if (Report->CSLShowProgress(++contador, std::max(FTotalLctos, contador))) break;
+  }
+  if (FGrafico == 1) totaisDia();
   return false;
 }
 
@@ -571,7 +976,10 @@ bool TnRptJournal::VerificarMoedaFuncional(int empresa, int filial) {
 void TnRptJournal::Liberar() {
   Nutildb::DestruirSQL(curLctoCtb);
   Nutildb::DestruirSQL(curNaturezaGrupo);
+  Nutildb::DestruirSQL(curDefPEspec);
+  Nutildb::DestruirSQL(curPlanoEspec);
   Nutildb::DestruirSQL(cdsLivroDiario);
+  FControleAssinatura.reset();
   FCabecalho.reset();
   FDiferenca.reset();
   if (Report) {
@@ -596,6 +1004,12 @@ void TnRptJournal::ImprimirInterno() {
   FCodigoMoeda = ParamInt(p, "pCodigoMoeda", 0);
   const std::string reconhecimento = Par("pImpReconhecimento");
   FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && ParamInt(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
+  const int assinSocio = ParamInt(p, "pAssinSocio", 3);
+  FImpSocio = assinSocio == 1 || assinSocio == 2;
+  FImpContador = ParamInt(p, "pAssinCont", 0) == 1;
+  FCodigoCont = Trim(Par("pCodigoCont"));
+  FEmpresaAssinatura = 0;
+  FNomeEmpresaAssinatura.clear();
   FImpRelCadaFilial = ParamInt(p, "pImpRelCadaFilial", 0) == 1;
   const bool inclLivroFol = ParamInt(p, "pInclLivroFol", 0) == 1;
   const int numeroLivro = ParamInt(p, "pNumeroLivro", 1);
@@ -638,6 +1052,15 @@ void TnRptJournal::ImprimirInterno() {
     if (TnpqLabel* e5 = Report->LabelByName("Etiqueta5")) e5->Visible = false;
   }
 
+  // The signature printer: sections 28 (spacer), 29 (a row of signatures)
+  // and 30 (closing line); a "pAssinSocio" that is not a number stops here.
+  Nassinaturaconfiguracao_u::TRecParams assinaturas =
+      balanco::ParametrosAssinatura(Report, FImpContador, FCodigoCont, 1, 1);
+  assinaturas.SecaoEspaco = 28;
+  assinaturas.SecaoAssinaturas = 29;
+  assinaturas.SecaoFechamento = 30;
+  FControleAssinatura = std::make_unique<TnControleAssinaturas>(assinaturas);
+
   MontarListaEmpresas();
   if (cdsLivroDiario->IsEmpty()) return;
   FDiferenca = std::make_unique<TnDMValorSaldoDebCred>();
@@ -647,10 +1070,21 @@ void TnRptJournal::ImprimirInterno() {
   // The export table replaces the main query: one text row per printed line.
   DataSet->Close();
   DataSet->FieldDefs().Clear();
-  for (const char* f : {"Conta", "Historico", "Classificacao", "Codigo", "Data", "Documento"})
-    DataSet->FieldDefs().Add(f, ftString, std::string(f) == "Historico" ? 100 : 20);
-  DataSet->FieldDefs().Add("Debito", ftString, 30);
-  DataSet->FieldDefs().Add("Credito", ftString, 30);
+  if (FModelo == 2) {
+    // Debito and Credito hold the account code and, in variant 2, its
+    // description: 20 characters would cut the description off.
+    for (const char* f : {"Data", "Debito", "Credito", "Historico", "ValorLancamento"}) {
+      const std::string n = f;
+      DataSet->FieldDefs().Add(f, ftString, n == "Historico" ? 200 : (n == "Debito" || n == "Credito") ? 120 : 20);
+    }
+  } else {
+    // Historico holds the whole history (standard text and complement), as
+    // printed: 100 characters would cut long ones off.
+    for (const char* f : {"Conta", "Historico", "Classificacao", "Codigo", "Data", "Documento"})
+      DataSet->FieldDefs().Add(f, ftString, std::string(f) == "Historico" ? 300 : 20);
+    DataSet->FieldDefs().Add("Debito", ftString, 30);
+    DataSet->FieldDefs().Add("Credito", ftString, 30);
+  }
   DataSet->CreateDataSet();
 
   TField* fEmp = cdsLivroDiario->FieldByName("CODIGOEMPRESA");
@@ -719,6 +1153,10 @@ void TnRptJournal::ImprimirInterno() {
     FCabecalho->Executar(ce);
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), -1, -1, -1, RepParam("pDataFinal"), true, false,
                                       -1, "MemoRec", "DataRec");
+    if (FGrafico == 1)
+      AjustarEtiquetasGrafico(mostrarFilial, FIncDetalhado, FIncSimplificado);
+    else
+      AjustarEtiquetasPadrao(mostrarFilial, FIncDetalhado, FIncSimplificado);
 
     if (ceTxt != ultEmpresa) {
       bloqueada = false;
@@ -737,8 +1175,16 @@ void TnRptJournal::ImprimirInterno() {
       continue;
     }
 
+    // Every book (company, or company and branch) starts on a page of its
+    // own: the filler of the previous one leaves room for its closing block.
+    if (Report->PageCount() > 0) EncerrarFolha();
     bool vazio = true;
-    if (FModelo == 1) vazio = ImprimirDetalhado(ce, FImpRelCadaFilial ? cb : 0);
+    FEmpresaAssinatura = ce;
+    FNomeEmpresaAssinatura = fNome->AsString();
+    if (FModelo == 1)
+      vazio = ImprimirDetalhado(ce, FImpRelCadaFilial ? cb : 0);
+    else if (FModelo == 2)
+      vazio = ImprimirSimplificado(ce, FImpRelCadaFilial ? cb : 0);
     impressa = true;
     cdsLivroDiario->Next();
 
@@ -751,7 +1197,10 @@ void TnRptJournal::ImprimirInterno() {
     Variant fv = nDMSQLDataSet::PegarValorCampo(
         "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmp AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 13",
         VarArrayOf({chave[0], Variant(static_cast<long long>(FImpRelCadaFilial ? cb : 1))}));
-    if (!fv.IsNull() && fv.AsInteger() == 1 && FTotPagina % 2 == 1) ImprimirFolhaEmBranco(ce, true);
+    if (!fv.IsNull() && fv.AsInteger() == 1 && FTotPagina % 2 == 1) {
+      EncerrarFolha();  // the back page is a page of its own
+      ImprimirFolhaEmBranco(ce, true);
+    }
   }
 
   // The closing recognition prints once, for the last company that printed,
@@ -760,6 +1209,10 @@ void TnRptJournal::ImprimirInterno() {
     FImprimindoReconhecimento = true;
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
                                       FGrafico == 1, -1, "MemoRec", "DataRec");
+    if (ComAssinaturas()) {
+      if (!Report->NativeCanPrintSection(std::vector<int>{28, 1, 29, 1}) && !Report->CSLIsPageEnd()) EncerrarFolha();
+      ImprimirAssinaturasEmpresa();
+    }
     FImprimindoReconhecimento = false;
   }
 }
