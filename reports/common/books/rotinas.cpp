@@ -1,0 +1,32 @@
+#include "reports/common/books/rotinas.h"
+
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "reports/common/catalogue/activecompany.h"
+
+namespace nrw::livros {
+
+bool DoParamChange(TnpqPowerParam* params, std::string& FOldCodEmpAtiva) {
+  return catalogo::LimparFilialLivroFolhaAoTrocarEmpresa(params, FOldCodEmpAtiva, false);
+}
+
+void AplicarEstiloSection(TnrwReport* report, int secao, int estilo) {
+  if (!report) return;
+  const auto& secoes = report->Definition().Sections;
+  auto it = secoes.find(secao);
+  if (it == secoes.end()) return;
+  for (const TDefObject& o : it->second.Objects) {
+    if (o.Kind != "label" && o.Kind != "memo") continue;
+    // The name finds the report's object; one of the same name in another
+    // section is not this section's and is left alone.
+    TnpqLabel* l = report->LabelByName(o.Name);
+    if (l && l->Section == secao) l->Font.Style = estilo;
+  }
+}
+
+std::string FormatarSaldoNatureza(double valor, int natureza) {
+  const char* mascara = natureza == 1 ? "#,##0.00D;#,##0.00C" : natureza == -1 ? "#,##0.00C;#,##0.00D" : "0.00";
+  return FormatFloat(mascara, Nutil::RoundValor(valor, 2));
+}
+
+}  // namespace nrw::livros

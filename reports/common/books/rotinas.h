@@ -1,0 +1,37 @@
+// Small routines that the books, the trial balances and the other balance
+// reports share: the parameter-form reset when the host's active company
+// changes, the font style of a whole section, and a balance as text with its
+// debit ("D") or credit ("C") suffix chosen by the account's nature.
+#pragma once
+#include <string>
+
+#include "host/report/params.h"
+#include "host/report/report.h"
+
+namespace nrw::livros {
+
+// Parameter-form reaction of the report classes that print one company's
+// books: reads the host's "gCodigoEmpresaAtiva" (as it is, compared exactly)
+// and, when it differs from `FOldCodEmpAtiva`, clears the editors of
+// "pCodigoEstab", "pNumeroLivro" and "pNumeroFolha" (in this order; fields
+// the form does not show are passed over) and remembers it. The remembered
+// value starts empty with the report object, so the first change after the
+// form opens clears the three fields whenever a company is active. True when
+// the fields were cleared.
+bool DoParamChange(TnpqPowerParam* params, std::string& FOldCodEmpAtiva);
+
+// Gives every label and memo of section `secao` the font style `estilo`
+// (TFontStyle bits; the whole set replaces the previous style). Objects of
+// other kinds and of other sections are left as they are. Callers print a
+// section in bold with: AplicarEstiloSection(r, n, fsBold); print n;
+// AplicarEstiloSection(r, n, 0).
+void AplicarEstiloSection(TnrwReport* report, int secao, int estilo);
+
+// A balance as the books show it: rounded to cents, then "#,##0.00D;#,##0.00C"
+// for a debit-nature account (1), "#,##0.00C;#,##0.00D" for a credit-nature
+// one (-1); zero takes the account's own side; any other nature gives a plain
+// "0.00" number with its sign. (0, 1) -> "0,00D"; (-1234.5, 1) -> "1.234,50C";
+// (-1234.5, 0) -> "-1234,50".
+std::string FormatarSaldoNatureza(double valor, int natureza);
+
+}  // namespace nrw::livros
