@@ -120,6 +120,20 @@ std::vector<TLinha> Bloco(const std::vector<TLinha>& linhas, const std::string& 
   return out;
 }
 
+// The lines with a history that went on to the next lines joined back into
+// one line per entry (a continuation line has no date).
+std::vector<TLinha> Entradas(const std::vector<TLinha>& linhas) {
+  std::vector<TLinha> out;
+  for (const TLinha& l : linhas) {
+    if (l.Secao == 8 && l["DataLcto"].empty() && !out.empty() && out.back().Secao == 8) {
+      out.back().T["ValorHistorico"] += " " + l["ValorHistorico"];
+      continue;
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
 // Company 3's 120 entries.
 std::string LancamentosGama() {
   std::string sql;
@@ -158,7 +172,7 @@ std::string GeneralLedger::Db;
 TEST_F(GeneralLedger, BlockHasHeadingPreviousBalanceEntriesAndRunningBalance) {
   TPrintResult r = Print({{"pCodigoEmpresa", "1"}});
   std::vector<TLinha> linhas = Linhas(r.Log);
-  std::vector<TLinha> banco = Bloco(linhas, "111");
+  std::vector<TLinha> banco = Entradas(Bloco(linhas, "111"));
   ASSERT_EQ(banco.size(), 6u);
   EXPECT_EQ(banco[0]["DataLcto"], "31/12/2023");
   EXPECT_EQ(banco[0]["ValorHistorico"], "Saldo anterior...");
@@ -259,7 +273,7 @@ TEST_F(GeneralLedger, ListarSaldoModes) {
   for (const TCaso& c : casos) {
     TPrintResult r = Print({{"pCodigoEmpresa", "1"}, {"pListarSaldo", c.Modo}});
     std::vector<std::string> saldos;
-    for (const TLinha& l : Bloco(Linhas(r.Log), "111")) saldos.push_back(l["Etiqueta21"]);
+    for (const TLinha& l : Entradas(Bloco(Linhas(r.Log), "111"))) saldos.push_back(l["Etiqueta21"]);
     EXPECT_EQ(saldos, c.Saldos) << "pListarSaldo " << c.Modo;
     // "SALDO" is exported only where the balance shows.
     int comSaldo = 0;
@@ -355,9 +369,19 @@ TEST_F(GeneralLedger, GraphicLayoutWrapsLongHistoriesAndExportsThemWhole) {
   }
 }
 
-TEST_F(GeneralLedger, TextLayoutDoesNotWrap) {
+// The text layout breaks a history longer than its column between words, on
+// lines of their own; nothing of it is lost.
+TEST_F(GeneralLedger, TextLayoutBreaksLongHistoriesBetweenWords) {
   std::vector<TLinha> linhas = Linhas(Print({{"pCodigoEmpresa", "1"}, {"pContaCtb", "111"}}).Log);
-  EXPECT_EQ(Bloco(linhas, "111").size(), 6u);
+  std::vector<TLinha> bloco = Bloco(linhas, "111");
+  ASSERT_EQ(bloco.size(), 7u);
+  EXPECT_EQ(bloco[3]["ValorHistorico"], "Pagamento Fornecedor");
+  EXPECT_EQ(bloco[3]["Etiqueta3"], "30,00");
+  EXPECT_EQ(bloco[4]["DataLcto"], "");
+  EXPECT_EQ(bloco[4]["ValorHistorico"], "X");
+  EXPECT_EQ(bloco[4]["Etiqueta3"], "");
+  EXPECT_EQ(Entradas(bloco).size(), 6u);
+  EXPECT_EQ(Entradas(bloco)[3]["ValorHistorico"], "Pagamento Fornecedor X");
 }
 
 TEST_F(GeneralLedger, ContinuedHeadingAfterAPageBreak) {
@@ -460,7 +484,7 @@ TEST_F(GeneralLedger, EveryCompanyStartsItsBookOnANewPage) {
 TEST_F(GeneralLedger, ExportRowsFollowThePrintedLines) {
   TPrintResult r = Print({{"pCodigoEmpresa", "1"}, {"pTotalDebCred", "2"}});
   std::vector<TLinha> impressas;
-  for (const TLinha& l : Linhas(r.Log))
+  for (const TLinha& l : Entradas(Linhas(r.Log)))
     if (l.Secao == 8 && !EhTotal(l)) impressas.push_back(l);
   ASSERT_EQ(r.Export->RecordCount(), int(impressas.size()));
   std::size_t i = 0;

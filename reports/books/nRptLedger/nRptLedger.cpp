@@ -418,8 +418,28 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
     }
     if (algum) linhas.push_back(cur);
   }
-  if (Utf8Length(texto) > 50)
-    if (TnpqLabel* l = Report->LabelByName("ValorHistorico")) Report->WrapText(linhas, l, true, true);
+  TnpqLabel* rotulo = Report->LabelByName("ValorHistorico");
+  if (FImprimirGrafico == 1) {
+    if (Utf8Length(texto) > 50 && rotulo) Report->WrapText(linhas, rotulo, true, true);
+  } else if (rotulo) {
+    // Fixed pitch, one character per 6 report units: a history longer than
+    // its column goes on to the next lines, broken between words, so a legal
+    // book never loses part of a history.
+    const int n = std::max(1, rotulo->Width / 6);
+    std::vector<std::string> quebradas;
+    for (const std::string& linha : linhas) {
+      std::string resto = linha;
+      while (Utf8Length(resto) > n) {
+        std::string parte = Copy(resto, 1, n + 1);
+        std::size_t corte = parte.rfind(' ');
+        int tam = corte == std::string::npos || corte == 0 ? n : Utf8Length(parte.substr(0, corte));
+        quebradas.push_back(TrimRight(Copy(resto, 1, tam)));
+        resto = TrimLeft(Copy(resto, tam + 1, Utf8Length(resto)));
+      }
+      quebradas.push_back(resto);
+    }
+    linhas.swap(quebradas);
+  }
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     Par("R2", linhas[i]);
     if (i > 0)
@@ -430,9 +450,9 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
 }
 
 // Prints a line (section 8). The text layout is a fixed-pitch layout, one
-// character per 6 report units: there a text column is cut to what it holds,
-// so that a long history does not run into the next column (the export keeps
-// the whole text).
+// character per 6 report units: there a code column is cut to what it holds,
+// so that it does not run into the next column (the history was broken into
+// lines before; the export keeps every whole text).
 void TnRptLedger::ImprimirLinha() {
   if (FImprimirGrafico != 1) {
     static const char* const kColunas[][2] = {
@@ -766,7 +786,7 @@ void TnRptLedger::ImprimirLancamento() {
 
   Par("R8", SaldoParaExibir(saldo));
   const auto valores = Variaveis();
-  if (FImprimirGrafico == 1) ImprimirHistoricoQuebrado();
+  ImprimirHistoricoQuebrado();
   ImprimirLinha();
   GravarLinhaExportacao(documento, valores);
   E.LinhaImpressa = true;
@@ -846,7 +866,7 @@ void TnRptLedger::ImprimirCaixa() {
     Par("R8", SaldoParaExibir(livros::FormatarSaldoNatureza(E.SaldoCaixa, E.Natureza)));
     if (valor != 0) {
       const auto valores = Variaveis();
-      if (FImprimirGrafico == 1) ImprimirHistoricoQuebrado();
+      ImprimirHistoricoQuebrado();
       ImprimirLinha();
       GravarLinhaExportacao("", valores);
     }
