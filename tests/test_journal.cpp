@@ -11,6 +11,7 @@
 #include "host/app/runner.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/output/fontmetrics.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -437,19 +438,25 @@ TEST_F(Journal, UnknownModelPrintsThePageWithoutMovement) {
 }
 
 TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
+  // The text columns stand from right to left before the debit column (532),
+  // one character (6 units) apart: the sequence or document column (72
+  // wide), the branch column (96) when the company has other than one branch,
+  // the date (66); the history ends 6 units before the date and "Totais do
+  // Dia" (90 wide) ends there too. Both layouts share the geometry.
   struct Case {
     const char* Empresa;
     const char* Grafico;
     const char* IncDet;
-    int Data, Titulo, Memo, Filial;
+    int Data, Titulo, Memo, Filial;  // Filial: 0 when the column is hidden
   } cases[] = {
-      {"6", "1", "3", 429, 339, 429, 485},  // graphic, date column, two branches
-      {"1", "1", "3", 473, 381, 473, 422},  // graphic, date column, one branch
-      {"6", "1", "2", 368, 281, 340, 422},  // graphic, document column, branches: base values
-      {"1", "0", "1", 429, 337, 429, 414},  // plain, sequence column, one branch
-      {"6", "0", "3", 422, 324, 422, 478},  // plain, date column, two branches
+      {"6", "1", "3", 358, 262, 352, 430},  // graphic, date column, two branches
+      {"1", "1", "3", 460, 364, 454, 0},    // graphic, date column, one branch
+      {"6", "1", "2", 280, 184, 274, 352},  // graphic, document column, branches
+      {"1", "0", "1", 382, 286, 376, 0},    // plain, sequence column, one branch
+      {"6", "0", "3", 358, 262, 352, 430},  // plain, date column, two branches
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Empresa) + c.Grafico + c.IncDet);
     TPrintResult r = Print({{"pCodigoEmpresa", c.Empresa}, {"pGrafico", c.Grafico}, {"pIncDetalhado", c.IncDet}});
     bool linha = false, total = false;
     for (const TPrintPage& p : r.Log.Pages)
@@ -457,15 +464,21 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
         for (const TPrintObject& o : s.Objects) {
           if (o.Name == "Etiqueta17") {
             linha = true;
-            EXPECT_EQ(o.Left, c.Data) << c.Empresa << c.Grafico << c.IncDet;
+            EXPECT_EQ(o.Left, c.Data);
+            EXPECT_EQ(o.Width, 66);
           } else if (o.Name == "Memorando1") {
-            EXPECT_EQ(o.Width, c.Memo) << c.Empresa << c.Grafico << c.IncDet;
+            EXPECT_EQ(o.Width, c.Memo);
+            EXPECT_EQ(o.Width + 6, c.Data);  // a gap before the date
           } else if (o.Name == "EtqValorFilialD0") {
-            EXPECT_EQ(o.Left, c.Filial) << c.Empresa << c.Grafico << c.IncDet;
-            EXPECT_EQ(o.Visible, std::string(c.Empresa) == "6");
+            EXPECT_EQ(o.Visible, c.Filial != 0);
+            if (c.Filial) {
+              EXPECT_EQ(o.Left, c.Filial);
+              EXPECT_GE(o.Left, c.Data + 66 + 6);  // its own room after the date
+            }
           } else if (o.Name == "Etiqueta14") {
             total = true;
-            EXPECT_EQ(o.Left, c.Titulo) << c.Empresa << c.Grafico << c.IncDet;
+            EXPECT_EQ(o.Left, c.Titulo);
+            EXPECT_EQ(o.Left + o.Width + 6, c.Data);
           } else if (o.Name == "Etiqueta2") {
             EXPECT_EQ(o.Visible, std::string(c.IncDet) != "3");
           }
@@ -620,13 +633,29 @@ TEST_F(JournalDemo, DetailedEveryEntryOnceDailyBalanceAndExportMatchesPrint) {
       EXPECT_EQ(consolidadas, 0);
       EXPECT_EQ(linhas, 2 * quantidade);
     }
-    // The plain layout prints one section 9 per exported line, in order.
-    std::vector<std::string> impressas;
+    // The plain layout prints each exported line as one section 9, in order;
+    // a long history goes on in the sections 9 that follow (without a date),
+    // the credit amount on the entry's last line.
+    struct TImpressa {
+      std::string Historico, Data, Debito, Credito;
+    };
+    std::vector<TImpressa> partes;
     for (const TPrintPage& p : r.Log.Pages)
-      for (const TPrintSection& s : p.Sections)
-        if (s.Number == 9)
-          impressas.push_back(Obj(s, "Memorando1") + "|" + Obj(s, "Etiqueta17") + "|" + Trim(Obj(s, "EtqDebito")) +
-                              "|" + Trim(Obj(s, "EtqCredito")));
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number != 9) continue;
+        const TImpressa l{Obj(s, "Memorando1"), Obj(s, "Etiqueta17"), Trim(Obj(s, "EtqDebito")),
+                          Trim(Obj(s, "EtqCredito"))};
+        if (l.Data.empty() && !partes.empty()) {
+          partes.back().Historico += " " + l.Historico;
+          if (!l.Debito.empty()) partes.back().Debito = l.Debito;
+          if (!l.Credito.empty()) partes.back().Credito = l.Credito;
+        } else {
+          partes.push_back(l);
+        }
+      }
+    std::vector<std::string> impressas;
+    for (const TImpressa& l : partes)
+      impressas.push_back(l.Historico + "|" + l.Data + "|" + l.Debito + "|" + l.Credito);
     ASSERT_EQ(impressas.size(), exportadas.size());
     for (std::size_t i = 0; i < impressas.size(); ++i) ASSERT_EQ(impressas[i], exportadas[i]) << i;
   }
@@ -653,6 +682,100 @@ TEST_F(JournalDemo, SimplifiedEveryEntryOnceWithDailyTotals) {
     EXPECT_NEAR(total, soma, 0.01);
     EXPECT_DOUBLE_EQ(dia, 0);
   }
+}
+
+// Column layout of every model, variant, layout and branch column: company 1
+// has one branch (no branch column), company 2 two. The entries carry a
+// history of 105 characters, a 20-character document, a word longer than any
+// history column, long account descriptions and amounts of 13 characters.
+const char* kLayoutFixture = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Uma Filial Ltda'), (2, 'Duas Filiais Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (1, 1, '11222333000181', 2, 'SP', 'MATRIZ'), (2, 1, '11222333000262', 2, 'SP', 'MATRIZ'),
+  (2, 2, '11222333000343', 2, 'RJ', 'FILIALNORT');
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values
+  (1, 'Venda da produção rural conforme nota fiscal de produtor'), (2, 'Ajuste');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 11, '1.1.02.001.02', 'Distribuidora Central de Alimentos Ltda - Filial Nordeste', 2, 1),
+  (1, 3, '3', 'RECEITAS', 1, 2), (1, 31, '3.1.01.004', 'Venda da Produção Rural', 2, 2),
+  (2, 1, '1', 'ATIVO', 1, 1), (2, 11, '1.1.02.001.02', 'Distribuidora Central de Alimentos Ltda - Filial Nordeste', 2, 1),
+  (2, 3, '3', 'RECEITAS', 1, 2), (2, 31, '3.1.01.004', 'Venda da Produção Rural', 2, 2);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values
+  (1, 1, 1, '2023-01-02', 11, 31, 158187.22, 1, 'NF 000001 - Distribuidora Central de Alimentos Ltda', 'DOC-2023-00000000001'),
+  (1, 2, 1, '2023-01-02', 11, 31, 99999999.99, 2, 'curto', 'D2'),
+  (1, 3, 1, '2023-01-03', 11, 31, 10.00, 2,
+   'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX', 'D3'),
+  (2, 1, 1, '2023-01-02', 11, 31, 158187.22, 1, 'NF 000001 - Distribuidora Central de Alimentos Ltda', 'DOC-2023-00000000001'),
+  (2, 2, 2, '2023-01-02', 11, 31, 99999999.99, 2, 'curto', 'D2'),
+  (2, 3, 2, '2023-01-03', 11, 31, 10.00, 2,
+   'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX', 'D3');
+)SQL";
+
+std::string SemBrancos(const std::string& t) {
+  std::string s;
+  for (char c : t)
+    if (c != ' ') s += c;
+  return s;
+}
+
+// Every printed section of every model, variant, layout and branch column:
+// no two texts overlap or touch (one character of gap at least); the headings, entry lines and daily totals fit their
+// objects both in the page font and in the text output (6 units a
+// character); no column of an entry loses text to the wrapping.
+TEST(JournalLayout, ColumnsHoldTheirTextsAndNeverOverlap) {
+  FixtureDb db({kLayoutFixture});
+  struct Caso {
+    const char* Modelo;
+    const char* Variante;  // pIncDetalhado or pIncSimplificado
+    const char* Historia;  // the history label of each layout: plain, graphic
+    const char* HistoriaGrafico;
+  } casos[] = {
+      {"1", "1", "Memorando1", "Memorando1"},  {"1", "2", "Memorando1", "Memorando1"},
+      {"1", "3", "Memorando1", "Memorando1"},  {"2", "1", "Memorando2", "Etiqueta18"},
+      {"2", "2", "Memorando3", "Etiqueta41"},
+  };
+  const std::string longa =
+      "Venda da produção rural conforme nota fiscal de produtor NF 000001 - Distribuidora Central de Alimentos Ltda";
+  for (const Caso& c : casos)
+    for (const char* grafico : {"0", "1"})
+      for (const char* empresa : {"1", "2"}) {
+        const bool filial = std::string(empresa) == "2";
+        const std::string historia = std::string(grafico) == "1" ? c.HistoriaGrafico : c.Historia;
+        SCOPED_TRACE(std::string("modelo ") + c.Modelo + " variante " + c.Variante + " grafico " + grafico +
+                     " empresa " + empresa);
+        TPrintResult r = db.Print(
+            "nRptJournal", {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}, {"pModelo", c.Modelo},
+                            {std::string(c.Modelo) == "1" ? "pIncDetalhado" : "pIncSimplificado", c.Variante},
+                            {"pGrafico", grafico}, {"pCodigoEmpresa", empresa}});
+        ASSERT_FALSE(r.Log.Pages.empty());
+        const int secaoLinha = std::string(c.Modelo) == "1" ? 9 : (std::string(c.Variante) == "1" ? 14 : 22);
+        std::string historias;  // the history column's lines, in order
+        int linhas = 0;
+        bool colunaFilial = false;
+        for (const TPrintPage& p : r.Log.Pages)
+          for (const TPrintSection& s : p.Sections) {
+            for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+            if (s.Number == secaoLinha) ++linhas;
+            for (const TPrintObject& o : s.Objects) {
+              if (!o.Visible || o.Text.empty()) continue;
+              if (s.Number == secaoLinha && o.Name == historia) historias += o.Text;
+              if (o.Name.rfind("EtqValorFilial", 0) == 0 || o.Name.rfind("LblFilial", 0) == 0) colunaFilial = true;
+              static const int kVerificadas[] = {8, 9, 10, 12, 13, 14, 21, 22};
+              if (std::find(std::begin(kVerificadas), std::end(kVerificadas), s.Number) == std::end(kVerificadas))
+                continue;
+              EXPECT_LE(Utf8Length(o.Text) * 6, o.Width) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
+              EXPECT_LE(MeasureTextWidth(o.Text, o.Font), o.Width + 0.01)
+                  << s.Number << " " << o.Name << " \"" << o.Text << "\"";
+            }
+          }
+        EXPECT_EQ(colunaFilial, filial);
+        // Three entries (six sides in the detailed model) take more lines than
+        // that: the long history and the long word are wrapped, not cut.
+        EXPECT_GT(linhas, std::string(c.Modelo) == "1" ? 6 : 3);
+        EXPECT_NE(SemBrancos(historias).find(SemBrancos(longa)), std::string::npos) << historias;
+        EXPECT_NE(SemBrancos(historias).find(std::string(88, 'X')), std::string::npos);
+      }
 }
 
 }  // namespace

@@ -143,4 +143,29 @@ insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAEST
   values (2, 1, '12345678909', 1, 'AL', 'Matriz');
 )SQL";
 
+// Pairs of visible objects with non-empty text in one printed section that
+// overlap horizontally (left..left + width) while sharing vertical space
+// (top..top + height), as "A [l,r) x B [l,r)"; with `gap`, texts closer than
+// that many units count as overlapping too (6 keeps one character of the
+// text output between them). A report whose columns are laid out right gives
+// none, in any renderer.
+inline std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, int gap = 0) {
+  std::vector<const nrw::TPrintObject*> t;
+  for (const nrw::TPrintObject& o : s.Objects)
+    if (o.Visible && !o.Text.empty() && o.Text.find_first_not_of(' ') != std::string::npos) t.push_back(&o);
+  auto faixa = [](const nrw::TPrintObject& o) {
+    return o.Name + " [" + std::to_string(o.Left) + "," + std::to_string(o.Left + o.Width) + ")";
+  };
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    for (std::size_t j = i + 1; j < t.size(); ++j) {
+      const nrw::TPrintObject &a = *t[i], &b = *t[j];
+      const bool horizontal = a.Left < b.Left + b.Width + gap && b.Left < a.Left + a.Width + gap;
+      const int altA = a.Height > 0 ? a.Height : 1, altB = b.Height > 0 ? b.Height : 1;
+      const bool vertical = a.Top < b.Top + altB && b.Top < a.Top + altA;
+      if (horizontal && vertical) out.push_back(faixa(a) + " x " + faixa(b));
+    }
+  return out;
+}
+
 }  // namespace nrwtest

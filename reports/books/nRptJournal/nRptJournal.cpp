@@ -37,6 +37,67 @@ const char* const kMascara = "##,###,##0.00";
 
 std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 
+// The text output gives every character a column of 6 report units: a text
+// fits its label there when it has at most Width / 6 characters.
+constexpr int kUnidadesPorCaractere = 6;
+
+// The text as characters (UTF-8 sequences).
+std::vector<std::string> Caracteres(const std::string& texto) {
+  std::vector<std::string> c;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t n = 1;
+    const unsigned char b = static_cast<unsigned char>(texto[i]);
+    if (b >= 0xF0) n = 4;
+    else if (b >= 0xE0) n = 3;
+    else if (b >= 0xC0) n = 2;
+    n = std::min(n, texto.size() - i);
+    c.push_back(texto.substr(i, n));
+    i += n;
+  }
+  return c;
+}
+
+// Appends to `out` one paragraph broken at blanks into lines that satisfy
+// `cabe`; a word that does not fit a line alone is cut by characters. Blanks
+// at a break are dropped.
+template <class TCabe>
+void QuebrarParagrafo(const std::string& texto, const TCabe& cabe, std::vector<std::string>& out) {
+  if (cabe(texto)) {
+    out.push_back(texto);
+    return;
+  }
+  std::string linha;
+  std::size_t i = 0;
+  const std::size_t n = texto.size();
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && texto[j] == ' ') ++j;
+    std::size_t k = j;
+    while (k < n && texto[k] != ' ') ++k;
+    if (j == k) break;  // blanks at the end
+    const std::string brancos = texto.substr(i, j - i), palavra = texto.substr(j, k - j);
+    i = k;
+    if (cabe(linha + brancos + palavra)) {
+      linha += brancos + palavra;
+      continue;
+    }
+    if (!linha.empty()) out.push_back(linha);
+    linha.clear();
+    if (cabe(palavra)) {
+      linha = palavra;
+      continue;
+    }
+    for (const std::string& c : Caracteres(palavra)) {
+      if (!linha.empty() && !cabe(linha + c)) {
+        out.push_back(linha);
+        linha.clear();
+      }
+      linha += c;
+    }
+  }
+  if (!linha.empty() || out.empty()) out.push_back(linha);
+}
+
 int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
   std::string t = Trim(p->GetValues(name));
   return t.empty() ? padrao : StrToInt(t);
@@ -63,6 +124,7 @@ private:
   void TransportarSaldoFolha(bool mostrar);
   void ImprimirFolhaEmBranco(int empresa, bool verso);
   void QuebrarTextoLancamento();
+  void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta);
   double ConverterValorMoeda(double v, TDateTime d);
   double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
@@ -108,6 +170,9 @@ private:
                                  const std::string& historico, const std::string& valor, const std::string& data);
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) { return Report->GetParams()->GetValues(n); }
+  // The branch of an entry line ("R10"): empty when the company prints no
+  // branch column, so that no hidden text stands under the other columns.
+  void ParFilial(const std::string& v) { Par("R10", FMostrarFilial ? v : std::string()); }
 
   int FModelo = 1;
   int FGrafico = 0;
@@ -123,6 +188,7 @@ private:
   bool FImpContador = false;
   std::string FCodigoCont;
   bool FImpRelCadaFilial = false;
+  bool FMostrarFilial = false;  // the company row prints the branch column
   bool FGerarSaldoMoedaFuncional = false;
   bool FImprimindoReconhecimento = false;
   double FSaldoDebPag = 0;
@@ -285,21 +351,26 @@ void TnRptJournal::QuebrarTextoLancamento() {
   const std::string r4 = Par("R4"), r10 = Par("R10");
   Par("R4", "");
   Par("R10", "");
-  auto tamanho = [](const std::vector<std::string>& v) {
-    std::size_t n = 0;
-    for (const std::string& s : v) n += s.size() + 2;
-    return n;
+  // Every text column of the entry line is broken into lines that fit its
+  // label: the history always, and the columns whose texts can be long (the
+  // document column, the accounts with their descriptions). A text that
+  // fits stays one line.
+  auto quebrar = [&](std::vector<std::string>& v, const char* nome) {
+    TnpqLabel* l = Report->LabelByName(nome);
+    if (l && l->Visible) QuebrarNaLargura(v, l);
   };
   if (FModelo == 1) {
-    if (tamanho(l1) > 50)
-      if (TnpqLabel* m = Report->LabelByName("Memorando1")) Report->WrapText(l1, m, true, true);
-  } else if (FIncSimplificado == 1) {
-    if (tamanho(l3) > 70)
-      if (TnpqLabel* m = Report->LabelByName("Etiqueta18")) Report->WrapText(l3, m, true, true);
-  } else if (tamanho(l3) > 35) {
-    if (TnpqLabel* m = Report->LabelByName("Etiqueta41")) Report->WrapText(l3, m, true, true);
+    quebrar(l1, "Memorando1");
+    quebrar(l5, "Etiqueta2");
+  } else {
+    const bool var1 = FIncSimplificado == 1;
+    quebrar(l1, var1 ? "EtqDebS1" : "EtqDebS2");
+    quebrar(l2, var1 ? "EtqCredS1" : "EtqCredS2");
+    quebrar(l3, FGrafico == 1 ? (var1 ? "Etiqueta18" : "Etiqueta41") : (var1 ? "Memorando2" : "Memorando3"));
   }
-  const std::size_t n = std::max({l1.size(), l2.size(), l3.size()});
+  // Every line of every column prints: the entry takes as many lines as its
+  // longest column.
+  const std::size_t n = std::max({l1.size(), l2.size(), l3.size(), l5.size()});
   const int secao = FModelo == 1 ? 9 : (FIncSimplificado == 1 ? 14 : 22);
   auto at = [](const std::vector<std::string>& v, std::size_t i) { return i < v.size() ? v[i] : std::string(); };
   for (std::size_t i = 0; i < n; ++i) {
@@ -311,6 +382,21 @@ void TnRptJournal::QuebrarTextoLancamento() {
   }
   Par("R4", r4);
   Par("R10", r10);
+}
+
+// Breaks a column's lines so that each fits its label both on the printed
+// page (measured in the label's font) and in the text output (at most
+// Width / 6 characters). Line breaks of the text stay.
+void TnRptJournal::QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
+  const int largura = etiqueta->Width;
+  const int maximo = std::max(1, largura / kUnidadesPorCaractere);
+  const TnpqFont fonte = etiqueta->Font;
+  auto cabe = [&](const std::string& t) {
+    return Utf8Length(t) <= maximo && TnrwReport::TextWidth(t, fonte) <= largura;
+  };
+  std::vector<std::string> out;
+  for (const std::string& l : linhas) QuebrarParagrafo(l, cabe, out);
+  linhas = std::move(out);
 }
 
 double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
@@ -391,66 +477,68 @@ void TnRptJournal::SetWidth(const std::string& nome, int width) {
 
 namespace {
 
-// Positions of the entry-line labels in one layout: the base values and the
-// cases that move them. Zero means "not changed by this case".
-struct TLayoutEtiquetas {
-  int DataLeft, TituloLeft, Memo1Width, FilialLeft;  // base
-  int Memo2Width, Memo3Width, Etq41Width, Etq18Width;  // base of the simplified labels (0: not set)
-  struct TCaso {
-    int DataLeft, TituloLeft, Memo1Width, FilialLeft;
-  } Det3, Det3Filial, DetOutro;
-  // Simplified model without a branch column: the history label widens.
-  const char* LabelVar2;
-  int WidthVar2;
-  const char* LabelVar1;
-  int WidthVar1;
-};
-
-const TLayoutEtiquetas kGrafico = {368, 281, 340, 422, 0, 0, 224, 420,
-                                   {473, 381, 473, 0}, {429, 339, 429, 485}, {449, 357, 449, 0},
-                                   "Etiqueta41", 299, "Etiqueta18", 480};
-const TLayoutEtiquetas kPadrao = {356, 258, 338, 414, 389, 196, 0, 0,
-                                  {444, 346, 444, 0}, {422, 324, 422, 478}, {429, 337, 429, 0},
-                                  "Memorando3", 299, "Memorando2", 449};
+// Column geometry of the entry lines, in report units. Every position and
+// width is a multiple of the text output's 6-unit character column, so that
+// the plain layout prints on whole characters; neighbouring columns keep one
+// character of gap. The text columns of the detailed model are placed from
+// right to left, ending before the debit column (532): the sequence or
+// document column, the branch column when the company has one, the date; the
+// history takes the rest of the line. Each column holds its content: a date
+// needs 10 characters (60 units) and, in the page font, a little more.
+constexpr int kGapColuna = 6;
+constexpr int kFimColunasTexto = 526;
+constexpr int kLargData = 66;       // "dd/mm/yyyy"
+constexpr int kLargColuna5 = 72;    // sequence or document: 12 characters
+constexpr int kLargFilial = 96;     // "code - nickname": 16 characters
+constexpr int kLargTitulo = 90;     // "Totais do Dia", right-aligned before the date
+// Simplified model: the history ends before the branch column (526, 96 wide)
+// or, without it, before the amount column (628).
+constexpr int kFimHistSimplificado = 622;
+constexpr int kLeftFilialSimplificado = 526;
 
 }  // namespace
 
-void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int incSimplificado) {
-  const TLayoutEtiquetas& t = grafico ? kGrafico : kPadrao;
-  // Base values: the date column, the captions before it, the history.
-  SetLeft("Etiqueta36", grafico ? 371 : t.DataLeft);
-  for (const char* n : {"Etiqueta17", "Etiqueta32"}) SetLeft(n, t.DataLeft);
-  for (const char* n : {"Etiqueta35", "Etiqueta14", "Etiqueta31"}) SetLeft(n, t.TituloLeft);
-  SetWidth("Memorando1", t.Memo1Width);
-  if (t.Memo2Width) SetWidth("Memorando2", t.Memo2Width);
-  if (t.Memo3Width) SetWidth("Memorando3", t.Memo3Width);
-  if (t.Etq41Width) SetWidth("Etiqueta41", t.Etq41Width);
-  if (t.Etq18Width) SetWidth("Etiqueta18", t.Etq18Width);
-  for (const char* n : {"LblFilialD0", "EtqValorFilialD0"}) SetLeft(n, t.FilialLeft);
-  // The simplified model's history is one label per layout; the other hides.
+// Places the entry-line labels for the model, variant and branch column. The
+// plain and graphic layouts share the geometry: both must hold their texts in
+// the page font and in the text output.
+void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int) {
+  // Detailed model, from the right edge of the text columns.
+  int x = kFimColunasTexto;
+  const bool coluna5 = FModelo != 1 || incDetalhado != 3;
+  if (coluna5) {
+    x -= kLargColuna5;
+    for (const char* n : {"Etiqueta5", "Etiqueta2"}) {
+      SetLeft(n, x);
+      SetWidth(n, kLargColuna5);
+    }
+    x -= kGapColuna;
+  }
+  if (mostrarFilial) {
+    x -= kLargFilial;
+    for (const char* n : {"LblFilialD0", "EtqValorFilialD0"}) {
+      SetLeft(n, x);
+      SetWidth(n, kLargFilial);
+    }
+    x -= kGapColuna;
+  }
+  const int dataLeft = x - kLargData;
+  for (const char* n : {"Etiqueta36", "Etiqueta17", "Etiqueta32"}) {
+    SetLeft(n, dataLeft);
+    SetWidth(n, kLargData);
+  }
+  const int tituloLeft = dataLeft - kGapColuna - kLargTitulo;
+  for (const char* n : {"Etiqueta35", "Etiqueta14"}) SetLeft(n, tituloLeft);
+  SetWidth("Memorando1", dataLeft - kGapColuna);
+
+  // Simplified model: the history label of the layout shows, the other hides;
+  // it widens when there is no branch column.
   for (const char* n : {"Etiqueta18", "Etiqueta41"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = grafico;
   for (const char* n : {"Memorando2", "Memorando3"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = !grafico;
-
-  const TLayoutEtiquetas::TCaso* caso = nullptr;
-  if (FModelo == 1) {
-    if (incDetalhado == 3)
-      caso = mostrarFilial ? &t.Det3Filial : &t.Det3;
-    else if (!mostrarFilial)
-      caso = &t.DetOutro;
-  } else if (FModelo == 2 && !mostrarFilial) {
-    if (incSimplificado == 2)
-      SetWidth(t.LabelVar2, t.WidthVar2);
-    else if (incSimplificado == 1)
-      SetWidth(t.LabelVar1, t.WidthVar1);
-  }
-  if (!caso) return;
-  for (const char* n : {"Etiqueta36", "Etiqueta17", "Etiqueta32"}) SetLeft(n, caso->DataLeft);
-  for (const char* n : {"Etiqueta35", "Etiqueta14", "Etiqueta31"}) SetLeft(n, caso->TituloLeft);
-  SetWidth("Memorando1", caso->Memo1Width);
-  if (caso->FilialLeft)
-    for (const char* n : {"LblFilialD0", "EtqValorFilialD0"}) SetLeft(n, caso->FilialLeft);
+  const int fimHist = mostrarFilial ? kLeftFilialSimplificado - kGapColuna : kFimHistSimplificado;
+  for (const char* n : {"Memorando2", "Etiqueta18", "Memorando3", "Etiqueta41"})
+    if (TnpqLabel* l = Report->LabelByName(n)) l->Width = fimHist - l->Left;
 }
 
 void TnRptJournal::AjustarEtiquetasGrafico(bool mostrarFilial, int incDetalhado, int incSimplificado) {
@@ -670,13 +758,9 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   };
   // Prints the current line variables (section 9), feeding the page sums.
   auto imprimirLinha = [&](double valor, bool credito) {
-    if (FGrafico == 1) {
-      QuebrarTextoLancamento();
-      RepPrintSection(9);
-      (credito ? FSaldoCredPag : FSaldoDebPag) += RoundHalfAway(valor, 4);
-    } else {
-      RepPrintSection(9);
-    }
+    QuebrarTextoLancamento();
+    RepPrintSection(9);
+    if (FGrafico == 1) (credito ? FSaldoCredPag : FSaldoDebPag) += RoundHalfAway(valor, 4);
   };
   auto continuacao = [&](const std::string& descr, const std::string& classif, const std::string& conta) {
     FContinuacao = true;
@@ -719,7 +803,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
         Par("R5", FIncDetalhado == 3 ? FmtData(data) : "");
         if (soma != 0) {
           const std::string historico = Par("R1");
-          if (FGrafico == 1) QuebrarTextoLancamento();
+          QuebrarTextoLancamento();
           RepPrintSection(9);
           ExportarLinhaDetalhado(historico, "", "", FmtData(data), "", ladoCredito ? " " : texto,
                                  ladoCredito ? texto : " ");
@@ -751,7 +835,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
         std::stable_sort(t.begin(), t.end(), [](const TLinha& a, const TLinha& b) { return a.Chave < b.Chave; });
         for (const TLinha& l : t) {
-          Par("R10", l.Filial);
+          ParFilial(l.Filial);
           Par("R1", Nutil::MontarHist(l.Historico, ""));
           Par("R2", FmtData(l.Data));
           etiqueta2();
@@ -782,7 +866,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
 
     // Line step (orders 2 and 3): one printed line per row.
     Par("R1", hist);
-    Par("R10", estab);
+    ParFilial(estab);
     Par("R2", FmtData(data));
     etiqueta2();
     const std::string texto = FormatFloat(kMascara, valor);
@@ -896,7 +980,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
     Par("R1", contaTexto(fDeb));
     Par("R2", contaTexto(fCred));
-    Par("R10", fCodEstab->AsString() + " - " + fApelido->AsString());
+    ParFilial(fCodEstab->AsString() + " - " + fApelido->AsString());
     Par("R3", Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString())));
     const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
     Par("R4", FormatFloat(kMascara, valor));
@@ -904,7 +988,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     FContinuacao = true;
     Par("C1", FmtData(data));
     const std::string deb = Par("R1"), cred = Par("R2"), hist = Par("R3"), valorTxt = Par("R4");
-    if (FGrafico == 1) QuebrarTextoLancamento();
+    QuebrarTextoLancamento();
     RepPrintSection(secaoLinha);
     ExportarLinhaSimplificado(deb, cred, hist, valorTxt, "");
     totalDia += valor;
@@ -1128,6 +1212,7 @@ void TnRptJournal::ImprimirInterno() {
     const int qtdFiliais = nDMSQLDataSet::PegarQtdRegistro("ESTAB", "CODIGOESTAB",
                                                           "CODIGOEMPRESA = " + Nutil::ValorParaSQL(Variant(static_cast<long long>(ce)), ftInteger));
     const bool mostrarFilial = qtdFiliais != 1;
+    FMostrarFilial = mostrarFilial;
     for (const char* n : {"LblFilialD0", "EtqValorFilialD0", "LblFilialD5", "EtqValorFilialD5", "LblFilialD13",
                           "EtqValorFilialD13"})
       if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = mostrarFilial;
