@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "host/core/exception.h"
 #include "host/core/filter.h"
@@ -195,6 +198,25 @@ Variant KeyForField(const TFieldDef& def, const Variant& v) {
   return ConvertForField(def, v);
 }
 
+}  // namespace
+
+// A large row block is backed by huge pages where the system offers them on
+// request: filling it then takes a few page faults instead of thousands (the
+// faults, not the copying, are most of the cost of loading a big result).
+void AdviseHugePages(const void* p, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  if (e > b) (void)madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // Sorting keys of one column, kept inline so that the sort runs over compact
 // records instead of chasing every row. Each comparison gives exactly what
@@ -271,7 +293,13 @@ struct TnClientDataSet::Impl {
   // that a save point on them still knows where they were) but are no longer live.
   std::size_t NF = 0;
   std::vector<TFieldDef> Defs;  // the fields' definitions as created
-  std::vector<Variant> Data;    // NF values per row
+  // Rows in blocks of kBlockRows rows, NF values each: growing never moves the
+  // rows already stored (no copy of the whole table, no doubled peak), and a
+  // block the data layer filled is taken over as it is.
+  static constexpr std::size_t kBlockShift = 14;
+  static constexpr std::size_t kBlockRows = std::size_t(1) << kBlockShift;
+  std::vector<std::vector<Variant>> Blocks;
+  static_assert(kBlockRows == std::size_t(TnClientDataSet::kBulkBlockRows));
   std::vector<int64_t> Seq;     // natural order of the rows
   std::vector<uint8_t> Live;
   std::size_t LiveCount = 0;
@@ -307,8 +335,12 @@ struct TnClientDataSet::Impl {
   std::vector<TBookmark> SavePoints;
 
   std::size_t RowCount() const { return Seq.size(); }
-  const Variant* Row(uint32_t id) const { return Data.data() + std::size_t(id) * NF; }
-  Variant* MutableRow(uint32_t id) { return Data.data() + std::size_t(id) * NF; }
+  const Variant* Row(uint32_t id) const {
+    return Blocks[id >> kBlockShift].data() + (std::size_t(id) & (kBlockRows - 1)) * NF;
+  }
+  Variant* MutableRow(uint32_t id) {
+    return Blocks[id >> kBlockShift].data() + (std::size_t(id) & (kBlockRows - 1)) * NF;
+  }
   bool Narrowed() const { return RangeOn || Filter != nullptr; }
   bool CursorKnown() const {
     return PosValid || (!OrderDirty && !ViewDirty && !GoFirst && !Narrowed() && CurId >= 0);
@@ -587,7 +619,7 @@ struct TnClientDataSet::Impl {
 
   void ClearRows() {
     IdBase += int64_t(RowCount());
-    Data.clear();
+    Blocks.clear();
     Seq.clear();
     Live.clear();
     LiveCount = 0;
@@ -606,13 +638,55 @@ struct TnClientDataSet::Impl {
 
   // Appends stored values (already converted); returns the new row's id.
   uint32_t AddRow(std::vector<Variant>&& values, int64_t seq) {
-    uint32_t id = uint32_t(RowCount());
-    values.resize(NF);
-    for (auto& v : values) Data.push_back(std::move(v));
+    Variant* slot = NewRow(seq);
+    std::size_t n = std::min(values.size(), NF);
+    std::move(values.begin(), values.begin() + std::ptrdiff_t(n), slot);
+    return uint32_t(RowCount() - 1);
+  }
+
+  // A new row of Null values at the end; returns its values. The first block
+  // grows geometrically (small tables stay small), the next ones are reserved
+  // whole.
+  Variant* NewRow(int64_t seq) {
+    std::size_t id = RowCount();
+    if (id >= std::size_t(UINT32_MAX)) throw EDatabaseError("A tabela excedeu o número máximo de linhas.");
+    std::size_t b = id >> kBlockShift;
+    if (b == Blocks.size()) {
+      Blocks.emplace_back();
+      if (b > 0) {
+        Blocks.back().reserve(kBlockRows * NF);
+        AdviseHugePages(Blocks.back().data(), kBlockRows * NF * sizeof(Variant));
+      }
+    }
+    std::vector<Variant>& block = Blocks[b];
+    block.resize(block.size() + NF);
     Seq.push_back(seq);
     Live.push_back(1);
     ++LiveCount;
-    return id;
+    return block.data() + (id & (kBlockRows - 1)) * NF;
+  }
+
+  // Takes over whole rows (NF values each, already converted). A block that
+  // starts a block of its own is kept as it is; otherwise its rows are moved.
+  void AdoptRows(std::vector<Variant>&& values) {
+    std::size_t rows = NF ? values.size() / NF : 0;
+    if (rows == 0) return;
+    if (RowCount() + rows >= std::size_t(UINT32_MAX)) throw EDatabaseError("A tabela excedeu o número máximo de linhas.");
+    if ((RowCount() & (kBlockRows - 1)) == 0 && rows <= kBlockRows) {
+      Blocks.push_back(std::move(values));
+      for (std::size_t r = 0; r < rows; ++r) {
+        Seq.push_back(NextSeq);
+        NextSeq += kSeqStep;
+      }
+      Live.insert(Live.end(), rows, uint8_t(1));
+      LiveCount += rows;
+      return;
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      Variant* slot = NewRow(NextSeq);
+      NextSeq += kSeqStep;
+      std::move(values.begin() + std::ptrdiff_t(r * NF), values.begin() + std::ptrdiff_t((r + 1) * NF), slot);
+    }
   }
 
   // Natural-order sequence numbers spread apart again.
@@ -659,11 +733,14 @@ struct TnClientDataSet::Impl {
     std::stable_sort(natural.begin(), natural.end(),
                      [&src](uint32_t a, uint32_t b) { return src.Seq[a] < src.Seq[b]; });
     std::vector<uint32_t> newId(src.RowCount(), 0);
-    Data.reserve(Data.size() + natural.size() * NF);
+    Seq.reserve(Seq.size() + natural.size());
+    Live.reserve(Live.size() + natural.size());
+    const std::size_t n = std::min(NF, src.NF);
     for (uint32_t id : natural) {
-      std::vector<Variant> row(src.Row(id), src.Row(id) + src.NF);
-      newId[id] = AddRow(std::move(row), NextSeq);
+      Variant* slot = NewRow(NextSeq);
       NextSeq += kSeqStep;
+      std::copy(src.Row(id), src.Row(id) + n, slot);
+      newId[id] = uint32_t(RowCount() - 1);
     }
     if (IndexFields == src.IndexFields && !src.OrderDirty) {
       Order.clear();
@@ -1399,6 +1476,22 @@ void TnClientDataSet::BulkAppend(std::vector<Variant>&& row) {
     if (!StoredAs(p.Defs[i].DataType, row[i].Type())) row[i] = ConvertForField(p.Defs[i], row[i]);
   p.AddRow(std::move(row), p.NextSeq);
   p.NextSeq += Impl::kSeqStep;
+  p.OrderDirty = true;
+  p.PosValid = false;
+}
+
+void TnClientDataSet::BulkAppendRows(std::vector<Variant>&& values) {
+  CheckActive(FActive);
+  Impl& p = *P;
+  if (p.NF == 0 || values.size() % p.NF != 0)
+    throw EDatabaseError("BulkAppendRows: " + std::to_string(values.size()) + " valores não formam linhas de " +
+                         std::to_string(p.NF) + " campos.");
+  // As in BulkAppend: a value of another kind is converted to the field's.
+  for (std::size_t i = 0, f = 0; i < values.size(); ++i) {
+    if (!StoredAs(p.Defs[f].DataType, values[i].Type())) values[i] = ConvertForField(p.Defs[f], values[i]);
+    if (++f == p.NF) f = 0;
+  }
+  p.AdoptRows(std::move(values));
   p.OrderDirty = true;
   p.PosValid = false;
 }

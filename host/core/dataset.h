@@ -188,6 +188,12 @@ public:
   void BeginBulkLoad();
   void BulkAppend(std::vector<Variant>&& row);
   void EndBulkLoad();
+  // Bulk load of many rows at once: `values` holds whole rows, FieldCount()
+  // values each, in field order. Rows are kept in blocks of kBulkBlockRows; a
+  // full block handed over while the table holds a whole number of blocks is
+  // taken over without copying its values.
+  static constexpr int kBulkBlockRows = 16384;
+  void BulkAppendRows(std::vector<Variant>&& values);
 
 private:
   struct Impl;
@@ -201,6 +207,10 @@ private:
   bool FFiltered = false;
   friend class TField;
 };
+
+// Asks the system to back the whole 2 MB pages inside [p, p + bytes) with huge
+// pages (large row blocks: far fewer page faults while they are filled).
+void AdviseHugePages(const void* p, std::size_t bytes);
 
 // The memory-table class some modules name; the same table.
 using TnClientDataSetMem = TnClientDataSet;

@@ -7,18 +7,11 @@
 
 namespace nrw {
 
-VarType Variant::Type() const {
-  switch (FValue.index()) {
-    case 0: return VarType::Null;
-    case 1: return VarType::Bool;
-    case 2: return VarType::Int;
-    case 3: return VarType::Float;
-    case 4: return VarType::Date;
-    case 5: return VarType::String;
-    case 6: return VarType::Blob;
-    default: return VarType::Array;
-  }
-}
+static_assert(static_cast<int>(VarType::Null) == 0 && static_cast<int>(VarType::Bool) == 1 &&
+                  static_cast<int>(VarType::Int) == 2 && static_cast<int>(VarType::Float) == 3 &&
+                  static_cast<int>(VarType::Date) == 4 && static_cast<int>(VarType::String) == 5 &&
+                  static_cast<int>(VarType::Blob) == 6 && static_cast<int>(VarType::Array) == 7,
+              "Variant::Type maps the alternatives of FValue in this order");
 
 int64_t Variant::AsInt64() const {
   switch (Type()) {

@@ -39,7 +39,11 @@ public:
   static Variant Blob(std::string bytes) { Variant v; v.FValue = BlobTag{std::move(bytes)}; return v; }
   static Variant Null() { return Variant(); }
 
-  VarType Type() const;
+  // The alternatives of FValue are in VarType's order.
+  VarType Type() const {
+    const std::size_t i = FValue.index();
+    return i < 7 ? static_cast<VarType>(i) : VarType::Array;
+  }
   bool IsNull() const { return FValue.index() == 0; }
   bool IsArray() const { return Type() == VarType::Array; }
   bool IsNumeric() const { auto t = Type(); return t == VarType::Int || t == VarType::Float || t == VarType::Bool; }

@@ -327,6 +327,20 @@ bool ParseDoubleText(const std::string& s, double& out) {
   return res.ec == std::errc() && res.ptr == e;
 }
 
+Variant TextToFieldValue(std::string&& text, TFieldType type) {
+  switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftLargeint:
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+    case ftDate: case ftDateTime: case ftBoolean: {
+      Variant v = TextToFieldValue(static_cast<const std::string&>(text), type);
+      if (v.Type() == VarType::String) return Variant(std::move(text));
+      return v;
+    }
+    case ftBlob: return Variant::Blob(std::move(text));
+    default: return Variant(std::move(text));
+  }
+}
+
 Variant TextToFieldValue(const std::string& text, TFieldType type) {
   switch (type) {
     case ftSmallint: case ftInteger: case ftWord: case ftLargeint: {
@@ -357,8 +371,10 @@ Variant TextToFieldValue(const std::string& text, TFieldType type) {
   }
 }
 
-void LoadResult(TnClientDataSet& ds, const std::vector<ResultColumn>& columns,
-                std::vector<std::vector<Variant>>&& rows) {
+namespace {
+// Makes `ds` an open table with the result's columns: kept as it is (rows
+// emptied) when it already has the same fields, else rebuilt.
+void PrepareResultTable(TnClientDataSet& ds, const std::vector<ResultColumn>& columns) {
   // Unique field names: a second "CODIGO" becomes "CODIGO_1".
   std::vector<std::string> names;
   names.reserve(columns.size());
@@ -407,10 +423,30 @@ void LoadResult(TnClientDataSet& ds, const std::vector<ResultColumn>& columns,
       if (present) ds.SetIndexFieldNames(index);
     }
   }
+}
+}  // namespace
+
+void LoadResult(TnClientDataSet& ds, const std::vector<ResultColumn>& columns,
+                std::vector<std::vector<Variant>>&& rows) {
+  PrepareResultTable(ds, columns);
   ds.BeginBulkLoad();
   for (auto& row : rows) ds.BulkAppend(std::move(row));
   ds.EndBulkLoad();
   rows.clear();
+  ds.First();
+}
+
+void LoadResultBlocks(TnClientDataSet& ds, const std::vector<ResultColumn>& columns, TnRowBlocks&& rows) {
+  PrepareResultTable(ds, columns);
+  ds.BeginBulkLoad();
+  if (!columns.empty())
+    for (auto& block : rows.Blocks()) {
+      ds.BulkAppendRows(std::move(block));
+      // Released as soon as it is handed over (a block not taken over whole was copied).
+      std::vector<Variant>().swap(block);
+    }
+  ds.EndBulkLoad();
+  rows.Blocks().clear();
   ds.First();
 }
 

@@ -46,6 +46,48 @@ bool ParseDoubleText(const std::string& s, double& out);
 // does not convert is kept as text rather than lost.
 Variant TextToFieldValue(const std::string& text, TFieldType type);
 
+// Same, taking over the text when it is kept as text (no copy).
+Variant TextToFieldValue(std::string&& text, TFieldType type);
+
+// The rows of a result as it is read: values in row order, in blocks of
+// TnClientDataSet::kBulkBlockRows rows, so that the table takes the blocks
+// over as they are (LoadResultBlocks) and no row has a heap block of its own.
+class TnRowBlocks {
+public:
+  explicit TnRowBlocks(std::size_t columns) : FColumns(columns) {}
+  std::size_t Columns() const { return FColumns; }
+  std::size_t Rows() const { return FRows; }
+  // Starts a row; its values follow with Push, exactly Columns() of them.
+  void BeginRow() {
+    constexpr std::size_t kRows = std::size_t(TnClientDataSet::kBulkBlockRows);
+    if (FRows % kRows == 0) {
+      FBlocks.emplace_back();
+      // The first block grows as rows come (small results stay small); the
+      // next ones are reserved whole.
+      if (FBlocks.size() > 1) {
+        FBlocks.back().reserve(kRows * FColumns);
+        AdviseHugePages(FBlocks.back().data(), kRows * FColumns * sizeof(Variant));
+      }
+    }
+    ++FRows;
+  }
+  void Push(Variant&& v) { FBlocks.back().push_back(std::move(v)); }
+  Variant& At(std::size_t row, std::size_t col) {
+    constexpr std::size_t kRows = std::size_t(TnClientDataSet::kBulkBlockRows);
+    return FBlocks[row / kRows][(row % kRows) * FColumns + col];
+  }
+  const Variant& At(std::size_t row, std::size_t col) const {
+    constexpr std::size_t kRows = std::size_t(TnClientDataSet::kBulkBlockRows);
+    return FBlocks[row / kRows][(row % kRows) * FColumns + col];
+  }
+  std::vector<std::vector<Variant>>& Blocks() { return FBlocks; }
+
+private:
+  std::size_t FColumns;
+  std::size_t FRows = 0;
+  std::vector<std::vector<Variant>> FBlocks;
+};
+
 // A result column as the engines describe it.
 struct ResultColumn {
   std::string Name;
@@ -59,6 +101,10 @@ struct ResultColumn {
 // table on its first row.
 void LoadResult(TnClientDataSet& ds, const std::vector<ResultColumn>& columns,
                 std::vector<std::vector<Variant>>&& rows);
+
+// Same with the rows read into blocks: each block is handed to the table
+// whole (TnClientDataSet::BulkAppendRows), without a copy.
+void LoadResultBlocks(TnClientDataSet& ds, const std::vector<ResultColumn>& columns, TnRowBlocks&& rows);
 
 // Implemented by our connections: run a query and load it into an existing table.
 class TnResultLoader {

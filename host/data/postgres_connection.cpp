@@ -223,28 +223,29 @@ public:
       cols[std::size_t(c)].Name = PQfname(res, c);
       ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
     }
-    std::vector<std::vector<Variant>> rows(static_cast<std::size_t>(nrow));
+    // Read into the table's blocks: no heap block per row, and the table
+    // takes the blocks over without copying them.
+    detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
     for (int r0 = 0; r0 < nrow; ++r0) {
-      std::vector<Variant>& row = rows[std::size_t(r0)];
-      row.reserve(std::size_t(ncol));
+      rows.BeginRow();
       for (int c = 0; c < ncol; ++c) {
-        if (PQgetisnull(res, r0, c)) { row.emplace_back(); continue; }
+        if (PQgetisnull(res, r0, c)) { rows.Push(Variant()); continue; }
         const char* text = PQgetvalue(res, r0, c);
         if (cols[std::size_t(c)].Type == ftBlob) {
           size_t len = 0;
           unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
           if (!bytes) RaiseSQLError(FDisplay, "valor bytea inválido na coluna " + cols[std::size_t(c)].Name, sql);
-          row.push_back(Variant::Blob(std::string(reinterpret_cast<const char*>(bytes), len)));
+          rows.Push(Variant::Blob(std::string(reinterpret_cast<const char*>(bytes), len)));
           PQfreemem(bytes);
         } else {
-          row.push_back(detail::TextToFieldValue(std::string(text, std::size_t(PQgetlength(res, r0, c))),
-                                                 cols[std::size_t(c)].Type));
+          rows.Push(detail::TextToFieldValue(std::string(text, std::size_t(PQgetlength(res, r0, c))),
+                                             cols[std::size_t(c)].Type));
         }
       }
     }
     PQclear(res);
     r.res = nullptr;
-    detail::LoadResult(ds, cols, std::move(rows));
+    detail::LoadResultBlocks(ds, cols, std::move(rows));
   }
 
   int64_t Execute(const std::string& sql, const Variant& values) override {

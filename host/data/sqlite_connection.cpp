@@ -216,11 +216,11 @@ Variant Convert(Variant&& v, TFieldType type) {
 }
 
 // Kind of a column SQLite could not type, from the values it holds.
-void KindFromValues(const std::vector<std::vector<Variant>>& rows, int col, TFieldType& type) {
+void KindFromValues(const detail::TnRowBlocks& rows, std::size_t col, TFieldType& type) {
   bool ints = false, floats = false, texts = false, blobs = false;
   VarType first = VarType::Null;
-  for (const auto& row : rows) {
-    VarType t = row[col].Type();
+  for (std::size_t r = 0; r < rows.Rows(); ++r) {
+    VarType t = rows.At(r, col).Type();
     if (t == VarType::Null) continue;
     if (first == VarType::Null) first = t;
     ints |= t == VarType::Int;
@@ -233,11 +233,12 @@ void KindFromValues(const std::vector<std::vector<Variant>>& rows, int col, TFie
   if (texts && !ints && !floats && !blobs) {
     // Dates are stored as ISO text: MIN(DATAX) and the like come back as such.
     bool anyTime = false;
-    for (const auto& row : rows) {
-      if (row[col].IsNull()) continue;
+    for (std::size_t r = 0; r < rows.Rows(); ++r) {
+      const Variant& v = rows.At(r, col);
+      if (v.IsNull()) continue;
       TDateTime d;
       bool hasTime;
-      if (!detail::ParseISODateTime(row[col].BlobBytes(), d, hasTime)) { type = ftString; return; }
+      if (!detail::ParseISODateTime(v.BlobBytes(), d, hasTime)) { type = ftString; return; }
       anyTime |= hasTime;
     }
     type = anyTime ? ftDateTime : ftDate;
@@ -249,6 +250,23 @@ void KindFromValues(const std::vector<std::vector<Variant>>& rows, int col, TFie
     case VarType::Blob: type = ftBlob; break;
     default: type = ftString; break;
   }
+}
+
+// A column value read straight as the field's kind: the same value as
+// Convert(ReadRaw(...)), without the intermediate copy of texts.
+Variant ReadAs(sqlite3_stmt* st, int col, TFieldType type) {
+  const int kind = sqlite3_column_type(st, col);
+  if (kind == SQLITE_TEXT) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string text(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)));
+    return detail::TextToFieldValue(std::move(text), type);
+  }
+  if (kind == SQLITE_INTEGER && (type == ftInteger || type == ftLargeint))
+    return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+  if (kind == SQLITE_FLOAT && (type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd))
+    return Variant(sqlite3_column_double(st, col));
+  if (kind == SQLITE_NULL) return Variant();
+  return Convert(ReadRaw(st, col), type);
 }
 
 // ---- SQL functions the report SQL may use that this SQLite lacks ----------
@@ -409,7 +427,8 @@ public:
     try {
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
-      ExecuteScript("PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY");
+      // Large sorts (a ledger's entries in account order) may use helper threads.
+      ExecuteScript("PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY; PRAGMA threads = 4");
       if (create && !existed && FPath != ":memory:")
         ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     } catch (...) {
@@ -438,47 +457,76 @@ public:
     ResetOnExit reset{st};
     Bind(c, sql, values);
 
+    // The first step runs the statement (and re-prepares it if the schema
+    // changed), so the columns are described after it.
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
     const int ncol = sqlite3_column_count(st);
-    std::vector<std::vector<Variant>> rows;
-    for (;;) {
-      int rc = sqlite3_step(st);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) Fail(sql);
-      std::vector<Variant> row;
-      row.reserve(std::size_t(ncol));
-      for (int i = 0; i < ncol; ++i) row.push_back(ReadRaw(st, i));
-      rows.push_back(std::move(row));
-    }
+    const std::size_t nc = std::size_t(ncol);
 
-    std::vector<ResultColumn> cols(static_cast<std::size_t>(ncol));
+    // Columns typed by their declaration or a CAST are read straight as their
+    // kind; the others are read as stored and typed from their values after.
+    std::vector<ResultColumn> cols(nc);
+    std::vector<char> typed(nc, 0);
     for (int i = 0; i < ncol; ++i) {
       ResultColumn& col = cols[std::size_t(i)];
       const char* name = sqlite3_column_name(st, i);
       col.Name = name ? name : "";
       const char* decl = sqlite3_column_decltype(st, i);
-      bool typed = decl && KindFromDeclaredType(decl, col.Type, col.Size);
-      if (!typed) {
+      bool known = decl && KindFromDeclaredType(decl, col.Type, col.Size);
+      if (!known) {
         if (!c.CastTypesRead) {
           c.CastTypes = SelectListCastTypes(c.Parsed.Text);
           c.CastTypesRead = true;
         }
-        if (c.CastTypes.size() == std::size_t(ncol) && !c.CastTypes[std::size_t(i)].empty())
-          typed = KindFromDeclaredType(c.CastTypes[std::size_t(i)], col.Type, col.Size);
+        if (c.CastTypes.size() == nc && !c.CastTypes[std::size_t(i)].empty())
+          known = KindFromDeclaredType(c.CastTypes[std::size_t(i)], col.Type, col.Size);
       }
-      if (!typed) KindFromValues(rows, i, col.Type);
+      typed[std::size_t(i)] = known ? 1 : 0;
+    }
+    // A declared integer column holding values beyond 32 bits is a large integer.
+    std::vector<char> wide(nc, 0);
+
+    detail::TnRowBlocks rows(nc);
+    while (rc == SQLITE_ROW) {
+      rows.BeginRow();
+      for (int i = 0; i < ncol; ++i) {
+        const std::size_t k = std::size_t(i);
+        if (!typed[k]) {
+          rows.Push(ReadRaw(st, i));
+          continue;
+        }
+        if (cols[k].Type == ftInteger && sqlite3_column_type(st, i) == SQLITE_INTEGER) {
+          int64_t x = sqlite3_column_int64(st, i);
+          if (x > INT32_MAX || x < INT32_MIN) wide[k] = 1;
+          rows.Push(Variant(static_cast<long long>(x)));
+          continue;
+        }
+        rows.Push(ReadAs(st, i, cols[k].Type));
+      }
+      rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    }
+
+    for (std::size_t k = 0; k < nc; ++k) {
+      ResultColumn& col = cols[k];
+      if (typed[k]) {
+        if (wide[k]) col.Type = ftLargeint;
+        continue;
+      }
+      KindFromValues(rows, k, col.Type);
       if (col.Type == ftInteger) {
-        // SQLite integers are 64-bit: a column holding larger values is a large integer.
-        for (const auto& row : rows) {
-          const Variant& v = row[std::size_t(i)];
+        for (std::size_t r = 0; r < rows.Rows(); ++r) {
+          const Variant& v = rows.At(r, k);
           if (v.Type() == VarType::Int && (v.AsInt64() > INT32_MAX || v.AsInt64() < INT32_MIN)) {
             col.Type = ftLargeint;
             break;
           }
         }
       }
-      for (auto& row : rows) row[std::size_t(i)] = Convert(std::move(row[std::size_t(i)]), col.Type);
+      for (std::size_t r = 0; r < rows.Rows(); ++r) rows.At(r, k) = Convert(std::move(rows.At(r, k)), col.Type);
     }
-    detail::LoadResult(ds, cols, std::move(rows));
+    detail::LoadResultBlocks(ds, cols, std::move(rows));
   }
 
   int64_t Execute(const std::string& sql, const Variant& values) override {

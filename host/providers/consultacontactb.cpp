@@ -335,7 +335,24 @@ void TnCtbDPConsultaContaCtb::Executar() {
       f.second = n;
     }
   }
+  // One row buffer for every row: its values are moved into the table, no
+  // value copied and no row vector allocated per row.
+  std::vector<Variant> linha;
+  linha.reserve(17);
   res->BeginBulkLoad();
+  TField* const lLado = lctos ? lctos->Fields(0) : nullptr;
+  TField* const lData = lctos ? lctos->Fields(2) : nullptr;
+  TField* const lChave = lctos ? lctos->Fields(3) : nullptr;
+  TField* const lContra = lctos ? lctos->Fields(4) : nullptr;
+  TField* const lEstab = lctos ? lctos->Fields(5) : nullptr;
+  TField* const lHist = lctos ? lctos->Fields(6) : nullptr;
+  TField* const lCompl = lctos ? lctos->Fields(7) : nullptr;
+  TField* const lDocumento = lctos ? lctos->Fields(8) : nullptr;
+  TField* const lOrigem = lctos ? lctos->Fields(9) : nullptr;
+  TField* const lDescrOrigem = lctos ? lctos->Fields(10) : nullptr;
+  TField* const lApelido = lctos ? lctos->Fields(11) : nullptr;
+  TField* const fValor = lctos ? lctos->Fields(12) : nullptr;
+  TField* const fMoeda = lctos ? lctos->Fields(13) : nullptr;
   for (const TConta& c : contas) {
     auto fa = faixaConta.find(c.Codigo);
     auto an = anterior.find(c.Codigo);
@@ -344,15 +361,31 @@ void TnCtbDPConsultaContaCtb::Executar() {
     std::string tDeb, tCred;
     TextoSaldo(saldo, c.Natureza, tDeb, tCred);
     const double antes = double(saldo * c.Natureza) / 100.0;
-    res->BulkAppend({Variant(static_cast<long long>(c.Codigo)), Variant(c.Classif), Variant(c.Descr), Variant(),
-                     Variant(std::string(Zhconsts::nCtbSSaldoAnterior)), Variant(""), Variant(""), Variant(""), Variant(""),
-                     Variant(), Variant(""), Variant(antes), Variant(0.0), Variant(0.0), Variant(tDeb), Variant(tCred), Variant()});
+    linha.clear();
+    linha.emplace_back(static_cast<long long>(c.Codigo));
+    linha.emplace_back(c.Classif);
+    linha.emplace_back(c.Descr);
+    linha.emplace_back();
+    linha.emplace_back(std::string(Zhconsts::nCtbSSaldoAnterior));
+    linha.emplace_back("");
+    linha.emplace_back("");
+    linha.emplace_back("");
+    linha.emplace_back("");
+    linha.emplace_back();
+    linha.emplace_back("");
+    linha.emplace_back(antes);
+    linha.emplace_back(0.0);
+    linha.emplace_back(0.0);
+    linha.emplace_back(std::move(tDeb));
+    linha.emplace_back(std::move(tCred));
+    linha.emplace_back();
+    res->BulkAppend(std::move(linha));
     if (fa == faixaConta.end()) continue;
-    for (lctos->SetRecNo(fa->second.first); !lctos->Eof() && lctos->RecNo() <= fa->second.second; lctos->Next()) {
-      const bool debito = lctos->Fields(0)->AsInteger() == 1;
-      const TDateTime dia = DateOf(lctos->Fields(2)->AsDateTime());
-      TField* fValor = lctos->Fields(12);
-      TField* fMoeda = lctos->Fields(13);
+    // The account's entries are rows first..last of the query (in account order).
+    lctos->SetRecNo(fa->second.first);
+    for (int n = fa->second.first; n <= fa->second.second && !lctos->Eof(); ++n, lctos->Next()) {
+      const bool debito = lLado->AsInteger() == 1;
+      const TDateTime dia = DateOf(lData->AsDateTime());
       double v = 0;
       switch (modo) {
         case TnModoValor::Reais: v = fValor->AsFloat(); break;
@@ -368,15 +401,25 @@ void TnCtbDPConsultaContaCtb::Executar() {
       const double antesLcto = double(saldo * c.Natureza) / 100.0;
       saldo += debito ? cent : -cent;
       TextoSaldo(saldo, c.Natureza, tDeb, tCred);
-      TField* fContra = lctos->Fields(4);
-      res->BulkAppend({Variant(static_cast<long long>(c.Codigo)), Variant(c.Classif), Variant(c.Descr), Variant::Date(dia),
-                       Variant(Nutil::MontarHist(lctos->Fields(6)->AsString(), lctos->Fields(7)->AsString())),
-                       Variant(fContra->IsNull() ? std::string() : fContra->AsString()), Variant(lctos->Fields(11)->AsString()),
-                       Variant(lctos->Fields(9)->AsString()), Variant(lctos->Fields(10)->AsString()),
-                       Variant(static_cast<long long>(lctos->Fields(3)->AsLargeInt())), Variant(lctos->Fields(8)->AsString()),
-                       Variant(antesLcto), Variant(debito ? double(cent) / 100.0 : 0.0),
-                       Variant(debito ? 0.0 : double(cent) / 100.0), Variant(tDeb), Variant(tCred),
-                       lctos->Fields(5)->IsNull() ? Variant() : Variant(lctos->Fields(5)->AsInteger())});
+      linha.clear();
+      linha.emplace_back(static_cast<long long>(c.Codigo));
+      linha.emplace_back(c.Classif);
+      linha.emplace_back(c.Descr);
+      linha.push_back(Variant::Date(dia));
+      linha.emplace_back(Nutil::MontarHist(lHist->AsString(), lCompl->AsString()));
+      linha.emplace_back(lContra->IsNull() ? std::string() : lContra->AsString());
+      linha.emplace_back(lApelido->AsString());
+      linha.emplace_back(lOrigem->AsString());
+      linha.emplace_back(lDescrOrigem->AsString());
+      linha.emplace_back(static_cast<long long>(lChave->AsLargeInt()));
+      linha.emplace_back(lDocumento->AsString());
+      linha.emplace_back(antesLcto);
+      linha.emplace_back(debito ? double(cent) / 100.0 : 0.0);
+      linha.emplace_back(debito ? 0.0 : double(cent) / 100.0);
+      linha.emplace_back(std::move(tDeb));
+      linha.emplace_back(std::move(tCred));
+      linha.push_back(lEstab->IsNull() ? Variant() : Variant(lEstab->AsInteger()));
+      res->BulkAppend(std::move(linha));
     }
   }
   res->EndBulkLoad();
