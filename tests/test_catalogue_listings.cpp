@@ -591,23 +591,9 @@ TEST_F(CatalogueListings, EntryOriginsKindIsConvertedStrictly) {
 // markers that may be blank, the month comparison of the budget, the grouped
 // budget lines.
 TEST_F(CatalogueListings, PostgreSqlPrintsTheSameAsSqlite) {
-  const char* uri = std::getenv("NRW_TEST_PG");
-  if (!uri || !*uri) GTEST_SKIP() << "NRW_TEST_PG not set";
-  const std::string schema = "nrwcat_" + std::to_string(getpid());
-  auto admin = OpenConnection(uri);
-  admin->Execute("create schema " + schema, Variant());
-  struct TDrop {
-    TnConnection& Admin;
-    std::string Schema;
-    ~TDrop() {
-      try {
-        Admin.Execute("drop schema " + Schema + " cascade", Variant());
-      } catch (...) {
-      }
-    }
-  } drop{*admin, schema};
-  std::string pg = uri;
-  pg += (pg.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwcat");
+  const std::string pg = schema.Uri();
   {
     auto conn = OpenConnection(pg);
     CreateSchema(*conn);

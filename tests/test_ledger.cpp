@@ -590,23 +590,9 @@ std::vector<std::vector<std::string>> Textos(const TPrintLog& log) {
 }
 
 TEST_F(GeneralLedger, PostgreSqlPrintsTheSameAsSqlite) {
-  const char* uri = std::getenv("NRW_TEST_PG");
-  if (!uri || !*uri) GTEST_SKIP() << "NRW_TEST_PG not set";
-  const std::string schema = "nrwled_" + std::to_string(getpid());
-  auto admin = OpenConnection(uri);
-  admin->Execute("create schema " + schema, Variant());
-  struct TDrop {
-    TnConnection& Admin;
-    std::string Schema;
-    ~TDrop() {
-      try {
-        Admin.Execute("drop schema " + Schema + " cascade", Variant());
-      } catch (...) {
-      }
-    }
-  } drop{*admin, schema};
-  std::string pg = uri;
-  pg += (pg.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwled");
+  const std::string pg = schema.Uri();
   {
     auto conn = OpenConnection(pg);
     CreateSchema(*conn);

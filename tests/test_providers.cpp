@@ -114,13 +114,8 @@ class TBanco {
 public:
   explicit TBanco(const std::string& engine) {
     if (engine == "postgresql") {
-      const char* uri = std::getenv("NRW_TEST_PG");
-      static std::atomic<int> seq{0};
-      Schema = "nrwprov_" + std::to_string(getpid()) + "_" + std::to_string(++seq);
-      Admin = OpenConnection(uri);
-      Admin->Execute("create schema " + Schema, Variant());
-      std::string u = uri;
-      Conn = OpenConnection(u + (u.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + Schema);
+      Pg = std::make_unique<PgSchema>("nrwprov");
+      Conn = OpenConnection(Pg->Uri());
     } else {
       Conn = OpenConnection(Dir / "banco.sqlite", true);
     }
@@ -129,23 +124,17 @@ public:
   ~TBanco() {
     nDMConexao::SetConnection(nullptr);
     Conn.reset();
-    if (Admin) {
-      try {
-        Admin->Execute("drop schema " + Schema + " cascade", Variant());
-      } catch (...) {
-      }
-    }
   }
   void CriarEsquema() { CreateSchema(*Conn); }
   TnConnection& operator*() { return *Conn; }
 
   TempDir Dir;
-  std::string Schema;
-  std::unique_ptr<TnConnection> Admin, Conn;
+  std::unique_ptr<PgSchema> Pg;  // declared before Conn: dropped after it closes
+  std::unique_ptr<TnConnection> Conn;
 };
 
 bool PularPostgres(const std::string& engine) {
-  return engine == "postgresql" && !(std::getenv("NRW_TEST_PG") && *std::getenv("NRW_TEST_PG"));
+  return engine == "postgresql" && !PgSchema::Available();
 }
 
 // ---- results ---------------------------------------------------------------------

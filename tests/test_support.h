@@ -1,7 +1,9 @@
 // Helpers shared by the tests: paths of the build tree, running nrw, and
 // small fixture databases built from the real schema.
 #pragma once
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +136,39 @@ public:
 
 // Two companies with their head offices: 1 "Alfa Indústria Ltda" (CNPJ, SP)
 // and 2 "Beta Comércio S.A." (CPF, AL).
+// A PostgreSQL schema of its own for one test on the cluster NRW_TEST_PG names,
+// dropped at the end; Uri() opens connections that work inside it.
+class PgSchema {
+public:
+  explicit PgSchema(const std::string& prefix) {
+    const char* uri = std::getenv("NRW_TEST_PG");
+    static std::atomic<int> seq{0};
+    Name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++seq);
+    Admin = nrw::OpenConnection(uri);
+    Admin->Execute("create schema " + Name, nrw::Variant());
+    std::string u = uri;
+    FUri = u + (u.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + Name;
+  }
+  ~PgSchema() {
+    try {
+      Admin->Execute("drop schema " + Name + " cascade", nrw::Variant());
+    } catch (...) {
+    }
+  }
+  PgSchema(const PgSchema&) = delete;
+  PgSchema& operator=(const PgSchema&) = delete;
+  static bool Available() {
+    const char* uri = std::getenv("NRW_TEST_PG");
+    return uri && *uri;
+  }
+  const std::string& Uri() const { return FUri; }
+  std::string Name;
+
+private:
+  std::unique_ptr<nrw::TnConnection> Admin;
+  std::string FUri;
+};
+
 inline const char* const kDuasEmpresas = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
