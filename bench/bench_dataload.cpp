@@ -30,6 +30,7 @@
 
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
+#include "bench/bench_support.h"
 #include "host/data/connection.h"
 #include "host/data/nutildb.h"
 #include "host/providers/dmpowerparam.h"
@@ -38,41 +39,7 @@ using namespace nrw;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double PeakMB() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
-}
-
-// Current resident size in bytes.
-double ResidentBytes() {
-  std::ifstream f("/proc/self/statm");
-  long long size = 0, resident = 0;
-  f >> size >> resident;
-  return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-void InChild(const std::function<void()>& f) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      f();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      rc = 1;
-    }
-    std::fflush(stdout);
-    _exit(rc);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-}
+using namespace nrwbench;
 
 // The ledger provider's entry query for company 1 over both demo years.
 const char* const kEntries =

@@ -37,15 +37,14 @@
 #include "host/report/basedll.h"
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
+#include "bench/bench_support.h"
 #include "host/data/connection.h"
 
 using namespace nrw;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using namespace nrwbench;
 
 // The detailed model's entry query of one company, both sides, by date.
 const char* const kEntradas =

@@ -37,6 +37,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/nutildb.h"
+#include "bench/bench_support.h"
 #include "host/output/renderer.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
@@ -45,9 +46,7 @@ using namespace nrw;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using namespace nrwbench;
 
 // Debits and credits of every account of a company in a period: one grouped
 // pass over each side's covering index, then the two sides merged.
@@ -87,31 +86,6 @@ void Aggregate(TnConnection& conn, const char* label, TDateTime from, TDateTime 
               static_cast<long long>(count->Fields(0)->AsLargeInt()), accounts, first, best, debit, credit);
 }
 
-// Peak resident size of this process, in MB.
-double PicoMB() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;
-}
-
-// Runs `f` in a child process (its figures printed there); waits for it.
-void EmFilho(const std::function<void()>& f) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      f();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      rc = 1;
-    }
-    std::fflush(stdout);
-    _exit(rc);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-}
 
 // What the ledger stands on: every entry of the company in the period, from
 // both sides, with its history, branch and counterpart, in account, date and
@@ -139,7 +113,7 @@ void ConsultaNua(const std::string& target, TDateTime from, TDateTime to) {
   auto ds = conn->Query(kLancamentos, VarArrayOf({1, Variant::Date(from), Variant::Date(to)}));
   double t = Seconds(start);
   std::printf("  bare entry query:            %9d rows                 %.2f s  peak RSS %7.0f MB\n", ds->RecordCount(), t,
-              PicoMB());
+              PeakMB());
 }
 
 // The ledger provider alone: the rows the book walks.
@@ -154,7 +128,7 @@ void Provedor(const std::string& target, TDateTime from, TDateTime to) {
   dp->Executar();
   double t = Seconds(start);
   std::printf("  ledger provider alone:       %9d rows                 %.2f s  peak RSS %7.0f MB\n",
-              dp->ClientDataSet()->RecordCount(), t, PicoMB());
+              dp->ClientDataSet()->RecordCount(), t, PeakMB());
   nDMConexao::SetConnection(nullptr);
 }
 
@@ -211,7 +185,7 @@ void Livro(const std::string& target, const std::string& modulos, TDateTime from
   report->Finish();
   double t = Seconds(start);
   std::printf("  ledger book (nRptLedger):    %9lld sections on %d pages  %.2f s  peak RSS %7.0f MB\n", secoes,
-              report->PageCount(), t, PicoMB());
+              report->PageCount(), t, PeakMB());
   std::printf("                               text %.1f MB streamed in %.2f s, export table %d rows\n",
               double(contador.Bytes) / 1048576.0, render, report->DataSet()->RecordCount());
   nDMConexao::SetConnection(nullptr);
@@ -233,9 +207,9 @@ void RunLivro(const std::string& target, const std::string& modulos) {
   const TDateTime from = EncodeDate(kDemoFirstYear, 1, 1), to = EncodeDate(kDemoFirstYear + 1, 12, 31);
   std::printf("  general ledger of company 1, %s to %s (each in a process of its own):\n", DateToStr(from).c_str(),
               DateToStr(to).c_str());
-  EmFilho([&] { ConsultaNua(target, from, to); });
-  EmFilho([&] { Provedor(target, from, to); });
-  EmFilho([&] { Livro(target, modulos, from, to); });
+  InChild([&] { ConsultaNua(target, from, to); });
+  InChild([&] { Provedor(target, from, to); });
+  InChild([&] { Livro(target, modulos, from, to); });
 }
 
 }  // namespace
