@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "db/demo_generator.h"
+#include "host/app/formsession.h"
 #include "host/app/runner.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -357,6 +358,91 @@ TEST_F(Journal, PerBranchModePrintsOneBookPerBranch) {
       ExportRows(Print({{"pCodigoEmpresa", "6"}, {"pImpRelCadaFilial", "1"}, {"pCodigoEstab", "2"}}).Export.get());
   ASSERT_FALSE(rows.empty());
   for (const Row& row : rows) EXPECT_NE(row.Data, "02/01/2023");
+}
+
+// The parameter form of the journal on the fixture database.
+TFormOptions JournalForm(const std::string& db, const std::string& empresaAtiva = "") {
+  TFormOptions opt;
+  opt.Module = "nRptJournal";
+  opt.ModulesDir = ModulesDir();
+  opt.Database = db;
+  opt.EmpresaAtiva = empresaAtiva;
+  opt.DataEmissao = "13/12/2026";
+  return opt;
+}
+
+TEST_F(Journal, FormClearsBranchBookAndFolioWhenTheActiveCompanyChanges) {
+  TFormSession f(JournalForm(Db, "1"));
+  auto campos = [&f] {
+    std::string t;
+    for (const char* c : {"pCodigoEstab", "pNumeroLivro", "pNumeroFolha"}) t += f.Editor(c)->GetAsString() + "|";
+    return t;
+  };
+  // The first change sees active company 1 for the first time: cleared.
+  f.Alterar("pCodigoEstab", "2");
+  EXPECT_EQ(campos(), "|||");
+  // Same company: the user's texts stay.
+  f.Alterar("pCodigoEstab", "2");
+  f.Alterar("pNumeroLivro", "4");
+  f.Alterar("pNumeroFolha", "9");
+  EXPECT_EQ(campos(), "2|4|9|");
+  // Another active company: cleared on the next change of any field.
+  f.SetEmpresaAtiva("6");
+  EXPECT_EQ(campos(), "2|4|9|");
+  f.Alterar("pCodigoEmpresa", "6");
+  EXPECT_EQ(campos(), "|||");
+  EXPECT_EQ(f.Editor("pCodigoEmpresa")->GetAsString(), "6");
+}
+
+TEST_F(Journal, BookAndFolioDialogChoosesTheBranchBooks) {
+  TFormSession f(JournalForm(Db));
+  for (auto [n, v] : std::vector<std::pair<const char*, const char*>>{{"pCodigoEmpresa", "6"},
+                                                                     {"pDataInicial", "01/01/2023"},
+                                                                     {"pDataFinal", "31/01/2023"},
+                                                                     {"pModelo", "1"},
+                                                                     {"pNumeroLivro", "3"}})
+    f.Alterar(n, v);
+  // F6 is enabled only while both "pInclLivroFol" and "pImpRelCadaFilial" are 1.
+  bool executou = false;
+  f.Alterar("pInclLivroFol", "1");
+  ASSERT_NE(f.Pressionar(TextToShortCut("F6"), executou), nullptr);
+  EXPECT_FALSE(executou);
+  f.Alterar("pImpRelCadaFilial", "1");
+  // The dialog leaves branch 1 out and gives branch 2 book 5 from folio 20
+  // (a book's first page shows the book without the folio).
+  f.DefinirUsuarioDialogo("CODIGOEMPRESA;CODIGOESTAB;LIVRO;FOLHA;INDICE\n6;1;0;0;0\n6;2;5;20;2\n", false);
+  ASSERT_NE(f.Pressionar(TextToShortCut("F6"), executou), nullptr);
+  ASSERT_TRUE(executou);
+  ASSERT_EQ(f.Dialogos().size(), 1u);
+  EXPECT_EQ(f.Dialogos()[0].CodigoEmpresa, "6");
+
+  struct Livro {
+    std::vector<std::string> Folhas, Linhas;
+  };
+  auto imprimir = [&f] {
+    TPrintRequest req;
+    req.Form = &f;
+    TPrintResult r = PrintReport(req);
+    Livro l;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 1) l.Folhas.push_back(Obj(s, "EtqFolha"));
+        if (s.Number == 9 && !Trim(Obj(s, "EtqDebito")).empty()) l.Linhas.push_back(Obj(s, "Memorando1"));
+      }
+    return l;
+  };
+  Livro dialogo = imprimir();
+  EXPECT_EQ(dialogo.Linhas, std::vector<std::string>{"Venda conforme NF filial"});
+  ASSERT_FALSE(dialogo.Folhas.empty());
+  EXPECT_EQ(dialogo.Folhas[0], "Livro: 0005");
+
+  // Other branch filters than the dialog's: the rows come from the database
+  // again, every branch with the book of the parameters.
+  f.Alterar("pCodigoEstab", "1,2");
+  Livro consulta = imprimir();
+  EXPECT_EQ(consulta.Linhas, (std::vector<std::string>{"Venda conforme NF matriz", "Venda conforme NF filial"}));
+  ASSERT_FALSE(consulta.Folhas.empty());
+  for (const std::string& folha : consulta.Folhas) EXPECT_EQ(folha.substr(0, 11), "Livro: 0003") << folha;
 }
 
 TEST_F(Journal, CancelEndsOnlyTheCompanyUnderWay) {

@@ -28,6 +28,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/books/paginas.h"
+#include "reports/common/catalogue/bookfolio.h"
 
 using namespace nrw;
 
@@ -112,9 +113,18 @@ public:
 
   std::string Versao() override { return "[versao: 1.1.112.0]"; }
   void ImprimirInterno() override;
-  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  // On the parameter form: a new active company clears the branch, book and
+  // folio fields; "pInclLivroFol" and "pImpRelCadaFilial" decide whether the
+  // book-and-folio button (F6) is enabled.
+  void DoParamChange(TObject*, TnpqParamItem* Param) override {
+    FConfLivroFolha.DoParamChangeFiliais(Report->GetParams(), FOldCodEmpAtiva, Param);
+  }
   void DoParamEnter(TObject*, TnpqParamItem*) override {}
   void DoParamExit(TObject*, TnpqParamItem*) override {}
+  void DepoisConfigurar(TWinControl* Control) override {
+    TnrwBaseDll::DepoisConfigurar(Control);
+    FConfLivroFolha.DepoisConfigurar(Report->GetParams(), Control);
+  }
 
 private:
   // ---- page events ----
@@ -225,6 +235,10 @@ private:
   std::string FNomeEmpresaAssinatura;
   TnClientDataSet* cdsLivroDiario = nullptr;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  // Parameter-form state: the active company seen by the last DoParamChange
+  // and the book-and-folio rows the user left in the dialog.
+  std::string FOldCodEmpAtiva;
+  catalogo::TConfLivroFolha FConfLivroFolha;
   std::unique_ptr<TnDMValorSaldoDebCred> FDiferenca;
 };
 
@@ -1032,6 +1046,22 @@ void TnRptJournal::MontarListaEmpresas() {
       sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
     sql += " order by CODIGOEMPRESA";
   } else {
+    // The companies and branches with the books and folios the user left in
+    // the dialog, when it was last opened for these same filters.
+    if (TnClientDataSet* conf = FConfLivroFolha.cdsConfLivroFolha.get()) {
+      struct TVolta {
+        TnClientDataSet* C;
+        std::string I;
+        ~TVolta() { C->SetIndexFieldNames(I); }
+      } volta{conf, conf->GetIndexFieldNames()};
+      conf->SetIndexFieldNames("CHAVE");
+      if (conf->FindKey({Variant(empresas + ";" + FCodigoEstabParam)})) {
+        cdsLivroDiario = Nutildb::CloneCDS(conf);
+        // The rows in the dialog's order.
+        cdsLivroDiario->SetIndexFieldNames("");
+        return;
+      }
+    }
     sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB CODIGOFILIAL,CAST (0 as integer) LIVRO ,CAST (0 as "
           "integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "
           "F.CODIGOEMPRESA where 0 = 0 ";
