@@ -156,6 +156,79 @@ void WriteAtomically(const std::string& path, const std::string& bytes) {
   }
 }
 
+// A file written as it goes and published whole: the bytes go to a temporary
+// beside the target (or, for standard output, to a temporary file copied out
+// at the end), and Commit renames it into place. Dropped without Commit (a
+// failed or interrupted run), it removes the temporary: nothing half-written
+// is left and nothing reaches standard output.
+class TAtomicOutput {
+public:
+  // An empty path means standard output.
+  explicit TAtomicOutput(const std::string& path) : FPath(path) {
+    std::error_code ec;
+    if (path.empty()) {
+      std::string templ = (fs::temp_directory_path(ec) / "nrw-print-XXXXXX").string();
+      if (ec) templ = "/tmp/nrw-print-XXXXXX";
+      std::vector<char> name(templ.begin(), templ.end());
+      name.push_back('\0');
+      int fd = mkstemp(name.data());
+      if (fd < 0) throw Exception("Não foi possível criar um arquivo temporário para a saída.");
+      close(fd);
+      FTmp = name.data();
+    } else {
+      fs::path target(path);
+      fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+      if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + dir.string());
+      FTmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()));
+    }
+    FOut.open(FTmp, std::ios::binary | std::ios::trunc);
+    if (!FOut) {
+      fs::remove(FTmp, ec);
+      throw Exception("Não foi possível gravar " + Name() + ".");
+    }
+  }
+  TAtomicOutput(const TAtomicOutput&) = delete;
+  TAtomicOutput& operator=(const TAtomicOutput&) = delete;
+  ~TAtomicOutput() {
+    if (FCommitted) return;
+    FOut.close();
+    std::error_code ec;
+    fs::remove(FTmp, ec);
+  }
+
+  std::ostream& Stream() { return FOut; }
+
+  void Commit() {
+    FOut.close();
+    if (!FOut) throw Exception("Não foi possível gravar " + Name() + ".");
+    std::error_code ec;
+    if (FPath.empty()) {
+      std::ifstream in(FTmp, std::ios::binary);
+      std::vector<char> buffer(1 << 16);
+      while (in) {
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+        if (in.gcount() > 0) std::cout.write(buffer.data(), in.gcount());
+      }
+      std::cout.flush();
+      in.close();
+      fs::remove(FTmp, ec);
+      FCommitted = true;
+      if (!std::cout) throw Exception("Não foi possível gravar a saída padrão.");
+      return;
+    }
+    fs::rename(FTmp, FPath, ec);
+    if (ec) throw Exception("Não foi possível gravar " + FPath + ".");
+    FCommitted = true;
+  }
+
+private:
+  std::string Name() const { return FPath.empty() ? "a saída padrão" : FPath; }
+  std::string FPath;
+  fs::path FTmp;
+  std::ofstream FOut;
+  bool FCommitted = false;
+};
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Exception("Não foi possível ler " + path + ".");
@@ -274,14 +347,16 @@ int CmdPrint(const std::vector<std::string>& args) {
     return gInterrupted.load();
   };
 
+  // Every format is written page by page while the module prints, so a book
+  // of any length is never held whole; the output is published only when
+  // the run ends well.
+  TAtomicOutput file(output);
+  TRendererSink sink(*renderer, file.Stream());
+  req.Sink = &sink;
   TPrintResult res = PrintReport(req);
   signal(SIGINT, SIG_DFL);
   if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
-
-  std::ostringstream rendered;
-  renderer->Render(res.Log, rendered);
-  if (output.empty()) std::cout << rendered.str();
-  else WriteAtomically(output, rendered.str());
+  file.Commit();
 
   if (!exportPath.empty() && res.Export) {
     std::ostringstream csv;

@@ -108,12 +108,32 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   report.Log().Module = module;
   report.Log().Title = report.Definition().Title;
 
+  if (req.Sink) {
+    req.Sink->Begin(report.Log());
+    report.SetPageSink([sink = req.Sink](TPrintPage&& page) { sink->Page(std::move(page)); });
+  }
   imprimir();
   report.Finish();
   report.ProgressHandler = nullptr;
+  if (req.Sink) {
+    report.FlushPages();
+    report.SetPageSink(nullptr);
+    req.Sink->End(report.Log());
+  }
 
-  result.Log = report.Log();
-  if (report.DataSet()) result.Export = report.DataSet()->Clone();
+  // The report is dropped after the run: its log and table are moved out.
+  result.Log = std::move(report.Log());
+  report.Log() = TPrintLog();
+  if (std::unique_ptr<TnClientDataSet> table = report.TakeDataSet()) {
+    // As a copy would be: every row in the current index's order, whatever
+    // range, filter, pending edit or module hooks the run left on it.
+    if (table->State() == TDataSetState::Edit || table->State() == TDataSetState::Insert) table->Cancel();
+    table->CancelRange();
+    table->SetFiltered(false);
+    table->AfterInsert = nullptr;
+    table->BeforePost = nullptr;
+    result.Export = std::move(table);
+  }
   return result;
 }
 

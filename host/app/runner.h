@@ -34,10 +34,17 @@ struct TPrintRequest {
   // object, so that what the object kept while the form was open reaches
   // the run. A blank required field that is enabled stops the print.
   TFormSession* Form = nullptr;
+  // Streaming output: when set, the run calls Sink->Begin before the module
+  // starts, hands every page to it as soon as the page can no longer change
+  // (dropping it from the log) and calls Sink->End with the finished log, so
+  // a long book is never held whole; the result's Log then holds no pages.
+  // A run that fails raises without calling End. Null (the default) keeps
+  // every page in the result's Log.
+  TPrintSink* Sink = nullptr;
 };
 
 struct TPrintResult {
-  TPrintLog Log;
+  TPrintLog Log;                                        // without pages when the request had a Sink
   std::unique_ptr<TnClientDataSet> Export;              // the main query / export table after the run
   int ProgressCalls = 0;
 };

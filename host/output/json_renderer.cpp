@@ -15,10 +15,14 @@
 //   charts: "series": [{"title", "color", "values", "labels"}].
 // Colours are "#RRGGBB". Text that is not valid UTF-8 is written with U+FFFD
 // in place of the bad bytes. Pretty-printed with a one-space indent.
+// Written whole (Render) or page by page (Begin, AddPage, End) in the same
+// bytes, so a long run need not hold its pages.
 #include <cstdio>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "host/core/exception.h"
 #include "host/output/renderer.h"
 
 namespace nrw {
@@ -83,50 +87,109 @@ Json ObjectJson(const TPrintObject& o) {
   return j;
 }
 
+Json PageJson(const TPrintPage& p) {
+  Json jp;
+  jp["index"] = p.Index;
+  jp["pageNo"] = p.PageNo;
+  Json sections = Json::array();
+  for (const TPrintSection& s : p.Sections) {
+    Json js;
+    js["number"] = s.Number;
+    js["name"] = s.Name;
+    js["top"] = s.Top;
+    js["height"] = s.Height;
+    if (s.BackColor != 0xFFFFFFFF) js["backColor"] = ColorText(s.BackColor);
+    Json objects = Json::array();
+    for (const TPrintObject& o : s.Objects) objects.push_back(ObjectJson(o));
+    js["objects"] = std::move(objects);
+    sections.push_back(std::move(js));
+  }
+  jp["sections"] = std::move(sections);
+  return jp;
+}
+
+// The whole document; the pages only when given.
+Json RootJson(const TPrintLog& log, bool withPages) {
+  Json root;
+  root["module"] = log.Module;
+  root["version"] = log.Version;
+  root["title"] = log.Title;
+  Json page;
+  page["width"] = log.Page.Width;
+  page["height"] = log.Page.Height;
+  page["landscape"] = log.Page.Landscape;
+  page["margins"] = Json{{"left", log.Page.MarginLeft},
+                         {"top", log.Page.MarginTop},
+                         {"right", log.Page.MarginRight},
+                         {"bottom", log.Page.MarginBottom}};
+  root["page"] = std::move(page);
+  Json pages = Json::array();
+  if (withPages)
+    for (const TPrintPage& p : log.Pages) pages.push_back(PageJson(p));
+  root["pages"] = std::move(pages);
+  Json messages = Json::array();
+  for (const TPrintMessage& m : log.Messages) messages.push_back(Json{{"kind", m.Kind}, {"text", m.Text}});
+  root["messages"] = std::move(messages);
+  root["cancelled"] = log.Cancelled;
+  return root;
+}
+
+std::string Dump(const Json& j) { return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+// Where the empty page list of a dumped document lies: the key is at the
+// first level (one blank of indent after a line break, which a string value
+// never holds unescaped).
+constexpr const char* kPagesKey = "\n \"pages\": [";
+
+std::size_t PagesAt(const std::string& text) {
+  std::size_t at = text.find(kPagesKey);
+  if (at == std::string::npos) throw Exception("Log de impressão JSON sem a lista de páginas.");
+  return at + std::char_traits<char>::length(kPagesKey);
+}
+
+// Render builds the whole document at once. Page by page, the document is
+// written in the same bytes as it goes: the heading up to the page list at
+// Begin, each page as it comes (indented as an element of the list), the
+// rest at End; only the page being written is held.
 class TJsonRenderer : public TRenderer {
 public:
-  void Render(const TPrintLog& log, std::ostream& out) override {
-    Json root;
-    root["module"] = log.Module;
-    root["version"] = log.Version;
-    root["title"] = log.Title;
-    Json page;
-    page["width"] = log.Page.Width;
-    page["height"] = log.Page.Height;
-    page["landscape"] = log.Page.Landscape;
-    page["margins"] = Json{{"left", log.Page.MarginLeft},
-                           {"top", log.Page.MarginTop},
-                           {"right", log.Page.MarginRight},
-                           {"bottom", log.Page.MarginBottom}};
-    root["page"] = std::move(page);
-    Json pages = Json::array();
-    for (const TPrintPage& p : log.Pages) {
-      Json jp;
-      jp["index"] = p.Index;
-      jp["pageNo"] = p.PageNo;
-      Json sections = Json::array();
-      for (const TPrintSection& s : p.Sections) {
-        Json js;
-        js["number"] = s.Number;
-        js["name"] = s.Name;
-        js["top"] = s.Top;
-        js["height"] = s.Height;
-        if (s.BackColor != 0xFFFFFFFF) js["backColor"] = ColorText(s.BackColor);
-        Json objects = Json::array();
-        for (const TPrintObject& o : s.Objects) objects.push_back(ObjectJson(o));
-        js["objects"] = std::move(objects);
-        sections.push_back(std::move(js));
-      }
-      jp["sections"] = std::move(sections);
-      pages.push_back(std::move(jp));
-    }
-    root["pages"] = std::move(pages);
-    Json messages = Json::array();
-    for (const TPrintMessage& m : log.Messages) messages.push_back(Json{{"kind", m.Kind}, {"text", m.Text}});
-    root["messages"] = std::move(messages);
-    root["cancelled"] = log.Cancelled;
-    out << root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  void Render(const TPrintLog& log, std::ostream& out) override { out << Dump(RootJson(log, true)) << '\n'; }
+
+  void Begin(const TPrintLog& head, std::ostream& out) override {
+    const std::string text = Dump(RootJson(head, false));
+    out.write(text.data(), std::streamsize(PagesAt(text)));
+    FOut = &out;
+    FPages = 0;
   }
+
+  void AddPage(const TPrintPage& page) override {
+    std::ostream& out = Out();
+    const std::string text = Dump(PageJson(page));
+    out << (FPages++ ? ",\n  " : "\n  ");
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
+      out.write(text.data() + from, std::streamsize(nl + 1 - from));
+      out << "  ";
+    }
+    out.write(text.data() + from, std::streamsize(text.size() - from));
+  }
+
+  void End(const TPrintLog& tail) override {
+    std::ostream& out = Out();
+    FOut = nullptr;
+    const std::string text = Dump(RootJson(tail, false));
+    if (FPages > 0) out << "\n ";
+    // The rest after the empty list "[]": its closing bracket on.
+    out << text.substr(PagesAt(text)) << '\n';
+  }
+
+private:
+  std::ostream& Out() const {
+    if (!FOut) throw Exception("Log de impressão JSON usado sem ter sido iniciado.");
+    return *FOut;
+  }
+  std::ostream* FOut = nullptr;
+  long long FPages = 0;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -429,7 +430,9 @@ struct TStreamSink {
 };
 
 cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length) {
-  std::ostream& out = *static_cast<TStreamSink*>(closure)->Out;
+  std::ostream* stream = static_cast<TStreamSink*>(closure)->Out;
+  if (!stream) return CAIRO_STATUS_WRITE_ERROR;   // the document was abandoned
+  std::ostream& out = *stream;
   try {
     out.write(reinterpret_cast<const char*>(data), std::streamsize(length));
   } catch (...) {
@@ -448,9 +451,57 @@ void CheckStatus(cairo_status_t status) {
 
 }  // namespace
 
+// One document being written: the cairo surface on the caller's stream and
+// what the pages share (fonts, decoded pictures). Pages are drawn and shown
+// as they come, so cairo writes each page's objects at once and the cross
+// reference at the end.
+struct TPdfRenderer::TDocument {
+  TStreamSink Sink{nullptr};
+  TSurfaceRef Surface;
+  cairo_t* Cr = nullptr;
+  std::unique_ptr<TPdfPainter> Painter;
+  TPageSetup Page;
+  double Width = 0, Height = 0;
+  long long Pages = 0;
+
+  ~TDocument() {
+    Painter.reset();
+    if (Cr) cairo_destroy(Cr);
+    // An unfinished document (a failed run) writes nothing more when the
+    // surface goes: the stream may be gone already.
+    Sink.Out = nullptr;
+  }
+
+  void DrawPage(const std::function<void()>& draw) {
+    cairo_save(Cr);
+    cairo_scale(Cr, kPointsPerUnit, kPointsPerUnit);
+    draw();
+    cairo_restore(Cr);
+    cairo_show_page(Cr);
+    CheckStatus(cairo_status(Cr));
+    ++Pages;
+  }
+};
+
+TPdfRenderer::TPdfRenderer() = default;
+TPdfRenderer::~TPdfRenderer() = default;
+
 void TPdfRenderer::Render(const TPrintLog& log, std::ostream& out) {
+  try {
+    Begin(log, out);
+    for (const TPrintPage& page : log.Pages) AddPage(page);
+    End(log);
+  } catch (...) {
+    FDocument.reset();   // abandoned: nothing more reaches the stream
+    throw;
+  }
+}
+
+void TPdfRenderer::Begin(const TPrintLog& log, std::ostream& out) {
+  FDocument.reset();
   FNotices.clear();
   if (!out) throw Exception("Não foi possível gravar o arquivo PDF.");
+  auto doc = std::make_unique<TDocument>();
   TPageSetup page = log.Page;
   if (page.Width <= 0 || page.Height <= 0) {
     page.Width = TPageSetup().Width;
@@ -458,43 +509,47 @@ void TPdfRenderer::Render(const TPrintLog& log, std::ostream& out) {
   }
   // A landscape page given in portrait measures is turned.
   if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
-  double width = page.Width, height = page.Height;
-
-  TStreamSink sink{&out};
-  TSurfaceRef surface(
-      cairo_pdf_surface_create_for_stream(WriteToStream, &sink, width * kPointsPerUnit, height * kPointsPerUnit));
-  CheckStatus(cairo_surface_status(surface.Surface));
+  doc->Page = page;
+  doc->Width = page.Width;
+  doc->Height = page.Height;
+  doc->Sink.Out = &out;
+  doc->Surface = TSurfaceRef(cairo_pdf_surface_create_for_stream(WriteToStream, &doc->Sink, doc->Width * kPointsPerUnit,
+                                                                 doc->Height * kPointsPerUnit));
+  CheckStatus(cairo_surface_status(doc->Surface.Surface));
   if (!log.Title.empty())
-    cairo_pdf_surface_set_metadata(surface.Surface, CAIRO_PDF_METADATA_TITLE, PrintableText(log.Title).c_str());
-  cairo_pdf_surface_set_metadata(surface.Surface, CAIRO_PDF_METADATA_CREATOR, "nrw");
-  {
-    TContextRef context(cairo_create(surface.Surface));
-    cairo_t* cr = context.Cr;
-    TPdfPainter painter(cr, FNotices);
-    auto drawPage = [&](auto&& draw) {
-      cairo_save(cr);
-      cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
-      draw();
-      cairo_restore(cr);
-      cairo_show_page(cr);
-      CheckStatus(cairo_status(cr));
-    };
-    if (log.Pages.empty()) {
-      drawPage([&] {
-        TPrintFont font;
-        font.Size = 12;
-        painter.DrawLine(kPdfEmptyLogText, font, page.MarginLeft, page.MarginTop,
-                         width - page.MarginLeft - page.MarginRight, taCenter);
-      });
-    }
-    for (const TPrintPage& printed : log.Pages) {
-      drawPage([&] {
-        for (const TPrintSection& section : printed.Sections) painter.DrawSection(section, page, width);
-      });
-    }
+    cairo_pdf_surface_set_metadata(doc->Surface.Surface, CAIRO_PDF_METADATA_TITLE, PrintableText(log.Title).c_str());
+  cairo_pdf_surface_set_metadata(doc->Surface.Surface, CAIRO_PDF_METADATA_CREATOR, "nrw");
+  doc->Cr = cairo_create(doc->Surface.Surface);
+  CheckStatus(cairo_status(doc->Cr));
+  doc->Painter = std::make_unique<TPdfPainter>(doc->Cr, FNotices);
+  FDocument = std::move(doc);
+}
+
+void TPdfRenderer::AddPage(const TPrintPage& printed) {
+  if (!FDocument) throw Exception("Documento PDF usado sem ter sido iniciado.");
+  TDocument& doc = *FDocument;
+  doc.DrawPage([&] {
+    for (const TPrintSection& section : printed.Sections) doc.Painter->DrawSection(section, doc.Page, doc.Width);
+  });
+}
+
+void TPdfRenderer::End(const TPrintLog&) {
+  if (!FDocument) throw Exception("Documento PDF usado sem ter sido iniciado.");
+  std::unique_ptr<TDocument> doc = std::move(FDocument);
+  if (doc->Pages == 0) {
+    doc->DrawPage([&] {
+      TPrintFont font;
+      font.Size = 12;
+      doc->Painter->DrawLine(kPdfEmptyLogText, font, doc->Page.MarginLeft, doc->Page.MarginTop,
+                             doc->Width - doc->Page.MarginLeft - doc->Page.MarginRight, taCenter);
+    });
   }
-  cairo_surface_finish(surface.Surface);
-  CheckStatus(cairo_surface_status(surface.Surface));
+  std::ostream& out = *doc->Sink.Out;
+  doc->Painter.reset();
+  cairo_destroy(doc->Cr);
+  doc->Cr = nullptr;
+  cairo_surface_finish(doc->Surface.Surface);
+  CheckStatus(cairo_surface_status(doc->Surface.Surface));
   out.flush();
   if (!out) throw Exception("Não foi possível gravar o arquivo PDF.");
 }

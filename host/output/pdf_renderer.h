@@ -26,9 +26,9 @@
 // A log without pages gives a PDF of one page reading "Nenhum dado para
 // imprimir", so the user always gets a file that opens.
 //
-// Render raises Exception when the PDF cannot be written to the stream; it
-// writes to the stream as it goes, so callers writing a file should write a
-// temporary one and rename it when Render returns.
+// Render (and AddPage, End) raise Exception when the PDF cannot be written to
+// the stream; they write to the stream as they go, so callers writing a file
+// should write a temporary one and rename it when the document is ended.
 #pragma once
 #include <memory>
 #include <string>
@@ -40,12 +40,23 @@ namespace nrw {
 
 class TPdfRenderer : public TRenderer {
 public:
+  TPdfRenderer();
+  ~TPdfRenderer() override;
   void Render(const TPrintLog& log, std::ostream& out) override;
-  // What the last Render could not draw, one message each ("Imagem
+  // Page by page: Begin starts the document on the stream (title from the
+  // log), AddPage draws and writes one page, End writes the rest (the
+  // empty-log page when no page came) and flushes. A document left
+  // unfinished (no End) writes nothing more to the stream.
+  void Begin(const TPrintLog& head, std::ostream& out) override;
+  void AddPage(const TPrintPage& page) override;
+  void End(const TPrintLog& tail) override;
+  // What the last document could not draw, one message each ("Imagem
   // \"ImgLogotipo\" não impressa: ..."), in page order.
   const std::vector<std::string>& Notices() const { return FNotices; }
 
 private:
+  struct TDocument;
+  std::unique_ptr<TDocument> FDocument;
   std::vector<std::string> FNotices;
 };
 

@@ -24,6 +24,34 @@ std::map<std::string, TMaker>& Registry() {
 
 TRenderer::~TRenderer() = default;
 
+void TRenderer::Render(const TPrintLog& log, std::ostream& out) {
+  Begin(log, out);
+  for (const TPrintPage& page : log.Pages) AddPage(page);
+  End(log);
+}
+
+void TRenderer::Begin(const TPrintLog& head, std::ostream& out) {
+  FPending = TPrintLog();
+  FPending.Module = head.Module;
+  FPending.Version = head.Version;
+  FPending.Title = head.Title;
+  FPending.Page = head.Page;
+  FOut = &out;
+}
+
+void TRenderer::AddPage(const TPrintPage& page) { FPending.Pages.push_back(page); }
+
+void TRenderer::End(const TPrintLog& tail) {
+  if (!FOut) throw Exception("Saída do relatório encerrada sem ter sido iniciada.");
+  FPending.Messages = tail.Messages;
+  FPending.Cancelled = tail.Cancelled;
+  std::ostream& out = *FOut;
+  FOut = nullptr;
+  TPrintLog log = std::move(FPending);
+  FPending = TPrintLog();
+  Render(log, out);
+}
+
 std::unique_ptr<TRenderer> CreateRenderer(const std::string& format) {
   auto& reg = Registry();
   auto it = reg.find(format);

@@ -19,6 +19,12 @@
 //   - horizontal lines (shapes "hline") become a run of "-" over their width
 //     on rows of their own (a rule just above a row of titles stays above it);
 //     other shapes, images, charts and section back colours are not drawn;
+//   - a text (each line of a memo) is clipped to its object's columns, from
+//     left / 6 to the column its right edge (left + width) / 6 reaches into
+//     (at least one column), as the PDF clips it to its box: the end of a
+//     left-aligned text, the start of a right-aligned one and both ends of a
+//     centred one are cut, so a long text never runs into the next object;
+//     an object of no width is not clipped;
 //   - invisible objects and empty texts are skipped; trailing blanks trimmed;
 //   - after the pages: the messages, "Aviso: <text>" for notices (kind 1) and
 //     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
@@ -27,6 +33,7 @@
 #include <map>
 #include <vector>
 
+#include "host/core/exception.h"
 #include "host/output/renderer.h"
 
 namespace nrw {
@@ -70,6 +77,24 @@ void Put(TCells& line, int col, const std::vector<std::string>& chars) {
   for (std::size_t i = 0; i < chars.size(); ++i) line[std::size_t(col) + i] = chars[i];
 }
 
+// Keeps the characters of a line placed at `col` that fall within the
+// columns [from, to) of its object, as the PDF clips a text to its box: a
+// left-aligned text loses its end, a right-aligned one its start, a centred
+// one both. Without this a long text ran over the next column's text.
+void ClipToColumns(std::vector<std::string>& chars, int& col, int from, int to) {
+  const int len = int(chars.size());
+  const int skip = std::clamp(from - col, 0, len);
+  const int keep = std::clamp(to - col, 0, len);
+  if (skip == 0 && keep == len) return;
+  if (keep <= skip) {
+    chars.clear();
+    return;
+  }
+  chars.erase(chars.begin() + keep, chars.end());
+  chars.erase(chars.begin(), chars.begin() + skip);
+  col += skip;
+}
+
 // One piece to draw: a line of text or a horizontal rule at a height.
 struct TPiece {
   int Y = 0;
@@ -84,6 +109,10 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     if (!o.Visible) continue;
     const int left = std::max(0, o.Left) / kUnitsPerColumn;
     const int right = std::max(0, o.Left + o.Width) / kUnitsPerColumn;
+    // The column the box's right edge reaches into: a character that begins
+    // inside the box is kept (a date of ten characters in a box of 9.3
+    // columns stays whole, as the PDF shows it).
+    const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
     if (o.Kind == "shape" && o.Shape == "hline") {
       pieces.push_back({o.Top, true, left, std::vector<std::string>(std::size_t(std::max(1, right - left)), "-")});
     } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
@@ -95,6 +124,8 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
         int col = left;
         if (o.Alignment == taRightJustify) col = right - len;
         else if (o.Alignment == taCenter) col = left + (right - left - len) / 2;
+        if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
+        if (chars.empty()) continue;
         pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
       }
     }
@@ -129,19 +160,36 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
   }
 }
 
+// Writes each page as it comes; only whether any page was written is kept.
 class TTextRenderer : public TRenderer {
 public:
-  void Render(const TPrintLog& log, std::ostream& out) override {
-    for (const TPrintPage& p : log.Pages) {
-      out << "--- Página " << p.Index << " ---\n";
-      for (const TPrintSection& s : p.Sections) RenderSection(s, out);
-    }
+  void Begin(const TPrintLog&, std::ostream& out) override {
+    FOut = &out;
+    FPages = 0;
+  }
+  void AddPage(const TPrintPage& p) override {
+    std::ostream& out = Out();
+    out << "--- Página " << p.Index << " ---\n";
+    for (const TPrintSection& s : p.Sections) RenderSection(s, out);
+    ++FPages;
+  }
+  void End(const TPrintLog& log) override {
+    std::ostream& out = Out();
     if (!log.Messages.empty()) {
-      if (!log.Pages.empty()) out << '\n';
+      if (FPages > 0) out << '\n';
       for (const TPrintMessage& m : log.Messages) out << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << '\n';
     }
     if (log.Cancelled) out << "Impressão cancelada pelo usuário.\n";
+    FOut = nullptr;
   }
+
+private:
+  std::ostream& Out() const {
+    if (!FOut) throw Exception("Saída de texto usada sem ter sido iniciada.");
+    return *FOut;
+  }
+  std::ostream* FOut = nullptr;
+  long long FPages = 0;
 };
 
 }  // namespace

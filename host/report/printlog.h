@@ -85,4 +85,17 @@ struct TPrintLog {
   bool Cancelled = false;             // progress answered a cancel at least once
 };
 
+// Takes a run's output as it is produced, so that a long book need not be
+// held whole: Begin with the log's heading (module, version, title, page
+// setup; no pages), then every page once it can no longer change, in order,
+// then End with the finished log (its messages and cancel flag; the pages
+// already handed over are no longer in it). A run that fails calls no End.
+class TPrintSink {
+public:
+  virtual ~TPrintSink() = default;
+  virtual void Begin(const TPrintLog& head) = 0;
+  virtual void Page(TPrintPage&& page) = 0;
+  virtual void End(const TPrintLog& tail) = 0;
+};
+
 }  // namespace nrw

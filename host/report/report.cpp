@@ -330,6 +330,8 @@ struct TnrwReport::Impl {
   int NoBreak = 0;                 // > 0 while the header or footer prints
   int Depth = 0;                   // nested RepPrintSection calls
   std::map<int, std::size_t> LastInstance;  // section -> index in the current page's sections
+  int PagesOpened = 0;             // pages of the run, also those handed to the sink
+  std::function<void(TPrintPage&&)> PageSink;
 
   explicit Impl(TnrwReport* owner) : R(owner) {}
   TnrwReport* R;
@@ -510,8 +512,10 @@ bool TnrwReport::Impl::OpenPage() {
   if (PageOpen) ClosePage();
   if (PageOpen) return false;
   R->FPageEndPending = false;
+  // The pages before the new one are final: a streaming run hands them over.
+  if (PageSink) R->FlushPages();
   TPrintPage page;
-  page.Index = int(R->FLog.Pages.size()) + 1;
+  page.Index = ++PagesOpened;
   page.PageNo = ++R->FPageNo;
   R->FLog.Pages.push_back(std::move(page));
   PageOpen = true;
@@ -588,6 +592,24 @@ void TnrwReport::SetCSLIsPageEnd(bool v) {
 }
 
 void TnrwReport::SetPageNo(int n) { FPageNo = n; }
+
+int TnrwReport::PageCount() const { return P->PagesOpened; }
+
+void TnrwReport::SetPageSink(std::function<void(TPrintPage&&)> sink) { P->PageSink = std::move(sink); }
+
+void TnrwReport::FlushPages() {
+  if (!P->PageSink) return;
+  // An open page may still grow: it stays in the log.
+  const std::size_t closed = FLog.Pages.size() - (P->PageOpen && !FLog.Pages.empty() ? 1 : 0);
+  if (closed == 0) return;
+  // Moved out of the log first, so that a sink that raises leaves the log
+  // consistent (the run fails anyway).
+  std::vector<TPrintPage> pages(std::make_move_iterator(FLog.Pages.begin()),
+                                std::make_move_iterator(FLog.Pages.begin() + std::ptrdiff_t(closed)));
+  FLog.Pages.erase(FLog.Pages.begin(), FLog.Pages.begin() + std::ptrdiff_t(closed));
+  if (FLog.Pages.empty()) P->LastInstance.clear();
+  for (TPrintPage& page : pages) P->PageSink(std::move(page));
+}
 
 void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
 

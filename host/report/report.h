@@ -116,6 +116,9 @@ public:
   TnpqPowerParam* GetParams() { return &FParams; }
   TnClientDataSet* DataSet() const { return FDataSet.get(); }
   void SetDataSet(std::unique_ptr<TnClientDataSet> ds);
+  // Hands the main query (or the table a module put in its place) to the
+  // caller; the report has none afterwards.
+  std::unique_ptr<TnClientDataSet> TakeDataSet() { return std::move(FDataSet); }
   TnpqSchema* Schema() { return &FSchema; }
 
   // ---- printing ----
@@ -131,7 +134,8 @@ public:
   // The next page gets number n + 1 (SetPageNo(0) restarts at 1).
   void SetPageNo(int n);
   int PageNo() const { return FPageNo; }
-  int PageCount() const { return int(FLog.Pages.size()); }
+  // Pages opened so far in the run (also those already handed to the page sink).
+  int PageCount() const;
   int PageHeaderHeight() const;
   void SetPageHeaderHeight(int h);
   int RemainingHeight() const;          // room left on the current page
@@ -170,9 +174,20 @@ public:
   void MsgMensagem(int kind, const std::string& text);
 
   // ---- result ----
+  // The print log. Without a page sink it holds every page of the run; with
+  // one it holds only the pages not yet handed over (the current page, which
+  // events may still refresh, and nothing before it).
   TPrintLog& Log() { return FLog; }
   // Ends the run: closes the open page.
   void Finish();
+
+  // Streaming: every page, once a later page has been opened (from then on
+  // nothing reaches it: refreshes, tops and striping read the current page
+  // only), is moved out of the log into the sink, in order. FlushPages hands
+  // over the pages still in the log (the run's end, after Finish). An empty
+  // sink (the default) keeps the whole log.
+  void SetPageSink(std::function<void(TPrintPage&&)> sink);
+  void FlushPages();
 
   // Text width in report units of a text in a font (real font metrics).
   static int TextWidth(const std::string& text, const TnpqFont& font);
