@@ -578,6 +578,23 @@ TEST_F(GeneralLedger, TitleVersionFolioAndConversionErrors) {
   EXPECT_THROW(Print({{"pCodigoEmpresa", "2"}, {"pAssinSocio", ""}}), std::exception);
 }
 
+// Both legal books refuse a period that starts after it ends, before any
+// query, with the system's message; a one-day period prints.
+TEST_F(GeneralLedger, BooksRefuseAStartAfterTheEnd) {
+  for (const char* modulo : {"nRptLedger", "nRptJournal"}) {
+    std::string mensagem;
+    try {
+      PrintModule(modulo, Db, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/02/2024"}, {"pDataFinal", "31/01/2024"}});
+    } catch (const std::exception& e) {
+      mensagem = e.what();
+    }
+    EXPECT_EQ(mensagem, "A Data Inicial deve ser menor que a Data Final!") << modulo;
+    EXPECT_NO_THROW(
+        PrintModule(modulo, Db, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "02/01/2024"}, {"pDataFinal", "02/01/2024"}}))
+        << modulo;
+  }
+}
+
 // The texts of every printed object, page by page.
 std::vector<std::vector<std::string>> Textos(const TPrintLog& log) {
   std::vector<std::vector<std::string>> out;

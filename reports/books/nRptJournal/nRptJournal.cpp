@@ -1109,6 +1109,7 @@ void TnRptJournal::ImprimirInterno() {
   FSaldoDebPag = FSaldoCredPag = 0;
   const TDateTime dataIni = StrToDate(Par("pDataInicial"));
   const TDateTime dataFim = StrToDate(Par("pDataFinal"));
+  if (dataIni > dataFim) throw Exception("A Data Inicial deve ser menor que a Data Final!");
   FModelo = StrToInt(Trim(Par("pModelo")));
   FGrafico = ParamInt(p, "pGrafico", 0);
   FIncDetalhado = ParamInt(p, "pIncDetalhado", 1);

@@ -1128,6 +1128,7 @@ void TnRptLedger::ImprimirInterno() {
   // 1. Parameters.
   FDataInicialParam = StrToDate(Par("pDataInicial"));
   FDataFinalParam = StrToDate(Par("pDataFinal"));
+  if (FDataInicialParam > FDataFinalParam) throw Exception("A Data Inicial deve ser menor que a Data Final!");
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();
   const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
