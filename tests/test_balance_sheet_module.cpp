@@ -411,6 +411,13 @@ TEST_F(BalanceSheet, PreviousDateMustBeEarlier) {
   EXPECT_NO_THROW(Print({{"pModeloBalanco", "4"}, {"pInclPeriodoAnt", "1"}, {"pDataBalancoAnt", "01/01/2025"}}));
   // A base date that is not a date ends the run before anything prints.
   EXPECT_THROW(Fx->Print(kModulo, {{"pDataFinal", "31/13/2024"}}), Exception);
+  // No base date at all: the run names the missing parameter.
+  try {
+    Fx->Print(kModulo, {});
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Preencha o campo obrigatório \"Data base\" (pDataFinal).");
+  }
 }
 
 TEST_F(BalanceSheet, SignaturesAndTheMissingConfigurationNotice) {

@@ -71,13 +71,23 @@ std::string ModuleVersion(const std::string& module, const std::string& modulesD
 namespace {
 
 // Sets the caller's values on the report's declared parameters.
-void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::string& module) {
+void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::string& module, bool exigirObrigatorios) {
   TnpqPowerParam* params = report.GetParams();
   for (const auto& [name, value] : req.Params) {
     TnpqParamItem* item = params->ParamUnCheck(name);
     if (!item || !item->Declared)
       throw Exception("Parâmetro '" + name + "' não existe no relatório " + module + ".");
     item->SetValue(value);
+  }
+  // Without a form (which asks for its enabled required fields itself), a
+  // parameter the definition marks as required must have a value before the
+  // module runs, so the user is told which one is missing.
+  if (!exigirObrigatorios) return;
+  for (const TDefParam& d : report.Definition().Params) {
+    if (!d.Required) continue;
+    TnpqParamItem* item = params->ParamUnCheck(d.Name);
+    if (!item || Trim(item->GetValue()).empty())
+      throw Exception("Preencha o campo obrigatório \"" + (d.Label.empty() ? d.Name : d.Label) + "\" (" + d.Name + ").");
   }
 }
 
@@ -144,7 +154,7 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
   auto report = std::make_unique<TnrwReport>(form.Definition());
   for (TnpqParamItem* item : form.Params()->Items())
     if (item->Declared) report->GetParams()->SetValues(item->Name(), item->GetValue());
-  AplicarParametros(*report, req, form.ModuleName());
+  AplicarParametros(*report, req, form.ModuleName(), false);
 
   // The run may change the globals; the form gets its own back afterwards.
   struct TRestaurar {
@@ -182,7 +192,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   TModuleInfo info = FindModule(req.Module, req.ModulesDir);
   TLoadedModule lib = LoadModule(info);
   std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, req.ModulesDir);
-  AplicarParametros(*report, req, info.Name);
+  AplicarParametros(*report, req, info.Name, true);
 
   TGlobalsGuard guard;
   if (!req.Database.empty()) {

@@ -1325,6 +1325,28 @@ bool CollatesAsBytes(const std::string& s) {
 }
 
 std::string CollationKey(const std::string& s) {
+  // ASCII texts (the common case): one buffer, no intermediate strings.
+  bool ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    const std::size_t n = s.size();
+    std::string key(n * 4 + 3, '\0');
+    char* k = key.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      char c = s[i];
+      bool lower = c >= 'a' && c <= 'z';
+      bool upper = c >= 'A' && c <= 'Z';
+      k[i] = lower ? char(c - 'a' + 'A') : c;
+      k[n + 1 + i] = 1;
+      k[2 * n + 2 + i] = char(1 + (upper ? 1 : 0));
+    }
+    std::memcpy(k + 3 * n + 3, s.data(), n);
+    return key;
+  }
   std::string primary, accents, cases;
   primary.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
