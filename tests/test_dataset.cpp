@@ -902,6 +902,21 @@ TEST(DataSet, TextsSortInReadingOrder) {
   ASSERT_LT(std::size_t(pos) + 1, got.size());
   EXPECT_EQ(got[std::size_t(pos) - 1], "Autopeças");
   EXPECT_EQ(got[std::size_t(pos) + 1], "banco");
+  // One-case columns sort on their bytes; a column where that would differ
+  // (lower case beside "_", which lies between the cases in bytes) does not.
+  for (const std::vector<std::string>& caso :
+       {std::vector<std::string>{"k10", "k2", "k_"}, std::vector<std::string>{"aa", "a_", "b"},
+        std::vector<std::string>{"A_", "AA", "B"}}) {
+    TnClientDataSet t;
+    t.FieldDefs().Add("S", ftString, 10);
+    t.CreateDataSet();
+    for (auto it = caso.rbegin(); it != caso.rend(); ++it) t.AppendRecord({Variant(*it)});
+    t.SetIndexFieldNames("S");
+    std::vector<std::string> ordem = Column(t, "S");
+    std::vector<std::string> esperado = caso;
+    std::sort(esperado.begin(), esperado.end(), [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; });
+    EXPECT_EQ(ordem, esperado);
+  }
   // Filters compare texts in the same order.
   ds.SetFilter("S < 'B'");
   ds.SetFiltered(true);

@@ -436,18 +436,17 @@ struct TnClientDataSet::Impl {
             return a.D < b.D;
           });
     } else if (strs) {
-      // Texts sort in reading order (AnsiCompareStr). Codes and upper-case
-      // ASCII texts order as their bytes do; other columns sort on their
+      // Texts sort in reading order (AnsiCompareStr). Codes and ASCII texts
+      // in one case order as their bytes do; other columns sort on their
       // collation keys, built once per row.
       std::vector<std::string> keys;
-      bool bytes = true;
+      unsigned traits = 0;
       for (uint32_t id : ids) {
         const Variant& v = Row(id)[f];
-        if (!v.IsNull() && !CollatesAsBytes(v.BlobBytes())) {
-          bytes = false;
-          break;
-        }
+        if (!v.IsNull()) traits |= CollationTraits(v.BlobBytes());
+        if (!TraitsCollateAsBytes(traits)) break;
       }
+      const bool bytes = TraitsCollateAsBytes(traits);
       if (!bytes) {
         keys.resize(RowCount());
         for (uint32_t id : ids) {

@@ -1318,10 +1318,19 @@ TCollChar NextCollChar(const std::string& s, std::size_t& i) {
 
 }  // namespace
 
-bool CollatesAsBytes(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80 || (c >= 'a' && c <= 'z')) return false;
-  return true;
+unsigned CollationTraits(const std::string& s) {
+  unsigned t = 0;
+  for (unsigned char c : s) {
+    if (c >= 0x80)
+      t |= 1u;
+    else if (c >= 'a' && c <= 'z')
+      t |= 2u;
+    else if (c >= 'A' && c <= 'Z')
+      t |= 4u;
+    else if (c >= 0x5B && c <= 0x60)
+      t |= 8u;
+  }
+  return t;
 }
 
 std::string CollationKey(const std::string& s) {

@@ -93,9 +93,15 @@ bool AnsiSameText(const std::string& a, const std::string& b); // case-insensiti
 int AnsiCompareStr(const std::string& a, const std::string& b);
 // A byte string whose byte order is AnsiCompareStr's order, for sorting many texts.
 std::string CollationKey(const std::string& s);
-// True when a text orders among such texts exactly as its bytes do (ASCII
-// without lower-case letters): its key need not be built.
-bool CollatesAsBytes(const std::string& s);
+// What in a text can make its reading order differ from its bytes' order:
+// bit 1 a non-ASCII byte, 2 a lower-case letter, 4 an upper-case letter,
+// 8 one of "[\]^_`" (between the two cases in bytes).
+unsigned CollationTraits(const std::string& s);
+// True when texts whose traits, or-ed together, are `traits` order exactly as
+// their bytes do (ASCII in one case, or without letters): no keys needed.
+inline bool TraitsCollateAsBytes(unsigned traits) {
+  return !(traits & 1u) && (!(traits & 2u) || !(traits & 12u));
+}
 int Utf8Length(const std::string& s);                      // characters
 std::string Copy(const std::string& s, int index1, int count); // 1-based, in characters
 int Pos(const std::string& sub, const std::string& s);     // 1-based character position, 0 = absent
