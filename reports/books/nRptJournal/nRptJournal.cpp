@@ -38,66 +38,6 @@ const char* const kMascara = "##,###,##0.00";
 
 std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 
-// The text output gives every character a column of 6 report units: a text
-// fits its label there when it has at most Width / 6 characters.
-constexpr int kUnidadesPorCaractere = 6;
-
-// The text as characters (UTF-8 sequences).
-std::vector<std::string> Caracteres(const std::string& texto) {
-  std::vector<std::string> c;
-  for (std::size_t i = 0; i < texto.size();) {
-    std::size_t n = 1;
-    const unsigned char b = static_cast<unsigned char>(texto[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
-    n = std::min(n, texto.size() - i);
-    c.push_back(texto.substr(i, n));
-    i += n;
-  }
-  return c;
-}
-
-// Appends to `out` one paragraph broken at blanks into lines that satisfy
-// `cabe`; a word that does not fit a line alone is cut by characters. Blanks
-// at a break are dropped.
-template <class TCabe>
-void QuebrarParagrafo(const std::string& texto, const TCabe& cabe, std::vector<std::string>& out) {
-  if (cabe(texto)) {
-    out.push_back(texto);
-    return;
-  }
-  std::string linha;
-  std::size_t i = 0;
-  const std::size_t n = texto.size();
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && texto[j] == ' ') ++j;
-    std::size_t k = j;
-    while (k < n && texto[k] != ' ') ++k;
-    if (j == k) break;  // blanks at the end
-    const std::string brancos = texto.substr(i, j - i), palavra = texto.substr(j, k - j);
-    i = k;
-    if (cabe(linha + brancos + palavra)) {
-      linha += brancos + palavra;
-      continue;
-    }
-    if (!linha.empty()) out.push_back(linha);
-    linha.clear();
-    if (cabe(palavra)) {
-      linha = palavra;
-      continue;
-    }
-    for (const std::string& c : Caracteres(palavra)) {
-      if (!linha.empty() && !cabe(linha + c)) {
-        out.push_back(linha);
-        linha.clear();
-      }
-      linha += c;
-    }
-  }
-  if (!linha.empty() || out.empty()) out.push_back(linha);
-}
 
 int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
   std::string t = Trim(p->GetValues(name));
@@ -134,7 +74,6 @@ private:
   void TransportarSaldoFolha(bool mostrar);
   void ImprimirFolhaEmBranco(int empresa, bool verso);
   void QuebrarTextoLancamento();
-  void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta);
   double ConverterValorMoeda(double v, TDateTime d);
   double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
@@ -371,7 +310,7 @@ void TnRptJournal::QuebrarTextoLancamento() {
   // fits stays one line.
   auto quebrar = [&](std::vector<std::string>& v, const char* nome) {
     TnpqLabel* l = Report->LabelByName(nome);
-    if (l && l->Visible) QuebrarNaLargura(v, l);
+    if (l && l->Visible) livros::QuebrarNaLargura(v, l);
   };
   if (FModelo == 1) {
     quebrar(l1, "Memorando1");
@@ -398,20 +337,6 @@ void TnRptJournal::QuebrarTextoLancamento() {
   Par("R10", r10);
 }
 
-// Breaks a column's lines so that each fits its label both on the printed
-// page (measured in the label's font) and in the text output (at most
-// Width / 6 characters). Line breaks of the text stay.
-void TnRptJournal::QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
-  const int largura = etiqueta->Width;
-  const int maximo = std::max(1, largura / kUnidadesPorCaractere);
-  const TnpqFont fonte = etiqueta->Font;
-  auto cabe = [&](const std::string& t) {
-    return Utf8Length(t) <= maximo && TnrwReport::TextWidth(t, fonte) <= largura;
-  };
-  std::vector<std::string> out;
-  for (const std::string& l : linhas) QuebrarParagrafo(l, cabe, out);
-  linhas = std::move(out);
-}
 
 double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
   if (FCodigoMoeda == 0 || FGerarSaldoMoedaFuncional) return v;

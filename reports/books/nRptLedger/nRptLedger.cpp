@@ -422,23 +422,9 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
   if (FImprimirGrafico == 1) {
     if (Utf8Length(texto) > 50 && rotulo) Report->WrapText(linhas, rotulo, true, true);
   } else if (rotulo) {
-    // Fixed pitch, one character per 6 report units: a history longer than
-    // its column goes on to the next lines, broken between words, so a legal
-    // book never loses part of a history.
-    const int n = std::max(1, rotulo->Width / 6);
-    std::vector<std::string> quebradas;
-    for (const std::string& linha : linhas) {
-      std::string resto = linha;
-      while (Utf8Length(resto) > n) {
-        std::string parte = Copy(resto, 1, n + 1);
-        std::size_t corte = parte.rfind(' ');
-        int tam = corte == std::string::npos || corte == 0 ? n : Utf8Length(parte.substr(0, corte));
-        quebradas.push_back(TrimRight(Copy(resto, 1, tam)));
-        resto = TrimLeft(Copy(resto, tam + 1, Utf8Length(resto)));
-      }
-      quebradas.push_back(resto);
-    }
-    linhas.swap(quebradas);
+    // A history longer than its column goes on to the next lines, broken
+    // between words, so a legal book never loses part of a history.
+    livros::QuebrarNaLargura(linhas, rotulo);
   }
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     Par("R2", linhas[i]);

@@ -1,5 +1,6 @@
 // Page routines shared by the legal books (journal, general ledger): the
-// diagonal of "**" that closes the last page of a company.
+// diagonal of "**" that closes the last page of a company, and text broken to
+// a column.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,5 +16,11 @@ namespace nrw::livros {
 // fits. The variable ends holding the last step's text ('' when none).
 void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::string& var,
                          const std::vector<int>& blocoFechamento);
+
+// Breaks a column's lines so that each fits its label both on the printed
+// page (measured in the label's font) and in the text output (at most Width / 6
+// characters), between words; a word too long for a line is cut by
+// characters. Line breaks of the text stay.
+void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta);
 
 }  // namespace nrw::livros
