@@ -476,8 +476,8 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Name = "Construtora Horizonte Ltda";
         c.Kind = kCon;
         c.CapitalCents = 80000000;
-        c.Branches = {Branch(1, "Construtora Horizonte - Matriz", "MATRIZ", 4106902, 1, "Rua XV de Novembro", "700", "Centro", "80020310", {2014, 2, 10}),
-                      Branch(2, "Obra Residencial Jardim Londrina", "OBRALDA", 4113700, 1, "Rua Sergipe", "1200", "Centro", "86010360", {kDemoFirstYear, 4, 3})};
+        c.Branches = {Branch(1, "Construtora Horizonte - Matriz", "MATRIZ", 4106902, 1, "XV de Novembro", "700", "Centro", "80020310", {2014, 2, 10}),
+                      Branch(2, "Obra Residencial Jardim Londrina", "OBRALDA", 4113700, 1, "Sergipe", "1200", "Centro", "86010360", {kDemoFirstYear, 4, 3})};
         c.Branches[1].TipoInscr = 3;
         c.ProfitLossRoles = false;
         c.NumeroDcto = 1;
@@ -491,7 +491,7 @@ std::vector<TCompanyDef> CompanyDefs(int count, TRandom& rnd) {
         c.Name = "Empresa Demonstração " + std::to_string(code) + " Ltda";
         c.Kind = kCom;
         c.CapitalCents = 20000000;
-        c.Branches = {Branch(1, c.Name + " - Matriz", "MATRIZ", cities[k], 1, "Rua das Flores", std::to_string(100 + 7 * code), districts[k],
+        c.Branches = {Branch(1, c.Name + " - Matriz", "MATRIZ", cities[k], 1, "das Flores", std::to_string(100 + 7 * code), districts[k],
                              Pad(10000000 + code * 1234567 % 89999999, 8), {2016, 1, 4})};
         break;
       }

@@ -864,4 +864,379 @@ TEST(JournalLayout, ColumnsHoldTheirTextsAndNeverOverlap) {
       }
 }
 
+// ---------------------------------------------------------------- books as filed
+
+// Company 1: three branches, branch 3 closed on 30/09/2024, branches 1 and 2
+// open; entries on 10/03, 15/09 (branch 3), 15/10 and 20/12/2024 and
+// 01/02/2025. Company 2: both branches closed, the last on 30/09/2024.
+// Company 3: front and back for its ledger only (book kind 12); company 4:
+// front and back for its journal (book kind 13); one entry each, in
+// different cities. Company 5: consolidates its cash account 10 (1.1.02)
+// beside a bank account 11 (1.1.01); branches 1 "MATRIZ" and 2 "FILIAL".
+// Company 6: three entries of 10,00 converted at 3,00 a euro.
+const char* kLivrosFixture = R"SQL(
+insert into MUNICIPIO (SIGLAESTADO, CODIGOMUNIC, NOMEMUNIC) values ('SP', 3550308, 'São Paulo'),
+  ('AL', 2704302, 'Maceió');
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Aurora Filiais Ltda'), (2, 'Encerrada Ltda'),
+  (3, 'Razão Frente Verso Ltda'), (4, 'Diário Frente Verso Ltda'), (5, 'Caixa Filiais Ltda'), (6, 'Euro Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, CODIGOMUNIC, APELIDOESTAB,
+  DATAINICIOATIV, DATAENCERATIV) values
+  (1, 1, '11222333000181', 2, 'SP', 3550308, 'MATRIZ', '2020-01-01', null),
+  (1, 2, '11222333000262', 2, 'SP', 3550308, 'RIO', '2021-01-01', null),
+  (1, 3, '11222333000343', 2, 'SP', 3550308, 'BH', '2019-05-02', '2024-09-30'),
+  (2, 1, '11222333000424', 2, 'SP', 3550308, 'MATRIZ', '2020-01-01', '2024-06-30'),
+  (2, 2, '11222333000505', 2, 'SP', 3550308, 'FILIAL', '2020-01-01', '2024-09-30'),
+  (3, 1, '11222333000686', 2, 'AL', 2704302, 'MATRIZ', null, null),
+  (4, 1, '11222333000767', 2, 'SP', 3550308, 'MATRIZ', null, null),
+  (5, 1, '11222333000848', 2, 'SP', 3550308, 'MATRIZ', null, null),
+  (5, 2, '11222333000929', 2, 'SP', 3550308, 'FILIAL', null, null),
+  (6, 1, '11222333001062', 2, 'SP', 3550308, 'MATRIZ', null, null);
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values (1, 'Venda'), (3, 'Recebimentos do dia'),
+  (4, 'Pagamentos do dia');
+insert into CFGEMPRESACTB (CODIGOEMPRESA, CONSOLIDACONTACAIXA) values (5, 1);
+insert into DEFPLANOESPEC (CODIGOEMPRESA, TIPOCONTA, CONTACTB, CODIGOHISTCTBDEB, CODIGOHISTCTBCRED) values
+  (5, 3, 10, 3, 4);
+insert into CONTROLELIVRO (CODIGOEMPRESA, CODIGOESTAB, TIPOLIVRO, FRENTEVERSO) values (3, 1, 12, 1), (4, 1, 13, 1);
+insert into CONTADOR (CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG, SIGLAESTADO) values
+  (7, 'Carla Contadora', '12345678909', '123456/O-8', 'SP');
+insert into MOEDA (CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO) values (3, 'Euro', 'EUR', 1);
+insert into COTACAO (CODIGOMOEDA, DATACOTACAO, VALORCOTACAO) values (3, '2024-03-29', 3.0);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
+  select E.CODIGOEMPRESA, C.CONTACTB, C.CLASSIFCONTA, C.DESCRCONTA, C.TIPOCONTA, C.NATURSALDO from EMPRESA E,
+  (select 1 CONTACTB, '1' CLASSIFCONTA, 'ATIVO' DESCRCONTA, 1 TIPOCONTA, 1 NATURSALDO
+   union all select 10, '1.1.02', 'Caixa', 2, 1 union all select 11, '1.1.01', 'Banco', 2, 1
+   union all select 3, '3', 'RECEITAS', 1, 2 union all select 31, '3.1.01', 'Receitas', 2, 2) C;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values
+  (1, 1, 1, '2024-03-10', 11, 31, 100.00, 1, 'março', ''),
+  (1, 2, 3, '2024-09-15', 11, 31, 200.00, 1, 'setembro', ''),
+  (1, 3, 2, '2024-10-15', 11, 31, 300.00, 1, 'outubro', ''),
+  (1, 4, 1, '2024-12-20', 11, 31, 400.00, 1, 'dezembro', ''),
+  (1, 5, 2, '2025-02-01', 11, 31, 500.00, 1, 'fevereiro', ''),
+  (2, 1, 1, '2024-05-05', 11, 31, 50.00, 1, 'maio', ''),
+  (2, 2, 2, '2024-09-10', 11, 31, 60.00, 1, 'setembro', ''),
+  (3, 1, 1, '2024-03-04', 11, 31, 70.00, 1, 'razão', ''),
+  (4, 1, 1, '2024-03-05', 11, 31, 80.00, 1, 'diário', ''),
+  (5, 1, 2, '2024-03-04', 11, 31, 5.00, 1, 'banco', ''),
+  (5, 2, 1, '2024-03-04', 10, 31, 30.00, 1, 'caixa', ''),
+  (5, 3, 1, '2024-03-04', 10, 31, 20.00, 1, 'caixa', ''),
+  (5, 4, 2, '2024-03-05', 11, 31, 6.00, 1, 'banco', ''),
+  (5, 5, 1, '2024-03-05', 10, 31, 40.00, 1, 'caixa', ''),
+  (5, 6, 2, '2024-03-05', 10, 31, 25.00, 1, 'caixa', ''),
+  (6, 1, 1, '2024-03-04', 11, 31, 10.00, 1, 'a', ''),
+  (6, 2, 1, '2024-03-04', 11, 31, 10.00, 1, 'b', ''),
+  (6, 3, 1, '2024-03-04', 11, 31, 10.00, 1, 'c', '');
+)SQL";
+
+TPrintResult PrintJournal(const FixtureDb& db, TParams extra) {
+  TParams p = {{"pModelo", "1"}, {"pOrdenarDetalhado", "2"}};
+  for (auto& e : extra) p.push_back(e);
+  return db.Print("nRptJournal", p);
+}
+
+// The "Período" of every page header, in order, once per company.
+std::vector<std::string> Periodos(const TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 1) {
+        const std::string t = Obj(s, "EtqEmpresa") + ": " + Obj(s, "EtqPeriodo");
+        if (out.empty() || out.back() != t) out.push_back(t);
+      }
+  return out;
+}
+
+// The entry lines of the export (dates and the amount of each side), in order.
+std::vector<std::string> Lancamentos(TnClientDataSet* ds) {
+  std::vector<std::string> out;
+  for (const Row& r : ExportRows(ds))
+    if (!r.Data.empty() && r.Historico != "Totais do Dia ")
+      out.push_back(r.Data + " " + Trim(r.Debito) + "/" + Trim(r.Credito));
+  return out;
+}
+
+TEST(JournalBooks, CompanyBookIsClippedByTheActivityOfAllItsBranches) {
+  FixtureDb db({kLivrosFixture});
+  // 2024: company 1 is still active at the end of the year (two branches
+  // open): every entry of the year once, on both sides. Company 2's last
+  // branch closed on 30/09/2024.
+  TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/01/2024"},
+                                     {"pDataFinal", "31/12/2024"}});
+  EXPECT_EQ(Periodos(r.Log), (std::vector<std::string>{"Aurora Filiais Ltda: Período: 01/01/2024 a 31/12/2024",
+                                                       "Encerrada Ltda: Período: 01/01/2024 a 30/09/2024"}));
+  EXPECT_EQ(Lancamentos(r.Export.get()),
+            (std::vector<std::string>{"10/03/2024 100,00/", "10/03/2024 /100,00", "15/09/2024 200,00/",
+                                      "15/09/2024 /200,00", "15/10/2024 300,00/", "15/10/2024 /300,00",
+                                      "20/12/2024 400,00/", "20/12/2024 /400,00", "05/05/2024 50,00/",
+                                      "05/05/2024 /50,00", "10/09/2024 60,00/", "10/09/2024 /60,00"}));
+  // 2025: company 1 prints its year; company 2, closed before it began,
+  // prints nothing at all.
+  r = PrintJournal(db, {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/01/2025"}, {"pDataFinal", "31/12/2025"}});
+  EXPECT_EQ(Periodos(r.Log), (std::vector<std::string>{"Aurora Filiais Ltda: Período: 01/01/2025 a 31/12/2025"}));
+  EXPECT_EQ(Lancamentos(r.Export.get()), (std::vector<std::string>{"01/02/2025 500,00/", "01/02/2025 /500,00"}));
+  // The per-branch books: branch 3 is clipped at its own closing date and
+  // prints nothing for 2025.
+  r = PrintJournal(db, {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pDataInicial", "01/01/2025"},
+                        {"pDataFinal", "31/12/2025"}});
+  int paginasBh = 0;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      paginasBh += s.Number == 1 && Obj(s, "EtqEstab").find("BH") != std::string::npos;
+  EXPECT_EQ(paginasBh, 0);
+  EXPECT_EQ(Lancamentos(r.Export.get()), (std::vector<std::string>{"01/02/2025 500,00/", "01/02/2025 /500,00"}));
+}
+
+// The sections of each page of a run.
+std::vector<std::vector<const TPrintSection*>> Paginas(const TPrintLog& log) {
+  std::vector<std::vector<const TPrintSection*>> out;
+  for (const TPrintPage& p : log.Pages) {
+    out.emplace_back();
+    for (const TPrintSection& s : p.Sections) out.back().push_back(&s);
+  }
+  return out;
+}
+
+bool TemSecao(const std::vector<const TPrintSection*>& pagina, int numero) {
+  for (const TPrintSection* s : pagina)
+    if (s->Number == numero) return true;
+  return false;
+}
+
+TEST(JournalBooks, FrontAndBackParityPerBookAfterTheClosingBlock) {
+  FixtureDb db({kLivrosFixture});
+  // Company 3 keeps its ledger front and back, not its journal: one page.
+  // Company 4 keeps its journal front and back: its one page gets a blank
+  // back page of its own, although the run's second page is even; the
+  // recognition and signatures close the book on its last written page,
+  // together, and the back page holds nothing of them.
+  for (const char* grafico : {"0", "1"}) {
+    SCOPED_TRACE(grafico);
+    TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "3-4"}, {"pDataInicial", "01/03/2024"},
+                                       {"pDataFinal", "31/03/2024"}, {"pGrafico", grafico},
+                                       {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."},
+                                       {"pAssinCont", "1"}, {"pCodigoCont", "7"}});
+    const auto paginas = Paginas(r.Log);
+    ASSERT_EQ(paginas.size(), 3u);
+    EXPECT_EQ(Obj(*paginas[0][0], "EtqEmpresa"), "Razão Frente Verso Ltda");
+    for (std::size_t i : {1u, 2u}) EXPECT_EQ(Obj(*paginas[i][0], "EtqEmpresa"), "Diário Frente Verso Ltda");
+    EXPECT_TRUE(TemSecao(paginas[1], 26));
+    EXPECT_TRUE(TemSecao(paginas[1], 27));
+    EXPECT_TRUE(TemSecao(paginas[1], 29));
+    bool emBranco = false;
+    for (const TPrintSection* s : paginas[2]) {
+      EXPECT_TRUE(s->Number == 1 || s->Number == 8 || s->Number == 11 || s->Number == 17) << s->Number;
+      emBranco |= s->Number == 17 && Obj(*s, "Etiqueta26").find("E M     B R A N C O") != std::string::npos;
+    }
+    EXPECT_TRUE(emBranco);
+    for (const TPrintSection* s : paginas[1])
+      if (s->Number == 27) {
+        EXPECT_EQ(Obj(*s, "DataRec"), "São Paulo - SP, 31 de março de 2024");
+      }
+  }
+}
+
+TEST(JournalBooks, ClosingBlockAfterABlockedLastCompanyIsTheLastPrintedCompanys) {
+  // Company 3 (Maceió) prints; company 4 is left out by its entry
+  // differences: the closing block is company 3's, in its city and period.
+  FixtureDb db({kLivrosFixture, R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values (4, 9, 1, '2024-03-06', 11, null, 1.00, 1, '', '');
+)SQL"});
+  TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "3-4"}, {"pDataInicial", "01/03/2024"},
+                                     {"pDataFinal", "31/03/2024"},
+                                     {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."}});
+  ASSERT_EQ(r.Log.Messages.size(), 1u);
+  std::vector<std::string> datas, empresas;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 27) datas.push_back(Obj(s, "DataRec"));
+      if (s.Number == 1) empresas.push_back(Obj(s, "EtqEmpresa"));
+    }
+  EXPECT_EQ(datas, std::vector<std::string>{"Maceió - AL, 31 de março de 2024"});
+  for (const std::string& e : empresas) EXPECT_EQ(e, "Razão Frente Verso Ltda");
+}
+
+TEST(JournalBooks, ConsolidatedCashLinesShowTheirOwnBranchOrNone) {
+  // Order 3 prints the bank line (branch 2) just before the cash lines. On
+  // 04/03 the cash entries are all of branch 1; on 05/03 of both branches.
+  FixtureDb db({kLivrosFixture});
+  TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "5"}, {"pOrdenarDetalhado", "3"},
+                                     {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}});
+  std::vector<std::string> caixa;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 9 && Obj(s, "Memorando1") == "Recebimentos do dia")
+        caixa.push_back(Obj(s, "Etiqueta17") + " " + Trim(Obj(s, "EtqDebito")) + " [" + Obj(s, "EtqValorFilialD0") +
+                        "]");
+  EXPECT_EQ(caixa, (std::vector<std::string>{"04/03/2024 50,00 [1 - MATRIZ]", "05/03/2024 65,00 []"}));
+}
+
+TEST(JournalBooks, TotalsUnderACurrencyAddTheAmountsAsPrinted) {
+  // 10,00 at 3,00 a euro prints 3,33: three of them total 9,99.
+  FixtureDb db({kLivrosFixture});
+  for (const char* modelo : {"1", "2"}) {
+    SCOPED_TRACE(modelo);
+    TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "6"}, {"pModelo", modelo}, {"pGrafico", "1"},
+                                       {"pCodigoMoeda", "3"}, {"pDataInicial", "01/03/2024"},
+                                       {"pDataFinal", "31/03/2024"}});
+    std::vector<std::string> linhas, totais;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 9) linhas.push_back(Trim(Obj(s, "EtqDebito")) + Trim(Obj(s, "EtqCredito")));
+        if (s.Number == 14) linhas.push_back(Obj(s, "EtqValorS1"));
+        if (s.Number == 12) totais.push_back(Trim(Obj(s, "EtqTotDeb")) + "/" + Trim(Obj(s, "EtqTotCred")));
+      }
+    EXPECT_EQ(linhas, std::vector<std::string>(std::string(modelo) == "1" ? 6 : 3, "3,33"));
+    EXPECT_EQ(totais, std::vector<std::string>{std::string(modelo) == "1" ? "9,99/9,99" : "/9,99"});
+  }
+}
+
+// Company 7 consolidates its cash account 10; three days, each with cash
+// receipts and payments and 45 entries from suppliers to revenue whose
+// histories take two or three lines.
+std::string TransporteFixture() {
+  std::string sql = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (7, 'Transporte Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (7, 1, '11222333000181', 2, 'SP', 'MATRIZ');
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values (1, 'Venda conforme nota fiscal de produtor rural'),
+  (3, 'Recebimentos do dia'), (4, 'Pagamentos do dia');
+insert into CFGEMPRESACTB (CODIGOEMPRESA, CONSOLIDACONTACAIXA) values (7, 1);
+insert into DEFPLANOESPEC (CODIGOEMPRESA, TIPOCONTA, CONTACTB, CODIGOHISTCTBDEB, CODIGOHISTCTBCRED) values
+  (7, 3, 10, 3, 4);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (7, 1, '1', 'ATIVO', 1, 1), (7, 10, '1.1.01', 'Caixa', 2, 1), (7, 2, '2', 'PASSIVO', 1, 2),
+  (7, 21, '2.1.01', 'Fornecedores', 2, 2), (7, 3, '3', 'RECEITAS', 1, 2), (7, 31, '3.1.01', 'Receitas', 2, 2);
+)SQL";
+  int chave = 0;
+  for (int dia = 1; dia <= 3; ++dia) {
+    const std::string data = "'2024-04-0" + std::to_string(dia) + "'";
+    auto lcto = [&](int deb, int cred, double valor, const std::string& complemento) {
+      sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+             "VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values (7, " +
+             std::to_string(++chave) + ", 1, " + data + ", " + std::to_string(deb) + ", " + std::to_string(cred) +
+             ", " + std::to_string(std::lround(valor * 100) / 100) + "." +
+             (std::lround(valor * 100) % 100 < 10 ? "0" : "") + std::to_string(std::lround(valor * 100) % 100) +
+             ", 1, '" + complemento + "', '');\n";
+    };
+    for (int k = 1; k <= 3; ++k) lcto(10, 31, 100.0 * k + dia, "recebido em caixa");
+    for (int k = 1; k <= 2; ++k) lcto(21, 10, 37.5 * k, "pago em caixa");
+    for (int k = 1; k <= 45; ++k)
+      lcto(21, 31, 10.0 * k + 0.37 * dia,
+           "NF " + std::to_string(1000 + k) + " Distribuidora Central de Alimentos e Bebidas do Nordeste Ltda" +
+               (k % 2 ? " - entrega parcial conforme pedido de compra" : ""));
+  }
+  return sql;
+}
+
+TEST(JournalBooks, CarriedBalanceIsTheRunningTotalOnEveryPage) {
+  FixtureDb db({TransporteFixture().c_str()});
+  for (const char* ordem : {"1", "3"}) {
+    SCOPED_TRACE(ordem);
+    TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "7"}, {"pGrafico", "1"}, {"pOrdenarDetalhado", ordem},
+                                       {"pDataInicial", "01/04/2024"}, {"pDataFinal", "30/04/2024"}});
+    ASSERT_GE(r.Log.Pages.size(), 4u);
+    // On every page: the balance brought ("Saldo Transportado:") plus the
+    // credits less the debits printed on the page since the last day total
+    // is the balance carried ("Saldo a Transportar:").
+    double saldo = 0;
+    int transportes = 0, caixa = 0, quebrasNoHistorico = 0;
+    std::string carregado;
+    for (const TPrintPage& p : r.Log.Pages) {
+      bool primeiraLinha = true;
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 25 && Obj(s, "Etiqueta35") == "Saldo Transportado:") {
+          EXPECT_EQ(Obj(s, "EtqSaldoValor"), carregado) << "page " << p.Index;
+        } else if (s.Number == 25) {
+          EXPECT_EQ(Obj(s, "Etiqueta35"), "Saldo a Transportar:");
+          EXPECT_EQ(Obj(s, "EtqSaldoValor"), FormatFloat("##,###,##0.00", saldo)) << "page " << p.Index;
+          carregado = Obj(s, "EtqSaldoValor");
+          ++transportes;
+        } else if (s.Number == 9) {
+          saldo += Num(Obj(s, "EtqCredito")) - Num(Obj(s, "EtqDebito"));
+          caixa += Obj(s, "Memorando1").find("do dia") != std::string::npos;
+          // A page that begins inside an entry: the history goes on here.
+          if (primeiraLinha && Obj(s, "Etiqueta17").empty()) ++quebrasNoHistorico;
+          primeiraLinha = false;
+        } else if (s.Number == 12) {
+          saldo = 0;
+        }
+      }
+    }
+    EXPECT_GE(transportes, 3);
+    EXPECT_EQ(caixa, 6);
+    if (std::string(ordem) == "3") {
+      EXPECT_GE(quebrasNoHistorico, 1);
+    }
+  }
+}
+
+TEST(JournalBooks, AnAccountHeadingKeepsItsFirstLine) {
+  FixtureDb db({TransporteFixture().c_str()});
+  for (const char* grafico : {"0", "1"}) {
+    TPrintResult r = PrintJournal(db, {{"pCodigoEmpresa", "7"}, {"pGrafico", grafico}, {"pOrdenarDetalhado", "2"},
+                                       {"pDataInicial", "01/04/2024"}, {"pDataFinal", "30/04/2024"}});
+    for (const TPrintPage& p : r.Log.Pages) {
+      int ultimoCabecalho = -1, ultimaLinha = -1;
+      for (std::size_t i = 0; i < p.Sections.size(); ++i) {
+        if (p.Sections[i].Number == 10) ultimoCabecalho = int(i);
+        if (p.Sections[i].Number == 9) ultimaLinha = int(i);
+      }
+      if (ultimoCabecalho >= 0) {
+        EXPECT_LT(ultimoCabecalho, ultimaLinha) << "grafico " << grafico << " page " << p.Index;
+      }
+    }
+  }
+}
+
+// The journal of the demo database, as filed: by company and per branch,
+// both models and layouts: no text outside its box, no texts overlapping.
+TEST_F(JournalDemo, EveryTextHoldsInItsBoxAndTheHeaderShowsTheWholeBranch) {
+  struct Caso {
+    const char *Empresa, *Modelo, *Grafico, *PorFilial;
+  } casos[] = {{"1", "1", "0", "1"}, {"1", "1", "1", "0"}, {"1", "2", "1", "1"}, {"4", "2", "0", "0"},
+               {"3", "1", "1", "0"}};
+  bool filialRio = false;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Empresa) + c.Modelo + c.Grafico + c.PorFilial);
+    TPrintResult r = Print({{"pCodigoEmpresa", c.Empresa}, {"pModelo", c.Modelo}, {"pGrafico", c.Grafico},
+                            {"pImpRelCadaFilial", c.PorFilial}, {"pDataInicial", "01/03/2023"},
+                            {"pDataFinal", "10/03/2023"},
+                            {"pImpReconhecimento", "Reconhecemos a exatidão do presente livro."}, {"pAssinSocio", "1"}});
+    ASSERT_FALSE(r.Log.Pages.empty());
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+        for (const std::string& o : TextsOutsideTheirBox(s)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+        if (s.Number == 1) {
+          filialRio |= Obj(s, "EtqEstab") == "Estabelecimento: 0002 - Comercial Aurora - Filial Rio de Janeiro";
+          EXPECT_EQ(Obj(s, "EtqEndereco").rfind("Rua Rua", 0), std::string::npos) << Obj(s, "EtqEndereco");
+        }
+      }
+  }
+  EXPECT_TRUE(filialRio);
+  // Company 4's address, as its header prints it.
+  TPrintResult r = Print({{"pCodigoEmpresa", "4"}, {"pModelo", "2"}});
+  ASSERT_FALSE(r.Log.Pages.empty());
+  EXPECT_EQ(Obj(r.Log.Pages[0].Sections[0], "EtqEndereco"), "Rua XV de Novembro, 700");
+}
+
+TEST_F(JournalDemo, TextOutputKeepsTheBlankPageCaptionsWhole) {
+  // A period without movement, and a front-and-back book's back page.
+  const CmdResult r = RunCmd(Nrw() + " print nRptJournal --db " + Quote(Demo) +
+                             " -p pCodigoEmpresa=1 -p pModelo=1 -p pDataInicial=01/01/2030 -p pDataFinal=31/01/2030");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("P E R Í O D O    S E M    M O V I M E N T O"), std::string::npos);
+}
+
+TEST_F(JournalDemo, ClosingBlockAfterABlockedLastCompanyCarriesTheCityOfTheCompanyThatPrinted) {
+  TPrintResult r = Print({{"pModelo", "2"}, {"pCodigoEmpresa", "1-2"},
+                          {"pImpReconhecimento", "Reconhecemos a exatidão do presente livro."}});
+  std::vector<std::string> datas;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 27) datas.push_back(Obj(s, "DataRec"));
+  EXPECT_EQ(datas, std::vector<std::string>{"São Paulo - SP, 31 de março de 2023"});
+}
+
 }  // namespace

@@ -316,11 +316,14 @@ TEST_F(GeneralLedger, AccountFilterSelectsAccountsAndTheirTitles) {
 }
 
 TEST_F(GeneralLedger, GraphicLayoutWrapsLongHistoriesAndExportsThemWhole) {
-  // 50 wide letters overflow the column but are not wrapped; 51 are.
-  const std::string h50(50, 'W');
+  // A history wraps whenever it does not fit its column (256 units, 42
+  // characters of the text output), however long it is: 39 wide letters do
+  // not fit by the font; 96 letters of one word are cut by characters.
+  const std::string h39(39, 'W');
   const std::string h120 = "Pagamento de fornecedor " + std::string(96, 'b');
-  for (const auto& [hist, linhasEsperadas] :
-       std::vector<std::pair<std::string, int>>{{h50, 1}, {h50 + "W", 2}, {h120, 3}, {"Curto\nsegunda linha", 2}}) {
+  for (const auto& [hist, linhasEsperadas] : std::vector<std::pair<std::string, int>>{
+           {"Curto", 1}, {h39, 2}, {h120, 4}, {"Curto\nsegunda linha", 2},
+           {"Pagamento de água e esgoto Ref. 01/2024", 1}}) {
     // The caller's dataset carries the history as it is.
     TnClientDataSet ds;
     for (const char* f : {"CONTACTB", "CLASSIFCONTA", "DESCRCONTA", "DATALCTOCTB", "HISTORICO", "CONTRAPARTIDA",
@@ -349,6 +352,9 @@ TEST_F(GeneralLedger, GraphicLayoutWrapsLongHistoriesAndExportsThemWhole) {
     TPrintResult r = Print({{"pCodigoEmpresa", "3"}, {"pImprimirGrafico", "1"}, {"pClientRefer", ds.HandleText()}});
     std::vector<TLinha> bloco = Bloco(Linhas(r.Log), "11");
     ASSERT_EQ(int(bloco.size()), 1 + linhasEsperadas) << hist.size();
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        for (const std::string& o : TextsOutsideTheirBox(s)) ADD_FAILURE() << "section " << s.Number << ": " << o;
     // The first line carries date and amounts; the next ones only history.
     EXPECT_EQ(bloco[1]["DataLcto"], "02/01/2024");
     EXPECT_EQ(bloco[1]["Etiqueta12"], "12,50");
@@ -375,10 +381,10 @@ TEST_F(GeneralLedger, TextLayoutBreaksLongHistoriesBetweenWords) {
   std::vector<TLinha> linhas = Linhas(Print({{"pCodigoEmpresa", "1"}, {"pContaCtb", "111"}}).Log);
   std::vector<TLinha> bloco = Bloco(linhas, "111");
   ASSERT_EQ(bloco.size(), 7u);
-  EXPECT_EQ(bloco[3]["ValorHistorico"], "Pagamento Fornecedor");
+  EXPECT_EQ(bloco[3]["ValorHistorico"], "Pagamento");
   EXPECT_EQ(bloco[3]["Etiqueta3"], "30,00");
   EXPECT_EQ(bloco[4]["DataLcto"], "");
-  EXPECT_EQ(bloco[4]["ValorHistorico"], "X");
+  EXPECT_EQ(bloco[4]["ValorHistorico"], "Fornecedor X");
   EXPECT_EQ(bloco[4]["Etiqueta3"], "");
   EXPECT_EQ(Entradas(bloco).size(), 6u);
   EXPECT_EQ(Entradas(bloco)[3]["ValorHistorico"], "Pagamento Fornecedor X");
@@ -421,11 +427,15 @@ TEST_F(GeneralLedger, FrontAndBackBookEndsOnAnEvenPageWithTheBlankBackPage) {
     TPrintResult r = Print({{"pCodigoEmpresa", "3"}, {"pImprimirGrafico", grafico},
                             {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."}});
     EXPECT_EQ(r.Log.Pages.size() % 2, 0u) << grafico;
-    // The last page is the blank back page, its caption bold and larger,
-    // with the recognition at its foot.
+    // The last page is the blank back page, its caption bold and larger; the
+    // recognition closes the book on the page before it, and the blank page
+    // holds no closing text.
     const TPrintPage& ultima = r.Log.Pages.back();
     bool emBranco = false, reconhecimento = false;
+    for (const TPrintSection& s : r.Log.Pages[r.Log.Pages.size() - 2].Sections)
+      reconhecimento |= Text(s, "MemoRec").find("Reconhecemos") != std::string::npos;
     for (const TPrintSection& s : ultima.Sections) {
+      EXPECT_TRUE(s.Number == 1 || s.Number == 14 || s.Number == 15 || s.Number == 17) << s.Number;
       for (const TPrintObject& o : s.Objects) {
         if (o.Name == "Etiqueta6" && o.Text.find("E M   B R A N C O") != std::string::npos) {
           emBranco = true;
@@ -434,7 +444,6 @@ TEST_F(GeneralLedger, FrontAndBackBookEndsOnAnEvenPageWithTheBlankBackPage) {
         } else if (o.Name == "Etiqueta6") {
           EXPECT_FALSE(o.Font.Bold);
         }
-        if (o.Name == "MemoRec" && o.Text.find("Reconhecemos") != std::string::npos) reconhecimento = true;
       }
     }
     EXPECT_TRUE(emBranco) << grafico;
@@ -523,9 +532,13 @@ TEST_F(GeneralLedger, RecognitionAtTheFootOfEveryPage) {
   ASSERT_GE(r.Log.Pages.size(), 3u);
   for (const TPrintPage& p : r.Log.Pages) {
     int rec = 0;
-    for (const TPrintSection& s : p.Sections)
+    bool emBranco = false;
+    for (const TPrintSection& s : p.Sections) {
       if (s.Number == 20 && Text(s, "MemoRec").find("Reconhecemos") != std::string::npos) ++rec;
-    EXPECT_EQ(rec, 1) << "página " << p.Index;
+      emBranco |= Text(s, "Etiqueta6").find("E M   B R A N C O") != std::string::npos;
+    }
+    // The blank back page of the front-and-back book holds no closing text.
+    EXPECT_EQ(rec, emBranco ? 0 : 1) << "página " << p.Index;
   }
   // Without the flag only the last page of the book has it.
   TPrintResult s = Print({{"pCodigoEmpresa", "3"}, {"pImpReconhecimento", "Reconhecemos a exatidão deste livro."}});
@@ -835,6 +848,144 @@ TEST_F(GeneralLedgerDemo, BooksPerBranchWithSignaturesKeepFrontAndBackParity) {
     EXPECT_EQ(n % 2, 0) << estab;
     EXPECT_GE(assinaturas[estab], 1) << estab;
   }
+}
+
+TEST_F(GeneralLedgerDemo, EveryTextHoldsInItsBoxAndHeadingsKeepTheirFirstLine) {
+  // Both layouts, by company and per branch, with totals, recognition and
+  // signatures: no text outside its box (by the font and by the characters
+  // of the text output), no two texts overlapping, every history whole, and
+  // no page ending with an account heading whose lines start on the next.
+  struct Caso {
+    const char *Empresa, *Grafico, *PorFilial, *Totais;
+  } casos[] = {{"1", "1", "0", "2"}, {"1", "0", "1", "1"}, {"2", "1", "1", "3"}, {"3", "0", "0", "2"},
+               {"4", "1", "0", "0"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Empresa) + c.Grafico + c.PorFilial + c.Totais);
+    TPrintResult r = PrintModule("nRptLedger", Db,
+                                 {{"pCodigoEmpresa", c.Empresa}, {"pImprimirGrafico", c.Grafico},
+                                  {"pImpRelCadaFilial", c.PorFilial}, {"pTotalDebCred", c.Totais},
+                                  {"pDataInicial", "01/01/2024"}, {"pDataFinal", "20/01/2024"},
+                                  {"pImpReconhecimento", "Reconhecemos a exatidão do presente livro."},
+                                  {"pAssinSocio", "1"}});
+    ASSERT_FALSE(r.Log.Pages.empty());
+    for (const TPrintPage& p : r.Log.Pages) {
+      int cabecalho = -1, linha = -1;
+      for (std::size_t i = 0; i < p.Sections.size(); ++i) {
+        const TPrintSection& s = p.Sections[i];
+        for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+        for (const std::string& o : TextsOutsideTheirBox(s)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+        if (s.Number == 10 || s.Number == 13) cabecalho = int(i);
+        if (s.Number == 8) linha = int(i);
+      }
+      if (cabecalho >= 0) {
+        EXPECT_LT(cabecalho, linha) << "page " << p.Index;
+      }
+    }
+    // The histories printed, joined back (also over a page break), are the
+    // export's.
+    std::vector<std::string> impressos, exportados;
+    for (const TLinha& l : Linhas(r.Log))
+      if (l.Secao == 8 && !EhTotal(l) && l["DataLcto"].empty() && !impressos.empty())
+        impressos.back() += " " + l["ValorHistorico"];
+      else if (l.Secao == 8 && !EhTotal(l))
+        impressos.push_back(l["ValorHistorico"]);
+    for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+      exportados.push_back(r.Export->FieldByName("HISTORICO")->AsString());
+    ASSERT_EQ(impressos.size(), exportados.size());
+    for (std::size_t i = 0; i < impressos.size(); ++i)
+      EXPECT_EQ(StringReplaceAll(impressos[i], " ", ""), StringReplaceAll(exportados[i], " ", "")) << i;
+  }
+}
+
+// Long names and texts, the largest amounts and balances, every optional
+// column: company 1 with one branch, company 2 with two; the text output and
+// the PDF hold every character of the book.
+const char* kTextosLongos = R"SQL(
+insert into MUNICIPIO (SIGLAESTADO, CODIGOMUNIC, NOMEMUNIC) values ('CE', 2307304, 'Juazeiro do Norte');
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values
+  (1, 'Distribuidora Central de Alimentos e Bebidas do Nordeste Ltda'),
+  (2, 'Cooperativa Agroindustrial dos Produtores Rurais do Cariri');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, CODIGOMUNIC,
+  APELIDOESTAB, ENDERECOESTAB, NUMENDERESTAB) values
+  (1, 1, 'Distribuidora Central - Matriz', '11222333000181', 2, 'CE', 2307304, 'MATRIZ',
+   'Avenida Padre Cícero Romão Batista', '12345'),
+  (2, 1, 'Cooperativa Agroindustrial - Matriz', '11222333000262', 2, 'CE', 2307304, 'MATRIZ', 'Rua Sete', '1'),
+  (2, 2, 'Cooperativa Agroindustrial - Entreposto de Juazeiro do Norte', '11222333000343', 2, 'CE', 2307304,
+   'FILIALNORT', 'Rua Oito', '2');
+insert into CFGEMPRESACTB (CODIGOEMPRESA, CONSOLIDACONTACAIXA, NUMERODCTO) values (1, 0, 1), (2, 1, 1);
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values
+  (1, 'Venda da produção rural conforme nota fiscal de produtor'), (2, 'Pagamento de água e esgoto Ref.'),
+  (3, 'Recebimentos do dia conforme boletim de caixa'), (4, 'Pagamentos do dia conforme boletim de caixa');
+insert into DEFPLANOESPEC (CODIGOEMPRESA, TIPOCONTA, CONTACTB, CODIGOHISTCTBDEB, CODIGOHISTCTBCRED) values
+  (2, 3, 1000010, 3, 4);
+insert into CONTADOR (CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG, SIGLAESTADO) values
+  (7, 'Maria Aparecida dos Santos Nascimento', '12345678909', '123456/O-8', 'CE');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
+  select E.CODIGOEMPRESA, C.CONTACTB, C.CLASSIFCONTA, C.DESCRCONTA, C.TIPOCONTA, C.NATURSALDO from EMPRESA E,
+  (select 1 CONTACTB, '1' CLASSIFCONTA, 'ATIVO' DESCRCONTA, 1 TIPOCONTA, 1 NATURSALDO
+   union all select 11, '1.1', 'ATIVO CIRCULANTE - DISPONIBILIDADES E APLICAÇÕES FINANCEIRAS DE LIQUIDEZ', 1, 1
+   union all select 1000011, '1.1.02.001.0002',
+     'Distribuidora Central de Alimentos Ltda - Filial Nordeste - Conta Movimento', 2, 1
+   union all select 1000010, '1.1.01.001.0001', 'Caixa Geral da Tesouraria', 2, 1
+   union all select 3, '3', 'RECEITAS', 1, -1
+   union all select 3000031, '3.1.01.004.0001', 'Venda da Produção Rural de Grãos e Cereais', 2, -1) C;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO)
+  select E.CODIGOEMPRESA, L.CHAVE, case when E.CODIGOEMPRESA = 2 then L.ESTAB else 1 end, L.DATA, L.DEB, L.CRED,
+  L.VALOR, L.HIST, L.COMPL, L.DCTO from EMPRESA E,
+  (select 10000001 CHAVE, 1 ESTAB, '2024-01-02' DATA, 1000011 DEB, 3000031 CRED, 99999999.99 VALOR, 1 HIST,
+     'NF 000001 - Distribuidora Central de Alimentos e Bebidas do Nordeste Ltda - entrega parcial' COMPL,
+     'DOC-2023-00000000001' DCTO
+   union all select 10000002, 2, '2024-01-02', 1000011, 3000031, 99999999.99, 2, '01/2024', 'D2'
+   union all select 10000003, 2, '2024-01-03', 1000011, 3000031, 99999999.99, 2,
+     'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 'D3'
+   union all select 10000004, 1, '2024-01-03', 1000010, 3000031, 99999999.99, 1, 'caixa 1', ''
+   union all select 10000005, 2, '2024-01-03', 1000010, 3000031, 99999999.99, 1, 'caixa 2', ''
+   union all select 10000006, 1, '2024-01-04', 1000011, 3000031, 99999999.99, 1, 'x', 'D6'
+   union all select 10000007, 1, '2024-01-05', 1000011, 3000031, 99999999.99, 1, 'x', 'D7'
+   union all select 10000008, 1, '2024-01-06', 1000011, 3000031, 99999999.99, 1, 'x', 'D8'
+   union all select 10000009, 1, '2024-01-08', 1000011, 3000031, 99999999.99, 1, 'x', 'D9'
+   union all select 10000010, 1, '2024-01-09', 1000011, 3000031, 99999999.99, 1, 'x', 'D10') L;
+)SQL";
+
+TEST(GeneralLedgerLayout, LongTextsAndLargestAmountsHoldInBothLayoutsAndTheTextOutput) {
+  FixtureDb db({kTextosLongos});
+  for (const char* grafico : {"0", "1"})
+    for (const char* empresa : {"1", "2"})
+      for (const char* porFilial : {"0", "1"}) {
+        SCOPED_TRACE(std::string("grafico ") + grafico + " empresa " + empresa + " por filial " + porFilial);
+        const TParams params = {{"pCodigoEmpresa", empresa}, {"pImprimirGrafico", grafico},
+                                {"pImpRelCadaFilial", porFilial}, {"pTotalDebCred", "2"},
+                                {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+                                {"pImpReconhecimento", "Reconhecemos a exatidão do presente livro."},
+                                {"pAssinCont", "1"}, {"pCodigoCont", "7"}};
+        TPrintResult r = db.Print("nRptLedger", params);
+        ASSERT_FALSE(r.Log.Pages.empty());
+        int linhas = 0;
+        for (const TPrintPage& p : r.Log.Pages)
+          for (const TPrintSection& s : p.Sections) {
+            for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+            for (const std::string& o : TextsOutsideTheirBox(s)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+            linhas += s.Number == 8;
+          }
+        EXPECT_GT(linhas, 12);
+        // The text output shows the amounts and the running balance whole;
+        // the history and the document go on over lines of their own.
+        std::string cmd = Nrw() + " print nRptLedger --db " + Quote(db.Path);
+        for (const auto& [n, v] : params) cmd += " -p " + Quote(n + "=" + v);
+        const CmdResult t = RunCmd(cmd);
+        ASSERT_EQ(t.Status, 0) << t.Err;
+        if (std::string(porFilial) == "0" || std::string(empresa) == "1") {
+          EXPECT_NE(t.Out.find(" 99.999.999,99 "), std::string::npos);
+          // Eight entries of 99.999.999,99 in the bank account; ten in revenue.
+          EXPECT_NE(t.Out.find("799.999.999,92D"), std::string::npos) << t.Out;
+          EXPECT_NE(t.Out.find("999.999.999,90C"), std::string::npos);
+        }
+        EXPECT_NE(t.Out.find("DOC-2023-00"), std::string::npos);
+        EXPECT_NE(t.Out.find(std::string(10, 'W')), std::string::npos);
+        EXPECT_EQ(t.Out.find("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+                  std::string::npos);
+      }
 }
 
 // ---------------------------------------------------------------- shared routines

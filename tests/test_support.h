@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "host/app/runner.h"
+#include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/printlog.h"
 
 namespace nrwtest {
@@ -200,6 +202,23 @@ inline std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, in
       const bool vertical = a.Top < b.Top + altB && b.Top < a.Top + altA;
       if (horizontal && vertical) out.push_back(faixa(a) + " x " + faixa(b));
     }
+  return out;
+}
+
+// Visible texts of one printed section that do not fit their object: a line
+// (each line of a memo apart) wider than the object in its font, or with more
+// characters than the text output gives it (Width / 6 units a character), as
+// "Name \"line\"". A section whose texts all fit loses nothing in either
+// renderer.
+inline std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s) {
+  std::vector<std::string> out;
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (!o.Visible || o.Text.empty() || (o.Kind != "label" && o.Kind != "memo")) continue;
+    std::stringstream linhas(o.Text);
+    for (std::string l; std::getline(linhas, l);)
+      if (int(nrw::Utf8Length(l)) * 6 > o.Width || nrw::MeasureTextWidth(l, o.Font) > o.Width + 0.01)
+        out.push_back(o.Name + " \"" + l + "\" (" + std::to_string(o.Width) + ")");
+  }
   return out;
 }
 

@@ -28,6 +28,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/books/paginas.h"
+#include "reports/common/books/rotinas.h"
 #include "reports/common/catalogue/bookfolio.h"
 
 using namespace nrw;
@@ -71,7 +72,10 @@ private:
   void DoBeforeSection(int s);
   void DoAfterSection(int s);
   void EncerrarFolha();
+  void QuebrarFolha(bool mostrarSaldo);
   void TransportarSaldoFolha(bool mostrar);
+  void ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha);
+  void FecharFrenteVerso();
   void ImprimirFolhaEmBranco(int empresa, bool verso);
   void QuebrarTextoLancamento();
   double ConverterValorMoeda(double v, TDateTime d);
@@ -142,6 +146,11 @@ private:
   bool FImprimindoReconhecimento = false;
   double FSaldoDebPag = 0;
   double FSaldoCredPag = 0;
+  // Amounts of the detailed line being printed: each enters the page sums
+  // with the section that shows it, so that a line whose history goes on
+  // over a page break counts on the page where its amount stands.
+  double FDebPendente = 0;
+  double FCredPendente = 0;
   TDateTime FDataInicial = 0;
   TDateTime FDataFinal = 0;
   TColor FCorZebra = 0xFFFFFF;
@@ -172,6 +181,13 @@ private:
   // the last company row that printed.
   int FEmpresaAssinatura = 0;
   std::string FNomeEmpresaAssinatura;
+  // The book printed last, whose front-and-back parity is settled when the
+  // next book begins or after the closing block: company, branch (0 by
+  // company) and the pages of the run before it began.
+  struct TLivroAberto {
+    bool Aberto = false;
+    int Empresa = 0, Filial = 0, PaginasAntes = 0;
+  } FLivroAberto;
   TnClientDataSet* cdsLivroDiario = nullptr;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   // Parameter-form state: the active company seen by the last DoParamChange
@@ -196,39 +212,53 @@ std::vector<int> TnRptJournal::BlocoRodape() const {
 }
 
 void TnRptJournal::DoBeforeSection(int s) {
-  if (FImprimindoReconhecimento) return;
+  // Every page counts, also one begun by a closing block: the count decides
+  // the blank back page of front-and-back books.
   if (s == 1) {
     Report->SetPageHeaderHeight(FModelo == 1 ? 176 : 224);
     ++FTotPagina;
   }
+  if (FImprimindoReconhecimento) return;
   static const int kZebradas[] = {9, 10, 12, 14, 15, 16, 19, 22, 23, 25};
   if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
   if (s == 1) return;
+  if (!Report->NativeCanPrintSection(FImprimeRecTodasFolhas ? BlocoRodape() : std::vector<int>{25, 3}))
+    QuebrarFolha(s != 11 && s != 12);
+}
+
+// Ends the page: the carried balance and, with the recognition on every
+// page, the recognition and signatures at its foot.
+void TnRptJournal::QuebrarFolha(bool mostrarSaldo) {
+  FImprimindoReconhecimento = true;
+  TransportarSaldoFolha(mostrarSaldo);
   if (FImprimeRecTodasFolhas) {
-    if (!Report->NativeCanPrintSection(BlocoRodape())) {
-      FImprimindoReconhecimento = true;
-      TransportarSaldoFolha(s != 11 && s != 12);
-      FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
-                                        FGrafico == 1, -1, "MemoRec", "DataRec");
-      if (ComAssinaturas()) ImprimirAssinaturasEmpresa();
-      EncerrarFolha();
-      FImprimindoReconhecimento = false;
-    }
-  } else if (!Report->NativeCanPrintSection(std::vector<int>{25, 3})) {
-    FImprimindoReconhecimento = true;
-    TransportarSaldoFolha(s != 11 && s != 12);
-    EncerrarFolha();
-    FImprimindoReconhecimento = false;
+    FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
+                                      FGrafico == 1, -1, "MemoRec", "DataRec");
+    if (ComAssinaturas()) ImprimirAssinaturasEmpresa();
   }
+  EncerrarFolha();
+  FImprimindoReconhecimento = false;
 }
 
 void TnRptJournal::DoAfterSection(int s) {
+  // The detailed line just printed shows its debit (R3) or its credit (R4):
+  // that amount enters the sums of this page.
+  if (s == 9 && FGrafico == 1 && !FImprimindoReconhecimento) {
+    if (FDebPendente != 0 && !Trim(Par("R3")).empty()) {
+      FSaldoDebPag += FDebPendente;
+      FDebPendente = 0;
+    }
+    if (FCredPendente != 0 && !Trim(Par("R4")).empty()) {
+      FSaldoCredPag += FCredPendente;
+      FCredPendente = 0;
+    }
+  }
   if (s == 1) {
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     RepPrintSection(FModelo == 1 ? 8 : (FIncSimplificado == 1 ? 13 : 21));
     if (FGrafico == 0) RepPrintSection(11);
-    if (FGrafico == 1 && SaldoPagina() != 0) {
+    if (FGrafico == 1 && Nutil::RoundValor(SaldoPagina(), 2) != 0) {
       Par("R8", "Saldo Transportado:");
       Par("R9", FormatFloat(kMascara, SaldoPagina()));
       RepPrintSection(25);
@@ -238,8 +268,19 @@ void TnRptJournal::DoAfterSection(int s) {
   if (FGrafico == 1 && s == 12 && Report->NativeCanPrintSection(11)) RepPrintSection(11);
 }
 
+// A heading (of an account, of a day) keeps at least its first line with it:
+// when both do not fit with the room the page keeps for its foot, the page
+// ends before the heading.
+void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha) {
+  if (Report->PageCount() == 0 || Report->CSLIsPageEnd()) return;
+  std::vector<int> bloco{secaoCabecalho, 1, secaoLinha, 1};
+  const std::vector<int> pe = FImprimeRecTodasFolhas ? BlocoRodape() : std::vector<int>{25, 3};
+  bloco.insert(bloco.end(), pe.begin(), pe.end());
+  if (!Report->NativeCanPrintSection(bloco)) QuebrarFolha(true);
+}
+
 void TnRptJournal::TransportarSaldoFolha(bool mostrar) {
-  if (FGrafico != 1 || !mostrar || SaldoPagina() == 0) return;
+  if (FGrafico != 1 || !mostrar || Nutil::RoundValor(SaldoPagina(), 2) == 0) return;
   Par("R8", "Saldo a Transportar:");
   Par("R9", FormatFloat(kMascara, SaldoPagina()));
   RepPrintSection(25);
@@ -256,31 +297,46 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
   const int rf = ParamInt(Report->GetParams(), "ReportFor", 1);
   std::string texto;
   TnpqLabel* etq = Report->LabelByName("Etiqueta26");
+  if (etq) {
+    etq->Font.Style = 0;
+    etq->Font.Size = 8;
+  }
   if (verso) {
     texto = rf == 1 ? "E M     B R A N C O" : "                  E M     B R A N C O";
-    if (etq) {
-      etq->Font.Style = fsBold;
-      etq->Font.Size = 10;
-    }
   } else {
     texto = rf == 1 ? "P E R Í O D O    S E M    M O V I M E N T O"
                     : "        P E R Í O D O   S E M   M O V I M E N T O";
   }
+  // A page without movement leaves room for the closing block that may
+  // follow it; the blank back page comes after the closing block, so it is
+  // crossed to its foot and holds no closing text.
   const int q = FCabecalho->QtdLinhasTermo();
-  const std::vector<int> reserva = ComAssinaturas() ? std::vector<int>{26, q, 9, 4, 27, 2, 28, 1, 29, 1}
-                                                    : std::vector<int>{26, q, 9, 4, 27, 2};
+  std::vector<int> reserva{17, 1};
+  if (!verso) {
+    reserva.insert(reserva.end(), {26, q, 9, 4, 27, 2});
+    if (ComAssinaturas()) reserva.insert(reserva.end(), {28, 1, 29, 1});
+  }
+  const bool suprimir = FImprimindoReconhecimento;
+  FImprimindoReconhecimento = verso || suprimir;
   for (int i = 1; i <= 54; ++i) {
+    // The caption and the diagonal fit the label in the text output too.
     if (i == 25)
-      Par("R1", std::string(rf == 1 ? 100 : 25, ' ') + texto);
+      Par("R1", livros::RecuoNaLargura(etq, rf == 1 ? 100 : 25, texto));
     else
-      Par("R1", std::string(std::size_t(i) * (rf == 1 ? 5 : 2), ' ') + "**");
+      Par("R1", livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
     if (!Report->NativeCanPrintSection(reserva)) break;
+    if (etq && i == 25 && verso) {
+      etq->Font.Style = fsBold;
+      etq->Font.Size = 10;
+      Par("R1", livros::RecuoNaLargura(etq, rf == 1 ? 100 : 25, texto));
+    }
     RepPrintSection(17);
     if (etq) {
       etq->Font.Style = 0;
       etq->Font.Size = 8;
     }
   }
+  FImprimindoReconhecimento = suprimir;
 }
 
 void TnRptJournal::QuebrarTextoLancamento() {
@@ -338,9 +394,12 @@ void TnRptJournal::QuebrarTextoLancamento() {
 }
 
 
+// The amount as the book prints it, in cents: day totals and page sums add
+// the printed amounts, so they always agree with their lines.
 double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
-  if (FCodigoMoeda == 0 || FGerarSaldoMoedaFuncional) return v;
-  return Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(d).ConverterValorEmMoeda(v);
+  if (FCodigoMoeda != 0 && !FGerarSaldoMoedaFuncional)
+    v = Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(d).ConverterValorEmMoeda(v);
+  return Nutil::RoundValor(v, 2);
 }
 
 // ---------------------------------------------------------------- detailed model
@@ -623,6 +682,9 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   double diaDeb = 0, diaCred = 0;            // ordinary lines of the day
   double diaConsDeb = 0, diaConsCred = 0;    // consolidated cash lines of the day
   double caixaDeb = 0, caixaCred = 0;        // the cash run under way
+  // The branch of the cash run: shown only when every summed entry has it.
+  std::string caixaFilial;
+  bool caixaIniciada = false, caixaFilialUnica = true;
   if (!AbrirLctos(empresa, filial)) return true;
   int contador = 0;
   FCabecalho->Executar(empresa);
@@ -669,6 +731,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());
     ExportarLinhaDetalhado(Par("R1"), Par("R2"), Par("R3"), "", "", "", "");
+    ManterComPrimeiraLinha(10, 9);
     RepPrintSection(10);
   };
   auto proximoCabecalho = [&] {
@@ -696,10 +759,12 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
   };
   // Prints the current line variables (section 9), feeding the page sums.
+  // The amount enters the page sums with the section that shows it
+  // (DoAfterSection).
   auto imprimirLinha = [&](double valor, bool credito) {
+    if (FGrafico == 1) (credito ? FCredPendente : FDebPendente) = valor;
     QuebrarTextoLancamento();
     RepPrintSection(9);
-    if (FGrafico == 1) (credito ? FSaldoCredPag : FSaldoDebPag) += RoundHalfAway(valor, 4);
   };
   auto continuacao = [&](const std::string& descr, const std::string& classif, const std::string& conta) {
     FContinuacao = true;
@@ -719,12 +784,19 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     const std::string contaTxt = fConta->AsString();
     const TDateTime data = fData->AsDateTime();
     const std::string descr = fDescrConta->AsString(), classif = fClassif->AsString();
+    const std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
 
     if (contaCaixa()) {
       // Cash step: the consecutive rows of a cash account on one day become
       // one debit line and one credit line with the account's histories.
       const std::string descrDeb = fDescrDeb->AsString(), descrCred = fDescrCred->AsString();
       (credito ? caixaCred : caixaDeb) += valor;
+      if (!caixaIniciada) {
+        caixaIniciada = true;
+        caixaFilial = estab;
+      } else if (estab != caixaFilial) {
+        caixaFilialUnica = false;
+      }
       diaLembrado = data;
       ProximoLcto();
       if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
@@ -738,10 +810,12 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
         Par("R2", FmtData(data));
         Par("R3", ladoCredito ? " " : texto);
         Par("R4", ladoCredito ? texto : " ");
+        ParFilial(caixaFilialUnica ? caixaFilial : std::string());
         if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
         Par("R5", FIncDetalhado == 3 ? FmtData(data) : "");
         if (soma != 0) {
           const std::string historico = Par("R1");
+          if (FGrafico == 1) (ladoCredito ? FCredPendente : FDebPendente) = soma;
           QuebrarTextoLancamento();
           RepPrintSection(9);
           ExportarLinhaDetalhado(historico, "", "", FmtData(data), "", ladoCredito ? " " : texto,
@@ -754,13 +828,15 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       diaConsDeb += caixaDeb;
       diaConsCred += caixaCred;
       caixaDeb = caixaCred = 0;
+      caixaIniciada = false;
+      caixaFilialUnica = true;
+      caixaFilial.clear();
       if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
       if (!curLctoCtb->Eof()) proximoCabecalho();
       continue;
     }
 
     const std::string hist = Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString()));
-    const std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
     if (FOrdemDetalhado == 1) {
       // Grouping step: gather the rows of one account on one day.
       (credito ? creditos : debitos).push_back({estab, hist, fDcto->AsString(), data, valor, fChave->AsInteger()});
@@ -948,8 +1024,10 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
       if (FGrafico == 1) {
         // A day that starts on a new page gets its date heading there.
         if (!Report->NativeCanPrintSection(std::vector<int>{15, 5})) Report->SetCSLIsPageEnd(true);
+        ManterComPrimeiraLinha(15, secaoLinha);
         RepPrintSection(15);
       } else {
+        ManterComPrimeiraLinha(15, secaoLinha);
         RepPrintSection(15);
         ExportarLinhaSimplificado("", "", "", "", "Data: " + FmtData(nova));
       }
@@ -1135,8 +1213,10 @@ void TnRptJournal::ImprimirInterno() {
   TField* fIndice = FImpRelCadaFilial ? cdsLivroDiario->FieldByName("INDICE") : nullptr;
 
   std::string ultEmpresa, ultFilial;
+  int empresaVerificada = 0;  // the company whose entry differences were checked last
   bool bloqueada = false;
   bool impressa = false;  // a company row printed; the closing block belongs to it
+  FLivroAberto = TLivroAberto{};
   cdsLivroDiario->First();
   while (!cdsLivroDiario->Eof()) {
     const int ce = fEmp->AsInteger();
@@ -1144,7 +1224,21 @@ void TnRptJournal::ImprimirInterno() {
     const std::string ceTxt = IntToStr(ce), cbTxt = IntToStr(cb);
     const VariantArray chave{Variant(static_cast<long long>(ce)), Variant(static_cast<long long>(cb))};
 
-    // Activity range of the row; a Null bound keeps the parameters' date.
+    // Whether the row prints is settled before anything of the book printed
+    // last (its header, its period, its parity) is touched, so that a row
+    // left out never shows in that book's closing.
+    if (FImpRelCadaFilial) {
+      const int indice = fIndice->AsInteger();
+      if (indice == 0 || indice == -1) {
+        cdsLivroDiario->Next();
+        continue;
+      }
+    }
+    // Activity range of the row; a Null bound keeps the parameters' date. A
+    // branch is clipped by its first history date and its closing date; a
+    // company by the earliest start of its branches and, only when every
+    // branch is closed (a Null closing date is a branch still open), by the
+    // latest closing date.
     Variant ini, fim;
     if (cb != 0) {
       ini = nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)",
@@ -1152,8 +1246,10 @@ void TnRptJournal::ImprimirInterno() {
       fim = nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", "CODIGOEMPRESA = :pEmp and CODIGOESTAB = :pEstab",
                                            VarArrayOf(chave));
     } else {
-      Variant par = nDMSQLDataSet::PegarValorCampo("ESTAB", "MIN(DATAINICIOATIV), MAX(DATAENCERATIV)",
-                                                   "CODIGOEMPRESA = :pEmp", VarArrayOf({chave[0]}));
+      Variant par = nDMSQLDataSet::PegarValorCampo(
+          "ESTAB",
+          "MIN(DATAINICIOATIV), case when count(*) = count(DATAENCERATIV) then MAX(DATAENCERATIV) end",
+          "CODIGOEMPRESA = :pEmp", VarArrayOf({chave[0]}));
       if (par.IsArray() && par.ArrayCount() == 2) {
         ini = par[0];
         fim = par[1];
@@ -1161,6 +1257,30 @@ void TnRptJournal::ImprimirInterno() {
     }
     FDataInicial = ini.IsNull() ? dataIni : std::max(dataIni, ini.AsDateTime());
     FDataFinal = fim.IsNull() ? dataFim : std::min(dataFim, fim.AsDateTime());
+    // A period that ends before it starts after clipping: nothing to print.
+    if (FDataInicial > FDataFinal) {
+      cdsLivroDiario->Next();
+      continue;
+    }
+    if (ce != empresaVerificada) {
+      empresaVerificada = ce;
+      bloqueada = false;
+      FDiferenca->SetCodigoEmpresa(ce);
+      FDiferenca->AbrirDiferencaGlobal();
+      if (!FDiferenca->DiferencaDataSet()->IsEmpty()) {
+        bloqueada = true;
+        Report->MsgMensagem(0, "Empresa: " + FormatFloat("0000", ce) + " " + fNome->AsString() +
+                                   " - Possui diferenças nos lançamentos! Relatório desta empresa foi bloqueado.");
+      }
+    }
+    if (bloqueada || !VerificarMoedaFuncional(ce, cb)) {
+      cdsLivroDiario->Next();
+      continue;
+    }
+
+    // The row prints: the book printed last is settled first, with its own
+    // header and period.
+    FecharFrenteVerso();
     Par("pDataInicial", DateToStr(FDataInicial));
     Par("pDataFinal", DateToStr(FDataFinal));
     Par("pControleCustoEmpresa", ceTxt);
@@ -1174,11 +1294,6 @@ void TnRptJournal::ImprimirInterno() {
       if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = mostrarFilial;
 
     if (FImpRelCadaFilial) {
-      const int indice = fIndice->AsInteger();
-      if (indice == 0 || indice == -1) {
-        cdsLivroDiario->Next();
-        continue;
-      }
       if (ceTxt != ultEmpresa || cbTxt != ultFilial) {
         FContinuacao = false;
         if (inclLivroFol) {
@@ -1198,23 +1313,8 @@ void TnRptJournal::ImprimirInterno() {
       AjustarEtiquetasGrafico(mostrarFilial, FIncDetalhado, FIncSimplificado);
     else
       AjustarEtiquetasPadrao(mostrarFilial, FIncDetalhado, FIncSimplificado);
-
-    if (ceTxt != ultEmpresa) {
-      bloqueada = false;
-      FDiferenca->SetCodigoEmpresa(ce);
-      FDiferenca->AbrirDiferencaGlobal();
-      if (!FDiferenca->DiferencaDataSet()->IsEmpty()) {
-        bloqueada = true;
-        Report->MsgMensagem(0, "Empresa: " + FormatFloat("0000", ce) + " " + fNome->AsString() +
-                                   " - Possui diferenças nos lançamentos! Relatório desta empresa foi bloqueado.");
-      }
-    }
     ultEmpresa = ceTxt;
     ultFilial = cbTxt;
-    if (bloqueada || !VerificarMoedaFuncional(ce, cb)) {
-      cdsLivroDiario->Next();
-      continue;
-    }
 
     // Every book (company, or company and branch) starts on a page of its
     // own: the filler of the previous one leaves room for its closing block.
@@ -1222,6 +1322,8 @@ void TnRptJournal::ImprimirInterno() {
     bool vazio = true;
     FEmpresaAssinatura = ce;
     FNomeEmpresaAssinatura = fNome->AsString();
+    FLivroAberto = TLivroAberto{true, ce, FImpRelCadaFilial ? cb : 0, FTotPagina};
+    FDebPendente = FCredPendente = 0;
     if (FModelo == 1)
       vazio = ImprimirDetalhado(ce, FImpRelCadaFilial ? cb : 0);
     else if (FModelo == 2)
@@ -1233,21 +1335,22 @@ void TnRptJournal::ImprimirInterno() {
       ImprimirFolhaEmBranco(ce, false);
     else
       livros::PreencherRestoFolha(Report, 17, 18, "R1", BlocoFechamento());
-
-    // Front-and-back books end a company on an even page.
-    Variant fv = nDMSQLDataSet::PegarValorCampo(
-        "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmp AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 13",
-        VarArrayOf({chave[0], Variant(static_cast<long long>(FImpRelCadaFilial ? cb : 1))}));
-    if (!fv.IsNull() && fv.AsInteger() == 1 && FTotPagina % 2 == 1) {
-      EncerrarFolha();  // the back page is a page of its own
-      ImprimirFolhaEmBranco(ce, true);
-    }
   }
 
-  // The closing recognition prints once, for the last company that printed,
-  // also when the last rows of the list were skipped or blocked.
+  // The closing recognition prints once, for the last company that printed
+  // (the header still holds it: rows left out after it touched nothing),
+  // recognition and signatures together; the front-and-back parity of that
+  // book is settled after them.
   if (impressa) {
     FImprimindoReconhecimento = true;
+    const int q = FCabecalho->QtdLinhasTermo();
+    std::vector<int> bloco;
+    if (!Trim(RepParam("pImpReconhecimento")).empty()) bloco = {23, 4, 26, q, 27, 1};
+    if (ComAssinaturas() && FControleAssinatura) {
+      const std::vector<int> a = livros::BlocoAssinaturas(*FControleAssinatura, FEmpresaAssinatura);
+      bloco.insert(bloco.end(), a.begin(), a.end());
+    }
+    if (!bloco.empty() && !Report->NativeCanPrintSection(bloco) && !Report->CSLIsPageEnd()) EncerrarFolha();
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
                                       FGrafico == 1, -1, "MemoRec", "DataRec");
     if (ComAssinaturas()) {
@@ -1256,6 +1359,23 @@ void TnRptJournal::ImprimirInterno() {
     }
     FImprimindoReconhecimento = false;
   }
+  FecharFrenteVerso();
+}
+
+// Front and back: a book printed on both sides of the sheet ends on an even
+// page of its own count; the blank back page follows everything the book
+// printed, its closing block included.
+void TnRptJournal::FecharFrenteVerso() {
+  if (!FLivroAberto.Aberto) return;
+  const TLivroAberto livro = FLivroAberto;
+  FLivroAberto.Aberto = false;
+  Variant fv = nDMSQLDataSet::PegarValorCampo(
+      "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmp AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 13",
+      VarArrayOf({Variant(static_cast<long long>(livro.Empresa)),
+                  Variant(static_cast<long long>(livro.Filial != 0 ? livro.Filial : 1))}));
+  if (fv.IsNull() || fv.AsInteger() != 1 || (FTotPagina - livro.PaginasAntes) % 2 == 0) return;
+  EncerrarFolha();  // the back page is a page of its own
+  ImprimirFolhaEmBranco(livro.Empresa, true);
 }
 
 NRW_MAIN_BLOCK(TnRptJournal)

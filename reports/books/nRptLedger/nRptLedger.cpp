@@ -48,6 +48,16 @@ namespace {
 
 const char* const kMascaraValor = "#,##0.00";
 const char* const kMascaraCaixa = "##,###,##0.00";
+// Geometry of the entry line, in both layouts, in report units: columns one
+// character of the text output (6 units) apart; the debit and credit columns
+// hold 14 characters ("999.999.999,99") and the balance 15
+// ("999.999.999,99D") at the right edge, so that no amount or balance loses a
+// digit in the text output; the history area (the history and the optional
+// columns) takes what is left after the date.
+constexpr int kGapColuna = 6;
+constexpr int kLargValor = 84;
+constexpr int kLargSaldo = 90;
+constexpr int kLargAreaHistorico = 718 - kLargSaldo - 2 * (kLargValor + kGapColuna) - kGapColuna - 66;
 
 int ParamInt(TnpqPowerParam* p, const std::string& nome, int padrao) {
   return StrToIntDef(Trim(p->GetValues(nome)), padrao);
@@ -105,7 +115,9 @@ private:
   void FinalizarPagina();
   void EncerrarFolhaComRodape();
   void ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco);
-  void PreencherRestoPaginaGrafico(TnrwReport* report, int secaoA, int secaoB, const std::string& variavel);
+  void ImprimirFechamento(int codigoEmpresa);
+  std::vector<std::string> QuebrarDescricao(const std::string& texto);
+  void ImprimirLinhasDescricao(const std::vector<std::string>& linhas);
   Nassinaturaconfiguracao_u::TRecParams& ConfigurarParamsAssinatura(Nassinaturaconfiguracao_u::TRecParams& rec);
   std::vector<int> BlocoRodape() const;
   void ImprimirReconhecimentoRodape();
@@ -237,8 +249,29 @@ void TnRptLedger::DoAfterSection(int secao) {
   if (FCabecalho) FCabecalho->ImpressaoCabecalho();
   Par("pCabContaCtb", "Conta: " + AContaCtbAnt);
   Par("pCabClassifConta", AClassifContaAnt);
-  Par("pCabDescrConta", ADescrContaAnt);
-  if (FContinuacao) RepPrintSection(12);
+  Par("pCabDescrConta", QuebrarDescricao(ADescrContaAnt).front());
+  if (FContinuacao) {
+    const std::vector<std::string> descricao = QuebrarDescricao(ADescrContaAnt + " (continuação)");
+    Par("pCabDescrCont", descricao.front());
+    RepPrintSection(12);
+    ImprimirLinhasDescricao(descricao);
+  }
+}
+
+// An account description broken to the headings' description label: the
+// first line goes in the heading, the others (ImprimirLinhasDescricao) in
+// section 19 under it, so that a long description is shown whole.
+std::vector<std::string> TnRptLedger::QuebrarDescricao(const std::string& texto) {
+  std::vector<std::string> linhas{texto};
+  if (TnpqLabel* l = Report->LabelByName("EtqDescr")) livros::QuebrarNaLargura(linhas, l);
+  return linhas;
+}
+
+void TnRptLedger::ImprimirLinhasDescricao(const std::vector<std::string>& linhas) {
+  for (std::size_t i = 1; i < linhas.size(); ++i) {
+    Par("pCabDescrMais", linhas[i]);
+    RepPrintSection(19);
+  }
 }
 
 void TnRptLedger::DoBeforeSection(int secao) {
@@ -249,7 +282,7 @@ void TnRptLedger::DoBeforeSection(int secao) {
     ++FTotPagina;
   }
   if (FImprimindoReconhecimento) return;
-  static const int kZebradas[] = {8, 10, 12, 13, 17, 18};
+  static const int kZebradas[] = {8, 10, 12, 13, 17, 18, 19};
   if (FImprimirGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), secao) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
   if (FImprimeRecTodasFolhas && !Report->NativeCanPrintSection(BlocoRodape())) ImprimirReconhecimentoRodape();
@@ -290,29 +323,41 @@ void TnRptLedger::EncerrarFolhaComRodape() {
 }
 
 // One page of a company: the page of a period without movement, or the blank
-// back page of a front-and-back book. It begins a page of its own and stops
-// where the closing block (recognition and signatures) would no longer fit,
-// so that the page count stays what the book needs.
+// back page of a front-and-back book. It begins a page of its own. The page
+// without movement stops where the closing block (recognition and
+// signatures) would no longer fit, so that the block follows on it; the
+// blank back page comes after the closing block and is crossed to its foot,
+// without any closing text.
 void TnRptLedger::ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco) {
   FCabecalho->Executar(codigoEmpresa);
-  EncerrarFolhaComRodape();
+  if (emBranco)
+    FinalizarPagina();
+  else
+    EncerrarFolhaComRodape();
   Par("R9", "");
   TnpqLabel* etq = Report->LabelByName("Etiqueta6");
   std::vector<int> bloco{17, 1};
-  const std::vector<int> rodape = BlocoRodape();
-  bloco.insert(bloco.end(), rodape.begin(), rodape.end());
+  if (!emBranco) {
+    const std::vector<int> rodape = BlocoRodape();
+    bloco.insert(bloco.end(), rodape.begin(), rodape.end());
+  }
+  // The back page holds nothing but its caption and diagonal: the handler
+  // that prints the recognition at the foot of every page stays out.
+  const bool suprimir = FImprimindoReconhecimento;
+  FImprimindoReconhecimento = emBranco || suprimir;
   for (int i = 1; i <= 55; ++i) {
     if (!Report->NativeCanPrintSection(bloco)) break;
+    // The caption and the diagonal fit the label in the text output too.
     if (i != 25) {
-      Par("R9", std::string(std::size_t(i) * 5, ' ') + "**");
+      Par("R9", livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
     } else if (!emBranco) {
-      Par("R9", std::string(100, ' ') + "P E R Í O D O   S E M   M O V I M E N T O");
+      Par("R9", livros::RecuoNaLargura(etq, 100, "P E R Í O D O   S E M   M O V I M E N T O"));
     } else {
       if (etq) {
         etq->Font.Style = fsBold;
         etq->Font.Size = 10;
       }
-      Par("R9", std::string(100, ' ') + "   E M   B R A N C O");
+      Par("R9", livros::RecuoNaLargura(etq, 100, "   E M   B R A N C O"));
     }
     RepPrintSection(17);
     if (etq) {
@@ -320,15 +365,7 @@ void TnRptLedger::ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco) {
       etq->Font.Size = 8;
     }
   }
-}
-
-// The rest of the company's last page in the graphic layout: the shared
-// diagonal, stopping where the recognition and signatures still fit.
-void TnRptLedger::PreencherRestoPaginaGrafico(TnrwReport* report, int secaoA, int secaoB, const std::string& variavel) {
-  const int q = FCabecalho->QtdLinhasTermo();
-  std::vector<int> bloco{20, q, 9, 5, 21, 2};
-  if (FImpSocio || FImpContador) bloco.insert(bloco.end(), {22, 1, 23, 4});
-  livros::PreencherRestoFolha(report, secaoA, secaoB, variavel, bloco);
+  FImprimindoReconhecimento = suprimir;
 }
 
 Nassinaturaconfiguracao_u::TRecParams& TnRptLedger::ConfigurarParamsAssinatura(
@@ -366,94 +403,80 @@ void TnRptLedger::AjustarColunasHistorico(bool filial, bool contrapartida, bool 
                              {chave, "Chave", "ValorChave"},
                              {documento, "Documento", "ValorDocumento"},
                              {filial, "LblFilial", "EtqFilial"}};
-  hist->Width = FImprimirGrafico == 1 ? 450 : 385;
+  hist->Width = kLargAreaHistorico;
   for (const TColuna& c : colunas)
-    if (TnpqLabel* t = Report->LabelByName(c.Titulo); c.Mostrar && t) hist->Width -= t->Width + 5;
+    if (TnpqLabel* t = Report->LabelByName(c.Titulo); c.Mostrar && t) hist->Width -= t->Width + kGapColuna;
   valorHist->Width = hist->Width;
-  int x = hist->Left + hist->Width + 5;
+  int x = hist->Left + hist->Width + kGapColuna;
   for (const TColuna& c : colunas) {
     TnpqLabel* t = Report->LabelByName(c.Titulo);
     if (!c.Mostrar || !t) continue;
     t->Left = x;
     if (TnpqLabel* v = Report->LabelByName(c.Valor)) v->Left = x;
-    x += t->Width + 5;
+    x += t->Width + kGapColuna;
   }
 }
 
 // The debit, credit and balance columns share what the history area leaves
-// of the line: in the graphic layout the history area is wider and the
-// amounts take a smaller type, so that tens of millions still fit.
+// of the line; the graphic layout prints the amounts in a smaller type.
 void TnRptLedger::AjustarColunasValores() {
   TnpqLabel* hist = Report->LabelByName("Historico");
   if (!hist) return;
-  const int largura = Report->Definition().Page.Width - Report->Definition().Page.MarginLeft -
-                      Report->Definition().Page.MarginRight;
-  const int inicio = hist->Left + (FImprimirGrafico == 1 ? 450 : 385) + 5;
-  const int coluna = (largura - inicio) / 3;
+  const int inicio = hist->Left + kLargAreaHistorico + kGapColuna;
   const char* pares[][2] = {{"TitDebito", "Etiqueta12"}, {"TitCredito", "Etiqueta3"}, {"TitSaldo", "Etiqueta21"}};
   for (int i = 0; i < 3; ++i)
     for (const char* n : pares[i])
       if (TnpqLabel* l = Report->LabelByName(n)) {
-        l->Left = inicio + i * coluna;
-        l->Width = i == 2 ? largura - l->Left : coluna - 2;
+        l->Left = inicio + i * (kLargValor + kGapColuna);
+        l->Width = i == 2 ? kLargSaldo : kLargValor;
         if (FImprimirGrafico == 1 && l->Section == 8) l->Font.Size = 6;
       }
 }
 
+// Breaks the text columns of the line (history, counterpart, key, document,
+// branch) so that each fits its label in the page font and in the text
+// output, in both layouts; the entry takes as many lines as its longest
+// column, and nothing of a text is lost. The first line carries the date and
+// the amounts; the lines before the last are printed here, the last one is
+// left in the variables for the caller to print.
 void TnRptLedger::ImprimirHistoricoQuebrado() {
-  const std::string texto = Par("R2");
-  std::vector<std::string> linhas;
-  {
+  static const char* const kColunas[][2] = {{"R2", "ValorHistorico"},
+                                           {"R3", "ValorContrapartida"},
+                                           {"R4", "ValorChave"},
+                                           {"R10", "ValorDocumento"},
+                                           {"R5", "EtqFilial"}};
+  constexpr std::size_t kQtd = std::size(kColunas);
+  std::array<std::vector<std::string>, kQtd> linhas;
+  std::size_t n = 1;
+  for (std::size_t c = 0; c < kQtd; ++c) {
+    std::vector<std::string>& v = linhas[c];
     std::string cur;
-    bool algum = false;
-    for (char c : texto) {
-      algum = true;
-      if (c == '\r') continue;
-      if (c == '\n') {
-        linhas.push_back(cur);
+    for (char ch : Par(kColunas[c][0])) {
+      if (ch == '\r') continue;
+      if (ch == '\n') {
+        v.push_back(cur);
         cur.clear();
       } else {
-        cur += c;
+        cur += ch;
       }
     }
-    if (algum) linhas.push_back(cur);
+    v.push_back(cur);
+    TnpqLabel* rotulo = Report->LabelByName(kColunas[c][1]);
+    if (rotulo && rotulo->Visible) livros::QuebrarNaLargura(v, rotulo);
+    n = std::max(n, v.size());
   }
-  TnpqLabel* rotulo = Report->LabelByName("ValorHistorico");
-  if (FImprimirGrafico == 1) {
-    if (Utf8Length(texto) > 50 && rotulo) Report->WrapText(linhas, rotulo, true, true);
-  } else if (rotulo) {
-    // A history longer than its column goes on to the next lines, broken
-    // between words, so a legal book never loses part of a history.
-    livros::QuebrarNaLargura(linhas, rotulo);
-  }
-  for (std::size_t i = 0; i < linhas.size(); ++i) {
-    Par("R2", linhas[i]);
+  for (std::size_t i = 0; i < n; ++i) {
     if (i > 0)
       for (int r = 1; r <= 18; ++r)
-        if (r != 2 && r != 9) Par("R" + std::to_string(r), "");
-    if (i + 1 < linhas.size()) RepPrintSection(8);
+        if (r != 9) Par("R" + std::to_string(r), "");
+    for (std::size_t c = 0; c < kQtd; ++c)
+      Par(kColunas[c][0], i < linhas[c].size() ? linhas[c][i] : (i == 0 ? Par(kColunas[c][0]) : std::string()));
+    if (i + 1 < n) RepPrintSection(8);
   }
 }
 
-// Prints a line (section 8). The text layout is a fixed-pitch layout, one
-// character per 6 report units: there a code column is cut to what it holds,
-// so that it does not run into the next column (the history was broken into
-// lines before; the export keeps every whole text).
-void TnRptLedger::ImprimirLinha() {
-  if (FImprimirGrafico != 1) {
-    static const char* const kColunas[][2] = {
-        {"R1", "DataLcto"}, {"R2", "ValorHistorico"}, {"R3", "ValorContrapartida"}, {"R4", "ValorChave"}, {"R10", "ValorDocumento"},
-        {"R5", "EtqFilial"}};
-    for (const auto& c : kColunas) {
-      TnpqLabel* l = Report->LabelByName(c[1]);
-      if (!l) continue;
-      const int n = std::max(1, l->Width / 6);
-      const std::string t = Par(c[0]);
-      if (Utf8Length(t) > n) Par(c[0], Copy(t, 1, n));
-    }
-  }
-  RepPrintSection(8);
-}
+// Prints a line (section 8); its texts were fitted to their columns before.
+void TnRptLedger::ImprimirLinha() { RepPrintSection(8); }
 
 void TnRptLedger::LimparVariaveisLinha() {
   for (int r = 1; r <= 18; ++r) Par("R" + std::to_string(r), " ");
@@ -653,11 +676,9 @@ void TnRptLedger::DesativarNegritoLinha() {
 }
 
 void TnRptLedger::ImprimirLinhaTotal(const std::string& legenda, double debito, double credito, bool zeroEmBranco) {
-  int asteriscos = 11;
-  if (FImprimirGrafico != 1) {
-    TnpqLabel* l = Report->LabelByName("DataLcto");
-    asteriscos = l ? l->Width : 0;
-  }
+  // As many asterisks as the date column holds in the text output.
+  TnpqLabel* data = Report->LabelByName("DataLcto");
+  const int asteriscos = data ? std::max(1, data->Width / 6) : 10;
   Par("R1", Npqutil::RepeatChar("*", asteriscos));
   Par("R2", legenda);
   Par("R6", zeroEmBranco && debito == 0 ? " " : FormatFloat(kMascaraValor, debito));
@@ -727,13 +748,24 @@ void TnRptLedger::AbrirBloco() {
   if (!temLancamentos && !(FContasSemMov == 1 && b != "0,00")) return;
 
   FContinuacao = false;
-  if (!Report->NativeCanPrintSection(16)) {
+  // The heading keeps its first line (the balance brought forward) with it,
+  // and the room of the recognition at the foot of every page.
+  const int cabecalho = FContaTitulo == 1 ? 13 : 10;
+  const std::vector<std::string> descricao = QuebrarDescricao(descr);
+  Par("pCabDescrConta", descricao.front());
+  std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1, 8, 1};
+  if (FImprimeRecTodasFolhas) {
+    const std::vector<int> rodape = BlocoRodape();
+    bloco.insert(bloco.end(), rodape.begin(), rodape.end());
+  }
+  if (Report->PageCount() > 0 && !Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(bloco)) {
     if (FImprimeRecTodasFolhas)
       EncerrarFolhaComRodape();
     else
       Report->SetCSLIsPageEnd(true);
   }
-  RepPrintSection(FContaTitulo == 1 ? 13 : 10);
+  RepPrintSection(cabecalho);
+  ImprimirLinhasDescricao(descricao);
   const auto valores = Variaveis();
   ImprimirLinha();
   GravarLinhaExportacao(documento, valores);
@@ -1051,41 +1083,41 @@ void TnRptLedger::FrenteVerso(int empresa) {
     ImprimirPaginaEmBranco(empresa, true);
 }
 
+// Closes a company's book: the closing block (recognition and signatures,
+// kept together on one page) follows the book's last lines and the diagonal
+// crosses what the page leaves; a book without lines gets the page without
+// movement, which leaves room for the block. The blank back page of a
+// front-and-back book comes last, so it never holds closing text.
 void TnRptLedger::FecharLivroEmpresa(int empresa, bool contasImpressas) {
-  if (!contasImpressas) {
-    ImprimirPaginaEmBranco(empresa, false);
-  } else {
-    const int q = FCabecalho->QtdLinhasTermo();
-    std::vector<int> bloco{20, q, 9, FImprimirGrafico == 1 ? 5 : 4, 21, 2};
-    if (FImpSocio || FImpContador) bloco.insert(bloco.end(), {22, 1, 23, 4});
-    if (FImprimirGrafico != 1) bloco.insert(bloco.end(), {21, 1});
-    // A last page without room for the closing block: the block goes to a
-    // page of its own, filled first, so that the page count is known before
-    // the front-and-back decision.
-    if (!Report->NativeCanPrintSection(bloco)) EncerrarFolhaComRodape();
-    if (FImprimirGrafico == 1)
-      PreencherRestoPaginaGrafico(Report, 17, 18, "R9");
-    else
-      livros::PreencherRestoFolha(Report, 17, 18, "R9", bloco);
+  if (!contasImpressas) ImprimirPaginaEmBranco(empresa, false);
+  ImprimirFechamento(empresa);
+  if (contasImpressas) {
+    FImprimindoReconhecimento = true;
+    livros::PreencherRestoFolha(Report, 17, 18, "R9", {});
+    FImprimindoReconhecimento = false;
   }
   FrenteVerso(empresa);
+}
 
+// The recognition term and the signatures: when both do not fit under what
+// the page holds, the block begins the next page.
+void TnRptLedger::ImprimirFechamento(int empresa) {
+  const int q = FCabecalho->QtdLinhasTermo();
+  std::vector<int> bloco;
+  if (!SemTexto(Par("pImpReconhecimento"))) bloco = {9, 4, 20, q, 21, 1};
+  if ((FImpSocio || FImpContador) && FControleAssinatura) {
+    const std::vector<int> a = livros::BlocoAssinaturas(*FControleAssinatura, empresa);
+    bloco.insert(bloco.end(), a.begin(), a.end());
+  }
+  if (!bloco.empty() && !Report->NativeCanPrintSection(bloco)) EncerrarFolhaComRodape();
   FImprimindoReconhecimento = true;
   struct TVolta {
     bool& f;
     ~TVolta() { f = false; }
   } volta{FImprimindoReconhecimento};
-  // What the recognition block takes: the spacer four times, the text and
-  // the date line.
-  const int q = FCabecalho->QtdLinhasTermo();
-  if (!Report->NativeCanPrintSection(std::vector<int>{9, 4, 20, q, 21, 1}) && !Report->CSLIsPageEnd())
-    FinalizarPagina();
   FCabecalho->ImprimeReconhecimento(Par("pImpReconhecimento"), 9, 20, 21, Par("pDataFinal"), true,
                                     FImprimirGrafico == 1, -1, "MemoRec", "DataRec");
-  if (FImpSocio || FImpContador) {
-    if (!Report->NativeCanPrintSection(std::vector<int>{22, 1, 23, 4}) && !Report->CSLIsPageEnd()) FinalizarPagina();
-    ImprimirAssinaturasEmpresa();
-  }
+  if (FImpSocio || FImpContador) ImprimirAssinaturasEmpresa();
 }
 
 void TnRptLedger::Liberar() {
@@ -1290,9 +1322,7 @@ void TnRptLedger::ImprimirInterno() {
       if (FProvedor->Interrompido) continue;
     }
     if (curRazao->IsEmpty()) {
-      ImprimirPaginaEmBranco(empresa, false);
-      if (FImprimeRecTodasFolhas) ImprimirReconhecimentoRodape();
-      FrenteVerso(empresa);
+      FecharLivroEmpresa(empresa, false);
       continue;
     }
     if (!FExportacaoDefinida) DefinirTabelaExportacao();

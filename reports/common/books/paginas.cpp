@@ -6,12 +6,27 @@
 
 namespace nrw::livros {
 
+namespace {
+
+// The label of section `secao` whose caption shows the variable `var`.
+TnpqLabel* EtiquetaDaVariavel(TnrwReport* report, int secao, const std::string& var) {
+  const auto& secoes = report->Definition().Sections;
+  auto it = secoes.find(secao);
+  if (it == secoes.end()) return nullptr;
+  for (const TDefObject& o : it->second.Objects)
+    if (o.Caption.find("[" + var + "]") != std::string::npos) return report->LabelByName(o.Name);
+  return nullptr;
+}
+
+}  // namespace
+
 void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::string& var,
                          const std::vector<int>& blocoFechamento) {
   TnpqPowerParam* params = report->GetParams();
+  TnpqLabel* etiqueta = EtiquetaDaVariavel(report, secA, var);
   params->SetValues(var, "");
   for (int i = 1; i <= 60; ++i) {
-    params->SetValues(var, std::string(std::size_t(i) * 5, ' ') + "**");
+    params->SetValues(var, RecuoNaLargura(etiqueta, std::size_t(i) * kPassoDiagonal, "**"));
     if (!blocoFechamento.empty() && !report->NativeCanPrintSection(blocoFechamento)) break;
     if (!report->NativeCanPrintSection(secA)) break;
     report->RepPrintSection(secA);
@@ -84,6 +99,16 @@ void QuebrarParagrafo(const std::string& texto, const TCabe& cabe, std::vector<s
 }
 
 }  // namespace
+
+std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::string& texto) {
+  if (!etiqueta) return std::string(brancos, ' ') + texto;
+  const std::size_t maximo = std::size_t(std::max(1, etiqueta->Width / kUnidadesPorCaractere));
+  const std::size_t n = Utf8Length(texto);
+  if (n + brancos > maximo) brancos = maximo > n ? maximo - n : 0;
+  std::string linha = std::string(brancos, ' ') + texto;
+  while (brancos > 0 && TnrwReport::TextWidth(linha, etiqueta->Font) > etiqueta->Width) linha.erase(0, 1), --brancos;
+  return linha;
+}
 
 // Breaks a column's lines so that each fits its label both on the printed
 // page (measured in the label's font) and in the text output (at most

@@ -1,6 +1,6 @@
 // Page routines shared by the legal books (journal, general ledger): the
-// diagonal of "**" that closes the last page of a company, and text broken to
-// a column.
+// diagonal of "**" that closes the last page of a company, captions indented
+// within their label, and text broken to a column.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,13 +9,26 @@
 
 namespace nrw::livros {
 
+// Blanks of one step of the diagonal. The diagonal's text must fit its label
+// in the text output too (6 units a character): 60 steps of 2 stay inside
+// a page-wide label.
+constexpr int kPassoDiagonal = 2;
+
 // Fills the rest of the page with a diagonal of "**": up to 60 steps, each
-// setting variable `var` to i*5 blanks + "**" and printing section `secA`
-// then `secB`. Stops as soon as the closing block (pairs of section, count
-// that must stay free for the closing lines) or the next section no longer
-// fits. The variable ends holding the last step's text ('' when none).
+// setting variable `var` to i*kPassoDiagonal blanks + "**" (fewer blanks
+// when the line would not fit the label that shows `var` in section `secA`)
+// and printing section `secA` then `secB`. Stops as soon as the closing block
+// (pairs of section, count that must stay free for the closing lines; empty
+// for none) or the next section no longer fits. The variable ends holding the
+// last step's text ('' when none).
 void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::string& var,
                          const std::vector<int>& blocoFechamento);
+
+// `texto` after `brancos` blanks, with as many of the blanks dropped as the
+// line needs to fit `etiqueta` both in its font and in the text output (at
+// most Width / 6 characters); the text itself is never cut. Without a label
+// the line is returned as asked.
+std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::string& texto);
 
 // Breaks a column's lines so that each fits its label both on the printed
 // page (measured in the label's font) and in the text output (at most Width / 6

@@ -1,5 +1,7 @@
 #include "reports/common/books/rotinas.h"
 
+#include <algorithm>
+
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "reports/common/catalogue/activecompany.h"
@@ -27,6 +29,16 @@ void AplicarEstiloSection(TnrwReport* report, int secao, int estilo) {
 std::string FormatarSaldoNatureza(double valor, int natureza) {
   const char* mascara = natureza == 1 ? "#,##0.00D;#,##0.00C" : natureza == -1 ? "#,##0.00C;#,##0.00D" : "0.00";
   return FormatFloat(mascara, Nutil::RoundValor(valor, 2));
+}
+
+std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigoEmpresa) {
+  const auto& p = assinaturas.Params();
+  const int n = int(assinaturas.Assinantes(codigoEmpresa).size());
+  const int linhas = std::max(1, p.UmaPorLinha ? n : (n + 2) / 3);
+  std::vector<int> bloco;
+  if (p.SecaoEspaco > 0) bloco.insert(bloco.end(), {p.SecaoEspaco, 1});
+  bloco.insert(bloco.end(), {p.SecaoAssinaturas, linhas});
+  return bloco;
 }
 
 }  // namespace nrw::livros

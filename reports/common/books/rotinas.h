@@ -4,7 +4,9 @@
 // debit ("D") or credit ("C") suffix chosen by the account's nature.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "host/books/assinaturas.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 
@@ -33,5 +35,10 @@ void AplicarEstiloSection(TnrwReport* report, int secao, int estilo);
 // "0.00" number with its sign. (0, 1) -> "0,00D"; (-1234.5, 1) -> "1.234,50C";
 // (-1234.5, 0) -> "-1234,50".
 std::string FormatarSaldoNatureza(double valor, int natureza);
+
+// The room the company's signature block takes, as (section, count) pairs for
+// NativeCanPrintSection: the spacer once and one section per row of
+// signatures (three a row, or one with UmaPorLinha); at least one row.
+std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigoEmpresa);
 
 }  // namespace nrw::livros
