@@ -775,7 +775,8 @@ TEST_F(JournalDemo, SimplifiedEveryEntryOnceWithDailyTotals) {
 // history of 105 characters, a 20-character document, a word longer than any
 // history column, long account descriptions and amounts of 13 characters.
 const char* kLayoutFixture = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Uma Filial Ltda'), (2, 'Duas Filiais Ltda');
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Distribuidora Central de Alimentos do Nordeste Ltda'),
+  (2, 'Duas Filiais Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
   (1, 1, '11222333000181', 2, 'SP', 'MATRIZ'), (2, 1, '11222333000262', 2, 'SP', 'MATRIZ'),
   (2, 2, '11222333000343', 2, 'RJ', 'FILIALNORT');
@@ -833,7 +834,8 @@ TEST(JournalLayout, ColumnsHoldTheirTextsAndNeverOverlap) {
         TPrintResult r = db.Print(
             "nRptJournal", {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}, {"pModelo", c.Modelo},
                             {std::string(c.Modelo) == "1" ? "pIncDetalhado" : "pIncSimplificado", c.Variante},
-                            {"pGrafico", grafico}, {"pCodigoEmpresa", empresa}});
+                            {"pGrafico", grafico}, {"pCodigoEmpresa", empresa},
+                            {"pImpReconhecimento", "Reconhecemos a exatidão do presente livro."}});
         ASSERT_FALSE(r.Log.Pages.empty());
         const int secaoLinha = std::string(c.Modelo) == "1" ? 9 : (std::string(c.Variante) == "1" ? 14 : 22);
         std::string historias;  // the history column's lines, in order
@@ -842,17 +844,12 @@ TEST(JournalLayout, ColumnsHoldTheirTextsAndNeverOverlap) {
         for (const TPrintPage& p : r.Log.Pages)
           for (const TPrintSection& s : p.Sections) {
             for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+            for (const std::string& o : TextsOutsideTheirBox(s)) ADD_FAILURE() << "section " << s.Number << ": " << o;
             if (s.Number == secaoLinha) ++linhas;
             for (const TPrintObject& o : s.Objects) {
               if (!o.Visible || o.Text.empty()) continue;
               if (s.Number == secaoLinha && o.Name == historia) historias += o.Text;
               if (o.Name.rfind("EtqValorFilial", 0) == 0 || o.Name.rfind("LblFilial", 0) == 0) colunaFilial = true;
-              static const int kVerificadas[] = {8, 9, 10, 12, 13, 14, 21, 22};
-              if (std::find(std::begin(kVerificadas), std::end(kVerificadas), s.Number) == std::end(kVerificadas))
-                continue;
-              EXPECT_LE(Utf8Length(o.Text) * 6, o.Width) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
-              EXPECT_LE(MeasureTextWidth(o.Text, o.Font), o.Width + 0.01)
-                  << s.Number << " " << o.Name << " \"" << o.Text << "\"";
             }
           }
         EXPECT_EQ(colunaFilial, filial);
