@@ -983,6 +983,22 @@ TEST(JournalBooks, CompanyBookIsClippedByTheActivityOfAllItsBranches) {
   EXPECT_EQ(Lancamentos(r.Export.get()), (std::vector<std::string>{"01/02/2025 500,00/", "01/02/2025 /500,00"}));
 }
 
+TEST(JournalBooks, CompanyActivityClipOnPostgreSql) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwdia");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kLivrosFixture);
+  }
+  const TParams params = {{"pModelo", "1"}, {"pOrdenarDetalhado", "2"}, {"pCodigoEmpresa", "1-2"},
+                          {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  TPrintResult r = PrintModule("nRptJournal", schema.Uri(), params);
+  EXPECT_EQ(Periodos(r.Log), (std::vector<std::string>{"Aurora Filiais Ltda: Período: 01/01/2024 a 31/12/2024",
+                                                       "Encerrada Ltda: Período: 01/01/2024 a 30/09/2024"}));
+  EXPECT_EQ(Lancamentos(r.Export.get()).size(), 12u);
+}
+
 // The sections of each page of a run.
 std::vector<std::vector<const TPrintSection*>> Paginas(const TPrintLog& log) {
   std::vector<std::vector<const TPrintSection*>> out;
