@@ -82,10 +82,12 @@ int64_t DiferencasSomas(TnConnection& c) {
 struct TSomaConta {
   int64_t Anterior = 0, Debito = 0, Credito = 0;
 };
+// `porFilial` leaves out the entries without a branch, as a book printed
+// branch by branch does.
 std::map<int64_t, TSomaConta> SomasDosLancamentos(TnConnection& c, int empresa, const std::string& ini,
-                                                 const std::string& fim) {
+                                                 const std::string& fim, bool porFilial = false) {
   std::map<int64_t, TSomaConta> out;
-  const std::string e = std::to_string(empresa);
+  const std::string e = std::to_string(empresa) + (porFilial ? " and CODIGOESTAB is not null" : "");
   auto ds = c.Query(
       "select CONTA, DATALCTOCTB, VD, VC from (select CONTACTBDEB as CONTA, DATALCTOCTB, VALORLCTOCTB as VD, 0 as VC "
       "from LCTOCTB where CODIGOEMPRESA = " + e + " and CONTACTBDEB is not null union all select CONTACTBCRED, "
@@ -102,7 +104,7 @@ std::map<int64_t, TSomaConta> SomasDosLancamentos(TnConnection& c, int empresa, 
     }
   }
   auto impl = c.Query("select CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO from SALDOIMPLANTADO where CODIGOEMPRESA = " +
-                          e + " and CODIGOMOEDA in (0, 1) and DATASALDO <= '" + fim + "'", Variant());
+                          std::to_string(empresa) + " and CODIGOMOEDA in (0, 1) and DATASALDO <= '" + fim + "'", Variant());
   for (impl->First(); !impl->Eof(); impl->Next()) {
     TSomaConta& s = out[impl->Fields(0)->AsLargeInt()];
     int64_t v = Centavos(impl->Fields(2)->AsFloat()) * (impl->Fields(3)->AsInteger() < 0 ? -1 : 1);
@@ -177,15 +179,59 @@ std::vector<std::string> Textos(const TPrintLog& log) {
   return out;
 }
 
-// Per account of a ledger's export: the debits and credits it printed, in cents.
-std::map<int64_t, std::pair<int64_t, int64_t>> MovimentoDoRazao(TnClientDataSet* ex) {
-  std::map<int64_t, std::pair<int64_t, int64_t>> out;
+// "1.234,56" -> 123456 cents; blank -> 0; a "C" suffix makes it negative
+// (a balance on the credit side).
+int64_t CentavosTexto(const std::string& s) {
+  int64_t v = 0;
+  for (char ch : s)
+    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
+  return !s.empty() && (s.back() == 'C' || s.front() == '-') ? -v : v;
+}
+
+// Per account of a ledger's export, in cents, debit positive: the balance
+// brought forward, the debits and credits of its lines, the last balance
+// printed. Checks that each block ends at its balance (forward + lines).
+struct TBlocoRazao {
+  int64_t Anterior = 0, Debito = 0, Credito = 0, Final = 0;
+};
+std::map<int64_t, TBlocoRazao> BlocosDoRazao(TnClientDataSet* ex, const std::string& caso) {
+  // A block per branch and account (the ledger prints each branch apart).
+  std::map<std::pair<int, int64_t>, TBlocoRazao> blocos;
   for (ex->First(); !ex->Eof(); ex->Next()) {
-    auto& m = out[ex->FieldByName("CONTACTB")->AsLargeInt()];
-    m.first += Centavos(ex->FieldByName("DEBITO")->AsFloat());
-    m.second += Centavos(ex->FieldByName("CREDITO")->AsFloat());
+    TBlocoRazao& b = blocos[{ex->FieldByName("CODIGOESTAB")->AsInteger(), ex->FieldByName("CONTACTB")->AsLargeInt()}];
+    const int64_t d = Centavos(ex->FieldByName("DEBITO")->AsFloat()), c = Centavos(ex->FieldByName("CREDITO")->AsFloat());
+    if (ex->FieldByName("HISTORICO")->AsString() == "Saldo anterior...") {
+      b.Anterior += d - c;
+    } else {
+      b.Debito += d;
+      b.Credito += c;
+    }
+    const std::string saldo = Trim(ex->FieldByName("SALDO")->AsString());
+    if (!saldo.empty()) b.Final = CentavosTexto(saldo);
+  }
+  std::map<int64_t, TBlocoRazao> out;
+  for (const auto& [chave, b] : blocos) {
+    EXPECT_EQ(b.Anterior + b.Debito - b.Credito, b.Final) << caso << ", filial " << chave.first << ", conta " << chave.second;
+    TBlocoRazao& t = out[chave.second];
+    t.Anterior += b.Anterior;
+    t.Debito += b.Debito;
+    t.Credito += b.Credito;
+    t.Final += b.Final;
   }
   return out;
+}
+
+// The ledger against the entries of one state: balance brought forward and
+// each account's debits and credits.
+void ConferirRazao(const std::map<int64_t, TBlocoRazao>& razao, const std::map<int64_t, TSomaConta>& somas,
+                   const std::string& caso) {
+  EXPECT_GT(razao.size(), 5u) << caso;
+  for (const auto& [conta, b] : razao) {
+    const TSomaConta s = somas.count(conta) ? somas.at(conta) : TSomaConta();
+    EXPECT_EQ(b.Anterior, s.Anterior) << caso << ", conta " << conta;
+    EXPECT_EQ(b.Debito, s.Debito) << caso << ", conta " << conta;
+    EXPECT_EQ(b.Credito, s.Credito) << caso << ", conta " << conta;
+  }
 }
 
 class SomasArmazenadas : public ::testing::TestWithParam<std::string> {};
@@ -250,13 +296,9 @@ TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
   const std::vector<std::string> balancoDepois = Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log);
   EXPECT_NE(balancoDepois, balancoAntes);
   TPrintResult livro = PrintModule("nRptLedger", demo.Uri, razao);
-  const std::map<int64_t, TSomaConta> somas = SomasDosLancamentos(*c, 1, "2024-03-01", "2024-12-31");
-  for (const auto& [conta, m] : MovimentoDoRazao(livro.Export.get())) {
-    ASSERT_TRUE(somas.count(conta)) << conta;
-    EXPECT_EQ(m.first, somas.at(conta).Debito) << "razão, conta " << conta;
-    EXPECT_EQ(m.second, somas.at(conta).Credito) << "razão, conta " << conta;
-  }
-  EXPECT_TRUE(MovimentoDoRazao(livro.Export.get()).count(caixa));
+  const auto blocos = BlocosDoRazao(livro.Export.get(), "razão");
+  ConferirRazao(blocos, SomasDosLancamentos(*c, 1, "2024-03-01", "2024-12-31", true), "razão");
+  EXPECT_TRUE(blocos.count(caixa));
   RebuildStoredSums(*c);
   EXPECT_EQ(DiferencasSomas(*c), 0);
   EXPECT_EQ(Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log), balancoDepois);
@@ -276,16 +318,6 @@ int PrefixoEscrito(int64_t soma, int maximo) {
     acc += ValorEscrito(k + 1);
   }
   return -1;
-}
-
-// "1.234,56" -> 123456 cents; blank -> 0.
-int64_t CentavosTexto(const std::string& s) {
-  int64_t v = 0;
-  bool neg = false;
-  for (char ch : s)
-    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
-    else if (ch == '-') neg = true;
-  return neg ? -v : v;
 }
 
 // The journal's line rows and daily totals from its export: debits equal
@@ -368,21 +400,19 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const int kDiario = PrefixoEscrito(ConferirDiario(diario.Export.get(), "diário") - diarioBase, escritos);
   EXPECT_GE(kDiario, inicio);
 
-  // The ledger: the cash account's debits tell K; every account's movement
-  // is that of the entries with the writer's first K.
-  const auto mov = MovimentoDoRazao(razao.Export.get());
-  ASSERT_TRUE(mov.count(caixa));
-  const int kRazao = PrefixoEscrito(mov.at(caixa).first - antes.at(caixa).Debito, escritos);
+  // The ledger: each block ends at its balance; the cash account's debits
+  // tell K, and every account is that of the entries with the writer's
+  // first K.
+  const auto blocos = BlocosDoRazao(razao.Export.get(), "razão");
+  ASSERT_TRUE(blocos.count(caixa));
+  const int kRazao = PrefixoEscrito(blocos.at(caixa).Debito - antes.at(caixa).Debito, escritos);
   ASSERT_GE(kRazao, inicio);
   int64_t escritoK = 0;
   for (int k = 1; k <= kRazao; ++k) escritoK += ValorEscrito(k);
-  for (const auto& [conta, m] : mov) {
-    TSomaConta s = antes.count(conta) ? antes.at(conta) : TSomaConta();
-    if (conta == caixa) s.Debito += escritoK;
-    if (conta == receita) s.Credito += escritoK;
-    EXPECT_EQ(m.first, s.Debito) << "conta " << conta;
-    EXPECT_EQ(m.second, s.Credito) << "conta " << conta;
-  }
+  std::map<int64_t, TSomaConta> esperado = antes;
+  esperado[caixa].Debito += escritoK;
+  esperado[receita].Credito += escritoK;
+  ConferirRazao(blocos, esperado, "razão com escritor");
   EXPECT_EQ(DiferencasSomas(*c), 0);
 }
 
@@ -409,7 +439,7 @@ TEST(ImpressoesSimultaneas, DezesseisModulosNoMesmoBanco) {
       {"nRptDeletedAccounts", e1},
       {"nRptEntryBatches", e1},
       {"nRptEntryOrigins", ""},
-      {"nRptOpeningBalances", e1},
+      {"nRptCompanyChartHistoryGroups", e1},
       {"nRptPersonGroups", ""},
       {"nRptStandardHistories", e1},
   };
