@@ -310,12 +310,17 @@ TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
 // The writer's k-th entry is worth 1000,00 plus k cents: the sum of its
 // first K entries tells K.
 int64_t ValorEscrito(int k) { return 100000 + k; }
-// The K whose first K entries sum to `soma` (-1: none, the book mixes states).
-int PrefixoEscrito(int64_t soma, int maximo) {
+// Its odd entries fall before the books' period (their balance brought
+// forward), the even ones inside it (their lines).
+bool AntesDoPeriodo(int k) { return k % 2 == 1; }
+TDateTime DataEscrita(int k) { return AntesDoPeriodo(k) ? EncodeDate(2023, 12, 1 + k % 28) : EncodeDate(2024, 6, 1 + k % 28); }
+// The K whose first K entries (those `conta` takes) sum to `soma` (-1:
+// none, the book mixes states).
+int PrefixoEscrito(int64_t soma, int maximo, bool (*conta)(int) = nullptr) {
   int64_t acc = 0;
   for (int k = 0; k <= maximo; ++k) {
     if (acc == soma) return k;
-    acc += ValorEscrito(k + 1);
+    if (!conta || conta(k + 1)) acc += ValorEscrito(k + 1);
   }
   return -1;
 }
@@ -372,15 +377,17 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   std::thread escritor([&] {
     try {
       auto w = OpenConnection(demo.Uri);
+      // A fast writer: more commits fall between a run's statements.
+      if (w->Engine() == "sqlite") w->ExecuteScript("PRAGMA synchronous = OFF");
       const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       for (int k = 1; k <= kMaximo && !parar && std::chrono::steady_clock::now() < fim; ++k) {
         const int64_t v = ValorEscrito(k);
         w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
                    "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, :k, 1, :d, :deb, :cred, :v, 1, 'LM')",
-                   VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(EncodeDate(2024, 6, 1 + k % 28)),
+                   VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)),
                                Variant(caixa), Variant(receita), Variant(double(v) / 100.0)}));
         escritos = k;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     } catch (const std::exception& e) {
       falha = e.what();
@@ -397,21 +404,30 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   EXPECT_GT(meio, inicio) << "the writer went on while the books printed";
 
   // The journal: one state, its totals agreeing with its lines.
-  const int kDiario = PrefixoEscrito(ConferirDiario(diario.Export.get(), "diário") - diarioBase, escritos);
-  EXPECT_GE(kDiario, inicio);
+  const int kDiario = PrefixoEscrito(ConferirDiario(diario.Export.get(), "diário") - diarioBase, escritos,
+                                     [](int k) { return !AntesDoPeriodo(k); });
+  EXPECT_GE(kDiario, inicio - 1);
 
-  // The ledger: each block ends at its balance; the cash account's debits
-  // tell K, and every account is that of the entries with the writer's
-  // first K.
+  // The ledger: each block ends at its balance; the cash account's balance
+  // brought forward and debits together tell K, and every account, in its
+  // balance brought forward as in its lines, is that of the entries with
+  // the writer's first K (statements reading two states would mix them).
   const auto blocos = BlocosDoRazao(razao.Export.get(), "razão");
   ASSERT_TRUE(blocos.count(caixa));
-  const int kRazao = PrefixoEscrito(blocos.at(caixa).Debito - antes.at(caixa).Debito, escritos);
+  const int kRazao = PrefixoEscrito(blocos.at(caixa).Anterior - antes.at(caixa).Anterior + blocos.at(caixa).Debito -
+                                        antes.at(caixa).Debito,
+                                    escritos);
   ASSERT_GE(kRazao, inicio);
-  int64_t escritoK = 0;
-  for (int k = 1; k <= kRazao; ++k) escritoK += ValorEscrito(k);
   std::map<int64_t, TSomaConta> esperado = antes;
-  esperado[caixa].Debito += escritoK;
-  esperado[receita].Credito += escritoK;
+  for (int k = 1; k <= kRazao; ++k) {
+    if (AntesDoPeriodo(k)) {
+      esperado[caixa].Anterior += ValorEscrito(k);
+      esperado[receita].Anterior -= ValorEscrito(k);
+    } else {
+      esperado[caixa].Debito += ValorEscrito(k);
+      esperado[receita].Credito += ValorEscrito(k);
+    }
+  }
   ConferirRazao(blocos, esperado, "razão com escritor");
   EXPECT_EQ(DiferencasSomas(*c), 0);
 }
