@@ -562,17 +562,20 @@ TEST_P(Provedores, CancelamentoPeloRelatorio) {
   EXPECT_THROW(dm->Executar(), Exception);
 }
 
-// A constant number of statements per run, whatever the period, the
-// grouping or the number of accounts.
+// A constant number of statements per run, whatever the period or the
+// number of accounts: at most five, the same for every period of a grouping
+// (grouping by day reads the period's movement from the entries, the others
+// from the stored sums, one statement fewer).
 TEST_P(Provedores, NumeroConstanteDeConsultas) {
-  std::set<int> contagens;
-  for (const char* agrupar : {"0", "1", "2"})
-    for (const char* fim : {"31/01/2024", "31/03/2024"}) {
+  for (const char* agrupar : {"0", "1", "2"}) {
+    std::set<int> contagens;
+    for (const char* fim : {"31/01/2024", "31/03/2024", "15/03/2024"}) {
       auto dm = Saldos("01/01/2024", fim, {{"pTipoAgruparData", agrupar}, {"pRelacionarEstab", "1"}});
       contagens.insert(dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get())->ConsultasUltimaExecucao());
     }
-  EXPECT_EQ(contagens.size(), 1u);
-  EXPECT_LE(*contagens.begin(), 5);
+    EXPECT_EQ(contagens.size(), 1u) << agrupar;
+    EXPECT_LE(*contagens.rbegin(), 5) << agrupar;
+  }
 }
 
 // Every column of two results, row by row.
