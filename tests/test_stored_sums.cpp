@@ -432,6 +432,42 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   EXPECT_EQ(DiferencasSomas(*c), 0);
 }
 
+// A print's connection: read-only, and one snapshot that a writer's commits
+// do not reach and a failed statement does not end.
+TEST_P(SomasArmazenadas, InstantaneoDeLeitura) {
+  if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TempDir dir;
+  std::unique_ptr<PgSchema> pg;
+  std::string uri = dir / "banco.sqlite";
+  if (GetParam() == "postgresql") {
+    pg = std::make_unique<PgSchema>("nrwinst");
+    uri = pg->Uri();
+  }
+  auto w = OpenConnection(uri, true);
+  CreateSchema(*w);
+  auto insere = [&](int k) {
+    w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+               "VALORLCTOCTB) values (1, :k, 1, '2024-01-05', 11, 21, 10)", Variant(k));
+  };
+  insere(1);
+  auto r = OpenConnection(uri, false, true);
+  EXPECT_THROW(r->Execute("delete from LCTOCTB", Variant()), std::exception);
+  const std::string soma = "select sum(VALORDEB) from SALDOCTB where TIPOLANCAMENTO = 'LN'";
+  r->BeginSnapshot();
+  insere(2);
+  EXPECT_EQ(Inteiro(*r, soma), 10);
+  EXPECT_THROW(r->Query("select * from TABELA_QUE_NAO_EXISTE", Variant()), std::exception);
+  insere(3);
+  EXPECT_EQ(Inteiro(*r, soma), 10);
+  EXPECT_EQ(Inteiro(*r, "select count(*) from LCTOCTB"), 1);
+  // A marker whose type nothing tells is sent again typed, in the snapshot.
+  EXPECT_EQ(r->Query("select :x as X", Variant(int64_t(7)))->Fields(0)->AsInteger(), 7);
+  EXPECT_EQ(Inteiro(*r, "select count(*) from LCTOCTB"), 1);
+  r->EndSnapshot();
+  EXPECT_EQ(Inteiro(*r, soma), 30);
+  EXPECT_EQ(Inteiro(*w, "select count(*) from LCTOCTB"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, SomasArmazenadas, ::testing::Values("sqlite", "postgresql"));
 
 // Sixteen prints of different modules at once against one PostgreSQL

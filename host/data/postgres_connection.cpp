@@ -343,8 +343,9 @@ private:
     // Untyped parameters let the server take each marker's type from where it
     // stands (a number compared with a text column stays valid). Where nothing
     // tells the type (":x is null", a marker alone in the select list) the
-    // server refuses; outside a transaction the statement is sent again with
-    // the types of the values themselves.
+    // server refuses; outside a transaction, or inside a print's snapshot
+    // once back at its savepoint, the statement is sent again with the types
+    // of the values themselves.
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     if (state && std::strcmp(state, "42P18") == 0 && (PQtransactionStatus(FConn) == PQTRANS_IDLE || FSnapshot)) {
       PQclear(res);
