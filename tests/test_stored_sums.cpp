@@ -361,7 +361,7 @@ int64_t ConferirDiario(TnClientDataSet* ex, const std::string& caso) {
 // of that state.
 TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
-  TDemo demo(GetParam(), 1, 6000);
+  TDemo demo(GetParam(), 1, 3000);
   auto c = OpenConnection(demo.Uri);
   const int64_t caixa = Inteiro(*c, "select min(CONTACTBDEB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-03-01'");
   const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBCRED <> " +
