@@ -4,10 +4,13 @@
 // reads the clock or the environment. Each company draws from its own stream
 // derived from the seed, so the data of one company does not depend on how
 // many companies were asked for. Entries are generated day by day in date
-// order; the stored daily balances (SALDOCTB), the year-end closing, the
-// management entries, the budgets and the bank statements are derived from
-// the entries as they are written, so they agree with them by construction.
+// order; the year-end closing, the management entries, the budgets and the
+// bank statements are derived from the entries as they are written, so they
+// agree with them by construction. The stored sums (SALDOCTB 'LN',
+// SALDOCTBMENSAL) are rebuilt from the entries at the end of the load and
+// kept by the database's triggers from then on (stored_sums.h).
 #include "db/demo_generator.h"
+#include "db/stored_sums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -578,8 +581,6 @@ private:
   std::set<int> CostControlled;
   std::map<int, std::vector<std::pair<int, int>>> Apportionment;  // account -> (centre, percent x 100)
   std::set<int> Inactive;                                         // deactivated accounts of the company
-  TDate CurrentDay;
-  std::map<std::pair<int, int>, std::pair<int64_t, int64_t>> DayTotals;  // (account, branch) -> (debit, credit)
   std::map<std::pair<int, int>, int64_t> YearNet, YearNetMoeda;           // first-year result accounts, debit positive
   std::map<std::tuple<int, int, int>, int64_t> YearNetCentre;             // (account, branch, centre)
   std::map<std::tuple<int, int, int>, int64_t> Actual;                    // (branch, account, month) for budgets
@@ -627,7 +628,6 @@ private:
   TEntry Describe(TEntry e, const TTemplateDef& tp);
   int PickBranch(const TDate& day);
   void Post(TEntry& e, const std::vector<TMgmtPart>* closingParts = nullptr);
-  void FlushDay();
   std::vector<TMgmtPart> Apportion(int account, int64_t cents, int natur);
   void CloseYear(int year);
   bool IsResult(int code) const { int g = Account(code).Group; return g == 3 || g == 4; }
@@ -1486,20 +1486,7 @@ std::vector<TMgmtPart> TGenerator::Apportion(int account, int64_t cents, int nat
   return parts;
 }
 
-void TGenerator::FlushDay() {
-  if (DayTotals.empty()) return;
-  auto& saldo = Ins("SALDOCTB", "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED");
-  Variant day = VDate(CurrentDay);
-  for (const auto& [key, sums] : DayTotals)
-    saldo({VInt(Co->Code), VInt(key.first), VInt(key.second), day, "LN", VMoney(sums.first), VMoney(sums.second)});
-  DayTotals.clear();
-}
-
 void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
-  if (!(e.Date == CurrentDay)) {
-    FlushDay();
-    CurrentDay = e.Date;
-  }
   const int64_t key = ++LastKey;
   const bool firstYear = e.Date.Y == kDemoFirstYear;
   const int month = (e.Date.Y - kDemoFirstYear) * 12 + e.Date.M - 1;
@@ -1521,13 +1508,11 @@ void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
                                VOptInt(e.Hist), VText(e.Compl), Co->NumeroDcto ? VText(e.Doc) : Variant(), VInt(e.Batch), e.Origin,
                                VInt(e.User), concil(e.Deb), concil(e.Cred), result && !e.Closing ? VInt(Activity(e.Date)) : Variant()});
 
-  // Running balances, daily balances, first-year results and budget actuals.
+  // Running balances, first-year results and budget actuals.
   for (int side = 0; side < 2; ++side) {
     int acct = side == 0 ? e.Deb : e.Cred;
     if (!acct) continue;
     BalanceOf(acct) += side == 0 ? e.Cents : -e.Cents;
-    auto& sums = DayTotals[{acct, e.Estab}];
-    (side == 0 ? sums.first : sums.second) += e.Cents;
     int64_t signedCents = side == 0 ? e.Cents : -e.Cents;
     if (IsResult(acct) && !e.Closing) {
       if (firstYear) {
@@ -1672,7 +1657,6 @@ void TGenerator::CloseYear(int year) {
     e.Compl = "Exercício " + std::to_string(year);
     Post(e);
   }
-  FlushDay();
   if (!Co->FunctionalCurrency) return;
   auto& zer = Ins("ZERAMENTOCTBMOEDA",
                   "CODIGOEMPRESA, CHAVEZERAMENTO, CODIGOESTAB, DATAZERAMENTO, CONTACTBDEB, CONTACTBCRED, VALORZERAMENTO, CODIGOHISTCTB, "
@@ -1695,8 +1679,6 @@ void TGenerator::CloseYear(int year) {
 void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
   const int y1 = kDemoFirstYear;
   LastKey = LastZeroing = LastFiscalIn = LastFiscalOut = LastBankSeq = LastCardSeq = NextDoc = 0;
-  CurrentDay = TDate{};
-  DayTotals.clear();
   YearNet.clear();
   YearNetMoeda.clear();
   YearNetCentre.clear();
@@ -1757,7 +1739,6 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
   CloseYear(y1);
   const int64_t secondRandom = std::max<int64_t>(0, budget - LastKey - int64_t(second.size()));
   EmitYear(y1 + 1, secondRandom, second);
-  FlushDay();
 }
 
 void TGenerator::Budgets(const TCompanyDef& co) {
@@ -1819,23 +1800,19 @@ bool IsPostgresTarget(const std::string& target) {
 }  // namespace
 
 void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
-  conn.BeginTransaction();
-  try {
+  // One transaction: the tables are replaced, loaded without the triggers,
+  // indexed, and the stored sums rebuilt before the triggers come back.
+  BulkLoad(conn, [&] {
     // Replace whatever an earlier run left: the view first, then the tables
-    // (no table of the schema references another, so no order is needed).
+    // (no table of the schema references another, so no order is needed),
+    // and the coverage table of older databases, which no longer serves.
     conn.Execute("DROP VIEW IF EXISTS VESTABHISTORICOATUAL", Variant());
     for (const std::string& table : SchemaTables()) conn.Execute("DROP TABLE IF EXISTS " + table, Variant());
+    conn.Execute("DROP TABLE IF EXISTS CFGSALDOCTBMENSAL", Variant());
     RunSchemaPart(conn, 0);
     TGenerator(conn, options).Run();
     RunSchemaPart(conn, 1);
-    conn.Commit();
-  } catch (...) {
-    try {
-      conn.Rollback();
-    } catch (...) {
-    }
-    throw;
-  }
+  });
   // Fresh statistics and visibility maps let PostgreSQL plan the aggregates
   // as index-only scans. Only an optimisation: the data is already committed.
   if (conn.Engine() == "postgresql") {
@@ -1870,6 +1847,9 @@ void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options
         }
       }
       GenerateDemoData(*conn, options);
+      // Kept in write-ahead-log mode: readers print from a snapshot while a
+      // writer goes on (the mode is stored in the file).
+      conn->Query("PRAGMA journal_mode = WAL", Variant());
     }
     // A journal or write-ahead log left by the database being replaced
     // would be replayed onto the new file: remove them first.

@@ -89,7 +89,8 @@ std::string DemoChecksum(TnConnection& conn);
 // "sqlite" as written; "postgresql" with BLOB written BYTEA. `part` selects
 // the tables and the view (0), the indexes (1) or all of it (2).
 std::string SchemaScript(const std::string& engine, int part = 2);
-// Creates every table, the view and the indexes on an empty database.
+// Creates every table, the view, the indexes and the triggers that keep the
+// stored sums (db/stored_sums.h) on an empty database.
 void CreateSchema(TnConnection& conn);
 // Runs one part of the schema script (0 tables and view, 1 indexes).
 void RunSchemaPart(TnConnection& conn, int part);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "db/demo_generator.h"
+#include "db/stored_sums.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -269,6 +270,7 @@ void RunSchemaPart(TnConnection& conn, int part) {
 void CreateSchema(TnConnection& conn) {
   RunSchemaPart(conn, 0);
   RunSchemaPart(conn, 1);
+  CreateStoredSumTriggers(conn);
 }
 
 // ---- checksum ---------------------------------------------------------------

@@ -335,12 +335,10 @@ CREATE TABLE SALDOCTB (
   PRIMARY KEY (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO)
 );
 
--- Monthly sums of the daily entry sums (SALDOCTB kind 'LN') per company,
--- account, branch and month (MESSALDO = year * 100 + month). The balance
--- providers read them for whole months instead of the daily rows, but only
--- up to the month that CFGSALDOCTBMENSAL gives for the company: a company
--- without that row has its monthly sums ignored. Whoever changes the daily
--- sums of a covered month updates its monthly sums too, or lowers MESFINAL.
+-- Monthly sums of the entries per company, account, branch and month
+-- (MESSALDO = year * 100 + month): the sums of the daily rows of kind 'LN'
+-- of SALDOCTB. Both are kept by triggers on LCTOCTB (db/stored_sums.cpp,
+-- created with the schema); the balance providers read whole months here.
 CREATE TABLE SALDOCTBMENSAL (
   CODIGOEMPRESA INTEGER NOT NULL,
   MESSALDO INTEGER NOT NULL,
@@ -349,13 +347,6 @@ CREATE TABLE SALDOCTBMENSAL (
   VALORDEB NUMERIC(15,2),
   VALORCRED NUMERIC(15,2),
   PRIMARY KEY (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB)
-);
-
--- The months whose monthly sums are complete: every month up to and
--- including MESFINAL (year * 100 + month), 999912 meaning every month.
-CREATE TABLE CFGSALDOCTBMENSAL (
-  CODIGOEMPRESA INTEGER NOT NULL PRIMARY KEY,
-  MESFINAL INTEGER NOT NULL
 );
 
 CREATE TABLE SALDOIMPLANTADO (
@@ -848,19 +839,3 @@ CREATE INDEX IX_COTACAO_DATA ON COTACAO (DATACOTACAO);
 CREATE INDEX IX_LCTOFISENT_PESSOA ON LCTOFISENT (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_LCTOFISSAI_PESSOA ON LCTOFISSAI (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_CONCBANCLCTO_DATA ON CONCBANCLCTO (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, DATALCTOBANC);
-
--- The monthly sums derived from the daily sums once a bulk load is done (on
--- an empty database this adds nothing): every month of a company that has
--- daily sums is then complete. DATE values read as ISO text on both engines.
-INSERT INTO SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED)
-SELECT S.CODIGOEMPRESA,
-       CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 1, 4) AS INTEGER) * 100 +
-         CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 6, 2) AS INTEGER),
-       S.CONTACTB, S.CODIGOESTAB, ROUND(SUM(S.VALORDEB), 2), ROUND(SUM(S.VALORCRED), 2)
-  FROM SALDOCTB S
- WHERE S.TIPOLANCAMENTO = 'LN'
- GROUP BY S.CODIGOEMPRESA, S.CONTACTB, S.CODIGOESTAB,
-       CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 1, 4) AS INTEGER) * 100 +
-         CAST(SUBSTR(CAST(S.DATASALDO AS VARCHAR(10)), 6, 2) AS INTEGER);
-INSERT INTO CFGSALDOCTBMENSAL (CODIGOEMPRESA, MESFINAL)
-SELECT DISTINCT M.CODIGOEMPRESA, 999912 FROM SALDOCTBMENSAL M;

@@ -69,9 +69,6 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (1, 23, 1, '2024-01-05', 211, 114, 4.00, 2, 'c4', ''),
   (2, 1, 1, '2024-01-31', 11, 31, 70.00, 1, '', ''),
   (2, 2, 1, '2025-01-15', 11, 31, 30.00, 1, '', '');
-insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED) values
-  (1, 111, 1, '2023-12-15', 'LN', 500.00, 0), (1, 113, 1, '2023-12-15', 'LN', 70.00, 0),
-  (1, 211, 1, '2023-12-15', 'LN', 0, 570.00);
 )SQL";
 
 using TParams = std::vector<std::pair<std::string, std::string>>;

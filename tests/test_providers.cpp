@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "db/demo_generator.h"
+#include "db/stored_sums.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -92,18 +93,6 @@ insert into MOEDA (CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO) values (1, '
 insert into COTACAO (CODIGOMOEDA, DATACOTACAO, VALORCOTACAO) values
   (2, '2023-12-29', 5.0), (2, '2024-01-10', 5.0), (2, '2024-01-15', 5.0), (2, '2024-01-31', 4.0),
   (2, '2024-02-02', 4.0), (2, '2024-02-20', 5.0), (2, '2024-02-29', 5.0);
-)SQL";
-
-// The stored daily sums of the entries, as the ledger keeps them.
-const char* kSaldosDiarios = R"SQL(
-insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED)
-select CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB, 'LN', sum(D), sum(C) from (
-  select CODIGOEMPRESA, CONTACTBDEB as CONTA, CODIGOESTAB, DATALCTOCTB, VALORLCTOCTB as D, 0 as C
-    from LCTOCTB where CONTACTBDEB is not null
-  union all
-  select CODIGOEMPRESA, CONTACTBCRED, CODIGOESTAB, DATALCTOCTB, 0, VALORLCTOCTB
-    from LCTOCTB where CONTACTBCRED is not null) X
-group by CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB;
 )SQL";
 
 // ---- databases -------------------------------------------------------------------
@@ -220,7 +209,6 @@ protected:
     Banco = std::make_unique<TBanco>(GetParam());
     Banco->CriarEsquema();
     (**Banco).ExecuteScript(kFixture);
-    (**Banco).ExecuteScript(kSaldosDiarios);
     Nctbsfuncoes_u::LimparFiltroLctoCtb();
   }
   void TearDown() override {
@@ -574,17 +562,20 @@ TEST_P(Provedores, CancelamentoPeloRelatorio) {
   EXPECT_THROW(dm->Executar(), Exception);
 }
 
-// A constant number of statements per run, whatever the period, the
-// grouping or the number of accounts.
+// A constant number of statements per run, whatever the period or the
+// number of accounts: at most five, the same for every period of a grouping
+// (grouping by day reads the period's movement from the entries, the others
+// from the stored sums, one statement fewer).
 TEST_P(Provedores, NumeroConstanteDeConsultas) {
-  std::set<int> contagens;
-  for (const char* agrupar : {"0", "1", "2"})
-    for (const char* fim : {"31/01/2024", "31/03/2024"}) {
+  for (const char* agrupar : {"0", "1", "2"}) {
+    std::set<int> contagens;
+    for (const char* fim : {"31/01/2024", "31/03/2024", "15/03/2024"}) {
       auto dm = Saldos("01/01/2024", fim, {{"pTipoAgruparData", agrupar}, {"pRelacionarEstab", "1"}});
       contagens.insert(dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get())->ConsultasUltimaExecucao());
     }
-  EXPECT_EQ(contagens.size(), 1u);
-  EXPECT_LE(*contagens.begin(), 5);
+    EXPECT_EQ(contagens.size(), 1u) << agrupar;
+    EXPECT_LE(*contagens.rbegin(), 5) << agrupar;
+  }
 }
 
 // Every column of two results, row by row.
@@ -639,31 +630,14 @@ int CompararCaminhos(int empresa, const std::vector<TCasoCaminhos>& casos) {
   return mensais;
 }
 
-// The monthly sums of the daily sums, as a bulk load leaves them.
-const char* kSomasMensais = R"SQL(
-insert into SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED)
-select CODIGOEMPRESA, cast(substr(cast(DATASALDO as varchar(10)), 1, 4) as integer) * 100 +
-       cast(substr(cast(DATASALDO as varchar(10)), 6, 2) as integer), CONTACTB, CODIGOESTAB, sum(VALORDEB), sum(VALORCRED)
-  from SALDOCTB where TIPOLANCAMENTO = 'LN'
- group by CODIGOEMPRESA, CONTACTB, CODIGOESTAB, cast(substr(cast(DATASALDO as varchar(10)), 1, 4) as integer) * 100 +
-       cast(substr(cast(DATASALDO as varchar(10)), 6, 2) as integer);
-)SQL";
-
-// The monthly sums count only up to the company's last complete month: with
-// January and February complete, a March row (here a wrong one) is never
-// read, and every period, cut or whole, grouped or per branch, gives the
-// figures of the entries.
-TEST_P(Provedores, SomasMensaisAteOMesCompleto) {
-  // An entry on the first day of a month, where a whole month and the days
-  // before or after it meet.
+// The stored sums follow plain SQL writes: two entries added after the
+// load, on the first day of a month, where a whole month and the days before
+// or after it meet; every period, cut or whole, grouped or per branch, gives
+// from the monthly and daily sums the figures of the entries.
+TEST_P(Provedores, SomasMantidasPelosGatilhos) {
   (**Banco).ExecuteScript(
       "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, "
-      "CODIGOORIGLCTOCTB) values (10, 11, 1, '2024-03-01', 1101, 3101, 70, 'LM'), (10, 12, 1, '2024-02-01', 4101, 1102, 40, 'LM');"
-      "delete from SALDOCTB where TIPOLANCAMENTO = 'LN';");
-  (**Banco).ExecuteScript(kSaldosDiarios);
-  (**Banco).ExecuteScript(kSomasMensais);
-  (**Banco).Execute("insert into CFGSALDOCTBMENSAL (CODIGOEMPRESA, MESFINAL) values (10, 202402)", Variant());
-  (**Banco).Execute("update SALDOCTBMENSAL set VALORDEB = VALORDEB + 99999 where MESSALDO = 202403", Variant());
+      "CODIGOORIGLCTOCTB) values (10, 11, 1, '2024-03-01', 1101, 3101, 70, 'LM'), (10, 12, 1, '2024-02-01', 4101, 1102, 40, 'LM');");
   const int mensais = CompararCaminhos(10, {
       {"01/02/2024", "29/02/2024", {}},
       {"01/03/2024", "31/03/2024", {}},
@@ -695,21 +669,16 @@ TEST_P(Provedores, SomasMensaisAteOMesCompleto) {
   Conferir(Linhas(f->ClientDataSet()), {{1101, 3000, 0, 200, -200, 2800}});
 }
 
-// Without the row of complete months the monthly sums are not read (the
-// entries written after a load have none), and a database made before the
-// monthly sums existed still gives its balances.
-TEST_P(Provedores, SemSomasMensaisValidas) {
-  (**Banco).Execute("insert into SALDOCTBMENSAL (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED) "
-                    "values (10, 202401, 1101, 1, 777777, 0)", Variant());
-  for (int antigo = 0; antigo < 2; ++antigo) {
-    if (antigo) (**Banco).ExecuteScript("drop table CFGSALDOCTBMENSAL; drop table SALDOCTBMENSAL;");
-    auto dm = Saldos("01/02/2024", "29/02/2024");
-    auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
-    EXPECT_FALSE(p->UsouSaldoMensal()) << antigo;
-    EXPECT_FALSE(p->MovimentoArmazenado()) << antigo;
-    EXPECT_TRUE(p->UsouSaldoArmazenado()) << antigo;
-    Conferir(Linhas(dm->ClientDataSet()), {{1101, 3000, 500, 200, 300, 3300}, {1000, 7900, 4530, 3300, 1230, 9130}});
-  }
+// A database made before the monthly sums existed still gives its balances
+// from the daily sums.
+TEST_P(Provedores, BancoSemSomasMensais) {
+  (**Banco).ExecuteScript("drop table SALDOCTBMENSAL");
+  auto dm = Saldos("01/02/2024", "29/02/2024");
+  auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
+  EXPECT_FALSE(p->UsouSaldoMensal());
+  EXPECT_FALSE(p->MovimentoArmazenado());
+  EXPECT_TRUE(p->UsouSaldoArmazenado());
+  Conferir(Linhas(dm->ClientDataSet()), {{1101, 3000, 500, 200, 300, 3300}, {1000, 7900, 4530, 3300, 1230, 9130}});
 }
 
 // The ledger rows: previous balance, then the entries with history,
@@ -1160,8 +1129,8 @@ void ConferirCaminhosDoSaldoAnterior() {
     }
 }
 
-// The load's monthly sums are the sums of the daily sums, every company's
-// months are complete, and the provider gives from them what it gives from
+// The load's monthly sums are the sums of the daily sums, the triggers keep
+// them from then on, and the provider gives from them what it gives from
 // the entries, on periods cut anywhere.
 void ConferirSomasMensaisDoDemo() {
   auto dif = Nutildb::Query(
@@ -1172,9 +1141,7 @@ void ConferirSomasMensaisDoDemo() {
       "full join SALDOCTBMENSAL M on M.CODIGOEMPRESA = A.CODIGOEMPRESA and M.CONTACTB = A.CONTACTB and M.CODIGOESTAB = A.CODIGOESTAB "
       "and M.MESSALDO = A.MES where A.MES is null or M.MESSALDO is null or abs(A.D - M.VALORDEB) > 0.001 or abs(A.C - M.VALORCRED) > 0.001");
   EXPECT_EQ(dif->Fields(0)->AsInteger(), 0);
-  auto cfg = Nutildb::Query("select count(*) from EMPRESA E join CFGSALDOCTBMENSAL G on G.CODIGOEMPRESA = E.CODIGOEMPRESA "
-                            "where G.MESFINAL = 999912");
-  EXPECT_EQ(cfg->Fields(0)->AsInteger(), int(Empresas().size()));
+  EXPECT_TRUE(HasStoredSumTriggers(*nDMConexao::Connection()));
   const std::string a1 = std::to_string(kDemoFirstYear), a2 = std::to_string(kDemoFirstYear + 1);
   const std::vector<TCasoCaminhos> casos = {
       {"01/01/" + a2, "31/12/" + a2, {}},

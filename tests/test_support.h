@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "db/demo_generator.h"
 #include "host/app/runner.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -83,10 +84,11 @@ inline std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-// Creates a SQLite database with the whole schema and no rows.
+// Creates a SQLite database with the whole schema (and the triggers that
+// keep the stored sums) and no rows.
 inline std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
   auto conn = nrw::OpenConnection(path, true);
-  conn->ExecuteScript(ReadFile(SourceDir() + "/db/schema.sql"));
+  nrw::CreateSchema(*conn);
   return conn;
 }
 

@@ -39,7 +39,8 @@ TFormSession::~TFormSession() {
 
 void TFormSession::Construir(const TnrwBaseDllClass* cls, TReportDefinition def) {
   FClass = cls;
-  if (!FOptions.Database.empty()) FConn = OpenConnection(FOptions.Database);
+  // The form and the prints from it only read the database.
+  if (!FOptions.Database.empty()) FConn = OpenConnection(FOptions.Database, false, true);
   AplicarGlobais();
 
   FReport = std::make_unique<TnrwReport>(std::move(def));

@@ -93,8 +93,24 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
 
 // The part of a print run that does not depend on who holds the report
 // object: opens the main query, installs progress, runs, closes the last page.
+// Holds one snapshot of the database for the whole run (the main query,
+// the module's statements, the providers'), so that a book's totals agree
+// with its lines whatever writers commit meanwhile.
+struct TSnapshotGuard {
+  TnConnection* Conn;
+  explicit TSnapshotGuard(TnConnection* conn) : Conn(conn) {
+    if (Conn) Conn->BeginSnapshot();
+  }
+  ~TSnapshotGuard() {
+    if (Conn) Conn->EndSnapshot();
+  }
+  TSnapshotGuard(const TSnapshotGuard&) = delete;
+  TSnapshotGuard& operator=(const TSnapshotGuard&) = delete;
+};
+
 TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string& module, const TPrintRequest& req,
                       const std::function<std::string()>& versao, const std::function<void()>& imprimir) {
+  TSnapshotGuard snapshot(conn);
   // The main query is open before the module starts, as the engine promises.
   const std::string& sql = report.Definition().Query;
   if (!Trim(sql).empty()) {
@@ -196,7 +212,8 @@ TPrintResult PrintReport(const TPrintRequest& req) {
 
   TGlobalsGuard guard;
   if (!req.Database.empty()) {
-    guard.Conn = OpenConnection(req.Database);
+    // A print only reads: the user's database is opened read-only.
+    guard.Conn = OpenConnection(req.Database, false, true);
     nDMConexao::SetConnection(guard.Conn.get());
   }
   nDMConexao::SetCodigoUsuario(req.Usuario);

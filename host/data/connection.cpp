@@ -12,8 +12,8 @@
 
 namespace nrw {
 
-std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create);
-std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri);
+std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create, bool readOnly);
+std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri, bool readOnly);
 
 namespace {
 
@@ -138,15 +138,15 @@ std::string MaskConnectionTarget(const std::string& target) {
   return out;
 }
 
-std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create) {
+std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create, bool readOnly) {
   if (StartsWithNoCase(target, "postgresql://") || StartsWithNoCase(target, "postgres://"))
-    return OpenPostgresConnection(target);
+    return OpenPostgresConnection(target, readOnly);
   if (target != ":memory:" && !create) {
     struct stat st;
     if (target.empty() || ::stat(target.c_str(), &st) != 0)
       throw Exception("Banco de dados não encontrado: " + target);
   }
-  return OpenSQLiteConnection(target, create);
+  return OpenSQLiteConnection(target, create && !readOnly, readOnly);
 }
 
 TnConnection::~TnConnection() = default;

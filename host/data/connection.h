@@ -44,6 +44,17 @@ public:
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
 
+  // One consistent state for a print run: every statement between
+  // BeginSnapshot and EndSnapshot sees the database as it was when the
+  // snapshot began, whatever writers commit meanwhile. PostgreSQL: one
+  // REPEATABLE READ READ ONLY transaction; SQLite: one read transaction (in
+  // WAL mode writers go on meanwhile; in the rollback-journal mode they wait
+  // for its end). A failed statement inside leaves the snapshot usable.
+  // EndSnapshot closes it (nothing to keep: it never writes) and does
+  // nothing when none is open.
+  virtual void BeginSnapshot() = 0;
+  virtual void EndSnapshot() noexcept = 0;
+
   // A prepared statement for bulk writes (the demo generator): bind by position, run, reset.
   class Statement {
   public:
@@ -60,8 +71,10 @@ public:
 };
 
 // Opens "postgresql://..." / "postgres://..." with libpq, anything else as a
-// SQLite file (which must exist unless `create` is set).
-std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create = false);
+// SQLite file (which must exist unless `create` is set). `readOnly` (print
+// runs) opens a SQLite file read-only and makes every PostgreSQL
+// transaction read-only, so the run cannot change the user's database.
+std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create = false, bool readOnly = false);
 
 // "postgresql://user:secret@host/db" -> "postgresql://user:***@host/db".
 std::string MaskConnectionTarget(const std::string& target);

@@ -186,7 +186,7 @@ Oid ValueType(const Variant& v) {
 
 class TnPostgresConnection final : public TnConnection, public detail::TnResultLoader {
 public:
-  explicit TnPostgresConnection(const std::string& uri) : FDisplay(MaskConnectionTarget(uri)) {
+  TnPostgresConnection(const std::string& uri, bool readOnly) : FDisplay(MaskConnectionTarget(uri)) {
     FConn = PQconnectdb(uri.c_str());
     if (!FConn || PQstatus(FConn) != CONNECTION_OK) {
       std::string msg = FConn ? FlatMessage(PQerrorMessage(FConn)) : "sem memória";
@@ -198,6 +198,7 @@ public:
     try {
       if (PQsetClientEncoding(FConn, "UTF8") != 0) RaiseSQLError(FDisplay, FlatMessage(PQerrorMessage(FConn)), "");
       ExecuteScript("SET DateStyle TO ISO, YMD; SET extra_float_digits TO 3");
+      if (readOnly) ExecuteScript("SET default_transaction_read_only TO on");
     } catch (...) {
       PQfinish(FConn);
       FConn = nullptr;
@@ -256,7 +257,12 @@ public:
 
   void ExecuteScript(const std::string& script) override {
     ResultHolder r{PQexec(FConn, script.c_str())};
-    Check(r.res, script);
+    try {
+      Check(r.res, script);
+    } catch (...) {
+      Recover();
+      throw;
+    }
   }
 
   void BeginTransaction() override { ExecuteScript("BEGIN"); }
@@ -264,6 +270,19 @@ public:
   void Rollback() override {
     // Safe to call from clean-up code when no transaction is open.
     if (PQtransactionStatus(FConn) != PQTRANS_IDLE) ExecuteScript("ROLLBACK");
+  }
+
+  // The snapshot is taken by the first statement of the transaction: one
+  // runs at once. A savepoint right after lets a failed statement be undone
+  // without losing the snapshot (the transaction only reads).
+  void BeginSnapshot() override {
+    ExecuteScript("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1; SAVEPOINT " + std::string(kSavepoint));
+    FSnapshot = true;
+  }
+  void EndSnapshot() noexcept override {
+    if (!FSnapshot) return;
+    FSnapshot = false;
+    if (PQtransactionStatus(FConn) != PQTRANS_IDLE) PQclear(PQexec(FConn, "ROLLBACK"));
   }
 
   class PGStatement final : public Statement {
@@ -324,11 +343,13 @@ private:
     // Untyped parameters let the server take each marker's type from where it
     // stands (a number compared with a text column stays valid). Where nothing
     // tells the type (":x is null", a marker alone in the select list) the
-    // server refuses; outside a transaction the statement is sent again with
-    // the types of the values themselves.
+    // server refuses; outside a transaction, or inside a print's snapshot
+    // once back at its savepoint, the statement is sent again with the types
+    // of the values themselves.
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    if (state && std::strcmp(state, "42P18") == 0 && PQtransactionStatus(FConn) == PQTRANS_IDLE) {
+    if (state && std::strcmp(state, "42P18") == 0 && (PQtransactionStatus(FConn) == PQTRANS_IDLE || FSnapshot)) {
       PQclear(res);
+      Recover();
       for (std::size_t i = 0; i < vals.size(); ++i) p.Types[i] = ValueType(vals[i]);
       res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(), nullptr,
                          nullptr, 0);
@@ -337,10 +358,21 @@ private:
       Check(res, sql);
     } catch (...) {
       PQclear(res);
+      Recover();
       throw;
     }
     return res;
   }
+
+  // After a failed statement inside the snapshot: back to the savepoint, so
+  // that the run's next statements still read the same snapshot.
+  void Recover() {
+    if (FSnapshot && PQtransactionStatus(FConn) == PQTRANS_INERROR)
+      PQclear(PQexec(FConn, ("ROLLBACK TO SAVEPOINT " + std::string(kSavepoint)).c_str()));
+  }
+
+  static constexpr const char* kSavepoint = "nrw_leitura";
+  bool FSnapshot = false;
 
   PGconn* FConn = nullptr;
   std::string FDisplay;
@@ -349,8 +381,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri) {
-  return std::make_unique<TnPostgresConnection>(uri);
+std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri, bool readOnly) {
+  return std::make_unique<TnPostgresConnection>(uri, readOnly);
 }
 
 }  // namespace nrw

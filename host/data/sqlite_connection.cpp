@@ -411,10 +411,10 @@ struct ResetOnExit {
 
 class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader {
 public:
-  TnSQLiteConnection(std::string path, bool create) : FPath(std::move(path)) {
+  TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
     struct stat st;
     bool existed = FPath != ":memory:" && ::stat(FPath.c_str(), &st) == 0;
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
@@ -568,6 +568,18 @@ public:
     if (!sqlite3_get_autocommit(FDb)) ExecuteScript("ROLLBACK");
   }
 
+  // A deferred transaction takes its snapshot at its first read: reading
+  // the schema at once fixes it at the start of the run.
+  void BeginSnapshot() override {
+    ExecuteScript("BEGIN; SELECT count(*) FROM sqlite_master");
+    FSnapshot = true;
+  }
+  void EndSnapshot() noexcept override {
+    if (!FSnapshot) return;
+    FSnapshot = false;
+    if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
   class SQLiteStatement final : public Statement {
   public:
     SQLiteStatement(TnSQLiteConnection* owner, const std::string& sql) : FOwner(owner), FSQL(sql) {
@@ -699,12 +711,13 @@ private:
   std::string FPath;
   sqlite3* FDb = nullptr;
   std::unordered_map<std::string, Cached> FCache;
+  bool FSnapshot = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create) {
-  return std::make_unique<TnSQLiteConnection>(path, create);
+std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create, bool readOnly) {
+  return std::make_unique<TnSQLiteConnection>(path, create, readOnly);
 }
 
 }  // namespace nrw

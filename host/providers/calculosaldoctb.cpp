@@ -107,7 +107,6 @@ int Mes(TDateTime d) {
 int ProximoMes(int mes) { return mes % 100 == 12 ? (mes / 100 + 1) * 100 + 1 : mes + 1; }
 int MesAnterior(int mes) { return mes % 100 == 1 ? (mes / 100 - 1) * 100 + 12 : mes - 1; }
 TDateTime PrimeiroDia(int mes) { return EncodeDate(mes / 100, mes % 100, 1); }
-constexpr int kTodosOsMeses = 999912;
 
 std::map<std::string, Variant> TCalculo::Marcadores() const {
   return {{"PCODIGOEMPRESA", Variant(C.CodigoEmpresa)},
@@ -352,12 +351,7 @@ void TCalculo::LerMesFinal() {
   MesFinal = 0;
   if (!C.UsarSaldoArmazenado || R.Modo != TnModoValor::Reais || !PodeUsarArmazenado()) return;
   int mes = C.MesFinalMensal;
-  if (mes < 0) {
-    if (!TemSaldoMensal()) return;
-    auto ds = Nutildb::Query(SqlMesFinalMensal(), Variant(C.CodigoEmpresa));
-    ++R.Consultas;
-    mes = ds->IsEmpty() || ds->Fields(0)->IsNull() ? 0 : ds->Fields(0)->AsInteger();
-  }
+  if (mes < 0) mes = TemSaldoMensal() ? kTodosOsMeses : 0;
   MesFinal = mes < 101 || mes % 100 < 1 || mes % 100 > 12 ? 0 : std::min(mes, kTodosOsMeses);
 }
 
@@ -564,12 +558,9 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
 TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) { return TCalculo(cfg).Executar(); }
 
 bool TemSaldoMensal() {
-  // A database made before the monthly sums existed lacks the tables.
-  return nDMConexao::Connection()->TableExists("CFGSALDOCTBMENSAL");
-}
-
-std::string SqlMesFinalMensal() {
-  return "select MESFINAL from CFGSALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa";
+  // The triggers on the entries keep every month complete; a database made
+  // before the monthly sums existed lacks the table and reads the daily rows.
+  return nDMConexao::Connection()->TableExists("SALDOCTBMENSAL");
 }
 
 void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred) {

@@ -15,9 +15,9 @@
 //     within it count as movement of their day;
 //   - ZERAMENTOCTBMOEDA, the zeroing entries of the functional currency, in
 //     the functional-currency modes.
-//   - SALDOCTBMENSAL, the monthly sums of those daily sums, complete for the
-//     months up to CFGSALDOCTBMENSAL.MESFINAL of the company (a company
-//     without that row has none).
+//   - SALDOCTBMENSAL, the monthly sums of those daily sums. Triggers on
+//     LCTOCTB keep both in step with every write (db/stored_sums.h), so
+//     every month is complete.
 // The previous balance is read from the stored sums when nothing asks
 // for the entries themselves (no history or origin filter, no active entry
 // filter that reaches before the period, corporate balance kind, amounts in
@@ -69,8 +69,8 @@ struct TnConfigSaldo {
   bool PorMes = false;             // keep the months of the period apart (days of a month may merge)
   bool SomenteSaldoAnterior = false;  // no period movement wanted
   bool RestringirContas = false;   // only the accounts of Contas
-  int MesFinalMensal = -1;         // last month (yyyymm) of complete monthly sums, 0 = none;
-                                   // -1: read from CFGSALDOCTBMENSAL
+  int MesFinalMensal = -1;         // last month (yyyymm) read from the monthly sums, 0 = none,
+                                   // kTodosOsMeses = all; -1: all when the database has them
   std::vector<int64_t> Contas;     // accounts whose amounts are wanted (any order)
 };
 
@@ -115,11 +115,10 @@ struct TnResultadoSaldo {
 // functional-currency option when a currency is involved).
 TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas);
 
-// Whether the database has the monthly sums (SALDOCTBMENSAL and
-// CFGSALDOCTBMENSAL), and the statement (marker :pCodigoEmpresa) that reads
-// the last month of a company's complete monthly sums.
+// The month value that stands for every month of the monthly sums.
+inline constexpr int kTodosOsMeses = 999912;
+// Whether the database has the monthly sums (SALDOCTBMENSAL).
 bool TemSaldoMensal();
-std::string SqlMesFinalMensal();
 
 // Runs the engine. Raises Exception naming the parameter for a malformed
 // interval text, and the data layer's errors.

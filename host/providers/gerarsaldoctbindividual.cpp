@@ -185,16 +185,12 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
                                            "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
                                          : "";
-  // The chart brings along the last month of the company's monthly sums.
-  const bool mensal = TemSaldoMensal();
   const std::string sqlPlano = "select P.CONTACTB, P.CLASSIFCONTA, " + descr +
-                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO, " +
-                               (mensal ? "G.MESFINAL" : "cast(null as integer)") + " as MESFINAL from PLANOESPEC P" + juncao +
-                               (mensal ? " left join CFGSALDOCTBMENSAL G on G.CODIGOEMPRESA = P.CODIGOEMPRESA" : "") +
+                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO from PLANOESPEC P" + juncao +
                                " where P.CODIGOEMPRESA = :pCodigoEmpresa";
   auto plano = Nutildb::Query(sqlPlano, idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
   ++FConsultas;
-  cfg.MesFinalMensal = plano->IsEmpty() || plano->Fields(6)->IsNull() ? 0 : plano->Fields(6)->AsInteger();
+  cfg.MesFinalMensal = TemSaldoMensal() ? kTodosOsMeses : 0;
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
   ++FConsultas;
   int tipoGrupo[10] = {0};

@@ -1,0 +1,219 @@
+// The triggers that keep SALDOCTB 'LN' and SALDOCTBMENSAL in step with
+// LCTOCTB, and the set-based rebuild a bulk load ends with. The rules are in
+// stored_sums.h; the SQL differs per engine only where the dialects do
+// (SQLite trigger bodies and ISO-text dates, PostgreSQL trigger functions
+// and DATE values), the arithmetic is the same.
+#include "db/stored_sums.h"
+
+#include <string>
+
+#include "host/core/variant.h"
+#include "host/data/connection.h"
+
+namespace nrw {
+
+namespace {
+
+const char* const kSaldoKey = "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO";
+const char* const kMensalKey = "CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB";
+
+bool IsPostgres(TnConnection& conn) { return conn.Engine() == "postgresql"; }
+
+// ---- SQLite ---------------------------------------------------------------
+
+// The statements that add (sign "") or take away (sign "-") the row image
+// `r` ("NEW" or "OLD") of an entry: both sides on the daily and the monthly
+// sums, then the rows they leave at zero. SQLite keeps amounts as doubles:
+// every sum is rounded back to cents so that adding and taking away the same
+// amounts leaves exactly what was there.
+std::string SQLiteApply(const std::string& r, const std::string& sign) {
+  const std::string estab = "coalesce(" + r + ".CODIGOESTAB, 0)";
+  const std::string dia = "date(" + r + ".DATALCTOCTB)";
+  const std::string mes = "cast(strftime('%Y%m', " + r + ".DATALCTOCTB) as integer)";
+  const std::string valor = sign + r + ".VALORLCTOCTB";
+  // One row per side with an account; the monthly key in place of the day.
+  auto lados = [&](const std::string& periodo) {
+    return "select " + r + ".CODIGOEMPRESA as E, " + r + ".CONTACTBDEB as C, " + estab + " as B, " + periodo +
+           " as P, " + valor + " as VD, 0 as VC union all select " + r + ".CODIGOEMPRESA, " + r + ".CONTACTBCRED, " + estab +
+           ", " + periodo + ", 0, " + valor;
+  };
+  const std::string somar =
+      " on conflict do update set VALORDEB = round(coalesce(VALORDEB, 0) + excluded.VALORDEB, 2), "
+      "VALORCRED = round(coalesce(VALORCRED, 0) + excluded.VALORCRED, 2);\n";
+  const std::string quando = " where C is not null and P is not null and coalesce(VD, 0) + coalesce(VC, 0) <> 0";
+  const std::string contas = " in (" + r + ".CONTACTBDEB, " + r + ".CONTACTBCRED)";
+  std::string s;
+  s += "insert into SALDOCTB (" + std::string(kSaldoKey) + ", VALORDEB, VALORCRED) select E, C, B, P, 'LN', VD, VC from (" +
+       lados(dia) + ")" + quando + somar;
+  s += "insert into SALDOCTBMENSAL (" + std::string(kMensalKey) + ", VALORDEB, VALORCRED) select E, P, C, B, VD, VC from (" +
+       lados(mes) + ")" + quando + somar;
+  s += "delete from SALDOCTB where CODIGOEMPRESA = " + r + ".CODIGOEMPRESA and CONTACTB" + contas +
+       " and CODIGOESTAB = " + estab + " and DATASALDO = " + dia +
+       " and TIPOLANCAMENTO = 'LN' and coalesce(VALORDEB, 0) = 0 and coalesce(VALORCRED, 0) = 0;\n";
+  s += "delete from SALDOCTBMENSAL where CODIGOEMPRESA = " + r + ".CODIGOEMPRESA and MESSALDO = " + mes +
+       " and CONTACTB" + contas + " and CODIGOESTAB = " + estab +
+       " and coalesce(VALORDEB, 0) = 0 and coalesce(VALORCRED, 0) = 0;\n";
+  return s;
+}
+
+// The columns whose change moves an entry's amounts between stored rows.
+const char* const kColunasSomadas =
+    "CODIGOEMPRESA, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB";
+
+void CreateSQLite(TnConnection& conn) {
+  conn.ExecuteScript("create trigger TR_LCTOCTB_SOMAS_I after insert on LCTOCTB begin\n" + SQLiteApply("NEW", "") +
+                     "end;\n"
+                     "create trigger TR_LCTOCTB_SOMAS_D after delete on LCTOCTB begin\n" +
+                     SQLiteApply("OLD", "-") +
+                     "end;\n"
+                     "create trigger TR_LCTOCTB_SOMAS_U after update of " +
+                     kColunasSomadas + " on LCTOCTB begin\n" + SQLiteApply("OLD", "-") + SQLiteApply("NEW", "") +
+                     "end;\n");
+}
+
+// ---- PostgreSQL -----------------------------------------------------------
+
+// NRW_SOMAR_LCTO adds one side of an entry to its daily and monthly rows;
+// the trigger function calls it for each side of the old and the new image,
+// the lower account first so that concurrent writers lock rows in one order.
+const char* const kPostgresFunctions = R"SQL(
+create or replace function NRW_SOMAR_LCTO(pEmpresa integer, pConta integer, pEstab integer, pData date,
+                                          pDeb numeric, pCred numeric) returns void as $f$
+declare
+  vEstab integer := coalesce(pEstab, 0);
+  vMes integer;
+begin
+  if pConta is null or pData is null or coalesce(pDeb, 0) + coalesce(pCred, 0) = 0 then
+    return;
+  end if;
+  vMes := extract(year from pData)::integer * 100 + extract(month from pData)::integer;
+  insert into SALDOCTB as S (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED)
+    values (pEmpresa, pConta, vEstab, pData, 'LN', coalesce(pDeb, 0), coalesce(pCred, 0))
+    on conflict (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO) do update
+      set VALORDEB = coalesce(S.VALORDEB, 0) + excluded.VALORDEB, VALORCRED = coalesce(S.VALORCRED, 0) + excluded.VALORCRED;
+  delete from SALDOCTB where CODIGOEMPRESA = pEmpresa and CONTACTB = pConta and CODIGOESTAB = vEstab
+    and DATASALDO = pData and TIPOLANCAMENTO = 'LN' and coalesce(VALORDEB, 0) = 0 and coalesce(VALORCRED, 0) = 0;
+  insert into SALDOCTBMENSAL as M (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED)
+    values (pEmpresa, vMes, pConta, vEstab, coalesce(pDeb, 0), coalesce(pCred, 0))
+    on conflict (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB) do update
+      set VALORDEB = coalesce(M.VALORDEB, 0) + excluded.VALORDEB, VALORCRED = coalesce(M.VALORCRED, 0) + excluded.VALORCRED;
+  delete from SALDOCTBMENSAL where CODIGOEMPRESA = pEmpresa and MESSALDO = vMes and CONTACTB = pConta
+    and CODIGOESTAB = vEstab and coalesce(VALORDEB, 0) = 0 and coalesce(VALORCRED, 0) = 0;
+end
+$f$ language plpgsql;
+
+create or replace function NRW_LCTOCTB_SOMAS() returns trigger as $f$
+begin
+  if TG_OP <> 'INSERT' then
+    if coalesce(OLD.CONTACTBDEB, 0) <= coalesce(OLD.CONTACTBCRED, 0) then
+      perform NRW_SOMAR_LCTO(OLD.CODIGOEMPRESA, OLD.CONTACTBDEB, OLD.CODIGOESTAB, OLD.DATALCTOCTB, -OLD.VALORLCTOCTB, 0);
+      perform NRW_SOMAR_LCTO(OLD.CODIGOEMPRESA, OLD.CONTACTBCRED, OLD.CODIGOESTAB, OLD.DATALCTOCTB, 0, -OLD.VALORLCTOCTB);
+    else
+      perform NRW_SOMAR_LCTO(OLD.CODIGOEMPRESA, OLD.CONTACTBCRED, OLD.CODIGOESTAB, OLD.DATALCTOCTB, 0, -OLD.VALORLCTOCTB);
+      perform NRW_SOMAR_LCTO(OLD.CODIGOEMPRESA, OLD.CONTACTBDEB, OLD.CODIGOESTAB, OLD.DATALCTOCTB, -OLD.VALORLCTOCTB, 0);
+    end if;
+  end if;
+  if TG_OP <> 'DELETE' then
+    if coalesce(NEW.CONTACTBDEB, 0) <= coalesce(NEW.CONTACTBCRED, 0) then
+      perform NRW_SOMAR_LCTO(NEW.CODIGOEMPRESA, NEW.CONTACTBDEB, NEW.CODIGOESTAB, NEW.DATALCTOCTB, NEW.VALORLCTOCTB, 0);
+      perform NRW_SOMAR_LCTO(NEW.CODIGOEMPRESA, NEW.CONTACTBCRED, NEW.CODIGOESTAB, NEW.DATALCTOCTB, 0, NEW.VALORLCTOCTB);
+    else
+      perform NRW_SOMAR_LCTO(NEW.CODIGOEMPRESA, NEW.CONTACTBCRED, NEW.CODIGOESTAB, NEW.DATALCTOCTB, 0, NEW.VALORLCTOCTB);
+      perform NRW_SOMAR_LCTO(NEW.CODIGOEMPRESA, NEW.CONTACTBDEB, NEW.CODIGOESTAB, NEW.DATALCTOCTB, NEW.VALORLCTOCTB, 0);
+    end if;
+  end if;
+  return null;
+end
+$f$ language plpgsql
+)SQL";
+
+void CreatePostgres(TnConnection& conn) {
+  conn.ExecuteScript(kPostgresFunctions);
+  conn.ExecuteScript(
+      std::string("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB;\n"
+                  "create trigger TR_LCTOCTB_SOMAS after insert or delete or update of ") +
+      kColunasSomadas + " on LCTOCTB for each row execute function NRW_LCTOCTB_SOMAS()");
+}
+
+}  // namespace
+
+void CreateStoredSumTriggers(TnConnection& conn) {
+  if (IsPostgres(conn)) {
+    CreatePostgres(conn);
+  } else {
+    DropStoredSumTriggers(conn);
+    CreateSQLite(conn);
+  }
+}
+
+void DropStoredSumTriggers(TnConnection& conn) {
+  if (IsPostgres(conn)) {
+    // The trigger goes with its table; the functions may outlive it.
+    if (conn.TableExists("LCTOCTB")) conn.ExecuteScript("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB");
+    conn.ExecuteScript(
+        "drop function if exists NRW_LCTOCTB_SOMAS();"
+        "drop function if exists NRW_SOMAR_LCTO(integer, integer, integer, date, numeric, numeric)");
+  } else {
+    conn.ExecuteScript(
+        "drop trigger if exists TR_LCTOCTB_SOMAS_I; drop trigger if exists TR_LCTOCTB_SOMAS_D;"
+        "drop trigger if exists TR_LCTOCTB_SOMAS_U;");
+  }
+}
+
+bool HasStoredSumTriggers(TnConnection& conn) {
+  const std::string sql = IsPostgres(conn)
+                              ? "select 1 from pg_trigger T join pg_class C on C.oid = T.tgrelid "
+                                "where lower(T.tgname) = 'tr_lctoctb_somas' and C.relname = 'lctoctb' "
+                                "and pg_table_is_visible(C.oid)"
+                              : "select 1 from sqlite_master where type = 'trigger' and name = 'TR_LCTOCTB_SOMAS_I'";
+  return !conn.Query(sql, Variant())->IsEmpty();
+}
+
+void RebuildStoredSums(TnConnection& conn) {
+  const bool pg = IsPostgres(conn);
+  // SQLite keeps dates as ISO text: date() cuts a time of day off; the month
+  // is read from the text. PostgreSQL has DATE values.
+  const std::string dia = pg ? "L.DATALCTOCTB" : "date(L.DATALCTOCTB)";
+  const std::string mes = pg ? "extract(year from S.DATASALDO)::integer * 100 + extract(month from S.DATASALDO)::integer"
+                             : "cast(strftime('%Y%m', S.DATASALDO) as integer)";
+  const std::string lado = "from LCTOCTB L where L.DATALCTOCTB is not null and L.VALORLCTOCTB <> 0 and L.";
+  conn.Execute("delete from SALDOCTB where TIPOLANCAMENTO = 'LN'", Variant());
+  conn.Execute("delete from SALDOCTBMENSAL", Variant());
+  conn.Execute("insert into SALDOCTB (" + std::string(kSaldoKey) +
+                   ", VALORDEB, VALORCRED) "
+                   "select E, C, B, D, 'LN', round(sum(VD), 2), round(sum(VC), 2) from ("
+                   "select L.CODIGOEMPRESA as E, L.CONTACTBDEB as C, coalesce(L.CODIGOESTAB, 0) as B, " +
+                   dia + " as D, L.VALORLCTOCTB as VD, 0 as VC " + lado +
+                   "CONTACTBDEB is not null "
+                   "union all select L.CODIGOEMPRESA, L.CONTACTBCRED, coalesce(L.CODIGOESTAB, 0), " +
+                   dia + ", 0, L.VALORLCTOCTB " + lado +
+                   "CONTACTBCRED is not null) X "
+                   "group by E, C, B, D having round(sum(VD), 2) <> 0 or round(sum(VC), 2) <> 0",
+               Variant());
+  conn.Execute("insert into SALDOCTBMENSAL (" + std::string(kMensalKey) +
+                   ", VALORDEB, VALORCRED) "
+                   "select S.CODIGOEMPRESA, " + mes + ", S.CONTACTB, S.CODIGOESTAB, round(sum(S.VALORDEB), 2), "
+                   "round(sum(S.VALORCRED), 2) from SALDOCTB S where S.TIPOLANCAMENTO = 'LN' "
+                   "group by S.CODIGOEMPRESA, " + mes + ", S.CONTACTB, S.CODIGOESTAB "
+                   "having round(sum(S.VALORDEB), 2) <> 0 or round(sum(S.VALORCRED), 2) <> 0",
+               Variant());
+}
+
+void BulkLoad(TnConnection& conn, const std::function<void()>& load) {
+  conn.BeginTransaction();
+  try {
+    DropStoredSumTriggers(conn);
+    load();
+    RebuildStoredSums(conn);
+    CreateStoredSumTriggers(conn);
+    conn.Commit();
+  } catch (...) {
+    try {
+      conn.Rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace nrw

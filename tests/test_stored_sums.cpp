@@ -1,0 +1,517 @@
+// Entries written by any means reach every report at once: the stored daily
+// and monthly sums follow plain SQL inserts, updates and deletes on both
+// engines (triggers on LCTOCTB), and a print reads one snapshot while a
+// writer goes on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include "db/demo_generator.h"
+#include "db/stored_sums.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/providers/dmpowerparam.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+int64_t Centavos(double v) { return std::llround(v * 100.0); }
+
+// A demo ledger on one engine: a SQLite file or a PostgreSQL schema.
+struct TDemo {
+  explicit TDemo(const std::string& engine, int empresas = 2, int64_t lancamentos = 3000) {
+    TDemoOptions o;
+    o.Companies = empresas;
+    o.Entries = lancamentos;
+    o.Seed = 7;
+    if (engine == "postgresql") {
+      Pg = std::make_unique<PgSchema>("nrwsomas");
+      Uri = Pg->Uri();
+    } else {
+      Uri = Dir / "demo.sqlite";
+    }
+    GenerateDemoDatabase(Uri, o);
+  }
+  TempDir Dir;
+  std::unique_ptr<PgSchema> Pg;
+  std::string Uri;
+};
+
+bool SemPostgres(const std::string& engine) { return engine == "postgresql" && !PgSchema::Available(); }
+
+int64_t Inteiro(TnConnection& c, const std::string& sql) {
+  auto ds = c.Query(sql, Variant());
+  return ds->IsEmpty() || ds->Fields(0)->IsNull() ? 0 : ds->Fields(0)->AsLargeInt();
+}
+
+// Rows of the stored sums that differ from the sums of the entries computed
+// here from LCTOCTB alone (missing, extra or off by a cent), both tables.
+int64_t DiferencasSomas(TnConnection& c) {
+  const std::string lados =
+      "select CODIGOEMPRESA as E, CONTACTBDEB as C, coalesce(CODIGOESTAB, 0) as B, DATALCTOCTB as D, VALORLCTOCTB as VD, "
+      "0 as VC from LCTOCTB where CONTACTBDEB is not null and VALORLCTOCTB <> 0 union all "
+      "select CODIGOEMPRESA, CONTACTBCRED, coalesce(CODIGOESTAB, 0), DATALCTOCTB, 0, VALORLCTOCTB from LCTOCTB "
+      "where CONTACTBCRED is not null and VALORLCTOCTB <> 0";
+  const std::string mes = "cast(substr(cast(D as varchar(10)), 1, 4) as integer) * 100 + "
+                          "cast(substr(cast(D as varchar(10)), 6, 2) as integer)";
+  const int64_t diarias = Inteiro(
+      c, "select count(*) from (select E, C, B, D, sum(VD) as VD, sum(VC) as VC from (" + lados +
+             ") X group by E, C, B, D having sum(VD) <> 0 or sum(VC) <> 0) A full join (select * from SALDOCTB "
+             "where TIPOLANCAMENTO = 'LN') S on S.CODIGOEMPRESA = A.E and S.CONTACTB = A.C and S.CODIGOESTAB = A.B and "
+             "S.DATASALDO = A.D where A.E is null or S.CODIGOEMPRESA is null or abs(S.VALORDEB - A.VD) > 0.004 or "
+             "abs(S.VALORCRED - A.VC) > 0.004");
+  const int64_t mensais = Inteiro(
+      c, "select count(*) from (select E, C, B, " + mes + " as M, sum(VD) as VD, sum(VC) as VC from (" + lados +
+             ") X group by E, C, B, " + mes + " having sum(VD) <> 0 or sum(VC) <> 0) A full join SALDOCTBMENSAL S "
+             "on S.CODIGOEMPRESA = A.E and S.CONTACTB = A.C and S.CODIGOESTAB = A.B and S.MESSALDO = A.M "
+             "where A.E is null or S.CODIGOEMPRESA is null or abs(S.VALORDEB - A.VD) > 0.004 or "
+             "abs(S.VALORCRED - A.VC) > 0.004");
+  return diarias + mensais;
+}
+
+// Per analytic account of a company: the balance before `ini` (debit
+// positive) and the debits and credits from `ini` to `fim`, in cents, from
+// the entries and the opening balances alone.
+struct TSomaConta {
+  int64_t Anterior = 0, Debito = 0, Credito = 0;
+};
+// `porFilial` leaves out the entries without a branch, as a book printed
+// branch by branch does.
+std::map<int64_t, TSomaConta> SomasDosLancamentos(TnConnection& c, int empresa, const std::string& ini,
+                                                 const std::string& fim, bool porFilial = false) {
+  std::map<int64_t, TSomaConta> out;
+  const std::string e = std::to_string(empresa) + (porFilial ? " and CODIGOESTAB is not null" : "");
+  auto ds = c.Query(
+      "select CONTA, DATALCTOCTB, VD, VC from (select CONTACTBDEB as CONTA, DATALCTOCTB, VALORLCTOCTB as VD, 0 as VC "
+      "from LCTOCTB where CODIGOEMPRESA = " + e + " and CONTACTBDEB is not null union all select CONTACTBCRED, "
+      "DATALCTOCTB, 0, VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = " + e + " and CONTACTBCRED is not null) X "
+      "where DATALCTOCTB <= '" + fim + "'", Variant());
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    TSomaConta& s = out[ds->Fields(0)->AsLargeInt()];
+    const int64_t d = Centavos(ds->Fields(2)->AsFloat()), k = Centavos(ds->Fields(3)->AsFloat());
+    if (FormatDateTime("yyyy-mm-dd", ds->Fields(1)->AsDateTime()) < ini) {
+      s.Anterior += d - k;
+    } else {
+      s.Debito += d;
+      s.Credito += k;
+    }
+  }
+  auto impl = c.Query("select CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO from SALDOIMPLANTADO where CODIGOEMPRESA = " +
+                          std::to_string(empresa) + " and CODIGOMOEDA in (0, 1) and DATASALDO <= '" + fim + "'", Variant());
+  for (impl->First(); !impl->Eof(); impl->Next()) {
+    TSomaConta& s = out[impl->Fields(0)->AsLargeInt()];
+    int64_t v = Centavos(impl->Fields(2)->AsFloat()) * (impl->Fields(3)->AsInteger() < 0 ? -1 : 1);
+    if (FormatDateTime("yyyy-mm-dd", impl->Fields(1)->AsDateTime()) < ini) s.Anterior += v;
+    else (v >= 0 ? s.Debito : s.Credito) += v >= 0 ? v : -v;
+  }
+  return out;
+}
+
+// The sign of each analytic account's balance: the nature of its first-level
+// group (CFGPLANOESPEC.NATURGRUPOn, else the group root's nature, else debit).
+std::map<int64_t, int> Naturezas(TnConnection& c, int empresa) {
+  const std::string e = std::to_string(empresa);
+  std::map<std::string, int> grupo;
+  auto cfg = c.Query("select * from CFGPLANOESPEC where CODIGOEMPRESA = " + e, Variant());
+  auto raizes = c.Query("select CLASSIFCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = " + e +
+                            " and CLASSIFCONTA in ('1','2','3','4','5','6','7','8','9')", Variant());
+  for (raizes->First(); !raizes->Eof(); raizes->Next())
+    grupo[Trim(raizes->Fields(0)->AsString())] = raizes->Fields(1)->AsInteger() < 0 ? -1 : 1;
+  for (int g = 1; g <= 9 && !cfg->IsEmpty(); ++g) {
+    TField* f = cfg->FindField("NATURGRUPO" + std::to_string(g));
+    if (f && !f->IsNull() && f->AsInteger() != 0) grupo[std::to_string(g)] = f->AsInteger() < 0 ? -1 : 1;
+  }
+  std::map<int64_t, int> out;
+  auto contas = c.Query("select CONTACTB, CLASSIFCONTA from PLANOESPEC where CODIGOEMPRESA = " + e + " and TIPOCONTA = 2",
+                        Variant());
+  for (contas->First(); !contas->Eof(); contas->Next()) {
+    const std::string cl = Trim(contas->Fields(1)->AsString());
+    auto it = grupo.find(cl.substr(0, 1));
+    out[contas->Fields(0)->AsLargeInt()] = it == grupo.end() ? 1 : it->second;
+  }
+  return out;
+}
+
+// The balance provider of a company over a period, on the connection given.
+void ConferirProvedor(TnConnection& leitura, TnConnection& c, int empresa, const std::string& ini, const std::string& fim,
+                      const std::string& caso) {
+  nDMConexao::SetConnection(&leitura);
+  std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual", nullptr));
+  dm->Param("pCodigoEmpresa")->SetValue(std::to_string(empresa));
+  auto br = [](const std::string& iso) { return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4); };
+  dm->Param("pDataInicial")->SetValue(br(ini));
+  dm->Param("pDataFinal")->SetValue(br(fim));
+  dm->Executar();
+  const std::map<int64_t, TSomaConta> esperado = SomasDosLancamentos(c, empresa, ini, fim);
+  const std::map<int64_t, int> natureza = Naturezas(c, empresa);
+  TnClientDataSet* ds = dm->ClientDataSet();
+  int conferidas = 0;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (ds->FieldByName("TIPOCONTA")->AsInteger() != 2) continue;
+    const int64_t conta = ds->FieldByName("CONTACTB")->AsLargeInt();
+    auto it = esperado.find(conta);
+    const TSomaConta s = it == esperado.end() ? TSomaConta() : it->second;
+    const int nat = natureza.count(conta) ? natureza.at(conta) : 1;
+    EXPECT_EQ(Centavos(ds->FieldByName("SALDOANTERIOR")->AsFloat()), s.Anterior * nat) << caso << " conta " << conta;
+    EXPECT_EQ(Centavos(ds->FieldByName("DEBITO")->AsFloat()), s.Debito) << caso << " conta " << conta;
+    EXPECT_EQ(Centavos(ds->FieldByName("CREDITO")->AsFloat()), s.Credito) << caso << " conta " << conta;
+    ++conferidas;
+  }
+  EXPECT_GT(conferidas, 10) << caso;
+  dm.reset();
+  nDMConexao::SetConnection(nullptr);
+}
+
+// Every printed text of a run, page by page, for comparing two runs.
+std::vector<std::string> Textos(const TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      for (const TPrintObject& o : s.Objects)
+        if (o.Visible && !o.Text.empty()) out.push_back(std::to_string(s.Number) + ":" + o.Name + "=" + o.Text);
+  return out;
+}
+
+// "1.234,56" -> 123456 cents; blank -> 0; a "C" suffix makes it negative
+// (a balance on the credit side).
+int64_t CentavosTexto(const std::string& s) {
+  int64_t v = 0;
+  for (char ch : s)
+    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
+  return !s.empty() && (s.back() == 'C' || s.front() == '-') ? -v : v;
+}
+
+// Per account of a ledger's export, in cents, debit positive: the balance
+// brought forward, the debits and credits of its lines, the last balance
+// printed. Checks that each block ends at its balance (forward + lines).
+struct TBlocoRazao {
+  int64_t Anterior = 0, Debito = 0, Credito = 0, Final = 0;
+};
+std::map<int64_t, TBlocoRazao> BlocosDoRazao(TnClientDataSet* ex, const std::string& caso) {
+  // A block per branch and account (the ledger prints each branch apart).
+  std::map<std::pair<int, int64_t>, TBlocoRazao> blocos;
+  for (ex->First(); !ex->Eof(); ex->Next()) {
+    TBlocoRazao& b = blocos[{ex->FieldByName("CODIGOESTAB")->AsInteger(), ex->FieldByName("CONTACTB")->AsLargeInt()}];
+    const int64_t d = Centavos(ex->FieldByName("DEBITO")->AsFloat()), c = Centavos(ex->FieldByName("CREDITO")->AsFloat());
+    if (ex->FieldByName("HISTORICO")->AsString() == "Saldo anterior...") {
+      b.Anterior += d - c;
+    } else {
+      b.Debito += d;
+      b.Credito += c;
+    }
+    const std::string saldo = Trim(ex->FieldByName("SALDO")->AsString());
+    if (!saldo.empty()) b.Final = CentavosTexto(saldo);
+  }
+  std::map<int64_t, TBlocoRazao> out;
+  for (const auto& [chave, b] : blocos) {
+    EXPECT_EQ(b.Anterior + b.Debito - b.Credito, b.Final) << caso << ", filial " << chave.first << ", conta " << chave.second;
+    TBlocoRazao& t = out[chave.second];
+    t.Anterior += b.Anterior;
+    t.Debito += b.Debito;
+    t.Credito += b.Credito;
+    t.Final += b.Final;
+  }
+  return out;
+}
+
+// The ledger against the entries of one state: balance brought forward and
+// each account's debits and credits.
+void ConferirRazao(const std::map<int64_t, TBlocoRazao>& razao, const std::map<int64_t, TSomaConta>& somas,
+                   const std::string& caso) {
+  EXPECT_GT(razao.size(), 5u) << caso;
+  for (const auto& [conta, b] : razao) {
+    const TSomaConta s = somas.count(conta) ? somas.at(conta) : TSomaConta();
+    EXPECT_EQ(b.Anterior, s.Anterior) << caso << ", conta " << conta;
+    EXPECT_EQ(b.Debito, s.Debito) << caso << ", conta " << conta;
+    EXPECT_EQ(b.Credito, s.Credito) << caso << ", conta " << conta;
+  }
+}
+
+class SomasArmazenadas : public ::testing::TestWithParam<std::string> {};
+
+// Plain SQL writes as another application makes them: an entry inside a
+// month already summed, one moved to other accounts and another month, one
+// moved to another branch, one to another company, a one-sided entry
+// without a branch, a deletion, an insert and delete in one transaction.
+// Afterwards the stored rows are the sums of the entries, and the provider,
+// the balance sheet and the ledger give the entries' figures to the cent.
+TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
+  if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TDemo demo(GetParam());
+  auto c = OpenConnection(demo.Uri);
+  ASSERT_TRUE(HasStoredSumTriggers(*c));
+  ASSERT_EQ(DiferencasSomas(*c), 0);
+  const int64_t caixa = Inteiro(*c, "select min(CONTACTBDEB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-03-01'");
+  const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBCRED <> " +
+                                          std::to_string(caixa));
+  const int64_t maio = Inteiro(*c, "select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-05-01'");
+  const int64_t junho = Inteiro(*c, "select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-06-01'");
+  const int64_t julho = Inteiro(*c, "select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-07-01'");
+  const int64_t agosto = Inteiro(*c, "select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-08-01'");
+  ASSERT_GT(caixa, 0);
+  ASSERT_GT(receita, 0);
+  ASSERT_GT(agosto, julho);
+
+  const TParams balanco = {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}};
+  const TParams razao = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/12/2024"}};
+  const std::vector<std::string> balancoAntes = Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log);
+
+  const std::string k = std::to_string(caixa), r = std::to_string(receita);
+  const std::vector<std::string> escritas = {
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, "
+      "CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, 990001, 1, '2024-03-10', " + k + ", " + r + ", 1234.56, 1, 'LM')",
+      "update LCTOCTB set CONTACTBDEB = " + r + ", CONTACTBCRED = " + k + ", DATALCTOCTB = '2024-09-17', "
+      "VALORLCTOCTB = 77.77 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + std::to_string(maio),
+      "update LCTOCTB set CODIGOESTAB = 2 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + std::to_string(junho),
+      "update LCTOCTB set CODIGOEMPRESA = 2, CHAVELCTOCTB = 990002 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " +
+          std::to_string(julho),
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, DATALCTOCTB, CONTACTBDEB, VALORLCTOCTB, CODIGOORIGLCTOCTB) "
+      "values (1, 990003, '2024-04-30', " + k + ", 0.01, 'LM')",
+      "delete from LCTOCTB where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + std::to_string(agosto),
+  };
+  for (const std::string& sql : escritas) c->Execute(sql, Variant());
+  c->BeginTransaction();
+  c->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+             "VALORLCTOCTB) values (1, 990004, 1, '2024-03-11', " + k + ", " + r + ", 500)", Variant());
+  c->Execute("delete from LCTOCTB where CODIGOEMPRESA = 1 and CHAVELCTOCTB = 990004", Variant());
+  c->Commit();
+  EXPECT_EQ(DiferencasSomas(*c), 0);
+
+  // The provider, on periods cut inside months and on whole months.
+  auto leitura = OpenConnection(demo.Uri, false, true);
+  for (const auto& [ini, fim] : std::vector<std::pair<std::string, std::string>>{
+           {"2024-03-01", "2024-03-31"}, {"2024-03-11", "2024-09-17"}, {"2024-01-01", "2024-12-31"}, {"2023-07-15", "2024-04-30"}})
+    ConferirProvedor(*leitura, *c, 1, ini, fim, ini + ".." + fim);
+  ConferirProvedor(*leitura, *c, 2, "2024-01-01", "2024-12-31", "empresa 2");
+
+  // The balance sheet shows the writes, and gives what it gives once the
+  // sums are rebuilt from the entries.
+  const std::vector<std::string> balancoDepois = Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log);
+  EXPECT_NE(balancoDepois, balancoAntes);
+  TPrintResult livro = PrintModule("nRptLedger", demo.Uri, razao);
+  const auto blocos = BlocosDoRazao(livro.Export.get(), "razão");
+  ConferirRazao(blocos, SomasDosLancamentos(*c, 1, "2024-03-01", "2024-12-31", true), "razão");
+  EXPECT_TRUE(blocos.count(caixa));
+  RebuildStoredSums(*c);
+  EXPECT_EQ(DiferencasSomas(*c), 0);
+  EXPECT_EQ(Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log), balancoDepois);
+  EXPECT_EQ(Textos(PrintModule("nRptLedger", demo.Uri, razao).Log), Textos(livro.Log));
+}
+
+// ---- one snapshot per run ------------------------------------------------------
+
+// The writer's k-th entry is worth 1000,00 plus k cents: the sum of its
+// first K entries tells K.
+int64_t ValorEscrito(int k) { return 100000 + k; }
+// Its odd entries fall before the books' period (their balance brought
+// forward), the even ones inside it (their lines).
+bool AntesDoPeriodo(int k) { return k % 2 == 1; }
+TDateTime DataEscrita(int k) { return AntesDoPeriodo(k) ? EncodeDate(2023, 12, 1 + k % 28) : EncodeDate(2024, 6, 1 + k % 28); }
+// The K whose first K entries (those `conta` takes) sum to `soma` (-1:
+// none, the book mixes states).
+int PrefixoEscrito(int64_t soma, int maximo, bool (*conta)(int) = nullptr) {
+  int64_t acc = 0;
+  for (int k = 0; k <= maximo; ++k) {
+    if (acc == soma) return k;
+    if (!conta || conta(k + 1)) acc += ValorEscrito(k + 1);
+  }
+  return -1;
+}
+
+// The journal's line rows and daily totals from its export: debits equal
+// credits on every day and over the book, each day's totals are the sums of
+// its lines. Gives the book's total debits.
+int64_t ConferirDiario(TnClientDataSet* ex, const std::string& caso) {
+  int64_t deb = 0, cred = 0, diaDeb = 0, diaCred = 0, totais = 0;
+  for (ex->First(); !ex->Eof(); ex->Next()) {
+    const std::string hist = ex->FieldByName("Historico")->AsString();
+    const int64_t d = CentavosTexto(ex->FieldByName("Debito")->AsString());
+    const int64_t c = CentavosTexto(ex->FieldByName("Credito")->AsString());
+    if (hist.rfind("Totais do Dia", 0) == 0) {
+      EXPECT_EQ(d, diaDeb) << caso << " " << ex->FieldByName("Data")->AsString();
+      EXPECT_EQ(c, diaCred) << caso << " " << ex->FieldByName("Data")->AsString();
+      EXPECT_EQ(d, c) << caso << " " << ex->FieldByName("Data")->AsString();
+      diaDeb = diaCred = 0;
+      ++totais;
+    } else if (!ex->FieldByName("Codigo")->AsString().empty()) {
+      continue;  // an account heading
+    } else {
+      deb += d;
+      cred += c;
+      diaDeb += d;
+      diaCred += c;
+    }
+  }
+  EXPECT_GT(totais, 0) << caso;
+  EXPECT_EQ(deb, cred) << caso;
+  return deb;
+}
+
+// A writer inserting balanced entries (bounded in count and time) while a
+// ledger and a journal print: each book shows one state of the database,
+// with the writer's first K entries for some K, its totals agreeing with its
+// lines, and the ledger's movement of every account equal to the entries
+// of that state.
+TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
+  if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TDemo demo(GetParam(), 1, 3000);
+  auto c = OpenConnection(demo.Uri);
+  const int64_t caixa = Inteiro(*c, "select min(CONTACTBDEB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-03-01'");
+  const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBCRED <> " +
+                                          std::to_string(caixa));
+  const TParams periodo = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  const int64_t diarioBase = ConferirDiario(PrintModule("nRptJournal", demo.Uri, periodo).Export.get(), "antes");
+  const std::map<int64_t, TSomaConta> antes = SomasDosLancamentos(*c, 1, "2024-01-01", "2024-12-31");
+
+  constexpr int kMaximo = 4000;
+  std::atomic<bool> parar{false};
+  std::atomic<int> escritos{0};
+  std::string falha;
+  std::thread escritor([&] {
+    try {
+      auto w = OpenConnection(demo.Uri);
+      // A fast writer: more commits fall between a run's statements.
+      if (w->Engine() == "sqlite") w->ExecuteScript("PRAGMA synchronous = OFF");
+      const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      for (int k = 1; k <= kMaximo && !parar && std::chrono::steady_clock::now() < fim; ++k) {
+        const int64_t v = ValorEscrito(k);
+        w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+                   "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, :k, 1, :d, :deb, :cred, :v, 1, 'LM')",
+                   VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)),
+                               Variant(caixa), Variant(receita), Variant(double(v) / 100.0)}));
+        escritos = k;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    } catch (const std::exception& e) {
+      falha = e.what();
+    }
+  });
+  while (escritos < 3 && falha.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int inicio = escritos;
+  TPrintResult razao = PrintModule("nRptLedger", demo.Uri, periodo);
+  TPrintResult diario = PrintModule("nRptJournal", demo.Uri, periodo);
+  const int meio = escritos;
+  parar = true;
+  escritor.join();
+  ASSERT_EQ(falha, "");
+  EXPECT_GT(meio, inicio) << "the writer went on while the books printed";
+
+  // The journal: one state, its totals agreeing with its lines.
+  const int kDiario = PrefixoEscrito(ConferirDiario(diario.Export.get(), "diário") - diarioBase, escritos,
+                                     [](int k) { return !AntesDoPeriodo(k); });
+  EXPECT_GE(kDiario, inicio - 1);
+
+  // The ledger: each block ends at its balance; the cash account's balance
+  // brought forward and debits together tell K, and every account, in its
+  // balance brought forward as in its lines, is that of the entries with
+  // the writer's first K (statements reading two states would mix them).
+  const auto blocos = BlocosDoRazao(razao.Export.get(), "razão");
+  ASSERT_TRUE(blocos.count(caixa));
+  const int kRazao = PrefixoEscrito(blocos.at(caixa).Anterior - antes.at(caixa).Anterior + blocos.at(caixa).Debito -
+                                        antes.at(caixa).Debito,
+                                    escritos);
+  ASSERT_GE(kRazao, inicio);
+  std::map<int64_t, TSomaConta> esperado = antes;
+  for (int k = 1; k <= kRazao; ++k) {
+    if (AntesDoPeriodo(k)) {
+      esperado[caixa].Anterior += ValorEscrito(k);
+      esperado[receita].Anterior -= ValorEscrito(k);
+    } else {
+      esperado[caixa].Debito += ValorEscrito(k);
+      esperado[receita].Credito += ValorEscrito(k);
+    }
+  }
+  ConferirRazao(blocos, esperado, "razão com escritor");
+  EXPECT_EQ(DiferencasSomas(*c), 0);
+}
+
+// A print's connection: read-only, and one snapshot that a writer's commits
+// do not reach and a failed statement does not end.
+TEST_P(SomasArmazenadas, InstantaneoDeLeitura) {
+  if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TempDir dir;
+  std::unique_ptr<PgSchema> pg;
+  std::string uri = dir / "banco.sqlite";
+  if (GetParam() == "postgresql") {
+    pg = std::make_unique<PgSchema>("nrwinst");
+    uri = pg->Uri();
+  }
+  auto w = OpenConnection(uri, true);
+  CreateSchema(*w);
+  auto insere = [&](int k) {
+    w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+               "VALORLCTOCTB) values (1, :k, 1, '2024-01-05', 11, 21, 10)", Variant(k));
+  };
+  insere(1);
+  auto r = OpenConnection(uri, false, true);
+  EXPECT_THROW(r->Execute("delete from LCTOCTB", Variant()), std::exception);
+  const std::string soma = "select sum(VALORDEB) from SALDOCTB where TIPOLANCAMENTO = 'LN'";
+  r->BeginSnapshot();
+  insere(2);
+  EXPECT_EQ(Inteiro(*r, soma), 10);
+  EXPECT_THROW(r->Query("select * from TABELA_QUE_NAO_EXISTE", Variant()), std::exception);
+  insere(3);
+  EXPECT_EQ(Inteiro(*r, soma), 10);
+  EXPECT_EQ(Inteiro(*r, "select count(*) from LCTOCTB"), 1);
+  // A marker whose type nothing tells is sent again typed, in the snapshot.
+  EXPECT_EQ(r->Query("select :x as X", Variant(int64_t(7)))->Fields(0)->AsInteger(), 7);
+  EXPECT_EQ(Inteiro(*r, "select count(*) from LCTOCTB"), 1);
+  r->EndSnapshot();
+  EXPECT_EQ(Inteiro(*r, soma), 30);
+  EXPECT_EQ(Inteiro(*w, "select count(*) from LCTOCTB"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, SomasArmazenadas, ::testing::Values("sqlite", "postgresql"));
+
+// Sixteen prints of different modules at once against one PostgreSQL
+// database, each through nrw in a process of its own: all succeed, each with
+// the output it gives alone.
+TEST(ImpressoesSimultaneas, DezesseisModulosNoMesmoBanco) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TDemo demo("postgresql", 2, 3000);
+  const std::string e1 = " -p pCodigoEmpresa=1", trimestre = " -p pDataInicial=01/01/2024 -p pDataFinal=31/03/2024";
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"nRptBalanceSheet", e1 + " -p pDataFinal=31/12/2024"},
+      {"nRptBalanceSheetIfrs", " -p pCodigoEmpresa=2"},
+      {"nRptJournal", e1 + trimestre},
+      {"nRptLedger", e1 + trimestre},
+      {"nRptAbbreviations", ""},
+      {"nRptApportionmentTable", e1},
+      {"nRptBudgetMgmt", e1},
+      {"nRptCompanyChartWithoutBalance", e1},
+      {"nRptCompanyChartStatement", e1},
+      {"nRptCostCenters", e1},
+      {"nRptDeletedAccounts", e1},
+      {"nRptEntryBatches", e1},
+      {"nRptEntryOrigins", ""},
+      {"nRptCompanyChartHistoryGroups", e1},
+      {"nRptPersonGroups", ""},
+      {"nRptStandardHistories", e1},
+  };
+  TempDir dir;
+  auto imprimir = [&](std::size_t i, const std::string& sufixo) {
+    const std::string saida = dir / (casos[i].first + sufixo + ".txt");
+    CmdResult r = RunCmd(Nrw() + " print " + casos[i].first + " --db " + Quote(demo.Uri) +
+                         " --date 13/12/2026 --format text -o " + Quote(saida) + casos[i].second);
+    EXPECT_EQ(r.Status, 0) << casos[i].first << ": " << r.Err;
+    return ReadFile(saida);
+  };
+  std::vector<std::string> sozinho(casos.size()), juntos(casos.size());
+  for (std::size_t i = 0; i < casos.size(); ++i) sozinho[i] = imprimir(i, "-1");
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < casos.size(); ++i) threads.emplace_back([&, i] { juntos[i] = imprimir(i, "-16"); });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    EXPECT_FALSE(sozinho[i].empty()) << casos[i].first;
+    EXPECT_EQ(juntos[i], sozinho[i]) << casos[i].first;
+  }
+}
+
+}  // namespace
