@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -17,6 +18,7 @@
 #include "host/app/formsession.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
+#include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/output/fontmetrics.h"
@@ -397,8 +399,36 @@ TEST_F(Terms, AuxiliaryBookLineOfAClosingJournalOnly) {
                                         .Log),
                              12);
       ASSERT_EQ(int(l.size()), c.Linhas) << c.Tipo << c.Termo << grafico;
-      if (c.Linhas) EXPECT_EQ(l[0]["pLivroAux"], c.Aux);
+      if (c.Linhas) {
+        EXPECT_EQ(l[0]["pLivroAux"], c.Aux);
+      }
     }
+}
+
+// The scripts' queries run on PostgreSQL as on SQLite (markers bound as
+// values the server types by where they stand).
+TEST_F(Terms, PostgreSqlPrintsTheSameAsSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwtermos");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kFixture);
+  }
+  auto textos = [](const TPrintLog& log) {
+    std::vector<std::string> out;
+    for (const TLinha& l : Linhas(log))
+      for (const auto& [nome, texto] : l.T) out.push_back(std::to_string(l.Secao) + " " + nome + " " + texto);
+    return out;
+  };
+  for (const char* tipo : {"1", "4"}) {
+    TParams p = {{"pTermo", "3"}, {"pNumeroUltFolha", "499"}, {"pTipoLivroImp", tipo}, {"pImprimirGrafico", "1"},
+                 {"pDataEncExercSocial", "31/12/2024"}, {"pNumeroLivro", "2"}, {"pAssinSocio", "1"}};
+    TPrintResult a = PrintModule(kModulo, Db, p);
+    TPrintResult b = PrintModule(kModulo, schema.Uri(), p);
+    EXPECT_GT(a.Log.Pages.size(), 7u);
+    EXPECT_EQ(textos(b.Log), textos(a.Log)) << tipo;
+  }
 }
 
 // ---------------------------------------------------------------- front and back
@@ -513,7 +543,9 @@ TEST_F(Terms, CancelAfterTheFirstCompany) {
   EXPECT_TRUE(r.Log.Cancelled);
   ASSERT_EQ(r.Log.Pages.size(), 2u);
   for (const TLinha& l : DaSecao(Linhas(r.Log), 9))
-    if (StartsText("Empresa", l["EtqLegenda"])) EXPECT_EQ(l["Memorando2"], "Alfa Indústria Ltda");
+    if (StartsText("Empresa", l["EtqLegenda"])) {
+      EXPECT_EQ(l["Memorando2"], "Alfa Indústria Ltda");
+    }
 }
 
 TEST_F(Terms, NoCompanyPrintsNothingAndLeavesNoHandler) {
@@ -574,9 +606,10 @@ TEST_F(TermsDemo, ClosingTermOfTheJournalNamesItsLastFolio) {
                                 {"pDataFinal", "31/12/2024"}});
   const auto linhas = Linhas(r.Log);
   EXPECT_EQ(LinhasLivro(linhas), (std::vector<std::string>{" Livro: 0007 Folha: 0001", " Livro: 0007 Folha: " + f4}));
-  EXPECT_EQ(TextoTermo(linhas, 2).substr(0, 96 + f4.size() + std::to_string(ultima).size() - 7),
-            "Contém este livro " + std::to_string(ultima) + " folhas, numeradas tipograficamente de 0001 a " + f4 +
-                ", que serviu de Livro Diário número 7 de José Batista Ferreira");
+  const std::string inicio = "Contém este livro " + std::to_string(ultima) +
+                             " folhas, numeradas tipograficamente de 0001 a " + f4 +
+                             ", que serviu de Livro Diário número 7 de José Batista Ferreira, inscrito no CPF";
+  EXPECT_EQ(TextoTermo(linhas, 2).rfind(inicio, 0), 0u) << TextoTermo(linhas, 2);
   EXPECT_NE(TextoTermo(linhas, 2).find("relativo ao período de 01/01/2024 a 31/12/2024."), std::string::npos);
 }
 
