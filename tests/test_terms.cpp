@@ -68,34 +68,14 @@ insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERA
 insert into CONTADOR (CODIGOCONT, NOMECONT, INSCRFEDERAL, NUMEROREG) values (1, 'Carlos Lima', '11144477735', 'SP-1/O-1');
 )SQL";
 
-// One printed section with its objects' texts.
-struct TLinha {
-  int Pagina = 0;
-  int Secao = 0;
-  std::map<std::string, std::string> T;
-  std::string operator[](const std::string& n) const {
-    auto it = T.find(n);
-    return it == T.end() ? "<absent>" : it->second;
-  }
-};
+using TLinha = PrintedSection;
 
-std::vector<TLinha> Linhas(const TPrintLog& log) {
-  std::vector<TLinha> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections) {
-      TLinha l;
-      l.Pagina = p.Index;
-      l.Secao = s.Number;
-      for (const TPrintObject& o : s.Objects) l.T[o.Name] = o.Text;
-      out.push_back(std::move(l));
-    }
-  return out;
-}
+std::vector<TLinha> Linhas(const TPrintLog& log) { return PrintedSections(log); }
 
 std::vector<TLinha> DaSecao(const std::vector<TLinha>& linhas, int secao, int pagina = 0) {
   std::vector<TLinha> out;
   for (const TLinha& l : linhas)
-    if (l.Secao == secao && (pagina == 0 || l.Pagina == pagina)) out.push_back(l);
+    if (l.Number == secao && (pagina == 0 || l.Page == pagina)) out.push_back(l);
   return out;
 }
 
@@ -418,7 +398,7 @@ TEST_F(Terms, PostgreSqlPrintsTheSameAsSqlite) {
   auto textos = [](const TPrintLog& log) {
     std::vector<std::string> out;
     for (const TLinha& l : Linhas(log))
-      for (const auto& [nome, texto] : l.T) out.push_back(std::to_string(l.Secao) + " " + nome + " " + texto);
+      for (const auto& [nome, texto] : l.Texts) out.push_back(std::to_string(l.Number) + " " + nome + " " + texto);
     return out;
   };
   for (const char* tipo : {"1", "4"}) {
