@@ -38,7 +38,7 @@ const char* kUsage =
     "  nrw describe MODULE [--modules DIR]\n"
     "  nrw print MODULE --db DB [-p NOME=VALOR]... [--format pdf|text|json] [-o ARQUIVO]\n"
     "            [--export ARQUIVO.csv] [--cancel-at K] [--date dd/mm/aaaa] [--company N]\n"
-    "            [--user N] [--modules DIR]\n"
+    "            [--user N] [--global NOME=VALOR]... [--modules DIR]\n"
     "  nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [--company N] [--date dd/mm/aaaa]\n"
     "            [--user N] [--modules DIR]\n"
     "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S]\n"
@@ -68,6 +68,8 @@ const char* kPrintHelp =
     "  --date D           data de emissão impressa no cabeçalho (dd/mm/aaaa)\n"
     "  --company N        empresa ativa da aplicação (gCodigoEmpresaAtiva)\n"
     "  --user N           código do usuário conectado (padrão 1)\n"
+    "  --global NOME=VALOR  valor da lista de valores da aplicação (ex.: pTermoNumeroFolha,\n"
+    "                     gFiltroLctoCtbDataInicial); repita para vários\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n";
 
@@ -302,6 +304,13 @@ int CmdDescribe(const std::vector<std::string>& args) {
   return 0;
 }
 
+// "NOME=VALOR" of --global: a value of the application's value list.
+std::pair<std::string, std::string> GlobalValue(const std::string& kv) {
+  const std::size_t eq = kv.find('=');
+  if (eq == std::string::npos || Trim(kv.substr(0, eq)).empty()) throw Exception("Valor global sem '=': " + kv);
+  return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
+}
+
 int CmdPrint(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kPrintHelp, 0;
   if (args.empty()) return std::cerr << kPrintHelp, 2;
@@ -324,6 +333,7 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--company") req.EmpresaAtiva = IntToStr(StrToInt(TakeValue(args, i)));
     else if (a == "--user") req.Usuario = StrToInt(TakeValue(args, i));
     else if (a == "--modules") req.ModulesDir = TakeValue(args, i);
+    else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
     else throw Exception("Opção desconhecida: " + a);
   }
   if (format.empty()) {

@@ -964,13 +964,18 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
       {VInt(co.Code), co.Name, co.Logo ? Variant::Blob(LogoPng(co.Colour[0], co.Colour[1], co.Colour[2])) : Variant()});
   auto& estab = Ins("ESTAB",
                     "CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, TIPOINSCR, INSCRFEDERAL, INSCRESTAD, NUMEROREGIST, "
-                    "SIGLAESTADO, CODIGOMUNIC, CODIGOTIPOLOGRAD, ENDERECOESTAB, NUMENDERESTAB, COMPLENDERESTAB, "
+                    "ORGAOREGIST, DATAREGIST, SIGLAESTADO, CODIGOMUNIC, CODIGOTIPOLOGRAD, ENDERECOESTAB, NUMENDERESTAB, COMPLENDERESTAB, "
                     "BAIRROENDERESTAB, CEPENDERESTAB, DATAINICIOATIV, DATAENCERATIV, VALORNOMINALCOTAS");
   auto& hist = Ins("ESTABHISTORICO", "CODIGOEMPRESA, CODIGOESTAB, DATAHISTORICO, NOMEESTAB, TIPOINSCR, INSCRFEDERAL, INSCRESTAD");
   for (const TBranch& b : co.Branches) {
     const TCityDef& city = kCities[b.City];
     estab({VInt(co.Code), VInt(b.Code), b.Name, b.Nick, VInt(b.TipoInscr), b.Inscr, b.InscrEstad,
-           b.TipoInscr == 2 ? Variant(std::to_string(city.Code / 100000) + "2" + Pad(co.Code * 100000 + b.Code * 10, 8)) : Variant(), city.State, VInt(city.Code), VInt(b.StreetType), b.Street,
+           b.TipoInscr == 2 ? Variant(std::to_string(city.Code / 100000) + "2" + Pad(co.Code * 100000 + b.Code * 10, 8)) : Variant(),
+           // Registered where the terms of its books are filed: companies 1
+           // and 2 at the Junta Comercial, 4 at a Cartório; the rural producer
+           // (CPF) has no registry.
+           b.TipoInscr == 2 ? Variant(co.Code == 4 ? "Cartório" : "Junta Comercial") : Variant(),
+           b.TipoInscr == 2 ? VDate(b.Start) : Variant(), city.State, VInt(city.Code), VInt(b.StreetType), b.Street,
            b.Number, b.Code == 1 ? Variant() : Variant("Loja " + std::to_string(b.Code)), b.District, b.Zip, VDate(b.Start),
            b.End.Y ? VDate(b.End) : Variant(), co.Code == 3 ? Variant() : Variant(1.0)});
     hist({VInt(co.Code), VInt(b.Code), VDate(b.Start), b.Name, VInt(b.TipoInscr), b.Inscr, b.InscrEstad});
@@ -979,7 +984,7 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
       hist({VInt(co.Code), VInt(b.Code), VDate(y1 + 1, 6, 3), b.Name, VInt(b.TipoInscr), b.Inscr, "1" + b.InscrEstad.substr(1)});
   }
   Ins("CFGEMPRESAGEM", "CODIGOEMPRESA, TIPOINFCABECALHO, DESCRFOLHALIVRO, USALINHAASSINATURA")(
-      {VInt(co.Code), VInt(co.HeaderKind), "FOLHAS", VInt(co.Code <= 2 ? 1 : 0)});
+      {VInt(co.Code), VInt(co.HeaderKind), co.Code == 4 ? "PÁGINAS" : "FOLHAS", VInt(co.Code <= 2 ? 1 : 0)});
   Ins("CFGEMPRESACTB", "CODIGOEMPRESA, CONSOLIDACONTACAIXA, NUMERODCTO, CONTROLAFECHAM")(
       {VInt(co.Code), VInt(co.Code == 1 ? 1 : 0), VInt(co.NumeroDcto), VInt(co.Code == 1 ? 2 : 1)});
   Ins("CFGIFRSCTB", "CODIGOEMPRESA, ADOTAIFRS, DATAADOCAOIFRS, USAMOEDAFUNCIONAL, CODIGOMOEDAFUNCIONAL, DATAINICIOMOEDAFUNC")(

@@ -13,7 +13,8 @@
 //                                  branches in RJ and MG (the MG branch closed
 //                                  on 30/09 of the second year), cost centres,
 //                                  budgets, bank and card statements,
-//                                  front-and-back books, cash consolidation.
+//                                  front-and-back books, cash consolidation;
+//                                  registered at the Junta Comercial (as 2).
 //   2  Metalúrgica Atlântico S.A.   industry, CNPJ, head office in Maceió (AL)
 //                                  with the address header, branch in PE;
 //                                  IFRS adoption ("AI" entries), functional
@@ -24,10 +25,14 @@
 //   3  José Batista Ferreira        rural producer registered by CPF, rural
 //                                  chart, implanted opening balances
 //                                  (SALDOIMPLANTADO, management ones too),
-//                                  rural property of each entry (LCTOCTBQ100).
+//                                  rural property of each entry (LCTOCTBQ100);
+//                                  no registry: its head office, the farm
+//                                  "Fazenda Boa Esperança", names the rural
+//                                  cash book's terms.
 //   4  Construtora Horizonte Ltda   building company whose site branch is
 //                                  registered by CEI; no profit/loss accounts
-//                                  configured in DEFPLANOESPEC.
+//                                  configured in DEFPLANOESPEC; registered at
+//                                  a Cartório, folio word "PÁGINAS".
 //   5+ Empresa Demonstração N Ltda  plain trading companies.
 //
 // Entries are business events: a sale brings its taxes (ICMS, PIS, COFINS or

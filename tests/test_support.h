@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +182,32 @@ insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAEST
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
   values (2, 1, '12345678909', 1, 'AL', 'Matriz');
 )SQL";
+
+// The printed sections of a run in order, each with its page (the page's
+// index in the log) and its objects' texts by name.
+struct PrintedSection {
+  int Page = 0;
+  int Number = 0;
+  std::map<std::string, std::string> Texts;
+  // The text of a named object, "<absent>" when the section has none.
+  std::string operator[](const std::string& name) const {
+    auto it = Texts.find(name);
+    return it == Texts.end() ? "<absent>" : it->second;
+  }
+};
+
+inline std::vector<PrintedSection> PrintedSections(const nrw::TPrintLog& log) {
+  std::vector<PrintedSection> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections) {
+      PrintedSection l;
+      l.Page = p.Index;
+      l.Number = s.Number;
+      for (const nrw::TPrintObject& o : s.Objects) l.Texts[o.Name] = o.Text;
+      out.push_back(std::move(l));
+    }
+  return out;
+}
 
 // Pairs of visible objects with non-empty text in one printed section that
 // overlap horizontally (left..left + width) while sharing vertical space

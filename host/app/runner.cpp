@@ -178,6 +178,7 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
     ~TRestaurar() { F.AplicarGlobais(); }
   } restaurar{form};
   form.AplicarGlobais();
+  for (const auto& [nome, valor] : req.Globals) nDMDBXDataModel::SetValue(nome, valor);
 
   TnrwBaseDll* obj = form.ReportObject();
   return Executar(
@@ -219,6 +220,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   nDMConexao::SetCodigoUsuario(req.Usuario);
   if (!req.EmpresaAtiva.empty()) nDMDBXDataModel::SetValue("gCodigoEmpresaAtiva", req.EmpresaAtiva);
   if (!req.DataEmissao.empty()) nDMDBXDataModel::SetValue("gDataEmissao", req.DataEmissao);
+  for (const auto& [nome, valor] : req.Globals) nDMDBXDataModel::SetValue(nome, valor);
 
   const TnrwBaseDllClass* cls = lib.ClassDll();
   return Executar(

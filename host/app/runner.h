@@ -27,6 +27,9 @@ struct TPrintRequest {
   std::string DataEmissao;                              // fixed emission date for the header ("" = today)
   int Usuario = 1;                                      // logged-on user
   std::string EmpresaAtiva;                             // "gCodigoEmpresaAtiva" ("" = none)
+  // Values of the application's value list set for the run ("pTermoNumeroFolha",
+  // "gFiltroLctoCtbDataInicial", ...), after EmpresaAtiva and DataEmissao.
+  std::vector<std::pair<std::string, std::string>> Globals;
   // Printing from an open parameter form: the run uses the form's module,
   // values, connection and globals (Module, ModulesDir, Database, Usuario,
   // EmpresaAtiva and DataEmissao are not read; Params are applied on top of

@@ -42,6 +42,9 @@ public:
   virtual void DepoisConfigurar(TWinControl* Control);
   virtual void AntesConfigurar(TWinControl* Control);
 
+  // The engine draws every page in its one normal mode (no draft pass).
+  bool IsDrawNormal() const { return true; }
+
   // Shorthands on the report.
   std::string RepParam(const std::string& name);
   void RepParam(const std::string& name, const std::string& text);

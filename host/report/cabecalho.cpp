@@ -197,6 +197,7 @@ void TnCabecalhoRelatorio::NovaPagina() {
     const bool mostra = FPrimeiraFolha || FPaginaLivro > 1;
     FTextoFolha = mostra ? prefixo + FormatFloat("0000", FFolhaAtual) + (FVerso ? " - Verso" : "") : "";
     FTextoLivro = FLivroAtual > 0 ? "Livro: " + FormatFloat("0000", FLivroAtual) : "";
+    FReport->SetUltimaPagina(FFolhaAtual);
   } else {
     FFolhaAtual = FReport->PageNo();
     FVerso = false;

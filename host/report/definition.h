@@ -26,6 +26,38 @@
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
 // field of the current row, formatted with its "mask" when one is given.
+//
+// Scripts. A module looks a function up by name (TnpqSchema::RepVar) and runs
+// it with text arguments (TnpqSchema::Run), which answers one text. The body
+// is a ";"-separated list of statements run in order (no ";" inside one):
+//   set:VAR=TEXT   sets the layout variable (or parameter) VAR to TEXT
+//   return:TEXT    makes TEXT the answer (default "")
+//   query:SQL      runs SQL on the application's connection and keeps the
+//                  first row's fields for the TEXTs that follow (no row:
+//                  the fields are empty); a later query's field replaces one
+//                  of the same name. Markers ":1" .. ":9" take the
+//                  arguments and ":pNome" the report's parameter or layout
+//                  variable, always as bound values: blank is Null, a
+//                  "dd/mm/yyyy" text a date, anything else text (numeric
+//                  columns compare with it on both engines). Any other marker
+//                  name raises.
+// In TEXT:
+//   $1 .. $9       the arguments (missing ones are empty); $$ is a "$"
+//   {CAMPO}        a field of the queries run so far (dates dd/mm/yyyy,
+//                  whole numbers without decimals); a name no query gave raises
+//   {$2}           an argument, so that it can take a format
+//   {X|FORMATO}    X formatted; an empty value stays empty whatever the format:
+//                    extenso       a date in words: "5 de março de 2024"
+//                    inscr:Y       a federal registration of the kind held in
+//                                  the field or argument Y (1 CPF, 2 CNPJ, 3 CEI)
+//                    tipoinscr     the kind's name: "CPF", "CNPJ", "CEI"
+//                    a date mask   for a date (a date field, or a text
+//                                  "dd/mm/yyyy" or "yyyy-mm-dd"):
+//                                  'dd/mm/yyyy', '"em" dd/mm/yyyy'
+//                    a number mask for a number: "0000" gives 0007
+//   {{             a "{"
+// Only the script's own text is scanned: arguments and field values are
+// copied as they are, braces and dollars included.
 #pragma once
 #include <map>
 #include <string>

@@ -235,80 +235,6 @@ void TnpqImage::SetImage(const std::string& bytes) {
   else ImageKind.clear();
 }
 
-// ---- TnpqSchema -----------------------------------------------------------------
-//
-// The definition's "scripts" are small functions run with text arguments. A
-// body is a ";"-separated list of statements:
-//   set:VAR=TEXT     sets the layout variable (or parameter) VAR to TEXT
-//   return:TEXT      makes TEXT the function's result (default "")
-// In TEXT, "$1" .. "$9" stand for the arguments (missing ones are empty) and
-// "$$" for a "$". Arguments are substituted after the body is split, so an
-// argument may hold ";". Blank statements are skipped; anything else raises.
-
-namespace {
-std::string SubstituteArgs(const std::string& text, const std::vector<std::string>& args) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '$' && i + 1 < text.size()) {
-      char c = text[i + 1];
-      if (c >= '1' && c <= '9') {
-        std::size_t k = std::size_t(c - '1');
-        if (k < args.size()) out += args[k];
-        ++i;
-        continue;
-      }
-      if (c == '$') {
-        out += '$';
-        ++i;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-}  // namespace
-
-int TnpqSchema::RepVar(const std::string& name) const {
-  int i = 0;
-  for (const auto& [key, body] : FReport->FDef.Scripts) {
-    if (SameText(key, name)) return i;
-    ++i;
-  }
-  return -1;
-}
-
-std::string TnpqSchema::Run(int handle, const std::vector<std::string>& args) {
-  const auto& scripts = FReport->FDef.Scripts;
-  if (handle < 0 || std::size_t(handle) >= scripts.size())
-    throw Exception("Função de script inexistente (identificador " + std::to_string(handle) + ").");
-  auto it = std::next(scripts.begin(), handle);
-  const std::string& name = it->first;
-  std::string result;
-  std::size_t start = 0;
-  const std::string& body = it->second;
-  while (start <= body.size()) {
-    std::size_t semi = body.find(';', start);
-    if (semi == std::string::npos) semi = body.size();
-    std::string stmt = TrimLeft(body.substr(start, semi - start));
-    start = semi + 1;
-    if (Trim(stmt).empty()) continue;
-    if (StartsText("set:", stmt)) {
-      std::string rest = stmt.substr(4);
-      std::size_t eq = rest.find('=');
-      std::string var = eq == std::string::npos ? std::string() : Trim(rest.substr(0, eq));
-      if (var.empty())
-        throw Exception("Função de script '" + name + "': comando inválido '" + stmt + "' (esperado set:VARIAVEL=TEXTO).");
-      FReport->FParams.SetValues(var, SubstituteArgs(rest.substr(eq + 1), args));
-    } else if (StartsText("return:", stmt)) {
-      result = SubstituteArgs(stmt.substr(7), args);
-    } else {
-      throw Exception("Função de script '" + name + "': comando desconhecido '" + stmt + "'.");
-    }
-  }
-  return result;
-}
-
 // ---- TnrwReport -----------------------------------------------------------------
 
 struct TnrwReport::Impl {
@@ -517,6 +443,7 @@ bool TnrwReport::Impl::OpenPage() {
   TPrintPage page;
   page.Index = ++PagesOpened;
   page.PageNo = ++R->FPageNo;
+  R->FUltimaPagina = R->FPageNo;
   R->FLog.Pages.push_back(std::move(page));
   PageOpen = true;
   Cursor = 0;

@@ -136,6 +136,19 @@ public:
   int PageNo() const { return FPageNo; }
   // Pages opened so far in the run (also those already handed to the page sink).
   int PageCount() const;
+  // The folio of the last page begun in the run (0 before the first): its
+  // page number, or the folio the header object gave it when it numbers a
+  // book (TnCabecalhoRelatorio). The engine never runs a report twice, so
+  // this is never a total known in advance.
+  int UltimaPagina() const { return FUltimaPagina; }
+  void SetUltimaPagina(int folha) { FUltimaPagina = folha; }
+  // The reference the engine keeps to a second pass over the report. Our
+  // engine prints in one pass and has nothing of the kind; it counts as
+  // assigned, so that what a module does when it is holds.
+  bool ReferenciaAuxiliar() const { return true; }
+  // Paper of the definition: orientation 0 portrait, 1 landscape.
+  const TPageSetup& PageSetup() const { return FDef.Page; }
+  int Orientation() const { return FDef.Page.Landscape ? 1 : 0; }
   int PageHeaderHeight() const;
   void SetPageHeaderHeight(int h);
   int RemainingHeight() const;          // room left on the current page
@@ -202,6 +215,7 @@ private:
   TPrintLog FLog;
   bool FPageEndPending = false;
   int FPageNo = 0;
+  int FUltimaPagina = 0;
   friend class TnpqSchema;
 };
 
