@@ -23,6 +23,7 @@
 #include "host/providers/gerarsaldoctbindividual.h"
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/report.h"
+#include "tests/test_banco.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -105,37 +106,6 @@ select CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB, 'LN', sum(D), sum(C) from
     from LCTOCTB where CONTACTBCRED is not null) X
 group by CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB;
 )SQL";
-
-// ---- databases -------------------------------------------------------------------
-
-// A database of its own for one test: a SQLite file, or a PostgreSQL schema
-// dropped at the end. Sets the application's connection.
-class TBanco {
-public:
-  explicit TBanco(const std::string& engine) {
-    if (engine == "postgresql") {
-      Pg = std::make_unique<PgSchema>("nrwprov");
-      Conn = OpenConnection(Pg->Uri());
-    } else {
-      Conn = OpenConnection(Dir / "banco.sqlite", true);
-    }
-    nDMConexao::SetConnection(Conn.get());
-  }
-  ~TBanco() {
-    nDMConexao::SetConnection(nullptr);
-    Conn.reset();
-  }
-  void CriarEsquema() { CreateSchema(*Conn); }
-  TnConnection& operator*() { return *Conn; }
-
-  TempDir Dir;
-  std::unique_ptr<PgSchema> Pg;  // declared before Conn: dropped after it closes
-  std::unique_ptr<TnConnection> Conn;
-};
-
-bool PularPostgres(const std::string& engine) {
-  return engine == "postgresql" && !PgSchema::Available();
-}
 
 // ---- results ---------------------------------------------------------------------
 
