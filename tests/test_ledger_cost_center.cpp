@@ -241,11 +241,15 @@ TEST_F(LedgerCostCenter, CompaniesPagesAndCancel) {
       if (s.Number == 1) empresasPorPagina[p.Index].insert(Text(s, "EtqEmpresa"));
   ASSERT_EQ(empresasPorPagina.size(), 2u);
   EXPECT_NE(*empresasPorPagina.begin()->second.begin(), *empresasPorPagina.rbegin()->second.begin());
-  // Cancel on the third row of company 20 (after the provider's three steps).
+  // Cancel on the third row of company 20 (after the provider's three
+  // steps): its rows stop there, without closing lines, and the run ends
+  // well; the host keeps answering cancel, so company 22's provider stops too.
   TPrintResult c = Print({{"pCodigoEmpresa", "20;22"}}, 6);
   auto v = Linhas(c.Log);
   EXPECT_TRUE(c.Log.Cancelled);
-  EXPECT_EQ(Contar(v, 13, "R12A", "Saldo Atual..."), 7);  // company 22 whole, company 20 none
+  EXPECT_EQ(Contar(v, 9, "R8A", "Conta: 3101 - 3.1.01   Vendas"), 1);
+  EXPECT_EQ(Contar(v, 13, "R12A", "Saldo Atual..."), 0);
+  EXPECT_EQ(Contar(v, 8, "R1A", "15/02/2024"), 0);
 }
 
 // The caller's rows: each company prints its own; rows without the company

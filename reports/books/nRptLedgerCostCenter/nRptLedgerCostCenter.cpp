@@ -153,7 +153,7 @@ void TnRptLedgerCostCenter::AjustarTitulo() {
 // takes its width (300 with the sequence column, else 378) but never
 // reaches the amount columns.
 void TnRptLedgerCostCenter::AjustarColunas() {
-  const int inicio = 64, limite = 446;
+  const int inicio = 68, limite = 450;
   int x = inicio;
   auto coluna = [&](const char* valor, const char* titulo, bool visivel, int largura) {
     for (const char* n : {valor, titulo})
@@ -162,7 +162,7 @@ void TnRptLedgerCostCenter::AjustarColunas() {
         l->Left = x;
         l->Width = largura;
       }
-    if (visivel) x += largura + 4;
+    if (visivel) x += largura + 6;
   };
   coluna("R3A", "Etiqueta6", FImpSeqLcto, 46);
   coluna("R4A", "Etiqueta3", FImpContaFilial == 1, 62);
