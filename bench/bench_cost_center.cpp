@@ -19,6 +19,8 @@
 #include <ostream>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "bench/bench_support.h"
 #include "db/demo_generator.h"
 #include "host/app/modules.h"
@@ -55,19 +57,29 @@ const char* const kPartes =
     "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
     "order by G.CONTACTB, G.CODIGOCENTROCUSTO, G.DATALCTOCTB, G.CHAVELCTOCTB, G.SEQLCTOGER";
 
+// CPU seconds of this process so far (user + system): on a loaded machine
+// the wall clock measures the neighbours too.
+double Cpu() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 Variant Valores() { return VarArrayOf({1, Variant::Date(EncodeDate(kAno, 1, 1)), Variant::Date(EncodeDate(kAno, 12, 31))}); }
 
 void Consulta(const std::string& target, const char* rotulo, const char* sql) {
   auto conn = OpenConnection(target);
-  double melhor = 1e9;
+  double melhor = 1e9, cpu = 1e9;
   int linhas = 0;
   for (int i = 0; i < 3; ++i) {
     auto start = Clock::now();
+    const double c0 = Cpu();
     auto ds = conn->Query(sql, Valores());
     melhor = std::min(melhor, Seconds(start));
+    cpu = std::min(cpu, Cpu() - c0);
     linhas = ds->RecordCount();
   }
-  std::printf("  %-34s %9d rows   best %.3f s  peak RSS %6.0f MB\n", rotulo, linhas, melhor, PeakMB());
+  std::printf("  %-34s %9d rows   best %.3f s (cpu %.3f s)  peak RSS %6.0f MB\n", rotulo, linhas, melhor, cpu, PeakMB());
 }
 
 void Saldos(const std::string& target) {
@@ -77,14 +89,16 @@ void Saldos(const std::string& target) {
   dp->Param("pCodigoEmpresa")->SetValue("1");
   dp->Param("pDataInicial")->SetValue(DateToStr(EncodeDate(kAno, 1, 1)));
   dp->Param("pDataFinal")->SetValue(DateToStr(EncodeDate(kAno, 12, 31)));
-  double melhor = 1e9;
+  double melhor = 1e9, cpu = 1e9;
   for (int i = 0; i < 3; ++i) {
     auto start = Clock::now();
+    const double c0 = Cpu();
     dp->Executar();
     melhor = std::min(melhor, Seconds(start));
+    cpu = std::min(cpu, Cpu() - c0);
   }
-  std::printf("  %-34s %9d rows   best %.3f s  peak RSS %6.0f MB\n", "balance provider (accounts x centres)",
-              dp->ClientDataSet()->RecordCount(), melhor, PeakMB());
+  std::printf("  %-34s %9d rows   best %.3f s (cpu %.3f s)  peak RSS %6.0f MB\n", "balance provider (accounts x centres)",
+              dp->ClientDataSet()->RecordCount(), melhor, cpu, PeakMB());
   nDMConexao::SetConnection(nullptr);
 }
 
@@ -133,11 +147,12 @@ void Livro(const std::string& target, const std::string& modulos, const char* mo
     render += Seconds(r0);
   };
   auto start = Clock::now();
+  const double c0 = Cpu();
   lib.Imprimir(report->Handle());
   report->Finish();
-  const double t = Seconds(start);
-  std::printf("  %-22s (mescla %s) %6d pages   %.2f s (text %.2f s, %.1f MB)  peak RSS %6.0f MB\n", modulo, mescla,
-              report->PageCount(), t, render, double(contador.Bytes) / 1048576.0, PeakMB());
+  const double t = Seconds(start), cpu = Cpu() - c0;
+  std::printf("  %-22s (mescla %s) %6d pages   %.2f s (cpu %.2f s; text %.2f s, %.1f MB)  peak RSS %6.0f MB\n", modulo,
+              mescla, report->PageCount(), t, cpu, render, double(contador.Bytes) / 1048576.0, PeakMB());
   nDMConexao::SetConnection(nullptr);
 }
 

@@ -267,6 +267,72 @@ TEST_P(ProvedoresGer, IdentidadeEEmpresaSemMovimento) {
   EXPECT_EQ(ds->RecordCount(), 0);
 }
 
+// ---- the ledger rows ------------------------------------------------------------------
+
+std::vector<std::string> LinhasRazao(const std::vector<std::pair<std::string, std::string>>& par) {
+  std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
+  dm->Param("pCodigoempresa")->SetValue("20");
+  dm->Param("pDataInicial")->SetValue("01/02/2024");
+  dm->Param("pDataFinal")->SetValue("29/02/2024");
+  for (const auto& [n, v] : par) dm->Param(n)->SetValue(v);
+  dm->Executar();
+  std::vector<std::string> out;
+  TnClientDataSet* ds = dm->ClientDataSet();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    auto f = [&](const char* n) { return ds->FieldByName(n)->AsString(); };
+    const std::string ordem = f("Ordem");
+    if (ordem == "1" || ordem == "2") out.push_back(ordem + "|" + f("Historico"));
+    else if (ordem == "3")
+      out.push_back("3|" + f("Data") + "|" + f("ContaCtb") + "|" + f("CodigoCentroCusto") + "|" + f("ValorLctoCtb") + "|" +
+                    f("NaturezaLctoGer") + "|" + f("Saldo") + "|" + f("Sequencia"));
+    else
+      out.push_back("L|" + f("Sequencia") + "|" + f("Data") + "|" + f("ContaCtb") + "|" + f("CodigoCentroCusto") + "|" +
+                    f("ValorLctoGer") + "|" + f("ValorLctoCtb") + "|" + f("NaturezaLctoGer") + "|" + f("Filial") + "|" +
+                    f("CodigoEstab") + "|" + f("Historico") + "|" + f("Saldo"));
+  }
+  return out;
+}
+
+// The stream of one company: group heading and previous balance, sub-group
+// heading and previous balance, the parts with the group's running balance,
+// which ends on the management balance of the group.
+TEST_P(ProvedoresGer, LinhasDoRazaoGerencial) {
+  EXPECT_EQ(LinhasRazao({}), (std::vector<std::string>{
+                                 "1|Conta: 3101 - 3.1.01   Vendas",
+                                 "3|31/01/2024|3101||500|-1|500,00C|",
+                                 "2|Centro de Custo: 5 - 2.01   Loja",
+                                 "3|31/01/2024|3101|5|500|-1|500,00C|",
+                                 "L|4|15/02/2024|3101|5|50|50|1|FILIAL|2|Venda devolução NF 1|450,00C",
+                                 "1|Conta: 4101 - 4.1.01   Salários",
+                                 "3|31/01/2024|4101||1100|1|1.100,00D|",
+                                 "2|Centro de Custo: 2 - 1.01   Financeiro",
+                                 "3|31/01/2024|4101|2|700|1|700,00D|",
+                                 "2|Centro de Custo: 3 - 1.02   Pessoal",
+                                 "3|31/01/2024|4101|3|400|1|400,00D|",
+                                 "L|5|20/02/2024|4101|3|200|200|1|FILIAL|2|Folha complemento|1.300,00D",
+                                 "1|Conta: 4102 - 4.1.02   Aluguel",
+                                 "3|31/01/2024|4102||0|1|0,00D|",
+                                 "2|Centro de Custo: 2 - 1.01   Financeiro",
+                                 "3|31/01/2024|4102|2|0|1|0,00D|",
+                                 "L|3|05/02/2024|4102|2|300|300|1|MATRIZ|1|Aluguel fevereiro|300,00D",
+                             }));
+  // Centres first: a centre group's balance by the centre's nature, its
+  // accounts' by theirs; sub-groups by description.
+  auto c = LinhasRazao({{"pTipoMesclarPlano", "1"}, {"pOrdem", "3"}});
+  ASSERT_GE(c.size(), 6u);
+  EXPECT_EQ(c[0], "1|Centro de Custo: 2 - 1.01   Financeiro");
+  EXPECT_EQ(c[1], "3|31/01/2024||2|700|1|700,00D|");
+  EXPECT_EQ(c[2], "2|Conta: 4102 - 4.1.02   Aluguel");  // "Aluguel" before "Salários"
+  EXPECT_EQ(c.back(), "L|4|15/02/2024|3101|5|50|50|1|FILIAL|2|Venda devolução NF 1|450,00C");
+  // Listing filters select parts, not balances.
+  auto f = LinhasRazao({{"pComplementoHist", "DEVOLU"}});
+  int partes = 0;
+  for (const std::string& l : f) partes += l[0] == 'L';
+  EXPECT_EQ(partes, 1);
+  EXPECT_EQ(f[1], "3|31/01/2024|3101||500|-1|500,00C|");
+  EXPECT_THROW(LinhasRazao({{"pOrdem", "7"}}), Exception);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProvedoresGer, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

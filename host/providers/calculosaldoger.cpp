@@ -225,34 +225,35 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
   const std::string juncao =
       lctos ? " join LCTOCTB L on L.CODIGOEMPRESA = G.CODIGOEMPRESA and L.CHAVELCTOCTB = G.CHAVELCTOCTB" : "";
 
-  // One grouped statement per side of the period's start: (account, centre,
-  // branch, day) with the debit and credit sums, in reais and, in the
-  // functional currency, in that currency where the part has it.
-  auto ler = [&](bool periodo) {
-    const bool dia = converter || (periodo && cfg.PorDia);
+  // One grouped statement, one pass over the parts up to the period's end:
+  // (account, centre, branch, day, before or within the period) with the
+  // debit and credit sums, in reais and, in the functional currency, in that
+  // currency where the part has it.
+  auto ler = [&](bool periodo, bool anterior) {
+    const bool ambos = periodo && anterior;
+    const std::string antes = "G.DATALCTOCTB < :pDataInicial";
+    const std::string per = ambos ? "case when " + antes + " then 0 else 1 end" : (periodo ? "1" : "0");
+    std::string colDia = "cast(null as date)";
+    if (converter) colDia = "G.DATALCTOCTB";
+    else if (periodo && cfg.PorDia) colDia = ambos ? "case when " + antes + " then null else G.DATALCTOCTB end" : "G.DATALCTOCTB";
     const std::string filial = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
-    const std::string colDia = dia ? "G.DATALCTOCTB" : "cast(null as date)";
     const std::string reais = funcional ? "case when G.VALORLCTOGERMOEDA is null then G.VALORLCTOGER else 0 end" : "G.VALORLCTOGER";
     const std::string moeda = funcional ? "coalesce(G.VALORLCTOGERMOEDA, 0)" : "0";
-    std::string sql = "select G.CONTACTB, G.CODIGOCENTROCUSTO, " + filial + " as FILIAL, " + colDia +
-                      " as DIA, sum(case when G.NATURLCTOCTB = 1 then " + reais + " else 0 end) as DEB, " +
+    std::string sql = "select G.CONTACTB, G.CODIGOCENTROCUSTO, " + filial + " as FILIAL, " + colDia + " as DIA, " + per +
+                      " as PER, sum(case when G.NATURLCTOCTB = 1 then " + reais + " else 0 end) as DEB, " +
                       "sum(case when G.NATURLCTOCTB = 1 then 0 else " + reais + " end) as CRED, " +
                       "sum(case when G.NATURLCTOCTB = 1 then " + moeda + " else 0 end) as DEBM, " +
                       "sum(case when G.NATURLCTOCTB = 1 then 0 else " + moeda + " end) as CREDM from LCTOGER G" + juncao +
                       " where G.CODIGOEMPRESA = :pCodigoEmpresa and G.CONTACTB is not null and G.CODIGOCENTROCUSTO is not null";
-    if (periodo) {
-      if (c.TemDataInicial) sql += " and G.DATALCTOCTB >= :pDataInicial";
-      if (c.TemDataFinal) sql += " and G.DATALCTOCTB <= :pDataFinal";
-    } else {
-      sql += " and G.DATALCTOCTB < :pDataInicial";
-    }
-    sql += cond + " group by G.CONTACTB, G.CODIGOCENTROCUSTO";
-    if (cfg.PorFilial) sql += ", L.CODIGOESTAB";
-    if (dia) sql += ", G.DATALCTOCTB";
+    if (!periodo) sql += " and " + antes;
+    else if (!anterior && c.TemDataInicial) sql += " and G.DATALCTOCTB >= :pDataInicial";
+    if (periodo && c.TemDataFinal) sql += " and G.DATALCTOCTB <= :pDataFinal";
+    sql += cond + " group by 1, 2, 3, 4, 5";
     auto ds = Consultar(sql, c);
     ++r.Consultas;
     TField *fConta = ds->Fields(0), *fCentro = ds->Fields(1), *fFilial = ds->Fields(2), *fDia = ds->Fields(3),
-           *fDeb = ds->Fields(4), *fCred = ds->Fields(5), *fDebM = ds->Fields(6), *fCredM = ds->Fields(7);
+           *fPer = ds->Fields(4), *fDeb = ds->Fields(5), *fCred = ds->Fields(6), *fDebM = ds->Fields(7),
+           *fCredM = ds->Fields(8);
     // Amounts of one side of a row, in cents of the chosen currency.
     auto valor = [&](TField* emReais, TField* naMoeda, TDateTime d) -> int64_t {
       int64_t v = Centavos(naMoeda->AsFloat());
@@ -265,7 +266,7 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
       const TDateTime d = fDia->IsNull() ? 0 : DateOf(fDia->AsDateTime());
       const int64_t deb = valor(fDeb, fDebM, d), cred = valor(fCred, fCredM, d);
       const int filialRow = fFilial->IsNull() ? 0 : fFilial->AsInteger();
-      if (periodo) {
+      if (fPer->AsInteger() == 1) {
         if (deb == 0 && cred == 0) continue;
         r.ExisteMovimento = true;
         r.Movimentos.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, cfg.PorDia ? int32_t(d) : 0, deb, cred});
@@ -274,10 +275,8 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
       }
     }
   };
-  if (!soZeramento) {
-    if (!cfg.SomenteSaldoAnterior) ler(true);
-    if (c.TemDataInicial) ler(false);
-  }
+  if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial))
+    ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial);
 
   // The management opening balances: in reais, or in the currency (its own
   // rows, else the reais converted and flagged).

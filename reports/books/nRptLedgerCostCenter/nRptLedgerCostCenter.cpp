@@ -126,6 +126,10 @@ private:
   int FContador = 0, FTotal = 0;
 
   // ---- objects of the run ----
+  struct TCamposExportacao {
+    TField *Empresa, *Conta, *ClassifConta, *Centro, *ClassifCentro, *Data, *Estab, *Historico, *Debito, *Credito,
+        *Saldo, *Tipo;
+  } E{};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
   TnClientDataSet* curEmpresas = nullptr;
@@ -284,24 +288,27 @@ void TnRptLedgerCostCenter::CriarDadosExportacao() {
   d.Add("TIPO", ftString, 1);
   DataSet->CreateDataSet();
   DataSet->SetLogChanges(false);
+  auto f = [&](const char* n) { return DataSet->FieldByName(n); };
+  E = {f("CODIGOEMPRESA"), f("CONTACTB"), f("ClassifConta"), f("CODIOGOCENTROCUSTO"), f("ClassifCentroCusto"), f("DATA"),
+       f("CodigoEstab"), f("HISTORICO"), f("DEBITO"), f("CREDITO"), f("SALDO"), f("TIPO")};
 }
 
 void TnRptLedgerCostCenter::ExportarLancamento() {
   const bool debito = fNatur->AsInteger() == 1;
   const double v = fValorGer->AsFloat();
   DataSet->Append();
-  DataSet->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
-  if (!fConta->IsNull()) DataSet->FieldByName("CONTACTB")->SetValue(fConta->Value());
-  DataSet->FieldByName("ClassifConta")->SetAsString(fClassifConta->AsString());
-  if (!fCentro->IsNull()) DataSet->FieldByName("CODIOGOCENTROCUSTO")->SetAsInteger(fCentro->AsInteger());
-  DataSet->FieldByName("ClassifCentroCusto")->SetAsString(fClassifCentro->AsString());
-  if (!fEstab->IsNull()) DataSet->FieldByName("CodigoEstab")->SetAsInteger(fEstab->AsInteger());
-  DataSet->FieldByName("DATA")->SetValue(fData->Value());
-  DataSet->FieldByName("HISTORICO")->SetAsString(fHist->AsString());
-  DataSet->FieldByName("DEBITO")->SetAsString(Valor(debito ? v : 0));
-  DataSet->FieldByName("CREDITO")->SetAsString(Valor(debito ? 0 : v));
-  DataSet->FieldByName("SALDO")->SetAsString(Valor(std::fabs(ASaldoAntCab)));
-  DataSet->FieldByName("TIPO")->SetAsString(Contem(fSaldo->AsString(), 'D') ? "D" : "C");
+  E.Empresa->SetAsInteger(FEmpresa);
+  if (!fConta->IsNull()) E.Conta->SetValue(fConta->Value());
+  E.ClassifConta->SetAsString(fClassifConta->AsString());
+  if (!fCentro->IsNull()) E.Centro->SetAsInteger(fCentro->AsInteger());
+  E.ClassifCentro->SetAsString(fClassifCentro->AsString());
+  if (!fEstab->IsNull()) E.Estab->SetAsInteger(fEstab->AsInteger());
+  E.Data->SetValue(fData->Value());
+  E.Historico->SetAsString(fHist->AsString());
+  E.Debito->SetAsString(Valor(debito ? v : 0));
+  E.Credito->SetAsString(Valor(debito ? 0 : v));
+  E.Saldo->SetAsString(Valor(std::fabs(ASaldoAntCab)));
+  E.Tipo->SetAsString(Contem(fSaldo->AsString(), 'D') ? "D" : "C");
   DataSet->Post();
 }
 
@@ -311,28 +318,29 @@ void TnRptLedgerCostCenter::ExportarSaldo(const TRecCabecalho& rec) {
   std::string absoluto = saldo;
   if (!absoluto.empty() && (absoluto.back() == 'D' || absoluto.back() == 'C')) absoluto.pop_back();
   DataSet->Append();
-  DataSet->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
-  if (!rec.Centro.empty()) DataSet->FieldByName("CODIOGOCENTROCUSTO")->SetAsInteger(StrToInt(rec.Centro));
-  DataSet->FieldByName("ClassifCentroCusto")->SetAsString(rec.ClassifCentro);
-  if (!rec.Conta.empty()) DataSet->FieldByName("CONTACTB")->SetAsInteger(StrToInt(rec.Conta));
-  DataSet->FieldByName("ClassifConta")->SetAsString(rec.ClassifConta);
-  if (FOldCodigoEstab != 0) DataSet->FieldByName("CodigoEstab")->SetAsInteger(FOldCodigoEstab);
-  DataSet->FieldByName("DATA")->SetValue(Variant::Date(StrToDate(Par("R11A"))));
-  DataSet->FieldByName("HISTORICO")->SetAsString(Par("R12A"));
-  DataSet->FieldByName("DEBITO")->SetAsString(texto(Par("R15A")));
-  DataSet->FieldByName("CREDITO")->SetAsString(texto(Par("R16")));
-  DataSet->FieldByName("SALDO")->SetAsString(texto(absoluto));
-  DataSet->FieldByName("TIPO")->SetAsString(Contem(saldo, 'D') ? "D" : "C");
+  E.Empresa->SetAsInteger(FEmpresa);
+  if (!rec.Centro.empty()) E.Centro->SetAsInteger(StrToInt(rec.Centro));
+  E.ClassifCentro->SetAsString(rec.ClassifCentro);
+  if (!rec.Conta.empty()) E.Conta->SetAsInteger(StrToInt(rec.Conta));
+  E.ClassifConta->SetAsString(rec.ClassifConta);
+  if (FOldCodigoEstab != 0) E.Estab->SetAsInteger(FOldCodigoEstab);
+  E.Data->SetValue(Variant::Date(StrToDate(Par("R11A"))));
+  E.Historico->SetAsString(Par("R12A"));
+  E.Debito->SetAsString(texto(Par("R15A")));
+  E.Credito->SetAsString(texto(Par("R16")));
+  E.Saldo->SetAsString(texto(absoluto));
+  E.Tipo->SetAsString(Contem(saldo, 'D') ? "D" : "C");
   DataSet->Post();
 }
 
 // ---------------------------------------------------------------- lines
 
+// Empties the variables of the lines ("R1" to "R22" and "R1A" to "R22A"
+// of which the lines use these).
 void TnRptLedgerCostCenter::LimparVariaveis() {
-  for (int i = 1; i <= 22; ++i) {
-    Par("R" + std::to_string(i), "");
-    Par("R" + std::to_string(i) + "A", "");
-  }
+  static const char* const kVariaveis[] = {"R1A",  "R2A",  "R3A",  "R4A",  "R5A", "R6A", "R7A", "R10A",
+                                           "R11A", "R12A", "R13A", "R14A", "R15A", "R16", "R21", "R22"};
+  for (const char* v : kVariaveis) Par(v, "");
 }
 
 // The group level prints balance lines for "pListarSaldo" 2 or 3 with
