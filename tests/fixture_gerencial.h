@@ -1,5 +1,10 @@
 // The management fixture shared by the provider and the book tests.
 #pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/report/printlog.h"
 
 namespace nrwtest {
 
@@ -52,5 +57,52 @@ insert into SALDOIMPLANTADOGER (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACT
   VALORSALDOGER, NATURSALDOGER) values (20, 1, 1, 4101, 2, '2023-12-31', 100, 1);
 )SQL";
 
+
+
+// Company 22: a copy of company 20 under another name, for runs of two companies.
+inline const char* const kCopiaEmpresa22 = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (22, 'Segunda Gerencial Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
+  select 22, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO from ESTAB where CODIGOEMPRESA = 20;
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO3, NATURGRUPO4) values (22, 1, -1, 1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
+  select 22, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = 20;
+insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA)
+  select 22, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA from CENTROCUSTO
+  where CODIGOEMPRESA = 20;
+insert into CFGCENTROCUSTO (CODIGOEMPRESA, NATURGRUPO1) values (22, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB)
+  select 22, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST,
+  CODIGOORIGLCTOCTB from LCTOCTB where CODIGOEMPRESA = 20;
+insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER)
+  select 22, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER from LCTOGER
+  where CODIGOEMPRESA = 20;
+)SQL";
+
+// The printed sections of a run in order, with the texts of their visible
+// objects ("" for an object the section does not show).
+struct TLinha {
+  int Pagina = 0, Secao = 0;
+  std::map<std::string, std::string> T;
+  std::string operator[](const std::string& n) const {
+    auto it = T.find(n);
+    return it == T.end() ? "" : it->second;
+  }
+};
+
+inline std::vector<TLinha> Linhas(const nrw::TPrintLog& log) {
+  std::vector<TLinha> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections) {
+      TLinha l;
+      l.Pagina = p.Index;
+      l.Secao = s.Number;
+      for (const nrw::TPrintObject& o : s.Objects)
+        if (o.Visible) l.T[o.Name] = o.Text;
+      out.push_back(std::move(l));
+    }
+  return out;
+}
 
 }  // namespace nrwtest

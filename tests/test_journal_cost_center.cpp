@@ -20,51 +20,9 @@ using namespace nrwtest;
 
 namespace {
 
-// Company 22: company 20's chart, centres and parts under another name.
-const char* kCopia = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (22, 'Segunda Gerencial Ltda');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
-  select 22, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO from ESTAB where CODIGOEMPRESA = 20;
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
-  select 22, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = 20;
-insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA)
-  select 22, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA from CENTROCUSTO
-  where CODIGOEMPRESA = 20;
-insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
-  CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB)
-  select 22, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST,
-  CODIGOORIGLCTOCTB from LCTOCTB where CODIGOEMPRESA = 20;
-insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER)
-  select 22, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER from LCTOGER
-  where CODIGOEMPRESA = 20;
-)SQL";
-
-struct TLinha {
-  int Pagina = 0, Secao = 0;
-  std::map<std::string, std::string> T;
-  std::string operator[](const std::string& n) const {
-    auto it = T.find(n);
-    return it == T.end() ? "" : it->second;
-  }
-};
-
-std::vector<TLinha> Linhas(const TPrintLog& log) {
-  std::vector<TLinha> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections) {
-      TLinha l;
-      l.Pagina = p.Index;
-      l.Secao = s.Number;
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible) l.T[o.Name] = o.Text;
-      out.push_back(std::move(l));
-    }
-  return out;
-}
-
 class JournalCostCenter : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopia}); }
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
   static void TearDownTestSuite() {
     delete Db;
     Db = nullptr;

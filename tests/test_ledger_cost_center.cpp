@@ -22,50 +22,6 @@ using namespace nrwtest;
 
 namespace {
 
-// Company 22: a copy of company 20 under another name, for runs of two companies.
-const char* kSegundaEmpresa = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (22, 'Segunda Gerencial Ltda');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
-  select 22, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO from ESTAB where CODIGOEMPRESA = 20;
-insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO3, NATURGRUPO4) values (22, 1, -1, 1);
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
-  select 22, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = 20;
-insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA)
-  select 22, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA from CENTROCUSTO
-  where CODIGOEMPRESA = 20;
-insert into CFGCENTROCUSTO (CODIGOEMPRESA, NATURGRUPO1) values (22, 1);
-insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
-  CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB)
-  select 22, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST,
-  CODIGOORIGLCTOCTB from LCTOCTB where CODIGOEMPRESA = 20;
-insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER)
-  select 22, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER from LCTOGER
-  where CODIGOEMPRESA = 20;
-)SQL";
-
-struct TLinha {
-  int Pagina = 0, Secao = 0;
-  std::map<std::string, std::string> T;
-  std::string operator[](const std::string& n) const {
-    auto it = T.find(n);
-    return it == T.end() ? "<absent>" : it->second;
-  }
-};
-
-std::vector<TLinha> Linhas(const TPrintLog& log) {
-  std::vector<TLinha> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections) {
-      TLinha l;
-      l.Pagina = p.Index;
-      l.Secao = s.Number;
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible) l.T[o.Name] = o.Text;
-      out.push_back(std::move(l));
-    }
-  return out;
-}
-
 // "Saldo Atual..." lines as "date|balance".
 std::vector<std::string> SaldosAtuais(const std::vector<TLinha>& v) {
   std::vector<std::string> out;
@@ -90,7 +46,7 @@ double Numero(const std::string& s) {
 
 class LedgerCostCenter : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kSegundaEmpresa}); }
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
   static void TearDownTestSuite() {
     delete Db;
     Db = nullptr;

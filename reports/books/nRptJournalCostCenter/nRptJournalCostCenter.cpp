@@ -27,6 +27,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/chamador.h"
 #include "reports/common/books/paginas.h"
+#include "reports/common/books/razaoger.h"
 #include "reports/common/books/rotinas.h"
 
 using namespace nrw;
@@ -59,7 +60,7 @@ private:
   void Liberar();
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
-  std::string Chave() const { return FTipoMescla == 2 ? fConta->AsString() : fCentro->AsString(); }
+  std::string Chave() const { return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString(); }
 
   std::string FOldCodEmpAtiva;
   std::string FOldData, FOldCabecalho;
@@ -77,9 +78,7 @@ private:
   TnClientDataSet* cdsRazGer = nullptr;  // not owned
   livros::TLinhasChamador FChamador;
   std::string FIndiceChamador;
-  TField *fData = nullptr, *fSeq = nullptr, *fHist = nullptr, *fValorGer = nullptr, *fConta = nullptr,
-         *fClassifConta = nullptr, *fDescrConta = nullptr, *fCentro = nullptr, *fClassifCentro = nullptr,
-         *fDescrCentro = nullptr, *fEstab = nullptr, *fNatur = nullptr, *fOrdem = nullptr;
+  livros::TColunasRazaoGer C;
 };
 
 // ---------------------------------------------------------------- page events
@@ -97,8 +96,8 @@ void TnRptJournalCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   FCabecalho->ImpressaoCabecalho();
   RepPrintSection(8);
-  if (cdsRazGer && !cdsRazGer->Eof() && fData && !fData->IsNull() && fData->AsString() == FOldCabecalho &&
-      fOrdem->IsNull()) {
+  if (cdsRazGer && !cdsRazGer->Eof() && C.Data && !C.Data->IsNull() && C.Data->AsString() == FOldCabecalho &&
+      C.Ordem->IsNull()) {
     Par("R13", "Continuação...");
     RepPrintSection(16);
   }
@@ -122,19 +121,19 @@ void TnRptJournalCostCenter::EncerrarPagina() {
 
 std::string TnRptJournalCostCenter::MontarTituloGrupo() const {
   if (FTipoMescla == 2)
-    return "Conta: " + fConta->AsString() + " - " + fClassifConta->AsString() + " " + fDescrConta->AsString();
-  return "Centro: " + fCentro->AsString() + " - " + fClassifCentro->AsString() + " " + fDescrCentro->AsString();
+    return "Conta: " + C.ContaCtb->AsString() + " - " + C.ClassifConta->AsString() + " " + C.DescrConta->AsString();
+  return "Centro: " + C.CodigoCentroCusto->AsString() + " - " + C.ClassifCentroCusto->AsString() + " " + C.DescrCentroCusto->AsString();
 }
 
 // The counterpart (the other dimension) goes into the column of the part's
 // side: "R7" debit, "R4" credit; its classification into "R14".
 void TnRptJournalCostCenter::PreencherLadoLancamento() {
-  const int lado = fNatur->AsInteger();
+  const int lado = C.NaturezaLctoGer->AsInteger();
   if (lado != 1 && lado != -1) return;
-  const std::string texto = FTipoMescla == 2 ? "Centro: " + fCentro->AsString() + " - " + fDescrCentro->AsString()
-                                             : "Conta: " + fConta->AsString() + " - " + fDescrConta->AsString();
+  const std::string texto = FTipoMescla == 2 ? "Centro: " + C.CodigoCentroCusto->AsString() + " - " + C.DescrCentroCusto->AsString()
+                                             : "Conta: " + C.ContaCtb->AsString() + " - " + C.DescrConta->AsString();
   Par(lado == -1 ? "R4" : "R7", texto);
-  Par("R14", FTipoMescla == 2 ? fClassifCentro->AsString() : fClassifConta->AsString());
+  Par("R14", FTipoMescla == 2 ? C.ClassifCentroCusto->AsString() : C.ClassifConta->AsString());
 }
 
 // Prints a section once per line of its longest column: each (variable,
@@ -169,8 +168,8 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
   bool grupoAberto = false;
   for (cdsRazGer->First(); !cdsRazGer->Eof(); cdsRazGer->Next()) {
     Par("pControleCustoEmpresa", IntToStr(empresa));
-    if (Trim(fSeq->AsString()).empty()) continue;  // headings and balances print nothing here
-    const std::string estab = fEstab->AsString();
+    if (Trim(C.Sequencia->AsString()).empty()) continue;  // headings and balances print nothing here
+    const std::string estab = C.CodigoEstab->AsString();
     if (estab != estabAnterior) {
       // A company begins its book; per branch, each branch begins its own.
       if (estabAnterior == "\x01" || FImpRelCadaFilial) {
@@ -184,13 +183,13 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
       estabAnterior = estab;
     }
     const std::string chave = Chave();
-    const bool semOrdem = fOrdem->IsNull();
-    const std::string data = fData->AsString();
+    const bool semOrdem = C.Ordem->IsNull();
+    const std::string data = C.Data->AsString();
     if (semOrdem) Par("R1", "Data:  " + data);
-    Par("R6", FormatFloat("##,###,##0.00", fValorGer->AsFloat()));
+    Par("R6", FormatFloat("##,###,##0.00", C.ValorLctoGer->AsFloat()));
     Par("R4", "");
     Par("R7", "");
-    Par("R5", Trim(fHist->AsString()));
+    Par("R5", Trim(C.Historico->AsString()));
     PreencherLadoLancamento();
     if (chave != chaveAnterior) {
       if (grupoAberto) RepPrintSection(17);
@@ -354,19 +353,7 @@ void TnRptJournalCostCenter::ImprimirInterno() {
       cdsRazGer = FProvedor->ClientDataSet();
     }
     if (cdsRazGer->IsEmpty()) continue;
-    fData = cdsRazGer->FieldByName("Data");
-    fSeq = cdsRazGer->FieldByName("Sequencia");
-    fHist = cdsRazGer->FieldByName("Historico");
-    fValorGer = cdsRazGer->FieldByName("ValorLctoGer");
-    fConta = cdsRazGer->FieldByName("ContaCtb");
-    fClassifConta = cdsRazGer->FieldByName("ClassifConta");
-    fDescrConta = cdsRazGer->FieldByName("DescrConta");
-    fCentro = cdsRazGer->FieldByName("CodigoCentroCusto");
-    fClassifCentro = cdsRazGer->FieldByName("ClassifCentroCusto");
-    fDescrCentro = cdsRazGer->FieldByName("DescrCentroCusto");
-    fEstab = cdsRazGer->FieldByName("CodigoEstab");
-    fNatur = cdsRazGer->FieldByName("NaturezaLctoGer");
-    fOrdem = cdsRazGer->FieldByName("Ordem");
+    C.Vincular(cdsRazGer);
     std::string ordemLinhas = FTipoMescla == 2 ? "ContaCtb;Data;CodigoEstab;CodigoCentroCusto"
                                                : "CodigoCentroCusto;Data;CodigoEstab;ContaCtb";
     if (FImpRelCadaFilial) ordemLinhas = "CodigoEstab;" + ordemLinhas;

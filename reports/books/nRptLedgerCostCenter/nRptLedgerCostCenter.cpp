@@ -31,6 +31,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/chamador.h"
 #include "reports/common/books/paginas.h"
+#include "reports/common/books/razaoger.h"
 #include "reports/common/books/rotinas.h"
 
 using namespace nrw;
@@ -135,10 +136,7 @@ private:
   TnClientDataSet* curEmpresas = nullptr;
   TnClientDataSet* cdsRazGer = nullptr;  // not owned
   livros::TLinhasChamador FChamador;
-  TField *fData = nullptr, *fSeq = nullptr, *fHist = nullptr, *fValorCtb = nullptr, *fValorGer = nullptr,
-         *fFilial = nullptr, *fConta = nullptr, *fClassifConta = nullptr, *fDescrConta = nullptr, *fCentro = nullptr,
-         *fClassifCentro = nullptr, *fDescrCentro = nullptr, *fEstab = nullptr, *fNatur = nullptr, *fOrdem = nullptr,
-         *fSaldo = nullptr;
+  livros::TColunasRazaoGer C;
 };
 
 // ---------------------------------------------------------------- pages and layout
@@ -188,18 +186,18 @@ void TnRptLedgerCostCenter::DoBeforeSection(int secao) {
 }
 
 std::string TnRptLedgerCostCenter::ChaveGrupo() const {
-  return FTipoMescla == 2 ? fConta->AsString() : fCentro->AsString();
+  return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString();
 }
 
 // A page that begins inside a group's entries repeats the group's heading.
 void TnRptLedgerCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   FCabecalho->ImpressaoCabecalho();
-  if (!cdsRazGer || cdsRazGer->Eof() || !fSeq || Trim(fSeq->AsString()).empty() || ChaveGrupo() != FOldCabecalho) return;
-  ImprimirCabecalhoGrupo(FTipoMescla == 2 ? "Conta: " + fConta->AsString() + " - " + fClassifConta->AsString() + "   " +
-                                               fDescrConta->AsString()
-                                         : "Centro de Custo: " + fCentro->AsString() + " - " + fClassifCentro->AsString() +
-                                               "   " + fDescrCentro->AsString(),
+  if (!cdsRazGer || cdsRazGer->Eof() || !C.Sequencia || Trim(C.Sequencia->AsString()).empty() || ChaveGrupo() != FOldCabecalho) return;
+  ImprimirCabecalhoGrupo(FTipoMescla == 2 ? "Conta: " + C.ContaCtb->AsString() + " - " + C.ClassifConta->AsString() + "   " +
+                                               C.DescrConta->AsString()
+                                         : "Centro de Custo: " + C.CodigoCentroCusto->AsString() + " - " + C.ClassifCentroCusto->AsString() +
+                                               "   " + C.DescrCentroCusto->AsString(),
                          "Continuação...");
   RepPrintSection(12);
 }
@@ -294,21 +292,21 @@ void TnRptLedgerCostCenter::CriarDadosExportacao() {
 }
 
 void TnRptLedgerCostCenter::ExportarLancamento() {
-  const bool debito = fNatur->AsInteger() == 1;
-  const double v = fValorGer->AsFloat();
+  const bool debito = C.NaturezaLctoGer->AsInteger() == 1;
+  const double v = C.ValorLctoGer->AsFloat();
   DataSet->Append();
   E.Empresa->SetAsInteger(FEmpresa);
-  if (!fConta->IsNull()) E.Conta->SetValue(fConta->Value());
-  E.ClassifConta->SetAsString(fClassifConta->AsString());
-  if (!fCentro->IsNull()) E.Centro->SetAsInteger(fCentro->AsInteger());
-  E.ClassifCentro->SetAsString(fClassifCentro->AsString());
-  if (!fEstab->IsNull()) E.Estab->SetAsInteger(fEstab->AsInteger());
-  E.Data->SetValue(fData->Value());
-  E.Historico->SetAsString(fHist->AsString());
+  if (!C.ContaCtb->IsNull()) E.Conta->SetValue(C.ContaCtb->Value());
+  E.ClassifConta->SetAsString(C.ClassifConta->AsString());
+  if (!C.CodigoCentroCusto->IsNull()) E.Centro->SetAsInteger(C.CodigoCentroCusto->AsInteger());
+  E.ClassifCentro->SetAsString(C.ClassifCentroCusto->AsString());
+  if (!C.CodigoEstab->IsNull()) E.Estab->SetAsInteger(C.CodigoEstab->AsInteger());
+  E.Data->SetValue(C.Data->Value());
+  E.Historico->SetAsString(C.Historico->AsString());
   E.Debito->SetAsString(Valor(debito ? v : 0));
   E.Credito->SetAsString(Valor(debito ? 0 : v));
   E.Saldo->SetAsString(Valor(std::fabs(ASaldoAntCab)));
-  E.Tipo->SetAsString(Contem(fSaldo->AsString(), 'D') ? "D" : "C");
+  E.Tipo->SetAsString(Contem(C.Saldo->AsString(), 'D') ? "D" : "C");
   DataSet->Post();
 }
 
@@ -399,20 +397,20 @@ void TnRptLedgerCostCenter::ImprimirGrupo() {
     LimparVariaveis();
   }
   if (!Report->NativeCanPrintSection(16)) EncerrarPagina();
-  ImprimirCabecalhoGrupo(fHist->AsString(), "");
+  ImprimirCabecalhoGrupo(C.Historico->AsString(), "");
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
   // The group's balance row carries the group's own dimension only.
   FRecGrupo = TRecCabecalho{};
-  if (contas) FRecGrupo.Conta = fConta->AsString(), FRecGrupo.ClassifConta = fClassifConta->AsString();
-  else FRecGrupo.Centro = fCentro->AsString(), FRecGrupo.ClassifCentro = fClassifCentro->AsString();
-  ANaturCad = fNatur->AsInteger();
-  ASaldoAntCab = contas ? fValorCtb->AsFloat() : fValorGer->AsFloat();
+  if (contas) FRecGrupo.Conta = C.ContaCtb->AsString(), FRecGrupo.ClassifConta = C.ClassifConta->AsString();
+  else FRecGrupo.Centro = C.CodigoCentroCusto->AsString(), FRecGrupo.ClassifCentro = C.ClassifCentroCusto->AsString();
+  ANaturCad = C.NaturezaLctoGer->AsInteger();
+  ASaldoAntCab = contas ? C.ValorLctoCtb->AsFloat() : C.ValorLctoGer->AsFloat();
   AMaskCad = DefinirMascaraNatureza(ANaturCad);
-  Par("R11A", fData->IsNull() ? DateToStr(ADataIni - 1) : DateToStr(fData->AsDateTime()));
+  Par("R11A", C.Data->IsNull() ? DateToStr(ADataIni - 1) : DateToStr(C.Data->AsDateTime()));
   Par("R12A", "Saldo Anterior...");
-  const std::string saldo = fSaldo->AsString();
+  const std::string saldo = C.Saldo->AsString();
   if (Contem(saldo, 'D')) Par("R15A", Valor(std::fabs(ASaldoAntCab)));
   else if (Contem(saldo, 'C')) Par("R16", Valor(std::fabs(ASaldoAntCab)));
   Par("R14A", saldo);
@@ -426,7 +424,7 @@ void TnRptLedgerCostCenter::ImprimirGrupo() {
   FOldDetalhe.clear();
   AImpTotalDia = false;
   FOldCabecalho = ChaveGrupo();
-  FOldCodigoEstab = fEstab->IsNull() ? 0 : fEstab->AsInteger();
+  FOldCodigoEstab = C.CodigoEstab->IsNull() ? 0 : C.CodigoEstab->AsInteger();
   cdsRazGer->Next();
 }
 
@@ -439,17 +437,17 @@ void TnRptLedgerCostCenter::ImprimirSubGrupo() {
     RepPrintSection(12);
   }
   if (!Report->NativeCanPrintSection(16)) EncerrarPagina();
-  ImprimirCabecalhoSubGrupo(Trim(fHist->AsString()));
+  ImprimirCabecalhoSubGrupo(Trim(C.Historico->AsString()));
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
-  FRecDetalhe = TRecCabecalho{fConta->AsString(), fCentro->AsString(), fClassifConta->AsString(), fClassifCentro->AsString()};
-  ANaturDet = fNatur->AsInteger();
-  ASaldoAntDet = contas ? fValorCtb->AsFloat() : fValorGer->AsFloat();
+  FRecDetalhe = TRecCabecalho{C.ContaCtb->AsString(), C.CodigoCentroCusto->AsString(), C.ClassifConta->AsString(), C.ClassifCentroCusto->AsString()};
+  ANaturDet = C.NaturezaLctoGer->AsInteger();
+  ASaldoAntDet = contas ? C.ValorLctoCtb->AsFloat() : C.ValorLctoGer->AsFloat();
   AMaskDet = DefinirMascaraNatureza(ANaturDet);
-  Par("R11A", fData->IsNull() ? DateToStr(ADataIni - 1) : DateToStr(fData->AsDateTime()));
+  Par("R11A", C.Data->IsNull() ? DateToStr(ADataIni - 1) : DateToStr(C.Data->AsDateTime()));
   Par("R12A", "Saldo Anterior...");
-  const std::string saldo = fSaldo->AsString();
+  const std::string saldo = C.Saldo->AsString();
   if (Contem(saldo, 'D')) Par("R15A", Valor(std::fabs(ASaldoAntDet)));
   else if (Contem(saldo, 'C')) Par("R16", Valor(std::fabs(ASaldoAntDet)));
   Par("R14A", saldo);
@@ -461,20 +459,20 @@ void TnRptLedgerCostCenter::ImprimirSubGrupo() {
   LimparVariaveis();
   AImpTotalDia = false;
   ATemLctoDetalhe = false;
-  FOldDetalhe = contas ? fCentro->AsString() : fConta->AsString();
+  FOldDetalhe = contas ? C.CodigoCentroCusto->AsString() : C.ContaCtb->AsString();
   cdsRazGer->Next();
 }
 
 void TnRptLedgerCostCenter::ImprimirLancamento() {
-  Par("R1A", fData->IsNull() ? std::string() : DateToStr(fData->AsDateTime()));
-  Par("R2A", Trim(fHist->AsString()));
-  if (FImpSeqLcto) Par("R3A", fSeq->AsString());
+  Par("R1A", C.Data->IsNull() ? std::string() : DateToStr(C.Data->AsDateTime()));
+  Par("R2A", Trim(C.Historico->AsString()));
+  if (FImpSeqLcto) Par("R3A", C.Sequencia->AsString());
   if (FImpContaFilial == 1) {
-    Par("R5A", FTipoMescla == 2 ? fCentro->AsString() : fConta->AsString());
-    Par("R4A", fFilial->AsString());
+    Par("R5A", FTipoMescla == 2 ? C.CodigoCentroCusto->AsString() : C.ContaCtb->AsString());
+    Par("R4A", C.Filial->AsString());
   }
-  const double v = fValorGer->AsFloat();
-  if (fNatur->AsInteger() == 1) {
+  const double v = C.ValorLctoGer->AsFloat();
+  if (C.NaturezaLctoGer->AsInteger() == 1) {
     Par("R6A", Valor(v));
     if (ATipoTotal != 0) ATotalDeb += v;
     ASaldoAntCab += ANaturCad == 1 ? v : -v;
@@ -485,7 +483,7 @@ void TnRptLedgerCostCenter::ImprimirLancamento() {
     ASaldoAntCab += ANaturCad == -1 ? v : -v;
     ASaldoAntDet += ANaturDet == -1 ? v : -v;
   }
-  Par("R7A", fSaldo->AsString());
+  Par("R7A", C.Saldo->AsString());
   ExportarLancamento();
   ImprimirLinhaEntrada();
   LimparVariaveis();
@@ -493,16 +491,16 @@ void TnRptLedgerCostCenter::ImprimirLancamento() {
 }
 
 void TnRptLedgerCostCenter::VerificarTotais() {
-  const std::string seq = fSeq->AsString();
-  const std::string data = fData->AsString();
-  const int ordem = fOrdem->IsNull() ? 0 : fOrdem->AsInteger();
-  if (ordem == 0 && !Trim(seq).empty() && !fData->IsNull()) {
-    AOldDataSaldo = fData->AsDateTime();
+  const std::string seq = C.Sequencia->AsString();
+  const std::string data = C.Data->AsString();
+  const int ordem = C.Ordem->IsNull() ? 0 : C.Ordem->AsInteger();
+  if (ordem == 0 && !Trim(seq).empty() && !C.Data->IsNull()) {
+    AOldDataSaldo = C.Data->AsDateTime();
     ATemLctoDetalhe = true;
   }
   cdsRazGer->Next();
   if (!cdsRazGer->Eof()) {
-    if (ATipoTotal == 2 && !Trim(seq).empty() && data != fData->AsString()) {
+    if (ATipoTotal == 2 && !Trim(seq).empty() && data != C.Data->AsString()) {
       Par("R21", "***Total do Dia:");
       if (ATotalDeb != 0) Par("R10A", Valor(ATotalDeb));
       if (ATotalCred != 0) Par("R22", Valor(ATotalCred));
@@ -642,22 +640,8 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
       cdsRazGer = FProvedor->ClientDataSet();
     }
     if (cdsRazGer->IsEmpty()) continue;
-    fData = cdsRazGer->FieldByName("Data");
-    fSeq = cdsRazGer->FieldByName("Sequencia");
-    fHist = cdsRazGer->FieldByName("Historico");
-    fValorCtb = cdsRazGer->FieldByName("ValorLctoCtb");
-    fValorGer = cdsRazGer->FieldByName("ValorLctoGer");
-    fFilial = cdsRazGer->FieldByName("Filial");
-    fConta = cdsRazGer->FieldByName("ContaCtb");
-    fClassifConta = cdsRazGer->FieldByName("ClassifConta");
-    fDescrConta = cdsRazGer->FieldByName("DescrConta");
-    fCentro = cdsRazGer->FieldByName("CodigoCentroCusto");
-    fClassifCentro = cdsRazGer->FieldByName("ClassifCentroCusto");
-    fDescrCentro = cdsRazGer->FieldByName("DescrCentroCusto");
-    fEstab = cdsRazGer->FieldByName("CodigoEstab");
-    fNatur = cdsRazGer->FieldByName("NaturezaLctoGer");
-    fOrdem = cdsRazGer->FieldByName("Ordem");
-    fSaldo = cdsRazGer->FieldByName("Saldo");
+    C.Vincular(cdsRazGer);
+    if (!C.Saldo) C.Saldo = cdsRazGer->FieldByName("Saldo");  // the ledger shows the balance
     Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
     Par("pControleCustoEmpresa", IntToStr(FEmpresa));
     // The header object does not end pages: a company's book begins on a page of its own.
@@ -679,7 +663,7 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
         cancelado = true;
         break;
       }
-      const int ordemLinha = fOrdem->IsNull() ? 0 : fOrdem->AsInteger();
+      const int ordemLinha = C.Ordem->IsNull() ? 0 : C.Ordem->AsInteger();
       if (ordemLinha == 4 || ordemLinha == 5) VerificarTotais();
       else if (ordemLinha == 1) ImprimirGrupo();
       else if (ordemLinha == 2) ImprimirSubGrupo();
