@@ -24,6 +24,7 @@
 #include "host/providers/gerarsaldoctbindividual.h"
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/report.h"
+#include "tests/test_banco.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -95,36 +96,6 @@ insert into COTACAO (CODIGOMOEDA, DATACOTACAO, VALORCOTACAO) values
   (2, '2024-02-02', 4.0), (2, '2024-02-20', 5.0), (2, '2024-02-29', 5.0);
 )SQL";
 
-// ---- databases -------------------------------------------------------------------
-
-// A database of its own for one test: a SQLite file, or a PostgreSQL schema
-// dropped at the end. Sets the application's connection.
-class TBanco {
-public:
-  explicit TBanco(const std::string& engine) {
-    if (engine == "postgresql") {
-      Pg = std::make_unique<PgSchema>("nrwprov");
-      Conn = OpenConnection(Pg->Uri());
-    } else {
-      Conn = OpenConnection(Dir / "banco.sqlite", true);
-    }
-    nDMConexao::SetConnection(Conn.get());
-  }
-  ~TBanco() {
-    nDMConexao::SetConnection(nullptr);
-    Conn.reset();
-  }
-  void CriarEsquema() { CreateSchema(*Conn); }
-  TnConnection& operator*() { return *Conn; }
-
-  TempDir Dir;
-  std::unique_ptr<PgSchema> Pg;  // declared before Conn: dropped after it closes
-  std::unique_ptr<TnConnection> Conn;
-};
-
-bool PularPostgres(const std::string& engine) {
-  return engine == "postgresql" && !PgSchema::Available();
-}
 
 // ---- results ---------------------------------------------------------------------
 

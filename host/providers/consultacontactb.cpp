@@ -15,6 +15,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/providers/calculosaldoctb.h"
+#include "host/providers/filtrolistagem.h"
 #include "host/providers/parametrosdp.h"
 #include "host/report/report.h"
 
@@ -65,16 +66,6 @@ struct TConta {
   std::string Classif, Descr;
   int Natureza = 1;
 };
-
-// "ab%c" -> "%AB!%C%": the complement text matched literally, case ignored.
-std::string PadraoContem(const std::string& texto) {
-  std::string s;
-  for (char c : AnsiUpperCase(texto)) {
-    if (c == '!' || c == '%' || c == '_') s += '!';
-    s += c;
-  }
-  return "%" + s + "%";
-}
 
 std::string Lista(const std::vector<int64_t>& v) {
   std::string s;
@@ -142,14 +133,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   const bool ocultarCliFor = P::Flag(p, "pOcultarClienteFornecedor", false);
   const bool debAntesCred = P::Flag(p, "pListarDebCred", false);
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
-  const std::string hist = P::Intervalo(p, "pCodigoHist");
-  const std::string usuario = P::Intervalo(p, "pCodigoUsuario");
-  const std::string lote = P::Intervalo(p, "pCodigoLoteCtb");
-  const std::string valorMin = P::Texto(p, "pValorMin"), valorMax = P::Texto(p, "pValorMax");
-  const double vMin = P::Numero(p, "pValorMin", 0), vMax = P::Numero(p, "pValorMax", 0);
-  const std::string documento = P::Texto(p, "pNumDocumento");
-  const std::string complemento = P::Texto(p, "pComplementoHist");
-  const std::string origensListadas = P::Texto(p, "pCodigoOrigLctoCtb");
+  const Nfiltrolistagem_u::TnFiltroListagem filtros = Nfiltrolistagem_u::TnFiltroListagem::Ler(p);
   TnrwReport* relatorio = P::Relatorio(p);
   auto cancelou = [&](int passo) {
     if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
@@ -246,29 +230,10 @@ void TnCtbDPConsultaContaCtb::Executar() {
   }
   std::map<std::string, Variant> marcadores = {{"PCODIGOEMPRESA", Variant(cfg.CodigoEmpresa)},
                                                {"PDATAINICIAL", Variant::Date(cfg.DataInicial)},
-                                               {"PDATAFINAL", Variant::Date(cfg.DataFinal)},
-                                               {"PNUMDOCUMENTO", Variant(documento)},
-                                               {"PCOMPLEMENTOHIST", Variant(PadraoContem(complemento))}};
+                                               {"PDATAFINAL", Variant::Date(cfg.DataFinal)}};
+  filtros.Marcadores(marcadores);
   auto listagem = [&](const std::string& a, const std::string& valor, const std::string& compl_, bool zeramento) {
-    std::string s;
-    try {
-      s += Nutilinclusao::FilterInterval({a + ".CODIGOHISTCTB"}, hist, {1}, true);
-      if (!zeramento) {
-        s += Nutilinclusao::FilterInterval({a + ".CODIGOUSUARIO"}, usuario, {1}, true);
-        s += Nutilinclusao::FilterInterval({a + ".CODIGOLOTECTB"}, lote, {1}, true);
-      }
-    } catch (const EConvertError& e) {
-      throw Exception(e.GetMessage());
-    }
-    if (!valorMin.empty()) s += " and " + valor + " >= " + Nutil::ValorParaSQL(Variant(vMin), ftFloat);
-    if (!valorMax.empty()) s += " and " + valor + " <= " + Nutil::ValorParaSQL(Variant(vMax), ftFloat);
-    if (!documento.empty() && !zeramento) s += " and " + a + ".NUMERODCTO = :pNumDocumento";
-    if (!complemento.empty()) s += " and upper(" + compl_ + ") like :pComplementoHist escape '!'";
-    if (!origensListadas.empty()) {
-      std::string cond = CondicaoOrigens(origensListadas, a + ".CODIGOORIGLCTOCTB", nullptr);
-      s += cond;
-    }
-    return s;
+    return filtros.Condicao(a, valor, compl_, zeramento);
   };
   std::string datasL, datasZ;
   if (cfg.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
@@ -292,7 +257,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
            "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
            (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
   }
-  const bool comZeramento = funcional && IncluiZeramento(cfg) && documento.empty() && Trim(usuario).empty() && Trim(lote).empty();
+  const bool comZeramento = funcional && IncluiZeramento(cfg) && !filtros.ExigeDocumentoOuUsuario();
   if (comZeramento) {
     const std::string condZ =
         CondicaoLancamentos(cfg, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true) +

@@ -1,0 +1,348 @@
+#include "host/providers/calculosaldoger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "host/books/moeda.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/intervalo.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+
+namespace nrw {
+namespace Ncalculosaldoger_u {
+
+using namespace Ncalculosaldoctb_u;
+
+namespace {
+
+int64_t Centavos(double v) { return std::llround(v * 100.0); }
+
+std::string Lista(const std::vector<int64_t>& v) {
+  std::string s;
+  for (int64_t c : v) s += (s.empty() ? "" : ", ") + std::to_string(c);
+  return s;
+}
+
+// Runs a statement whose markers are among the company and the period's ends.
+std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfigSaldo& c) {
+  ParsedSQL p = ParseMarkers(sql, false);
+  VariantArray valores;
+  for (const std::string& n : p.Names) {
+    const std::string u = UpperCase(n);
+    if (u == "PCODIGOEMPRESA") valores.push_back(Variant(c.CodigoEmpresa));
+    else if (u == "PDATAINICIAL") valores.push_back(Variant::Date(DateOf(c.DataInicial)));
+    else if (u == "PDATAFINAL") valores.push_back(Variant::Date(DateOf(c.DataFinal)));
+    else throw Exception("Marcador :" + n + " sem valor.");
+  }
+  return Nutildb::Query(sql, Variant(std::move(valores)));
+}
+
+// True when the origin text names the opening balances' pseudo-origin "SI"
+// (or names no entry origin at all).
+bool AdmiteImplantados(const std::string& filtro) {
+  if (CondicaoOrigens(filtro, "X", nullptr).empty()) return true;
+  for (const std::string& o : Nutil::StrToStrArray(filtro, ";"))
+    if (SameText(Trim(StringReplaceAll(o, "'", "")), "SI")) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PrecisaLancamentos(const TnConfigSaldoGer& cfg) {
+  const TnConfigSaldo& c = cfg.Base;
+  bool filtro = false;
+  if (c.ConsiderarFiltroLctoCtb) filtro = Nctbsfuncoes_u::LerFiltroLctoCtb().Configurado;
+  return cfg.PorFilial || !Trim(c.CodigoEstab).empty() || !CondicaoOrigens(c.FiltroOrigemLcto, "X", nullptr).empty() ||
+         c.TipoSaldoCtb == 1 || filtro;
+}
+
+std::string CondicaoPartes(const TnConfigSaldoGer& cfg, const std::string& g, const std::string& l) {
+  std::string s;
+  if (PrecisaLancamentos(cfg)) {
+    TnConfigSaldo base = cfg.Base;
+    base.CodigoHistCtb.clear();
+    s += CondicaoLancamentos(base, {l + ".DATALCTOCTB", l + ".CODIGOESTAB", l + ".CODIGOHISTCTB", l + ".CODIGOORIGLCTOCTB"},
+                             false);
+  }
+  if (cfg.RestringirContas) s += cfg.Contas.empty() ? " and 1 = 0" : " and " + g + ".CONTACTB in (" + Lista(cfg.Contas) + ")";
+  if (cfg.RestringirCentros)
+    s += cfg.Centros.empty() ? " and 1 = 0" : " and " + g + ".CODIGOCENTROCUSTO in (" + Lista(cfg.Centros) + ")";
+  return s;
+}
+
+namespace {
+
+std::vector<Nctbsfuncoes_u::TnFaixa> Faixas(const std::string& texto, const char* parametro) {
+  try {
+    return Nctbsfuncoes_u::LerIntervaloNumerico(texto);
+  } catch (const EConvertError& e) {
+    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido, {Variant(parametro), Variant(e.GetMessage())}));
+  }
+}
+
+std::string SemPontoFinal(std::string s) {
+  s = Trim(s);
+  while (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Sorts the items by classification, links each to its nearest synthetic
+// item above and marks the selection.
+void Organizar(std::vector<TnItemGer>& itens, std::unordered_map<int64_t, int>& indice, const std::string& texto,
+               const char* parametro, const std::string& raizTexto) {
+  std::sort(itens.begin(), itens.end(), [](const TnItemGer& a, const TnItemGer& b) {
+    return std::tie(a.Classif, a.Tipo, a.Codigo) < std::tie(b.Classif, b.Tipo, b.Codigo);
+  });
+  const auto faixas = Faixas(texto, parametro);
+  const std::string raiz = SemPontoFinal(raizTexto);
+  std::vector<int> pilha;
+  // The nearest chosen synthetic item above (by code), as a stack of flags.
+  std::vector<bool> escolhidoAcima;
+  for (int i = 0; i < int(itens.size()); ++i) {
+    TnItemGer& it = itens[std::size_t(i)];
+    while (!pilha.empty() && !Nctbsfuncoes_u::ClassifSubordinada(it.Classif, itens[std::size_t(pilha.back())].Classif)) {
+      pilha.pop_back();
+      escolhidoAcima.pop_back();
+    }
+    it.Pai = pilha.empty() ? -1 : pilha.back();
+    const bool acima = !escolhidoAcima.empty() && escolhidoAcima.back();
+    const bool escolhido = faixas.empty() || acima || Nctbsfuncoes_u::FaixaContem(faixas, it.Codigo);
+    it.Selecionado = escolhido && (raiz.empty() || Nctbsfuncoes_u::ClassifSubordinada(it.Classif, raiz));
+    if (it.Tipo == 1) {
+      pilha.push_back(i);
+      escolhidoAcima.push_back(escolhido && !faixas.empty());
+    }
+    indice[it.Codigo] = i;
+  }
+  // A synthetic item above a selected one is within the selection too.
+  for (int i = int(itens.size()) - 1; i >= 0; --i)
+    if (itens[std::size_t(i)].Selecionado && itens[std::size_t(i)].Pai >= 0)
+      itens[std::size_t(itens[std::size_t(i)].Pai)].Selecionado = true;
+}
+
+std::vector<int64_t> Selecionados(const std::vector<TnItemGer>& itens, bool* todos) {
+  std::vector<int64_t> v;
+  std::size_t analiticos = 0;
+  for (const TnItemGer& it : itens) {
+    if (it.Tipo == 1) continue;
+    ++analiticos;
+    if (it.Selecionado) v.push_back(it.Codigo);
+  }
+  if (todos) *todos = v.size() == analiticos;
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+std::vector<int64_t> TnPlanosGer::ContasSelecionadas(bool* todas) const { return Selecionados(Contas, todas); }
+std::vector<int64_t> TnPlanosGer::CentrosSelecionados(bool* todos) const { return Selecionados(Centros, todos); }
+
+TnPlanosGer CarregarPlanosGer(int empresa, int idioma, const std::string& contas, const std::string& classifConta,
+                              const std::string& centros, const std::string& classifCentro) {
+  TnPlanosGer p;
+  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
+  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
+                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
+                                         : "";
+  auto plano = Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA, " + descr + " as DESCRCONTA, P.TIPOCONTA from PLANOESPEC P" +
+                                  juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa",
+                              idioma != 0 ? VarArrayOf({idioma, empresa}) : Variant(empresa));
+  const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  for (plano->First(); !plano->Eof(); plano->Next()) {
+    TnItemGer it;
+    it.Codigo = plano->Fields(0)->AsLargeInt();
+    it.Classif = Trim(plano->Fields(1)->AsString());
+    it.Descr = plano->Fields(2)->AsString();
+    it.Tipo = plano->Fields(3)->AsInteger() == 1 ? 1 : 2;
+    it.Natureza = naturezas[Nctbsfuncoes_u::GrupoClassificacao(it.Classif)];
+    p.Contas.push_back(std::move(it));
+  }
+  auto centro = Nutildb::Query(
+      "select C.CODIGOCENTROCUSTO, C.CLASSIFCENTROCUSTO, C.DESCRCENTROCUSTO, C.TIPOCENTROCUSTO, C.NATUREZA, G.NATURGRUPO1, "
+      "G.NATURGRUPO2, G.NATURGRUPO3, G.NATURGRUPO4, G.NATURGRUPO5, G.NATURGRUPO6, G.NATURGRUPO7, G.NATURGRUPO8, "
+      "G.NATURGRUPO9 from CENTROCUSTO C left join CFGCENTROCUSTO G on G.CODIGOEMPRESA = C.CODIGOEMPRESA "
+      "where C.CODIGOEMPRESA = :pCodigoEmpresa",
+      Variant(empresa));
+  p.Consultas = 3;
+  for (centro->First(); !centro->Eof(); centro->Next()) {
+    TnItemGer it;
+    it.Codigo = centro->Fields(0)->AsLargeInt();
+    it.Classif = Trim(centro->Fields(1)->AsString());
+    it.Descr = centro->Fields(2)->AsString();
+    it.Tipo = centro->Fields(3)->AsInteger() == 1 ? 1 : 2;
+    const int grupo = Nctbsfuncoes_u::GrupoClassificacao(it.Classif);
+    TField* fGrupo = centro->Fields(4 + grupo);
+    const int propria = centro->Fields(4)->IsNull() ? 0 : centro->Fields(4)->AsInteger();
+    if (!fGrupo->IsNull() && fGrupo->AsInteger() != 0) it.Natureza = fGrupo->AsInteger() < 0 ? -1 : 1;
+    else it.Natureza = propria < 0 ? -1 : 1;
+    p.Centros.push_back(std::move(it));
+  }
+  Organizar(p.Contas, p.IndiceConta, contas, "pContaCtb", classifConta);
+  Organizar(p.Centros, p.IndiceCentro, centros, "pCodigoCentroCusto", classifCentro);
+  return p;
+}
+
+void AplicarSelecao(const TnPlanosGer& planos, TnConfigSaldoGer& cfg) {
+  bool todas = true, todos = true;
+  std::vector<int64_t> contas = planos.ContasSelecionadas(&todas);
+  std::vector<int64_t> centros = planos.CentrosSelecionados(&todos);
+  cfg.RestringirContas = !todas;
+  cfg.Contas = todas ? std::vector<int64_t>{} : std::move(contas);
+  cfg.RestringirCentros = !todos;
+  cfg.Centros = todos ? std::vector<int64_t>{} : std::move(centros);
+}
+
+TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
+  const TnConfigSaldo& c = cfg.Base;
+  TnResultadoSaldoGer r;
+  int moedaTaxas = 0;
+  r.Modo = DecidirModo(c, &moedaTaxas);
+  if (r.Modo == TnModoValor::FuncionalEmReais) r.Modo = TnModoValor::Reais;  // the parts are in reais already
+  Nutilmoeda_u::TnTabelaCotacao taxas;
+  if (r.Modo != TnModoValor::Reais) {
+    taxas.Carregar(moedaTaxas);
+    r.MoedaConversao = moedaTaxas;
+  }
+  const bool funcional = r.Modo == TnModoValor::Funcional;
+  const bool converter = r.Modo != TnModoValor::Reais;
+  const bool lctos = PrecisaLancamentos(cfg);
+  // "ZZ" alone asks only for zeroing entries, which the parts do not have.
+  bool soZeramento = false;
+  {
+    bool zz = false;
+    const std::string cond = CondicaoOrigens(c.FiltroOrigemLcto, "X", &zz);
+    soZeramento = cond == " and 1 = 0";
+  }
+  const std::string cond = CondicaoPartes(cfg, "G", "L");
+  const std::string juncao =
+      lctos ? " join LCTOCTB L on L.CODIGOEMPRESA = G.CODIGOEMPRESA and L.CHAVELCTOCTB = G.CHAVELCTOCTB" : "";
+
+  // One grouped statement, one pass over the parts up to the period's end:
+  // (account, centre, branch, day, before or within the period) with the
+  // debit and credit sums, in reais and, in the functional currency, in that
+  // currency where the part has it.
+  auto ler = [&](bool periodo, bool anterior) {
+    const bool ambos = periodo && anterior;
+    const std::string antes = "G.DATALCTOCTB < :pDataInicial";
+    const std::string per = ambos ? "case when " + antes + " then 0 else 1 end" : (periodo ? "1" : "0");
+    std::string colDia = "cast(null as date)";
+    if (converter) colDia = "G.DATALCTOCTB";
+    else if (periodo && cfg.PorDia) colDia = ambos ? "case when " + antes + " then null else G.DATALCTOCTB end" : "G.DATALCTOCTB";
+    const std::string filial = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
+    const std::string reais = funcional ? "case when G.VALORLCTOGERMOEDA is null then G.VALORLCTOGER else 0 end" : "G.VALORLCTOGER";
+    const std::string moeda = funcional ? "coalesce(G.VALORLCTOGERMOEDA, 0)" : "0";
+    std::string sql = "select G.CONTACTB, G.CODIGOCENTROCUSTO, " + filial + " as FILIAL, " + colDia + " as DIA, " + per +
+                      " as PER, sum(case when G.NATURLCTOCTB = 1 then " + reais + " else 0 end) as DEB, " +
+                      "sum(case when G.NATURLCTOCTB = 1 then 0 else " + reais + " end) as CRED, " +
+                      "sum(case when G.NATURLCTOCTB = 1 then " + moeda + " else 0 end) as DEBM, " +
+                      "sum(case when G.NATURLCTOCTB = 1 then 0 else " + moeda + " end) as CREDM from LCTOGER G" + juncao +
+                      " where G.CODIGOEMPRESA = :pCodigoEmpresa and G.CONTACTB is not null and G.CODIGOCENTROCUSTO is not null";
+    if (!periodo) sql += " and " + antes;
+    else if (!anterior && c.TemDataInicial) sql += " and G.DATALCTOCTB >= :pDataInicial";
+    if (periodo && c.TemDataFinal) sql += " and G.DATALCTOCTB <= :pDataFinal";
+    sql += cond + " group by 1, 2, 3, 4, 5";
+    auto ds = Consultar(sql, c);
+    ++r.Consultas;
+    TField *fConta = ds->Fields(0), *fCentro = ds->Fields(1), *fFilial = ds->Fields(2), *fDia = ds->Fields(3),
+           *fPer = ds->Fields(4), *fDeb = ds->Fields(5), *fCred = ds->Fields(6), *fDebM = ds->Fields(7),
+           *fCredM = ds->Fields(8);
+    // Amounts of one side of a row, in cents of the chosen currency.
+    auto valor = [&](TField* emReais, TField* naMoeda, TDateTime d) -> int64_t {
+      int64_t v = Centavos(naMoeda->AsFloat());
+      const double rs = emReais->AsFloat();
+      if (!converter) return Centavos(rs);
+      if (rs != 0) v += Centavos(taxas.Converter(rs, d, &r.CotacaoDesatualizada));
+      return v;
+    };
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const TDateTime d = fDia->IsNull() ? 0 : DateOf(fDia->AsDateTime());
+      const int64_t deb = valor(fDeb, fDebM, d), cred = valor(fCred, fCredM, d);
+      const int filialRow = fFilial->IsNull() ? 0 : fFilial->AsInteger();
+      if (fPer->AsInteger() == 1) {
+        if (deb == 0 && cred == 0) continue;
+        r.ExisteMovimento = true;
+        r.Movimentos.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, cfg.PorDia ? int32_t(d) : 0, deb, cred});
+      } else {
+        r.Anteriores.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, deb - cred});
+      }
+    }
+  };
+  if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial))
+    ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial);
+
+  // The management opening balances: in reais, or in the currency (its own
+  // rows, else the reais converted and flagged).
+  if (AdmiteImplantados(c.FiltroOrigemLcto) && (!cfg.SomenteSaldoAnterior || c.TemDataInicial)) {
+    const bool naMoeda = converter;
+    std::string sql =
+        "select S.CODIGOESTAB, S.CONTACTB, S.CODIGOCENTROCUSTO, S.DATASALDO, S.CODIGOMOEDA, S.VALORSALDOGER, S.NATURSALDOGER "
+        "from SALDOIMPLANTADOGER S where S.CODIGOEMPRESA = :pCodigoEmpresa and S.CODIGOMOEDA in (0, " +
+        std::to_string(Nutilmoeda_u::kMoedaNacional) + (naMoeda ? ", " + std::to_string(moedaTaxas) : "") + ")";
+    if (cfg.SomenteSaldoAnterior) sql += " and S.DATASALDO < :pDataInicial";
+    else if (c.TemDataFinal) sql += " and S.DATASALDO <= :pDataFinal";
+    try {
+      sql += Nutilinclusao::FilterInterval({"S.CODIGOESTAB"}, c.CodigoEstab, {1}, true);
+    } catch (const EConvertError& e) {
+      throw Exception(e.GetMessage());
+    }
+    if (cfg.RestringirContas) sql += cfg.Contas.empty() ? " and 1 = 0" : " and S.CONTACTB in (" + Lista(cfg.Contas) + ")";
+    if (cfg.RestringirCentros)
+      sql += cfg.Centros.empty() ? " and 1 = 0" : " and S.CODIGOCENTROCUSTO in (" + Lista(cfg.Centros) + ")";
+    auto ds = Consultar(sql, c);
+    ++r.Consultas;
+    Nctbsfuncoes_u::TnFiltroLctoCtb filtro;
+    if (c.ConsiderarFiltroLctoCtb) filtro = Nctbsfuncoes_u::LerFiltroLctoCtb();
+    struct TValor {
+      int64_t Nacional = 0, Moeda = 0;
+      bool TemNacional = false, TemMoeda = false;
+    };
+    std::map<std::tuple<int, int64_t, int64_t, int32_t>, TValor> valores;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const int32_t dia = int32_t(DateOf(ds->Fields(3)->AsDateTime()));
+      if (filtro.Configurado && dia >= filtro.DataInicial && dia <= filtro.DataFinal &&
+          std::find(filtro.Origens.begin(), filtro.Origens.end(), "SI") != filtro.Origens.end())
+        continue;
+      int64_t v = Centavos(ds->Fields(5)->AsFloat());
+      if (ds->Fields(6)->AsInteger() < 0) v = -v;
+      TValor& t = valores[{cfg.PorFilial ? ds->Fields(0)->AsInteger() : 0, ds->Fields(1)->AsLargeInt(),
+                           ds->Fields(2)->AsLargeInt(), dia}];
+      if (naMoeda && ds->Fields(4)->AsInteger() == moedaTaxas) {
+        t.Moeda += v;
+        t.TemMoeda = true;
+      } else {
+        t.Nacional += v;
+        t.TemNacional = true;
+      }
+    }
+    for (const auto& [chave, t] : valores) {
+      const auto [filial, conta, centro, dia] = chave;
+      int64_t v;
+      if (!naMoeda) {
+        v = t.Nacional;
+      } else if (t.TemMoeda) {
+        v = t.Moeda;
+      } else {
+        r.ImplantadoSemMoeda = true;
+        v = Centavos(taxas.Converter(double(t.Nacional) / 100.0, dia, &r.CotacaoDesatualizada));
+      }
+      if (c.TemDataInicial && dia < int32_t(DateOf(c.DataInicial))) {
+        r.Anteriores.push_back({conta, centro, filial, v});
+      } else if (v != 0) {
+        r.ExisteMovimento = true;
+        r.Movimentos.push_back({conta, centro, filial, cfg.PorDia ? dia : 0, v > 0 ? v : 0, v < 0 ? -v : 0});
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace Ncalculosaldoger_u
+}  // namespace nrw

@@ -1,0 +1,367 @@
+// Journal by cost centre (Diário Gerencial): the management parts of a
+// period, grouped by account ("pTipoMesclarPlano" 2) or by cost centre, day
+// by day, each part on the line of its side with the other dimension as its
+// counterpart. A company whose entries do not balance is blocked with a
+// message and printed no further. Every company, and in per-branch mode
+// every branch, is a book beginning on a page of its own, its branch, book
+// and folio in the header.
+//
+// The parts come from the management ledger provider, or, with
+// "pClientRefer", from a dataset the caller prepared (passed by its handle),
+// of which each company prints the rows of its own CODIGOEMPRESA.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/zhconsts.h"
+#include "host/providers/dmpowerparam.h"
+#include "host/providers/valorsaldodebcred.h"
+#include "host/report/cabecalho.h"
+#include "host/report/nrwutilapp.h"
+#include "reports/common/books/chamador.h"
+#include "reports/common/books/paginas.h"
+#include "reports/common/books/razaoger.h"
+#include "reports/common/books/rotinas.h"
+
+using namespace nrw;
+
+namespace {
+const TColor kCorFimPagina = TColor(0xDDDDDD);
+}  // namespace
+
+class TnRptJournalCostCenter : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnRptJournalCostCenter() override { Liberar(); }
+
+  std::string Versao() override { return "[versao: 1.0.0.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override { livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva); }
+
+private:
+  void VerificarDiferencas(const std::string& condEmpresas);
+  void ImprimirLinhas(int empresa);
+  std::string MontarTituloGrupo() const;
+  void PreencherLadoLancamento();
+  void ImprimirQuebrado(int secao, const std::vector<std::pair<std::string, std::string>>& colunas);
+  void ImprimirLancamento();
+  void DoBeforeSection(int secao);
+  void DoAfterSection(int secao);
+  void VerificarEspacoSection(int secao);
+  void EncerrarPagina();
+  void AbrirLivro(int empresa, const std::string& estab);
+  void Liberar();
+  std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
+  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
+  std::string Chave() const { return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString(); }
+
+  std::string FOldCodEmpAtiva;
+  std::string FOldData, FOldCabecalho;
+  int FTipoMescla = 0;
+  bool FImpRelCadaFilial = false, FGrafico = false, FInclLivroFol = false;
+  int FNumeroLivro = 1, FNumeroFolha = 1;
+  TColor FCorZebra = 0;
+  TDateTime FDataFinal = 0;
+  bool FImpresso = false;  // a book was begun in this run
+  std::set<int> FBloqueadas;
+
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  std::unique_ptr<TnDMPowerParam> FProvedor;
+  TnClientDataSet* curEmpresas = nullptr;
+  TnClientDataSet* cdsRazGer = nullptr;  // not owned
+  livros::TLinhasChamador FChamador;
+  std::string FIndiceChamador;
+  livros::TColunasRazaoGer C;
+};
+
+// ---------------------------------------------------------------- page events
+
+void TnRptJournalCostCenter::DoBeforeSection(int secao) {
+  if (secao == 1) Report->SetPageHeaderHeight(176);
+  if (!FGrafico) return;
+  if (secao != 13 && secao != 1) VerificarEspacoSection(secao);
+  if (secao == 9 || secao == 10 || secao == 12 || secao == 14) Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
+}
+
+// After the page header: the company header and the column titles; a day
+// that goes on from the previous page says so.
+void TnRptJournalCostCenter::DoAfterSection(int secao) {
+  if (secao != 1) return;
+  FCabecalho->ImpressaoCabecalho();
+  RepPrintSection(8);
+  if (cdsRazGer && !cdsRazGer->Eof() && C.Data && !C.Data->IsNull() && C.Data->AsString() == FOldCabecalho &&
+      C.Ordem->IsNull()) {
+    Par("R13", "Continuação...");
+    RepPrintSection(16);
+  }
+  Par("R13", "");
+}
+
+void TnRptJournalCostCenter::VerificarEspacoSection(int secao) {
+  if (FGrafico && !Report->NativeCanPrintSection(std::vector<int>{secao, 1, 13, 3})) EncerrarPagina();
+}
+
+void TnRptJournalCostCenter::EncerrarPagina() {
+  if (Report->CSLIsPageEnd()) return;
+  if (FGrafico) {
+    if (Report->NativeCanPrintSection(13)) TnrwBaseDll::RepPrintSection(13);
+    FCorZebra = kCorFimPagina;
+  }
+  Report->SetCSLIsPageEnd(true);
+}
+
+// ---------------------------------------------------------------- lines
+
+std::string TnRptJournalCostCenter::MontarTituloGrupo() const {
+  if (FTipoMescla == 2)
+    return "Conta: " + C.ContaCtb->AsString() + " - " + C.ClassifConta->AsString() + " " + C.DescrConta->AsString();
+  return "Centro: " + C.CodigoCentroCusto->AsString() + " - " + C.ClassifCentroCusto->AsString() + " " + C.DescrCentroCusto->AsString();
+}
+
+// The counterpart (the other dimension) goes into the column of the part's
+// side: "R7" debit, "R4" credit; its classification into "R14".
+void TnRptJournalCostCenter::PreencherLadoLancamento() {
+  const int lado = C.NaturezaLctoGer->AsInteger();
+  if (lado != 1 && lado != -1) return;
+  const std::string texto = FTipoMescla == 2 ? "Centro: " + C.CodigoCentroCusto->AsString() + " - " + C.DescrCentroCusto->AsString()
+                                             : "Conta: " + C.ContaCtb->AsString() + " - " + C.DescrConta->AsString();
+  Par(lado == -1 ? "R4" : "R7", texto);
+  Par("R14", FTipoMescla == 2 ? C.ClassifCentroCusto->AsString() : C.ClassifConta->AsString());
+}
+
+// Prints a section once per line of its longest column: each (variable,
+// label) column broken between words to its label's width, side by side;
+// the other variables show on the first line only.
+void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const std::vector<std::pair<std::string, std::string>>& colunas) {
+  std::vector<std::vector<std::string>> linhas;
+  std::size_t n = 1;
+  for (const auto& [var, etiqueta] : colunas) {
+    std::vector<std::string> l = Nutil::StrToStrArray(Par(var), "\n");
+    if (l.empty()) l.push_back("");
+    livros::QuebrarNaLargura(l, Report->LabelByName(etiqueta));
+    n = std::max(n, l.size());
+    linhas.push_back(std::move(l));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t c = 0; c < colunas.size(); ++c) Par(colunas[c].first, i < linhas[c].size() ? linhas[c][i] : "");
+    if (i == 1)
+      for (const char* v : {"R1", "R6", "R14"}) Par(v, "");
+    RepPrintSection(secao);
+  }
+}
+
+void TnRptJournalCostCenter::ImprimirLancamento() {
+  ImprimirQuebrado(12, {{"R7", "Memorando3"}, {"R4", "Memorando2"}, {"R5", "Memorando1"}});
+}
+
+// The rows of one company: books per branch in per-branch mode.
+void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
+  std::string chaveAnterior;
+  std::string estabAnterior = "\x01";
+  bool grupoAberto = false;
+  for (cdsRazGer->First(); !cdsRazGer->Eof(); cdsRazGer->Next()) {
+    Par("pControleCustoEmpresa", IntToStr(empresa));
+    if (Trim(C.Sequencia->AsString()).empty()) continue;  // headings and balances print nothing here
+    const std::string estab = C.CodigoEstab->AsString();
+    if (estab != estabAnterior) {
+      // A company begins its book; per branch, each branch begins its own.
+      if (estabAnterior == "\x01" || FImpRelCadaFilial) {
+        if (grupoAberto) RepPrintSection(17);
+        grupoAberto = false;
+        chaveAnterior.clear();
+        FOldCabecalho.clear();
+        FOldData.clear();
+        AbrirLivro(empresa, FImpRelCadaFilial ? estab : Trim(Par("pCodigoEstab")));
+      }
+      estabAnterior = estab;
+    }
+    const std::string chave = Chave();
+    const bool semOrdem = C.Ordem->IsNull();
+    const std::string data = C.Data->AsString();
+    if (semOrdem) Par("R1", "Data:  " + data);
+    Par("R6", FormatFloat("##,###,##0.00", C.ValorLctoGer->AsFloat()));
+    Par("R4", "");
+    Par("R7", "");
+    Par("R5", Trim(C.Historico->AsString()));
+    PreencherLadoLancamento();
+    if (chave != chaveAnterior) {
+      if (grupoAberto) RepPrintSection(17);
+      std::vector<std::string> titulo{MontarTituloGrupo()};
+      livros::QuebrarNaLargura(titulo, Report->LabelByName("R2"));
+      for (const std::string& t : titulo) {
+        RepObjCaption("R2", t);
+        RepPrintSection(9);
+      }
+      grupoAberto = true;
+      if (FGrafico) RepPrintSection(14);
+      RepPrintSection(10);
+    } else if (data != FOldData) {
+      if (FGrafico) RepPrintSection(14);
+      RepPrintSection(10);
+    }
+    Par("R1", "");
+    if (semOrdem) FOldData = data;
+    ImprimirLancamento();
+    FOldCabecalho = data;
+    chaveAnterior = chave;
+    if (!Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(18)) Report->SetCSLIsPageEnd(true);
+  }
+  if (grupoAberto) RepPrintSection(17);
+}
+
+// A new book: a page of its own, the branch, book and folio of its header.
+void TnRptJournalCostCenter::AbrirLivro(int empresa, const std::string& estab) {
+  if (FImpresso) EncerrarPagina();
+  FImpresso = true;
+  if (FImpRelCadaFilial && FInclLivroFol) {
+    FCabecalho->NumeroLivro = FNumeroLivro;
+    FCabecalho->NumeroFolha = FNumeroFolha;
+  }
+  FCabecalho->SetCodigoEstab(estab);
+  FCabecalho->Executar(empresa);
+}
+
+// ---------------------------------------------------------------- run
+
+// Pass 1: the companies whose entries do not balance are blocked.
+void TnRptJournalCostCenter::VerificarDiferencas(const std::string& condEmpresas) {
+  TnClientDataSet* lista =
+      Nutildb::ExecutarSQL("select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA " + condEmpresas + " order by CODIGOEMPRESA");
+  std::unique_ptr<TnDMPowerParam> dm;
+  try {
+    if (!lista->IsEmpty()) {
+      dm.reset(Nutilform::CriarDMNovo("TnDMValorSaldoDebCred"));
+      auto* dif = dynamic_cast<TnDMValorSaldoDebCred*>(dm.get());
+      dif->SetUsaAtualizacaoExternalVars(false);
+      dif->DataFinal = FDataFinal;
+      for (lista->First(); !lista->Eof(); lista->Next()) {
+        const int empresa = lista->FieldByName("CODIGOEMPRESA")->AsInteger();
+        dif->SetCodigoEmpresa(empresa);
+        dif->AbrirDiferencaGlobal();
+        if (!dif->DiferencaDataSet()->IsEmpty()) {
+          FBloqueadas.insert(empresa);
+          Report->MsgMensagem(0, "Empresa: " + FormatFloat("0000", empresa) + " " +
+                                     lista->FieldByName("NOMEEMPRESA")->AsString() +
+                                     " - Possui diferenças nos lançamentos! Relatório desta empresa foi bloqueado.");
+        }
+      }
+    }
+  } catch (...) {
+    Nutildb::DestruirSQL(lista);
+    throw;
+  }
+  Nutildb::DestruirSQL(lista);
+}
+
+void TnRptJournalCostCenter::Liberar() {
+  if (FChamador.Ativo() && cdsRazGer) cdsRazGer->SetIndexFieldNames(FIndiceChamador);
+  FChamador.Restaurar();
+  FProvedor.reset();
+  FCabecalho.reset();
+  cdsRazGer = nullptr;
+  Nutildb::DestruirSQL(curEmpresas);
+  if (Report) {
+    Report->OnBeforeSection = nullptr;
+    Report->OnAfterSection = nullptr;
+  }
+}
+
+void TnRptJournalCostCenter::ImprimirInterno() {
+  struct TFinal {
+    TnRptJournalCostCenter* r;
+    ~TFinal() { r->Liberar(); }
+  } final{this};
+  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(Par(n)), padrao); };
+
+  // Start: the strict conversions fail here, before anything is printed.
+  FOldData.clear();
+  FDataFinal = StrToDate(Trim(Par("pDataFinal")));
+  const bool frenteVerso = inteiro("pFrenteVerso", 1) == 1;
+  FInclLivroFol = StrToInt(Trim(Par("pInclLivroFol"))) == 1;
+  FImpRelCadaFilial = StrToInt(Trim(Par("pImpRelCadaFilial"))) == 1;
+  const bool individual = StrToInt(Trim(Par("pImpressaoIndividual"))) == 1;
+  FNumeroLivro = inteiro("pNumeroLivro", 1);
+  FNumeroFolha = inteiro("pNumeroFolha", 1);
+  FTipoMescla = inteiro("pTipoMesclarPlano", 0);
+  const bool folhaInicial = StrToInt(Trim(Par("pImpFolhaInicial"))) == 1;
+  const std::string empresas = Trim(Par("pCodigoEmpresa"));
+  const std::string estab = Trim(Par("pCodigoEstab"));
+  const int ordem = inteiro("pOrdem", 1);
+  FGrafico = inteiro("pImprimirModoGrafico", 0) == 1;
+  const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
+  std::string condEmpresas;
+  try {
+    if (!empresas.empty()) condEmpresas = " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false);
+    if (!estab.empty()) Nutilinclusao::FilterInterval({"X"}, estab, {1}, false);
+  } catch (const EConvertError& e) {
+    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido,
+                           {Variant(empresas.empty() ? "pCodigoEstab" : "pCodigoEmpresa"), Variant(e.GetMessage())}));
+  }
+  if (refChamador != 0) FChamador.Abrir(refChamador);
+
+  Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
+  Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
+  Report->MsgConfigurar({"Mensagem"});
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, individual, frenteVerso, folhaInicial,
+                                                      VarArrayOf({15, 15, 15}), -1, FNumeroFolha, FNumeroLivro, "", "",
+                                                      FImpRelCadaFilial);
+  if (FTipoMescla == 2) {
+    Par("pContaCentro", "Centro");
+    Par("pTituloRelat", FGrafico ? "DIÁRIO - PLANO CONTÁBIL X CENTRO CUSTO" : "Diário - Plano Contábil x Centro Custo");
+  } else {
+    Par("pContaCentro", "Conta");
+    Par("pTituloRelat", FGrafico ? "DIÁRIO - CENTRO CUSTO X PLANO CONTÁBIL" : "Diário - Centro Custo x Plano Contábil");
+  }
+
+  // Pass 1.
+  VerificarDiferencas(condEmpresas);
+
+  // Pass 2.
+  curEmpresas = Nutildb::ExecutarSQL("select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA " + condEmpresas +
+                                     " order by CODIGOEMPRESA");
+  FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA");
+  if (!FChamador.Ativo()) {
+    FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
+    auto par = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
+    par("pDataInicial", Par("pDataInicial"));
+    par("pDataFinal", Par("pDataFinal"));
+    par("pTipoMesclarPlano", Par("pTipoMesclarPlano"));
+    par("pCodigoCentroCusto", Trim(Par("pCodigoCentroCusto")));
+    par("pContaCtb", Trim(Par("pContaCtb")));
+    par("pCodigoEstab", estab);
+    par("pReferReport", Report->HandleText());
+    par("pOrdem", IntToStr(ordem));
+    par("pListarCentroSint", "1");
+    par("pListarContaSint", "1");
+  }
+  for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) {
+    const int empresa = curEmpresas->FieldByName("CODIGOEMPRESA")->AsInteger();
+    if (FBloqueadas.count(empresa)) continue;
+    if (FChamador.Ativo()) {
+      cdsRazGer = FChamador.LinhasDaEmpresa(empresa);
+      if (FIndiceChamador.empty()) FIndiceChamador = cdsRazGer->GetIndexFieldNames();
+    } else {
+      FProvedor->Param("pCodigoempresa")->SetValue(IntToStr(empresa));
+      FProvedor->Executar();
+      cdsRazGer = FProvedor->ClientDataSet();
+    }
+    if (cdsRazGer->IsEmpty()) continue;
+    C.Vincular(cdsRazGer);
+    std::string ordemLinhas = FTipoMescla == 2 ? "ContaCtb;Data;CodigoEstab;CodigoCentroCusto"
+                                               : "CodigoCentroCusto;Data;CodigoEstab;ContaCtb";
+    if (FImpRelCadaFilial) ordemLinhas = "CodigoEstab;" + ordemLinhas;
+    cdsRazGer->SetIndexFieldNames(ordemLinhas);
+    ImprimirLinhas(empresa);
+    cdsRazGer->Last();
+    cdsRazGer->Next();
+  }
+}
+
+NRW_MAIN_BLOCK(TnRptJournalCostCenter)

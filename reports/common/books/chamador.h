@@ -1,0 +1,37 @@
+// The rows a caller hands a book through "pClientRefer" (the handle of one
+// of its in-memory tables): resolved in the handle registry, never
+// dereferenced from the number; each company prints the rows of its own
+// CODIGOEMPRESA, and the caller's filter is given back at the end.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/core/dataset.h"
+
+namespace nrw::livros {
+
+class TLinhasChamador {
+public:
+  ~TLinhasChamador() { Restaurar(); }
+  // Resolves the handle; one that is not a live table raises
+  // "Erro: Endereço: XXXXXXXX nao é de conjunto de dados.".
+  void Abrir(int32_t referencia);
+  bool Ativo() const { return FLinhas != nullptr; }
+  // Rows without a CODIGOEMPRESA column can stand for one company only: with
+  // more than one company in the list (field `campo`) it raises an Exception.
+  void VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo);
+  // The caller's rows of one company (all of them without the column).
+  TnClientDataSet* LinhasDaEmpresa(int empresa);
+  // Gives the caller its own filter back.
+  void Restaurar();
+
+private:
+  int32_t FReferencia = 0;
+  TnClientDataSet* FLinhas = nullptr;  // not owned; looked up again by FReferencia before use at the end
+  TField* FEmpresa = nullptr;
+  bool FGuardado = false;
+  std::string FFiltro;
+  bool FFiltrado = false;
+};
+
+}  // namespace nrw::livros

@@ -1,0 +1,214 @@
+// The journal by cost centre (Diário Gerencial) printed through the host:
+// blocked companies, every part once on the line of its side, headings and
+// day headings, continued days, one book per branch, two companies sharing
+// their first group, the layout guard.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "db/demo_generator.h"
+#include "host/app/runner.h"
+#include "host/core/dataset.h"
+#include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
+#include "tests/fixture_gerencial.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+class JournalCostCenter : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
+  static void TearDownTestSuite() {
+    delete Db;
+    Db = nullptr;
+  }
+  TPrintResult Print(TParams extra) {
+    TParams p = {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}};
+    for (auto& e : extra) p.push_back(e);
+    return Db->Print("nRptJournalCostCenter", p);
+  }
+  static FixtureDb* Db;
+};
+FixtureDb* JournalCostCenter::Db = nullptr;
+
+// Every part once, its counterpart in the column of its side; group and
+// day headings; a close after each group.
+TEST_F(JournalCostCenter, EveryPartOnceOnItsSide) {
+  auto v = Linhas(Print({{"pTipoMesclarPlano", "2"}}).Log);
+  std::multiset<std::string> partes;
+  std::vector<std::string> grupos, dias;
+  int fechamentos = 0;
+  for (const TLinha& l : v) {
+    if (l.Secao == 12 && !l["R6"].empty()) partes.insert(l["R6"] + " D[" + l["Memorando3"] + "] C[" + l["Memorando2"] + "]");
+    if (l.Secao == 9) grupos.push_back(l["R2"]);
+    if (l.Secao == 10) dias.push_back(l["EtqData"]);
+    if (l.Secao == 17) ++fechamentos;
+  }
+  EXPECT_EQ(partes, (std::multiset<std::string>{
+                        "500,00 D[] C[Centro: 5 - Loja]", "50,00 D[Centro: 5 - Loja] C[]", "600,00 D[Centro: 5 - Loja] C[]",
+                        "600,00 D[Centro: 2 - Financeiro] C[]", "400,00 D[Centro: 3 - Pessoal] C[]",
+                        "200,00 D[Centro: 3 - Pessoal] C[]", "300,00 D[Centro: 2 - Financeiro] C[]"}));
+  EXPECT_EQ(grupos, (std::vector<std::string>{"Conta: 3101 - 3.1.01 Vendas", "Conta: 4101 - 4.1.01 Salários",
+                                              "Conta: 4102 - 4.1.02 Aluguel"}));
+  EXPECT_EQ(dias, (std::vector<std::string>{"Data:  20/01/2024", "Data:  15/02/2024", "Data:  10/03/2024",
+                                            "Data:  10/01/2024", "Data:  20/02/2024", "Data:  05/02/2024"}));
+  EXPECT_EQ(fechamentos, 3);
+  // By centre: the accounts are the counterparts.
+  auto c = Linhas(Print({{"pTipoMesclarPlano", "1"}}).Log);
+  std::vector<std::string> centros;
+  for (const TLinha& l : c)
+    if (l.Secao == 9) centros.push_back(l["R2"]);
+  EXPECT_EQ(centros, (std::vector<std::string>{"Centro: 2 - 1.01 Financeiro", "Centro: 3 - 1.02 Pessoal",
+                                               "Centro: 5 - 2.01 Loja"}));
+  int comConta = 0;
+  for (const TLinha& l : c)
+    if (l.Secao == 12 && l["Memorando3"] == "Conta: 4101 - Salários") ++comConta;
+  EXPECT_EQ(comConta, 3);
+}
+
+// Per-branch books: the parts of each branch on pages of their own, with
+// that branch in the header.
+TEST_F(JournalCostCenter, BooksPerBranch) {
+  TPrintResult r = Print({{"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}});
+  std::map<int, std::set<std::string>> valores, estab;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 12 && !Text(s, "R6").empty()) valores[p.Index].insert(Text(s, "R6"));
+      if (s.Number == 15) estab[p.Index].insert(Text(s, "EtqEstab"));
+    }
+  ASSERT_EQ(valores.size(), 2u);
+  EXPECT_EQ(valores.begin()->second, (std::set<std::string>{"600,00", "400,00", "300,00"}));
+  EXPECT_EQ(valores.rbegin()->second, (std::set<std::string>{"500,00", "50,00", "200,00", "600,00"}));
+  ASSERT_EQ(estab.size(), 2u);
+  EXPECT_NE(estab.begin()->second, estab.rbegin()->second);
+}
+
+// Two companies whose first group is the same account both get the heading,
+// each on pages of its own.
+TEST_F(JournalCostCenter, TwoCompaniesSharingTheFirstGroup) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "20;22"}});
+  auto v = Linhas(r.Log);
+  int titulos = 0;
+  for (const TLinha& l : v)
+    if (l.Secao == 9 && l["R2"] == "Conta: 3101 - 3.1.01 Vendas") ++titulos;
+  EXPECT_EQ(titulos, 2);
+  std::set<std::string> porPagina1, porPagina2;
+  for (const TPrintSection& s : r.Log.Pages.front().Sections)
+    if (s.Number == 1) porPagina1.insert(Text(s, "EtqEmpresa"));
+  for (const TPrintSection& s : r.Log.Pages.back().Sections)
+    if (s.Number == 1) porPagina2.insert(Text(s, "EtqEmpresa"));
+  EXPECT_NE(porPagina1, porPagina2);
+}
+
+// A day that goes on to the next page says so under the column titles.
+TEST_F(JournalCostCenter, ContinuedDay) {
+  TnClientDataSet ds;
+  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
+           {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString}, {"ValorLctoCtb", ftFloat},
+           {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger}, {"ClassifConta", ftString},
+           {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger}, {"ClassifCentroCusto", ftString},
+           {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger}, {"NaturezaLctoGer", ftInteger},
+           {"Ordem", ftInteger}, {"Saldo", ftString}})
+    ds.FieldDefs().Add(n, t, t == ftString ? 200 : 0);
+  ds.CreateDataSet();
+  for (int i = 1; i <= 120; ++i) {
+    ds.Append();
+    ds.FieldByName("Data")->SetValue(Variant::Date(EncodeDate(2024, 2, 2)));
+    ds.FieldByName("Sequencia")->SetAsString(std::to_string(i));
+    ds.FieldByName("Historico")->SetAsString("Lançamento " + std::to_string(i));
+    ds.FieldByName("ValorLctoGer")->SetAsFloat(i);
+    ds.FieldByName("ContaCtb")->SetAsInteger(4101);
+    ds.FieldByName("ClassifConta")->SetAsString("4.1.01");
+    ds.FieldByName("DescrConta")->SetAsString("Salários");
+    ds.FieldByName("CodigoCentroCusto")->SetAsInteger(2);
+    ds.FieldByName("ClassifCentroCusto")->SetAsString("1.01");
+    ds.FieldByName("DescrCentroCusto")->SetAsString("Financeiro");
+    ds.FieldByName("CodigoEstab")->SetAsInteger(1);
+    ds.FieldByName("NaturezaLctoGer")->SetAsInteger(i % 2 ? 1 : -1);
+    ds.Post();
+  }
+  TPrintResult r = Print({{"pClientRefer", ds.HandleText()}});
+  ASSERT_GE(r.Log.Pages.size(), 2u);
+  auto v = Linhas(r.Log);
+  int continua = 0, partes = 0;
+  for (const TLinha& l : v) {
+    if (l.Secao == 16) {
+      EXPECT_EQ(l["R13"], "Continuação...");
+      EXPECT_NE(l.Pagina, r.Log.Pages.front().Index);
+      ++continua;
+    }
+    if (l.Secao == 12 && !l["R6"].empty()) ++partes;
+  }
+  EXPECT_EQ(continua, int(r.Log.Pages.size()) - 1);
+  EXPECT_EQ(partes, 120);
+}
+
+// ---- the demo ledger and the layout guard ------------------------------------------
+
+const char* kNomesLongos = R"SQL(
+update PLANOESPEC set DESCRCONTA = 'Despesas com salários, ordenados, gratificações, férias e décimo terceiro do pessoal'
+  where CODIGOEMPRESA = 20 and CONTACTB = 4101;
+update CENTROCUSTO set DESCRCENTROCUSTO = 'Departamento financeiro, contas a pagar e tesouraria central'
+  where CODIGOEMPRESA = 20 and CODIGOCENTROCUSTO = 2;
+update PLANOESPEC set CLASSIFCONTA = '4.1.01.001.0001' where CODIGOEMPRESA = 20 and CONTACTB = 4101;
+update LCTOCTB set COMPLHIST = 'complemento muito longo do histórico do lançamento para ocupar mais de uma linha inteira da coluna de históricos'
+  where CODIGOEMPRESA = 20;
+)SQL";
+
+void ConferirLayout(const TPrintLog& log) {
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
+      if (s.Number == 1 || s.Number == 15) continue;
+      for (const TPrintObject& o : s.Objects) {
+        if (!o.Visible || o.Text.empty()) continue;
+        EXPECT_LE(Utf8Length(o.Text) * 6, o.Width) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
+        EXPECT_LE(MeasureTextWidth(o.Text, o.Font), o.Width + 0.01) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
+      }
+    }
+}
+
+// Company 2 of the demo has one-sided entries: blocked with its message;
+// the others print; every text stays in its box in both layouts.
+TEST(JournalCostCenterDemo, BlockedCompanyAndLayout) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Companies = 3;
+  o.Entries = 3000;
+  o.Seed = 4;
+  GenerateDemoDatabase(dir / "demo.sqlite", o);
+  FixtureDb longos({kFixtureGer, kNomesLongos});
+  for (const char* grafico : {"0", "1"})
+    for (const char* mescla : {"1", "2"}) {
+      SCOPED_TRACE(std::string("grafico ") + grafico + " mescla " + mescla);
+      TPrintResult r = PrintModule("nRptJournalCostCenter", dir / "demo.sqlite",
+                                   {{"pCodigoEmpresa", "1-3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"},
+                                    {"pImprimirModoGrafico", grafico}, {"pTipoMesclarPlano", mescla}});
+      int erros = 0;
+      for (const TPrintMessage& m : r.Log.Messages)
+        if (m.Kind == 0) {
+          EXPECT_EQ(m.Text, "Empresa: 0002 Metalúrgica Atlântico S.A. - Possui diferenças nos lançamentos! Relatório desta "
+                            "empresa foi bloqueado.");
+          ++erros;
+        }
+      EXPECT_EQ(erros, 1);
+      std::set<std::string> empresas;
+      for (const TPrintPage& p : r.Log.Pages)
+        for (const TPrintSection& s : p.Sections)
+          if (s.Number == 1) empresas.insert(Text(s, "EtqEmpresa"));
+      EXPECT_EQ(empresas.size(), 2u);
+      for (const std::string& e : empresas) EXPECT_EQ(e.find("Atlântico"), std::string::npos);
+      ConferirLayout(r.Log);
+      ConferirLayout(longos.Print("nRptJournalCostCenter", {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
+                                                            {"pDataFinal", "31/03/2024"}, {"pImprimirModoGrafico", grafico},
+                                                            {"pTipoMesclarPlano", mescla}})
+                         .Log);
+    }
+}
+
+}  // namespace
