@@ -35,33 +35,6 @@ namespace {
 const std::string kIni = "01/01/" + std::to_string(kDemoFirstYear + 1);
 const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
 
-const char* const kBare =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Medir(int runs, const std::function<void()>& f) {
-  f();
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    auto a = Clock::now();
-    f();
-    t.push_back(Seconds(a) * 1000.0);
-  }
-  return Mediana(t);
-}
-
 // Writes the median time of the step to a file the parent reads back.
 void Gravar(const std::string& arquivo, double ms) {
   if (FILE* f = std::fopen(arquivo.c_str(), "w")) {
@@ -96,13 +69,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--entries") {
-      tamanhos.clear();
-      std::string v = valor();
-      for (std::size_t p = 0; p < v.size();) {
-        std::size_t q = v.find(',', p);
-        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
-        p = q == std::string::npos ? v.size() : q + 1;
-      }
+      tamanhos = ListaTamanhos(valor());
     } else if (a == "--runs") {
       runs = std::max(1, std::atoi(valor().c_str()));
     } else if (a == "--dir") {
@@ -129,8 +96,8 @@ int main(int argc, char** argv) {
         auto conn = OpenConnection(arquivo);
         Variant valores = VarArrayOf({1, Variant::Date(StrToDate(kIni)), Variant::Date(StrToDate(kFim))});
         int contas = 0;
-        const double ms = Medir(runs, [&] {
-          auto ds = conn->Query(kBare, valores);
+        const double ms = MedirMs(runs, [&] {
+          auto ds = conn->Query(kAgregadoNu, valores);
           contas = ds->RecordCount();
         });
         Gravar(tempo, ms);
@@ -156,7 +123,7 @@ int main(int argc, char** argv) {
           req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}};
           req.Params.insert(req.Params.end(), c.Params.begin(), c.Params.end());
           int linhas = 0, paginas = 0;
-          const double ms = Medir(runs, [&] {
+          const double ms = MedirMs(runs, [&] {
             TPrintResult r = PrintReport(req);
             linhas = r.Export ? r.Export->RecordCount() : 0;
             paginas = int(r.Log.Pages.size());
