@@ -50,7 +50,7 @@ insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltd
   (3, 'Gama Serviços Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
   (1, 1, '11222333000181', 2, 'SP', 'MATRIZ'), (1, 2, '11222333000262', 2, 'SP', 'FILIAL SUL'),
-  (1, 3, '11222333000343', 2, 'SP', 'FILIAL NORTE'), (2, 1, '12345678909', 1, 'AL', 'MATRIZ'),
+  (1, 3, '11222333000343', 2, 'SP', 'FIL. NORTE'), (2, 1, '12345678909', 1, 'AL', 'MATRIZ'),
   (3, 1, '11222333000424', 2, 'SP', 'MATRIZ');
 insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO) values (1, 'Administrador'), (2, 'Maria Oliveira');
 insert into DIREITOUSUARIO (CODIGOUSUARIO, NOMEDIREITO, NIVELDIREITO) values
@@ -472,14 +472,14 @@ TEST_F(TrialBalanceFixture, BranchModes) {
   } casos[] = {
       {"1",
        {" ATIVO ", "   CIRCULANTE ", "      Caixa MATRIZ", "      Caixa FILIAL SUL", "      Banco MATRIZ",
-        "      Banco FILIAL NORTE", "      Adiantamentos MATRIZ", "   NÃO CIRCULANTE ", "      Intangível MATRIZ",
-        " PASSIVO ", "   CIRCULANTE ", "      Fornecedores MATRIZ", "      Fornecedores FILIAL NORTE", " RECEITAS ",
+        "      Banco FIL. NORTE", "      Adiantamentos MATRIZ", "   NÃO CIRCULANTE ", "      Intangível MATRIZ",
+        " PASSIVO ", "   CIRCULANTE ", "      Fornecedores MATRIZ", "      Fornecedores FIL. NORTE", " RECEITAS ",
         "   RECEITA BRUTA ", "      Vendas MATRIZ", "      Vendas FILIAL SUL"}},
       {"2",
        {" ATIVO ", "   CIRCULANTE ", "      CAIXA", "      Caixa MATRIZ", "      Caixa FILIAL SUL", "      BANCO",
-        "      Banco MATRIZ", "      Banco FILIAL NORTE", "      ADIANTAMENTOS", "      Adiantamentos MATRIZ",
+        "      Banco MATRIZ", "      Banco FIL. NORTE", "      ADIANTAMENTOS", "      Adiantamentos MATRIZ",
         "   NÃO CIRCULANTE ", "      INTANGÍVEL", "      Intangível MATRIZ", " PASSIVO ", "   CIRCULANTE ",
-        "      FORNECEDORES", "      Fornecedores MATRIZ", "      Fornecedores FILIAL NORTE", " RECEITAS ",
+        "      FORNECEDORES", "      Fornecedores MATRIZ", "      Fornecedores FIL. NORTE", " RECEITAS ",
         "   RECEITA BRUTA ", "      VENDAS", "      Vendas MATRIZ", "      Vendas FILIAL SUL"}},
   };
   for (const Caso& c : casos) {
@@ -596,7 +596,7 @@ TEST_F(TrialBalanceFixture, TotalsBelowInBranchModes) {
       "      *** Total CAIXA|650,00",
       "      BANCO|",
       "      Banco MATRIZ|270,00",
-      "      Banco FILIAL NORTE|(60,00)",
+      "      Banco FIL. NORTE|(60,00)",
       "      *** Total BANCO|210,00",
       "      ADIANTAMENTOS|",
       "      Adiantamentos MATRIZ|0,00",
@@ -821,6 +821,43 @@ TEST_F(TrialBalanceFixture, PagePerGroupBetweenPrintedLines) {
   for (const TLinha& x : Linhas(m.Log)) seq.push_back(std::to_string(x.Pagina) + "|" + x["EdtDescrDIS"] + "|" + x["EtqR8"]);
   EXPECT_EQ(seq, (std::vector<std::string>{"1| ATIVO |100,000", "1|      Banco Beta MATRIZ|100,000",
                                            "2|      Empréstimos MATRIZ|100,000", "3|      Receita Beta MATRIZ|100,000"}));
+}
+
+// The same figures, texts and rights on PostgreSQL.
+TEST_F(TrialBalanceFixture, PostgreSqlPrintsTheSameAsSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwbal");
+  const std::string pg = schema.Uri();
+  {
+    auto conn = OpenConnection(pg);
+    CreateSchema(*conn);
+    conn->ExecuteScript(kFixture);
+  }
+  for (const TParams& extra : std::vector<TParams>{{{"pTipoBalancete", "2"}, {"pRelacionarFiliais", "2"}},
+                                                   {{"pTipoBalancete", "7"}, {"pTotalEmBaixo", "1"}, {"pUltMovim", "1"}},
+                                                   {{"pCodigoEmpresa", "0"}, {"pDemonstrarUsuario", "1"}}}) {
+    TParams p{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}};
+    for (const auto& e : extra) {
+      auto it = std::find_if(p.begin(), p.end(), [&](auto& x) { return x.first == e.first; });
+      if (it != p.end())
+        it->second = e.second;
+      else
+        p.push_back(e);
+    }
+    TPrintResult a = Db->Print(kModulo, p);
+    TPrintResult b = PrintModule(kModulo, pg, p);
+    EXPECT_EQ(Coluna(Linhas(b.Log), "EdtDescrDIS"), Coluna(Linhas(a.Log), "EdtDescrDIS"));
+    for (const char* c : {"EtqR5", "EtqR6", "EtqR7", "EtqR8", "EtqR9", "EtqDataUltMovDIS"})
+      EXPECT_EQ(Coluna(Linhas(b.Log), c), Coluna(Linhas(a.Log), c)) << c;
+    EXPECT_EQ(Secoes(b.Log)[0]["EtqUsuario"], Secoes(a.Log)[0]["EtqUsuario"]);
+    EXPECT_EQ(b.Export->RecordCount(), a.Export->RecordCount());
+  }
+  auto conn = OpenConnection(pg);
+  nDMConexao::SetConnection(conn.get());
+  nDMConexao::SetCodigoUsuario(1);
+  EXPECT_EQ(nDMDireitoUsuario::PegarDireito(balancetes::kDireitoAssinaturaDigital), "8");
+  nDMConexao::SetCodigoUsuario(0);
+  nDMConexao::SetConnection(nullptr);
 }
 
 // ---------------------------------------------------------------- parameter form
@@ -1075,10 +1112,13 @@ insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOC
   (1, 9876543, '1.01.001.0001.00001', 'Aplicações financeiras de liquidez imediata em CDB', 2, 1),
   (1, 9876544, '1.01.001.0001.00002', 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', 2, 1),
   (1, 2, '2', 'PASSIVO E PATRIMÔNIO LÍQUIDO DA COMPANHIA CONSOLIDADOS', 1, -1),
-  (1, 9876545, '2.01.001.0001.00001', 'Fornecedores nacionais de mercadorias para revenda', 2, -1);
+  (1, 9876545, '2.01.001.0001.00001', 'Fornecedores nacionais de mercadorias para revenda', 2, -1),
+  (1, 9876546, '2.01.001.0001.00002',
+   'Obrigações com fornecedores estrangeiros de máquinas, equipamentos e peças de reposição importados', 2, -1);
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
   (1, 1, 1, '2023-12-10', 9876543, 9876545, 98765432.10), (1, 2, 2, '2024-01-05', 9876545, 9876543, 87654321.99),
-  (1, 3, 2, '2024-01-06', 9876544, 9876545, 12345678.91), (1, 4, 1, '2024-01-07', 9876545, 9876544, 99999999.99);
+  (1, 3, 2, '2024-01-06', 9876544, 9876545, 12345678.91), (1, 4, 1, '2024-01-07', 9876545, 9876544, 99999999.99),
+  (1, 5, 1, '2024-01-08', 9876543, 9876546, 1.00);
 insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED)
 select CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB, 'LN', sum(D), sum(C) from (
   select CODIGOEMPRESA, CONTACTBDEB as CONTA, CODIGOESTAB, DATALCTOCTB, VALORLCTOCTB as D, 0 as C from LCTOCTB
@@ -1147,5 +1187,11 @@ TEST_F(TrialBalanceDemo, LayoutGuardEveryTypeBothLayouts) {
       EXPECT_NE(SemBrancos(descricoes).find(std::string(50, 'W')), std::string::npos);
       EXPECT_NE(SemBrancos(descricoes).find(SemBrancos("Fornecedores nacionais de mercadorias para revenda")),
                 std::string::npos);
+      // The whole description of the chart, printed and exported.
+      const std::string longa =
+          "Obrigações com fornecedores estrangeiros de máquinas, equipamentos e peças de reposição importados";
+      EXPECT_NE(SemBrancos(descricoes).find(SemBrancos(longa)), std::string::npos);
+      ASSERT_TRUE(r.Export->Locate("CONTACTB", Variant(9876546LL)));
+      EXPECT_EQ(r.Export->FieldByName("DESCRCONTA")->AsString(), longa);
     }
 }

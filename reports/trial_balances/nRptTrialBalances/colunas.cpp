@@ -140,7 +140,7 @@ void TnRptTrialBalances::CriarCdsDados() {
   d.Add("CODIGOEMPRESA", ftInteger);
   d.Add("CONTACTB", ftInteger);
   d.Add("CLASSIFCONTA", ftString, 30);
-  d.Add("DESCRCONTA", ftString, 50);
+  d.Add("DESCRCONTA", ftString, 100);  // the chart's width: no description is cut
   if (AUltMovim) d.Add("ULTIMOMOVIMENTO", ftString, 10);
   if (TemSaldoAnterior()) d.Add("SALDOANTERIOR", ftFloat);
   if (TemDebitoCredito()) {
