@@ -339,6 +339,46 @@ TEST(TrialBalanceRoutines, HandOverOfThePrintedLines) {
   EXPECT_EQ(principal.RecordCount(), 1);
 }
 
+// The final block covers whatever happens after it is set up: heights back
+// to 16, the run's objects freed, both events removed, the printed lines
+// handed over last; on an exception the first error is the one that leaves.
+TEST(TrialBalanceRoutines, FinalBlockOnBothRoads) {
+  for (bool falha : {false, true}) {
+    SCOPED_TRACE(falha ? "exceção" : "normal");
+    TnrwReport r(TReportDefinition::LoadFromText(kDefinicaoRotinas, "rotinas"));
+    auto principal = std::make_unique<TnClientDataSet>();
+    principal->FieldDefs().Add("CODIGOEMPRESA", ftInteger);
+    principal->CreateDataSet();
+    r.SetDataSet(std::move(principal));
+    std::unique_ptr<TnClientDataSet> dados = std::make_unique<TnClientDataSet>();
+    dados->FieldDefs().Add("CONTACTB", ftInteger);
+    dados->CreateDataSet();
+    bool grafico = true;
+    std::vector<std::string> ordem;
+    try {
+      balancetes::TFinalBalancete final(&r, {10, 11}, grafico, [&] { ordem.push_back(dados ? "liberar" : "tarde"); },
+                                        &dados);
+      r.OnBeforeSection = [](TObject*, int) {};
+      r.OnAfterSection = [](TObject*, int) {};
+      r.GetSections(10)->Height = 40;
+      r.GetSections(11)->Height = 40;
+      if (falha) throw Exception("falhou no meio");
+      final.Encerrar();
+      EXPECT_FALSE(falha);
+    } catch (const Exception& e) {
+      EXPECT_TRUE(falha);
+      EXPECT_EQ(e.Message, "falhou no meio");
+    }
+    EXPECT_FALSE(r.OnBeforeSection);
+    EXPECT_FALSE(r.OnAfterSection);
+    EXPECT_EQ(r.GetSections(10)->Height, 16);
+    EXPECT_EQ(r.GetSections(11)->Height, 16);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"liberar"}));  // freed before the hand-over
+    EXPECT_EQ(dados, nullptr);
+    EXPECT_EQ(r.DataSet()->FieldNames(), (std::vector<std::string>{"CONTACTB"}));
+  }
+}
+
 TEST(TrialBalanceRoutines, RightsAndBranchNicknamesFromTheDatabase) {
   FixtureDb db({kFixture});
   auto conn = OpenConnection(db.Path);
@@ -790,6 +830,29 @@ TEST_F(TrialBalanceFixture, SetUpNoticesAndEmptyResults) {
     EXPECT_EQ(*empresasPorPagina.begin()->second.begin(), "Alfa Indústria Ltda");
     EXPECT_EQ(*empresasPorPagina.rbegin()->second.begin(), "Beta Comércio S.A.");
   }
+}
+
+// A cancel in the progress display does not stop the run: the lines of the
+// company being printed go on to its end; a company whose balances were being
+// read when the cancel came (the provider stops on it) is passed over, as its
+// figures would be incomplete.
+TEST_F(TrialBalanceFixture, CancelDoesNotStopTheRun) {
+  const TParams todas{{"pCodigoEmpresa", "0"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}};
+  TPrintResult alfa = Print({});
+  // The host answers cancel from the 6th call on: inside company 1's lines.
+  TPrintResult r = Db->Print(kModulo, todas, 6);
+  EXPECT_TRUE(r.Log.Cancelled);
+  EXPECT_EQ(Coluna(Linhas(r.Log), "EdtDescrDIS"), Coluna(Linhas(alfa.Log), "EdtDescrDIS"));
+  std::set<std::string> empresas;
+  for (const TLinha& l : Secoes(r.Log))
+    if (l.Secao == 1) empresas.insert(l["EtqEmpresa"]);
+  EXPECT_EQ(empresas, (std::set<std::string>{"Alfa Indústria Ltda"}));
+  // From the first call on: no company is printed, the run ends normally.
+  TPrintResult nada = Db->Print(kModulo, todas, 1);
+  EXPECT_TRUE(nada.Log.Cancelled);
+  EXPECT_TRUE(nada.Log.Pages.empty());
+  ASSERT_TRUE(nada.Export);
+  EXPECT_EQ(nada.Export->RecordCount(), 0);
 }
 
 // A date that is not a date ends the run with a message naming the parameter.

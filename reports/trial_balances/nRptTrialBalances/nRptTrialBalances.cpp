@@ -226,6 +226,9 @@ void TnRptTrialBalances::ImprimirEmpresa() {
   FProvedor->Executar();
   FImprimeRec = false;
   nClientDataSet = FProvedor->ClientDataSet();
+  // A cancel while the balances were read leaves them incomplete: the
+  // company is passed over (its figures would be wrong); the run goes on.
+  if (FProvedor->Interrompido) return;
   // 23. Nothing at all for a company without balances.
   if (!nClientDataSet || nClientDataSet->IsEmpty()) return;
   // 24. The provider's notices of the converted balance.
