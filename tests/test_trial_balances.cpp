@@ -141,21 +141,26 @@ std::string Mensagens(const TPrintLog& log) {
   return s;
 }
 
+// The base parameters with the extra ones in place of those of the same name.
+TParams Mesclar(TParams base, const TParams& extra) {
+  for (const auto& e : extra) {
+    auto it = std::find_if(base.begin(), base.end(), [&](const auto& x) { return x.first == e.first; });
+    if (it != base.end())
+      it->second = e.second;
+    else
+      base.push_back(e);
+  }
+  return base;
+}
+
 class TrialBalanceFixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { Db = new FixtureDb({kFixture}); }
   static void TearDownTestSuite() { delete Db; }
   static TPrintResult Print(TParams extra) {
-    TParams p{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
-              {"pTipoBalancete", "1"}};
-    for (auto& e : extra) {
-      auto it = std::find_if(p.begin(), p.end(), [&](auto& x) { return x.first == e.first; });
-      if (it != p.end())
-        it->second = e.second;
-      else
-        p.push_back(e);
-    }
-    return Db->Print(kModulo, p);
+    return Db->Print(kModulo, Mesclar({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                       {"pDataFinal", "31/01/2024"}, {"pTipoBalancete", "1"}},
+                                      std::move(extra)));
   }
   static FixtureDb* Db;
 };
@@ -899,14 +904,8 @@ TEST_F(TrialBalanceFixture, PostgreSqlPrintsTheSameAsSqlite) {
   for (const TParams& extra : std::vector<TParams>{{{"pTipoBalancete", "2"}, {"pRelacionarFiliais", "2"}},
                                                    {{"pTipoBalancete", "7"}, {"pTotalEmBaixo", "1"}, {"pUltMovim", "1"}},
                                                    {{"pCodigoEmpresa", "0"}, {"pDemonstrarUsuario", "1"}}}) {
-    TParams p{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}};
-    for (const auto& e : extra) {
-      auto it = std::find_if(p.begin(), p.end(), [&](auto& x) { return x.first == e.first; });
-      if (it != p.end())
-        it->second = e.second;
-      else
-        p.push_back(e);
-    }
+    const TParams p =
+        Mesclar({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}}, extra);
     TPrintResult a = Db->Print(kModulo, p);
     TPrintResult b = PrintModule(kModulo, pg, p);
     EXPECT_EQ(Coluna(Linhas(b.Log), "EdtDescrDIS"), Coluna(Linhas(a.Log), "EdtDescrDIS"));
