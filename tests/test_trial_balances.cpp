@@ -68,14 +68,17 @@ insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOC
   (1, 121, '1.2.01', 'Imobilizado', 2, 1, 9), (1, 122, '1.2.02', 'Intangível', 2, 1, 1),
   (1, 2, '2', 'PASSIVO', 1, -1, 1), (1, 21, '2.1', 'CIRCULANTE', 1, -1, 1), (1, 211, '2.1.01', 'Fornecedores', 2, -1, 1),
   (1, 3, '3', 'RECEITAS', 1, -1, 1), (1, 31, '3.1', 'RECEITA BRUTA', 1, -1, 1), (1, 311, '3.1.01', 'Vendas', 2, -1, 1),
-  (2, 1, '1', 'ATIVO', 1, 1, 1), (2, 11, '1.1.01', 'Banco Beta', 2, 1, 1), (2, 21, '2.1.01', 'Empréstimos', 2, -1, 1),
+  (2, 1, '1', 'ATIVO', 1, 1, 1), (2, 11, '1.1.01', 'Banco Beta', 2, 1, 1), (2, 12, '1.2', 'INVESTIMENTOS', 1, 1, 1),
+  (2, 121, '1.2.01', 'Ações', 2, 1, 1), (2, 13, '1.3', 'Depósitos Judiciais', 2, 1, 1),
+  (2, 21, '2.1.01', 'Empréstimos', 2, -1, 1),
   (2, 31, '3.1.01', 'Receita Beta', 2, -1, 1),
   (3, 1, '1', 'ATIVO', 1, 1, 1), (3, 11, '1.1.01', 'Banco Gama', 2, 1, 1);
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
   (1, 1, 1, '2023-12-10', 111, 211, 500), (1, 2, 1, '2024-01-05', 111, 311, 100), (1, 3, 2, '2024-01-06', 111, 311, 50),
   (1, 4, 1, '2024-01-10', 112, 211, 300), (1, 5, 1, '2024-01-12', 113, 311, 40), (1, 6, 3, '2024-01-15', 121, 211, 20),
   (1, 7, 1, '2024-01-20', 122, 112, 30), (1, 8, 3, '2024-01-25', 211, 112, 60), (1, 9, 1, '2024-01-26', 115, 111, 10),
-  (1, 10, 1, '2024-01-27', 111, 115, 10), (2, 1, 1, '2024-01-31', 11, 31, 70), (2, 2, 1, '2024-01-31', 11, 21, 50);
+  (1, 10, 1, '2024-01-27', 111, 115, 10), (2, 1, 1, '2024-01-31', 11, 31, 70), (2, 2, 1, '2024-01-31', 11, 21, 50),
+  (2, 3, 1, '2024-01-31', 121, 31, 5), (2, 4, 1, '2024-01-31', 13, 31, 7);
 insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO, VALORDEB, VALORCRED)
 select CODIGOEMPRESA, CONTA, CODIGOESTAB, DATALCTOCTB, 'LN', sum(D), sum(C) from (
   select CODIGOEMPRESA, CONTACTBDEB as CONTA, CODIGOESTAB, DATALCTOCTB, VALORLCTOCTB as D, 0 as C from LCTOCTB
@@ -623,6 +626,20 @@ TEST_F(TrialBalanceFixture, TotalsBelowInModeZero) {
   }
 }
 
+// A subtree followed by an analytic sibling, and a group whose first line is
+// analytic: their totals print where the subtree ends, not at the company's end.
+TEST_F(TrialBalanceFixture, TotalsBelowBeforeAnAnalyticSibling) {
+  TPrintResult r = Print({{"pCodigoEmpresa", "2"}, {"pTotalEmBaixo", "1"}});
+  std::vector<std::string> seq;
+  for (const TLinha& l : Secoes(r.Log)) {
+    if (l.Secao == 11) seq.push_back("-");
+    if (l.Secao == 10) seq.push_back(l["EdtDescrDIS"] + "|" + l["EtqR8"]);
+  }
+  EXPECT_EQ(seq, (std::vector<std::string>{" ATIVO|", "      Banco Beta|120,00", "   INVESTIMENTOS|", "      Ações|5,00",
+                                           "   *** Total INVESTIMENTOS|5,00", "   Depósitos Judiciais|7,00",
+                                           " *** Total ATIVO|132,00", "      Empréstimos|50,00", "      Receita Beta|82,00"}));
+}
+
 // Totals below in the branch modes: the consolidated analytic line carries
 // no amounts, its total (in capitals) follows its branch lines.
 TEST_F(TrialBalanceFixture, TotalsBelowInBranchModes) {
@@ -887,8 +904,10 @@ TEST_F(TrialBalanceFixture, PagePerGroupBetweenPrintedLines) {
                           {"pRelacionarFiliais", "1"}});
   std::vector<std::string> seq;
   for (const TLinha& x : Linhas(m.Log)) seq.push_back(std::to_string(x.Pagina) + "|" + x["EdtDescrDIS"] + "|" + x["EtqR8"]);
-  EXPECT_EQ(seq, (std::vector<std::string>{"1| ATIVO |100,000", "1|      Banco Beta MATRIZ|100,000",
-                                           "2|      Empréstimos MATRIZ|100,000", "3|      Receita Beta MATRIZ|100,000"}));
+  EXPECT_EQ(seq, (std::vector<std::string>{"1| ATIVO |100,000", "1|      Banco Beta MATRIZ|90,909",
+                                           "1|   INVESTIMENTOS |3,788", "1|      Ações MATRIZ|3,788",
+                                           "1|   Depósitos Judiciais MATRIZ|5,303", "2|      Empréstimos MATRIZ|100,000",
+                                           "3|      Receita Beta MATRIZ|100,000"}));
 }
 
 // The same figures, texts and rights on PostgreSQL.

@@ -70,6 +70,11 @@ void TnRptTrialBalances::TotaisAntesDaLinha() {
     balancetes::IncluirTotalBaixo(nClientDataSet, cdsTotalBaixo.get());
   } else if (FModoFiliais == 3 && ContaComFiliais && fConta->AsString() != OldContaTotal && estab != 0 && tipo == 2) {
     ImprimirTotaisBaixo();
+  } else if (FModoFiliais <= 1 && tipo == 2) {
+    // An analytic line after a closed subtree (a sibling of a synthetic
+    // account, or the first line of another group) prints its totals first,
+    // instead of leaving them for the end of the company.
+    ImprimirTotaisBaixo();
   }
 }
 
@@ -244,9 +249,13 @@ void TnRptTrialBalances::ImprimirTotaisBaixo() {
   bool primeiroTotal = true;
   std::string chave = FCursor.OldClassif;
   TnClientDataSet* t = cdsTotalBaixo.get();
-  const int niveisAtual = Zhsfuncoes_u::QtdNiveis(fClassif->AsString());
+  const std::string atual = fClassif->AsString();
   const int tipoAtual = fTipo->AsInteger();
-  while (!chave.empty() && Zhsfuncoes_u::QtdNiveis(chave) >= niveisAtual) {
+  // The walk goes up from the last printed line while the key's subtree has
+  // ended: it stops at the current row's own classification or an account
+  // above it, whose totals still wait.
+  auto aberta = [&](const std::string& k) { return atual == k || atual.rfind(k + ".", 0) == 0; };
+  while (!chave.empty() && !aberta(chave)) {
     if (t->FindKey({Variant(chave)})) {
       if (FModoFiliais == 2 || FModoFiliais == 3) {
         const TnClientDataSet::TBookmark achada = t->GetBookmark();
