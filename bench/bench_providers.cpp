@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -41,21 +42,7 @@ double Agora() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Medir(int runs, const std::function<void()>& f) {
-  f();  // warm-up: caches, prepared pages
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    double a = Agora();
-    f();
-    t.push_back(Agora() - a);
-  }
-  return Mediana(t);
-}
+double Medir(int runs, const std::function<void()>& f) { return nrwbench::MedirMs(runs, f); }
 
 const int kEmpresa = 1;
 const std::string kIni = "01/01/" + std::to_string(kDemoFirstYear + 1);
@@ -63,16 +50,7 @@ const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
 
 // The bare aggregate: balances of every account of the company for the
 // year, the statement of bench/bench_ledger.
-const char* kBare =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
+const char* const kBare = nrwbench::kAgregadoNu;
 
 struct TResultado {
   double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0, Cortado = 0, Lancamentos = 0;
@@ -154,13 +132,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--entries") {
-      tamanhos.clear();
-      std::string v = valor();
-      for (std::size_t p = 0; p < v.size();) {
-        std::size_t q = v.find(',', p);
-        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
-        p = q == std::string::npos ? v.size() : q + 1;
-      }
+      tamanhos = nrwbench::ListaTamanhos(valor());
     } else if (a == "--runs") {
       runs = std::max(1, std::atoi(valor().c_str()));
     } else if (a == "--dir") {

@@ -1,11 +1,15 @@
 // What the benchmarks share: a clock, the process's memory, and running a
 // step in a child process so that each step's peak memory is its own.
 #pragma once
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,6 +55,48 @@ inline void InChild(const std::function<void()>& f) {
   }
   int st = 0;
   waitpid(pid, &st, 0);
+}
+
+// Debits and credits of every account of a company in a period: one grouped
+// pass over each side's covering index, then the two sides merged. The bare
+// aggregate the balance providers and the reports on them are measured against.
+inline const char* const kAgregadoNu =
+    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
+    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
+    " union all"
+    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
+    ") S group by CONTA order by CONTA";
+
+inline double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of `runs` runs of `f` in milliseconds, after one warm-up run.
+inline double MedirMs(int runs, const std::function<void()>& f) {
+  f();
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    auto a = Clock::now();
+    f();
+    t.push_back(Seconds(a) * 1000.0);
+  }
+  return Mediana(t);
+}
+
+// Ledger sizes given as "100000,1000000".
+inline std::vector<int64_t> ListaTamanhos(const std::string& v) {
+  std::vector<int64_t> out;
+  for (std::size_t p = 0; p < v.size();) {
+    std::size_t q = v.find(',', p);
+    out.push_back(std::stoll(v.substr(p, q - p)));
+    p = q == std::string::npos ? v.size() : q + 1;
+  }
+  return out;
 }
 
 }  // namespace nrwbench

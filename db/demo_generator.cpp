@@ -661,6 +661,9 @@ void TGenerator::GlobalTables() {
   auto& usuario = Ins("USUARIO", "CODIGOUSUARIO, NOMEUSUARIO");
   const char* users[] = {"Administrador", "Maria Oliveira", "Carlos Souza", "Ana Paula Lima"};
   for (int i = 0; i < 4; ++i) usuario({VInt(i + 1), users[i]});
+  // The administrator may generate digital signatures; the others hold no rights.
+  auto& direito = Ins("DIREITOUSUARIO", "CODIGOUSUARIO, NOMEDIREITO, NIVELDIREITO");
+  direito({VInt(1), "DireitoControleGerarAssinaturaDigital", "8"});
 
   auto& tipo = Ins("TIPOLOGRADOURO", "CODIGOTIPOLOGRAD, DESCRTIPOLOGRAD");
   for (int i = 0; i < kStreetTypeCount; ++i) tipo({VInt(kStreetTypes[i].Code), kStreetTypes[i].Descr});
@@ -762,7 +765,9 @@ void TGenerator::Rates() {
       usd = std::round(usd * (1.0 + (R.Unit() - 0.5) * 0.016) * 10000.0) / 10000.0;
       eur = std::round(eur * (1.0 + (R.Unit() - 0.5) * 0.014) * 10000.0) / 10000.0;
       cot({VInt(2), VDate(d), Variant(usd)});
-      cot({VInt(3), VDate(d), Variant(eur)});
+      // The euro has no quotation in the first days of April 2024 (a feed
+      // that failed for a week): amounts of those days convert at an outdated rate.
+      if (!(d.Y == kDemoFirstYear + 1 && d.M == 4 && d.D <= 9)) cot({VInt(3), VDate(d), Variant(eur)});
       lastUsd = usd;
     }
     UsdRate[z] = lastUsd;

@@ -819,7 +819,7 @@ TEST_F(BalanceSheetDemo, CommandLinePrintsTextPdfAndJson) {
   }
 }
 
-TEST_F(BalanceSheetDemo, FormClearsCompanyFieldsAndKeepsDigitalSignaturesOff) {
+TEST_F(BalanceSheetDemo, FormClearsCompanyFieldsAndOpensDigitalSignaturesByRight) {
   TFormOptions opt;
   opt.Module = kModulo;
   opt.ModulesDir = ModulesDir();
@@ -835,11 +835,18 @@ TEST_F(BalanceSheetDemo, FormClearsCompanyFieldsAndKeepsDigitalSignaturesOff) {
   f.Alterar("pNumeroLivro", "4");
   for (const char* campo : {"pCodigoEstab", "pNumeroLivro", "pNumeroFolha"})
     EXPECT_EQ(f.Editor(campo)->GetAsString(), "") << campo;
-  // Nobody holds the right to digital signatures: both options off and at 1.
+  // The demo's administrator (user 1) holds the right to digital
+  // signatures: the partners' option opens once partners sign.
   f.Alterar("pAssinSocio", "1");
+  EXPECT_TRUE(f.Editor("pGerarAssinaturaSocio")->Enabled());
+  // Another user holds none: both options off and at 1.
+  opt.Usuario = 2;
+  TFormSession g(opt);
+  g.Alterar("pGerarAssinaturaSocio", "2");
+  g.Alterar("pAssinSocio", "1");
   for (const char* campo : {"pGerarAssinaturaContador", "pGerarAssinaturaSocio"}) {
-    EXPECT_FALSE(f.Editor(campo)->Enabled()) << campo;
-    EXPECT_EQ(f.Editor(campo)->GetAsString(), "1") << campo;
+    EXPECT_FALSE(g.Editor(campo)->Enabled()) << campo;
+    EXPECT_EQ(g.Editor(campo)->GetAsString(), "1") << campo;
   }
 }
 

@@ -480,4 +480,26 @@ std::string ImprimeDataUltimoMov(int codigoEmpresa, int64_t contaCtb, const std:
 }
 
 }  // namespace Nrwutilapp
+
+void TnApelidoEstab::Refresh(int codigoEmpresa) {
+  FCodigoEmpresa = codigoEmpresa;
+  FApelidos.clear();
+  auto ds = Nutildb::Query(
+      "select CODIGOESTAB, APELIDOESTAB from ESTAB where CODIGOEMPRESA = :pCodigoEmpresa order by CODIGOESTAB",
+      Variant(static_cast<long long>(codigoEmpresa)));
+  TField* estab = ds->FieldByName("CODIGOESTAB");
+  TField* apelido = ds->FieldByName("APELIDOESTAB");
+  for (ds->First(); !ds->Eof(); ds->Next())
+    FApelidos.emplace_back(estab->AsInteger(), apelido->IsNull() ? std::string() : apelido->AsString());
+  std::sort(FApelidos.begin(), FApelidos.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::string TnApelidoEstab::PegarApelidoEstab(int codigoEstab) const {
+  if (codigoEstab == 0) return "";
+  auto it = std::lower_bound(FApelidos.begin(), FApelidos.end(), codigoEstab,
+                             [](const auto& a, int c) { return a.first < c; });
+  return it != FApelidos.end() && it->first == codigoEstab ? it->second : std::string();
+}
+
 }  // namespace nrw

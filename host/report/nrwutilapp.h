@@ -174,6 +174,23 @@ std::string ImprimeDataUltimoMov(int codigoEmpresa, int64_t contaCtb, const std:
 
 }  // namespace Nrwutilapp
 
+// The nicknames of a company's branches (ESTAB.APELIDOESTAB), read with one
+// statement per company: the trial balances and balance listings show them
+// after the description of a branch's line. Branch 0 (a company's
+// consolidated row) and an unknown branch give ''.
+class TnApelidoEstab : public TObject {
+public:
+  TnApelidoEstab() = default;
+  // Loads the nicknames of the company's branches (again on every call).
+  void Refresh(int codigoEmpresa);
+  std::string PegarApelidoEstab(int codigoEstab) const;
+  int CodigoEmpresa() const { return FCodigoEmpresa; }
+
+private:
+  int FCodigoEmpresa = 0;
+  std::vector<std::pair<int, std::string>> FApelidos;  // by branch code
+};
+
 // A total printed below its account's subtree (totals-below layouts): the
 // account's classification, the description template ("%s " + description),
 // the previous and the current balance.

@@ -37,6 +37,7 @@
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
+#include "reports/common/trial_balances/linhas.h"
 
 using namespace nrw;
 using namespace nrw::balanco;
@@ -1269,17 +1270,7 @@ void TnRptBalanceSheet::DoParamChange(TObject*, TnpqParamItem* Param) {
 }
 
 void TnRptBalanceSheet::ConfigurarAssinaturaDigital() {
-  TnpqPowerParam* p = Report->GetParams();
-  // The host keeps no user rights: nobody holds the right to generate digital
-  // signatures, so both options stay disabled at the signature line.
-  const bool direito = false;
-  const bool contador = direito && StrToIntDef(catalogo::TextoEditor(p, "pAssinCont"), 1) == 1;
-  const bool socio = direito && catalogo::TextoEditor(p, "pAssinSocio") != "3";
-  p->EdEnabledField("pGerarAssinaturaContador", contador);
-  p->EdEnabledField("pGerarAssinaturaSocio", socio);
-  for (auto [nome, ativo] : {std::pair{"pGerarAssinaturaContador", contador}, std::pair{"pGerarAssinaturaSocio", socio}})
-    if (!ativo)
-      if (TnFraControle* ed = p->EdFindFieldControl(nome)) ed->SetAsInteger(1);
+  balancetes::ConfigurarAssinaturaDigital(Report->GetParams());
 }
 
 NRW_MAIN_BLOCK(TnRptBalanceSheet)

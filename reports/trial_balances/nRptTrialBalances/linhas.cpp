@@ -1,0 +1,300 @@
+// Trial balance: the row loop of a company (filters, totals below, page per
+// group, the texts of a line) and the totals printed below their accounts.
+#include <algorithm>
+
+#include "host/core/rtl.h"
+#include "host/ledger/nutilctb.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "reports/common/books/paginas.h"
+#include "reports/common/books/rotinas.h"
+#include "reports/trial_balances/nRptTrialBalances/balancete.h"
+
+namespace nrw {
+
+void TnRptTrialBalances::PegarCampos() {
+  TnClientDataSet* d = nClientDataSet;
+  fConta = d->FieldByName("CONTACTB");
+  fClassif = d->FieldByName("CLASSIFCONTA");
+  fTipo = d->FieldByName("TIPOCONTA");
+  fDescr = d->FieldByName("DESCRCONTA");
+  fEstab = d->FieldByName("CODIGOESTAB");
+  fSaldoAnt = d->FieldByName("SALDOANTERIOR");
+  fDeb = d->FieldByName("DEBITO");
+  fCred = d->FieldByName("CREDITO");
+  fMov = d->FieldByName("MOVIMENTO");
+  fSaldoAtual = d->FieldByName("SALDOATUAL");
+  fSemSaldoMov = d->FieldByName("SEMSALDOMOV");
+  fSintFilial = d->FieldByName("SINTFILIAL");
+  // The table of totals below has the same fields at the same positions.
+  ixConta = fConta->Index();
+  ixClassif = fClassif->Index();
+  ixTipo = fTipo->Index();
+  ixDescr = fDescr->Index();
+  ixEstab = fEstab->Index();
+  ixSaldoAnt = fSaldoAnt->Index();
+  ixDeb = fDeb->Index();
+  ixCred = fCred->Index();
+  ixMov = fMov->Index();
+  ixSaldoAtual = fSaldoAtual->Index();
+}
+
+// The filters of a row, in their order; True leaves the row out.
+bool TnRptTrialBalances::LinhaOmitida() {
+  const int tipo = fTipo->AsInteger();
+  const int estab = fEstab->AsInteger();
+  const bool saldoZeroImpresso = ATipoBalancete != 8 ? FImpSaldoZero : FModoSaldoZero == 1;
+  if (FModoFiliais != 0 && tipo == 1 && estab != 0) return true;
+  if (FModoFiliais == 1 && tipo == 2 && estab == 0) return true;
+  if (FModoFiliais == 3 && tipo == 2 && estab == 0 && fSintFilial->AsInteger() == 0 && !saldoZeroImpresso) return true;
+  if (FImpSintetica && tipo == 2) return true;
+  if (ATipoBalancete != 8) {
+    if (!FImpSaldoZero && fSemSaldoMov->AsInteger() == 1) return true;
+  } else if ((FModoSaldoZero == 0 && fSemSaldoMov->AsInteger() == 1) ||
+             (FModoSaldoZero == 2 && fSaldoAtual->AsFloat() == 0)) {
+    return true;
+  }
+  if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(fClassif->AsString()) > FImpNivel) return true;
+  if (!FDetalharCliFornec && Nrwutilapp::ContaNaLista(lstClienteFornec, fClassif->AsString())) return true;
+  if (!FClassifContaExc.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
+  return Nutilctb_u::ControleCTB().DadosConta(fConta->AsFloat()).TipoBalanco == Nutilctb_u::kBalancoInativa;
+}
+
+void TnRptTrialBalances::TotaisAntesDaLinha() {
+  const int tipo = fTipo->AsInteger();
+  const int estab = fEstab->AsInteger();
+  if (estab == 0 && tipo == 1) {
+    ImprimirTotaisBaixo();
+    balancetes::IncluirTotalBaixo(nClientDataSet, cdsTotalBaixo.get());
+  } else if ((FModoFiliais == 2 || FModoFiliais == 3) && estab == 0 && tipo == 2) {
+    ImprimirTotaisBaixo();
+    balancetes::IncluirTotalBaixo(nClientDataSet, cdsTotalBaixo.get());
+  } else if (FModoFiliais == 3 && ContaComFiliais && fConta->AsString() != OldContaTotal && estab != 0 && tipo == 2) {
+    ImprimirTotaisBaixo();
+  } else if (FModoFiliais <= 1 && tipo == 2) {
+    // An analytic line after a closed subtree (a sibling of a synthetic
+    // account, or the first line of another group) prints its totals first,
+    // instead of leaving them for the end of the company.
+    ImprimirTotaisBaixo();
+  }
+}
+
+std::string TnRptTrialBalances::DescricaoLinha() const {
+  const std::string classif = fClassif->AsString();
+  const std::string inicio = FIncluiClassif ? classif + "   " : std::string(Utf8Length(classif), ' ');
+  const int estab = fEstab->AsInteger();
+  if (FModoFiliais == 0) return inicio + fDescr->AsString();
+  if ((FModoFiliais == 2 || FModoFiliais == 3) && estab == 0 && fTipo->AsInteger() == 2)
+    return inicio + AnsiUpperCase(fDescr->AsString());
+  return inicio + fDescr->AsString() + " " + (ApelidoEstab ? ApelidoEstab->PegarApelidoEstab(estab) : std::string());
+}
+
+// Prints the line built in the layout variables, with the rest of a
+// description too long for its column on continuation lines, kept with it
+// on one page.
+void TnRptTrialBalances::ImprimirLinha() {
+  TnpqLabel* descr = Report->LabelByName("EdtDescrDIS");
+  std::vector<std::string> partes{Par("R3")};
+  if (descr) {
+    // The text after its indentation is broken to what the indentation
+    // leaves of the column; every part keeps the indentation.
+    const std::string original = partes[0];
+    const std::string texto = TrimRight(original);
+    const std::size_t n = std::min(texto.find_first_not_of(' '), texto.size());
+    const std::string recuo = texto.substr(0, n);
+    TnpqLabel coluna;
+    coluna.Font = descr->Font;
+    coluna.Width = descr->Width - std::max(TnrwReport::TextWidth(recuo, descr->Font) + 1, int(n) * 6);
+    if (coluna.Width < 60) {  // an indentation that leaves no room: the whole width
+      coluna.Width = descr->Width;
+      partes = {texto};
+      livros::QuebrarNaLargura(partes, &coluna);
+    } else {
+      partes = {texto.substr(n)};
+      livros::QuebrarNaLargura(partes, &coluna);
+      for (std::string& p : partes) p = recuo + p;
+    }
+  }
+  const int continuacoes = int(partes.size()) - 1;
+  if (continuacoes > 0) {
+    if (!Report->NativeCanPrintSection(std::vector<int>{10, 1, 17, continuacoes})) FPagina.FinalizarPagina();
+    Par("R3", partes[0]);
+  } else if (descr) {
+    // One line: the text as built, unless its trailing blanks (an empty
+    // nickname) would pass the column.
+    const std::string original = Par("R3");
+    if (Utf8Length(original) * 6 > descr->Width || TnrwReport::TextWidth(original, descr->Font) > descr->Width)
+      Par("R3", partes[0]);
+  }
+  RepPrintSection(10);
+  if (continuacoes > 0) {
+    TnpqSection* linha = Report->GetSections(10);
+    TnpqSection* cont = Report->GetSections(17);
+    TnpqLabel* etq = Report->LabelByName("EdtDescrCont");
+    if (cont && etq && descr) {
+      etq->Left = descr->Left;
+      etq->Width = descr->Width;
+      etq->Font = descr->Font;
+      cont->BackColor = linha ? linha->BackColor : cont->BackColor;
+      for (int i = 1; i <= continuacoes; ++i) {
+        Par("pDescrCont", partes[std::size_t(i)]);
+        RepPrintSection(17);
+      }
+      Par("pDescrCont", "");
+    }
+  }
+}
+
+void TnRptTrialBalances::ImprimirLinhas() {
+  TnpqPowerParam* p = Report->GetParams();
+  FCursor = {};
+  FGrupoUltimaLinha.clear();
+  ContaComFiliais = false;
+  OldContaTotal.clear();
+  BasePercentual = 0;
+  int contador = 0;
+  const int total = nClientDataSet->RecordCount();
+  while (!nClientDataSet->Eof()) {
+    // 1. Progress; a cancel does not stop the walk.
+    Report->CSLShowProgress(++contador, total);
+    // 2. Filters.
+    if (LinhaOmitida()) {
+      balancetes::AvancarConta(nClientDataSet, fClassif, FTotalEmBaixo, false, FCursor);
+      continue;
+    }
+    const int tipo = fTipo->AsInteger();
+    const int estab = fEstab->AsInteger();
+    const std::string conta = fConta->AsString();
+    // 3. Totals below.
+    if (FTotalEmBaixo) TotaisAntesDaLinha();
+    // 4-5. Another first-level group since the last printed line: a page
+    // of its own on request, and the percentage base of type 7.
+    const std::string grupo = Nrwutilapp::PegarGrupoClassif(fClassif->AsString());
+    const bool novoGrupo = grupo != FGrupoUltimaLinha;
+    if (novoGrupo && !FGrupoUltimaLinha.empty() && FQuebraGrupo) {
+      if (FGrafico && FImprimeRec && !Report->CSLIsPageEnd()) RepPrintSection(16);
+      Report->SetCSLIsPageEnd(true);
+    }
+    if (novoGrupo && ATipoBalancete == 7) BasePercentual = fSaldoAtual->AsFloat();
+    FGrupoUltimaLinha = grupo;
+    // 6. Reduced code and synthetic mark.
+    Par("R1", conta);
+    bool pularLinhaAntes = false;
+    const bool consolidadaAnalitica = (FModoFiliais == 2 || FModoFiliais == 3) && estab == 0 && tipo == 2;
+    if (tipo == 1) {
+      Par("R2", "S");
+      pularLinhaAntes = FPularLinha;
+      if (FGrafico) livros::AplicarEstiloSection(Report, 10, fsBold);
+      if (FModoFiliais == 3) ContaComFiliais = false;
+    } else {
+      Par("R2", "");
+      if (FGrafico) livros::AplicarEstiloSection(Report, 10, 0);
+      if (consolidadaAnalitica) {
+        Par("R2", "S");
+        pularLinhaAntes = FPularLinha;
+        if (FGrafico) livros::AplicarEstiloSection(Report, 10, fsBold);
+        if (FModoFiliais == 3) {
+          ContaComFiliais = true;
+          OldContaTotal = conta;
+        }
+      } else if (FModoFiliais == 3 && estab != 0 && ContaComFiliais && conta != OldContaTotal) {
+        ContaComFiliais = false;
+        pularLinhaAntes = true;
+      }
+    }
+    if (pularLinhaAntes) RepPrintSection(11);
+    // 7. Description.
+    Par("R3", DescricaoLinha());
+    // 8. Date of the last movement of an analytic line that moved.
+    if (AUltMovim && tipo != 1 && !consolidadaAnalitica && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
+      const std::string texto =
+          Nrwutilapp::ImprimeDataUltimoMov(DataSet->Fields(ixCodigoEmpresa)->AsInteger(), fConta->AsLargeInt(),
+                                           DateToStr(FDataInicial), DateToStr(FDataFinal), {FTipoSaldoEmpresa},
+                                           cdsDataUltMov, FCodigoMoeda);
+      TDateTime d = 0;
+      // A text that is not a date leaves the column blank.
+      Par("R4", TryStrToDateTime(Trim(texto), d) ? FormatDateTime("dd/mm/yy", d) : std::string());
+    }
+    // 9. Values, unless they follow in a total below.
+    const bool impValores = !(FTotalEmBaixo && (tipo == 1 || consolidadaAnalitica));
+    FPercentual = 0;
+    if (impValores) PreencherColunasValor(nClientDataSet);
+    // 10. The line.
+    FImprimeRec = true;
+    IncluirLinhaCdsDados(nClientDataSet);
+    ImprimirLinha();
+    balancetes::LimparLabelsLinha(p);
+    balancetes::AvancarConta(nClientDataSet, fClassif, FTotalEmBaixo, true, FCursor);
+  }
+}
+
+// ---- totals below ---------------------------------------------------------
+
+// One total line from the current row of the table of totals below.
+void TnRptTrialBalances::ImprimirTotal(const std::string& chave, const std::string& descricao, bool& primeiroTotal) {
+  if (!primeiroTotal)
+    RepPrintSection(11);
+  else
+    primeiroTotal = false;
+  if (FGrafico) livros::AplicarEstiloSection(Report, 10, fsBold);
+  Par("R3", std::string(Utf8Length(chave) + (FIncluiClassif ? 3 : 0), ' ') + "*** Total " + descricao);
+  FPercentual = 0;
+  PreencherColunasValor(cdsTotalBaixo.get());
+  FImprimeRec = true;
+  IncluirLinhaCdsDados(cdsTotalBaixo.get());
+  ImprimirLinha();
+  balancetes::LimparLabelsLinha(Report->GetParams());
+}
+
+void TnRptTrialBalances::ImprimirTotaisBaixo() {
+  bool primeiroTotal = true;
+  std::string chave = FCursor.OldClassif;
+  TnClientDataSet* t = cdsTotalBaixo.get();
+  const std::string atual = fClassif->AsString();
+  const int tipoAtual = fTipo->AsInteger();
+  // The walk goes up from the last printed line while the key's subtree has
+  // ended: it stops at the current row's own classification or an account
+  // above it, whose totals still wait.
+  auto aberta = [&](const std::string& k) { return atual == k || atual.rfind(k + ".", 0) == 0; };
+  while (!chave.empty() && !aberta(chave)) {
+    if (t->FindKey({Variant(chave)})) {
+      if (FModoFiliais == 2 || FModoFiliais == 3) {
+        const TnClientDataSet::TBookmark achada = t->GetBookmark();
+        if (FModoFiliais == 2 && tipoAtual == 1) {
+          // A pending consolidated analytic row of this key prints with an
+          // indentation two characters longer, and the walk goes on from
+          // the same key.
+          t->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA");
+          const bool analitica = t->FindKey({Variant(chave), Variant(2LL)});
+          const TnClientDataSet::TBookmark linha = analitica ? t->GetBookmark() : achada;
+          if (analitica) chave += ".1";
+          t->SetIndexFieldNames("CLASSIFCONTA");
+          t->GotoBookmark(linha);
+        } else if (tipoAtual == 2 && t->Fields(ixTipo)->AsInteger() == 1) {
+          // An analytic row waits for the synthetic totals above it while
+          // their key has no pending analytic row.
+          t->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA");
+          const bool analitica = t->FindKey({Variant(chave), Variant(2LL)});
+          t->SetIndexFieldNames("CLASSIFCONTA");
+          t->GotoBookmark(achada);
+          if (!analitica) return;
+        }
+      }
+      const std::string descr = t->Fields(ixDescr)->AsString();
+      ImprimirTotal(chave, t->Fields(ixTipo)->AsInteger() == 1 ? descr : AnsiUpperCase(descr), primeiroTotal);
+      t->Delete();
+    }
+    chave = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(chave);
+  }
+}
+
+void TnRptTrialBalances::ImprimirTotaisRestantes() {
+  TnClientDataSet* t = cdsTotalBaixo.get();
+  if (!t || t->IsEmpty()) return;
+  bool primeiroTotal = true;
+  for (t->Last(); !t->Bof(); t->Prior()) {
+    ImprimirTotal(t->Fields(ixClassif)->AsString(), t->Fields(ixDescr)->AsString(), primeiroTotal);
+    if (t->RecNo() == 1) break;
+  }
+}
+
+}  // namespace nrw
