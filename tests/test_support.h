@@ -222,6 +222,7 @@ struct TLayoutPiece {
   double X0 = 0, X1 = 0;          // page
   int RowTop = 0;                 // text output, in units
   int C0 = 0, C1 = 0;             // text output columns [C0, C1)
+  std::string Text;
 };
 
 inline std::vector<std::string> LayoutLines(const std::string& text) {
@@ -241,7 +242,8 @@ inline std::vector<std::string> LayoutLines(const std::string& text) {
 // Faults of one printed section: a text that does not fit its box by the
 // font's measure (the PDF clips it) or by its characters (the text output
 // clips it to the columns its box covers), two texts whose boxes overlap, or
-// whose drawn texts overlap or touch in either output, a text line below the
+// whose drawn texts overlap in either output or touch in the text output (a
+// closing parenthesis beside its amount excepted), a text line below the
 // section's bottom in the PDF (it would run into the next section). Each
 // fault names the section and objects.
 inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s) {
@@ -263,6 +265,7 @@ inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s)
       const std::string what = sec + o.Name + " \"" + l + "\"";
       TLayoutPiece p;
       p.Object = &o;
+      p.Text = l;
       p.Line = int(i);
       p.Top = o.Top + lh * double(i);
       p.Bottom = p.Top + lh;
@@ -310,8 +313,11 @@ inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s)
       const std::string both = sec + a.Object->Name + " x " + b.Object->Name;
       if (a.Top < b.Bottom - 0.5 && b.Top < a.Bottom - 0.5 && a.X0 < b.X1 && b.X0 < a.X1)
         out.push_back(both + " overlap on the page");
-      // The text output keeps at least one blank column between two texts of a row.
-      if (std::abs(a.RowTop - b.RowTop) <= kRow / 2 && a.C0 < b.C1 + 1 && b.C0 < a.C1 + 1)
+      // The text output keeps at least one blank column between two texts of
+      // a row; a parenthesis closing an amount is meant to touch it.
+      const bool parentese = a.Text == ")" || b.Text == ")";
+      const int folga = parentese ? 0 : 1;
+      if (std::abs(a.RowTop - b.RowTop) <= kRow / 2 && a.C0 < b.C1 + folga && b.C0 < a.C1 + folga)
         out.push_back(both + " touch in the text output (columns " + std::to_string(a.C0) + "-" +
                       std::to_string(a.C1) + ", " + std::to_string(b.C0) + "-" + std::to_string(b.C1) + ")");
     }

@@ -17,7 +17,8 @@
 //      is placed (and overflows) instead of looping on new pages;
 //   4. n's objects are resolved with the current values and added to the page;
 //      a section whose texts run to more lines than their boxes hold (word
-//      wrap, memo lines) grows to hold them, the fit test of step 3
+//      wrap, memo lines) grows to hold them and the objects under such a
+//      text move down with it (see HeightWithText), the fit test of step 3
 //      included;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
@@ -355,7 +356,7 @@ struct TnrwReport::Impl {
   std::string ExpandCaption(const std::string& text) const;
   std::vector<TPrintObject> ResolveObjects(int n) const;
   bool MayGrow(int n) const;
-  static int HeightWithText(const std::vector<TPrintObject>& objects, int height);
+  static int HeightWithText(std::vector<TPrintObject>& objects, int height);
 };
 
 TnrwReport::TnrwReport(TReportDefinition def)
@@ -488,7 +489,10 @@ void TnrwReport::RepPrintSection(int n) {
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
     int h = std::max(0, sec->Height);
-    if (P->MayGrow(n)) h = Impl::HeightWithText(P->ResolveObjects(n), h);
+    if (P->MayGrow(n)) {
+      std::vector<TPrintObject> objetos = P->ResolveObjects(n);
+      h = Impl::HeightWithText(objetos, h);
+    }
     const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
     const bool needNew =
         !P->PageOpen ||
@@ -640,7 +644,20 @@ void TnrwReport::RefreshLastInstance(int n) {
   if (FLog.Pages.empty()) return;
   auto it = P->LastInstance.find(n);
   if (it == P->LastInstance.end()) return;
-  FLog.Pages.back().Sections.at(it->second).Objects = P->ResolveObjects(n);
+  TPrintPage& page = FLog.Pages.back();
+  TPrintSection& sec = page.Sections.at(it->second);
+  sec.Objects = P->ResolveObjects(n);
+  // Texts of more lines than before make the instance taller: the sections
+  // placed under it on the page move down with it.
+  TnpqSection* def = GetSections(n);
+  if (!def || !P->MayGrow(n)) return;
+  const int altura = Impl::HeightWithText(sec.Objects, std::max(0, def->Height));
+  const int delta = altura - sec.Height;
+  if (delta <= 0) return;
+  sec.Height = altura;
+  for (std::size_t i = it->second + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
+  P->Cursor += delta;
+  if (P->BodyStart >= sec.Top + altura - delta) P->BodyStart += delta;
 }
 
 int TnrwReport::GetSectionTop(int n) const {
@@ -786,20 +803,46 @@ bool TnrwReport::Impl::MayGrow(int n) const {
   return false;
 }
 
-// The height a section instance takes: its own, or more when a text of
-// several lines reaches below the object's box; the room the definition left
-// under that object stays under its last line, so the next section never
-// covers it.
-int TnrwReport::Impl::HeightWithText(const std::vector<TPrintObject>& objects, int height) {
+// The height a section instance takes, laid out for texts of several lines:
+// a text whose lines reach below its box grows the box (one line is at least
+// a row of the text output), the objects that start below the box move down
+// by as much, and the section grows so that the room the definition left
+// under each object stays under it. Objects beside a grown text keep their
+// places. Without such texts the objects and the height stay as defined.
+int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int height) {
+  constexpr double kTextRow = 14;  // a line of the text output
+  struct TCrescimento {
+    int Fundo;   // the box's bottom as defined
+    int Desvio;  // how far the box moved down
+    int Cresce;  // how much taller it became
+  };
+  std::vector<TCrescimento> crescidos;
+  std::vector<std::size_t> ordem(objects.size());
+  for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return objects[a].Top < objects[b].Top; });
   int need = height;
-  for (const TPrintObject& o : objects) {
-    if (!o.Visible || (o.Kind != "label" && o.Kind != "memo") || o.Text.find('\n') == std::string::npos) continue;
-    const int lines = int(std::count(o.Text.begin(), o.Text.end(), '\n')) + 1;
-    const int textBottom = o.Top + int(std::ceil(FontLineHeight(o.Font) * lines));
-    if (textBottom <= o.Top + o.Height) continue;
-    need = std::max(need, textBottom + std::max(0, height - (o.Top + o.Height)));
+  bool mudou = false;
+  for (std::size_t i : ordem) {
+    TPrintObject& o = objects[i];
+    const int fundo = o.Top + o.Height;
+    int desvio = 0;
+    for (const TCrescimento& c : crescidos)
+      if (c.Fundo <= o.Top) desvio = std::max(desvio, c.Desvio + c.Cresce);
+    int cresce = 0;
+    if (o.Visible && (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos) {
+      const int lines = int(std::count(o.Text.begin(), o.Text.end(), '\n')) + 1;
+      const int alto = int(std::ceil(std::max(FontLineHeight(o.Font), kTextRow) * lines));
+      cresce = std::max(0, alto - o.Height);
+      if (cresce > 0) crescidos.push_back({fundo, desvio, cresce});
+    }
+    if (desvio > 0 || cresce > 0) {
+      mudou = true;
+      o.Top += desvio;
+      o.Height += cresce;
+      need = std::max(need, o.Top + o.Height + std::max(0, height - fundo));
+    }
   }
-  return need;
+  return mudou ? need : height;
 }
 
 // ---- text measuring and wrapping -----------------------------------------------
