@@ -111,7 +111,10 @@ TEST_F(CatalogueBooks, AbbreviationsBookPerCompanyWithRecognitionAndSignatures) 
   std::vector<int> seq;
   for (const TPrintSection* s : Sections(r.Log))
     if (s->Number != 1 && s->Number != 10 && s->Number != 12) seq.push_back(s->Number);
-  EXPECT_EQ(seq, (std::vector<int>{19, 19, 19, 9, 9, 16, 9, 17, 9, 14, 18, 19, 19, 19, 9, 9, 16, 9, 17, 9}));
+  // The second company follows on the same page under its heading line (20).
+  EXPECT_EQ(seq, (std::vector<int>{19, 19, 19, 9, 9, 16, 9, 17, 9, 14, 18, 20, 19, 19, 19, 9, 9, 16, 9, 17, 9}));
+  ASSERT_EQ(Sections(r.Log, 20).size(), 1u);
+  EXPECT_EQ(Text(*Sections(r.Log, 20)[0], "EtqEmpresaLinha"), "Empresa: 0007 - Beta Comércio S.A.");
   std::vector<const TPrintSection*> rec = Sections(r.Log, 16);
   ASSERT_EQ(rec.size(), 2u);
   EXPECT_EQ(Text(*rec[0], "MemoRec"), "Reconhecemos as abreviações acima.");
@@ -124,7 +127,8 @@ TEST_F(CatalogueBooks, AbbreviationsBookPerCompanyWithRecognitionAndSignatures) 
   std::vector<std::string> n = Notices(r.Log);
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(n[0].rfind("Empresa: 0007 Beta Comércio S.A. - ", 0), 0u) << n[0];
-  // No page end between companies: the header shows the company loaded last.
+  // No page end between companies without a book: one page, under the
+  // first company's header.
   ASSERT_EQ(r.Log.Pages.size(), 1u);
   EXPECT_EQ(Text(r.Log.Pages[0].Sections.at(0), "EtqEmpresa"), "Alfa Indústria Ltda");
 }
