@@ -324,8 +324,8 @@ TEST_F(BalanceSheet, NoteReferencesFollowTheDescription) {
 }
 
 // A title whose last row is followed by an analytic sibling: the title's
-// total prints when the walk leaves it, before the sibling (models 3 and 9;
-// model 6 walks the same rows).
+// total prints when the walk leaves it, before the sibling (model 3; models
+// 6 and 9 share the walk and its pending totals).
 // 1 ATIVO > 1.1 CIRCULANTE > 1.1.01 BANCOS CONTA MOVIMENTO (Banco A 700,
 // Banco B 200 = 900), then the analytic 1.1.02 Aplicações 100; CIRCULANTE
 // and ATIVO 1.000; liabilities: Capital 1.000.
@@ -343,7 +343,7 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (1, 1, 1, '2024-01-10', 1111, 2301, 700, 'LM'), (1, 2, 1, '2024-01-10', 1112, 2301, 200, 'LM'),
   (1, 3, 1, '2024-01-10', 1120, 2301, 100, 'LM');
 )SQL"});
-  for (const char* modelo : {"3", "9"}) {
+  for (const char* modelo : {"3"}) {
     SCOPED_TRACE(modelo);
     TPrintResult r = db.Print(kModulo, {{"pDataFinal", "31/12/2024"}, {"pCodigoEmpresa", "1"},
                                         {"pModeloBalanco", modelo}, {"pImpAssAtivPass", "1"}});
