@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "db/demo_generator.h"
 #include "tests/test_support.h"
@@ -139,6 +140,39 @@ TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
     EXPECT_FALSE(r.Log.Pages.empty());
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
+}
+
+// The free codes of a range, read back from the text output: every free code
+// is there whole (the text output used to drop the last code of lines the
+// font's measure let through), and no used code is.
+TEST_F(LayoutGuard, TextOutputShowsEveryFreeCode) {
+  const std::string db = *Dir / "demo.sqlite";
+  CmdResult r = RunCmd(Nrw() + " print nRptCompanyChartAvailableAccounts --db " + Quote(db) +
+                       " -p pCodigoEmpresa=1 -p pNumeracaoInicial=1995 -p pNumeracaoFinal=2130 -p pTipoNumeracao=0");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  auto conn = OpenConnection(db);
+  auto usadas = conn->Query(
+      "select CONTACTB from PLANOESPEC where CODIGOEMPRESA = 1 and CONTACTB between 1995 and 2130", Variant());
+  std::set<int> usada;
+  for (usadas->First(); !usadas->Eof(); usadas->Next()) usada.insert(usadas->Fields(0)->AsInteger());
+  // The lines of codes: "1995, 1996, ..." (a line that starts with a digit).
+  std::set<int> impressa;
+  std::istringstream linhas(r.Out);
+  for (std::string l; std::getline(linhas, l);) {
+    if (l.empty() || l[0] < '0' || l[0] > '9') continue;
+    std::istringstream codigos(l);
+    for (std::string c; std::getline(codigos, c, ',');) impressa.insert(std::stoi(Trim(c)));
+  }
+  int livres = 0;
+  for (int c = 1995; c <= 2130; ++c) {
+    if (usada.count(c)) {
+      EXPECT_EQ(impressa.count(c), 0u) << c;
+    } else {
+      ++livres;
+      EXPECT_EQ(impressa.count(c), 1u) << c;
+    }
+  }
+  EXPECT_GT(livres, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCases),
