@@ -414,7 +414,7 @@ TEST(BalanceSheetPageEvents, ParametrosAssinaturaReadsStrictly) {
   auto rec = ParametrosAssinatura(r.get(), true, "0009", 2, 1);
   EXPECT_EQ(rec.Report, r.get());
   EXPECT_EQ(rec.SecaoEspaco, 17);
-  EXPECT_EQ(rec.SecaoAssinaturas, 20);
+  EXPECT_EQ(rec.SecaoAssinaturas, 21);
   EXPECT_EQ(rec.SecaoFechamento, 22);
   EXPECT_EQ(rec.OpcaoSocio, 2);
   EXPECT_TRUE(rec.ImprimirContador);

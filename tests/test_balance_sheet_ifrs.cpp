@@ -250,20 +250,22 @@ TEST_F(BalanceSheetIfrs, PrintsTheThreeColumnsOfEveryLineAndGroup) {
   };
   const TEsperado esperado[] = {
       {1, 11, "A T I V O", "", "", ""},
-      {1, 8, "   ATIVO CIRCULANTE", "7.800,00", "0,00", "7.800,00"},
-      {1, 8, "      Caixa", "4.800,00", "0,00", "4.800,00"},
+      // The previous column is the balance sheet of 31/12/2022 without the
+      // IFRS adjustments: capital 10.000 in cash, 6.000 of it spent on assets.
+      {1, 8, "   ATIVO CIRCULANTE", "7.800,00", "4.000,00", "7.800,00"},
+      {1, 8, "      Caixa", "4.800,00", "4.000,00", "4.800,00"},
       {1, 8, "      Bancos", "3.000,00", "0,00", "3.000,00"},
-      {1, 8, "   ATIVO NÃO CIRCULANTE", "7.100,00", "1.500,00", "7.500,00"},
-      {1, 8, "      Imobilizado", "7.500,00", "1.500,00", "7.500,00"},
+      {1, 8, "   ATIVO NÃO CIRCULANTE", "7.100,00", "6.000,00", "7.500,00"},
+      {1, 8, "      Imobilizado", "7.500,00", "6.000,00", "7.500,00"},
       {1, 8, "      (-) Depreciação Acumulada", "(400,00)", "0,00", "0,00"},
-      {1, 8, "   TOTAL DO ATIVO", "14.900,00", "1.500,00", "15.300,00"},
+      {1, 8, "   TOTAL DO ATIVO", "14.900,00", "10.000,00", "15.300,00"},
       {2, 11, "P A S S I V O", "", "", ""},
       {2, 8, "   PASSIVO CIRCULANTE", "3.000,00", "0,00", "3.000,00"},
       {2, 8, "      Fornecedores", "3.000,00", "0,00", "3.000,00"},
-      {2, 8, "   PATRIMÔNIO LÍQUIDO", "11.100,00", "1.500,00", "11.500,00"},
-      {2, 8, "      Capital Social", "10.000,00", "0,00", "10.000,00"},
-      {2, 8, "      Ajustes de Avaliação Patrimonial", "1.100,00", "1.500,00", "1.500,00"},
-      {2, 8, "   TOTAL DO PASSIVO", "14.100,00", "1.500,00", "14.500,00"},
+      {2, 8, "   PATRIMÔNIO LÍQUIDO", "11.100,00", "10.000,00", "11.500,00"},
+      {2, 8, "      Capital Social", "10.000,00", "10.000,00", "10.000,00"},
+      {2, 8, "      Ajustes de Avaliação Patrimonial", "1.100,00", "0,00", "1.500,00"},
+      {2, 8, "   TOTAL DO PASSIVO", "14.100,00", "10.000,00", "14.500,00"},
   };
   ASSERT_EQ(linhas.size(), std::size(esperado));
   for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -322,6 +324,72 @@ TEST_F(BalanceSheetIfrs, PreviousDateMustComeBeforeTheFinalDate) {
   }
 }
 
+// A previous date that is blank or not a date is the date's own error, as in
+// the balance sheet, never "Saldo em 30/12/1899" over every adjustment.
+TEST_F(BalanceSheetIfrs, PreviousDateThatIsNotADateEndsTheRun) {
+  for (const char* anterior : {"", "ontem", "31/02/2022"}) {
+    SCOPED_TRACE(anterior);
+    try {
+      TPrintResult r = Print({{"pDataBalancoAnt", anterior}});
+      ADD_FAILURE() << "printed " << r.Log.Pages.size() << " pages";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "'" + std::string(anterior) + "' não é uma data válida.");
+    }
+  }
+}
+
+// Entries of an origin the origin table does not list are neither IFRS
+// adjustments nor left out: they count in every column but the adjustments.
+// 700 in cash against capital, origin 'ZX' (not in ORIGEMLCTOCTB), in 2022.
+TEST(BalanceSheetIfrsOrigins, EntriesOfAnUnlistedOriginCountInTheOtherOrigins) {
+  FixtureDb db({kDuasEmpresas, kLedger, R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOORIGLCTOCTB, CODIGOUSUARIO, CODIGOLOTECTB) values (1, 7, 1, '2022-07-01', 1101, 2301, 700, 'ZX', 1, 1);
+)SQL"});
+  std::map<std::string, TLinha> porDescr;
+  for (const TLinha& l :
+       Linhas(db.Print(kModulo, {{"pDataFinal", "31/12/2023"}, {"pDataBalancoAnt", "31/12/2022"}}).Log))
+    porDescr[Trim(l.Descricao)] = l;
+  // Without it: Caixa 4.800 now, 4.000 at the previous date, 4.800 in IFRS.
+  EXPECT_EQ(porDescr["Caixa"].Saldo, "5.500,00");
+  EXPECT_EQ(porDescr["Caixa"].Anterior, "4.700,00");
+  EXPECT_EQ(porDescr["Caixa"].IFRS, "5.500,00");
+  EXPECT_EQ(porDescr["Capital Social"].IFRS, "10.700,00");
+}
+
+// A band taller than the page is refused before anything prints, naming the
+// parameter and the largest band that fits.
+TEST_F(BalanceSheetIfrs, BandTallerThanThePageIsRefusedWithTheLargestThatFits) {
+  std::string msg;
+  try {
+    Print({{"ReportFor", "1"}, {"pTamanhoBanda", "5000"}});
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    msg = e.Message;
+  }
+  const std::string inicio = "Espaçamento entrelinhas (\"pTamanhoBanda\") 5000 não cabe na página: o maior valor possível é ";
+  ASSERT_EQ(msg.rfind(inicio, 0), 0u) << msg;
+  const int maior = std::atoi(msg.c_str() + inicio.size());
+  EXPECT_GT(maior, 16);
+  EXPECT_FALSE(Print({{"ReportFor", "1"}, {"pTamanhoBanda", std::to_string(maior)}}).Log.Pages.empty());
+  EXPECT_THROW(Print({{"ReportFor", "1"}, {"pTamanhoBanda", std::to_string(maior + 1)}}), Exception);
+}
+
+// The logo stands apart from the company's name and registration.
+TEST_F(BalanceSheetIfrs, LogoLeavesTheCompanyNameAndRegistrationClear) {
+  TPrintResult r = Print({{"pIncluirLogo", "1"}});
+  ASSERT_FALSE(r.Log.Pages.empty());
+  const TPrintSection& h = r.Log.Pages[0].Sections.at(0);
+  int logoDireita = -1;
+  for (const TPrintObject& o : h.Objects)
+    if (o.Name == "ImgLogoEmpresa") logoDireita = o.Left + o.Width;
+  ASSERT_GT(logoDireita, 0);
+  for (const TPrintObject& o : h.Objects)
+    if (o.Name == "EtqEmpresa" || o.Name == "EtqInscricao") {
+      EXPECT_GT(o.Left, logoDireita) << o.Name;
+    }
+}
+
 TEST_F(BalanceSheetIfrs, RowFiltersNarrowTheLinesButNotTheTotals) {
   // Level 2 only: the top lines alone, whose sums are the totals.
   std::vector<TLinha> linhas = Linhas(Print({{"pImpNivel", "2"}}).Log);
@@ -363,7 +431,8 @@ insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCA
   std::map<std::string, TLinha> porDescr;
   for (const TLinha& l : linhas) porDescr[Trim(l.Descricao)] = l;
   EXPECT_EQ(porDescr["Caixa"].Saldo, "6.800,00");
-  EXPECT_EQ(porDescr["Caixa"].Anterior, "0,00");
+  // The previous column holds them too: 4.000 of entries plus 2.000 opening.
+  EXPECT_EQ(porDescr["Caixa"].Anterior, "6.000,00");
   EXPECT_EQ(porDescr["Caixa"].IFRS, "6.800,00");
   EXPECT_EQ(porDescr["Capital Social"].IFRS, "12.000,00");
   EXPECT_EQ(porDescr["TOTAL DO ATIVO"].IFRS, "17.300,00");

@@ -323,6 +323,60 @@ TEST_F(BalanceSheet, NoteReferencesFollowTheDescription) {
   EXPECT_THROW(Print({{"pCodigoEmpresa", "1"}, {"pIndiceNotaExplica", "1;x"}}), Exception);
 }
 
+// A title whose last row is followed by an analytic sibling: the title's
+// total prints when the walk leaves it, before the sibling (model 3; models
+// 6 and 9 share the walk and its pending totals).
+// 1 ATIVO > 1.1 CIRCULANTE > 1.1.01 BANCOS CONTA MOVIMENTO (Banco A 700,
+// Banco B 200 = 900), then the analytic 1.1.02 Aplicações 100; CIRCULANTE
+// and ATIVO 1.000; liabilities: Capital 1.000.
+TEST(BalanceSheetTotalsBelow, GroupTotalPrintsBeforeTheAnalyticSiblingThatFollowsIt) {
+  FixtureDb db({kDuasEmpresas, R"SQL(
+insert into CFGPLANOESPEC (CODIGOEMPRESA, TIPOGRUPO1, TIPOGRUPO2, NATURGRUPO1, NATURGRUPO2) values (1, 1, 2, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, EMITIRBALANCO, SITUACAOCONTA) values
+  (1, 1000, '1', 'ATIVO', 1, 1, 1, 1), (1, 1100, '1.1', 'ATIVO CIRCULANTE', 1, 1, 1, 1),
+  (1, 1110, '1.1.01', 'BANCOS CONTA MOVIMENTO', 1, 1, 1, 1),
+  (1, 1111, '1.1.01.001', 'Banco A', 2, 1, 1, 1), (1, 1112, '1.1.01.002', 'Banco B', 2, 1, 1, 1),
+  (1, 1120, '1.1.02', 'Aplicações Financeiras de Liquidez Imediata', 2, 1, 1, 1),
+  (1, 2000, '2', 'PASSIVO', 1, -1, 1, 1), (1, 2300, '2.3', 'PATRIMÔNIO LÍQUIDO', 1, -1, 1, 1),
+  (1, 2301, '2.3.01', 'Capital Social', 2, -1, 1, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOORIGLCTOCTB) values
+  (1, 1, 1, '2024-01-10', 1111, 2301, 700, 'LM'), (1, 2, 1, '2024-01-10', 1112, 2301, 200, 'LM'),
+  (1, 3, 1, '2024-01-10', 1120, 2301, 100, 'LM');
+)SQL"});
+  for (const char* modelo : {"3"}) {
+    SCOPED_TRACE(modelo);
+    TPrintResult r = db.Print(kModulo, {{"pDataFinal", "31/12/2024"}, {"pCodigoEmpresa", "1"},
+                                        {"pModeloBalanco", modelo}, {"pImpAssAtivPass", "1"}});
+    // Every model prints the group's total before the sibling.
+    std::vector<std::string> textos;
+    for (const Linha& l : Linhas(r.Log)) textos.push_back(l.Texto());
+    const auto total = std::find_if(textos.begin(), textos.end(), [](const std::string& t) {
+      return StringReplaceAll(t, " ", "") == "***TotaldeBANCOSCONTAMOVIMENTO";
+    });
+    const auto irma = std::find(textos.begin(), textos.end(), "Aplicações Financeiras de Liquidez Imediata");
+    ASSERT_NE(total, textos.end());
+    ASSERT_NE(irma, textos.end());
+    EXPECT_LT(total - textos.begin(), irma - textos.begin());
+    if (std::string(modelo) != "3") continue;
+    std::vector<std::string> ativo;
+    for (const std::string& l : Resumos(Linhas(r.Log))) {
+      ativo.push_back(l);
+      if (l.rfind("*** Total de ATIVO:", 0) == 0) break;
+    }
+    EXPECT_EQ(ativo, (std::vector<std::string>{
+                         "ATIVO: - / -",
+                         "ATIVO CIRCULANTE: - / -",
+                         "BANCOS CONTA MOVIMENTO: - / -",
+                         "Banco A: - / 700.00",
+                         "Banco B: - / 200.00",
+                         "*** Total de BANCOS CONTA MOVIMENTO: - / 900.00",
+                         "Aplicações Financeiras de Liquidez Imediata: - / 100.00",
+                         "*** Total de ATIVO CIRCULANTE: - / 1000.00",
+                         "*** Total de ATIVO: - / 1000.00",
+                     }));
+  }
+}
+
 TEST_F(BalanceSheet, TotalsBelowCloseEverySyntheticAccount) {
   TPrintResult r = Print(Com({{"pCodigoEmpresa", "1"}, {"pModeloBalanco", "3"}}, kComAnterior));
   EXPECT_EQ(Resumos(Linhas(r.Log)), (std::vector<std::string>{
@@ -423,25 +477,26 @@ TEST_F(BalanceSheet, PreviousDateMustBeEarlier) {
 TEST_F(BalanceSheet, SignaturesAndTheMissingConfigurationNotice) {
   TPrintResult r = Print({{"pCodigoEmpresa", "1"}, {"pImpAssAtivPass", "1"}, {"pAssinSocio", "1"},
                           {"pAssinCont", "1"}, {"pImpReconhecimento", "Reconhecemos a exatidão deste balanço."}});
-  // One closing block, after the liabilities: recognition then signatures.
+  // One closing block, after the liabilities: recognition then signatures
+  // (the signature rows in section 21).
   EXPECT_EQ(ContarSecao(r.Log, 18), 1);
-  EXPECT_EQ(ContarSecao(r.Log, 20), 1);
+  EXPECT_EQ(ContarSecao(r.Log, 21), 1);
   std::vector<int> ordem;
   for (const TPrintSection& s : r.Log.Pages.back().Sections)
-    if (s.Number >= 17 && s.Number <= 20) ordem.push_back(s.Number);
-  EXPECT_EQ(ordem, (std::vector<int>{18, 19, 17, 20}));
+    if (s.Number >= 17 && s.Number <= 21) ordem.push_back(s.Number);
+  EXPECT_EQ(ordem, (std::vector<int>{18, 19, 17, 21}));
   for (const TPrintSection& s : r.Log.Pages.back().Sections)
-    if (s.Number == 20) { EXPECT_EQ(Text(s, "AssinNome2"), "Maria Administradora"); }
+    if (s.Number == 21) { EXPECT_EQ(Text(s, "AssinNome2"), "Maria Administradora"); }
   ASSERT_EQ(r.Log.Messages.size(), 1u);
   EXPECT_EQ(r.Log.Messages[0].Text, "Empresa: 0001 Alfa Indústria Ltda - Contador não informado.");
   // "pImpAssAtivPass" 2: a closing block after each group.
   TPrintResult dois = Print({{"pCodigoEmpresa", "1"}, {"pAssinSocio", "1"},
                              {"pImpReconhecimento", "Reconhecemos a exatidão deste balanço."}});
   EXPECT_EQ(ContarSecao(dois.Log, 18), 2);
-  EXPECT_EQ(ContarSecao(dois.Log, 20), 2);
+  EXPECT_EQ(ContarSecao(dois.Log, 21), 2);
   // A blank partner option counts as 3: nobody signs.
   TPrintResult nenhum = Print({{"pCodigoEmpresa", "1"}, {"pAssinSocio", ""}});
-  EXPECT_EQ(ContarSecao(nenhum.Log, 20), 0);
+  EXPECT_EQ(ContarSecao(nenhum.Log, 21), 0);
 }
 
 TEST_F(BalanceSheet, IdentificationBlockOfModelFour) {
@@ -550,7 +605,7 @@ TEST_F(BalanceSheet, RecognitionOnEveryPage) {
     int termo = 0, assin = 0;
     for (const TPrintSection& s : p.Sections) {
       termo += s.Number == 18;
-      assin += s.Number == 20;
+      assin += s.Number == 21;
     }
     EXPECT_EQ(termo, 1) << "page " << p.Index;
     EXPECT_EQ(assin, 1) << "page " << p.Index;
@@ -558,6 +613,90 @@ TEST_F(BalanceSheet, RecognitionOnEveryPage) {
   // Without a text nothing is added at the foot.
   TPrintResult sem = Print({{"pCodigoEmpresa", "1"}, {"pImpReconhecimentoTodasFolhas", "1"}});
   EXPECT_EQ(ContarSecao(sem.Log, 18), 0);
+}
+
+// Many asset accounts (three pages of lines) and four partners in office:
+// the signature block takes two rows. Recognition on every page keeps room
+// for both rows at the foot of each page, so no page holds the signatures
+// alone and every page closes with its recognition and both rows.
+std::string RazaoLongoQuatroSocios() {
+  std::string sql = R"SQL(
+insert into CFGPLANOESPEC (CODIGOEMPRESA, TIPOGRUPO1, TIPOGRUPO2, NATURGRUPO1, NATURGRUPO2) values (1, 1, 2, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, EMITIRBALANCO, SITUACAOCONTA) values
+  (1, 1000, '1', 'ATIVO', 1, 1, 1, 1), (1, 1100, '1.1', 'ATIVO CIRCULANTE', 1, 1, 1, 1),
+  (1, 2000, '2', 'PASSIVO', 1, -1, 1, 1), (1, 2300, '2.3', 'PATRIMÔNIO LÍQUIDO', 1, -1, 1, 1),
+  (1, 2301, '2.3.01', 'Capital Social', 2, -1, 1, 1);
+insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, TIPOSOCIO, RESPLEGAL) values
+  (1, 1, 'Ana Sócia', 1, '12345678909', '1', '0'), (1, 2, 'Bruno Sócio', 1, '12345678909', '1', '0'),
+  (1, 3, 'Carla Sócia', 1, '12345678909', '1', '0'), (1, 4, 'Davi Sócio', 1, '12345678909', '1', '0');
+)SQL";
+  for (int i = 1; i <= 150; ++i) {
+    const std::string conta = std::to_string(1100 + i);
+    sql += "insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, "
+           "EMITIRBALANCO, SITUACAOCONTA) values (1, " + conta + ", '1.1." + FormatFloat("000", i) +
+           "', 'Conta " + std::to_string(i) + "', 2, 1, 1, 1);\n";
+    sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+           "VALORLCTOCTB, CODIGOORIGLCTOCTB) values (1, " + std::to_string(i) + ", 1, '2024-02-01', " + conta +
+           ", 2301, 10, 'LM');\n";
+  }
+  return sql;
+}
+
+TEST(BalanceSheetSignatures, RecognitionOnEveryPageKeepsRoomForEverySignatureRow) {
+  const std::string razao = RazaoLongoQuatroSocios();
+  FixtureDb db({kDuasEmpresas, razao.c_str()});
+  TPrintResult r = db.Print(kModulo, {{"pDataFinal", "31/12/2024"}, {"pCodigoEmpresa", "1"},
+                                      {"pImpReconhecimento", "Reconhecemos a exatidão deste balanço."},
+                                      {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"},
+                                      {"pImpAssAtivPass", "1"}});
+  ASSERT_GE(r.Log.Pages.size(), 3u);
+  for (const TPrintPage& p : r.Log.Pages) {
+    int linhas = 0, termo = 0, assin = 0;
+    std::vector<std::string> nomes;
+    for (const TPrintSection& s : p.Sections) {
+      linhas += s.Number == 8;
+      termo += s.Number == 18;
+      if (s.Number == 21) {
+        ++assin;
+        for (const char* n : {"AssinNome1", "AssinNome2", "AssinNome3"})
+          if (!Text(s, n).empty()) nomes.push_back(Text(s, n));
+      }
+    }
+    EXPECT_GT(linhas, 0) << "page " << p.Index << " holds no line of the balance sheet";
+    EXPECT_EQ(termo, 1) << "page " << p.Index;
+    EXPECT_EQ(assin, 2) << "page " << p.Index;
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Ana Sócia", "Bruno Sócio", "Carla Sócia", "Davi Sócio"}))
+        << "page " << p.Index;
+  }
+  // The 150 accounts print once each.
+  int contas = 0;
+  for (const Linha& l : Linhas(r.Log)) contas += l.Secao == 8 && l.Texto().rfind("Conta ", 0) == 0;
+  EXPECT_EQ(contas, 150);
+}
+
+// A band taller than the page is refused before anything prints, naming the
+// parameter and the largest band that fits; that band prints.
+TEST_F(BalanceSheet, BandTallerThanThePageIsRefusedWithTheLargestThatFits) {
+  for (const char* grafico : {"0", "1"}) {
+    SCOPED_TRACE(grafico);
+    std::string msg;
+    try {
+      Print({{"pCodigoEmpresa", "1"}, {"ReportFor", "1"}, {"pGrafico", grafico}, {"pTamanhoBanda", "2000"}});
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      msg = e.Message;
+    }
+    const std::string inicio = "Espaçamento entrelinhas (\"pTamanhoBanda\") 2000 não cabe na página: o maior valor possível é ";
+    ASSERT_EQ(msg.rfind(inicio, 0), 0u) << msg;
+    const int maior = std::atoi(msg.c_str() + inicio.size());
+    EXPECT_GT(maior, 16);
+    TPrintResult cabe = Print({{"pCodigoEmpresa", "1"}, {"ReportFor", "1"}, {"pGrafico", grafico},
+                               {"pTamanhoBanda", std::to_string(maior)}});
+    EXPECT_FALSE(cabe.Log.Pages.empty());
+    EXPECT_THROW(Print({{"pCodigoEmpresa", "1"}, {"ReportFor", "1"}, {"pGrafico", grafico},
+                        {"pTamanhoBanda", std::to_string(maior + 1)}}),
+                 Exception);
+  }
 }
 
 // ---- equity presentation ----

@@ -111,7 +111,10 @@ TEST_F(CatalogueBooks, AbbreviationsBookPerCompanyWithRecognitionAndSignatures) 
   std::vector<int> seq;
   for (const TPrintSection* s : Sections(r.Log))
     if (s->Number != 1 && s->Number != 10 && s->Number != 12) seq.push_back(s->Number);
-  EXPECT_EQ(seq, (std::vector<int>{19, 19, 19, 9, 9, 16, 9, 17, 9, 14, 18, 19, 19, 19, 9, 9, 16, 9, 17, 9}));
+  // The second company follows on the same page under its heading line (20).
+  EXPECT_EQ(seq, (std::vector<int>{19, 19, 19, 9, 9, 16, 9, 17, 9, 14, 18, 20, 19, 19, 19, 9, 9, 16, 9, 17, 9}));
+  ASSERT_EQ(Sections(r.Log, 20).size(), 1u);
+  EXPECT_EQ(Text(*Sections(r.Log, 20)[0], "EtqEmpresaLinha"), "Empresa: 0007 - Beta Comércio S.A.");
   std::vector<const TPrintSection*> rec = Sections(r.Log, 16);
   ASSERT_EQ(rec.size(), 2u);
   EXPECT_EQ(Text(*rec[0], "MemoRec"), "Reconhecemos as abreviações acima.");
@@ -124,7 +127,8 @@ TEST_F(CatalogueBooks, AbbreviationsBookPerCompanyWithRecognitionAndSignatures) 
   std::vector<std::string> n = Notices(r.Log);
   ASSERT_EQ(n.size(), 1u);
   EXPECT_EQ(n[0].rfind("Empresa: 0007 Beta Comércio S.A. - ", 0), 0u) << n[0];
-  // No page end between companies: the header shows the company loaded last.
+  // No page end between companies without a book: one page, under the
+  // first company's header.
   ASSERT_EQ(r.Log.Pages.size(), 1u);
   EXPECT_EQ(Text(r.Log.Pages[0].Sections.at(0), "EtqEmpresa"), "Alfa Indústria Ltda");
 }
@@ -145,6 +149,104 @@ TEST_F(CatalogueBooks, AbbreviationsWithoutSignaturesAndSelectionByTextInterval)
   EXPECT_TRUE(Sections(e.Log, 16).empty());
   EXPECT_TRUE(Sections(e.Log, 18).empty());
   EXPECT_EQ(e.ProgressCalls, 1);
+}
+
+// A text range takes every abbreviation that begins with its upper bound:
+// "A-N" holds "N", "N/", "NF" and "NZZ" (all sort after "N"), not "O".
+TEST(CatalogueBooksRange, AbbreviationRangeTakesEveryTextBeginningWithItsUpperBound) {
+  FixtureDb db({kDuasEmpresas, R"SQL(
+insert into ABREVIACAOCTB (ABREVIACAO, DESCRICAO) values
+  ('AB', 'Abatimento'), ('N', 'Número'), ('N/', 'Nosso'), ('NF', 'Nota fiscal'), ('NZZ', 'Outra N'),
+  ('O', 'Outros'), ('%', 'Por cento'), ('9', 'Nove');
+)SQL"});
+  struct Caso {
+    const char* Intervalo;
+    std::vector<std::string> Abreviacoes;
+  } casos[] = {
+      {"A-N", {"AB", "N", "N/", "NF", "NZZ"}},
+      {"N-N", {"N", "N/", "NF", "NZZ"}},
+      {"N/-NF", {"N/", "NF"}},
+      {"B-M", {}},
+      {"N", {"N"}},
+      {"%-%", {"%"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Intervalo);
+    TPrintResult r = db.Print("nRptAbbreviations", {{"pCodigoEmpresa", "1"}, {"pAbreviacao", c.Intervalo}});
+    std::vector<std::string> abrevs;
+    for (const TPrintSection* s : Sections(r.Log, 19)) abrevs.push_back(Text(*s, "EtqAbreviacao"));
+    EXPECT_EQ(abrevs, c.Abreviacoes);
+  }
+}
+
+// Three companies. With book and folio, or with one book per company, every
+// company starts a page of its own under its own header, and no folio
+// repeats within a book; otherwise the companies share pages and a heading
+// line names each company after the first.
+TEST(CatalogueBooksCompanies, EachCompanyHasItsOwnPagesInABookAndAHeadingLineOtherwise) {
+  FixtureDb db({kDuasEmpresas, R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (3, 'Gama Serviços Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
+  values (3, 1, '11444777000161', 2, 'RJ', 'Matriz');
+insert into ABREVIACAOCTB (ABREVIACAO, DESCRICAO) values ('CC', 'Conta corrente'), ('NF', 'Nota fiscal');
+)SQL"});
+  const std::vector<std::string> nomes = {"Alfa Indústria Ltda", "Beta Comércio S.A.", "Gama Serviços Ltda"};
+  struct Caso {
+    TParams Params;
+    bool PaginaPorEmpresa;
+    std::vector<std::string> Folhas;  // the book-and-folio line of each page
+  } casos[] = {
+      {{{"pInclLivroFol", "1"}, {"pImpressaoIndividual", "1"}},
+       true,
+       {"Livro: 0001 - Folha: 0001", "Livro: 0001 - Folha: 0001", "Livro: 0001 - Folha: 0001"}},
+      {{{"pInclLivroFol", "1"}, {"pNumeroFolha", "7"}},
+       true,
+       {"Livro: 0001 - Folha: 0007", "Livro: 0001 - Folha: 0008", "Livro: 0001 - Folha: 0009"}},
+      {{{"pImpressaoIndividual", "1"}}, true, {"Folha: 0001", "Folha: 0002", "Folha: 0003"}},
+      {{}, false, {"Folha: 0001"}},
+  };
+  for (const Caso& c : casos) {
+    TParams p = c.Params;
+    p.push_back({"pAssinSocio", ""});
+    std::string rotulo;
+    for (const auto& [k, v] : p) rotulo += k + "=" + v + " ";
+    SCOPED_TRACE(rotulo);
+    TPrintResult r = db.Print("nRptAbbreviations", p);
+    std::vector<std::string> cabecalhos, folhas, linhas;
+    for (const TPrintPage& pg : r.Log.Pages)
+      for (const TPrintSection& s : pg.Sections) {
+        if (s.Number == 1) cabecalhos.push_back(Text(s, "EtqEmpresa"));
+        if (s.Number == 10 || s.Number == 11) folhas.push_back(Text(s, s.Number == 10 ? "Etiqueta5" : "Etiqueta5FV"));
+        if (s.Number == 20) linhas.push_back(Text(s, "EtqEmpresaLinha"));
+        // The header shows the folio once: no folio label in section 1.
+        if (s.Number == 1) {
+          EXPECT_EQ(Text(s, "EtqFolha"), "<absent>");
+        }
+      }
+    EXPECT_EQ(folhas, c.Folhas);
+    if (c.PaginaPorEmpresa) {
+      EXPECT_EQ(cabecalhos, nomes);
+      EXPECT_TRUE(linhas.empty());
+      // Each page holds one company's two abbreviations.
+      for (const TPrintPage& pg : r.Log.Pages) {
+        int n = 0;
+        for (const TPrintSection& s : pg.Sections) n += s.Number == 19;
+        EXPECT_EQ(n, 2) << "page " << pg.Index;
+      }
+    } else {
+      EXPECT_EQ(cabecalhos, (std::vector<std::string>{nomes[0]}));
+      EXPECT_EQ(linhas, (std::vector<std::string>{"Empresa: 0002 - Beta Comércio S.A.",
+                                                  "Empresa: 0003 - Gama Serviços Ltda"}));
+    }
+    // The page header is no taller than its definition: the column titles
+    // follow right under it (no blank band).
+    ASSERT_FALSE(r.Log.Pages.empty());
+    const TPrintPage& pg = r.Log.Pages[0];
+    ASSERT_GE(pg.Sections.size(), 2u);
+    EXPECT_EQ(pg.Sections[0].Number, 1);
+    EXPECT_EQ(pg.Sections[1].Top, pg.Sections[0].Height);
+    EXPECT_LE(pg.Sections[0].Height, 100);
+  }
 }
 
 TEST_F(CatalogueBooks, AbbreviationsBandNoticeOnlyForPrinting) {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "db/demo_generator.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -177,6 +178,10 @@ TEST_F(StandardChart, FiltersByPrefixAndSyntheticAccounts) {
       {{{"pClassifConta", "1'"}}, {}},
       {{{"pClassifConta", "' or '1'='1"}}, {}},
       {{{"pClassifConta", "9"}}, {}},
+      // "_" and "%" are characters of the prefix, not wildcards.
+      {{{"pClassifConta", "1_1"}}, {}},
+      {{{"pClassifConta", "%"}}, {}},
+      {{{"pClassifConta", "1.%"}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Params[0].second);
@@ -231,33 +236,56 @@ protected:
   }
 };
 
-TEST_F(CompanyChart, CompaniesFollowOnTheSamePageUnderTheFirstHeader) {
+// Individual printing (the default) makes each company's chart a book of
+// its own: it starts on its own page under its own header. Without it the
+// charts share pages and a heading line names each new company.
+TEST_F(CompanyChart, CompaniesStartTheirOwnPagesOrFollowUnderAHeadingLine) {
   TPrintResult r = P({});
   EXPECT_EQ(r.Log.Version, "[versao: 1.1.14.0]");
-  ASSERT_EQ(r.Log.Pages.size(), 1u);
-  EXPECT_EQ(All(r.Log, 8, "EtqConta"),
-            (std::vector<std::string>{"1     ATIVO", "1.1     Caixa", "2     PASSIVO", "2.1     Fornecedores",
-                                      "2     PASSIVO", "2.5     Empréstimos", "3     RESULTADO"}));
+  EXPECT_EQ(ByPage(r.Log, 8, "EtqConta"),
+            (std::vector<std::vector<std::string>>{{"1     ATIVO", "1.1     Caixa", "2     PASSIVO", "2.1     Fornecedores"},
+                                                   {"2     PASSIVO", "2.5     Empréstimos"},
+                                                   {"3     RESULTADO"}}));
   EXPECT_EQ(All(r.Log, 8, "EtqBalanco"), (std::vector<std::string>{"Sim", "Sim", "Sim", "Não", "Sim", "Sim", "Não"}));
+  ASSERT_EQ(r.Log.Pages.size(), 3u);
+  const std::vector<std::string> nomes = {"Alfa Indústria Ltda", "Beta Comércio S.A.", "Gama Serviços Ltda"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Text(r.Log.Pages[i].Sections.at(0), "EtqEmpresa"), nomes[i]);
+    EXPECT_EQ(Text(r.Log.Pages[i].Sections.at(0), "EtqFolha"), "Folha: 000" + std::to_string(i + 1));
+  }
+  EXPECT_TRUE(All(r.Log, 12, "EtqEmpresaLinha").empty());
   const TPrintSection& h = r.Log.Pages[0].Sections.at(0);
-  EXPECT_EQ(Text(h, "EtqEmpresa"), "Alfa Indústria Ltda");
   EXPECT_EQ(Text(h, "EtqInscricao"), "CNPJ: 11.222.333/0001-81");
   EXPECT_EQ(Text(h, "EtqTitulo"), "Plano de Contas da Empresa");
-  EXPECT_EQ(Text(h, "EtqFolha"), "Folha: 0001");
   EXPECT_EQ(Text(h, "EtqLivro"), "");
   EXPECT_EQ(Text(h, "EtqEmissao"), "Emissão: 13/12/2026");
+
+  TPrintResult juntas = P({{"pImpressaoIndividual", "0"}});
+  ASSERT_EQ(juntas.Log.Pages.size(), 1u);
+  EXPECT_EQ(Sections(juntas.Log), (std::vector<std::vector<int>>{{8, 8, 8, 8, 12, 8, 8, 12, 8}}));
+  EXPECT_EQ(All(juntas.Log, 12, "EtqEmpresaLinha"),
+            (std::vector<std::string>{"Empresa: 0002 - Beta Comércio S.A.", "Empresa: 0003 - Gama Serviços Ltda"}));
 }
 
 TEST_F(CompanyChart, GroupBreakRunsAcrossCompaniesWithoutPageRestart) {
-  // Company 1's last group "2" and company 2's first group "2" share a page;
-  // company 2's "2" and company 3's "3" do not.
-  TPrintResult r = P({{"pQuebraGrupo", "1"}});
+  // Without individual printing company 1's last group "2" and company 2's
+  // first group "2" share a page; company 2's "2" and company 3's "3" do not.
+  TPrintResult r = P({{"pQuebraGrupo", "1"}, {"pImpressaoIndividual", "0"}});
   EXPECT_EQ(ByPage(r.Log, 8, "Step_1.CONTACTB"),
             (std::vector<std::vector<std::string>>{{"10", "11"}, {"20", "21", "20", "25"}, {"30"}}));
   ASSERT_EQ(r.Log.Pages.size(), 3u);
   EXPECT_EQ(r.Log.Pages[2].PageNo, 3);
   EXPECT_EQ(Text(r.Log.Pages[1].Sections.at(0), "EtqEmpresa"), "Alfa Indústria Ltda");
   EXPECT_EQ(Text(r.Log.Pages[2].Sections.at(0), "EtqEmpresa"), "Gama Serviços Ltda");
+  // With book and folio every company's chart opens a page under its own
+  // header and the next folio.
+  TPrintResult livro = P({{"pInclLivroFol", "1"}, {"pImpressaoIndividual", "0"}, {"pCodigoEmpresa", "0"}});
+  ASSERT_EQ(livro.Log.Pages.size(), 3u);
+  const std::vector<std::string> nomes = {"Alfa Indústria Ltda", "Beta Comércio S.A.", "Gama Serviços Ltda"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Text(livro.Log.Pages[i].Sections.at(0), "EtqEmpresa"), nomes[i]);
+    EXPECT_EQ(Text(livro.Log.Pages[i].Sections.at(0), "EtqFolha"), "Folha: 000" + std::to_string(i + 2));
+  }
 }
 
 TEST_F(CompanyChart, BookAndFolioNumbering) {
@@ -387,6 +415,40 @@ TEST_F(PersonGroups, OrderingIsMappedToTheMemberQuerysColumns) {
     SCOPED_TRACE(c.Ordem);
     TPrintResult r = P({{"pListaClienteFornec", "0"}, {"pCodigoGruPessoa", "1"}, {"pOrdenarLista", c.Ordem}});
     EXPECT_EQ(All(r.Log, 12, "EtqCodigoPessoa"), c.Codigos);
+  }
+}
+
+// Names print in the reader's order (base letter, then accent, then case),
+// whatever the database's own text order: "Aços" before "Auto", "avião"
+// before "Ávila" before "Azul". The same on PostgreSQL.
+TEST(PersonGroupsOrder, MembersPrintInTheReadersOrderOnEveryDatabase) {
+  const char* dados = R"SQL(
+insert into GRUPESSOA (CODIGOGRUPESSOA, DESCRGRUPESSOA) values (1, 'Grupo');
+insert into PESSOA (CODIGOPESSOA, NOMEPESSOA) values
+  (1, 'Auto Peças Ltda'), (2, 'Aços Brasil S.A.'), (3, 'Azul Ltda'), (4, 'Ávila Comércio'), (5, 'avião Ltda'),
+  (6, 'Zeta'), (7, 'Éden');
+insert into GRUPESSOACONTACTB (CODIGOGRUPESSOA, CODIGOPESSOA) values (1, 1), (1, 2), (1, 3), (1, 4), (1, 5), (1, 6), (1, 7);
+)SQL";
+  const std::vector<std::string> esperado = {"Aços Brasil S.A.", "Auto Peças Ltda", "avião Ltda", "Ávila Comércio",
+                                             "Azul Ltda", "Éden", "Zeta"};
+  std::vector<std::string> reverso(esperado.rbegin(), esperado.rend());
+  FixtureDb db({dados});
+  std::vector<std::string> bases = {db.Path};
+  std::unique_ptr<PgSchema> pg;
+  if (PgSchema::Available()) {
+    pg = std::make_unique<PgSchema>("nrwordem");
+    auto conn = OpenConnection(pg->Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(dados);
+    bases.push_back(pg->Uri());
+  }
+  for (const std::string& base : bases) {
+    SCOPED_TRACE(base);
+    for (const auto& [ordem, nomes] : {std::pair{"NOMEPESSOA", esperado}, std::pair{"NOMEPESSOA desc", reverso}}) {
+      TPrintResult r = PrintModule("nRptPersonGroups", base,
+                                   {{"pListaClienteFornec", "0"}, {"pCodigoGruPessoa", "1"}, {"pOrdenarLista", ordem}});
+      EXPECT_EQ(All(r.Log, 12, "EtqNomePessoa"), nomes) << ordem;
+    }
   }
 }
 

@@ -155,7 +155,8 @@ TEST_F(CostCenters, CancelStopsAfterTheReportingRowWithoutAnotherPageEnd) {
 }
 
 TEST_F(CostCenters, EmptySelectionPrintsNothing) {
-  for (const char* prefix : {"9", "1'", "'%", "x' or '1'='1"}) {
+  // "%" and "_" are characters of the prefix, not wildcards.
+  for (const char* prefix : {"9", "1'", "'%", "x' or '1'='1", "%", "1_01", "1.%"}) {
     SCOPED_TRACE(prefix);
     TPrintResult r = Print({{"pClassifCentro", prefix}});
     EXPECT_TRUE(r.Log.Pages.empty());

@@ -630,11 +630,16 @@ TEST(EngineWrap, LinesFitAreFullAndLoseNothing) {
           EXPECT_LE(TnrwReport::TextWidth(l, font), width) << text << " @" << width << ": " << l;
         }
         joined += l;
-        // Greedy: the next line's first word would not have fitted here.
+        // Every line fits the text output's columns too (one per 6 units).
+        EXPECT_LE(Utf8Length(l), std::max(1, width / 6)) << l;
+        // Greedy: the next line's first word would not have fitted here, by
+        // the font's measure or by the text output's columns.
         if (i + 1 < lines.size()) {
           std::string next = lines[i + 1];
           std::string first = next.substr(0, next.find(' '));
-          EXPECT_GT(TnrwReport::TextWidth(l + " " + first, font), width) << l << " | " << first;
+          const std::string junto = l + " " + first;
+          EXPECT_TRUE(TnrwReport::TextWidth(junto, font) > width || Utf8Length(junto) > std::max(1, width / 6))
+              << l << " | " << first;
         }
       }
       EXPECT_EQ(NoBlanks(joined), NoBlanks(text)) << width;

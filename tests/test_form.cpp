@@ -601,7 +601,9 @@ TEST(FormCli, ScriptShowsTheEditorsAfterEachStepAndPrintsFromTheForm) {
       for (const auto& o : sec["objects"])
         if (o["name"] == "EtqNomePessoa") nomes.push_back(o["text"]);
   ASSERT_GT(nomes.size(), 2u);
-  EXPECT_TRUE(std::is_sorted(nomes.rbegin(), nomes.rend()));
+  // In the reader's order of names (accents after their base letter).
+  EXPECT_TRUE(std::is_sorted(nomes.rbegin(), nomes.rend(),
+                             [](const std::string& a, const std::string& b) { return AnsiCompareStr(a, b) < 0; }));
 }
 
 TEST(FormCli, ActionsOnTheCommandLineAndTheirErrors) {

@@ -151,7 +151,8 @@ TEST(FilterIntervalTest, AppendFlagSeveralFieldsAndEmpty) {
 }
 
 TEST(FilterIntervalTest, TextIsQuoted) {
-  EXPECT_EQ(Nutilinclusao::FilterInterval({"T"}, "A-C,X", {2}, false, 0), "(T between 'A' and 'C' or T = 'X')");
+  EXPECT_EQ(Nutilinclusao::FilterInterval({"T"}, "A-C,X", {2}, false, 0),
+            "((T >= 'A' and (T <= 'C' or substr(T, 1, 1) = 'C')) or T = 'X')");
   EXPECT_EQ(Nutilinclusao::FilterInterval({"T"}, "O'Brien", {2}, false, 0), "(T = 'O''Brien')");
   EXPECT_EQ(Nutilinclusao::FilterInterval({"T"}, "x' or '1'='1", {2}, false, 0), "(T = 'x'' or ''1''=''1')");
 }

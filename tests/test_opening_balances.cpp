@@ -420,6 +420,16 @@ TEST_F(OpeningBalancesMgmt, CancelStopsWithoutTotalsAndEmptySelectionPrintsNothi
                                                          "L|201 Fornecedores 1.01 D= C=150,00"}));
   TPrintResult none = Print({{"pCodigoEmpresa", "9"}});
   EXPECT_TRUE(none.Log.Pages.empty());
+  // An empty selection is looked at before the parameters: blank or bad
+  // layout parameters end nothing when there is nothing to list.
+  for (const char* p : {"pQuebra", "poStep_1"})
+    for (const char* v : {"", "x"}) {
+      SCOPED_TRACE(std::string(p) + "=" + v);
+      TPrintResult vazio;
+      EXPECT_EQ(ErrorOf([&] { vazio = Print({{"pCodigoEmpresa", "9"}, {p, v}}); }), "<no error>");
+      EXPECT_TRUE(vazio.Log.Pages.empty());
+      EXPECT_TRUE(vazio.Log.Messages.empty());
+    }
 }
 
 TEST(OpeningBalancesMgmtPages, LaterPagesKeepTheColumnTitleAndTheCompany) {

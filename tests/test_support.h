@@ -1,7 +1,9 @@
 // Helpers shared by the tests: paths of the build tree, running nrw, and
 // small fixture databases built from the real schema.
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +233,135 @@ inline std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, in
       const bool vertical = a.Top < b.Top + altB && b.Top < a.Top + altA;
       if (horizontal && vertical) out.push_back(faixa(a) + " x " + faixa(b));
     }
+  return out;
+}
+
+// ---- the layout guard -------------------------------------------------------
+//
+// Where a text lands in each output, as the renderers draw it: every line of a
+// visible label or memo (lines split at "\n") is a piece with its span on the
+// page (PDF: left edge to left edge + the font's measure, placed by the
+// object's alignment; lines one font line apart) and its columns in the text
+// output (one column per kTextColumnUnits units, placed as the text renderer
+// places it; lines one text row, 14 units, apart).
+struct TLayoutPiece {
+  const nrw::TPrintObject* Object = nullptr;
+  int Line = 0;
+  double Top = 0, Bottom = 0;     // page
+  double X0 = 0, X1 = 0;          // page
+  int RowTop = 0;                 // text output, in units
+  int C0 = 0, C1 = 0;             // text output columns [C0, C1)
+  std::string Text;
+};
+
+inline std::vector<std::string> LayoutLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+// Faults of one printed section: a text that does not fit its box by the
+// font's measure (the PDF clips it) or by its characters (the text output
+// clips it to the columns its box covers), two texts whose boxes overlap, or
+// whose drawn texts overlap in either output or touch in the text output (a
+// closing parenthesis beside its amount excepted), a text line below the
+// section's bottom in the PDF (it would run into the next section). Each
+// fault names the section and objects.
+inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s) {
+  constexpr int kCol = nrw::kTextColumnUnits, kRow = 14;
+  std::vector<std::string> out;
+  std::vector<TLayoutPiece> pieces;
+  const std::string sec = "section " + std::to_string(s.Number) + ": ";
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (!o.Visible || (o.Kind != "label" && o.Kind != "memo")) continue;
+    if (o.Text.find_first_not_of(" \n") == std::string::npos) continue;
+    const std::vector<std::string> lines = LayoutLines(o.Text);
+    const double lh = nrw::FontLineHeight(o.Font);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string l = lines[i];
+      l.erase(l.find_last_not_of(' ') + 1);
+      if (l.empty()) continue;
+      const double w = nrw::MeasureTextWidth(l, o.Font);
+      const int len = nrw::Utf8Length(l);
+      const std::string what = sec + o.Name + " \"" + l + "\"";
+      TLayoutPiece p;
+      p.Object = &o;
+      p.Text = l;
+      p.Line = int(i);
+      p.Top = o.Top + lh * double(i);
+      p.Bottom = p.Top + lh;
+      p.RowTop = o.Top + int(i) * kRow;
+      const int left = std::max(0, o.Left) / kCol, right = std::max(0, o.Left + o.Width) / kCol;
+      if (o.Width > 0) {
+        if (w > o.Width + 0.01)
+          out.push_back(what + " is " + std::to_string(int(std::ceil(w))) + " units wide in a box of " +
+                        std::to_string(o.Width));
+        // The columns the text renderer keeps: from left / 6 up to the column
+        // the right edge reaches into (a left-aligned text), or up to the
+        // right edge's column (right-aligned and centred texts start from it).
+        const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
+        const int room = std::max(1, (o.Alignment == nrw::taLeftJustify ? clipRight : right) - left);
+        if (len > room)
+          out.push_back(what + " has " + std::to_string(len) + " characters in a box of " + std::to_string(room) +
+                        " columns");
+        const double x0 = o.Alignment == nrw::taRightJustify ? o.Left + o.Width - w
+                          : o.Alignment == nrw::taCenter     ? o.Left + (o.Width - w) / 2
+                                                             : o.Left;
+        p.X0 = std::max<double>(x0, o.Left);
+        p.X1 = std::min<double>(x0 + w, o.Left + o.Width);
+        const int c0 = o.Alignment == nrw::taRightJustify ? right - len
+                       : o.Alignment == nrw::taCenter     ? left + (right - left - len) / 2
+                                                          : left;
+        p.C0 = std::max(c0, left);
+        p.C1 = std::min(c0 + len, std::max(left + 1, clipRight));
+      } else {
+        p.X0 = o.Left;
+        p.X1 = o.Left + w;
+        p.C0 = left;
+        p.C1 = left + len;
+      }
+      if (s.Height > 0 && p.Bottom > s.Height + lh / 2)
+        out.push_back(what + " reaches " + std::to_string(int(p.Bottom)) + " below the section's height " +
+                      std::to_string(s.Height));
+      pieces.push_back(p);
+    }
+  }
+  for (const std::string& o : OverlappingTexts(s)) out.push_back(sec + "boxes overlap: " + o);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+      const TLayoutPiece &a = pieces[i], &b = pieces[j];
+      if (a.Object == b.Object) continue;
+      const std::string both = sec + a.Object->Name + " x " + b.Object->Name;
+      if (a.Top < b.Bottom - 0.5 && b.Top < a.Bottom - 0.5 && a.X0 < b.X1 && b.X0 < a.X1)
+        out.push_back(both + " overlap on the page");
+      // The text output keeps at least one blank column between two texts of
+      // a row; a parenthesis closing an amount is meant to touch it.
+      const bool parentese = a.Text == ")" || b.Text == ")";
+      const int folga = parentese ? 0 : 1;
+      if (std::abs(a.RowTop - b.RowTop) <= kRow / 2 && a.C0 < b.C1 + folga && b.C0 < a.C1 + folga)
+        out.push_back(both + " touch in the text output (columns " + std::to_string(a.C0) + "-" +
+                      std::to_string(a.C1) + ", " + std::to_string(b.C0) + "-" + std::to_string(b.C1) + ")");
+    }
+  return out;
+}
+
+// Every fault of a print log, each prefixed with its page; at most `limit`.
+inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20) {
+  std::vector<std::string> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections)
+      for (const std::string& f : SectionLayoutFaults(s)) {
+        if (out.size() >= limit) return out;
+        out.push_back("page " + std::to_string(p.Index) + " " + f);
+      }
   return out;
 }
 

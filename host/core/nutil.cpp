@@ -270,7 +270,8 @@ std::string IntervalDate(const std::string& part, const std::string& entry) {
 }  // namespace
 
 // Kinds: 1 numeric (integers), 2 text, 3 dates ("dd/mm/yyyy" or ISO);
-// any other kind is taken as numeric. A reversed range ("5-3") is put in
+// any other kind is taken as numeric. A text range runs from its lower bound
+// to every text that begins with its upper bound. A reversed range ("5-3") is put in
 // order. The last integer argument has no effect on the condition.
 std::string FilterInterval(const std::vector<std::string>& fields, const std::string& interval,
                            const std::vector<int>& kinds, bool appendFlag, int) {
@@ -299,7 +300,11 @@ std::string FilterInterval(const std::vector<std::string>& fields, const std::st
       if (kind == 2) {
         std::string a = e.from, b = e.to;
         if (e.range && b < a) std::swap(a, b);
-        term = e.range ? field + " between " + QuotedStr(a) + " and " + QuotedStr(b) : field + " = " + QuotedStr(a);
+        // The upper bound of a text range takes every text that begins with
+        // it: "A-N" holds "NF" and "N/" (which sort after "N").
+        term = e.range ? "(" + field + " >= " + QuotedStr(a) + " and (" + field + " <= " + QuotedStr(b) + " or substr(" +
+                             field + ", 1, " + std::to_string(Utf8Length(b)) + ") = " + QuotedStr(b) + "))"
+                       : field + " = " + QuotedStr(a);
         if (e.text.find('\0') != std::string::npos) throw EConvertError(IntervalError(e.text));
       } else if (kind == 3) {
         // An ISO date has "-" in it: a whole entry that reads as a date is one value.

@@ -34,7 +34,8 @@ std::string RepeatChar(const std::string& ch, int count);
 namespace Nutilinclusao {
 // SQL condition from an interval the user typed: single codes and ranges
 // separated by "," or ";" ("1,3-5,8"; "A-C" for text). `kinds` per field:
-// 1 numeric, 2 text. With several fields the condition applies to each field
+// 1 numeric, 2 text (a range "A-N" takes every text from "A" up to "N"
+// and every text that begins with "N"). With several fields the condition applies to each field
 // alike, joined by "or". With `appendFlag` the text begins with " and ".
 // Values are checked (numbers must be numbers) and quoted, so the user's text
 // can never change the statement: a bad entry raises EConvertError.

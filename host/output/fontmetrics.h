@@ -13,4 +13,11 @@ double MeasureTextWidth(const std::string& text, const TPrintFont& font);
 // Height of one line of the font in report units (ascent + descent + leading).
 double FontLineHeight(const TPrintFont& font);
 
+// The text output gives every character a column of this many report units:
+// a text fits an object there when it has at most Width / kTextColumnUnits
+// characters. The engine wraps to it as well as to the font's measure.
+constexpr int kTextColumnUnits = 6;
+// Characters a box `width` units wide holds in the text output (at least one).
+inline int TextColumnsFor(int width) { return width / kTextColumnUnits > 1 ? width / kTextColumnUnits : 1; }
+
 }  // namespace nrw

@@ -34,12 +34,13 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/output/fontmetrics.h"
 #include "host/output/renderer.h"
 
 namespace nrw {
 namespace {
 
-constexpr int kUnitsPerColumn = 6;
+constexpr int kUnitsPerColumn = kTextColumnUnits;
 constexpr int kUnitsPerRow = 14;
 
 // One text line as characters (UTF-8 sequences), so that columns count characters.

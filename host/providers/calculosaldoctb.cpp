@@ -126,7 +126,8 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
 //     accounts, not the entries.
 bool TCalculo::Pares() const {
   return C.PorFilial || !Trim(C.CodigoEstab).empty() || !Trim(C.CodigoHistCtb).empty() ||
-         !CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() || C.TipoSaldoCtb == 1 ||
+         !CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() ||
+         !CondicaoOrigensExcluidas(C.ExcluirOrigemLcto, "X", nullptr, nullptr).empty() || C.TipoSaldoCtb == 1 ||
          (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
 }
 
@@ -273,6 +274,9 @@ void TCalculo::LerImplantados() {
       if (SameText(Trim(StringReplaceAll(o, "'", "")), "SI")) comSI = true;
     if (!comSI) return;
   }
+  bool semImplantados = false;
+  CondicaoOrigensExcluidas(C.ExcluirOrigemLcto, "X", nullptr, &semImplantados);
+  if (semImplantados) return;
   const bool moeda = R.Modo == TnModoValor::Conversao || R.Modo == TnModoValor::Funcional;
   std::string sql = "select S.CODIGOESTAB, S.CONTACTB, S.DATASALDO, S.CODIGOMOEDA, S.VALORSALDO, S.NATUREZASALDO "
                     "from SALDOIMPLANTADO S where S.CODIGOEMPRESA = :pCodigoEmpresa and S.CODIGOMOEDA in (0, " +
@@ -332,7 +336,9 @@ void TCalculo::LerImplantados() {
 
 bool TCalculo::PodeUsarArmazenado() const {
   if (!C.UsarSaldoArmazenado || Funcional()) return false;
-  if (!Trim(C.CodigoHistCtb).empty() || !Trim(C.FiltroOrigemLcto).empty() || C.TipoSaldoCtb == 1) return false;
+  if (!Trim(C.CodigoHistCtb).empty() || !Trim(C.FiltroOrigemLcto).empty() || !Trim(C.ExcluirOrigemLcto).empty() ||
+      C.TipoSaldoCtb == 1)
+    return false;
   // The application's filter leaves out entries that the stored sums hold.
   if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && Filtro.DataInicial < DateOf(C.DataInicial)) return false;
   return true;
@@ -520,6 +526,26 @@ std::string CondicaoOrigens(const std::string& filtro, const std::string& coluna
   return " and upper(" + coluna + ") in (" + lista + ")";
 }
 
+std::string CondicaoOrigensExcluidas(const std::string& filtro, const std::string& coluna, bool* excluiZeramento,
+                                     bool* excluiImplantados) {
+  std::vector<std::string> codigos;
+  bool zz = false, si = false;
+  for (std::string c : Nutil::StrToStrArray(StringReplaceAll(filtro, ",", ";"), ";")) {
+    c = AnsiUpperCase(Trim(c));
+    if (c.size() >= 2 && c.front() == '\'' && c.back() == '\'') c = Trim(c.substr(1, c.size() - 2));
+    if (c.empty()) continue;
+    if (c == "ZZ") zz = true;
+    else if (c == "SI") si = true;
+    else if (std::find(codigos.begin(), codigos.end(), c) == codigos.end()) codigos.push_back(c);
+  }
+  if (excluiZeramento) *excluiZeramento = zz;
+  if (excluiImplantados) *excluiImplantados = si;
+  if (codigos.empty()) return "";
+  std::string lista;
+  for (const std::string& c : codigos) lista += (lista.empty() ? "" : ", ") + Nutil::ValorParaSQL(Variant(c), ftString);
+  return " and upper(coalesce(" + coluna + ", '')) not in (" + lista + ")";
+}
+
 std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& col, bool zeramento) {
   std::string s;
   s += Intervalo(col.Estab, cfg.CodigoEstab, "pCodigoEstab");
@@ -528,14 +554,18 @@ std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& c
   if (cfg.ConsiderarFiltroLctoCtb)
     s += Nctbsfuncoes_u::CondicaoFiltroLctoCtb(Nctbsfuncoes_u::LerFiltroLctoCtb(), col.Data, col.Origem);
   // The zeroing entries carry origins of their own: "ZZ" takes them whole.
-  if (!zeramento) s += CondicaoOrigens(cfg.FiltroOrigemLcto, col.Origem, nullptr);
+  if (!zeramento) {
+    s += CondicaoOrigens(cfg.FiltroOrigemLcto, col.Origem, nullptr);
+    s += CondicaoOrigensExcluidas(cfg.ExcluirOrigemLcto, col.Origem, nullptr, nullptr);
+  }
   return s;
 }
 
 bool IncluiZeramento(const TnConfigSaldo& cfg) {
-  bool inclui = true;
+  bool inclui = true, exclui = false;
   CondicaoOrigens(cfg.FiltroOrigemLcto, "X", &inclui);
-  return inclui;
+  CondicaoOrigensExcluidas(cfg.ExcluirOrigemLcto, "X", &exclui, nullptr);
+  return inclui && !exclui;
 }
 
 TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
@@ -585,6 +615,7 @@ TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p) {
     throw Exception(Format(Zhconsts::nCtbSDPPeriodoInvalido, {Variant(DateToStr(ini.Valor)), Variant(DateToStr(fim.Valor))}));
   cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstab");
   cfg.FiltroOrigemLcto = P::Texto(p, "pFiltroOrigemLcto");
+  cfg.ExcluirOrigemLcto = P::Texto(p, "pFiltroOrigemLctoExc");
   cfg.ConsiderarFiltroLctoCtb = P::Flag(p, "pConsiderarFiltroLctoCtb", true);
   cfg.TipoSaldoCtb = P::Inteiro(p, "pTipoSaldoCtb", 0);
   cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);

@@ -59,6 +59,8 @@ struct TnConfigSaldo {
   std::string CodigoEstab;         // branch interval text ("" = all)
   std::string CodigoHistCtb;       // history interval text ("" = all)
   std::string FiltroOrigemLcto;    // origins to include, ";"-separated ("ZZ" = zeroing entries); "" = all
+  std::string ExcluirOrigemLcto;   // origins to leave out, ";"-separated ("SI" = opening balances,
+                                   // "ZZ" = zeroing entries); entries of any other origin still count
   bool ConsiderarFiltroLctoCtb = true;  // apply the application's entry filter
   int TipoSaldoCtb = 0;            // 0 corporate; 1 fiscal: IFRS adjustments (origin "AI") left out
   int CodigoMoeda = 0;             // 0 or 1: reais
@@ -131,7 +133,7 @@ struct TnColunasLcto {
 // The conditions (each beginning with " and ") that admit an entry under the
 // configuration: branch and history intervals, fiscal balance kind, the
 // application's entry filter and, unless `zeramento` (the zeroing entries,
-// which "ZZ" takes whole), the origin inclusion. Host-formatted literals only.
+// which "ZZ" takes whole), the origin inclusion and exclusion. Host-formatted literals only.
 std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& col, bool zeramento);
 // True when the configuration's origin text admits the zeroing entries.
 bool IncluiZeramento(const TnConfigSaldo& cfg);
@@ -139,6 +141,12 @@ bool IncluiZeramento(const TnConfigSaldo& cfg);
 // The SQL condition of an origin-inclusion text on a column ("" when the
 // text lists no entry origin), and whether it asks for the zeroing entries.
 std::string CondicaoOrigens(const std::string& filtro, const std::string& coluna, bool* incluiZeramento);
+// The SQL condition of an origin-exclusion text on a column: entries whose
+// origin is listed are left out, entries without an origin stay ("" when the
+// text lists no entry origin). `excluiZeramento` and `excluiImplantados` tell
+// whether "ZZ" (the zeroing entries) and "SI" (the opening balances) are listed.
+std::string CondicaoOrigensExcluidas(const std::string& filtro, const std::string& coluna, bool* excluiZeramento,
+                                     bool* excluiImplantados);
 
 // Amount text of a balance by the "D"/"C" convention of the group nature:
 // debit-positive cents -> ("1.234,56D", "") or ("", "1.234,56C"); a zero

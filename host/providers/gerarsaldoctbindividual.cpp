@@ -38,6 +38,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pClassifConta", ""},
       {"pCodigoHistCtb", ""},
       {"pFiltroOrigemLcto", ""},
+      {"pFiltroOrigemLctoExc", ""},
       {"pConsiderarFiltroLctoCtb", "1"},
       {"pTipoSaldoCtb", "0"},
       {"pCodigoMoeda", "0"},

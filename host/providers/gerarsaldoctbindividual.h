@@ -17,6 +17,10 @@
 //   pFiltroOrigemLcto           ""          entry origins to include, ";"-separated ("AI",
 //                                           "LM;FP;"); "ZZ" includes the zeroing entries of the
 //                                           functional currency; "" = every origin
+//   pFiltroOrigemLctoExc        ""          entry origins to leave out, ";"-separated ("AI"); "SI"
+//                                           leaves out the opening balances, "ZZ" the zeroing
+//                                           entries; entries of every other origin, listed in
+//                                           ORIGEMLCTOCTB or not, still count
 //   pConsiderarFiltroLctoCtb    "1"         apply the application's entry filter
 //   pTipoSaldoCtb               "0"         0 corporate; 1 fiscal (IFRS adjustments, origin "AI", left out)
 //   pCodigoMoeda                "0"         0 or 1 = reais; the company's functional currency =

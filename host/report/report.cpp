@@ -16,6 +16,10 @@
 //      its header takes the section anyway, so a section taller than a page
 //      is placed (and overflows) instead of looping on new pages;
 //   4. n's objects are resolved with the current values and added to the page;
+//      a section whose texts run to more lines than their boxes hold (word
+//      wrap, memo lines) grows to hold them and the objects under such a
+//      text move down with it (see HeightWithText), the fit test of step 3
+//      included;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
 // section's height, so GetSections(1)->Height is the same value; a change made
@@ -52,7 +56,7 @@
 //     into it nor texts set while running, so user data with brackets prints
 //     unchanged.
 //   With WordWrap the text is broken into lines that fit the object's width
-//   in its font (see WrapText).
+//   in its font and in the text output's columns (see WrapText).
 //
 // Recursion. Handlers may print sections from their events; a chain of more
 // than 64 nested section prints (a handler that keeps printing itself or
@@ -121,15 +125,21 @@ std::string Join(const std::vector<std::string>& lines, const char* sep) {
   return out;
 }
 
-// Greedy line breaking of one paragraph (no "\n" inside). Lines break at
+// Greedy line breaking of one paragraph (no "\n" inside). A line fits when
+// it is no wider than the width in the font and has no more characters than
+// the text output's columns give the width (TextColumnsFor), so the page and
+// the text output show the same whole lines. Lines break at
 // blanks (the blanks at a break are dropped; blanks inside a line and at the
 // start of the paragraph are kept); a word wider than the line is cut by
 // characters.
 class TWrapper {
 public:
-  TWrapper(double width, TPrintFont font) : FWidth(width), FFont(std::move(font)) {}
+  TWrapper(double width, TPrintFont font)
+      : FWidth(width), FColumns(TextColumnsFor(int(width))), FFont(std::move(font)) {}
 
-  bool Fits(const std::string& s) const { return MeasureTextWidth(s, FFont) <= FWidth + 0.01; }
+  bool Fits(const std::string& s) const {
+    return Utf8Length(s) <= FColumns && MeasureTextWidth(s, FFont) <= FWidth + 0.01;
+  }
 
   void Paragraph(const std::string& para, std::vector<std::string>& out) const {
     if (FWidth <= 0 || Fits(para)) {
@@ -207,6 +217,7 @@ private:
   }
 
   double FWidth;
+  int FColumns;
   TPrintFont FFont;
 };
 
@@ -270,6 +281,8 @@ struct TnrwReport::Impl {
   std::string TokenValue(const std::string& token) const;
   std::string ExpandCaption(const std::string& text) const;
   std::vector<TPrintObject> ResolveObjects(int n) const;
+  bool MayGrow(int n) const;
+  static int HeightWithText(std::vector<TPrintObject>& objects, int height);
 };
 
 TnrwReport::TnrwReport(TReportDefinition def)
@@ -401,7 +414,11 @@ void TnrwReport::RepPrintSection(int n) {
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
-    const int h = std::max(0, sec->Height);
+    int h = std::max(0, sec->Height);
+    if (P->MayGrow(n)) {
+      std::vector<TPrintObject> objetos = P->ResolveObjects(n);
+      h = Impl::HeightWithText(objetos, h);
+    }
     const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
     const bool needNew =
         !P->PageOpen ||
@@ -499,9 +516,9 @@ void TnrwReport::Impl::PlaceSection(int n) {
   ps.Number = n;
   ps.Name = sec->Name;
   ps.Top = Cursor;
-  ps.Height = std::max(0, sec->Height);
   ps.BackColor = sec->BackColor;
   ps.Objects = ResolveObjects(n);
+  ps.Height = MayGrow(n) ? HeightWithText(ps.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
   Cursor += ps.Height;
   TPrintPage& page = R->FLog.Pages.back();
   page.Sections.push_back(std::move(ps));
@@ -554,7 +571,20 @@ void TnrwReport::RefreshLastInstance(int n) {
   if (FLog.Pages.empty()) return;
   auto it = P->LastInstance.find(n);
   if (it == P->LastInstance.end()) return;
-  FLog.Pages.back().Sections.at(it->second).Objects = P->ResolveObjects(n);
+  TPrintPage& page = FLog.Pages.back();
+  TPrintSection& sec = page.Sections.at(it->second);
+  sec.Objects = P->ResolveObjects(n);
+  // Texts of more lines than before make the instance taller: the sections
+  // placed under it on the page move down with it.
+  TnpqSection* def = GetSections(n);
+  if (!def || !P->MayGrow(n)) return;
+  const int altura = Impl::HeightWithText(sec.Objects, std::max(0, def->Height));
+  const int delta = altura - sec.Height;
+  if (delta <= 0) return;
+  sec.Height = altura;
+  for (std::size_t i = it->second + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
+  P->Cursor += delta;
+  if (P->BodyStart >= sec.Top + altura - delta) P->BodyStart += delta;
 }
 
 int TnrwReport::GetSectionTop(int n) const {
@@ -686,6 +716,62 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
   return out;
 }
 
+// ---- sections that grow with their texts ---------------------------------------
+
+// A section whose labels may hold more than one line: word-wrapped labels and
+// labels given lines or a caption with line breaks while running.
+bool TnrwReport::Impl::MayGrow(int n) const {
+  auto so = SectionObjects.find(n);
+  if (so == SectionObjects.end()) return false;
+  for (const TnpqObject* o : so->second)
+    if (auto* l = dynamic_cast<const TnpqLabel*>(o))
+      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || l->Caption.find('\n') != std::string::npos))
+        return true;
+  return false;
+}
+
+// The height a section instance takes, laid out for texts of several lines:
+// a text whose lines reach below its box grows the box (one line is at least
+// a row of the text output), the objects that start below the box move down
+// by as much, and the section grows so that the room the definition left
+// under each object stays under it. Objects beside a grown text keep their
+// places. Without such texts the objects and the height stay as defined.
+int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int height) {
+  constexpr double kTextRow = 14;  // a line of the text output
+  struct TCrescimento {
+    int Fundo;   // the box's bottom as defined
+    int Desvio;  // how far the box moved down
+    int Cresce;  // how much taller it became
+  };
+  std::vector<TCrescimento> crescidos;
+  std::vector<std::size_t> ordem(objects.size());
+  for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) { return objects[a].Top < objects[b].Top; });
+  int need = height;
+  bool mudou = false;
+  for (std::size_t i : ordem) {
+    TPrintObject& o = objects[i];
+    const int fundo = o.Top + o.Height;
+    int desvio = 0;
+    for (const TCrescimento& c : crescidos)
+      if (c.Fundo <= o.Top) desvio = std::max(desvio, c.Desvio + c.Cresce);
+    int cresce = 0;
+    if (o.Visible && (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos) {
+      const int lines = int(std::count(o.Text.begin(), o.Text.end(), '\n')) + 1;
+      const int alto = int(std::ceil(std::max(FontLineHeight(o.Font), kTextRow) * lines));
+      cresce = std::max(0, alto - o.Height);
+      if (cresce > 0) crescidos.push_back({fundo, desvio, cresce});
+    }
+    if (desvio > 0 || cresce > 0) {
+      mudou = true;
+      o.Top += desvio;
+      o.Height += cresce;
+      need = std::max(need, o.Top + o.Height + std::max(0, height - fundo));
+    }
+  }
+  return mudou ? need : height;
+}
+
 // ---- text measuring and wrapping -----------------------------------------------
 
 int TnrwReport::TextWidth(const std::string& text, const TnpqFont& font) {
@@ -694,7 +780,8 @@ int TnrwReport::TextWidth(const std::string& text, const TnpqFont& font) {
 
 // The list's whole text (lines joined with line breaks; a "\r" before a break
 // is ignored) is broken again into lines that fit the label's width in the
-// label's font. Explicit line breaks stay; see TWrapper for the rule. The two
+// label's font and in the text output's columns. Explicit line breaks stay;
+// see TWrapper for the rule. The two
 // flags are accepted for the modules' calls and have no effect.
 void TnrwReport::WrapText(std::vector<std::string>& lines, TnpqLabel* label, bool, bool) {
   if (!label) throw Exception("Quebra de texto sem o objeto de referência (objeto inexistente no relatório).");

@@ -308,6 +308,13 @@ void TnRptBalanceSheet::PrepararExecucao() {
       if (TnpqSection* sec = Report->GetSections(s)) sec->Height = 16;
   } else {
     if (StrToIntDef(Trim(p->GetValues("pTamanhoBanda")), 0) < 16) Report->MsgMensagem(1, kMsgBanda);
+    // A band taller than the page leaves no room for a line under the page
+    // header: refused before anything prints.
+    const bool titulos = FUsaBalancoAnt && (FModelo == 3 || FModelo == 6 || FModelo == 9);
+    ValidarTamanhoBanda(Report, FTamanhoBanda, FGrafico,
+                        Nrwutilapp::AlturaSecao(Report, secCabecalho) +
+                            Nrwutilapp::AlturaSecao(Report, FCabecalho->SecaoCabecalho()) +
+                            (titulos ? Nrwutilapp::AlturaSecao(Report, secTitulosColunas) : 0));
     Nrwutilapp::AjustarSectionsHeigth(Report, {secLinha, secBranco, secDuasColunas}, FTamanhoBanda, FGrafico);
     FAlturasAlteradas = true;
   }
@@ -517,6 +524,9 @@ void TnRptBalanceSheet::ImprimirInterno() {
                                       -1, "MemoRec", "DataRec");
     FEventos->CodigoEmpresa = FEmpresa;
     FEventos->NomeEmpresa = FNomeEmpresaRow;
+    FEventos->SecaoAssinaturas = secAssinaturasBalanco;
+    if ((FImpSocio || FImpContador) && FControleAssinatura)
+      FEventos->LinhasAssinatura = LinhasDeAssinaturas(FControleAssinatura->Assinantes(FEmpresa).size());
 
     const std::string textoEmpresa = fEmpresa->AsString();
     if (textoEmpresa != empresaAnterior) {
@@ -814,9 +824,10 @@ void TnRptBalanceSheet::PercorrerLinhas() {
     const std::string chave = Trim(Nrwutilapp::PegarGrupoClassif(ixClassifConta->AsString()));
     cdsBalanco->Next();
     if (ModeloEmBaixo(FModelo)) {
+      // A group's total prints as soon as the walk leaves the group, before
+      // an analytic row outside it as much as before the next title.
       if (!cdsBalanco->Eof()) {
-        if (ixTipoConta->AsInteger() == 1)
-          ImprimirTotaisEmBaixo(FListaTotalEmBaixo, Trim(ixClassifConta->AsString()), false);
+        ImprimirTotaisEmBaixo(FListaTotalEmBaixo, Trim(ixClassifConta->AsString()), false);
       } else {
         ImprimirTotaisEmBaixoRestantes(FListaTotalEmBaixo, false);
       }
@@ -1006,12 +1017,13 @@ void TnRptBalanceSheet::ImprimirBlocoFechamento(const std::string&) {
   FEventos->ImprimindoReconhecimento = true;
   // The recognition and the signatures that follow it stay on one page.
   std::vector<int> bloco = {secTermo, FCabecalho->QtdLinhasTermo(), secBranco, 4, secDataTermo, 2};
-  if (FImpSocio || FImpContador) bloco.insert(bloco.end(), {secEspacoAssinatura, 1, secAssinaturas, 2});
+  const std::vector<int> assinaturas = {secEspacoAssinatura, 1, secAssinaturasBalanco, FEventos->LinhasAssinatura};
+  if (FImpSocio || FImpContador) bloco.insert(bloco.end(), assinaturas.begin(), assinaturas.end());
   if (!Report->NativeCanPrintSection(bloco)) FEventos->QuebrarPagina();
   FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), secBranco, secTermo, secDataTermo,
                                     RepParam("pDataFinal"), true, FGrafico, secFechamento, "MemoRec", "DataRec");
   if (FImpSocio || FImpContador) {
-    if (!Report->NativeCanPrintSection({secEspacoAssinatura, 1, secAssinaturas, 2}) && !Report->CSLIsPageEnd())
+    if (!Report->NativeCanPrintSection(assinaturas) && !Report->CSLIsPageEnd())
       FEventos->QuebrarPagina();
     FEventos->ImprimirAssinaturasEmpresa();
   }
@@ -1126,8 +1138,7 @@ bool TnRptBalanceSheet::ImprimirBlocoPL(const std::string& chave, double w, doub
       p = vp;
     }
     pl->Next();
-    if (emBaixo && !pl->Eof() && ft->AsInteger() == 1)
-      ImprimirTotaisEmBaixo(FListaTotalEmBaixoPassivoDesc, Trim(fc->AsString()), true);
+    if (emBaixo && !pl->Eof()) ImprimirTotaisEmBaixo(FListaTotalEmBaixoPassivoDesc, Trim(fc->AsString()), true);
     LimparValores();
   }
 

@@ -6,8 +6,8 @@
 //
 // Sources of the three amount columns (one balance provider run each):
 //   "Saldo em <pDataFinal>"        every origin up to "pDataFinal";
-//   "Saldo em <pDataBalancoAnt>"   the IFRS adjustments (origin "AI") up to
-//                                  "pDataBalancoAnt";
+//   "Saldo em <pDataBalancoAnt>"   every origin except the IFRS adjustments
+//                                  (origin "AI") up to "pDataBalancoAnt";
 //   "Saldo IFRS em <S>"            the IFRS adjustments up to S (the first day
 //                                  of the year before the adoption) plus every
 //                                  other origin, opening balances included, up
@@ -121,8 +121,9 @@ private:
   void CarregarEmpresas();
   void PrepararRelatorio();
   void CriarProvedores();
-  TnDMPowerParam* CriarProvedorSaldo(const std::string& dataFinal, const std::string& origens);
-  std::string OrigensExcetoIFRS();
+  int LinhasAssinaturaEmpresa();
+  TnDMPowerParam* CriarProvedorSaldo(const std::string& dataFinal, const std::string& origens,
+                                     const std::string& origensExcluidas = "");
   bool ExecutarProvedor(TnDMPowerParam* dm, TnClientDataSet*& cds, TMapBalanco& map);
   void CarregarGruposBalanco();
   void TotalizarGrupos();
@@ -305,6 +306,9 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
   const TDateTime dataAnt = StrToDateDef(Trim(p->GetValues("pDataBalancoAnt")), 0);
   if (dataFinal <= dataAnt)
     throw Exception("A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
+  // A previous date that is not a date would read every IFRS adjustment of
+  // all time under "Saldo em 30/12/1899": the date's own error ends the run.
+  StrToDate(Trim(p->GetValues("pDataBalancoAnt")));
 
   if ((Trim(p->GetValues("ReportFor")) != "1" && !FGrafico) || FTamanhoBanda == 16) {
     Nrwutilapp::AjustarSectionsHeigth(Report, {8, 9, 12}, 16, FGrafico);
@@ -312,6 +316,11 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
     if (ParamInt(p, "pTamanhoBanda", 0) < 16)
       Report->MsgMensagem(1, "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na "
                              "impressão dos dados!");
+    // A band taller than the page leaves no room for a line under the page
+    // header: refused before anything prints.
+    ValidarTamanhoBanda(Report, FTamanhoBanda, FGrafico,
+                        Nrwutilapp::AlturaSecao(Report, secCabecalho) +
+                            Nrwutilapp::AlturaSecao(Report, FCabecalho->SecaoCabecalho()));
     Nrwutilapp::AjustarSectionsHeigth(Report, {8, 9, 12}, FTamanhoBanda, FGrafico);
   }
 
@@ -327,7 +336,8 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
   Par("C2", "Saldo em " + FormatDateTime("dd/mm/yyyy", dataAnt));
 }
 
-TnDMPowerParam* TnRptBalanceSheetIfrs::CriarProvedorSaldo(const std::string& dataFinal, const std::string& origens) {
+TnDMPowerParam* TnRptBalanceSheetIfrs::CriarProvedorSaldo(const std::string& dataFinal, const std::string& origens,
+                                                          const std::string& origensExcluidas) {
   TnpqPowerParam* p = Report->GetParams();
   TnDMPowerParam* dm = Nutilform::CriarDMNovo(kProvedorSaldo);
   dm->Inicializar();
@@ -342,37 +352,23 @@ TnDMPowerParam* TnRptBalanceSheetIfrs::CriarProvedorSaldo(const std::string& dat
   d->SetValues("pConsiderarEntraBalanco", p->GetValues("pEmitirBalanco"));
   d->SetValues("pConsiderarFiltroLctoCtb", "1");
   d->SetValues("pFiltroOrigemLcto", origens);
+  d->SetValues("pFiltroOrigemLctoExc", origensExcluidas);
   d->SetValues("pCodigoidioma", p->GetValues("pCodigoIdioma"));
   d->SetValues("pCodigoMoeda", p->GetValues("pCodigoMoeda"));
   return dm;
 }
 
-std::string TnRptBalanceSheetIfrs::OrigensExcetoIFRS() {
-  std::unique_ptr<TnClientDataSet> q(
-      Nutildb::ExecutarSQL("select CODIGOORIGLCTOCTB from origemlctoctb where CODIGOORIGLCTOCTB <> 'AI' "));
-  std::string origens;
-  bool comSI = false, comZZ = false;
-  TField* f = q->FieldByName("CODIGOORIGLCTOCTB");
-  for (q->First(); !q->Eof(); q->Next()) {
-    const std::string o = Trim(f->AsString());
-    comSI = comSI || SameText(o, "SI");
-    comZZ = comZZ || SameText(o, "ZZ");
-    origens += f->AsString() + ";";
-  }
-  // The opening balances ("SI") and the zeroing entries of the functional
-  // currency ("ZZ") are no registered origin but belong to the other origins
-  // all the same: without them the IFRS column would lose the opening balances.
-  if (!comSI) origens += "SI;";
-  if (!comZZ) origens += "ZZ;";
-  return origens;
-}
-
 void TnRptBalanceSheetIfrs::CriarProvedores() {
   const std::string dataFinal = Trim(Par("pDataFinal"));
+  // Two selections of entries: the IFRS adjustments alone (origin "AI"), and
+  // every origin except them, whether or not the origin table lists the
+  // origin, opening balances ("SI") and zeroing entries included. The
+  // previous-date column is the balance sheet of that date, without the
+  // adjustments, as its heading "Saldo em <date>" names it.
   FDM = CriarProvedorSaldo(dataFinal, "");
   if (FTipoSaldoIFRS == 0) FDMIFRS = CriarProvedorSaldo("", "AI");
-  FDMLancAI = CriarProvedorSaldo(dataFinal, OrigensExcetoIFRS());
-  FDMAnt = CriarProvedorSaldo(Trim(Par("pDataBalancoAnt")), "AI");
+  FDMLancAI = CriarProvedorSaldo(dataFinal, "", "AI");
+  FDMAnt = CriarProvedorSaldo(Trim(Par("pDataBalancoAnt")), "", "AI");
 }
 
 // Runs one provider for the current company and binds its result. False when
@@ -538,6 +534,7 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     FNomeEmpresa = FormatFloat("0000", FEmpresa) + " " + fNome->AsString();
     FEventos->CodigoEmpresa = FEmpresa;
     FEventos->NomeEmpresa = fNome->AsString();
+    if (FImpSocio || FImpContador) FEventos->LinhasAssinatura = LinhasAssinaturaEmpresa();
 
     // A cancel inside a provider ends the run quietly (after the clean-up).
     if (!ExecutarProvedor(FDM, cdsBalanco, FBalanco)) return;
@@ -634,6 +631,20 @@ void TnRptBalanceSheetIfrs::ImprimirAssinaturasEmpresa() {
   if (!m.empty()) Report->MsgMensagem(1, "Empresa: " + FNomeEmpresa + " - " + m);
   for (const char* nome : {"R1", "R2", "R3", "R4"})
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = true;
+}
+
+// Rows the current company's signature block takes: the signers the block
+// prints (the same choice as ImprimirAssinaturasEmpresa), three to a row.
+int TnRptBalanceSheetIfrs::LinhasAssinaturaEmpresa() {
+  TnpqPowerParam* p = Report->GetParams();
+  Nassinaturaconfiguracao_u::TRecParams rec;
+  rec.OpcaoSocio = StrToInt(Trim(p->GetValues("pAssinSocio")));
+  rec.ImprimirContador = FImpContador;
+  const std::string data = Trim(p->GetValues("pDataFinal"));
+  rec.DataAssinatura = data.empty() ? 0 : DateOf(StrToDate(data));
+  rec.CodigoContador = FCodigoCont;
+  TnControleAssinaturas controle(rec);
+  return LinhasDeAssinaturas(controle.Assinantes(FEmpresa).size());
 }
 
 void TnRptBalanceSheetIfrs::ImprimirBalancoIFRS() {
@@ -781,7 +792,8 @@ void TnRptBalanceSheetIfrs::ImprimirFechamentoGrupo() {
     FCabecalho->ImprimeReconhecimento(Par("pImpReconhecimento"), secBranco, secTermo, secDataTermo, Par("pDataFinal"),
                                       true, FGrafico, secFechamento, "MemoRec", "DataRec");
     if (FImpSocio || FImpContador) {
-      if (!Report->NativeCanPrintSection({secEspacoAssinatura, 1, secAssinaturas, 2}) && !Report->CSLIsPageEnd())
+      if (!Report->NativeCanPrintSection({secEspacoAssinatura, 1, secAssinaturas, FEventos->LinhasAssinatura}) &&
+          !Report->CSLIsPageEnd())
         FEventos->QuebrarPagina();
       ImprimirAssinaturasEmpresa();
     }

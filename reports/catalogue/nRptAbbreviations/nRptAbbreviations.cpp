@@ -4,8 +4,10 @@
 // differences, lists every abbreviation with its description, and closes with
 // the recognition text and the signatures. It reads its companies and its
 // abbreviations with queries of its own (the main query is not walked); the
-// abbreviation list is read once and reused for every company. Companies
-// follow one another on the same page.
+// abbreviation list is read once and reused for every company. With book and
+// folio or one book per company every company starts its own page (and, per
+// company, its own book); otherwise companies follow one another on the same
+// page, each after the first under a heading line (section 20).
 //
 // The report definition's script "ctbVSetParam" receives the spreadsheet data
 // module (by handle) and the run context; "ctbVSetEmpresa" the company about
@@ -24,6 +26,7 @@
 #include "host/report/nrwutilapp.h"
 #include "host/sheet/planilha.h"
 #include "reports/common/catalogue/bookfolio.h"
+#include "reports/common/catalogue/ordering.h"
 
 using namespace nrw;
 
@@ -126,12 +129,11 @@ void TnRptAbbreviations::ImprimirInterno() {
       flag("pImpFolhaInicial"), VarArrayOf({10, 10, 11, 11}), 12, numeroFolha, numeroLivro, "", "Etiqueta5", false);
   TnCabecalhoRelatorio* cab = cabecalho.get();
 
-  // 4. Section handlers.
+  // 4. Section handlers. The page header keeps the definition's own height:
+  // the header's texts fill it, and the book-and-folio line and the column
+  // titles follow right under it.
   Report->OnAfterSection = [cab](TObject*, int section) {
     if (section == 1) cab->ImpressaoCabecalho();
-  };
-  Report->OnBeforeSection = [this](TObject*, int section) {
-    if (section == 1) Report->SetPageHeaderHeight(256);
   };
 
   // 5. Band heights.
@@ -161,7 +163,12 @@ void TnRptAbbreviations::ImprimirInterno() {
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(StrToDateDef(Trim(dataFinal), 0)))
     Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
 
-  // 9. Companies.
+  // 9. Companies. A book (book and folio, or one book per company) gives
+  // each company pages of its own, so that no page carries two companies
+  // under one header and folio; otherwise the companies follow one another
+  // and a heading line marks each change.
+  const bool paginaPorEmpresa = flag("pInclLivroFol") || flag("pImpressaoIndividual");
+  bool algumaEmpresa = false;
   std::string ultimaEmpresa;
   int contador = 0;
   TField *fAbrev = nullptr, *fDescr = nullptr;
@@ -169,6 +176,7 @@ void TnRptAbbreviations::ImprimirInterno() {
     const int empresa = fCodigo->AsInteger();
     const std::string textoEmpresa = fCodigo->AsString();
     if (textoEmpresa != ultimaEmpresa) {
+      if (algumaEmpresa && paginaPorEmpresa && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
       if (incluirLogo && imgLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(Report, fLogo));
       cab->SetCodigoEstab(codigoEstab);
       cab->Executar(empresa);
@@ -176,6 +184,8 @@ void TnRptAbbreviations::ImprimirInterno() {
       params->SetValues("pControleCustoEmpresa", textoEmpresa);
       if (!cdsAbreviacao) {
         cdsAbreviacao = Nutildb::ExecutarSQL(sqlAbreviacoes, Variant(), true, false, -1, "", nullptr, true);
+        // Printed in the reader's order, the same on every database.
+        catalogo::OrdenarComoLeitor(cdsAbreviacao, "ABREVIACAO");
         fAbrev = cdsAbreviacao->FieldByName("ABREVIACAO");
         fDescr = cdsAbreviacao->FieldByName("DESCRICAO");
       } else {
@@ -193,6 +203,11 @@ void TnRptAbbreviations::ImprimirInterno() {
       planilha->EmpresaAtual = textoEmpresa;
       schema->Run(ixctbVSetEmpresa, {textoEmpresa});
     }
+    if (algumaEmpresa && !paginaPorEmpresa) {
+      params->SetValues("REmpresa", "Empresa: " + FormatFloat("0000", empresa) + " - " + fNome->AsString());
+      RepPrintSection(20);
+    }
+    algumaEmpresa = true;
     for (; !cdsAbreviacao->Eof(); cdsAbreviacao->Next()) {
       params->SetValues("R1", fAbrev->AsString());
       params->SetValues("R2", fDescr->AsString());

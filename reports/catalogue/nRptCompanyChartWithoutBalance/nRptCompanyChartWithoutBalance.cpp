@@ -3,8 +3,9 @@
 // numbering, narrowed by a classification prefix and to synthetic accounts
 // on request, with the balance-sheet column, a blank line before synthetic
 // accounts and a page break when the first classification level changes.
-// A change of company ends no page: the next company's accounts follow on
-// the same page unless the group test ends it. On the parameter form a
+// With book and folio or individual printing each company starts a page
+// (and book) of its own; otherwise the next company's accounts follow on the
+// same page under a company heading line. On the parameter form a
 // change of the host's active company empties the book and folio fields.
 #include <memory>
 #include <string>
@@ -72,10 +73,29 @@ void TnRptCompanyChartWithoutBalance::ImprimirInterno() {
   Report->OnAfterSection = [this](TObject* sender, int section) { DoAfterSection(sender, section); };
 
   // 4-5. The header follows each row's company (the header object reads a
-  // company's data once); the rest is the shared walk.
+  // company's data once); the rest is the shared walk. A company's chart is
+  // a book of its own with book and folio or individual printing: it starts
+  // on a page of its own, under its own header and folio. Otherwise the
+  // charts follow one another and a heading line names each new company.
   TField* fldEmpresa = DataSet->FieldByName("CODIGOEMPRESA");
-  catalogo::ImprimirContasPlano(Report, DataSet, op, total, FGrupoAnterior,
-                                [&] { FCabecalho->Executar(fldEmpresa->AsInteger()); });
+  TField* fldNome = DataSet->FindField("NOMEEMPRESA");
+  const bool paginaPorEmpresa = inclLivroFol || individual;
+  int empresaAtual = 0;
+  catalogo::ImprimirContasPlano(Report, DataSet, op, total, FGrupoAnterior, [&] {
+    const int empresa = fldEmpresa->AsInteger();
+    if (empresaAtual != 0 && empresa != empresaAtual) {
+      if (paginaPorEmpresa) {
+        if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+      } else {
+        FCabecalho->Executar(empresa);
+        params->SetValues("REmpresa", "Empresa: " + FormatFloat("0000", empresa) + " - " +
+                                          (fldNome ? fldNome->AsString() : FCabecalho->NomeEmpresa));
+        Report->RepPrintSection(12);
+      }
+    }
+    empresaAtual = empresa;
+    FCabecalho->Executar(empresa);
+  });
 }
 
 NRW_MAIN_BLOCK(TnRptCompanyChartWithoutBalance)

@@ -50,15 +50,15 @@ public:
 void TnRptOpeningBalancesMgmt::ImprimirInterno() {
   TnpqPowerParam* params = Report->GetParams();
 
-  // Parameters first: both convert strictly, and a layout the listing does
-  // not offer ends the run before anything is printed.
+  // 1. Nothing to list: no page, whatever the parameters hold.
+  DataSet->First();
+  if (DataSet->IsEmpty()) return;
+
+  // Then the parameters: both convert strictly, and a layout the listing
+  // does not offer ends the run before anything is printed.
   const int quebra = StrToInt(params->GetValues("pQuebra"));
   const int ordem = StrToInt(params->GetValues("poStep_1"));
   const catalogo::TQuebraSaldos escolha = catalogo::EscolherQuebraSaldos(quebra);
-
-  // 1. Nothing to list: no page.
-  DataSet->First();
-  if (DataSet->IsEmpty()) return;
   catalogo::TProgresso progresso(Report, DataSet->RecordCount(), true);
 
   // Level tables; index 0 unused so that levels keep their numbers.

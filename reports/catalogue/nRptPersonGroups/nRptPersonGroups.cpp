@@ -62,9 +62,11 @@ void TnRptPersonGroups::ImprimirInterno() {
   const bool comPessoas = params->GetValues("pListaClienteFornec") == "0";
 
   // 1. The member query with the chosen order, checked before anything prints.
-  std::string sqlPessoas;
-  if (comPessoas) sqlPessoas = kSqlPessoas + catalogo::OrdenacaoPermitida(params->GetValues("pOrdenarLista"),
-                                                                         kOrdensPessoas, "pOrdenarLista");
+  std::string sqlPessoas, ordem;
+  if (comPessoas) {
+    ordem = catalogo::OrdenacaoPermitida(params->GetValues("pOrdenarLista"), kOrdensPessoas, "pOrdenarLista");
+    sqlPessoas = kSqlPessoas + ordem;
+  }
 
   // 2. The groups.
   DataSet->First();
@@ -94,6 +96,8 @@ void TnRptPersonGroups::ImprimirInterno() {
       const Variant grupo = fldGrupo->Value();
       if (!pessoas) pessoas = Nutildb::ExecutarSQL(sqlPessoas, grupo, false, true, 10, "", nullptr, true);
       else Nutildb::RefreshSQL(pessoas, grupo, true);
+      // The printed order is the reader's order of names, on any database.
+      catalogo::OrdenarComoLeitor(pessoas, ordem);
       // Looked up per group: a refresh may rebuild the table's fields.
       fCodigo = pessoas->FieldByName("CODIGOPESSOA");
       fNome = pessoas->FieldByName("NOMEPESSOA");

@@ -1,6 +1,9 @@
 #include "reports/common/balance_sheets/page_events.h"
 
+#include <algorithm>
+
 #include "host/core/dataset.h"
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -32,7 +35,7 @@ std::vector<int> TnEventosBalanco::BlocoReconhecimento() const {
   std::vector<int> pares = {secTermo, Cabecalho ? Cabecalho->QtdLinhasTermo() : 0, secBranco, 4,
                             secDataTermo, 2};
   if (ImpSocio || ImpContador) {
-    pares.insert(pares.end(), {secEspacoAssinatura, 1, secAssinaturas, 1});
+    pares.insert(pares.end(), {secEspacoAssinatura, 1, SecaoAssinaturas, std::max(1, LinhasAssinatura)});
   }
   return pares;
 }
@@ -43,7 +46,7 @@ void TnEventosBalanco::DoAntesImprimirSection(TObject*, int secao) {
     if (secao != secFechamento) VerificarEspacoSection(secao);
     if (secao == secLinha || secao == secBranco || secao == secDuasColunas) {
       Nrwutilapp::ZebrarSection(FReport, secao, CorZebra, true);
-    } else if (secao >= secEspacoAssinatura && secao <= secAssinaturas) {
+    } else if ((secao >= secEspacoAssinatura && secao <= secAssinaturas) || secao == SecaoAssinaturas) {
       CorZebra = clBranco;
       Nrwutilapp::ZebrarSection(FReport, secBranco, CorZebra, true);
     }
@@ -120,7 +123,7 @@ Nassinaturaconfiguracao_u::TRecParams ParametrosAssinatura(TnrwReport* report, b
   Nassinaturaconfiguracao_u::TRecParams r;
   r.Report = report;
   r.SecaoEspaco = secEspacoAssinatura;
-  r.SecaoAssinaturas = secAssinaturas;
+  r.SecaoAssinaturas = secAssinaturasBalanco;
   r.SecaoFechamento = secFechamento;
   r.OpcaoSocio = StrToInt(p->GetValues("pAssinSocio"));
   r.ImprimirContador = impContador;
@@ -131,6 +134,29 @@ Nassinaturaconfiguracao_u::TRecParams ParametrosAssinatura(TnrwReport* report, b
   r.TipoAssinaturaContador = tipoAssinaturaContador;
   r.TipoAssinaturaSocio = tipoAssinaturaSocio;
   return r;
+}
+
+int LinhasDeAssinaturas(std::size_t assinantes) { return std::max(1, int((assinantes + 2) / 3)); }
+
+int MaiorTamanhoBanda(TnrwReport* report, bool grafico, int alturaCabecalho) {
+  const TPageSetup& pg = report->Definition().Page;
+  const int corpo = pg.Height - pg.MarginTop - pg.MarginBottom - alturaCabecalho;
+  const int fechamento = Nrwutilapp::AlturaSecao(report, secFechamento);
+  auto cabe = [&](int b) {
+    if (!grafico) return 2 * b <= corpo;  // the blank band under the header, then the line
+    const int linhas = b > 16 ? (b / 16 + 1) * b + fechamento : 2 * b;
+    return std::max(linhas, 2 * b) <= corpo;
+  };
+  int maior = 1;
+  while (maior < corpo && cabe(maior + 1)) ++maior;
+  return maior;
+}
+
+void ValidarTamanhoBanda(TnrwReport* report, int banda, bool grafico, int alturaCabecalho) {
+  const int maior = MaiorTamanhoBanda(report, grafico, alturaCabecalho);
+  if (banda > maior)
+    throw Exception("Espaçamento entrelinhas (\"pTamanhoBanda\") " + std::to_string(banda) +
+                    " não cabe na página: o maior valor possível é " + std::to_string(maior) + ".");
 }
 
 // ---- restated periods ----

@@ -17,7 +17,11 @@ namespace nrw::balanco {
 enum TSecaoBalanco {
   secCabecalho = 1, secLinha = 8, secBranco = 9, secTituloGrupo = 11, secDuasColunas = 12,
   secTitulosColunas = 13, secEspacoAssinatura = 17, secTermo = 18, secDataTermo = 19,
-  secAssinaturas = 20, secEspacoIdentificacao = 21, secFechamento = 22
+  secAssinaturas = 20, secEspacoIdentificacao = 21, secFechamento = 22,
+  // The balance sheet's signature printer prints its rows in section 21,
+  // which the definition lays out for the signatures and which also holds
+  // the room tested before the identification block.
+  secAssinaturasBalanco = 21
 };
 
 // The state the handlers read and the handlers themselves. The run fills the
@@ -46,6 +50,12 @@ public:
   bool PodeOcultarBarraD7 = false;
   int CodigoEmpresa = 0;
   std::string NomeEmpresa;
+  // The section of one row of signatures and the rows the current company's
+  // signature block takes (up to three signatures a row); the run sets them
+  // for each company, so the room kept at the foot of a page is the room the
+  // block really takes.
+  int SecaoAssinaturas = secAssinaturas;
+  int LinhasAssinatura = 1;
 
   void Instalar();
   void Remover();
@@ -79,8 +89,21 @@ private:
   bool FInstalado = false;
 };
 
+// Rows a signature block of `assinantes` signatures takes, three to a row
+// (at least one, so that a block without signers still keeps its spacer row).
+int LinhasDeAssinaturas(std::size_t assinantes);
+
+// The largest band height ("pTamanhoBanda") with which a line still fits on a
+// page under `alturaCabecalho` units of page header: in the text layout a
+// blank band follows the header; in the graphic layout a line asks for room
+// for band / 16 + 1 lines and the closing line. Raises, naming the parameter
+// and that largest value, when `banda` is larger: the run would otherwise
+// start page after page without ever placing the line.
+int MaiorTamanhoBanda(TnrwReport* report, bool grafico, int alturaCabecalho);
+void ValidarTamanhoBanda(TnrwReport* report, int banda, bool grafico, int alturaCabecalho);
+
 // The signature printer's configuration of a balance sheet: sections 17
-// (spacer), 20 (signature rows) and 22 (closing line); the partner option
+// (spacer), 21 (signature rows) and 22 (closing line); the partner option
 // "pAssinSocio" and the signature date "pDataFinal" read strictly (a value
 // that does not convert raises EConvertError); registrations printed; the
 // accountant code and the two signature kinds as given.

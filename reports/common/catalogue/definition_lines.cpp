@@ -6,6 +6,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "reports/common/catalogue/ordering.h"
 
 namespace nrw::catalogo {
 
@@ -166,12 +167,15 @@ TLinhasDefinicao::~TLinhasDefinicao() { Nutildb::DestruirSQL(FLinhas); }
 TnClientDataSet* TLinhasDefinicao::Selecionar(int chave, int item) {
   if (!FLinhas) {
     FLinhas = Nutildb::ExecutarSQL(FSQL, Variant(chave), true, true, -1, "", nullptr, true);
-    // A stable sort on the definition keeps the query's order inside it.
+    // The statement's order as a reader orders names (descriptions among
+    // the sort columns), then a stable sort on the definition keeps it.
+    OrdenarComoLeitor(FLinhas, OrdemDaConsulta(FSQL));
     FLinhas->SetIndexFieldNames(FCampoItem);
     FChave = chave;
   } else if (chave != FChave) {
     FLinhas->CancelRange();
     Nutildb::RefreshSQL(FLinhas, Variant(chave), true);
+    OrdenarComoLeitor(FLinhas, OrdemDaConsulta(FSQL));
     FLinhas->SetIndexFieldNames(FCampoItem);
     FChave = chave;
   }

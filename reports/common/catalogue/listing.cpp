@@ -7,7 +7,11 @@ namespace nrw::catalogo {
 void FiltrarPrefixo(TnClientDataSet* ds, const std::string& campo, const std::string& prefixo) {
   std::string texto = Trim(prefixo);
   if (texto.empty()) return;
-  ds->SetFilter(campo + " like '" + TnClientDataSet::QuoteFilterText(texto) + "%'");
+  // Compared as the field's first characters, not through "like", so that
+  // "%" and "_" typed in the prefix are characters like any other; without
+  // regard to case, as before.
+  ds->SetFilter("Upper(Substring(" + campo + ", 1, " + IntToStr(Utf8Length(texto)) + ")) = '" +
+                TnClientDataSet::QuoteFilterText(AnsiUpperCase(texto)) + "'");
   ds->SetFiltered(true);
   ds->First();
 }

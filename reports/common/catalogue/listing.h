@@ -12,7 +12,8 @@ namespace nrw::catalogo {
 // Filters the query to rows whose `campo` begins with the trimmed prefix
 // (nothing when the prefix is blank) and goes to the first row. The prefix is
 // a literal inside the quotes: a quote in it is doubled, so it can only fail
-// to match, never change the filter.
+// to match, never change the filter, and "%" or "_" match only themselves.
+// Letters match without regard to case.
 void FiltrarPrefixo(TnClientDataSet* ds, const std::string& campo, const std::string& prefixo);
 // Adds `condicao` to the current filter: "(cond)" alone, or "(filtro) and (cond)";
 // filtering on, first row.

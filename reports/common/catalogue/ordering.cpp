@@ -1,7 +1,10 @@
 #include "reports/common/catalogue/ordering.h"
 
+#include <algorithm>
+
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/core/variant.h"
 
 namespace nrw::catalogo {
 
@@ -55,6 +58,64 @@ std::string OrdenacaoPermitida(const std::string& texto, const std::vector<TColu
     inicio = fim + 1;
   }
   return sql;
+}
+
+std::string OrdemDaConsulta(const std::string& sql) {
+  const std::string maiusculas = UpperCase(sql);
+  const std::size_t p = maiusculas.rfind("ORDER BY");
+  return p == std::string::npos ? std::string() : sql.substr(p + 8);
+}
+
+void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql) {
+  if (!ds) return;
+  struct TColuna {
+    int Campo;
+    bool Desc;
+  };
+  std::vector<TColuna> colunas;
+  std::size_t inicio = 0;
+  while (inicio <= ordemSql.size()) {
+    std::size_t fim = ordemSql.find(',', inicio);
+    if (fim == std::string::npos) fim = ordemSql.size();
+    const std::vector<std::string> w = Palavras(ordemSql.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+    if (w.empty()) continue;
+    std::string nome = w[0];
+    if (std::size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome = nome.substr(ponto + 1);
+    TField* f = ds->FindField(nome);
+    if (!f) continue;  // a sort column the result does not carry
+    int indice = 0;
+    while (ds->Fields(indice) != f) ++indice;
+    colunas.push_back({indice, w.size() > 1 && SameText(w[1], "desc")});
+  }
+  if (colunas.empty()) return;
+
+  ds->SetFiltered(false);
+  ds->SetIndexFieldNames("");
+  const int n = ds->FieldCount();
+  std::vector<std::vector<Variant>> linhas;
+  linhas.reserve(std::size_t(ds->RecordCount()));
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    std::vector<Variant> l(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) l[std::size_t(i)] = ds->CurrentValue(i);
+    linhas.push_back(std::move(l));
+  }
+  auto comparar = [](const Variant& a, const Variant& b) {
+    if (a.Type() == VarType::String && b.Type() == VarType::String) return AnsiCompareStr(a.AsString(), b.AsString());
+    return Variant::Compare(a, b);
+  };
+  std::stable_sort(linhas.begin(), linhas.end(), [&](const std::vector<Variant>& a, const std::vector<Variant>& b) {
+    for (const TColuna& c : colunas) {
+      const int r = comparar(a[std::size_t(c.Campo)], b[std::size_t(c.Campo)]);
+      if (r != 0) return c.Desc ? r > 0 : r < 0;
+    }
+    return false;
+  });
+  ds->EmptyDataSet();
+  ds->BeginBulkLoad();
+  for (std::vector<Variant>& l : linhas) ds->BulkAppend(std::move(l));
+  ds->EndBulkLoad();
+  ds->First();
 }
 
 }  // namespace nrw::catalogo

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/dataset.h"
+
 namespace nrw::catalogo {
 
 // One allowed column: the name the user may type (with or without the
@@ -21,5 +23,17 @@ struct TColunaOrdenacao {
 // direction raises Exception naming the parameter and the accepted columns.
 std::string OrdenacaoPermitida(const std::string& texto, const std::vector<TColunaOrdenacao>& colunas,
                                const std::string& parametro);
+
+// Puts the rows of a query result in the reader's order of an "order by"
+// text built by OrdenacaoPermitida or written by the module
+// ("P.NOMEPESSOA desc, P.CODIGOPESSOA"; aliases are dropped): texts as
+// AnsiCompareStr orders them (base letter, then accent, then case), the same
+// whichever database answered; other values by value; "desc" reverses a
+// column. Rows equal on every column keep the database's order. The result
+// keeps no index: its natural order is the new one.
+// Columns the result does not carry are passed over.
+void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql);
+// The "order by" list of a statement ('' when it has none).
+std::string OrdemDaConsulta(const std::string& sql);
 
 }  // namespace nrw::catalogo

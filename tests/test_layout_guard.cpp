@@ -1,0 +1,183 @@
+// The layout guard over every module: each module prints the demo database
+// and a copy of it whose names and descriptions are as long as their columns
+// allow, and no printed text may lose a character or run into another, in the
+// PDF (the font's measure) or in the text output (its character columns).
+// A new module joins by adding its line (or lines, one per layout worth
+// checking) to kLayoutCases.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "db/demo_generator.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace nrw;
+using namespace nrwtest;
+
+struct TLayoutCase {
+  const char* Module;
+  TParams Params;
+};
+
+// One line per module and layout. Dates fall inside the demo's two fiscal
+// years (2023 and 2024).
+const TLayoutCase kLayoutCases[] = {
+    // catalogue listings
+    {"nRptAbbreviations", {}},
+    {"nRptAbbreviations", {{"pInclLivroFol", "1"}, {"pImpressaoIndividual", "1"}}},
+    {"nRptApportionmentTable", {}},
+    {"nRptBudgetMgmt", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptCompanyChartAuditRules", {}},
+    {"nRptCompanyChartAvailableAccounts", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCompanyChartFundsStatement", {}},
+    {"nRptCompanyChartHistoryGroups", {}},
+    {"nRptCompanyChartIncomeStatement", {}},
+    {"nRptCompanyChartIncomeStatementWithoutBalance", {}},
+    {"nRptCompanyChartRatios", {}},
+    {"nRptCompanyChartRevenue", {}},
+    {"nRptCompanyChartStatement", {}},
+    {"nRptCompanyChartWithoutBalance", {}},
+    {"nRptCompanyChartWithoutBalance", {{"pInclLivroFol", "1"}}},
+    {"nRptCostCenters", {}},
+    {"nRptCustSuppAccountMovementChart", {}},
+    {"nRptDeletedAccounts", {}},
+    {"nRptEntryBatches", {}},
+    {"nRptEntryOrigins", {}},
+    {"nRptIncomeStatementChartWithoutBalance", {}},
+    {"nRptOpeningBalances", {}},
+    {"nRptOpeningBalancesMgmt", {}},
+    {"nRptPersonGroups", {}},
+    {"nRptStandardChartAuditRules", {}},
+    {"nRptStandardChartDefinition", {}},
+    {"nRptStandardChartFundsStatement", {}},
+    {"nRptStandardChartHistoryGroups", {}},
+    {"nRptStandardChartIncomeStatement", {}},
+    {"nRptStandardChartRatios", {}},
+    {"nRptStandardChartRevenue", {}},
+    {"nRptStandardChartStatement", {}},
+    {"nRptStandardChartWithoutBalance", {}},
+    {"nRptStandardHistories", {}},
+    // balance sheets: every model, and the recognition on every page
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "1"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "2"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "3"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "4"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "5"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "6"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "7"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "8"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "9"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "1"},
+      {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"}, {"pAssinCont", "1"}}},
+    {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}}},
+    {"nRptBalanceSheetIfrs",
+     {{"pCodigoEmpresa", "2"}, {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"}, {"pAssinCont", "1"}}},
+};
+
+// Lengthens every name, description and history text of a database to its
+// column's declared length, with Portuguese words (accents included), so that
+// each listing meets the longest text its columns can hold.
+void LengthenNames(const std::string& path) {
+  auto conn = OpenConnection(path);
+  static const char* const kPrefixes[] = {"DESCR", "NOME", "APELIDO", "HIST", "COMPL", "RAZAO", "TITULO", "ENDERECO",
+                                          "BAIRRO", "OBS", "TEXTO"};
+  const std::string filler =
+      " Manutenção de Equipamentos Agrícolas e Serviços Técnicos Especializados da Região Nordeste Ltda";
+  std::vector<std::string> tables = SchemaTables();
+  for (const std::string& t : tables) {
+    auto cols = conn->Query("select name, type from pragma_table_info('" + t + "')", Variant());
+    std::vector<std::string> sets;
+    for (cols->First(); !cols->Eof(); cols->Next()) {
+      const std::string name = cols->Fields(0)->AsString(), type = UpperCase(cols->Fields(1)->AsString());
+      const bool nome = std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                                    [&](const char* p) { return name.rfind(p, 0) == 0; });
+      const std::size_t par = type.find("VARCHAR(");
+      if (!nome || par == std::string::npos) continue;
+      const int n = std::atoi(type.c_str() + par + 8);
+      if (n < 20) continue;
+      sets.push_back(name + " = case when " + name + " is null or " + name + " = '' then " + name + " else substr(" +
+                     name + " || '" + filler + filler + "', 1, " + std::to_string(n) + ") end");
+    }
+    if (sets.empty()) continue;
+    std::string sql = "update " + t + " set ";
+    for (std::size_t i = 0; i < sets.size(); ++i) sql += (i ? ", " : "") + sets[i];
+    conn->Execute(sql, Variant());
+  }
+}
+
+class LayoutGuard : public ::testing::TestWithParam<TLayoutCase> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    TDemoOptions o;
+    o.Entries = 3000;
+    GenerateDemoDatabase(*Dir / "demo.sqlite", o);
+    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "longos.sqlite");
+    LengthenNames(*Dir / "longos.sqlite");
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static TempDir* Dir;
+};
+TempDir* LayoutGuard::Dir = nullptr;
+
+std::string Describe(const TLayoutCase& c) {
+  std::string s = c.Module;
+  for (const auto& [k, v] : c.Params) s += " -p " + k + "=" + v;
+  return s;
+}
+
+// Every module on the demo database and on the long-name copy: some pages,
+// and not one layout fault.
+TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
+  const TLayoutCase& c = GetParam();
+  for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
+    SCOPED_TRACE(Describe(c) + " on " + db);
+    TPrintResult r = PrintModule(c.Module, *Dir / db, c.Params);
+    EXPECT_FALSE(r.Log.Pages.empty());
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
+}
+
+// The free codes of a range, read back from the text output: every free code
+// is there whole (the text output used to drop the last code of lines the
+// font's measure let through), and no used code is.
+TEST_F(LayoutGuard, TextOutputShowsEveryFreeCode) {
+  const std::string db = *Dir / "demo.sqlite";
+  CmdResult r = RunCmd(Nrw() + " print nRptCompanyChartAvailableAccounts --db " + Quote(db) +
+                       " -p pCodigoEmpresa=1 -p pNumeracaoInicial=1995 -p pNumeracaoFinal=2130 -p pTipoNumeracao=0");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  auto conn = OpenConnection(db);
+  auto usadas = conn->Query(
+      "select CONTACTB from PLANOESPEC where CODIGOEMPRESA = 1 and CONTACTB between 1995 and 2130", Variant());
+  std::set<int> usada;
+  for (usadas->First(); !usadas->Eof(); usadas->Next()) usada.insert(usadas->Fields(0)->AsInteger());
+  // The lines of codes: "1995, 1996, ..." (a line that starts with a digit).
+  std::set<int> impressa;
+  std::istringstream linhas(r.Out);
+  for (std::string l; std::getline(linhas, l);) {
+    if (l.empty() || l[0] < '0' || l[0] > '9') continue;
+    std::istringstream codigos(l);
+    for (std::string c; std::getline(codigos, c, ',');) impressa.insert(std::stoi(Trim(c)));
+  }
+  int livres = 0;
+  for (int c = 1995; c <= 2130; ++c) {
+    if (usada.count(c)) {
+      EXPECT_EQ(impressa.count(c), 0u) << c;
+    } else {
+      ++livres;
+      EXPECT_EQ(impressa.count(c), 1u) << c;
+    }
+  }
+  EXPECT_GT(livres, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& i) {
+                           return std::string(i.param.Module) + "_" + std::to_string(i.index);
+                         });
+
+}  // namespace
