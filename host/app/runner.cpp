@@ -1,11 +1,16 @@
 #include "host/app/runner.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "host/app/formsession.h"
 #include "host/app/modules.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/basedll.h"
+#include "host/report/paramcheck.h"
 
 namespace nrw {
 
@@ -49,6 +54,30 @@ Variant MainQueryValues(TnrwReport& report, const std::string& sql) {
   return Variant(std::move(values));
 }
 
+std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target) {
+  namespace fs = std::filesystem;
+  const bool pg = target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
+  const std::string nome = TextoParaMensagem(MaskConnectionTarget(target), 200);
+  if (!pg) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (!fs::exists(st)) throw Exception("O banco de dados " + nome + " não existe.");
+    if (fs::is_directory(st)) throw Exception("O banco de dados " + nome + " é uma pasta, não um arquivo.");
+    std::ifstream in(target, std::ios::binary);
+    if (!in) throw Exception("O banco de dados " + nome + " não pode ser lido (sem permissão de leitura).");
+    char cab[16] = {};
+    in.read(cab, sizeof cab);
+    if (in.gcount() == 0) throw Exception("O banco de dados " + nome + " está vazio.");
+    if (in.gcount() < std::streamsize(sizeof cab) || std::memcmp(cab, "SQLite format 3", 16) != 0)
+      throw Exception("O arquivo " + nome + " não é um banco de dados SQLite.");
+  }
+  try {
+    return OpenConnection(target);
+  } catch (const std::exception& e) {
+    throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + e.what());
+  }
+}
+
 std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir) {
   TModuleInfo info = FindModule(module, modulesDir);
   if (info.DefinitionPath.empty())
@@ -76,9 +105,13 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   for (const auto& [name, value] : req.Params) {
     TnpqParamItem* item = params->ParamUnCheck(name);
     if (!item || !item->Declared)
-      throw Exception("Parâmetro '" + name + "' não existe no relatório " + module + ".");
+      throw Exception("Parâmetro '" + TextoParaMensagem(name) + "' não existe no relatório " + module + ".");
     item->SetValue(value);
   }
+  // Every value must be one the parameter form's editor could hold, whoever
+  // set it, before the module sees it.
+  for (const TDefParam& d : report.Definition().Params)
+    if (TnpqParamItem* item = params->ParamUnCheck(d.Name)) VerificarValorParametro(d, item->GetValue());
   // Without a form (which asks for its enabled required fields itself), a
   // parameter the definition marks as required must have a value before the
   // module runs, so the user is told which one is missing.
@@ -196,7 +229,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
 
   TGlobalsGuard guard;
   if (!req.Database.empty()) {
-    guard.Conn = OpenConnection(req.Database);
+    guard.Conn = AbrirBancoDoRelatorio(req.Database);
     nDMConexao::SetConnection(guard.Conn.get());
   }
   nDMConexao::SetCodigoUsuario(req.Usuario);
