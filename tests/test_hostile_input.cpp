@@ -247,18 +247,26 @@ const std::vector<std::string>& Hostis() {
 // runs every pair with every value. Runs go four at a time.
 TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
   const bool todos = std::getenv("NRW_HOSTILE_ALL") != nullptr;
-  const int porParametro = todos ? int(Hostis().size()) : 2;
+  const int porParametro = todos ? int(Hostis().size()) : 1;
   struct Run {
-    std::string Module, Param, Label, Value;
+    std::string Module, Param, Label, Value, Base;
   };
   std::vector<Run> runs;
   std::size_t rodada = 0;
   for (const TModuleInfo& m : FindModules(ModulesDir())) {
     const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
+    // Required fields without a default get a sound value, so that each run
+    // reaches the parameter under test.
+    std::map<std::string, std::string> base;
+    for (const TDefParam& p : def.Params)
+      if (p.Required && Trim(p.Default).empty()) base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
     for (const TDefParam& p : def.Params) {
       if (p.Name == "pClientRefer") continue;  // a handle; covered by the handle registry's own tests
+      std::string extra;
+      for (const auto& [n, v] : base)
+        if (n != p.Name) extra += " -p " + Quote(n + "=" + v);
       for (int k = 0; k < porParametro; ++k)
-        runs.push_back({m.Name, p.Name, p.Label, Hostis()[(rodada + std::size_t(k) * 7) % Hostis().size()]});
+        runs.push_back({m.Name, p.Name, p.Label, Hostis()[(rodada + std::size_t(k)) % Hostis().size()], extra});
       ++rodada;
     }
   }
@@ -274,8 +282,10 @@ TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
     for (std::size_t i = next++; i < runs.size(); i = next++) {
       const Run& r = runs[i];
       const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
+      std::error_code ec;
+      fs::remove(out, ec);
       const CmdResult res = RunCmd("timeout 120 " + Nrw() + " print " + r.Module + " --modules " + Quote(ModulesDir()) +
-                                   " --db " + Quote(Db) + " --date 13/12/2026 -p " + Quote(r.Param + "=" + r.Value) +
+                                   " --db " + Quote(Db) + " --date 13/12/2026" + r.Base + " -p " + Quote(r.Param + "=" + r.Value) +
                                    " -o " + Quote(out));
       std::string problema;
       if (res.Status == 0) {
@@ -301,6 +311,7 @@ TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
   for (auto& t : ts) t.join();
   for (const std::string& f : falhas) ADD_FAILURE() << f;
   EXPECT_GT(recusados, int(runs.size()) / 3);
+  std::printf("%zu runs: %d printed, %d refused\n", runs.size(), impressos, recusados);
   EXPECT_GT(impressos, 0);
   EXPECT_EQ(Checksum(Db), antes) << "the database file changed";
 }
@@ -460,7 +471,7 @@ TEST_F(HostileValues, FaultsEndWithOneMessageAndNoOutput) {
       {texto, "", "não é um banco de dados SQLite"},
       {t.Path.string(), "", "é uma pasta"},
       {corrompido, "", ""},
-      {semTabela, "", ""},
+      {semTabela, "", "não tem a tabela EMPRESA"},
       {"postgresql://nrw@127.0.0.1:1/nada", "", "Não foi possível abrir o banco de dados"},
       {Db, "-o " + Quote((t.Path / "falta" / "saida.pdf").string()), "A pasta de saída não existe"},
       {Db, "-o " + Quote(t.Path.string()), "é uma pasta"},

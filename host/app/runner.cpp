@@ -1,5 +1,6 @@
 #include "host/app/runner.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,9 +75,37 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target) {
   try {
     return OpenConnection(target);
   } catch (const std::exception& e) {
-    throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + e.what());
+    // The connection's own message already names the database.
+    std::string motivo = e.what();
+    const std::size_t dp = motivo.rfind("Erro no banco de dados ", 0) == 0 ? motivo.find(": ") : std::string::npos;
+    if (dp != std::string::npos) motivo = motivo.substr(dp + 2);
+    throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + motivo);
   }
 }
+
+namespace {
+
+// A database without one of the system's tables answers every statement with
+// the engine's own text; the user is told which table is missing instead.
+[[noreturn]] void TraduzirErroDeBanco(const ESQLError& e, const std::string& target) {
+  const std::string m = e.what();
+  std::string tabela;
+  std::size_t p = m.find("no such table: ");
+  if (p != std::string::npos) {
+    p += 15;
+    std::size_t f = p;
+    while (f < m.size() && (std::isalnum(static_cast<unsigned char>(m[f])) || m[f] == '_' || m[f] == '.')) ++f;
+    tabela = m.substr(p, f - p);
+  } else if ((p = m.find("relation \"")) != std::string::npos && m.find("\" does not exist", p) != std::string::npos) {
+    p += 10;
+    tabela = m.substr(p, m.find('"', p) - p);
+  }
+  if (tabela.empty()) throw e;
+  throw EDatabaseError("O banco de dados " + TextoParaMensagem(MaskConnectionTarget(target), 200) + " não tem a tabela " +
+                       UpperCase(TextoParaMensagem(tabela)) + ": não é um banco do sistema ou está incompleto.");
+}
+
+}  // namespace
 
 std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir) {
   TModuleInfo info = FindModule(module, modulesDir);
@@ -237,14 +266,18 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   if (!req.DataEmissao.empty()) nDMDBXDataModel::SetValue("gDataEmissao", req.DataEmissao);
 
   const TnrwBaseDllClass* cls = lib.ClassDll();
-  return Executar(
-      *report, guard.Conn.get(), info.Name, req,
-      [&]() -> std::string {
-        if (!cls) return "";
-        std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
-        return obj->Versao();
-      },
-      [&] { lib.Imprimir(report->Handle()); });
+  try {
+    return Executar(
+        *report, guard.Conn.get(), info.Name, req,
+        [&]() -> std::string {
+          if (!cls) return "";
+          std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
+          return obj->Versao();
+        },
+        [&] { lib.Imprimir(report->Handle()); });
+  } catch (const ESQLError& e) {
+    TraduzirErroDeBanco(e, req.Database);
+  }
 }
 
 }  // namespace nrw
