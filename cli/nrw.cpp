@@ -245,6 +245,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   if (args.empty()) return std::cerr << kPrintHelp, 2;
   TPrintRequest req;
   req.Module = args[0];
+  req.VerificarValores = true;
   std::string format, output, exportPath;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -391,6 +392,7 @@ void MostrarDialogo(const TDialogRecord& d) {
 
 void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w) {
   TPrintRequest req;
+  req.VerificarValores = true;
   std::string format, output;
   for (std::size_t i = 1; i < w.size(); ++i) {
     if (w[i] == "-o" || w[i] == "--output") output = TakeValue(w, i);

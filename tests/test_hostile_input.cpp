@@ -471,7 +471,7 @@ TEST_F(HostileValues, FaultsEndWithOneMessageAndNoOutput) {
       {texto, "", "não é um banco de dados SQLite"},
       {t.Path.string(), "", "é uma pasta"},
       {corrompido, "", ""},
-      {semTabela, "", "não tem a tabela EMPRESA"},
+      {semTabela, "", "não tem a tabela CENTROCUSTO"},
       {"postgresql://nrw@127.0.0.1:1/nada", "", "Não foi possível abrir o banco de dados"},
       {Db, "-o " + Quote((t.Path / "falta" / "saida.pdf").string()), "A pasta de saída não existe"},
       {Db, "-o " + Quote(t.Path.string()), "é uma pasta"},

@@ -139,8 +139,9 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   }
   // Every value must be one the parameter form's editor could hold, whoever
   // set it, before the module sees it.
-  for (const TDefParam& d : report.Definition().Params)
-    if (TnpqParamItem* item = params->ParamUnCheck(d.Name)) VerificarValorParametro(d, item->GetValue());
+  if (req.VerificarValores)
+    for (const TDefParam& d : report.Definition().Params)
+      if (TnpqParamItem* item = params->ParamUnCheck(d.Name)) VerificarValorParametro(d, item->GetValue());
   // Without a form (which asks for its enabled required fields itself), a
   // parameter the definition marks as required must have a value before the
   // module runs, so the user is told which one is missing.

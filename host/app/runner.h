@@ -42,6 +42,11 @@ struct TPrintRequest {
   // A run that fails raises without calling End. Null (the default) keeps
   // every page in the result's Log.
   TPrintSink* Sink = nullptr;
+  // Checks every declared parameter's value against its kind, options and
+  // range before the module runs (host/report/paramcheck.h), as a parameter
+  // form does: nrw, the form of the command line, sets it. Off, values reach
+  // the module as given and its own conversions decide.
+  bool VerificarValores = false;
 };
 
 struct TPrintResult {
