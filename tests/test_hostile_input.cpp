@@ -532,7 +532,7 @@ TEST_F(HostileValues, CtrlCEndsWith130) {
   const std::string big = t / "grande.sqlite";
   TDemoOptions o;
   o.Companies = 2;
-  o.Entries = 60000;
+  o.Entries = 20000;
   GenerateDemoDatabase(big, o);
   const std::string out = t / "razao.txt", err = t / "err.txt";
   pid_t pid = fork();
