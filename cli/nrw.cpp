@@ -270,7 +270,7 @@ int CmdPrint(const std::vector<std::string>& args) {
     format = ext == ".pdf" ? "pdf" : ext == ".json" ? "json" : "text";
   }
   std::unique_ptr<TRenderer> renderer = CreateRenderer(format);
-  if (format == "pdf" && output.empty() && isatty(STDOUT_FILENO))
+  if (format == "pdf" && (output.empty() || output == "-") && isatty(STDOUT_FILENO))
     throw Exception("Saída PDF precisa de -o ARQUIVO.pdf (ou redirecione a saída).");
 
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
