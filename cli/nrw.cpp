@@ -17,6 +17,7 @@
 #include "db/demo_generator.h"
 #include "host/app/formsession.h"
 #include "host/app/modules.h"
+#include "host/app/outputfile.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -41,7 +42,7 @@ const char* kUsage =
     "            [--user N] [--global NOME=VALOR]... [--modules DIR]\n"
     "  nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [--company N] [--date dd/mm/aaaa]\n"
     "            [--user N] [--modules DIR]\n"
-    "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S]\n"
+    "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S] [--force]\n"
     "\n"
     "DB e DESTINO: um arquivo SQLite ou uma URI postgresql://usuario@host:porta/banco.\n"
     "Use 'nrw COMANDO --help' para os detalhes de cada comando.\n";
@@ -62,7 +63,9 @@ const char* kPrintHelp =
     "  -p NOME=VALOR      valor de um parâmetro (repita para vários)\n"
     "  --format F         pdf, text ou json (o log de impressão); padrão: pela extensão\n"
     "                     de -o (.pdf, .json, demais texto); texto sem -o\n"
-    "  -o ARQUIVO         arquivo de saída (escrito por inteiro ou não escrito); sem -o, stdout\n"
+    "  -o ARQUIVO         arquivo de saída (escrito por inteiro ou não escrito); sem -o ou com\n"
+    "                     -o -, stdout; um link simbólico é seguido; dispositivo ou pipe (/dev/null)\n"
+    "                     recebe a saída no lugar; nunca o próprio banco de dados\n"
     "  --export ARQ.csv   grava a tabela de exportação / consulta principal após a impressão\n"
     "  --cancel-at K      a K-ésima consulta de progresso responde 'cancelado' (testes)\n"
     "  --date D           data de emissão impressa no cabeçalho (dd/mm/aaaa)\n"
@@ -71,7 +74,10 @@ const char* kPrintHelp =
     "  --global NOME=VALOR  valor da lista de valores da aplicação (ex.: pTermoNumeroFolha,\n"
     "                     gFiltroLctoCtbDataInicial); repita para vários\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
-    "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n";
+    "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
+    "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa).\n"
+    "  Status: 0 impresso; 1 erro ou cancelamento por --cancel-at; 130 cancelado com Ctrl-C\n"
+    "  (impressão cancelada não grava arquivo).\n";
 
 const char* kFormHelp =
     "nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [opções]\n"
@@ -108,18 +114,47 @@ const char* kFormHelp =
     "        'set pOrdenarLista=NOMEPESSOA desc' 'print -o grupos.pdf'\n";
 
 const char* kDemoHelp =
-    "nrw demo-db DESTINO [--companies N] [--entries N] [--seed S]\n"
+    "nrw demo-db DESTINO [--companies N] [--entries N] [--seed S] [--force]\n"
     "  Cria (ou substitui) o banco de demonstração: empresas, filiais, planos de contas,\n"
     "  lançamentos, centros de custo, orçamentos e cadastros, sempre iguais para a mesma\n"
-    "  semente. DESTINO é um arquivo SQLite ou uma URI postgresql://.\n";
+    "  semente. DESTINO é um arquivo SQLite ou uma URI postgresql://.\n"
+    "  Um arquivo existente só é substituído se foi criado por nrw demo-db (ou com --force).\n";
 
 std::atomic<bool> gInterrupted{false};
 
+// Temporary files of the running print, removed by a second Ctrl-C that ends
+// the process at once (unlink is safe in a signal handler).
+char gTemporarios[2][4096];
+
+void GuardarTemporario(int i, const fs::path& p) {
+  const std::string s = p.string();
+  if (s.size() < sizeof gTemporarios[i]) std::memcpy(gTemporarios[i], s.c_str(), s.size() + 1);
+}
+
 void OnSigInt(int) {
   if (gInterrupted.exchange(true)) {
+    for (char* t : gTemporarios)
+      if (t[0]) unlink(t);
     signal(SIGINT, SIG_DFL);
     raise(SIGINT);
   }
+}
+
+// Exit status of a run the user cancelled with Ctrl-C (128 + SIGINT), as a shell reports it.
+constexpr int kStatusCtrlC = 130;
+
+// A failure is one line on stderr: line breaks and tabs (an SQL text in a
+// database error) become blanks, other control characters are escaped.
+std::string UmaLinha(const std::string& msg) {
+  std::string s;
+  for (char c : msg) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      if (!s.empty() && s.back() != ' ') s += ' ';
+    } else {
+      s += c;
+    }
+  }
+  return TextoParaMensagem(Trim(s), 4000);
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -133,103 +168,6 @@ std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
   if (i + 1 >= args.size()) throw Exception("A opção " + args[i] + " precisa de um valor.");
   return args[++i];
 }
-
-// Writes a file whole or not at all: into a temporary beside it, then renamed.
-void WriteAtomically(const std::string& path, const std::string& bytes) {
-  fs::path target(path);
-  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + dir.string());
-  fs::path tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()));
-  {
-    std::ofstream out(tmp, std::ios::binary);
-    if (!out) throw Exception("Não foi possível gravar " + path + ".");
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      throw Exception("Não foi possível gravar " + path + ".");
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw Exception("Não foi possível gravar " + path + ".");
-  }
-}
-
-// A file written as it goes and published whole: the bytes go to a temporary
-// beside the target (or, for standard output, to a temporary file copied out
-// at the end), and Commit renames it into place. Dropped without Commit (a
-// failed or interrupted run), it removes the temporary: nothing half-written
-// is left and nothing reaches standard output.
-class TAtomicOutput {
-public:
-  // An empty path means standard output.
-  explicit TAtomicOutput(const std::string& path) : FPath(path) {
-    std::error_code ec;
-    if (path.empty()) {
-      std::string templ = (fs::temp_directory_path(ec) / "nrw-print-XXXXXX").string();
-      if (ec) templ = "/tmp/nrw-print-XXXXXX";
-      std::vector<char> name(templ.begin(), templ.end());
-      name.push_back('\0');
-      int fd = mkstemp(name.data());
-      if (fd < 0) throw Exception("Não foi possível criar um arquivo temporário para a saída.");
-      close(fd);
-      FTmp = name.data();
-    } else {
-      fs::path target(path);
-      fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + dir.string());
-      FTmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()));
-    }
-    FOut.open(FTmp, std::ios::binary | std::ios::trunc);
-    if (!FOut) {
-      fs::remove(FTmp, ec);
-      throw Exception("Não foi possível gravar " + Name() + ".");
-    }
-  }
-  TAtomicOutput(const TAtomicOutput&) = delete;
-  TAtomicOutput& operator=(const TAtomicOutput&) = delete;
-  ~TAtomicOutput() {
-    if (FCommitted) return;
-    FOut.close();
-    std::error_code ec;
-    fs::remove(FTmp, ec);
-  }
-
-  std::ostream& Stream() { return FOut; }
-
-  void Commit() {
-    FOut.close();
-    if (!FOut) throw Exception("Não foi possível gravar " + Name() + ".");
-    std::error_code ec;
-    if (FPath.empty()) {
-      std::ifstream in(FTmp, std::ios::binary);
-      std::vector<char> buffer(1 << 16);
-      while (in) {
-        in.read(buffer.data(), std::streamsize(buffer.size()));
-        if (in.gcount() > 0) std::cout.write(buffer.data(), in.gcount());
-      }
-      std::cout.flush();
-      in.close();
-      fs::remove(FTmp, ec);
-      FCommitted = true;
-      if (!std::cout) throw Exception("Não foi possível gravar a saída padrão.");
-      return;
-    }
-    fs::rename(FTmp, FPath, ec);
-    if (ec) throw Exception("Não foi possível gravar " + FPath + ".");
-    FCommitted = true;
-  }
-
-private:
-  std::string Name() const { return FPath.empty() ? "a saída padrão" : FPath; }
-  std::string FPath;
-  fs::path FTmp;
-  std::ofstream FOut;
-  bool FCommitted = false;
-};
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -316,6 +254,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   if (args.empty()) return std::cerr << kPrintHelp, 2;
   TPrintRequest req;
   req.Module = args[0];
+  req.VerificarValores = true;
   std::string format, output, exportPath;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -341,7 +280,7 @@ int CmdPrint(const std::vector<std::string>& args) {
     format = ext == ".pdf" ? "pdf" : ext == ".json" ? "json" : "text";
   }
   std::unique_ptr<TRenderer> renderer = CreateRenderer(format);
-  if (format == "pdf" && output.empty() && isatty(STDOUT_FILENO))
+  if (format == "pdf" && (output.empty() || output == "-") && isatty(STDOUT_FILENO))
     throw Exception("Saída PDF precisa de -o ARQUIVO.pdf (ou redirecione a saída).");
 
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
@@ -358,25 +297,40 @@ int CmdPrint(const std::vector<std::string>& args) {
   };
 
   // Every format is written page by page while the module prints, so a book
-  // of any length is never held whole; the output is published only when
-  // the run ends well.
-  TAtomicOutput file(output);
+  // of any length is never held whole; the output (and the export) is
+  // published only when the run ends well. Both destinations are checked
+  // before the module starts.
+  TOutputFile file(output, req.Database);
+  GuardarTemporario(0, file.TempPath());
+  std::unique_ptr<TOutputFile> exportFile;
+  if (!exportPath.empty()) {
+    if (exportPath == "-") throw Exception("A exportação precisa de um arquivo (--export ARQUIVO.csv).");
+    exportFile = std::make_unique<TOutputFile>(exportPath, req.Database);
+    GuardarTemporario(1, exportFile->TempPath());
+    RefuseSameOutput(file, *exportFile);
+  }
   TRendererSink sink(*renderer, file.Stream());
   req.Sink = &sink;
   TPrintResult res = PrintReport(req);
   signal(SIGINT, SIG_DFL);
   if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
-  file.Commit();
 
-  if (!exportPath.empty() && res.Export) {
-    std::ostringstream csv;
-    WriteCSV(*res.Export, csv);
-    WriteAtomically(exportPath, csv.str());
-  }
   if (auto* pdf = dynamic_cast<TPdfRenderer*>(renderer.get()))
     for (const std::string& n : pdf->Notices()) std::cerr << "Aviso: " << n << "\n";
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
-  if (res.Log.Cancelled) std::cerr << "Impressão cancelada pelo usuário.\n";
+  // A cancelled run is a cut report: nothing is published, and the status
+  // tells a script so (a module that went on with the next company after a
+  // cancel has said so above).
+  if (res.Log.Cancelled || gInterrupted.load()) {
+    std::cerr << "Impressão cancelada pelo usuário: nenhum arquivo foi gravado.\n";
+    return gInterrupted.load() ? kStatusCtrlC : 1;
+  }
+  if (exportFile && res.Export) WriteCSV(*res.Export, exportFile->Stream());
+  file.Commit();
+  if (exportFile) {
+    if (res.Export) exportFile->Commit();
+    else std::cerr << "Aviso: o relatório não tem tabela para exportar; " << exportPath << " não foi gravado.\n";
+  }
   return 0;
 }
 
@@ -448,6 +402,7 @@ void MostrarDialogo(const TDialogRecord& d) {
 
 void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w) {
   TPrintRequest req;
+  req.VerificarValores = true;
   std::string format, output;
   for (std::size_t i = 1; i < w.size(); ++i) {
     if (w[i] == "-o" || w[i] == "--output") output = TakeValue(w, i);
@@ -465,12 +420,15 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   }
   std::unique_ptr<TRenderer> renderer = CreateRenderer(format);
   if (format == "pdf" && output.empty()) throw Exception("Saída PDF precisa de -o ARQUIVO.pdf.");
+  TOutputFile file(output, form.Options().Database);
   TPrintResult res = form.Imprimir(req);
+  if (res.Log.Cancelled) throw Exception("Impressão cancelada pelo usuário: nenhum arquivo foi gravado.");
   std::ostringstream rendered;
   renderer->Render(res.Log, rendered);
   if (output.empty()) std::cout << rendered.str();
   else {
-    WriteAtomically(output, rendered.str());
+    file.Stream() << rendered.str();
+    file.Commit();
     std::cout << "  impresso em " << output << " (" << res.Log.Pages.size() << " página(s))\n";
   }
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
@@ -569,17 +527,48 @@ int CmdForm(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A demonstration database carries this SQLite application id ("nrwd"), so
+// that `nrw demo-db` knows a file it may replace from the user's own data.
+constexpr uint32_t kIdDemo = 0x6E727764;
+
+void RecusarSeNaoForDemo(const std::string& destino) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(destino, ec);
+  if (!fs::exists(st)) return;
+  const std::string nome = TextoParaMensagem(destino, 200);
+  if (!fs::is_regular_file(st))
+    throw Exception(nome + " não é um arquivo comum: o banco de demonstração não o substitui.");
+  if (fs::file_size(destino, ec) == 0) return;
+  unsigned char cab[72] = {};
+  std::ifstream in(destino, std::ios::binary);
+  in.read(reinterpret_cast<char*>(cab), sizeof cab);
+  const bool sqlite = in.gcount() == sizeof cab && std::memcmp(cab, "SQLite format 3", 16) == 0;
+  const uint32_t id = uint32_t(cab[68]) << 24 | uint32_t(cab[69]) << 16 | uint32_t(cab[70]) << 8 | cab[71];
+  if (!sqlite || id != kIdDemo)
+    throw Exception(nome + " já existe e não foi criado por nrw demo-db: use --force para substituí-lo.");
+}
+
+void MarcarComoDemo(const std::string& destino) {
+  std::unique_ptr<TnConnection> conn = OpenConnection(destino);
+  conn->Query("PRAGMA application_id = " + std::to_string(kIdDemo), Variant());
+}
+
 int CmdDemoDb(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kDemoHelp, 0;
   if (args.empty()) return std::cerr << kDemoHelp, 2;
   TDemoOptions opt;
+  bool forcar = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--companies") opt.Companies = StrToInt(TakeValue(args, i));
+    if (args[i] == "--force") forcar = true;
+    else if (args[i] == "--companies") opt.Companies = StrToInt(TakeValue(args, i));
     else if (args[i] == "--entries") opt.Entries = StrToInt64(TakeValue(args, i));
     else if (args[i] == "--seed") opt.Seed = uint32_t(StrToInt64(TakeValue(args, i)));
     else throw Exception("Opção desconhecida: " + args[i]);
   }
+  const bool arquivo = args[0].rfind("postgresql://", 0) != 0 && args[0].rfind("postgres://", 0) != 0;
+  if (arquivo && !forcar) RecusarSeNaoForDemo(args[0]);
   GenerateDemoDatabase(args[0], opt);
+  if (arquivo) MarcarComoDemo(args[0]);
   std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";
   return 0;
 }
@@ -603,7 +592,7 @@ int main(int argc, char** argv) {
     std::cerr << "Comando desconhecido: " << cmd << "\n\n" << kUsage;
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << UmaLinha(e.what()) << "\n";
     return 1;
   }
 }

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-build/bin/nrw demo-db build/demo.sqlite
+# build/demo.sqlite is this script's own file (an older one may lack the demo mark).
+build/bin/nrw demo-db build/demo.sqlite --force
 build/bin/nrw print nRptCostCenters --db build/demo.sqlite -p pCodigoEmpresa=1 -o build/centros.pdf
 build/bin/nrw print nRptCostCenters --db build/demo.sqlite -p pCodigoEmpresa=1
 echo "PDF: build/centros.pdf"

@@ -221,7 +221,7 @@ TEST(CostCentersCli, ErrorsReachTheUserAsMessagesWithNonZeroExit) {
     std::string Args;
     std::string Message;
   } cases[] = {
-      {"-p pImpSintetica=x", "'x' não é um valor inteiro válido."},
+      {"-p pImpSintetica=x", "Valor inválido para \"Somente sintéticos\" (pImpSintetica): 'x'."},
       {"-p pNaoExiste=1", "Parâmetro 'pNaoExiste' não existe no relatório nRptCostCenters."},
       {"--format xls", "Formato de saída desconhecido: xls"},
       {"-o " + Quote(t / "nao/existe/saida.txt"), "A pasta de saída não existe"},
@@ -244,16 +244,19 @@ TEST(CostCentersCli, CancelAtStopsTheWalk) {
   TempDir t;
   std::string db = t / "demo.sqlite";
   ASSERT_EQ(RunCmd(Nrw() + " demo-db " + Quote(db) + " --companies 1 --entries 100").Status, 0);
+  // nrw publishes nothing of a cancelled run and says so.
   CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(db) + " --format json --cancel-at 2");
-  ASSERT_EQ(r.Status, 0) << r.Err;
-  nlohmann::json log = nlohmann::json::parse(r.Out);
-  EXPECT_TRUE(log["cancelled"].get<bool>());
-  int printed = 0;
-  for (const auto& page : log["pages"])
-    for (const auto& sec : page["sections"])
-      if (sec["number"] == 8) ++printed;
-  EXPECT_EQ(printed, 2);
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find("cancelada"), std::string::npos);
+  // The walk itself stops at the cancel: two rows printed.
+  TPrintResult res = PrintModule("nRptCostCenters", db, {}, 2);
+  EXPECT_TRUE(res.Log.Cancelled);
+  int printed = 0;
+  for (const TPrintPage& page : res.Log.Pages)
+    for (const TPrintSection& sec : page.Sections)
+      if (sec.Number == 8) ++printed;
+  EXPECT_EQ(printed, 2);
 }
 
 }  // namespace

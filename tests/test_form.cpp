@@ -625,7 +625,7 @@ TEST(FormCli, ActionsOnTheCommandLineAndTheirErrors) {
       {"'set pNaoExiste=1'", "não tem o campo 'pNaoExiste'"},
       {"'press F99'", "Tecla desconhecida: F99"},
       {"'dance'", "Ação desconhecida: dance"},
-      {"'set pImpSintetica=x' print", "'x' não é um valor inteiro válido."},
+      {"'set pImpSintetica=x' print", "Valor inválido para \"Somente sintéticas\" (pImpSintetica): 'x'."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Acao);

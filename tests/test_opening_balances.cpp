@@ -663,7 +663,8 @@ TEST(OpeningBalancesCli, ThreeListingsOnTheDemoDatabase) {
   EXPECT_NE(bad.Err.find("A Data Inicial deve ser menor que a Data Final!"), std::string::npos) << bad.Err;
   CmdResult quebra = RunCmd(Nrw() + " print nRptOpeningBalances --db " + Quote(db) + " -p pQuebra=5");
   EXPECT_EQ(quebra.Status, 1);
-  EXPECT_NE(quebra.Err.find("Quebra inválida: 5."), std::string::npos) << quebra.Err;
+  EXPECT_NE(quebra.Err.find("Valor inválido para \"Quebra\" (pQuebra): '5'. Informe 1 ou 2."), std::string::npos)
+      << quebra.Err;
 }
 
 }  // namespace

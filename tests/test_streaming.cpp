@@ -425,12 +425,12 @@ TEST_F(StreamingRun, NrwPrintStreamsEveryFormatWithTheSameBytes) {
 TEST_F(StreamingRun, AFailedPrintLeavesNoFileNorTemporary) {
   TempDir out;
   const std::string target = out / "livro.pdf";
-  // The module rejects the date after the output was opened.
+  // The date is refused after the output was opened.
   const std::string base = Nrw() + " print nRptJournal --db " + Quote(Db) + " --modules " + Quote(ModulesDir()) +
                            " -p pCodigoEmpresa=1 -p pDataInicial=99/99/2023";
   CmdResult r = RunCmd(base + " -o " + Quote(target));
   EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("não é uma data válida"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("(pDataInicial): '99/99/2023'. Informe uma data válida"), std::string::npos) << r.Err;
   EXPECT_TRUE(fs::is_empty(out.Path));
   // Nor anything half-written on standard output.
   CmdResult t = RunCmd(base + " --format text");

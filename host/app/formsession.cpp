@@ -1,6 +1,7 @@
 #include "host/app/formsession.h"
 
 #include "host/app/modules.h"
+#include "host/app/runner.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -40,7 +41,7 @@ TFormSession::~TFormSession() {
 void TFormSession::Construir(const TnrwBaseDllClass* cls, TReportDefinition def) {
   FClass = cls;
   // The form and the prints from it only read the database.
-  if (!FOptions.Database.empty()) FConn = OpenConnection(FOptions.Database, false, true);
+  if (!FOptions.Database.empty()) FConn = AbrirBancoDoRelatorio(FOptions.Database);
   AplicarGlobais();
 
   FReport = std::make_unique<TnrwReport>(std::move(def));

@@ -1,11 +1,17 @@
 #include "host/app/runner.h"
 
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "host/app/formsession.h"
 #include "host/app/modules.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/basedll.h"
+#include "host/report/paramcheck.h"
 
 namespace nrw {
 
@@ -49,6 +55,58 @@ Variant MainQueryValues(TnrwReport& report, const std::string& sql) {
   return Variant(std::move(values));
 }
 
+std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target) {
+  namespace fs = std::filesystem;
+  const bool pg = target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
+  const std::string nome = TextoParaMensagem(MaskConnectionTarget(target), 200);
+  if (!pg) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    if (!fs::exists(st)) throw Exception("O banco de dados " + nome + " não existe.");
+    if (fs::is_directory(st)) throw Exception("O banco de dados " + nome + " é uma pasta, não um arquivo.");
+    std::ifstream in(target, std::ios::binary);
+    if (!in) throw Exception("O banco de dados " + nome + " não pode ser lido (sem permissão de leitura).");
+    char cab[16] = {};
+    in.read(cab, sizeof cab);
+    if (in.gcount() == 0) throw Exception("O banco de dados " + nome + " está vazio.");
+    if (in.gcount() < std::streamsize(sizeof cab) || std::memcmp(cab, "SQLite format 3", 16) != 0)
+      throw Exception("O arquivo " + nome + " não é um banco de dados SQLite.");
+  }
+  try {
+    return OpenConnection(target, false, true);
+  } catch (const std::exception& e) {
+    // The connection's own message already names the database.
+    std::string motivo = e.what();
+    const std::size_t dp = motivo.rfind("Erro no banco de dados ", 0) == 0 ? motivo.find(": ") : std::string::npos;
+    if (dp != std::string::npos) motivo = motivo.substr(dp + 2);
+    throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + motivo);
+  }
+}
+
+namespace {
+
+// A database without one of the system's tables answers every statement with
+// the engine's own text; the user is told which table is missing instead.
+[[noreturn]] void TraduzirErroDeBanco(const ESQLError& e, const std::string& target) {
+  const std::string m = e.what();
+  std::string tabela;
+  std::size_t p = m.find("no such table: ");
+  if (p != std::string::npos) {
+    p += 15;
+    std::size_t f = p;
+    while (f < m.size() && (std::isalnum(static_cast<unsigned char>(m[f])) || m[f] == '_' || m[f] == '.')) ++f;
+    tabela = m.substr(p, f - p);
+  } else if ((p = m.find("relation \"")) != std::string::npos && m.find("\" does not exist", p) != std::string::npos) {
+    p += 10;
+    tabela = m.substr(p, m.find('"', p) - p);
+  }
+  if (tabela.empty()) throw e;
+  throw EDatabaseError("O banco de dados " + TextoParaMensagem(MaskConnectionTarget(target), 200) + " não tem a tabela " +
+                       UpperCase(TextoParaMensagem(tabela)) + ": não é um banco do sistema ou está incompleto.");
+}
+
+}  // namespace
+
 std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir) {
   TModuleInfo info = FindModule(module, modulesDir);
   if (info.DefinitionPath.empty())
@@ -76,9 +134,14 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   for (const auto& [name, value] : req.Params) {
     TnpqParamItem* item = params->ParamUnCheck(name);
     if (!item || !item->Declared)
-      throw Exception("Parâmetro '" + name + "' não existe no relatório " + module + ".");
+      throw Exception("Parâmetro '" + TextoParaMensagem(name) + "' não existe no relatório " + module + ".");
     item->SetValue(value);
   }
+  // Every value must be one the parameter form's editor could hold, whoever
+  // set it, before the module sees it.
+  if (req.VerificarValores)
+    for (const TDefParam& d : report.Definition().Params)
+      if (TnpqParamItem* item = params->ParamUnCheck(d.Name)) VerificarValorParametro(d, item->GetValue());
   // Without a form (which asks for its enabled required fields itself), a
   // parameter the definition marks as required must have a value before the
   // module runs, so the user is told which one is missing.
@@ -214,7 +277,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   TGlobalsGuard guard;
   if (!req.Database.empty()) {
     // A print only reads: the user's database is opened read-only.
-    guard.Conn = OpenConnection(req.Database, false, true);
+    guard.Conn = AbrirBancoDoRelatorio(req.Database);
     nDMConexao::SetConnection(guard.Conn.get());
   }
   nDMConexao::SetCodigoUsuario(req.Usuario);
@@ -223,14 +286,18 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   for (const auto& [nome, valor] : req.Globals) nDMDBXDataModel::SetValue(nome, valor);
 
   const TnrwBaseDllClass* cls = lib.ClassDll();
-  return Executar(
-      *report, guard.Conn.get(), info.Name, req,
-      [&]() -> std::string {
-        if (!cls) return "";
-        std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
-        return obj->Versao();
-      },
-      [&] { lib.Imprimir(report->Handle()); });
+  try {
+    return Executar(
+        *report, guard.Conn.get(), info.Name, req,
+        [&]() -> std::string {
+          if (!cls) return "";
+          std::unique_ptr<TnrwBaseDll> obj(cls->Create(report.get()));
+          return obj->Versao();
+        },
+        [&] { lib.Imprimir(report->Handle()); });
+  } catch (const ESQLError& e) {
+    TraduzirErroDeBanco(e, req.Database);
+  }
 }
 
 }  // namespace nrw

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/dataset.h"
+#include "host/data/connection.h"
 #include "host/report/printlog.h"
 #include "host/report/report.h"
 
@@ -44,6 +45,11 @@ struct TPrintRequest {
   // A run that fails raises without calling End. Null (the default) keeps
   // every page in the result's Log.
   TPrintSink* Sink = nullptr;
+  // Checks every declared parameter's value against its kind, options and
+  // range before the module runs (host/report/paramcheck.h), as a parameter
+  // form does: nrw, the form of the command line, sets it. Off, values reach
+  // the module as given and its own conversions decide.
+  bool VerificarValores = false;
 };
 
 struct TPrintResult {
@@ -55,6 +61,12 @@ struct TPrintResult {
 // Raises Exception with the module's or the host's message on failure.
 // Without a form the module prints through its Imprimir on a fresh report object.
 TPrintResult PrintReport(const TPrintRequest& req);
+
+// Opens the run's database: an SQLite file must exist and be an SQLite
+// database (a missing, empty or foreign file is refused with one message
+// rather than created or read as empty); a PostgreSQL URI must reach its
+// server. Raises Exception naming the target (its password masked).
+std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target);
 
 // Builds a report object from a module's definition with its default parameters.
 std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir = "");

@@ -43,7 +43,7 @@ bool TnUtilOpcaoMoedaFuncional::TemFilialComOpcaoValida(int codigoEmpresa, int c
     int n = nDMSQLDataSet::PegarQtdRegistro("ESTAB", "CODIGOESTAB", "CODIGOEMPRESA = :pCodigoEmpresa" + cond,
                                             Variant(codigoEmpresa));
     if (n == 0)
-      throw Exception("Filial(is) " + estab + " inexistente(s) na empresa " + FormatFloat("0000", codigoEmpresa) + ".");
+      throw Exception("Filial(is) " + TextoParaMensagem(estab) + " inexistente(s) na empresa " + FormatFloat("0000", codigoEmpresa) + ".");
   }
   if (codigoMoeda == 0) return false;
   Nutilmoeda_u::TnOpcaoMoedaFuncional opcao = Nutilmoeda_u::LerOpcaoMoedaFuncional(codigoEmpresa);

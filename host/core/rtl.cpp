@@ -1489,4 +1489,77 @@ bool MatchesMask(const std::string& s, const std::string& mask) {
   return mi == m.size();
 }
 
+std::size_t Utf8ValidCharBytes(const std::string& s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c == 0xE0) n = 3, lo = 0xA0;
+  else if (c == 0xED) n = 3, hi = 0x9F;
+  else if (c >= 0xE1 && c <= 0xEF) n = 3;
+  else if (c == 0xF0) n = 4, lo = 0x90;
+  else if (c == 0xF4) n = 4, hi = 0x8F;
+  else if (c >= 0xF1 && c <= 0xF3) n = 4;
+  else return 0;
+  if (i + n > s.size()) return 0;
+  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = Utf8ValidCharBytes(s, i);
+    if (!n) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string TextoParaMensagem(const std::string& s, int maxChars) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  int shown = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    if (shown >= maxChars) {
+      out += "…";
+      break;
+    }
+    ++shown;
+    const std::size_t n = Utf8ValidCharBytes(s, i);
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (!n) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      ++i;
+      continue;
+    }
+    uint32_t cp = n == 1 ? byte : n == 2 ? byte & 0x1F : n == 3 ? byte & 0x0F : byte & 0x07;
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (cp == '\n') out += "\\n";
+    else if (cp == '\r') out += "\\r";
+    else if (cp == '\t') out += "\\t";
+    else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+      out += "\\x";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 15];
+    } else if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 || cp == 0x2029 ||
+               cp == 0x200E || cp == 0x200F || cp == 0xFEFF) {
+      // Direction overrides and line separators would reorder or break the line.
+      out += "\\u{";
+      for (int sh = 12; sh >= 0; sh -= 4) out += kHex[(cp >> sh) & 15];
+      out += "}";
+    } else {
+      out.append(s, i, n);
+    }
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace nrw

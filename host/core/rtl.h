@@ -103,6 +103,15 @@ inline bool TraitsCollateAsBytes(unsigned traits) {
   return !(traits & 1u) && (!(traits & 2u) || !(traits & 12u));
 }
 int Utf8Length(const std::string& s);                      // characters
+// Bytes of the well-formed UTF-8 character starting at i (no overlong forms,
+// surrogates or code points past U+10FFFF); 0 when the bytes there are not one.
+std::size_t Utf8ValidCharBytes(const std::string& s, std::size_t i);
+bool IsValidUtf8(const std::string& s);
+// A value as a message shows it: at most `maxChars` characters (then "…"),
+// control characters, terminal escapes, direction overrides and bytes that
+// are not UTF-8 written as \n, \t, \xNN or \u{NNNN}, so a message is one line
+// of plain text whatever the user typed.
+std::string TextoParaMensagem(const std::string& s, int maxChars = 60);
 std::string Copy(const std::string& s, int index1, int count); // 1-based, in characters
 int Pos(const std::string& sub, const std::string& s);     // 1-based character position, 0 = absent
 std::string StringOfChar(const std::string& ch, int count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -121,7 +122,13 @@ int TnCabecalhoRelatorio::SecaoCabecalho() const {
   return s > 0 ? s : 0;
 }
 
+std::string TnCabecalhoRelatorio::MensagemFolhaDemais() {
+  return "A numeração de folhas passou de " + FormatFloat("#,##0", kMaiorFolha) +
+         ": informe uma folha inicial menor (\"pNumeroFolha\").";
+}
+
 void TnCabecalhoRelatorio::SetFolhaAtual(int folha) {
+  if (folha >= kMaiorFolha) throw Exception(MensagemFolhaDemais());
   FFolhaAtual = folha;
   FFolhaInicial = folha + 1;
   FPaginaLivro = 0;
@@ -187,12 +194,17 @@ void TnCabecalhoRelatorio::NovaPagina() {
     FLivroAtual = NumeroLivro;
     FPaginaLivro = 1;
   } else {
+    if (FPaginaLivro >= kMaiorFolha) throw Exception(MensagemFolhaDemais());
     ++FPaginaLivro;
   }
   const std::string prefixo = "Folha: ";
   if (FLivroFolha) {
     const int passo = FFrenteVerso ? (FPaginaLivro - 1) / 2 : FPaginaLivro - 1;
-    FFolhaAtual = FFolhaInicial + passo;
+    // The folio is counted in 64 bits and refused past the largest folio, so
+    // a first folio near the top of the integers cannot wrap around.
+    const int64_t folha = int64_t(FFolhaInicial) + passo;
+    if (folha > kMaiorFolha) throw Exception(MensagemFolhaDemais());
+    FFolhaAtual = int(folha);
     FVerso = FFrenteVerso && FPaginaLivro % 2 == 0;
     const bool mostra = FPrimeiraFolha || FPaginaLivro > 1;
     FTextoFolha = mostra ? prefixo + FormatFloat("0000", FFolhaAtual) + (FVerso ? " - Verso" : "") : "";

@@ -106,6 +106,10 @@ public:
 
   // Folio and book of the pages (see the numbering rules above).
   int FolhaAtual() const { return FFolhaAtual; }
+  // The largest folio the header numbers; a page past it raises
+  // MensagemFolhaDemais() instead of wrapping the count around.
+  static constexpr int kMaiorFolha = 99999999;
+  static std::string MensagemFolhaDemais();
   void SetFolhaAtual(int folha);
   int LivroAtual() const { return FLivroAtual; }
   void SetLivroAtual(int livro);

@@ -161,6 +161,19 @@ public:
       d.Label = Str(p, "label", w);
       d.Help = Str(p, "help", w);
       d.Required = Bool(p, "required", w, false);
+      if (const Json* o = Member(p, "options")) {
+        if (!o->is_array() || o->empty()) Fail(At(w, "options"), "esperada uma lista de valores");
+        for (std::size_t k = 0; k < o->size(); ++k)
+          d.Options.push_back(ScalarText((*o)[k], At(w, "options") + "[" + std::to_string(k) + "]"));
+      }
+      if (Member(p, "min")) d.HasMin = true, d.Min = Int(p, "min", w, 0);
+      if (Member(p, "max")) d.HasMax = true, d.Max = Int(p, "max", w, 0);
+      if ((d.HasMin || d.HasMax) && d.Kind != "int") Fail(w, "\"min\" e \"max\" valem só para parâmetros int");
+      if (d.HasMin && d.HasMax && d.Min > d.Max) Fail(w, "\"min\" maior que \"max\"");
+      d.Format = Str(p, "format", w);
+      if (!d.Format.empty() && d.Format != "interval" && d.Format != "text-interval" && d.Format != "int-list")
+        Fail(At(w, "format"), "formato desconhecido '" + d.Format + "'");
+      d.AllowBlank = Bool(p, "blank", w, false);
       out.push_back(std::move(d));
     }
   }

@@ -9,7 +9,10 @@
 //   "page": {"width": 794, "height": 1123, "landscape": false,
 //            "margins": {"left": 38, "top": 38, "right": 38, "bottom": 38}},
 //   "params": [{"name": "pClassifCentro", "default": "", "kind": "text",
-//               "label": "Classificação inicial", "help": "..."}],
+//               "label": "Classificação inicial", "help": "..."},
+//              {"name": "pModelo", "kind": "int", "default": "1", "options": [1, 2]},
+//              {"name": "pNumeroFolha", "kind": "int", "default": "1", "min": 0, "max": 999999},
+//              {"name": "pCodigoEmpresa", "kind": "text", "format": "interval"}],
 //   "variables": {"R1": ""},
 //   "query": "select ... where CODIGOEMPRESA = :pCodigoEmpresa",
 //   "scripts": {"ctbVSetParam": "set:R5=$2"},
@@ -74,6 +77,16 @@ struct TDefParam {
   std::string Label;
   std::string Help;
   bool Required = false;
+  // What a value may be, as the parameter form's editor allows it (checked by
+  // host/report/paramcheck.h before a module runs):
+  std::vector<std::string> Options;   // the only values accepted ("options"); empty = any of the kind
+  bool HasMin = false, HasMax = false;
+  int64_t Min = 0, Max = 0;           // integer range ("min", "max"); 32-bit at most
+  // "interval": codes and ranges ("1;3-5"), as Nutilinclusao::FilterInterval
+  // reads them; "text-interval": the same with texts ("A-C;NF"); "int-list":
+  // integers separated by ";".
+  std::string Format;
+  bool AllowBlank = false;            // "blank": an int parameter may be left blank ("" default implies it)
 };
 
 struct TDefObject {

@@ -94,7 +94,7 @@ TFiltroOrigem::TFiltroOrigem(const std::string& nomeParametro, const std::string
     }
     int origem = 0;
     if (!TryStrToInt(item, origem))
-      throw Exception("Origem inválida em \"" + nomeParametro + "\": '" + item +
+      throw Exception("Origem inválida em \"" + nomeParametro + "\": '" + TextoParaMensagem(item) +
                       "'. Informe as origens separadas por \";\" (por exemplo 0;1;2) ou deixe em branco para todas.");
     FOrigens.push_back(origem);
   }
@@ -111,7 +111,7 @@ bool TFiltroOrigem::Mostra(int origem) const {
 
 namespace {
 [[noreturn]] void RecusarOrdem(const std::string& texto) {
-  throw Exception("Ordenação inválida em \"pOrdenarSeq\": '" + texto +
+  throw Exception("Ordenação inválida em \"pOrdenarSeq\": '" + TextoParaMensagem(texto) +
                   "'. Informe colunas das linhas da regra (SEQ, TIPOREGRAAUDCTB, CONTACTB, TIPOSALDO, OPERACAO "
                   "ou DESCRCONTA) separadas por vírgula, cada uma seguida ou não de desc; por exemplo: PS.SEQ.");
 }

@@ -13,7 +13,7 @@ namespace {
 // message instead.
 const TLayoutGrupos& EscolherLayout(const TListagemGrupos& def, const std::string& texto, int quebra) {
   if (quebra == 1 || quebra == 2) return def.Quebra[quebra - 1];
-  throw Exception("Valor inválido no parâmetro \"pQuebra\": \"" + texto + "\". Valores aceitos: 1 (quebra por " +
+  throw Exception("Valor inválido no parâmetro \"pQuebra\": \"" + TextoParaMensagem(texto) + "\". Valores aceitos: 1 (quebra por " +
                   def.Quebra[0].Agrupamento + ") ou 2 (quebra por " + def.Quebra[1].Agrupamento + ").");
 }
 

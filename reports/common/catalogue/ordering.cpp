@@ -32,7 +32,7 @@ std::string OrdenacaoPermitida(const std::string& texto, const std::vector<TColu
   for (std::size_t i = 0; i < colunas.size(); ++i)
     aceitas += (i == 0 ? "" : i + 1 == colunas.size() ? " ou " : ", ") + colunas[i].Nome;
   auto erro = [&]() {
-    return Exception("Ordenação inválida em \"" + parametro + "\": '" + Trim(texto) + "'. Use " + aceitas +
+    return Exception("Ordenação inválida em \"" + parametro + "\": '" + TextoParaMensagem(Trim(texto)) + "'. Use " + aceitas +
                      ", cada uma seguida ou não de \"desc\", separadas por vírgula.");
   };
   if (Trim(texto).empty())

@@ -1,0 +1,208 @@
+#include "host/app/outputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
+namespace fs = std::filesystem;
+
+namespace nrw {
+
+namespace {
+
+std::string Mostrar(const fs::path& p) { return TextoParaMensagem(p.string(), 200); }
+
+// The reason of a failed system call, in the user's language.
+std::string Motivo(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return "sem permissão de escrita";
+    case EROFS: return "sistema de arquivos somente leitura";
+    case ENOSPC:
+    case EDQUOT: return "disco cheio";
+    case ENOENT: return "a pasta não existe";
+    case ENOTDIR: return "parte do caminho não é uma pasta";
+    case EISDIR: return "é uma pasta";
+    case ENAMETOOLONG: return "nome longo demais";
+    case ELOOP: return "links simbólicos em ciclo";
+    default: return std::strerror(err);
+  }
+}
+
+bool IsDatabaseFile(const std::string& database) {
+  return !database.empty() && database.rfind("postgresql://", 0) != 0 && database.rfind("postgres://", 0) != 0;
+}
+
+// Follows a chain of symbolic links to the name the bytes will reach; the
+// last name need not exist yet.
+fs::path FollowLinks(const fs::path& start) {
+  fs::path p = start;
+  for (int hops = 0;; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    if (hops >= 40) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + Motivo(ELOOP) + ".");
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + Motivo(ec.value()) + ".");
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+}
+
+bool SameStat(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Refuses a target that is the database file or one of its journals.
+void RefuseDatabase(const fs::path& target, const std::string& shown, const std::string& database) {
+  if (!IsDatabaseFile(database)) return;
+  struct stat t {};
+  const bool targetExists = ::stat(target.c_str(), &t) == 0;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string db = database + suffix;
+    struct stat d {};
+    bool same = false;
+    if (targetExists && ::stat(db.c_str(), &d) == 0) same = SameStat(t, d);
+    if (!same) {
+      // A journal that does not exist now may exist while the run reads.
+      std::error_code ec;
+      const fs::path a = fs::weakly_canonical(target, ec), b = fs::weakly_canonical(fs::path(db), ec);
+      same = !ec && a == b;
+    }
+    if (same)
+      throw Exception("A saída " + shown + " é o próprio banco de dados (" + Mostrar(fs::path(database)) +
+                      "): escolha outro arquivo.");
+  }
+}
+
+// A private temporary file in `dir` named after `stem`; raises when the
+// folder does not let it be created.
+fs::path CreateTemp(const fs::path& dir, const std::string& stem, const std::string& shown) {
+  std::string templ = (dir / ("." + stem + ".nrw-XXXXXX")).string();
+  std::vector<char> name(templ.begin(), templ.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+  close(fd);
+  return fs::path(name.data());
+}
+
+}  // namespace
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && SameStat(x, y);
+}
+
+TOutputFile::TOutputFile(const std::string& path, const std::string& database) : FPath(path) {
+  std::error_code ec;
+  if (path.empty() || path == "-") {
+    FMode = Mode::StdOut;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    FTmp = CreateTemp(dir, "nrw-print", "a saída padrão");
+  } else {
+    const std::string shown = Mostrar(fs::path(path));
+    FTarget = FollowLinks(fs::path(path));
+    const fs::file_status st = fs::status(FTarget, ec);
+    if (fs::is_directory(st)) throw Exception("A saída " + shown + " é uma pasta: informe um arquivo.");
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+      // The null device, a pipe, a terminal: written in place, never replaced.
+      if (fs::is_socket(st)) throw Exception("Não foi possível gravar " + shown + ": não é um arquivo.");
+      FMode = Mode::InPlace;
+      fs::path dir = fs::temp_directory_path(ec);
+      if (ec) dir = "/tmp";
+      FTmp = CreateTemp(dir, "nrw-print", shown);
+    } else {
+      FMode = Mode::Replace;
+      RefuseDatabase(FTarget, shown, database);
+      const fs::path dir = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
+      if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + Mostrar(dir) + ".");
+      if (fs::exists(st) && ::access(FTarget.c_str(), W_OK) != 0)
+        throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+      FTmp = CreateTemp(dir, FTarget.filename().string(), shown);
+    }
+  }
+  FOut.open(FTmp, std::ios::binary | std::ios::trunc);
+  if (!FOut) {
+    fs::remove(FTmp, ec);
+    throw Exception("Não foi possível gravar " + Name() + ".");
+  }
+}
+
+TOutputFile::~TOutputFile() {
+  if (FDone) return;
+  FOut.close();
+  std::error_code ec;
+  fs::remove(FTmp, ec);
+}
+
+std::string TOutputFile::Name() const { return FMode == Mode::StdOut ? "a saída padrão" : Mostrar(fs::path(FPath)); }
+
+void TOutputFile::Commit() {
+  FOut.close();
+  std::error_code ec;
+  struct TRemover {
+    TOutputFile& F;
+    ~TRemover() {
+      std::error_code e;
+      if (!F.FDone) fs::remove(F.FTmp, e);
+      F.FDone = true;
+    }
+  } remover{*this};
+  if (!FOut) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(errno ? errno : EIO) + ".");
+
+  if (FMode == Mode::Replace) {
+    // The replaced file's permissions carry over to the new one.
+    const fs::file_status old = fs::status(FTarget, ec);
+    if (!ec && fs::is_regular_file(old)) fs::permissions(FTmp, old.permissions(), ec);
+    else {
+      // A new file gets the usual permissions (the temporary is private).
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      fs::permissions(FTmp, fs::perms(0666 & ~mask), ec);
+    }
+    fs::rename(FTmp, FTarget, ec);
+    if (ec) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(ec.value()) + ".");
+    FDone = true;
+    return;
+  }
+
+  std::ifstream in(FTmp, std::ios::binary);
+  std::ofstream target;
+  std::ostream* out = &std::cout;
+  if (FMode == Mode::InPlace) {
+    target.open(FTarget, std::ios::binary | std::ios::out);
+    if (!target) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(errno ? errno : EIO) + ".");
+    out = &target;
+  }
+  std::vector<char> buffer(1 << 16);
+  while (in) {
+    in.read(buffer.data(), std::streamsize(buffer.size()));
+    if (in.gcount() > 0) out->write(buffer.data(), in.gcount());
+  }
+  out->flush();
+  if (FMode == Mode::InPlace) target.close();
+  if (!*out || (FMode == Mode::InPlace && !target))
+    throw Exception("Não foi possível gravar " + Name() + ".");
+}
+
+void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b) {
+  if (a.IsStandardOutput() || b.IsStandardOutput()) return;
+  std::error_code ec1, ec2;
+  const fs::path x = fs::weakly_canonical(a.Target(), ec1), y = fs::weakly_canonical(b.Target(), ec2);
+  if ((!ec1 && !ec2 && x == y) || SameExistingFile(a.Target().string(), b.Target().string()))
+    throw Exception("O relatório e a exportação não podem ir para o mesmo arquivo (" + Mostrar(a.Target()) + ").");
+}
+
+void WriteFileWhole(const std::string& path, const std::string& bytes, const std::string& database) {
+  TOutputFile file(path, database);
+  file.Stream().write(bytes.data(), std::streamsize(bytes.size()));
+  file.Commit();
+}
+
+}  // namespace nrw

@@ -1,0 +1,65 @@
+// Where a printed report or an export goes, written whole or not at all.
+//
+// - "" or "-": standard output. The bytes go to a private temporary file and
+//   are copied out at Commit, so a failed or cancelled run prints nothing.
+// - A regular file, or a name that does not exist yet: the bytes go to a
+//   temporary file beside it that Commit renames over it (keeping the
+//   permissions of a file it replaces). A symbolic link is followed: the file
+//   it points to is replaced and the link stays.
+// - Anything else that exists (the null device, a named pipe, a terminal):
+//   written in place at Commit from a private temporary file; never replaced
+//   by an ordinary file.
+//
+// Everything that can be known before the run is checked in the constructor,
+// so a run that could not publish its output does not start: a missing
+// folder, a folder or file without write permission, a folder given as the
+// file, and an output that is the database the run reads (the same file by
+// device and inode, whatever the name, or its journal). Dropped without
+// Commit, the temporary file is removed and the target is left untouched.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace nrw {
+
+class TOutputFile {
+public:
+  // `database` is the run's --db ("" or a postgresql:// URI: no file to protect).
+  explicit TOutputFile(const std::string& path, const std::string& database = "");
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  ~TOutputFile();
+
+  std::ostream& Stream() { return FOut; }
+  // Publishes the bytes; raises Exception with a clear message when it cannot.
+  void Commit();
+
+  // The file the bytes end up in (the link's target for a symbolic link);
+  // empty for standard output.
+  const std::filesystem::path& Target() const { return FTarget; }
+  bool IsStandardOutput() const { return FMode == Mode::StdOut; }
+  // The temporary file (for a signal handler that must remove it on its own).
+  const std::filesystem::path& TempPath() const { return FTmp; }
+
+private:
+  enum class Mode { StdOut, Replace, InPlace };
+  std::string Name() const;
+  std::string FPath;
+  std::filesystem::path FTarget;
+  std::filesystem::path FTmp;
+  std::ofstream FOut;
+  Mode FMode = Mode::StdOut;
+  bool FDone = false;
+};
+
+// Writes bytes whole or not at all, by the rules above.
+void WriteFileWhole(const std::string& path, const std::string& bytes, const std::string& database = "");
+
+// True when both names reach the same existing file (device and inode).
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+// Raises when two outputs of one run would end up in the same file.
+void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b);
+
+}  // namespace nrw

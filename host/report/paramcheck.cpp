@@ -1,0 +1,177 @@
+#include "host/report/paramcheck.h"
+
+#include <climits>
+#include <cmath>
+
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+
+namespace nrw {
+
+namespace {
+
+// A whole number as a form's integer editor takes it: an optional sign and
+// digits, nothing else; false when it is not one or passes 64 bits.
+bool InteiroEstrito(const std::string& text, int64_t& out) {
+  std::size_t i = 0;
+  bool negativo = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativo = text[i++] == '-';
+  if (i == text.size()) return false;
+  uint64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    const unsigned d = unsigned(text[i] - '0');
+    if (v > (uint64_t(INT64_MAX) + 1 - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  if (!negativo && v > uint64_t(INT64_MAX)) return false;
+  out = negativo ? int64_t(0 - v) : int64_t(v);
+  return true;
+}
+
+bool Inteiro32(const std::string& text, int64_t& out) {
+  return InteiroEstrito(text, out) && out >= INT32_MIN && out <= INT32_MAX;
+}
+
+std::string ListaOpcoes(const std::vector<std::string>& opcoes) {
+  std::string s;
+  for (std::size_t i = 0; i < opcoes.size(); ++i) {
+    if (i) s += i + 1 == opcoes.size() ? " ou " : ", ";
+    s += opcoes[i];
+  }
+  return s;
+}
+
+// The entries of an interval text: split at "," and ";", each trimmed.
+std::vector<std::string> Entradas(const std::string& text, bool soPontoEVirgula) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == ';' || (!soPontoEVirgula && c == ',')) {
+      out.push_back(Trim(cur));
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  out.push_back(Trim(cur));
+  return out;
+}
+
+// An entry split at its range mark the way FilterInterval splits it: ".."
+// first, else a "-" after the first character ("-5" is one value).
+bool Faixa(const std::string& e, std::string& de, std::string& ate) {
+  std::size_t p = e.find("..");
+  std::size_t n = 2;
+  if (p == std::string::npos) {
+    p = e.size() > 1 ? e.find('-', 1) : std::string::npos;
+    n = 1;
+  }
+  if (p == std::string::npos) return false;
+  de = Trim(e.substr(0, p));
+  ate = Trim(e.substr(p + n));
+  return true;
+}
+
+const char* kMotivoIntervalo =
+    "Informe códigos e faixas separados por \";\" (ex.: 1;3-5), cada faixa do menor para o maior código.";
+const char* kMotivoIntervaloTexto = "Informe valores e faixas separados por \";\" (ex.: A-C;NF).";
+const char* kMotivoListaInteiros = "Informe números inteiros separados por \";\" (ex.: 0;1;2).";
+
+// The reason an interval text is refused, or "" when it reads well.
+std::string MotivoIntervalo(const std::string& texto, bool numerico) {
+  const char* motivo = numerico ? kMotivoIntervalo : kMotivoIntervaloTexto;
+  for (const std::string& e : Entradas(texto, false)) {
+    if (e.empty()) return motivo;  // "1,,2", ";5", "3;"
+    std::string de, ate;
+    const bool faixa = Faixa(e, de, ate);
+    if (faixa && (de.empty() || ate.empty())) return motivo;  // "1-", "-..3"
+    if (!numerico) continue;
+    int64_t a = 0, b = 0;
+    if (!Inteiro32(faixa ? de : e, a)) return motivo;
+    if (faixa && (!Inteiro32(ate, b) || b < a)) return motivo;  // "x-2", "9-1"
+  }
+  // The routine that will read the text must read it too.
+  try {
+    Nutilinclusao::FilterInterval({"X"}, texto, {numerico ? 1 : 2}, false);
+  } catch (const EConvertError&) {
+    return motivo;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string NomeDoParametro(const TDefParam& param) {
+  return param.Label.empty() ? param.Name : "\"" + param.Label + "\" (" + param.Name + ")";
+}
+
+std::string MensagemValorInvalido(const TDefParam& param, const std::string& value, const std::string& motivo) {
+  return "Valor inválido para " + NomeDoParametro(param) + ": '" + TextoParaMensagem(value) + "'. " + motivo;
+}
+
+void VerificarValorParametro(const TDefParam& param, const std::string& value) {
+  auto recusar = [&](const std::string& motivo) { throw EConvertError(MensagemValorInvalido(param, value, motivo)); };
+
+  if (!IsValidUtf8(value)) recusar("O texto tem bytes que não formam caracteres UTF-8.");
+  for (unsigned char c : value)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+      recusar("O texto tem caracteres de controle.");
+  const std::string t = Trim(value);
+  const std::string& kind = param.Kind;
+
+  if (kind == "flag") {
+    if (t != "0" && t != "1") recusar("Informe 0 (não) ou 1 (sim).");
+  } else if (kind == "int") {
+    if (t.empty()) {
+      if (param.AllowBlank || Trim(param.Default).empty()) return;
+    }
+    const int64_t lo = param.HasMin ? param.Min : INT32_MIN;
+    const int64_t hi = param.HasMax ? param.Max : INT32_MAX;
+    int64_t v = 0;
+    const bool ok = Inteiro32(t, v) && v >= lo && v <= hi;
+    if (!param.Options.empty()) {
+      bool listado = false;
+      for (const std::string& o : param.Options) {
+        int64_t ov = 0;
+        if (ok && Inteiro32(Trim(o), ov) && ov == v) listado = true;
+      }
+      if (!listado) recusar("Informe " + ListaOpcoes(param.Options) + ".");
+      return;
+    }
+    if (!ok) {
+      if (!param.HasMin && !param.HasMax) recusar("Informe um número inteiro de 32 bits.");
+      recusar("Informe um número inteiro de " + IntToStr(lo) + " a " + IntToStr(hi) + ".");
+    }
+  } else if (kind == "float") {
+    if (t.empty()) return;
+    double d = 0;
+    if (!TryStrToFloat(t, d) || !std::isfinite(d)) recusar("Informe um número (ex.: 1.234,56).");
+  } else if (kind == "date") {
+    if (t.empty()) return;
+    try {
+      StrToDate(t);
+    } catch (const EConvertError&) {
+      recusar("Informe uma data válida no formato dd/mm/aaaa.");
+    }
+  } else {  // text, list
+    if (!param.Options.empty()) {
+      for (const std::string& o : param.Options)
+        if (t == Trim(o)) return;
+      recusar("Informe " + ListaOpcoes(param.Options) + ".");
+    }
+    if (t.empty()) return;
+    if (param.Format == "interval" || param.Format == "text-interval") {
+      const std::string motivo = MotivoIntervalo(t, param.Format == "interval");
+      if (!motivo.empty()) recusar(motivo);
+    } else if (param.Format == "int-list") {
+      for (const std::string& e : Entradas(t, true)) {
+        int64_t v = 0;
+        if (!Inteiro32(e, v)) recusar(kMotivoListaInteiros);
+      }
+    }
+  }
+}
+
+}  // namespace nrw

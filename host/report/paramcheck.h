@@ -1,0 +1,30 @@
+// Checking a parameter's value before a module runs, as the parameter form's
+// editors do: a flag is 0 or 1, an integer is a whole number in its range
+// (32 bits at most), a date is a real date, a value with options is one of
+// them, an interval reads as codes and ranges, and no text carries control
+// characters or bytes that are not UTF-8. A refused value raises
+// EConvertError with one line that names the parameter by its label and name
+// (as `nrw describe` shows them) and shows at most the first 60 characters of
+// the value, escaped (TextoParaMensagem).
+//
+// Blank values: a text, a date (an open period) and an int whose default is
+// blank or that is declared "blank" may stay blank; a flag and any other int
+// may not. Values that pass are handed to the module unchanged, so its own
+// conversions keep working as before.
+#pragma once
+#include <string>
+
+#include "host/report/definition.h"
+
+namespace nrw {
+
+// "\"Label\" (pName)", or "pName" without a label.
+std::string NomeDoParametro(const TDefParam& param);
+
+// Raises EConvertError when the value could not come from the form's editor.
+void VerificarValorParametro(const TDefParam& param, const std::string& value);
+
+// The message of a refused value: "Valor inválido para <nome>: '<valor>'. <motivo>"
+std::string MensagemValorInvalido(const TDefParam& param, const std::string& value, const std::string& motivo);
+
+}  // namespace nrw

@@ -1,0 +1,586 @@
+// Bad input and faults, as a user or a script meets them through nrw: every
+// parameter of every module answers a hostile value with status 0 or one
+// message line naming the parameter; the database is never changed; output
+// files are written whole, in place for devices and pipes, never over the
+// database; a cancelled run leaves nothing and says so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "db/demo_generator.h"
+#include "host/app/modules.h"
+#include "host/app/outputfile.h"
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+#include "host/report/definition.h"
+#include "host/report/paramcheck.h"
+#include "test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// FNV-1a over the file's bytes: enough to see that not one byte changed.
+uint64_t Checksum(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h ^ bytes.size();
+}
+
+int Lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  if (!s.empty() && s.back() != '\n') ++n;
+  return n;
+}
+
+TDefParam Param(const std::string& kind, const std::string& def = "", const std::string& label = "Rótulo") {
+  TDefParam p;
+  p.Name = "pTeste";
+  p.Kind = kind;
+  p.Default = def;
+  p.Label = label;
+  return p;
+}
+
+// The message of a refused value, or "" when the value passes.
+std::string Refusal(const TDefParam& p, const std::string& value) {
+  try {
+    VerificarValorParametro(p, value);
+    return "";
+  } catch (const EConvertError& e) {
+    return e.Message;
+  }
+}
+
+}  // namespace
+
+// ---- the value shown in a message --------------------------------------------------
+
+TEST(TextoParaMensagem, EscapesAndCuts) {
+  struct Case {
+    std::string In, Out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"ação", "ação"},
+      {"a\nb\tc\r", "a\\nb\\tc\\r"},
+      {std::string("x\0y", 3), "x\\x00y"},
+      {"\x1b[31mvermelho", "\\x1B[31mvermelho"},
+      {"\x7f", "\\x7F"},
+      {"\xc2\x9b" "2J", "\\x9B2J"},                      // C1 CSI, a terminal escape
+      {"\xff\xfe", "\\xFF\\xFE"},                         // not UTF-8
+      {"\xc3\x28", "\\xC3("},                             // truncated sequence
+      {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},                // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                // surrogate
+      {"abc\xe2\x80\xae" "def", "abc\\u{202E}def"},      // right-to-left override
+      {std::string(100, 'x'), std::string(60, 'x') + "…"},
+      {std::string(59, 'x') + "ção", std::string(59, 'x') + "ç…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextoParaMensagem(c.In), c.Out) << c.In;
+  EXPECT_TRUE(IsValidUtf8("ação €𝄞"));
+  EXPECT_FALSE(IsValidUtf8("\xf4\x90\x80\x80"));  // past U+10FFFF
+}
+
+// ---- the checks of the parameter form ----------------------------------------------
+
+TEST(ParamCheck, RefusesWhatNoEditorHolds) {
+  TDefParam flag = Param("flag", "0", "Frente e verso");
+  TDefParam inteiro = Param("int", "1", "Número");
+  TDefParam faixa = Param("int", "1", "Folha inicial");
+  faixa.HasMin = faixa.HasMax = true;
+  faixa.Min = 0;
+  faixa.Max = 999999;
+  TDefParam opcoes = Param("int", "1", "Modelo");
+  opcoes.Options = {"1", "2", "3"};
+  TDefParam data = Param("date", "31/12/2023", "Data final");
+  TDefParam intervalo = Param("text", "", "Empresas");
+  intervalo.Format = "interval";
+  TDefParam lista = Param("text", "", "Origens");
+  lista.Format = "int-list";
+  TDefParam texto = Param("text", "", "Título");
+  TDefParam textoOpcoes = Param("text", "1", "Tipo");
+  textoOpcoes.Options = {"1", "2"};
+  TDefParam inteiroVazio = Param("int", "", "Empresa");
+  TDefParam real = Param("float", "0", "Valor");
+
+  struct Case {
+    const TDefParam* P;
+    std::string Value;
+    bool Ok;
+  } cases[] = {
+      {&flag, "0", true}, {&flag, "1", true}, {&flag, " 1 ", true}, {&flag, "7", false}, {&flag, "abc", false},
+      {&flag, "", false}, {&flag, "01", false}, {&flag, "1.0", false},
+      {&inteiro, "-5", true}, {&inteiro, "2147483647", true}, {&inteiro, "2147483648", false},
+      {&inteiro, "-2147483649", false}, {&inteiro, "99999999999999999999999", false}, {&inteiro, "", false},
+      {&inteiro, "1e3", false}, {&inteiro, "0x10", false}, {&inteiro, "1 2", false},
+      {&faixa, "0", true}, {&faixa, "999999", true}, {&faixa, "2147483647", false}, {&faixa, "-1", false},
+      {&opcoes, "2", true}, {&opcoes, "12", false}, {&opcoes, "0", false},
+      {&data, "28/02/2023", true}, {&data, "29/02/2024", true}, {&data, "", true}, {&data, "31/02/2023", false},
+      {&data, "00/00/0000", false}, {&data, "32/01/2023", false}, {&data, "abc", false}, {&data, "1' or '1'='1", false},
+      {&intervalo, "1;3-5", true}, {&intervalo, "1,3-5", true}, {&intervalo, "-5", true}, {&intervalo, "", true},
+      {&intervalo, "9-1", false}, {&intervalo, "1-", false}, {&intervalo, "1,,2", false}, {&intervalo, ";", false},
+      {&intervalo, "a", false}, {&intervalo, "1;' or 1=1 --", false}, {&intervalo, "99999999999", false},
+      {&lista, "0;1;2", true}, {&lista, "1-2", false}, {&lista, "1;;2", false}, {&lista, "x", false},
+      {&texto, "O'Brien \"x\" % _ ; drop table EMPRESA; --", true}, {&texto, std::string(10000, 'a'), true},
+      {&texto, "linha 1\nlinha 2", true}, {&texto, "\xff", false}, {&texto, "a\x1b[2Jb", false},
+      {&texto, std::string("a\0b", 3), false},
+      {&textoOpcoes, "2", true}, {&textoOpcoes, "3", false},
+      {&inteiroVazio, "", true}, {&inteiroVazio, "abc", false},
+      {&real, "1.234,56", true}, {&real, "nan", false}, {&real, "abc", false},
+  };
+  for (const Case& c : cases) {
+    const std::string msg = Refusal(*c.P, c.Value);
+    EXPECT_EQ(msg.empty(), c.Ok) << c.P->Label << " = '" << c.Value << "': " << msg;
+    if (msg.empty()) continue;
+    // One line naming the parameter by label and name, the value cut and escaped.
+    EXPECT_EQ(msg.find("Valor inválido para \"" + c.P->Label + "\" (pTeste): '"), 0u) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\x1b'), std::string::npos) << msg;
+    EXPECT_TRUE(IsValidUtf8(msg)) << msg;
+    EXPECT_LT(msg.size(), 400u) << msg;
+  }
+  EXPECT_EQ(Refusal(faixa, "2147483647"),
+            "Valor inválido para \"Folha inicial\" (pTeste): '2147483647'. Informe um número inteiro de 0 a 999999.");
+  EXPECT_EQ(Refusal(opcoes, "12"), "Valor inválido para \"Modelo\" (pTeste): '12'. Informe 1, 2 ou 3.");
+}
+
+// Every module's own defaults pass its checks, and the fixed sets the books and
+// balance sheets document are declared.
+TEST(ParamCheck, ModuleDefaultsPassAndFixedSetsAreDeclared) {
+  std::vector<TModuleInfo> mods = FindModules(ModulesDir());
+  ASSERT_GE(mods.size(), 36u);
+  std::map<std::string, const TDefParam*> achados;
+  std::vector<TReportDefinition> defs;
+  defs.reserve(mods.size());
+  for (const TModuleInfo& m : mods) {
+    ASSERT_FALSE(m.DefinitionPath.empty()) << m.Name;
+    defs.push_back(TReportDefinition::LoadFromFile(m.DefinitionPath));
+    for (const TDefParam& p : defs.back().Params) {
+      EXPECT_EQ(Refusal(p, p.Default), "") << m.Name << " " << p.Name;
+      achados[m.Name + "." + p.Name] = &p;
+    }
+  }
+  auto opcoes = [&](const std::string& key) {
+    auto it = achados.find(key);
+    return it == achados.end() ? std::vector<std::string>{"<absent>"} : it->second->Options;
+  };
+  EXPECT_EQ(opcoes("nRptBalanceSheet.pModeloBalanco"),
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(opcoes("nRptLedger.pListarSaldo"), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(opcoes("nRptLedger.pTotalDebCred"), (std::vector<std::string>{"0", "1", "2", "3"}));
+  for (const char* k : {"nRptLedger.pCodigoEmpresa", "nRptJournal.pCodigoEstab", "nRptLedger.pContaCtb",
+                        "nRptBalanceSheet.pIndiceNotaExplica", "nRptCustSuppAccountMovementChart.pCodigoPessoa"})
+    EXPECT_EQ(achados.count(k) ? achados[k]->Format : "<absent>", "interval") << k;
+  for (const char* k : {"nRptCompanyChartAuditRules.pFiltrarRegras", "nRptCompanyChartRatios.pFiltrarIndices",
+                        "nRptCompanyChartRevenue.pFiltrarReceitas"})
+    EXPECT_EQ(achados.count(k) ? achados[k]->Format : "<absent>", "int-list") << k;
+  ASSERT_TRUE(achados.count("nRptJournal.pNumeroFolha"));
+  EXPECT_TRUE(achados["nRptJournal.pNumeroFolha"]->HasMax);
+}
+
+// ---- every module, every parameter, hostile values, through nrw ---------------------
+
+namespace {
+
+class HostileValues : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Db = *Dir / "demo.sqlite";
+    TDemoOptions o;
+    o.Companies = 2;
+    o.Entries = 300;
+    GenerateDemoDatabase(Db, o);
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static TempDir* Dir;
+  static std::string Db;
+};
+TempDir* HostileValues::Dir = nullptr;
+std::string HostileValues::Db;
+
+const std::vector<std::string>& Hostis() {
+  static const std::vector<std::string> v = {
+      "'",
+      "O'Brien \"aspas\"",
+      "1; drop table EMPRESA; --",
+      "1' or '1'='1",
+      "%",
+      "_",
+      std::string(10000, '9'),
+      "\xff\xfe\xc3\x28",
+      "\x1b[2J\x07",
+      "99999999999999999999",
+      "2147483648",
+      "-2147483649",
+      "31/02/2023",
+      "00/00/0000",
+      "9-1",
+      "1-",
+      "1,,2",
+      "abc",
+      " ",
+      "7",
+  };
+  return v;
+}
+
+}  // namespace
+
+// Each (module, parameter) pair gets a few of the values, rotating so that
+// every value meets every kind of parameter across the modules; NRW_HOSTILE_ALL=1
+// runs every pair with every value. Runs go four at a time.
+TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
+  const bool todos = std::getenv("NRW_HOSTILE_ALL") != nullptr;
+  const int porParametro = todos ? int(Hostis().size()) : 1;
+  struct Run {
+    std::string Module, Param, Label, Value, Base;
+  };
+  std::vector<Run> runs;
+  std::size_t rodada = 0;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
+    // Required fields without a default get a sound value, so that each run
+    // reaches the parameter under test.
+    std::map<std::string, std::string> base;
+    for (const TDefParam& p : def.Params)
+      if (p.Required && Trim(p.Default).empty()) base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
+    for (const TDefParam& p : def.Params) {
+      if (p.Name == "pClientRefer") continue;  // a handle; covered by the handle registry's own tests
+      std::string extra;
+      for (const auto& [n, v] : base)
+        if (n != p.Name) extra += " -p " + Quote(n + "=" + v);
+      for (int k = 0; k < porParametro; ++k)
+        runs.push_back({m.Name, p.Name, p.Label, Hostis()[(rodada + std::size_t(k)) % Hostis().size()], extra});
+      ++rodada;
+    }
+  }
+  const uint64_t antes = Checksum(Db);
+  const std::string outDir = *Dir / "out";
+  fs::create_directories(outDir);
+
+  std::atomic<std::size_t> next{0};
+  std::mutex mu;
+  std::vector<std::string> falhas;
+  int impressos = 0, recusados = 0;
+  auto worker = [&](int w) {
+    for (std::size_t i = next++; i < runs.size(); i = next++) {
+      const Run& r = runs[i];
+      const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
+      std::error_code ec;
+      fs::remove(out, ec);
+      const CmdResult res = RunCmd("timeout 120 " + Nrw() + " print " + r.Module + " --modules " + Quote(ModulesDir()) +
+                                   " --db " + Quote(Db) + " --date 13/12/2026" + r.Base + " -p " + Quote(r.Param + "=" + r.Value) +
+                                   " -o " + Quote(out));
+      std::string problema;
+      if (res.Status == 0) {
+        std::lock_guard<std::mutex> l(mu);
+        ++impressos;
+        continue;
+      }
+      if (res.Status != 1) problema = "status " + std::to_string(res.Status);
+      else if (Lines(res.Err) != 1) problema = "mais de uma linha";
+      else if (res.Err.find(r.Param) == std::string::npos) problema = "mensagem sem o nome do parâmetro";
+      else if (Utf8Length(res.Err) > 600 || !IsValidUtf8(res.Err) || res.Err.find('\x1b') != std::string::npos)
+        problema = "valor sem corte ou sem escape";
+      else if (fs::exists(out)) problema = "arquivo de saída deixado";
+      std::lock_guard<std::mutex> l(mu);
+      ++recusados;
+      if (!problema.empty())
+        falhas.push_back(r.Module + " " + r.Param + "='" + TextoParaMensagem(r.Value) + "': " + problema + ": " +
+                         res.Err.substr(0, 2000));
+    }
+  };
+  std::vector<std::thread> ts;
+  for (int w = 0; w < 4; ++w) ts.emplace_back(worker, w);
+  for (auto& t : ts) t.join();
+  for (const std::string& f : falhas) ADD_FAILURE() << f;
+  EXPECT_GT(recusados, int(runs.size()) / 3);
+  std::printf("%zu runs: %d printed, %d refused\n", runs.size(), impressos, recusados);
+  EXPECT_GT(impressos, 0);
+  EXPECT_EQ(Checksum(Db), antes) << "the database file changed";
+}
+
+// The values the issue names end with a named message on the modules that had
+// let them through or answered without the name.
+TEST_F(HostileValues, NamedRefusals) {
+  struct Case {
+    const char* Module;
+    const char* Param;
+    const char* Value;
+    const char* Expected;
+  } cases[] = {
+      {"nRptLedger", "pCodigoEmpresa", "9-1", "Valor inválido para \"Empresas\" (pCodigoEmpresa): '9-1'."},
+      {"nRptLedger", "pContaCtb", "1,,2", "(pContaCtb): '1,,2'."},
+      {"nRptJournal", "pNumeroFolha", "2147483647", "(pNumeroFolha): '2147483647'. Informe um número inteiro de 0 a 999999."},
+      {"nRptBalanceSheet", "pModeloBalanco", "12", "Valor inválido para \"Modelo\" (pModeloBalanco): '12'."},
+      {"nRptLedger", "pListarSaldo", "9", "(pListarSaldo): '9'. Informe 1, 2, 3 ou 4."},
+      {"nRptLedger", "pTotalDebCred", "7", "(pTotalDebCred): '7'."},
+      {"nRptAbbreviations", "pDataFinal", "31/02/2023", "(pDataFinal): '31/02/2023'. Informe uma data válida"},
+      {"nRptBalanceSheet", "pDataBalancoAnt", "00/00/0000", "(pDataBalancoAnt): '00/00/0000'."},
+      {"nRptLedger", "pFrenteVerso", "abc", "(pFrenteVerso): 'abc'. Informe 0 (não) ou 1 (sim)."},
+      {"nRptBalanceSheet", "pAssinSocio", " ", "(pAssinSocio): ' '."},
+      {"nRptJournal", "pNumeroLivro", "99999999999999999999", "(pNumeroLivro): '99999999999999999999'."},
+      {"nRptCompanyChartAuditRules", "pFiltrarRegras", "9-1", "(pFiltrarRegras): '9-1'."},
+      {"nRptBalanceSheet", "pIndiceNotaExplica", "1-", "(pIndiceNotaExplica): '1-'."},
+      {"nRptCustSuppAccountMovementChart", "pCodigoPessoa", "9-1", "(pCodigoPessoa): '9-1'."},
+  };
+  for (const Case& c : cases) {
+    CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
+                         Quote(std::string(c.Param) + "=" + c.Value));
+    EXPECT_EQ(r.Status, 1) << c.Module << " " << c.Param;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << c.Module << " " << c.Param << ": " << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  // A long value with control characters: cut at 60 characters, escaped.
+  CmdResult r = RunCmd(Nrw() + " print nRptLedger --db " + Quote(Db) + " -p " +
+                       Quote("pCodigoEmpresa=\x1b[31m" + std::string(10000, '1') + "-"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("'\\x1B[31m" + std::string(55, '1') + "…'"), std::string::npos) << r.Err.substr(0, 300);
+  EXPECT_LT(r.Err.size(), 400u);
+}
+
+// ---- output files -------------------------------------------------------------------
+
+namespace {
+
+CmdResult PrintTo(const std::string& db, const std::string& extra) {
+  return RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(db) + " --date 13/12/2026 " + extra);
+}
+
+}  // namespace
+
+TEST_F(HostileValues, OutputToPipeLinkAndStandardOutput) {
+  TempDir t;
+  const CmdResult ref = PrintTo(Db, "");
+  ASSERT_EQ(ref.Status, 0) << ref.Err;
+  ASSERT_FALSE(ref.Out.empty());
+
+  // "-o -" is standard output.
+  CmdResult dash = PrintTo(Db, "-o -");
+  EXPECT_EQ(dash.Status, 0) << dash.Err;
+  EXPECT_EQ(dash.Out, ref.Out);
+
+  // A named pipe is written in place and stays a pipe.
+  const std::string fifo = t / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto leitor = std::async(std::launch::async, [&] { return ReadFile(fifo); });
+  CmdResult viaPipe = PrintTo(Db, "-o " + Quote(fifo));
+  EXPECT_EQ(viaPipe.Status, 0) << viaPipe.Err;
+  EXPECT_EQ(leitor.get(), ref.Out);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // The null device: in place; the device node is still one.
+  CmdResult nulo = PrintTo(Db, "-o /dev/null");
+  EXPECT_EQ(nulo.Status, 0) << nulo.Err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A symbolic link is followed: the file it points to gets the report.
+  const std::string real = t / "real.txt", link = t / "link.txt";
+  { std::ofstream(real) << "antigo"; }
+  fs::create_symlink("real.txt", link);
+  CmdResult viaLink = PrintTo(Db, "-o " + Quote(link));
+  EXPECT_EQ(viaLink.Status, 0) << viaLink.Err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(real), ref.Out);
+  // A dangling link creates the file it names.
+  const std::string dangling = t / "pendente.txt";
+  fs::create_symlink("novo.txt", dangling);
+  EXPECT_EQ(PrintTo(Db, "-o " + Quote(dangling)).Status, 0);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadFile(t / "novo.txt"), ref.Out);
+
+  // A regular file keeps its permissions when replaced; no temporary stays.
+  const std::string comum = t / "comum.txt";
+  { std::ofstream(comum) << "x"; }
+  fs::permissions(comum, fs::perms(0640));
+  EXPECT_EQ(PrintTo(Db, "-o " + Quote(comum)).Status, 0);
+  EXPECT_EQ(ReadFile(comum), ref.Out);
+  EXPECT_EQ(fs::status(comum).permissions() & fs::perms::all, fs::perms(0640));
+  int arquivos = 0;
+  for (const auto& e : fs::directory_iterator(t.Path)) arquivos += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(arquivos, 0);
+}
+
+TEST_F(HostileValues, OutputNeverReplacesTheDatabase) {
+  TempDir t;
+  const std::string db = t / "base.sqlite";
+  fs::copy_file(Db, db);
+  const std::string hard = t / "outro-nome.txt";
+  fs::create_hard_link(db, hard);
+  fs::create_symlink(db, t / "link.sqlite");
+  const uint64_t antes = Checksum(db);
+  const std::string cases[] = {
+      "-o " + Quote(db),
+      "-o " + Quote(hard) + " --format text",
+      "-o " + Quote(t / "link.sqlite"),
+      "-o " + Quote((t.Path / "." / "base.sqlite").string()),
+      "-o " + Quote(t / "x.txt") + " --export " + Quote(db),
+      "-o " + Quote(t / "x.txt") + " --export " + Quote(hard),
+      "-o " + Quote(db + "-wal"),
+  };
+  for (const std::string& c : cases) {
+    CmdResult r = PrintTo(db, c);
+    EXPECT_EQ(r.Status, 1) << c;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find("é o próprio banco de dados"), std::string::npos) << c << ": " << r.Err;
+    EXPECT_EQ(Checksum(db), antes) << c;
+    EXPECT_FALSE(fs::exists(t / "x.txt")) << c;
+    EXPECT_FALSE(fs::exists(db + "-wal")) << c;
+  }
+  // The report and its export in one file.
+  CmdResult same = PrintTo(db, "-o " + Quote(t / "a.csv") + " --export " + Quote(t / "a.csv"));
+  EXPECT_EQ(same.Status, 1);
+  EXPECT_NE(same.Err.find("mesmo arquivo"), std::string::npos) << same.Err;
+}
+
+TEST_F(HostileValues, FaultsEndWithOneMessageAndNoOutput) {
+  TempDir t;
+  const std::string out = t / "saida.pdf";
+  const std::string vazio = t / "vazio.sqlite", texto = t / "texto.sqlite", corrompido = t / "corrompido.sqlite",
+                    semTabela = t / "semtabela.sqlite";
+  { std::ofstream criar(vazio); }
+  { std::ofstream(texto) << "isto não é um banco\n"; }
+  {
+    std::string bytes = ReadFile(Db);
+    for (std::size_t i = 100; i < bytes.size(); i += 7) bytes[i] = char(0xA5);
+    std::ofstream(corrompido, std::ios::binary) << bytes;
+  }
+  { OpenConnection(semTabela, true)->Execute("create table OUTRA (X integer)", Variant()); }
+  struct Case {
+    std::string Db, Extra, Expected;
+  } cases[] = {
+      {t / "nao-existe.sqlite", "", "não existe"},
+      {vazio, "", "está vazio"},
+      {texto, "", "não é um banco de dados SQLite"},
+      {t.Path.string(), "", "é uma pasta"},
+      {corrompido, "", ""},
+      {semTabela, "", "não tem a tabela CENTROCUSTO"},
+      {"postgresql://nrw@127.0.0.1:1/nada", "", "Não foi possível abrir o banco de dados"},
+      {Db, "-o " + Quote((t.Path / "falta" / "saida.pdf").string()), "A pasta de saída não existe"},
+      {Db, "-o " + Quote(t.Path.string()), "é uma pasta"},
+      {Db, "--export " + Quote((t.Path / "falta" / "x.csv").string()), "A pasta de saída não existe"},
+  };
+  for (const Case& c : cases) {
+    CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(c.Db) + " -o " + Quote(out) + " " + c.Extra);
+    EXPECT_EQ(r.Status, 1) << c.Db << " " << c.Extra;
+    EXPECT_EQ(Lines(r.Err), 1) << c.Db << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << c.Db << ": " << r.Err;
+    EXPECT_FALSE(fs::exists(out)) << c.Db;
+    EXPECT_FALSE(fs::exists(t / "nao-existe.sqlite"));
+  }
+  for (const auto& e : fs::directory_iterator(t.Path)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+
+  // A read-only database file prints (the run only reads) and stays as it was.
+  const std::string ro = t / "somente-leitura.sqlite";
+  fs::copy_file(Db, ro);
+  fs::permissions(ro, fs::perms(0444));
+  const uint64_t antes = Checksum(ro);
+  CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(ro) + " -o " + Quote(out));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(Checksum(ro), antes);
+
+  // An output file the user may not write (not testable as root, who may).
+  if (geteuid() != 0) {
+    const std::string travado = t / "travado.txt";
+    { std::ofstream(travado) << "meu"; }
+    fs::permissions(travado, fs::perms(0444));
+    CmdResult w = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(Db) + " -o " + Quote(travado));
+    EXPECT_EQ(w.Status, 1);
+    EXPECT_EQ(Lines(w.Err), 1) << w.Err;
+    EXPECT_EQ(ReadFile(travado), "meu");
+  }
+}
+
+// ---- cancel -------------------------------------------------------------------------
+
+TEST_F(HostileValues, CancelledRunLeavesNoFileAndFails) {
+  TempDir t;
+  const std::string out = t / "razao.pdf", csv = t / "razao.csv";
+  { std::ofstream(out) << "anterior"; }
+  CmdResult r = RunCmd(Nrw() + " print nRptLedger --db " + Quote(Db) + " --cancel-at 2 -o " + Quote(out) +
+                       " --export " + Quote(csv));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("Impressão cancelada pelo usuário: nenhum arquivo foi gravado."), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(out), "anterior");
+  EXPECT_FALSE(fs::exists(csv));
+  CmdResult toStdout = RunCmd(Nrw() + " print nRptJournal --db " + Quote(Db) + " --cancel-at 1");
+  EXPECT_EQ(toStdout.Status, 1);
+  EXPECT_EQ(toStdout.Out, "");
+}
+
+// Ctrl-C: the run ends with 130, the message, and no file.
+TEST_F(HostileValues, CtrlCEndsWith130) {
+  TempDir t;
+  const std::string big = t / "grande.sqlite";
+  TDemoOptions o;
+  o.Companies = 2;
+  o.Entries = 20000;
+  GenerateDemoDatabase(big, o);
+  const std::string out = t / "razao.txt", err = t / "err.txt";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!freopen(err.c_str(), "w", stderr)) _exit(99);
+    execl(Nrw().c_str(), "nrw", "print", "nRptLedger", "--db", big.c_str(), "-o", out.c_str(), (char*)nullptr);
+    _exit(98);
+  }
+  // Wait until the run writes its temporary output, then interrupt it.
+  bool started = false;
+  for (int i = 0; i < 400 && !started; ++i) {
+    for (const auto& e : fs::directory_iterator(t.Path))
+      if (e.path().filename().string().rfind(".razao.txt", 0) == 0) started = true;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGINT);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  if (WEXITSTATUS(st) == 0 && !started) GTEST_SKIP() << "the run ended before the interrupt";
+  EXPECT_EQ(WEXITSTATUS(st), 130) << ReadFile(err);
+  EXPECT_NE(ReadFile(err).find("Impressão cancelada pelo usuário"), std::string::npos) << ReadFile(err);
+  EXPECT_FALSE(fs::exists(out));
+  for (const auto& e : fs::directory_iterator(t.Path)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// ---- nrw demo-db ----------------------------------------------------------------------
+
+TEST(DemoDbCommand, ReplacesOnlyItsOwnFilesUnlessForced) {
+  TempDir t;
+  const std::string mine = t / "demo.sqlite", theirs = t / "dados.sqlite", doc = t / "carta.txt";
+  const std::string gen = " --companies 1 --entries 50";
+  ASSERT_EQ(RunCmd(Nrw() + " demo-db " + Quote(mine) + gen).Status, 0);
+  CmdResult again = RunCmd(Nrw() + " demo-db " + Quote(mine) + gen);
+  EXPECT_EQ(again.Status, 0) << again.Err;
+
+  fs::copy_file(mine, theirs);
+  OpenConnection(theirs)->Query("PRAGMA application_id = 0", Variant());
+  { std::ofstream(doc) << "não apague"; }
+  const uint64_t antes = Checksum(theirs);
+  for (const std::string& alvo : {theirs, doc}) {
+    CmdResult r = RunCmd(Nrw() + " demo-db " + Quote(alvo) + gen);
+    EXPECT_EQ(r.Status, 1) << alvo;
+    EXPECT_NE(r.Err.find("não foi criado por nrw demo-db: use --force"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(Checksum(theirs), antes);
+  EXPECT_EQ(ReadFile(doc), "não apague");
+  EXPECT_EQ(RunCmd(Nrw() + " demo-db " + Quote(doc) + gen + " --force").Status, 0);
+  EXPECT_EQ(ReadFile(doc).compare(0, 15, "SQLite format 3"), 0);
+}
