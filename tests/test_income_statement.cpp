@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "db/demo_generator.h"
 #include "host/app/formsession.h"
@@ -464,6 +465,268 @@ TEST(StatementFrame, CopyOfTheCurrentRowAndTheMergeOfThePeriod) {
   // A second merge starts from an empty table.
   MesclarResultadoPeriodo(acumulado.get(), tabela(false).get(), m);
   EXPECT_EQ(m->RecordCount(), 2);
+}
+
+// ---- the demo ledger
+
+class IncomeStatementDemo : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Path = *Dir / "demo.sqlite";
+    TDemoOptions o;
+    o.Entries = 4000;
+    GenerateDemoDatabase(Path, o);
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static TempDir* Dir;
+  static std::string Path;
+};
+TempDir* IncomeStatementDemo::Dir = nullptr;
+std::string IncomeStatementDemo::Path;
+
+// Debits minus credits of the accounts under a classification over a year,
+// the closing entries left out, summed straight from the entries.
+double DebitoMenosCredito(TnConnection& c, int empresa, int ano, const std::string& classif) {
+  const std::string e = std::to_string(empresa), a = std::to_string(ano);
+  auto lado = [&](const char* conta) {
+    return std::string("select coalesce(sum(L.VALORLCTOCTB), 0) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = "
+                       "L.CODIGOEMPRESA and P.CONTACTB = L.") +
+           conta + " where L.CODIGOEMPRESA = " + e + " and L.DATALCTOCTB between '" + a + "-01-01' and '" + a +
+           "-12-31' and P.CLASSIFCONTA like '" + classif + "%' and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN'";
+  };
+  auto ds = c.Query("select (" + lado("CONTACTBDEB") + ") - (" + lado("CONTACTBCRED") + ")", Variant());
+  return ds->IsEmpty() || ds->Fields(0)->IsNull() ? 0.0 : ds->Fields(0)->AsFloat();
+}
+
+std::map<std::string, int> CodigosEmpresas(TnConnection& c) {
+  std::map<std::string, int> out;
+  auto ds = c.Query("select CODIGOEMPRESA, NOMEEMPRESA from EMPRESA", Variant());
+  for (ds->First(); !ds->Eof(); ds->Next()) out[ds->Fields(1)->AsString()] = ds->Fields(0)->AsInteger();
+  return out;
+}
+
+TEST_F(IncomeStatementDemo, ResultAndTotalsEqualTheEntriesOfEveryCompanyAndYear) {
+  auto conn = OpenConnection(Path);
+  const std::map<std::string, int> codigos = CodigosEmpresas(*conn);
+  for (int ano : {2023, 2024}) {
+    const std::string a = std::to_string(ano);
+    TPrintResult r = PrintModule(kAnual, Path, {{"pCodigoEmpresa", "1-4"}, {"pDataInicial", "01/01/" + a},
+                                                {"pDataFinal", "31/12/" + a}, {"pIndiceNotaExplica", "1"}});
+    std::map<int, std::map<std::string, double>> vistos;  // company -> text -> amount
+    std::map<int, std::set<std::string>> textos;
+    for (const Linha& l : Linhas(r.Log)) {
+      ASSERT_TRUE(codigos.count(l.Empresa)) << l.Empresa;
+      const int e = codigos.at(l.Empresa);
+      textos[e].insert(l.Texto());
+      if (auto v = Valor(l.R2, l.P1)) vistos[e][l.Texto()] = *v;
+      if (auto v = Valor(l.R3, l.P2)) vistos[e][l.Texto()] = *v;
+    }
+    ASSERT_EQ(vistos.size(), 4u);
+    for (int e = 1; e <= 4; ++e) {
+      SCOPED_TRACE("empresa " + std::to_string(e) + " " + a);
+      const double resultado = -(DebitoMenosCredito(*conn, e, ano, "3") + DebitoMenosCredito(*conn, e, ano, "4"));
+      EXPECT_NEAR(vistos[e]["RESULTADO LÍQUIDO DO EXERCÍCIO"], resultado, 0.005);
+      EXPECT_GT(resultado, 0);
+      // Every total equals its group, in the group's own sign.
+      EXPECT_NEAR(vistos[e]["*** Total RECEITA OPERACIONAL BRUTA"], -DebitoMenosCredito(*conn, e, ano, "3.1"), 0.005);
+      EXPECT_NEAR(vistos[e]["*** Total DESPESAS OPERACIONAIS"], -DebitoMenosCredito(*conn, e, ano, "4.2"), 0.005);
+      EXPECT_NEAR(vistos[e]["*** Total TRIBUTOS SOBRE O LUCRO"], -DebitoMenosCredito(*conn, e, ano, "4.4"), 0.005);
+      // Regime lines: Lucro Real for company 1, Simples Nacional for company 4.
+      EXPECT_EQ(textos[e].count("IRPJ e CSLL - Lucro Real"), e == 1 ? 1u : 0u);
+      EXPECT_EQ(textos[e].count("Tributos do Simples Nacional"), e == 4 ? 1u : 0u);
+      // The rule-2 line prints only where its account moved.
+      const bool rural = std::fabs(DebitoMenosCredito(*conn, e, ano, "3.1.01.004")) > 0.001;
+      EXPECT_EQ(textos[e].count("Venda da Produção Rural"), rural ? 1u : 0u);
+      // The title line, without amounts; note marks on two lines.
+      EXPECT_EQ(textos[e].count("OPERAÇÕES CONTINUADAS"), 1u);
+      EXPECT_EQ(vistos[e].count("OPERAÇÕES CONTINUADAS"), 0u);
+      EXPECT_EQ(textos[e].count("Venda de Mercadorias e Produtos (1)(3)") + textos[e].count("Venda de Mercadorias e Produtos"), 1u);
+      EXPECT_EQ(textos[e].count("Despesas Administrativas (4)"), 1u);
+    }
+    // The rural line is zero for at least one company and prints for another.
+    int comRural = 0;
+    for (int e = 1; e <= 4; ++e) comRural += int(textos[e].count("Venda da Produção Rural"));
+    EXPECT_GT(comRural, 0);
+    EXPECT_LT(comRural, 4);
+    ConferirLayout(r.Log);
+  }
+}
+
+TEST_F(IncomeStatementDemo, BranchesAddUpToTheCompanyAndGraphicLayoutHolds) {
+  TPrintResult todas = PrintModule(kAnual, Path, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}});
+  TPrintResult filiais = PrintModule(kAnual, Path, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                                    {"pDataFinal", "31/12/2024"}, {"pImpRelCadaFilial", "1"},
+                                                    {"pImprimirModoGrafico", "1"}});
+  double empresa = 0, soma = 0;
+  int n = 0;
+  for (const Linha& l : Linhas(todas.Log))
+    if (l.Texto() == "RESULTADO LÍQUIDO DO EXERCÍCIO") empresa = *Valor(l.R2, l.P1);
+  for (const Linha& l : Linhas(filiais.Log))
+    if (l.Texto().find("R E S U L T A D O") == 0 || l.Texto() == "RESULTADO LÍQUIDO DO EXERCÍCIO") soma += *Valor(l.R2, l.P1), ++n;
+  EXPECT_GT(n, 1);
+  EXPECT_NEAR(soma, empresa, 0.005);
+  for (const TPrintPage& p : filiais.Log.Pages) EXPECT_EQ(p.Sections.back().Number, 17) << p.Index;
+  ConferirLayout(filiais.Log);
+}
+
+TEST_F(IncomeStatementDemo, FourQuartersAddUpToTheYear) {
+  std::map<std::string, double> soma, ano;
+  const char* trimestres[][2] = {{"01/01/2024", "31/03/2024"}, {"01/04/2024", "30/06/2024"},
+                                 {"01/07/2024", "30/09/2024"}, {"01/10/2024", "31/12/2024"}};
+  for (const auto& t : trimestres) {
+    TPrintResult r = PrintModule(kTrimestral, Path, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                                     {"pDataFinal", "31/12/2024"}, {"pDataInicialPer", t[0]},
+                                                     {"pDataFinalPer", t[1]}});
+    std::map<std::string, int> vezes;
+    for (const Linha& l : Linhas(r.Log, true)) {
+      const std::string k = l.Texto() + "#" + std::to_string(vezes[l.Texto()]++);
+      if (auto v = Valor(l.R2, l.P1)) soma[k] += *v;
+      if (auto v = Valor(l.R3, l.P2)) ano[k] = *v;
+    }
+    ConferirLayout(r.Log);
+  }
+  ASSERT_GT(ano.size(), 10u);
+  // Amounts add up; a ratio (the margin formula) does not.
+  for (const auto& [k, v] : ano)
+    if (k.find("(%)") == std::string::npos) EXPECT_NEAR(soma[k], v, 0.005) << k;
+  EXPECT_TRUE(ano.count("RESULTADO LÍQUIDO DO EXERCÍCIO#0"));
+}
+
+TEST_F(IncomeStatementDemo, CommandLinePrintsEveryFormat) {
+  TempDir t;
+  for (const char* m : {kAnual, kTrimestral}) {
+    CmdResult pdf = RunCmd(Nrw() + " print " + m + " --db " + Quote(Path) +
+                           " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 -o " + Quote(t / "dre.pdf"));
+    ASSERT_EQ(pdf.Status, 0) << pdf.Err;
+    EXPECT_EQ(ReadFile(t / "dre.pdf").substr(0, 5), "%PDF-");
+    CmdResult txt = RunCmd(Nrw() + " print " + m + " --db " + Quote(Path) +
+                           " -p pCodigoEmpresa=2 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024");
+    ASSERT_EQ(txt.Status, 0) << txt.Err;
+    EXPECT_NE(txt.Out.find("RESULTADO LÍQUIDO DO EXERCÍCIO"), std::string::npos);
+  }
+}
+
+// ---- the parameter form
+
+TFormOptions Formulario(const std::string& modulo, const std::string& db) {
+  TFormOptions opt;
+  opt.Module = modulo;
+  opt.ModulesDir = ModulesDir();
+  opt.Database = db;
+  opt.DataEmissao = "13/12/2026";
+  return opt;
+}
+
+TEST_F(IncomeStatementDemo, FormClearsCompanyFieldsAndEnablesTheBookAndFolioAction) {
+  for (const char* m : {kAnual, kTrimestral}) {
+    TFormOptions opt = Formulario(m, Path);
+    opt.EmpresaAtiva = "1";
+    TFormSession f(opt);
+    f.Alterar("pCodigoEstab", "2");
+    f.Alterar("pNumeroFolha", "9");
+    f.SetEmpresaAtiva("2");
+    f.Alterar("pNumeroLivro", "4");
+    for (const char* campo : {"pCodigoEstab", "pNumeroLivro", "pNumeroFolha"}) EXPECT_EQ(f.Editor(campo)->GetAsString(), "") << campo;
+    // The F6 action: enabled by the form's set-up, then by book and folio per branch only.
+    struct {
+      const char* Livro;
+      const char* Filial;
+      bool Habilitada;
+    } casos[] = {{"1", "0", false}, {"1", "1", true}, {"0", "1", false}, {"1", "1", true}};
+    for (const auto& c : casos) {
+      f.Alterar("pInclLivroFol", c.Livro);
+      f.Alterar("pImpRelCadaFilial", c.Filial);
+      bool executou = false;
+      f.DefinirUsuarioDialogo("", true);
+      TAction* a = f.Pressionar(TextToShortCut("F6"), executou);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->Enabled, c.Habilitada) << m << " " << c.Livro << c.Filial;
+      EXPECT_EQ(executou, c.Habilitada);
+    }
+  }
+}
+
+// The reactions of every statement's table, on the income statement's form
+// (fields the form lacks are passed over).
+TEST_F(IncomeStatementDemo, ParameterChangeTableOfTheTenStatements) {
+  TFormSession f(Formulario(kAnual, Path));
+  TnpqPowerParam* p = f.Params();
+  TAction acao;
+  std::string antiga;
+  auto mudar = [&](TDemonstracao d, const char* nome, const char* valor) {
+    f.Editor(nome)->SetAsString(valor);
+    TnpqParamItem* item = p->Param(nome);
+    DoParamChange(d, p, antiga, &acao, item);
+  };
+  struct {
+    TDemonstracao D;
+    const char* Campo;
+    bool ReageLivro;    // a change of pInclLivroFol refreshes the action
+    bool ReageFilial;   // a change of pImpRelCadaFilial refreshes it
+    bool Digital;       // the digital-signature switches
+  } casos[] = {
+      {TDemonstracao::IncomeStatementFiscalYear, "", true, true, false},
+      {TDemonstracao::IncomeStatementQuarterly, "", true, true, false},
+      {TDemonstracao::AccountingStatement, "", true, true, true},
+      {TDemonstracao::DeclarationNbcTg1002, "", true, true, true},
+      {TDemonstracao::ExplanatoryNotes, "", true, true, true},
+      {TDemonstracao::StatementByActivity, "", false, true, false},
+      {TDemonstracao::EquityChangesPortrait, "", false, true, true},
+      {TDemonstracao::EquityChanges, "", false, true, true},
+      {TDemonstracao::RetainedEarnings, "", false, false, true},
+      {TDemonstracao::FundsStatement, "", false, false, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(int(c.D));
+    f.Editor("pImpRelCadaFilial")->SetAsString("1");
+    acao.Enabled = false;
+    mudar(c.D, "pInclLivroFol", "1");
+    EXPECT_EQ(acao.Enabled, c.ReageLivro);
+    acao.Enabled = true;
+    mudar(c.D, "pImpRelCadaFilial", "0");
+    EXPECT_EQ(acao.Enabled, !c.ReageFilial);
+    EXPECT_EQ(TemAssinaturaDigital(c.D), c.Digital);
+  }
+}
+
+TEST_F(IncomeStatementDemo, EachBranchWithTheBookAndFolioDialogRows) {
+  struct {
+    const char* Linhas;
+    std::vector<std::string> Folhas;
+  } casos[] = {
+      // Branch 2 left out (INDICE 0), branch 3 with a book and folio of its own.
+      {"CODIGOEMPRESA;CODIGOESTAB;LIVRO;FOLHA;INDICE\n1;2;7;30;0\n1;3;8;40;3\n",
+       {"Livro: 0001 - Folha: 0002", "Livro: 0008 - Folha: 0040"}},
+      // Branch 1 left out (INDICE -1); the others with the typed book and folio.
+      {"CODIGOEMPRESA;CODIGOESTAB;LIVRO;FOLHA;INDICE\n1;1;5;5;-1\n", {"Livro: 0001 - Folha: 0002", "Livro: 0001 - Folha: 0002"}},
+  };
+  for (const auto& c : casos) {
+    TFormSession f(Formulario(kAnual, Path));
+    f.Alterar("pCodigoEmpresa", "1");
+    f.Alterar("pDataInicial", "01/01/2024");
+    f.Alterar("pDataFinal", "31/12/2024");
+    f.Alterar("pInclLivroFol", "1");
+    f.Alterar("pImpRelCadaFilial", "1");
+    f.DefinirUsuarioDialogo(c.Linhas, false);
+    bool executou = false;
+    ASSERT_NE(f.Pressionar(TextToShortCut("F6"), executou), nullptr);
+    ASSERT_TRUE(executou);
+    TPrintRequest req;
+    req.Form = &f;
+    TPrintResult r = PrintReport(req);
+    std::vector<std::string> primeiras;  // the folio of the first page of each branch
+    std::string estab = "-";
+    for (const TPrintPage& p : r.Log.Pages) {
+      std::string e, folha;
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 1) e = Text(s, "EtqEstab");
+        if (s.Number == 9) folha = Text(s, "EtqLivroFolha");
+      }
+      if (e != estab) primeiras.push_back(folha), estab = e;
+    }
+    EXPECT_EQ(primeiras, c.Folhas) << c.Linhas;
+  }
 }
 
 }  // namespace
