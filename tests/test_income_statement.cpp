@@ -589,7 +589,9 @@ TEST_F(IncomeStatementDemo, FourQuartersAddUpToTheYear) {
   ASSERT_GT(ano.size(), 10u);
   // Amounts add up; a ratio (the margin formula) does not.
   for (const auto& [k, v] : ano)
-    if (k.find("(%)") == std::string::npos) EXPECT_NEAR(soma[k], v, 0.005) << k;
+    if (k.find("(%)") == std::string::npos) {
+      EXPECT_NEAR(soma[k], v, 0.005) << k;
+    }
   EXPECT_TRUE(ano.count("RESULTADO LÍQUIDO DO EXERCÍCIO#0"));
 }
 
