@@ -1,11 +1,13 @@
 // What the benchmarks share: a clock, the process's memory, and running a
 // step in a child process so that each step's peak memory is its own.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +34,20 @@ inline double ResidentBytes() {
   long long size = 0, resident = 0;
   f >> size >> resident;
   return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The median time of `runs` runs of `f` in milliseconds, after one warm-up
+// run (caches, prepared pages).
+inline double MedianMs(int runs, const std::function<void()>& f) {
+  f();
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point a = Clock::now();
+    f();
+    t.push_back(Seconds(a) * 1000.0);
+  }
+  std::sort(t.begin(), t.end());
+  return t.empty() ? 0 : t[t.size() / 2];
 }
 
 // Runs `f` in a child process (its figures printed there); waits for it.
