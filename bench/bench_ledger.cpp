@@ -50,16 +50,7 @@ using namespace nrwbench;
 
 // Debits and credits of every account of a company in a period: one grouped
 // pass over each side's covering index, then the two sides merged.
-const char* const kBalances =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
+const char* const kBalances = nrwbench::kAgregadoContas;
 
 void Aggregate(TnConnection& conn, const char* label, TDateTime from, TDateTime to) {
   Variant values = VarArrayOf({1, Variant::Date(from), Variant::Date(to)});

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -63,16 +64,7 @@ const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
 
 // The bare aggregate: balances of every account of the company for the
 // year, the statement of bench/bench_ledger.
-const char* kBare =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
+const char* const kBare = nrwbench::kAgregadoContas;
 
 struct TResultado {
   double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0, Cortado = 0, Lancamentos = 0;

@@ -34,16 +34,7 @@ using namespace nrwbench;
 
 namespace {
 
-const char* kBare =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
+const char* const kBare = nrwbench::kAgregadoContas;
 
 const std::string kAno = std::to_string(kDemoFirstYear + 1);
 

@@ -36,6 +36,21 @@ inline double ResidentBytes() {
   return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
+// The bare aggregate every provider is measured against: debits and credits
+// of every account of a company in a period (markers :pCodigoEmpresa,
+// :pDataInicial, :pDataFinal), one grouped pass over each side's covering
+// index, then the two sides merged.
+inline const char* const kAgregadoContas =
+    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
+    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
+    " union all"
+    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
+    ") S group by CONTA order by CONTA";
+
 // The median time of `runs` runs of `f` in milliseconds, after one warm-up
 // run (caches, prepared pages).
 inline double MedianMs(int runs, const std::function<void()>& f) {

@@ -1,8 +1,32 @@
 // The hand-checked statement fixture shared by the statement provider's
 // tests and the income statements' tests.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "db/demo_generator.h"
+#include "tests/test_support.h"
 
 namespace nrwtest {
+
+// A suite on a demo ledger of 4,000 entries, generated once for the suite.
+class DemoLedgerSuite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Path = *Dir / "demo.sqlite";
+    nrw::TDemoOptions o;
+    o.Entries = 4000;
+    nrw::GenerateDemoDatabase(Path, o);
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static inline TempDir* Dir = nullptr;
+  static inline std::string Path;
+};
 
 // Company 10: revenue 3 (credit), expenses 4 (debit); layout 50.
 // 2023 (closed at 31/12 by origin EN): sale 1.000,00, deduction 100,00,

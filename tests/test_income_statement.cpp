@@ -414,6 +414,8 @@ TEST(StatementFrame, ParenthesesOfTheFourFormatters) {
 }
 
 TEST(StatementFrame, TextsOfLinesAndTotals) {
+  EXPECT_EQ(TituloSemEspacamento("Demonstração do Resultado"), "Demonstração do Resultado");
+  EXPECT_EQ(TituloSemEspacamento("D R E"), "DRE");
   EXPECT_EQ(TextoLinhaDre("3.1", "Receita", false), std::string(8, ' ') + "Receita");
   EXPECT_EQ(TextoLinhaDre("3", "LUCRO", true), std::string(6, ' ') + "L U C R O");
   EXPECT_EQ(TextoTotalDre("3.1", "Receita", false), std::string(8, ' ') + "*** Total Receita");
@@ -469,21 +471,7 @@ TEST(StatementFrame, CopyOfTheCurrentRowAndTheMergeOfThePeriod) {
 
 // ---- the demo ledger
 
-class IncomeStatementDemo : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Path = *Dir / "demo.sqlite";
-    TDemoOptions o;
-    o.Entries = 4000;
-    GenerateDemoDatabase(Path, o);
-  }
-  static void TearDownTestSuite() { delete Dir; }
-  static TempDir* Dir;
-  static std::string Path;
-};
-TempDir* IncomeStatementDemo::Dir = nullptr;
-std::string IncomeStatementDemo::Path;
+class IncomeStatementDemo : public DemoLedgerSuite {};
 
 // Debits minus credits of the accounts under a classification over a year,
 // the closing entries left out, summed straight from the entries.
@@ -729,6 +717,27 @@ TEST_F(IncomeStatementDemo, EachBranchWithTheBookAndFolioDialogRows) {
     }
     EXPECT_EQ(primeiras, c.Folhas) << c.Linhas;
   }
+}
+
+TEST_F(IncomeStatementDemo, FailedRunLeavesNoHandlerAndRestoresTheBands) {
+  TFormSession f(Formulario(kTrimestral, Path));
+  f.Alterar("pCodigoEmpresa", "1");
+  f.Alterar("pTamanhoBanda", "30");
+  f.Alterar("pAssinSocio", "x");
+  TnrwBaseDll* objeto = f.ReportObject();
+  // The handlers are installed and the bands changed before the partner
+  // option is read.
+  try {
+    objeto->ImprimirInterno();
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("Parâmetro \"pAssinSocio\""), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(objeto->Report->OnAfterSection);
+  EXPECT_FALSE(objeto->Report->OnBeforeSection);
+  for (int s : {11, 16}) EXPECT_EQ(objeto->Report->GetSections(s)->Height, 16) << s;
+  // The title is left readable for the next run: its word gaps kept.
+  EXPECT_EQ(objeto->Report->GetParams()->GetValues("pTituloRelDRE"), "Demonstração Do Resultado Do Exercício");
 }
 
 }  // namespace

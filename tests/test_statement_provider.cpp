@@ -196,21 +196,7 @@ TEST(StatementFormula, ArithmeticReferencesAndFaults) {
 
 // ---- the demo ledger
 
-class StatementProviderDemo : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Path = *Dir / "demo.sqlite";
-    TDemoOptions o;
-    o.Entries = 4000;
-    GenerateDemoDatabase(Path, o);
-  }
-  static void TearDownTestSuite() { delete Dir; }
-  static TempDir* Dir;
-  static std::string Path;
-};
-TempDir* StatementProviderDemo::Dir = nullptr;
-std::string StatementProviderDemo::Path;
+class StatementProviderDemo : public DemoLedgerSuite {};
 
 double Escalar(TnConnection& c, const std::string& sql) {
   auto ds = Nutildb::Query(sql, Variant());

@@ -252,6 +252,12 @@ std::string FormatarValorParentesesLucros(double valor) {
 
 // ---- the common road
 
+std::string TituloSemEspacamento(const std::string& titulo) {
+  const std::string t = Trim(titulo);
+  const std::string junto = Nrwutilapp::TiraEspacosEntreLetras(t);
+  return Nrwutilapp::PorEspacosEntreLetras(junto) == t ? junto : t;
+}
+
 std::string SqlEmpresasFiliais() {
   return "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,E.LOGOTIPOEMPRESA ,F.CODIGOESTAB ,CAST (0 as integer) LIVRO ,CAST (0 "
          "as integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "

@@ -121,6 +121,10 @@ bool ContrarioNatureza(double valor, int natureza);
 
 // ---- the common road ----
 
+// A title the user typed letter-spaced ("D R E") with its letters taken
+// back together; any other title as it is (its word gaps kept).
+std::string TituloSemEspacamento(const std::string& titulo);
+
 // The company cursor of a run, in one of three forms:
 //   - per branch with the book-and-folio dialog's rows for the typed texts
 //     (`conf` holds the key company + ";" + branch): a clone of those rows,

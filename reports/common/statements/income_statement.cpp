@@ -203,7 +203,7 @@ void TnDemonstracaoResultado::Finalizar() noexcept {
       FAlturas = false;
     }
     if (FTituloAlterado) {
-      Var("pTituloRelDRE", Nutil::CapitalizeCaption(AnsiLowerCase(Nrwutilapp::TiraEspacosEntreLetras(FTitulo))));
+      Var("pTituloRelDRE", Nutil::CapitalizeCaption(AnsiLowerCase(TituloSemEspacamento(FTitulo))));
       FTituloAlterado = false;
     }
     FLinhas = nullptr;
