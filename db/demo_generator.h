@@ -27,7 +27,9 @@
 //                                  rural property of each entry (LCTOCTBQ100).
 //   4  Construtora Horizonte Ltda   building company whose site branch is
 //                                  registered by CEI; no profit/loss accounts
-//                                  configured in DEFPLANOESPEC.
+//                                  configured in DEFPLANOESPEC; under Simples
+//                                  Nacional (company 1 under Lucro Real, the
+//                                  others without a tax regime).
 //   5+ Empresa Demonstração N Ltda  plain trading companies.
 //
 // Entries are business events: a sale brings its taxes (ICMS, PIS, COFINS or
