@@ -16,6 +16,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/nrwutilapp.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/income_statement.h"
 #include "tests/dre_fixture.h"
@@ -229,6 +230,15 @@ TEST_F(IncomeStatement, SyntheticOnlySkipLineBookAndFolioAndGraphicStyle) {
   }
   // Book and folio: "*** Total  " with two blanks and the description letter-spaced; totals bold.
   TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pInclLivroFol", "1"}}));
+  // The long letter-spaced title breaks between words, never inside one.
+  const std::string longa =
+      "RECEITAS, CUSTOS E DESPESAS DAS OPERAÇÕES CONTINUADAS DA COMPANHIA E SUAS CONTROLADAS NO EXERCÍCIO";
+  std::string juntas;
+  for (const Linha& l : Linhas(r.Log)) {
+    if (l.Texto().rfind("R E C E I T A S ,", 0) == 0) juntas = l.Texto();
+    else if (!juntas.empty() && juntas.find("E X E R C Í C I O") == std::string::npos) juntas += "   " + l.Texto();
+  }
+  EXPECT_EQ(juntas, Nrwutilapp::PorEspacosEntreLetras(longa));
   bool achou = false;
   for (const Linha& l : Linhas(r.Log))
     if (l.Texto().rfind("*** Total  C U S T O S", 0) == 0) {

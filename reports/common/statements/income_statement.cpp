@@ -44,14 +44,20 @@ std::vector<int> ParesReconhecimentoTodasFolhas(bool trimestral, bool assinatura
   return p;
 }
 
+std::string PrefixoLinhaDre(const std::string& classif) {
+  return std::string(std::size_t(Utf8Length(classif)) + 5, ' ');
+}
+
+std::string PrefixoTotalDre(const std::string& classif, bool livroFolha) {
+  return PrefixoLinhaDre(classif) + (livroFolha ? "*** Total  " : "*** Total ");
+}
+
 std::string TextoLinhaDre(const std::string& classif, const std::string& descricao, bool espacar) {
-  return std::string(std::size_t(Utf8Length(classif)) + 5, ' ') +
-         (espacar ? Nrwutilapp::PorEspacosEntreLetras(descricao) : descricao);
+  return PrefixoLinhaDre(classif) + (espacar ? Nrwutilapp::PorEspacosEntreLetras(descricao) : descricao);
 }
 
 std::string TextoTotalDre(const std::string& classif, const std::string& descricao, bool livroFolha) {
-  return std::string(std::size_t(Utf8Length(classif)) + 5, ' ') +
-         (livroFolha ? "*** Total  " + Nrwutilapp::PorEspacosEntreLetras(descricao) : "*** Total " + descricao);
+  return PrefixoTotalDre(classif, livroFolha) + (livroFolha ? Nrwutilapp::PorEspacosEntreLetras(descricao) : descricao);
 }
 
 void MesclarResultadoPeriodo(TnClientDataSet* acumulado, TnClientDataSet* periodo,
@@ -409,45 +415,79 @@ void TnDemonstracaoResultado::ImprimirLinhas() {
     // A title line carries no amounts, so no total either.
     if (tipo == 1 && !titulo) CopiarRegistroAtual(FLinhas, FLista.get());
     const bool primeiroNivel = Zhsfuncoes_u::QtdNiveis(classif) == 1;
-    std::string descr = ixDescrContaDRE->AsString();
-    if (!FIndiceNotaExplica.empty() && tipo == 2) descr = FNotas->DescricaoComNotas(descr, ixContaDRE->AsFloat());
-    const std::string texto = TextoLinhaDre(classif, descr, FInclLivroFol && primeiroNivel);
+    const std::string descr = ixDescrContaDRE->AsString();
+    std::string marcas;
+    if (!FIndiceNotaExplica.empty() && tipo == 2)
+      marcas = FNotas->DescricaoComNotas(descr, ixContaDRE->AsFloat()).substr(descr.size());
     if (FPularLinha && tipo == 1) FReport->RepPrintSection(secDreBranco);
     const double per = ixSaldoAtualPer && !ixSaldoAtualPer->IsNull() ? ixSaldoAtualPer->AsFloat() : 0.0;
-    ImprimirLinhaTexto(texto, (FInclLivroFol || FGrafico) && primeiroNivel, ixNaturezaContaDRE->AsInteger(), per, saldo,
+    ImprimirLinhaTexto(PrefixoLinhaDre(classif), descr, FInclLivroFol && primeiroNivel, marcas,
+                       (FInclLivroFol || FGrafico) && primeiroNivel, ixNaturezaContaDRE->AsInteger(), per, saldo,
                        tipo == 2 && !titulo ? 1 : 0);
     ProximaLinha(true);
   }
 }
 
 // Prints one statement line (`modo`: 0 text only, 1 a line's amount, 2 a
-// group total's); a text wider than its column goes on over the lines
-// before it, and the amounts stand on its last line.
-void TnDemonstracaoResultado::ImprimirLinhaTexto(const std::string& texto, bool negrito, int natureza, double valorPer,
-                                                 double valor, int modo) {
+// group total's): `prefixo` (indentation, total mark), the description
+// (letter-spaced when asked) and `sufixo` (note marks). A text wider than its
+// column goes on over lines of its own, broken between words (letter-spaced
+// words stay whole), two blanks deeper; the amounts stand on the last line.
+void TnDemonstracaoResultado::ImprimirLinhaTexto(const std::string& prefixo, const std::string& descricao, bool espacar,
+                                                 const std::string& sufixo, bool negrito, int natureza,
+                                                 double valorPer, double valor, int modo) {
   TnpqPowerParam* vars = FReport->GetParams();
-  std::vector<std::string> partes = {texto};
+  auto formatar = [&](const std::string& t) { return espacar ? Nrwutilapp::PorEspacosEntreLetras(t) : t; };
+  std::vector<std::string> partes = {prefixo + formatar(descricao) + sufixo};
   TnpqLabel* etq = FReport->LabelByName(FTrimestral ? "R19" : "R1");
   if (etq) {
-    // Continuation lines keep the line's indentation, two blanks deeper.
-    const std::size_t inicio = texto.find_first_not_of(' ');
-    const std::size_t recuo = inicio == std::string::npos ? 0 : inicio;
-    const std::string brancos(recuo + 2, ' ');
     TPrintFont f;
     if (!etq->Font.Name.empty()) f.Name = etq->Font.Name;
     f.Size = etq->Font.Size;
     f.Bold = true;  // measured bold: any line may print bold
     const int largura = etq->Width;
-    if (Utf8Length(texto) * 6 > largura || MeasureTextWidth(texto, f) > largura) {
-      const int desconto = std::max(int(brancos.size()) * 6, int(MeasureTextWidth(brancos, f)) + 1);
-      const int estilo = etq->Font.Style;
-      etq->Width = std::max(largura - desconto, 60);
-      etq->Font.Style |= fsBold;
-      partes = {texto.substr(recuo)};
-      livros::QuebrarNaLargura(partes, etq);
-      etq->Font.Style = estilo;
-      etq->Width = largura;
-      for (std::size_t i = 0; i < partes.size(); ++i) partes[i] = (i == 0 ? std::string(recuo, ' ') : brancos) + partes[i];
+    auto cabe = [&](const std::string& t) { return Utf8Length(t) * 6 <= largura && MeasureTextWidth(t, f) <= largura; };
+    if (!cabe(partes.front())) {
+      const std::size_t inicio = prefixo.find_first_not_of(' ');
+      const std::string continuacao((inicio == std::string::npos ? prefixo.size() : inicio) + 2, ' ');
+      std::vector<std::string> palavras = Nutil::StrToStrArray(descricao, " ");
+      partes.clear();
+      std::string atual;
+      bool temAtual = false;
+      auto cabeca = [&] { return partes.empty() ? prefixo : continuacao; };
+      for (const std::string& w : palavras) {
+        const std::string candidato = temAtual ? atual + " " + w : w;
+        if (!temAtual || cabe(cabeca() + formatar(candidato))) {
+          atual = candidato;
+          temAtual = true;
+        } else {
+          partes.push_back(cabeca() + formatar(atual));
+          atual = w;
+        }
+      }
+      std::string ultima = cabeca() + formatar(atual);
+      if (!sufixo.empty() && !cabe(ultima + sufixo)) {
+        partes.push_back(ultima);
+        ultima = continuacao + Trim(sufixo);
+      } else {
+        ultima += sufixo;
+      }
+      partes.push_back(ultima);
+      // A single word wider than the column is cut by characters.
+      std::vector<std::string> cortadas;
+      for (const std::string& t : partes) {
+        if (cabe(t)) {
+          cortadas.push_back(t);
+          continue;
+        }
+        const int estilo = etq->Font.Style;
+        etq->Font.Style |= fsBold;
+        std::vector<std::string> pedacos = {t};
+        livros::QuebrarNaLargura(pedacos, etq);
+        etq->Font.Style = estilo;
+        cortadas.insert(cortadas.end(), pedacos.begin(), pedacos.end());
+      }
+      partes = cortadas;
     }
   }
   for (std::size_t i = 0; i < partes.size(); ++i) {
@@ -479,14 +519,14 @@ void TnDemonstracaoResultado::ImprimirTotal(const std::string& classif, bool& pr
   if (!FLista->FindKey({Variant(classif)})) return;
   TField* saldo = FLista->FieldByName("SALDOATUAL");
   TField* per = FTrimestral ? FLista->FieldByName("SALDOATUALPER") : nullptr;
-  const std::string texto =
-      TextoTotalDre(FLista->FieldByName("CLASSIFCONTADRE")->AsString(), FLista->FieldByName("DESCRCONTADRE")->AsString(),
-                    FInclLivroFol);
+  const std::string classifTotal = FLista->FieldByName("CLASSIFCONTADRE")->AsString();
+  const std::string descricao = FLista->FieldByName("DESCRCONTADRE")->AsString();
+  const std::string prefixo = PrefixoTotalDre(classifTotal, FInclLivroFol);
   const int natureza = FLista->FieldByName("NATUREZACONTADRE")->AsInteger();
   const double v = saldo->IsNull() ? 0.0 : saldo->AsFloat();
   const double vp = per && !per->IsNull() ? per->AsFloat() : 0.0;
   if (retirar) FLista->Delete();
-  ImprimirLinhaTexto(texto, FInclLivroFol || FGrafico, natureza, vp, v, 2);
+  ImprimirLinhaTexto(prefixo, descricao, FInclLivroFol, "", FInclLivroFol || FGrafico, natureza, vp, v, 2);
 }
 
 void TnDemonstracaoResultado::ImprimirTotaisNiveis() {

@@ -48,6 +48,10 @@ std::vector<int> ParesQuebraGrafico(bool trimestral, int secao, int tamanhoBanda
 // needs at the foot of a page, with `linhasTermo` lines of text.
 std::vector<int> ParesReconhecimentoTodasFolhas(bool trimestral, bool assinaturas, int linhasTermo);
 
+// The indentation of a line (as many blanks as the classification has
+// characters, five more) and of a total line (then the total mark).
+std::string PrefixoLinhaDre(const std::string& classif);
+std::string PrefixoTotalDre(const std::string& classif, bool livroFolha);
 // The line text: as many blanks as the classification has characters, five
 // more, then the description (letter-spaced when asked).
 std::string TextoLinhaDre(const std::string& classif, const std::string& descricao, bool espacar);
@@ -82,7 +86,8 @@ private:
   TnDMPowerParam* CriarProvedor(TDateTime inicio, TDateTime fim);
   bool CarregarLinhas(int codigoEmpresa, const std::string& estab);
   void ImprimirLinhas();
-  void ImprimirLinhaTexto(const std::string& texto, bool negrito, int natureza, double valorPer, double valor, int modo);
+  void ImprimirLinhaTexto(const std::string& prefixo, const std::string& descricao, bool espacar,
+                          const std::string& sufixo, bool negrito, int natureza, double valorPer, double valor, int modo);
   void Finalizar() noexcept;
 
   // ---- totals
