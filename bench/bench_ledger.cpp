@@ -48,8 +48,9 @@ namespace {
 
 using namespace nrwbench;
 
-// Debits and credits of every account of a company in a period.
-const char* const kBalances = kAgregadoNu;
+// Debits and credits of every account of a company in a period: one grouped
+// pass over each side's covering index, then the two sides merged.
+const char* const kBalances = nrwbench::kAgregadoContas;
 
 void Aggregate(TnConnection& conn, const char* label, TDateTime from, TDateTime to) {
   Variant values = VarArrayOf({1, Variant::Date(from), Variant::Date(to)});

@@ -42,7 +42,7 @@ double Agora() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-double Medir(int runs, const std::function<void()>& f) { return nrwbench::MedirMs(runs, f); }
+double Medir(int runs, const std::function<void()>& f) { return nrwbench::MedianMs(runs, f); }
 
 const int kEmpresa = 1;
 const std::string kIni = "01/01/" + std::to_string(kDemoFirstYear + 1);
@@ -50,7 +50,7 @@ const std::string kFim = "31/12/" + std::to_string(kDemoFirstYear + 1);
 
 // The bare aggregate: balances of every account of the company for the
 // year, the statement of bench/bench_ledger.
-const char* const kBare = nrwbench::kAgregadoNu;
+const char* const kBare = nrwbench::kAgregadoContas;
 
 struct TResultado {
   double Bare = 0, Provedor = 0, Filiais = 0, Meses = 0, Cortado = 0, Lancamentos = 0;

@@ -38,6 +38,35 @@ inline double ResidentBytes() {
   return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
+// The bare aggregate every provider is measured against: debits and credits
+// of every account of a company in a period (markers :pCodigoEmpresa,
+// :pDataInicial, :pDataFinal), one grouped pass over each side's covering
+// index, then the two sides merged.
+inline const char* const kAgregadoContas =
+    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
+    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
+    " union all"
+    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
+    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
+    ") S group by CONTA order by CONTA";
+
+// The median time of `runs` runs of `f` in milliseconds, after one warm-up
+// run (caches, prepared pages).
+inline double MedianMs(int runs, const std::function<void()>& f) {
+  f();
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point a = Clock::now();
+    f();
+    t.push_back(Seconds(a) * 1000.0);
+  }
+  std::sort(t.begin(), t.end());
+  return t.empty() ? 0 : t[t.size() / 2];
+}
+
 // Runs `f` in a child process (its figures printed there); waits for it.
 inline void InChild(const std::function<void()>& f) {
   std::fflush(stdout);
@@ -55,37 +84,6 @@ inline void InChild(const std::function<void()>& f) {
   }
   int st = 0;
   waitpid(pid, &st, 0);
-}
-
-// Debits and credits of every account of a company in a period: one grouped
-// pass over each side's covering index, then the two sides merged. The bare
-// aggregate the balance providers and the reports on them are measured against.
-inline const char* const kAgregadoNu =
-    "select CONTA, sum(DEBITO) DEBITO, sum(CREDITO) CREDITO from ("
-    " select L.CONTACTBDEB CONTA, sum(L.VALORLCTOCTB) DEBITO, 0 CREDITO from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBDEB is not null group by L.CONTACTBDEB"
-    " union all"
-    " select L.CONTACTBCRED, 0, sum(L.VALORLCTOCTB) from LCTOCTB L"
-    "  where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
-    "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
-    ") S group by CONTA order by CONTA";
-
-inline double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The median of `runs` runs of `f` in milliseconds, after one warm-up run.
-inline double MedirMs(int runs, const std::function<void()>& f) {
-  f();
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    auto a = Clock::now();
-    f();
-    t.push_back(Seconds(a) * 1000.0);
-  }
-  return Mediana(t);
 }
 
 // Ledger sizes given as "100000,1000000".

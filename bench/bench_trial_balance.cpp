@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         auto conn = OpenConnection(arquivo);
         Variant valores = VarArrayOf({1, Variant::Date(StrToDate(kIni)), Variant::Date(StrToDate(kFim))});
         int contas = 0;
-        const double ms = MedirMs(runs, [&] {
-          auto ds = conn->Query(kAgregadoNu, valores);
+        const double ms = MedianMs(runs, [&] {
+          auto ds = conn->Query(kAgregadoContas, valores);
           contas = ds->RecordCount();
         });
         Gravar(tempo, ms);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
           req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}};
           req.Params.insert(req.Params.end(), c.Params.begin(), c.Params.end());
           int linhas = 0, paginas = 0;
-          const double ms = MedirMs(runs, [&] {
+          const double ms = MedianMs(runs, [&] {
             TPrintResult r = PrintReport(req);
             linhas = r.Export ? r.Export->RecordCount() : 0;
             paginas = int(r.Log.Pages.size());

@@ -891,6 +891,8 @@ void TGenerator::Statements() {
     std::vector<std::pair<const char*, int>> Accounts;  // classification, operation
     std::vector<std::pair<int, int>> Lines;             // line, operation
     const char* Formula;
+    int Print = 1;   // IMPRIMIRCONTADRE
+    int Regime = 0;  // IMPCONTADREREGIME
   };
   auto emit = [&](int code, int saldo, const std::vector<TLine>& lines) {
     for (const TLine& l : lines) {
@@ -898,7 +900,7 @@ void TGenerator::Statements() {
       for (const TLine& o : lines)
         if (StartsWith(o.Classif, std::string(l.Classif) + ".")) synthetic = true;
       dre({VInt(code), VInt(l.Line), l.Classif, l.Descr, VInt(synthetic ? 1 : 2), std::string(1, l.Kind),
-           l.Formula ? Variant(l.Formula) : Variant(), VInt(l.Nature), VInt(saldo), VInt(1), VInt(1), VInt(0)});
+           l.Formula ? Variant(l.Formula) : Variant(), VInt(l.Nature), VInt(saldo), VInt(1), VInt(l.Print), VInt(l.Regime)});
       for (const auto& [classif, op] : l.Accounts) map({VInt(code), VInt(l.Line), classif, VInt(op)});
       for (const auto& [line, op] : l.Lines) det({VInt(code), VInt(l.Line), VInt(line), VInt(op)});
     }
@@ -929,9 +931,11 @@ void TGenerator::Statements() {
         {30, "2.03.003", "Lucros ou Prejuízos Acumulados", '1', -1, {{"2.3.03", 1}}, {}, nullptr},
         {31, "2.03.004", "Resultado do Exercício", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr}});
   emit(2, 2,
-       {{1, "01", "RECEITA OPERACIONAL BRUTA", '1', -1, {{"3.1", 1}}, {}, nullptr},
-        {2, "01.01", "Venda de Mercadorias e Produtos", '1', -1, {{"3.1.01.001", 1}, {"3.1.01.002", 1}, {"3.1.01.004", 1}}, {}, nullptr},
+       {{20, "00", "OPERAÇÕES CONTINUADAS", '1', -1, {}, {}, nullptr, 7},
+        {1, "01", "RECEITA OPERACIONAL BRUTA", '1', -1, {{"3.1", 1}}, {}, nullptr},
+        {2, "01.01", "Venda de Mercadorias e Produtos", '1', -1, {{"3.1.01.001", 1}, {"3.1.01.002", 1}}, {}, nullptr},
         {3, "01.02", "Prestação de Serviços", '1', -1, {{"3.1.01.003", 1}}, {}, nullptr},
+        {21, "01.03", "Venda da Produção Rural", '1', -1, {{"3.1.01.004", 1}}, {}, nullptr, 2},
         {4, "02", "DEDUÇÕES DA RECEITA BRUTA", '1', 1, {{"3.2", 1}}, {}, nullptr},
         {5, "03", "RECEITA OPERACIONAL LÍQUIDA", '2', -1, {}, {{1, 1}, {4, 2}}, nullptr},
         {6, "04", "CUSTOS DAS VENDAS E SERVIÇOS", '1', 1, {{"4.1", 1}}, {}, nullptr},
@@ -946,6 +950,8 @@ void TGenerator::Statements() {
         {15, "07.02", "Despesas Financeiras", '1', 1, {{"4.3", 1}}, {}, nullptr},
         {16, "08", "RESULTADO ANTES DOS TRIBUTOS SOBRE O LUCRO", '2', -1, {}, {{7, 1}, {8, 2}, {13, 1}}, nullptr},
         {17, "09", "TRIBUTOS SOBRE O LUCRO", '1', 1, {{"4.4", 1}}, {}, nullptr},
+        {22, "09.01", "IRPJ e CSLL - Lucro Real", '1', 1, {{"4.4", 1}}, {}, nullptr, 1, 1},
+        {23, "09.02", "Tributos do Simples Nacional", '1', 1, {{"4.4", 1}}, {}, nullptr, 1, 3},
         {18, "10", "RESULTADO LÍQUIDO DO EXERCÍCIO", '2', -1, {}, {{16, 1}, {17, 2}}, nullptr},
         {19, "11", "MARGEM LÍQUIDA (%)", '3', -1, {}, {}, "([18] / [5]) * 100"}});
   emit(3, 2,
@@ -1212,6 +1218,17 @@ void TGenerator::Notes(const TCompanyDef& co) {
   rel({VInt(co.Code), VInt(1), VInt(Code("1.1.01")), VInt(3)});
   rel({VInt(co.Code), VInt(1), VInt(Code("1.2.03")), VInt(4)});
   rel({VInt(co.Code), VInt(1), VInt(Code("2.3")), VInt(5)});
+  // Income-statement lines referring to notes (by line number): the sales
+  // line to notes 1 and 3, the administrative expenses to note 4.
+  rel({VInt(co.Code), VInt(1), VInt(2), VInt(1)});
+  rel({VInt(co.Code), VInt(1), VInt(2), VInt(3)});
+  rel({VInt(co.Code), VInt(1), VInt(10), VInt(4)});
+  // Tax regimes: the first company under Lucro Real, the building company
+  // under Simples Nacional; the others have none (only the statement lines
+  // for every regime print for them).
+  auto& regime = Ins("EMPRESAREGIMETRIBUTARIO", "CODIGOEMPRESA, DATAINICIOREGIME, REGIMETRIBUTARIO");
+  if (co.Code == 1) regime({VInt(co.Code), VDate(y1, 1, 1), VInt(1)});
+  if (co.Code == 4) regime({VInt(co.Code), VDate(y1, 1, 1), VInt(3)});
   auto& decl = Ins("DECLARACAONBCTG1002", "CODIGOEMPRESA, DATADECLARACAO, SEQDECLARACAO, DETALHEDECLARACAO");
   for (int y = y1; y <= y1 + 1; ++y) {
     std::string text = Rtf("Declaramos, para os fins da NBC TG 1002, que as demonstrações contábeis de " + std::to_string(y) +

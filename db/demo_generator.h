@@ -32,7 +32,9 @@
 //   4  Construtora Horizonte Ltda   building company whose site branch is
 //                                  registered by CEI; no profit/loss accounts
 //                                  configured in DEFPLANOESPEC; registered at
-//                                  a Cartório, folio word "PÁGINAS".
+//                                  a Cartório, folio word "PÁGINAS"; under
+//                                  Simples Nacional (company 1 under Lucro
+//                                  Real, the others without a tax regime).
 //   5+ Empresa Demonstração N Ltda  plain trading companies.
 //
 // Entries are business events: a sale brings its taxes (ICMS, PIS, COFINS or

@@ -65,7 +65,8 @@ TPrintResult PrintReport(const TPrintRequest& req);
 // Opens the run's database: an SQLite file must exist and be an SQLite
 // database (a missing, empty or foreign file is refused with one message
 // rather than created or read as empty); a PostgreSQL URI must reach its
-// server. Raises Exception naming the target (its password masked).
+// server. The database is opened read-only: a print never writes to it.
+// Raises Exception naming the target (its password masked).
 std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target);
 
 // Builds a report object from a module's definition with its default parameters.

@@ -1,0 +1,123 @@
+// The statement provider beside the bare aggregate query of the same period.
+//
+//   bench_statements [--entries 100000,1000000] [--runs 5] [--dir /tmp]
+//
+// For each ledger size a demo ledger is generated (SQLite in --dir). Then,
+// for company 1 and the second fiscal year:
+//   bare       the debits and credits of every account for the year, grouped
+//              per account straight from the covering indexes (the statement
+//              of bench/bench_ledger and bench/bench_providers);
+//   statement  TnCtbDPGerarSaldoDRECtb for the income statement of that
+//              company and year: layout, chart, the account computation (the
+//              year's whole months from the monthly sums), the closing
+//              entries left out, the lines computed in memory;
+//   quarterly  the two runs of the period-and-accumulated statement (the
+//              year and its last quarter), each against the bare aggregate of
+//              its own period.
+// Each figure is the median of --runs runs after one warm-up run, measured in
+// a child process of its own, whose peak memory is shown: it follows the
+// accounts and layout lines, not the number of entries.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "db/demo_generator.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/providers/gerarsaldodrectb.h"
+
+using namespace nrw;
+using namespace nrwbench;
+
+namespace {
+
+const char* const kBare = nrwbench::kAgregadoContas;
+
+const std::string kAno = std::to_string(kDemoFirstYear + 1);
+
+double Bare(TnConnection& conn, int runs, const std::string& ini, const std::string& fim) {
+  Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
+  return MedianMs(runs, [&] {
+    auto ds = conn.Query(kBare, valores);
+    double s = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat();
+    if (s < 0) std::puts("");
+  });
+}
+
+double Demonstracao(int runs, const std::string& ini, const std::string& fim, int* linhas, int* consultas) {
+  TnCtbDPGerarSaldoDRECtb dm;
+  dm.Param("pCodigoEmpresa")->SetValue("1");
+  dm.Param("pDataInicial")->SetValue(ini);
+  dm.Param("pDataFinal")->SetValue(fim);
+  const double ms = MedianMs(runs, [&] { dm.Executar(); });
+  *linhas = dm.FindComponent("cdsDRE")->RecordCount();
+  *consultas = dm.ConsultasUltimaExecucao();
+  return ms;
+}
+
+void Medir(const std::string& arquivo, int64_t n, int runs) {
+  InChild([&] {
+    auto conn = OpenConnection(arquivo);
+    nDMConexao::SetConnection(conn.get());
+    const std::string ini = "01/01/" + kAno, fim = "31/12/" + kAno, iniTri = "01/10/" + kAno;
+    const double antes = PeakMB();
+    const double bare = Bare(*conn, runs, ini, fim);
+    const double bareTri = Bare(*conn, runs, iniTri, fim);
+    int linhas = 0, consultas = 0;
+    const double ano = Demonstracao(runs, ini, fim, &linhas, &consultas);
+    const double tri = Demonstracao(runs, iniTri, fim, &linhas, &consultas);
+    std::printf("sqlite %9lld entries\n", static_cast<long long>(n));
+    std::printf("  bare aggregate, year        %8.1f ms\n", bare);
+    std::printf("  statement, year             %8.1f ms  %.2fx  (%d lines, %d statements)\n", ano, ano / bare, linhas,
+                consultas);
+    std::printf("  bare aggregate, quarter     %8.1f ms\n", bareTri);
+    std::printf("  statement, quarter          %8.1f ms  %.2fx\n", tri, tri / bareTri);
+    std::printf("  quarterly statement row     %8.1f ms  (both runs)\n", ano + tri);
+    std::printf("  peak memory                 %8.1f MB  (%.1f MB before the runs)\n", PeakMB(), antes);
+    nDMConexao::SetConnection(nullptr);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int64_t> tamanhos = {100000, 1000000};
+  int runs = 5;
+  std::string dir = "/tmp";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (a == "--entries") {
+      tamanhos.clear();
+      for (std::size_t p = 0; p < v.size();) {
+        std::size_t q = v.find(',', p);
+        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
+        p = q == std::string::npos ? v.size() : q + 1;
+      }
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(v.c_str()));
+    } else if (a == "--dir") {
+      dir = v;
+    } else {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    for (int64_t n : tamanhos) {
+      TDemoOptions o;
+      o.Entries = n;
+      const std::string arquivo = dir + "/nrw-bench-statements-" + std::to_string(n) + ".sqlite";
+      GenerateDemoDatabase(arquivo, o);
+      Medir(arquivo, n, runs);
+      std::remove(arquivo.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

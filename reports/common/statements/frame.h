@@ -1,0 +1,207 @@
+// The frame every financial statement shares: the parameter-form reactions
+// (one table for the ten statements), the signature printer's configuration
+// and the company's signature block, the amount formatters that put a
+// negative or contrary amount in parentheses, and the common road of a run
+// (company cursor, user line, currency text, band height, active-filter
+// notice, section handlers removed on every way out, closing block).
+//
+// The statements: the income statements (fiscal year; period and
+// accumulated), the accounting statement by layout, the statement by
+// business activity, the explanatory notes, the statements of changes in
+// equity (portrait and landscape), retained earnings, the declaration under
+// NBC TG 1002 and the funds statement.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/books/assinaturas.h"
+#include "host/core/dataset.h"
+#include "host/report/cabecalho.h"
+#include "host/report/form.h"
+#include "host/report/params.h"
+#include "host/report/report.h"
+
+namespace nrw::demonstracoes {
+
+enum class TDemonstracao {
+  IncomeStatementFiscalYear,
+  IncomeStatementQuarterly,
+  AccountingStatement,
+  StatementByActivity,
+  ExplanatoryNotes,
+  EquityChangesPortrait,
+  EquityChanges,
+  RetainedEarnings,
+  DeclarationNbcTg1002,
+  FundsStatement,
+};
+
+// ---- parameter form ----
+
+// The parameter-change reaction of a statement, on every change:
+//   1. the active company (trimmed) against `FOldCodEmpAtiva` clears
+//      "pCodigoEstab", "pNumeroLivro" and "pNumeroFolha";
+//   2. the statement's rows of the table for the changed parameter (any
+//      case): the book-and-folio action (when `acao` is not null) enabled
+//      by TConfLivroFolha::HabilitarConfiguracaoLivroFolha, dependants
+//      enabled and required;
+//   3. the digital-signature switches, for the statements that have them.
+// `Param` may be null (only steps 1 and 3 then).
+void DoParamChange(TDemonstracao d, TnpqPowerParam* params, std::string& FOldCodEmpAtiva, TAction* acao,
+                   const TnpqParamItem* Param);
+
+// Whether the statement's form reacts with the digital-signature switches.
+bool TemAssinaturaDigital(TDemonstracao d);
+
+// The digital-signature switches "pGerarAssinaturaContador" and
+// "pGerarAssinaturaSocio": allowed only to a user holding the right (the
+// host keeps no user rights, so nobody does) and then by "pAssinCont" = 1
+// and "pAssinSocio" <> 3; a disabled switch is set to 1.
+void ConfigurarAssinaturaDigital(TnpqPowerParam* params);
+
+// ---- signatures ----
+
+// The values a statement hands to PreencherParamsAssinatura.
+struct TDadosAssinatura {
+  bool AssinCont = false;           // FAssinCont / FImpContador
+  std::string CodigoCont;           // FCodigoCont
+  TDateTime DataFinal = 0;          // FDataFinal (the quarterly statement's signature date)
+  int TipoAssinaturaContador = 0;
+  int TipoAssinaturaSocio = 0;
+};
+
+// The signature printer's configuration of a statement: its three sections,
+// the partner option "pAssinSocio" and, but in the quarterly statement, the
+// signature date "pDataFinal", both read strictly: a text that does not
+// convert raises EConvertError "Parâmetro "pAssinSocio": 'x' não é um valor
+// inteiro válido." (the parameter named first). Statements without a
+// signature printer of their own raise Exception.
+Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d, TnrwReport* report,
+                                                                const TDadosAssinatura& dados);
+
+// The company whose block prints: the remembered code and name of the row
+// printed last when set, else those of the cursor's current row.
+struct TEmpresaAssinatura {
+  int Codigo = 0;
+  std::string Nome;
+};
+TEmpresaAssinatura EmpresaAssinatura(const std::string& FOldCodEmpresa, const std::string& FOldNomeEmpresa,
+                                     TnClientDataSet* curEmpresas);
+
+// The block through the signature printer; a problem becomes the notice
+// "Empresa: 0007 <name> - <problem>".
+void ImprimirAssinaturasEmpresa(TnControleAssinaturas& controle, const TEmpresaAssinatura& e);
+
+// The block through the engine routine (sections `secEspaco` and
+// `secAssinaturas`, partner option, accountant, the end date as text), the
+// same notice, and then the labels `visiveis` shown again.
+void ImprimirAssinaturasEmpresaRotina(TnrwReport* report, int secEspaco, int secAssinaturas, int opcaoSocio,
+                                      const TEmpresaAssinatura& e, bool assinCont, TDateTime dataFinal,
+                                      const std::string& codigoCont, const std::vector<std::string>& visiveis);
+
+// ---- amounts ----
+
+// Income statements: "##,###,##0.00" of the absolute value; in parentheses
+// when (nature 1 and value > 0) or (nature -1 and value < 0): the result
+// begins with "(" and layout variable "p<n>" gets ")"; otherwise the
+// variable is left as it is (the line routine clears it).
+std::string FormatarValorParentesesDRE(TnpqPowerParam* vars, double valor, int natureza, int coluna);
+// Accounting statement: the same rule; "pP<n>" gets ")" or is emptied.
+std::string FormatarValorParentesesContabil(TnpqPowerParam* vars, int natureza, int coluna, double valor);
+// Funds statement: in parentheses when negative; "pP<n>" gets ")" or one blank.
+std::string FormatarValorParentesesOrigens(TnpqPowerParam* vars, double valor, int coluna);
+// Retained earnings: "#,##0.00", "(" + the absolute value when negative;
+// the caller sets its own closing variable.
+std::string FormatarValorParentesesLucros(double valor);
+// The sign rule alone: the amount (rounded to cents) is contrary to the
+// nature as the income statements show it. Zero never is.
+bool ContrarioNatureza(double valor, int natureza);
+
+// ---- the common road ----
+
+// A title the user typed letter-spaced ("D R E") with its letters taken
+// back together; any other title as it is (its word gaps kept).
+std::string TituloSemEspacamento(const std::string& titulo);
+
+// The company cursor of a run, in one of three forms:
+//   - per branch with the book-and-folio dialog's rows for the typed texts
+//     (`conf` holds the key company + ";" + branch): a clone of those rows,
+//     in their order (the dialog's index is restored);
+//   - per branch otherwise: companies joined with their branches,
+//     LIVRO 0, FOLHA 0, INDICE -2;
+//   - per company: the companies, CODIGOFILIAL 0.
+// Interval texts go through the strict FilterInterval (a malformed one
+// raises EConvertError before anything prints).
+struct TCursorEmpresas {
+  std::unique_ptr<TnClientDataSet> Dados;
+  bool Clone = false;
+  bool PorFilial = false;
+  // Field positions, taken once.
+  int ixCodigoEmpresa = -1, ixNomeEmpresa = -1, ixLogoEmpresa = -1, ixCodigoEstab = -1, ixLivro = -1,
+      ixFolha = -1, ixIndice = -1;
+  TField* Campo(int ix) const { return ix >= 0 ? Dados->Fields(ix) : nullptr; }
+};
+TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, const std::string& codigoEmpresa,
+                                    const std::string& codigoEstab);
+// The statements built on the same SQL text with a filter of their own.
+std::string SqlEmpresasFiliais();
+std::string SqlEmpresas();
+
+// "pUsuarioExibir" := "Usuário: " + the user's name with "pDemonstrarUsuario"
+// = "1", else empty; "pValoresExpressos" := the currency text of the code.
+void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda);
+
+// The band height of the line sections: with `aplicar` (the band-height
+// parameter is "1") a height below 16 adds the notice, `secoesLinha` get
+// `tamanho` and `secoesAjuste` are adjusted; otherwise `secoesLinha` get 16.
+// Returns true when the heights were changed (to be restored).
+extern const char* const kMsgBanda;
+bool AplicarAlturaBanda(TnrwReport* report, bool aplicar, int tamanho, const std::vector<int>& secoesLinha,
+                        const std::vector<int>& secoesAjuste, bool grafico);
+void RestaurarAlturaBanda(TnrwReport* report, const std::vector<int>& secoesLinha,
+                          const std::vector<int>& secoesAjuste, bool grafico);
+
+// The active-filter notice when an entry filter is active at `dataFinal` or
+// an origin filter was typed.
+void AvisarFiltrosAtivos(TnrwReport* report, TDateTime dataFinal, const std::string& filtroOrigem);
+
+// The report's before- and after-section handlers of one run: installed
+// together, removed by Remover and by the destructor, so a run that fails
+// anywhere leaves none behind.
+class TnHandlersDemonstracao {
+public:
+  explicit TnHandlersDemonstracao(TnrwReport* report) : FReport(report) {}
+  ~TnHandlersDemonstracao() { Remover(); }
+  TnHandlersDemonstracao(const TnHandlersDemonstracao&) = delete;
+  TnHandlersDemonstracao& operator=(const TnHandlersDemonstracao&) = delete;
+  void InstalarAntes(std::function<void(int)> antes);
+  void InstalarDepois(std::function<void(int)> depois);
+  void Remover();
+
+private:
+  TnrwReport* FReport;
+  bool FAntes = false, FDepois = false;
+};
+
+// The closing block of a company cursor row: the totals still open, the
+// recognition text and the signatures, kept together.
+struct TBlocoFechamento {
+  std::vector<int> ParesFechamento;   // (section, lines) that must fit before the block
+  std::vector<int> ParesAssinatura;   // (section, lines) that must fit before the signatures
+  int SecA = -1, SecB = -1, SecC = -1, SecD = -1;  // recognition sections
+  std::string Texto;                  // the recognition text model
+  std::string DataFinal;              // the end date as text
+  bool Grafico = false;
+  bool Assinaturas = false;           // the accountant signs or a partner option other than 3
+};
+// Runs the block: `totais`; the flag set; the page ended first (by
+// `quebrarPagina`) when the closing pairs do not fit; the recognition; the
+// signatures (`assinar`) after their own fit check; the flag cleared on
+// every way out.
+void ImprimirBlocoFechamento(TnrwReport* report, TnCabecalhoRelatorio& cabecalho, const TBlocoFechamento& b,
+                             bool& imprimindoReconhecimento, const std::function<void()>& totais,
+                             const std::function<void()>& quebrarPagina, const std::function<void()>& assinar);
+
+}  // namespace nrw::demonstracoes
