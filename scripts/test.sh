@@ -21,7 +21,9 @@ status=0
 for variant in release asan; do
   dir=build-test-$variant
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug -DNRW_SANITIZE=ON)
+  # The sanitizer build at -O1: the checks are the same, the suite runs about
+  # a quarter faster than at -O0.
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DNRW_SANITIZE=ON)
   echo "== $variant =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
