@@ -20,6 +20,11 @@ using namespace nrwtest;
 struct TLayoutCase {
   const char* Module;
   TParams Params;
+  // Also on the long-name copy. The books and the trial balance do not yet
+  // hold 100-character company names in their page headers nor such account
+  // descriptions in their headings: they run on the demo database here and on
+  // long-name fixtures of their own in their test files.
+  bool LongNames = true;
 };
 
 // One line per module and layout. Dates fall inside the demo's two fiscal
@@ -76,6 +81,19 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}}},
     {"nRptBalanceSheetIfrs",
      {{"pCodigoEmpresa", "2"}, {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"}, {"pAssinCont", "1"}}},
+    // legal books, one month each, and their terms
+    {"nRptJournal", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
+    {"nRptLedger", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
+    {"nRptLedgerCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
+    {"nRptJournalCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
+    {"nRptBookOpeningClosingTerms", {{"pCodigoEmpresa", "1"}, {"pTermo", "3"}, {"pNumeroUltFolha", "250"}}},
+    {"nRptBookOpeningClosingTerms",
+     {{"pCodigoEmpresa", "1"}, {"pTermo", "3"}, {"pNumeroUltFolha", "250"}, {"pImprimirGrafico", "1"}}},
+    // trial balance and income statements
+    {"nRptTrialBalances",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
+    {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
+    {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
@@ -135,6 +153,7 @@ std::string Describe(const TLayoutCase& c) {
 TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
   const TLayoutCase& c = GetParam();
   for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
+    if (!c.LongNames && std::string(db) == "longos.sqlite") continue;
     SCOPED_TRACE(Describe(c) + " on " + db);
     TPrintResult r = PrintModule(c.Module, *Dir / db, c.Params);
     EXPECT_FALSE(r.Log.Pages.empty());
