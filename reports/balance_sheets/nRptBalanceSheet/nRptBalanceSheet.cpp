@@ -419,20 +419,8 @@ void TnRptBalanceSheet::ImprimirInterno() {
       sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, FCodigoEmpresa, {1}, true, 0);
     sql += " order by E.CODIGOEMPRESA";
   } else {
-    bool doDialogo = false;
-    if (TnClientDataSet* conf = FConf.cdsConfLivroFolha.get()) {
-      const std::string indice = conf->GetIndexFieldNames();
-      struct TVolta {
-        TnClientDataSet* C;
-        std::string I;
-        ~TVolta() { C->SetIndexFieldNames(I); }
-      } volta{conf, indice};
-      conf->SetIndexFieldNames("CHAVE");
-      if (conf->FindKey({Variant(FCodigoEmpresa + ";" + FCodigoEstab)})) {
-        FEmpresas.reset(Nutildb::CloneCDS(conf));
-        doDialogo = true;
-      }
-    }
+    FEmpresas.reset(catalogo::ClonarLinhasLivroFolha(FConf.cdsConfLivroFolha.get(), FCodigoEmpresa, FCodigoEstab));
+    const bool doDialogo = FEmpresas != nullptr;
     if (!doDialogo) {
       sql += " where 0 = 0 ";
       if (!FCodigoEmpresa.empty())

@@ -246,14 +246,7 @@ void TnRptBalanceSheetIfrs::CarregarEmpresas() {
   const std::string filtroEmpresa =
       FCodigoEmpresa.empty() ? "" : Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, FCodigoEmpresa, {1}, true);
   if (FImpRelCadaFilial) {
-    TnClientDataSet* conf = FConf.cdsConfLivroFolha.get();
-    if (conf && conf->FindField("CHAVE") && !conf->IsEmpty()) {
-      const std::string anterior = conf->GetIndexFieldNames();
-      conf->SetIndexFieldNames("CHAVE");
-      const bool achou = conf->FindKey({Variant(FCodigoEmpresa + ";" + FCodigoEstab)});
-      conf->SetIndexFieldNames(anterior);
-      if (achou) curEmpresas = Nutildb::CloneCDS(conf);
-    }
+    curEmpresas = catalogo::ClonarLinhasLivroFolha(FConf.cdsConfLivroFolha.get(), FCodigoEmpresa, FCodigoEstab);
     if (!curEmpresas) {
       const std::string filtroEstab =
           FCodigoEstab.empty() ? "" : Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, FCodigoEstab, {1}, true);

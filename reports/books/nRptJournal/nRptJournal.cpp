@@ -1051,19 +1051,12 @@ void TnRptJournal::MontarListaEmpresas() {
   } else {
     // The companies and branches with the books and folios the user left in
     // the dialog, when it was last opened for these same filters.
-    if (TnClientDataSet* conf = FConfLivroFolha.cdsConfLivroFolha.get()) {
-      struct TVolta {
-        TnClientDataSet* C;
-        std::string I;
-        ~TVolta() { C->SetIndexFieldNames(I); }
-      } volta{conf, conf->GetIndexFieldNames()};
-      conf->SetIndexFieldNames("CHAVE");
-      if (conf->FindKey({Variant(empresas + ";" + FCodigoEstabParam)})) {
-        cdsLivroDiario = Nutildb::CloneCDS(conf);
-        // The rows in the dialog's order.
-        cdsLivroDiario->SetIndexFieldNames("");
-        return;
-      }
+    if (TnClientDataSet* linhas =
+            catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, FCodigoEstabParam)) {
+      cdsLivroDiario = linhas;
+      // The rows in the dialog's order.
+      cdsLivroDiario->SetIndexFieldNames("");
+      return;
     }
     sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB CODIGOFILIAL,CAST (0 as integer) LIVRO ,CAST (0 as "
           "integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "

@@ -971,16 +971,7 @@ void TnRptLedger::MontarListaEmpresas() {
   } else {
     // The book-and-folio settings the user left on the form, when they were
     // made for these same company and branch texts.
-    if (TnClientDataSet* conf = FConfLivroFolha.cdsConfLivroFolha.get(); conf && conf->Active()) {
-      const std::string indice = conf->GetIndexFieldNames();
-      struct TVolta {
-        TnClientDataSet* c;
-        std::string i;
-        ~TVolta() { c->SetIndexFieldNames(i); }
-      } volta{conf, indice};
-      conf->SetIndexFieldNames("CHAVE");
-      if (conf->FindKey({Variant(empresas + ";" + estabs)})) curEmpresas = Nutildb::CloneCDS(conf);
-    }
+    curEmpresas = catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, estabs);
     if (!curEmpresas) {
       std::string sql =
           "select E.CODIGOEMPRESA , E.NOMEEMPRESA , F.CODIGOESTAB , CAST (0 as integer) LIVRO , CAST (0 as integer) "

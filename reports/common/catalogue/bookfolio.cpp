@@ -67,4 +67,16 @@ void TConfLivroFolha::DoParamChangeFiliais(TnpqPowerParam* params, std::string& 
     FAction->Enabled = HabilitarConfiguracaoLivroFolha(params);
 }
 
+TnClientDataSet* ClonarLinhasLivroFolha(TnClientDataSet* conf, const std::string& empresa, const std::string& estab) {
+  if (!conf || !conf->Active() || !conf->FindField("CHAVE")) return nullptr;
+  struct TVolta {
+    TnClientDataSet* C;
+    std::string I;
+    ~TVolta() { C->SetIndexFieldNames(I); }
+  } volta{conf, conf->GetIndexFieldNames()};
+  conf->SetIndexFieldNames("CHAVE");
+  if (!conf->FindKey({Variant(empresa + ";" + estab)})) return nullptr;
+  return Nutildb::CloneCDS(conf);
+}
+
 }  // namespace nrw::catalogo

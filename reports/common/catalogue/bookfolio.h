@@ -65,4 +65,10 @@ private:
   TnpqPowerParam* FParams = nullptr;     // the form's parameters (their editors)
 };
 
+// The rows the book-and-folio dialog kept (`conf`, indexed by its "CHAVE"
+// "company;branch"), cloned, when they were made for these company and branch
+// texts; nullptr otherwise (no dialog rows, or rows of other filters). The
+// caller owns the clone; `conf` keeps its index.
+TnClientDataSet* ClonarLinhasLivroFolha(TnClientDataSet* conf, const std::string& empresa, const std::string& estab);
+
 }  // namespace nrw::catalogo

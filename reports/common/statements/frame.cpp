@@ -272,18 +272,9 @@ TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, cons
                                     const std::string& codigoEstab) {
   TCursorEmpresas c;
   c.PorFilial = cadaFilial;
-  if (cadaFilial && conf) {
-    const std::string indice = conf->GetIndexFieldNames();
-    struct TVolta {
-      TnClientDataSet* C;
-      std::string I;
-      ~TVolta() { C->SetIndexFieldNames(I); }
-    } volta{conf, indice};
-    conf->SetIndexFieldNames("CHAVE");
-    if (conf->FindKey({Variant(Trim(codigoEmpresa) + ";" + Trim(codigoEstab))})) {
-      c.Dados.reset(Nutildb::CloneCDS(conf));
-      c.Clone = true;
-    }
+  if (cadaFilial) {
+    c.Dados.reset(catalogo::ClonarLinhasLivroFolha(conf, Trim(codigoEmpresa), Trim(codigoEstab)));
+    c.Clone = c.Dados != nullptr;
   }
   if (!c.Dados) {
     std::string sql;
