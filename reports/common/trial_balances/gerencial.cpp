@@ -1,0 +1,86 @@
+#include "reports/common/trial_balances/gerencial.h"
+
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+
+namespace nrw::balancetes {
+
+bool SomenteZeramentoGer(const std::string& filtroOrigem) {
+  const std::string f = UpperCase(Trim(filtroOrigem));
+  return f == "ZZ" || f == "'ZZ'";
+}
+
+void AvisarFiltrosAtivos(TnrwReport* report, const std::string& filtroOrigem, TDateTime dataFinal) {
+  if (!Trim(filtroOrigem).empty() || Nctbsfuncoes_u::FiltroLctoCtbAtivo(dataFinal))
+    report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+}
+
+std::string PercentualGer(double valor, double base, const char* mascara) {
+  return FormatFloat(mascara, base != 0 ? valor * 100 / base : 0.0);
+}
+
+void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao) {
+  if (condicao.empty()) return;
+  tabela->SetFiltered(false);
+  const std::string atual = tabela->Filter();
+  tabela->SetFilter(atual.empty() ? condicao : "(" + atual + ") and " + condicao);
+  tabela->SetFiltered(true);
+}
+
+// ---- printed lines of the crossed reports ----------------------------------
+
+namespace {
+
+struct TColunaValor {
+  const char* Nome;
+  int N;
+};
+
+std::vector<TColunaValor> ColunasValor(const TLayoutDadosGer& l) {
+  if (!l.QuatroValores)
+    return {{"MOVIMENTO", 2}, {"PERCENTUALMOVIMENTO", 3}, {"SALDOATUAL", 4}, {"PERCENTUALSALDO", 5}};
+  std::vector<TColunaValor> c{{"SALDOANTERIOR", 2}, {"DEBITO", 3}, {"CREDITO", 4}};
+  if (l.ComMovimento) c.push_back({"MOVIMENTO", 7});
+  c.push_back({"SALDOATUAL", 5});
+  return c;
+}
+
+}  // namespace
+
+std::unique_ptr<TnClientDataSet> CriarTabelaDadosGer(const TLayoutDadosGer& layout) {
+  auto t = std::make_unique<TnClientDataSet>();
+  t->FieldDefs().Add("CODIGOEMPRESA", ftInteger);
+  t->FieldDefs().Add("CENTROCUSTO", ftInteger);
+  if (layout.ComConta) t->FieldDefs().Add("CONTACONTABIL", ftFloat);
+  t->FieldDefs().Add("CLASSIFCENTRO", ftString, 30);
+  t->FieldDefs().Add("DESCRCENTRO", ftString, 50);
+  for (const TColunaValor& c : ColunasValor(layout)) t->FieldDefs().Add(c.Nome, ftString, 30);
+  t->CreateDataSet();
+  t->SetnLogChanges(false);
+  return t;
+}
+
+void GravarLinhaDadosGer(TnClientDataSet* dados, TnpqPowerParam* params, int empresa, const TLayoutDadosGer& layout) {
+  if (!dados) return;
+  auto num = [](const std::string& texto) {
+    const std::string t = Trim(texto);
+    double v = 0;
+    return t.empty() || !TryStrToFloat(t, v) ? Variant() : Variant(v);
+  };
+  dados->Append();
+  dados->FieldByName("CODIGOEMPRESA")->SetAsInteger(empresa);
+  const Variant centro = num(params->GetValues("R0"));
+  dados->FieldByName("CENTROCUSTO")->SetValue(centro.IsNull() ? centro : Variant(static_cast<long long>(centro.AsFloat())));
+  const std::string r1 = params->GetValues("R1");
+  const std::size_t sep = r1.find("   ");
+  dados->FieldByName("CLASSIFCENTRO")->SetAsString(sep == std::string::npos ? r1 : r1.substr(0, sep));
+  dados->FieldByName("DESCRCENTRO")->SetAsString(sep == std::string::npos ? std::string() : r1.substr(sep + 3));
+  if (layout.ComConta) dados->FieldByName("CONTACONTABIL")->SetValue(num(params->GetValues("R6")));
+  for (const TColunaValor& c : ColunasValor(layout)) {
+    const std::string n = std::to_string(c.N);
+    dados->FieldByName(c.Nome)->SetAsString(params->GetValues("R" + n) + params->GetValues("p" + n));
+  }
+  dados->Post();
+}
+
+}  // namespace nrw::balancetes
