@@ -53,6 +53,14 @@ inline const char* const kAgregadoContas =
     "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
     ") S group by CONTA order by CONTA";
 
+// The management movement of every account and centre of a company in a
+// period (same markers), one grouped pass over the parts.
+inline const char* const kAgregadoPartes =
+    "select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end), "
+    "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) from LCTOGER G "
+    "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
+    "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
+
 // The median time of `runs` runs of `f` in milliseconds, after one warm-up
 // run (caches, prepared pages).
 inline double MedianMs(int runs, const std::function<void()>& f) {

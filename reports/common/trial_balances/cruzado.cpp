@@ -32,9 +32,10 @@ TDateTime DataObrigatoria(TnpqPowerParam* p, const std::string& nome) {
 
 TConfigPagina ConfigCruzado(bool centrosPrimeiro) {
   // By account: the blank line and the detail line striped, the fit test
-  // before every section but the page foot. By centre: kind B.
-  if (centrosPrimeiro) return ConfigPaginaB({16, 17}, {8, 9}, {10, 11, 12, 13});
-  return ConfigPaginaB({16}, {9, 8, 18}, {});
+  // before every section but the page foot. By centre: kind B. The page
+  // header and the header sections print as a new page opens: no test.
+  if (centrosPrimeiro) return ConfigPaginaB({1, 14, 15, 16, 17}, {8, 9}, {10, 11, 12, 13});
+  return ConfigPaginaB({1, 14, 15, 16, 17}, {9, 8, 18}, {});
 }
 
 }  // namespace
@@ -88,9 +89,9 @@ void TnBalanceteGerCruzado::LerParametros() {
     FImpCodigoCCusto = campos.find('1') != std::string::npos;
     FImpContaCcontab = campos.find('2') != std::string::npos;
   }
-  // Group filters: a malformed text stops the run with the routine's message.
-  FCondInclusao = Nrwutilapp::IncluiExcluiGruposClassif(1, Trim(Par(FCentrosPrimeiro ? "pClassifCentroInc" : "pClassifConta")));
-  FCondExclusao = Nrwutilapp::IncluiExcluiGruposClassif(2, Trim(Par(FCentrosPrimeiro ? "pClassifCentroExc" : "pClassifContaExc")));
+  // Group filters: a malformed text stops the run with a message naming the parameter.
+  FCondInclusao = CondicaoGruposParametro(p, 1, FCentrosPrimeiro ? "pClassifCentroInc" : "pClassifConta");
+  FCondExclusao = CondicaoGruposParametro(p, 2, FCentrosPrimeiro ? "pClassifCentroExc" : "pClassifContaExc");
   // The dates are checked before anything prints, whatever the origin filter.
   FDataInicial = DataObrigatoria(p, "pDataInicial");
   FDataFinal = DataObrigatoria(p, "pDataFinal");
@@ -399,10 +400,13 @@ void TnBalanceteGerCruzado::AvancarRegistro() {
   }
 }
 
-// Whether the current account has a centre row with an amount, read from
-// the copy without leaving a filter on it.
+// Whether the current account has a centre row with an amount: every row of
+// the copy is read (the group filter aside), and the copy keeps its own
+// filter for the zero-balance tests of later rows.
 bool TnBalanceteGerCruzado::ExisteCentroComValor() {
   if (!FCopia) return false;
+  const bool filtrada = FCopia->Filtered();
+  FCopia->SetFiltered(false);
   const int64_t conta = fConta->AsLargeInt();
   const int ixConta = FCopia->FieldByName("CONTACTB")->Index();
   const int ixCentro = FCopia->FieldByName("CODIGOCENTROCUSTO")->Index();
@@ -419,6 +423,7 @@ bool TnBalanceteGerCruzado::ExisteCentroComValor() {
     }
   }
   FCopia->RestoreSavePoint();
+  FCopia->SetFiltered(filtrada);
   return achou;
 }
 

@@ -1,6 +1,8 @@
 #include "reports/common/trial_balances/gerencial.h"
 
+#include "host/core/exception.h"
 #include "host/ledger/nctbsfuncoes.h"
+#include "host/report/nrwutilapp.h"
 #include "host/ledger/zhconsts.h"
 
 namespace nrw::balancetes {
@@ -17,6 +19,16 @@ void AvisarFiltrosAtivos(TnrwReport* report, const std::string& filtroOrigem, TD
 
 std::string PercentualGer(double valor, double base, const char* mascara) {
   return FormatFloat(mascara, base != 0 ? valor * 100 / base : 0.0);
+}
+
+std::string CondicaoGruposParametro(TnpqPowerParam* params, int tipo, const std::string& nome) {
+  const std::string texto = Trim(params->GetValues(nome));
+  try {
+    return Nrwutilapp::IncluiExcluiGruposClassif(tipo, texto);
+  } catch (const EConvertError&) {
+    throw Exception("O parâmetro \"" + nome + "\" deve listar classificações separadas por ponto e vírgula (ex.: 3;4.2): '" +
+                    TextoParaMensagem(texto) + "'.");
+  }
 }
 
 void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao) {

@@ -119,7 +119,7 @@ private:
   std::string FCondInclusao, FCondExclusao, FCodigoCont, FFiltroOrigem, FOldCodEmpAtiva;
 
   // ---- objects of the run ----
-  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaB({18, 19}, {8, 9, 10}, {12, 13, 14, 15})};
+  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaB({1, 16, 17, 18, 19}, {8, 9, 10}, {12, 13, 14, 15})};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
   std::unique_ptr<TnClientDataSet> curDados;        // merged rows of the company
@@ -159,9 +159,9 @@ void TnRptTrialBalanceCostCenterChartMgmt::LerParametros() {
   FDataInicial = StrToDateDef(Trim(Par("pDataInicial")), 0);
   FDataFinal = StrToDateDef(Trim(Par("pDataFinal")), 0);
   FImpNivel = inteiro("pImpNivel", 0);
-  // A malformed group text stops the run with the routine's message.
-  FCondInclusao = Nrwutilapp::IncluiExcluiGruposClassif(1, Trim(Par("pClassifConta")));
-  FCondExclusao = Nrwutilapp::IncluiExcluiGruposClassif(2, Trim(Par("pClassifContaExc")));
+  // A malformed group text stops the run with a message naming the parameter.
+  FCondInclusao = balancetes::CondicaoGruposParametro(p, 1, "pClassifConta");
+  FCondExclusao = balancetes::CondicaoGruposParametro(p, 2, "pClassifContaExc");
   FImpSaldoZero = flag("pImpSaldoZero");
   FImpSomenteAnalitica = flag("pImpSomenteAnalitica");
   FIncluiCodReduz = flag("pIncluiCodReduz");
