@@ -41,33 +41,14 @@ double CpuMs(const std::function<void()>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int64_t> tamanhos = {1000000};
-  int runs = 3;
-  std::string dir = "/tmp", modulos;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto valor = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s: falta o valor\n", a.c_str());
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--entries") tamanhos = ListaTamanhos(valor());
-    else if (a == "--runs") runs = std::max(1, std::atoi(valor().c_str()));
-    else if (a == "--dir") dir = valor();
-    else if (a == "--modules") modulos = valor();
-    else {
-      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA] [--modules PASTA]\n", argv[0]);
-      return 2;
-    }
-  }
+  const TOpcoesBench op = LerOpcoesBench(argc, argv, {1000000});
+  const int runs = op.Runs;
   try {
-    for (int64_t n : tamanhos) {
+    for (int64_t n : op.Tamanhos) {
       TDemoOptions o;
       o.Companies = 4;
       o.Entries = n;
-      const std::string arquivo = dir + "/nrw-bench-mgmt-trial-balance-" + std::to_string(n) + ".sqlite";
+      const std::string arquivo = op.Dir + "/nrw-bench-mgmt-trial-balance-" + std::to_string(n) + ".sqlite";
       auto a = Clock::now();
       GenerateDemoDatabase(arquivo, o);
       std::printf("sqlite %9lld entries  generator %8.0f ms\n", static_cast<long long>(n), Seconds(a) * 1000.0);
@@ -92,7 +73,7 @@ int main(int argc, char** argv) {
       for (const TCaso& c : casos) {
         TPrintRequest req;
         req.Module = c.Modulo;
-        req.ModulesDir = modulos;
+        req.ModulesDir = op.Modulos;
         req.Database = arquivo;
         req.DataEmissao = "13/12/2026";
         req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}};

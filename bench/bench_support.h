@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -103,6 +104,33 @@ inline std::vector<int64_t> ListaTamanhos(const std::string& v) {
     p = q == std::string::npos ? v.size() : q + 1;
   }
   return out;
+}
+
+// The options of a benchmark run: --entries N,N (ledger sizes), --runs R,
+// --dir FOLDER (where the demo ledgers go), --modules FOLDER. A bad option
+// ends the process with the usage line.
+struct TOpcoesBench {
+  std::vector<int64_t> Tamanhos;
+  int Runs = 3;
+  std::string Dir = "/tmp", Modulos;
+};
+
+inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> tamanhos) {
+  TOpcoesBench o;
+  o.Tamanhos = std::move(tamanhos);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc || (a != "--entries" && a != "--runs" && a != "--dir" && a != "--modules")) {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA] [--modules PASTA]\n", argv[0]);
+      std::exit(2);
+    }
+    const std::string v = argv[++i];
+    if (a == "--entries") o.Tamanhos = ListaTamanhos(v);
+    else if (a == "--runs") o.Runs = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--dir") o.Dir = v;
+    else o.Modulos = v;
+  }
+  return o;
 }
 
 }  // namespace nrwbench

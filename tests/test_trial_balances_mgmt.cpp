@@ -11,6 +11,7 @@
 #include <set>
 
 #include "host/core/rtl.h"
+#include "db/demo_generator.h"
 #include "host/data/connection.h"
 #include "reports/common/trial_balances/gerencial.h"
 #include "tests/fixture_gerencial.h"
@@ -381,7 +382,9 @@ TEST_F(MgmtTrialBalance, CentreByAccountAddsUp) {
     const std::string classif = r.Export->FieldByName("CLASSIFCENTRO")->AsString();
     const std::string debTexto = r.Export->FieldByName("DEBITO")->AsString();
     const double deb = Valor(debTexto), cred = Valor(r.Export->FieldByName("CREDITO")->AsString());
-    if (!debTexto.empty() && debTexto.back() != ')') EXPECT_EQ(debTexto.back(), ' ') << debTexto;
+    if (!debTexto.empty() && debTexto.back() != ')') {
+      EXPECT_EQ(debTexto.back(), ' ') << debTexto;
+    }
     if (c != atual) {  // the centre's own line comes first
       atual = c;
       centro[c] = {deb, cred};
@@ -418,8 +421,8 @@ TEST_F(MgmtTrialBalance, CentreByAccountAddsUp) {
 // stripe: the codes with the first piece, the amounts with the last; the
 // printed-lines table holds it once, whole.
 TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
-  const std::string script = std::string("update PLANOESPEC set DESCRCONTA = 'Salários e encargos da administração central "
-                                         "e das filiais do interior' where CODIGOEMPRESA = 20 and CONTACTB = 4101;");
+  const std::string script = std::string("update PLANOESPEC set DESCRCONTA = 'Salários e encargos da administração central' "
+                                         "where CODIGOEMPRESA = 20 and CONTACTB = 4101;");
   FixtureDb db({kFixtureGer, script.c_str()});
   TPrintResult r = db.Print(kContaCentro, {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
                                            {"pDataFinal", "31/03/2024"}, {"pImpCampo", "12"}, {"pGrafico", "1"}});
@@ -440,14 +443,13 @@ TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
   EXPECT_EQ(Text(*pedacos.front(), "Dados5"), "");
   EXPECT_NE(Text(*pedacos.back(), "Dados5"), "");
   for (const TPrintSection* s : pedacos) EXPECT_EQ(s->BackColor, pedacos.front()->BackColor);
-  int linhas = 0;
+  int registros = 0;
   for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
     if (r.Export->FieldByName("DESCRCENTRO")->AsString().find("Salários e encargos") == 0) {
-      ++linhas;
-      EXPECT_EQ(r.Export->FieldByName("DESCRCENTRO")->AsString(),
-                "Salários e encargos da administração central e das filiais do interior");
+      ++registros;
+      EXPECT_EQ(r.Export->FieldByName("DESCRCENTRO")->AsString(), "Salários e encargos da administração central");
     }
-  EXPECT_EQ(linhas, 1);
+  EXPECT_EQ(registros, 1);
 }
 
 // Companies 19 (nothing), 20, 21 and 22: no page end before the first
@@ -496,4 +498,68 @@ TEST_F(MgmtTrialBalance, CancelLeavesTheCentreUnprinted) {
   EXPECT_EQ(r.Export->RecordCount(), 0);
   TPrintResult todo = Print(kCentroPlano, {});
   EXPECT_GT(todo.Export->RecordCount(), 0);
+}
+
+// Page per centre group; the code columns of the report by account; the
+// rule that sends only the zeroing origin to the provider as such.
+TEST_F(MgmtTrialBalance, CentreGroupPagesCodeColumnsAndZeroingRule) {
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pQuebraCentro", "2"}});
+    std::map<std::string, std::set<int>> paginas;  // centre heading -> pages
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 10) paginas[Text(s, "EtqCentro").substr(0, 30)].insert(p.Index);
+    ASSERT_EQ(paginas.size(), 4u);
+    std::set<int> todas;
+    for (const auto& [c, ps] : paginas) todas.insert(ps.begin(), ps.end());
+    EXPECT_EQ(todas.size(), 2u);  // groups 1 and 10
+  }
+  struct Caso {
+    const char* Campos;
+    int Centro, Conta, Descricao;
+  } casos[] = {{"12", 37, 104, 171}, {"2", -1, 37, 104}, {"", -1, -1, 37}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Campos);
+    TPrintResult r = Print(kContaCentro, {{"pImpCampo", c.Campos}});
+    bool visto = false;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 8 && !visto) {
+          visto = true;
+          for (const TPrintObject& o : s.Objects) {
+            if (o.Name == "CentroCusto") {
+              EXPECT_EQ(o.Visible ? o.Left : -1, c.Centro);
+            } else if (o.Name == "ContaContab") {
+              EXPECT_EQ(o.Visible ? o.Left : -1, c.Conta);
+            } else if (o.Name == "Descricao") {
+              EXPECT_EQ(o.Left, c.Descricao);
+            }
+          }
+        }
+    EXPECT_TRUE(visto);
+  }
+  for (const char* zz : {"ZZ", " zz ", "'ZZ'", "'zz'"}) EXPECT_TRUE(balancetes::SomenteZeramentoGer(zz)) << zz;
+  for (const char* outro : {"ZZ;LM", "", "Z"}) EXPECT_FALSE(balancetes::SomenteZeramentoGer(outro)) << outro;
+}
+
+// Demo company 2 lists the synthetic accounts 3.1 and 4.2 for its centres:
+// its report by centre and chart keeps to the accounts under them.
+TEST(MgmtTrialBalanceDemo, RestrictedChartOfCompany2) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Companies = 2;
+  o.Entries = 3000;
+  GenerateDemoDatabase(dir / "demo.sqlite", o);
+  TPrintResult r = PrintModule(kCentroPlano, dir / "demo.sqlite", {{"pCodigoEmpresa", "2"}});
+  ASSERT_TRUE(r.Export);
+  ASSERT_GT(r.Export->RecordCount(), 0);
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) {
+    const std::string c = r.Export->FieldByName("CLASSIFCONTA")->AsString();
+    EXPECT_TRUE(c.rfind("3.1", 0) == 0 || c.rfind("4.2", 0) == 0) << c;
+  }
+  TPrintResult um = PrintModule(kCentroPlano, dir / "demo.sqlite", {{"pCodigoEmpresa", "1"}});
+  std::set<std::string> grupos;
+  for (um.Export->First(); !um.Export->Eof(); um.Export->Next())
+    grupos.insert(um.Export->FieldByName("CLASSIFCONTA")->AsString().substr(0, 1));
+  EXPECT_TRUE(grupos.count("3") && grupos.count("4"));
 }

@@ -12,23 +12,11 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/parametros.h"
 
 namespace nrw::balancetes {
 
 namespace {
-
-const char* const kAvisoBanda =
-    "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
-
-// A date the run cannot do without: a text that is not a date ends the run
-// before anything prints, with a message naming the parameter.
-TDateTime DataObrigatoria(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  TDateTime d = 0;
-  if (texto.empty() || !TryStrToDateTime(texto, d))
-    throw Exception("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + TextoParaMensagem(texto) + "'.");
-  return d;
-}
 
 TConfigPagina ConfigCruzado(bool centrosPrimeiro) {
   // By account: the blank line and the detail line striped, the fit test
@@ -105,6 +93,7 @@ void TnBalanceteGerCruzado::LerParametros() {
   FLayout.QuatroValores = Quatro();
   FLayout.ComConta = !FCentrosPrimeiro && FImpContaCcontab;
   FLayout.ComMovimento = !FCentrosPrimeiro;
+  FLayout.BrancoSemParenteses = FCentrosPrimeiro;
 }
 
 // The code columns shown or hidden and the description placed after them.
@@ -198,28 +187,15 @@ void TnBalanceteGerCruzado::Configurar() {
 }
 
 void TnBalanceteGerCruzado::ConfigurarProvedor() {
+  ParametrosProvedorGer(FProvedor.get(), Report->GetParams(), FCentrosPrimeiro ? std::string() : Par("pContaCtb"),
+                        FCentrosPrimeiro ? "1" : "2", FDataInicial, FDataFinal);
   auto item = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
-  item("pCodigoEstab", Par("pCodigoEstab"));
-  item("pCodigoCentroCusto", Par("pCodigoCentroCusto"));
-  item("pClassifCentroCusto", "");
-  item("pContaCtb", FCentrosPrimeiro ? std::string() : Par("pContaCtb"));
-  item("pClassifContaCtb", "");
-  item("pDataInicial", DateToStr(FDataInicial));
-  item("pDataFinal", DateToStr(FDataFinal));
-  item("pCodigoMoeda", Par("pCodigoMoeda"));
-  item("pCodigoIdioma", Par("pCodigoIdioma"));
-  item("pRelacionarEstab", "0");
-  item("pTipoAgruparData", "0");
-  item("pTipoMesclarPlano", FCentrosPrimeiro ? "1" : "2");
-  item("pConsiderarFiltroLctoCtb", "1");
-  item("pFiltroOrigemLcto", FFiltroOrigem);
   // Empty is the provider's default: every row, moved or not.
   item("pListarContasMovimentoZero", FCentrosPrimeiro ? "1" : "");
   if (!FCentrosPrimeiro) item("pListaContaSemRateio", Par("pListaContaSemRateio"));
   item("pReferReport", Report->HandleText());
   if (!FCentrosPrimeiro) item("pListarCentroSint", "1");
   item("pListarSinteticasSemAnaliticas", FCentrosPrimeiro ? "0" : "1");
-  if (SomenteZeramentoGer(FFiltroOrigem)) item("pConsiderarZeramentoGer", "0");
 }
 
 // ---------------------------------------------------------------- run
@@ -256,16 +232,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
     Report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndSemImpSaldo);
   FResultado = FProvedor->ClientDataSet();
   TnClientDataSet* r = FResultado;
-  fConta = r->FieldByName("CONTACTB");
-  fCentro = r->FieldByName("CODIGOCENTROCUSTO");
-  fTipo = r->FieldByName("TIPOCONTA");
-  fClassif = r->FieldByName("CLASSIFCONTA");
-  fDescr = r->FieldByName("DESCRCONTA");
-  fMov = r->FieldByName("MOVIMENTO");
-  fSaldoAnt = r->FieldByName("SALDOANTERIOR");
-  fSaldoAtual = r->FieldByName("SALDOATUAL");
-  fDeb = r->FieldByName("DEBITO");
-  fCred = r->FieldByName("CREDITO");
+  F.Pegar(r);
   fLinhaBranco = r->FieldByName("LINHAEMBRANCO");
   // The group filters, set afresh on this company's balances.
   r->SetFiltered(false);
@@ -303,14 +270,14 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
     ++FContador;
     // A cancel ends this company's lines; its closing block still prints.
     if (Report->CSLShowProgress(FContador, FTotal)) break;
-    if (FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(fClassif->AsString()) > FImpNivel) {
+    if (FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(F.Classif->AsString()) > FImpNivel) {
       AvancarRegistro();
       continue;
     }
     if (FSaldoZero &&
         !Nrwutilapp::AvaliarContaSaldoZero(
-            fTipo->AsInteger(), fClassif->AsString(),
-            VarArrayOf({Variant(fSaldoAnt->AsFloat()), Variant(fDeb->AsFloat()), Variant(fCred->AsFloat())}),
+            F.Tipo->AsInteger(), F.Classif->AsString(),
+            VarArrayOf({Variant(F.SaldoAnt->AsFloat()), Variant(F.Deb->AsFloat()), Variant(F.Cred->AsFloat())}),
             VarArrayOf({Variant("SALDOANTERIOR"), Variant("DEBITO"), Variant("CREDITO")}), FCopia.get(), "")) {
       AvancarRegistro();
       continue;
@@ -324,44 +291,44 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
 // One row of the balances: its texts, blank line, bold, printed-lines row
 // and the printed line (wrapped by account).
 void TnBalanceteGerCruzado::ImprimirLinha() {
-  const std::string classif = fClassif->AsString();
-  const std::string centro = fCentro->IsNull() ? std::string() : fCentro->AsString();
-  const bool temConta = !fConta->IsNull();
-  const bool temCentro = !fCentro->IsNull();
+  const std::string classif = F.Classif->AsString();
+  const std::string centro = F.Centro->IsNull() ? std::string() : F.Centro->AsString();
+  const bool temConta = !F.Conta->IsNull();
+  const bool temCentro = !F.Centro->IsNull();
   // The line of the first level of the crossing (an account by account, a
   // centre by centre) bases the percentages of the lines below it.
   const bool linhaTopo = FCentrosPrimeiro ? (temCentro && !temConta) : (temConta && !temCentro);
-  const int tipo = fTipo->AsInteger();
+  const int tipo = F.Tipo->AsInteger();
   const int linhaBranco = fLinhaBranco->IsNull() ? 0 : fLinhaBranco->AsInteger();
   const std::string grupo = classif.substr(0, classif.empty() ? 0 : 1);
   if (grupo != FGrupoAtual) {
     FGrupoAtual = grupo;
-    FBaseGrupoMov = fMov->AsFloat();
-    FBaseGrupoAtual = fSaldoAtual->AsFloat();
+    FBaseGrupoMov = F.Mov->AsFloat();
+    FBaseGrupoAtual = F.SaldoAtual->AsFloat();
   }
   const char* mascaraPct = FCentrosPrimeiro ? "#,##0.0000" : "###,##0.0000";
   if (!FCentrosPrimeiro)
     for (int i = 1; i <= 12; ++i) Par("R" + std::to_string(i), "");
-  if (!FCentrosPrimeiro) Par("R6", temConta ? fConta->AsString() : std::string());
+  if (!FCentrosPrimeiro) Par("R6", temConta ? F.Conta->AsString() : std::string());
   Par("R0", centro);
-  Par("R1", classif + "   " + fDescr->AsString());
+  Par("R1", classif + "   " + F.Descr->AsString());
   if (Quatro()) {
-    Par("R2", Valor(fSaldoAnt->AsFloat(), 2));
-    Par("R3", Valor(fDeb->AsFloat(), 3));
-    Par("R4", Valor(fCred->AsFloat(), 4));
-    Par("R5", Valor(fSaldoAtual->AsFloat(), 5));
-    if (!FCentrosPrimeiro) Par("R7", Valor(fMov->AsFloat(), 7));
+    Par("R2", Valor(F.SaldoAnt->AsFloat(), 2));
+    Par("R3", Valor(F.Deb->AsFloat(), 3));
+    Par("R4", Valor(F.Cred->AsFloat(), 4));
+    Par("R5", Valor(F.SaldoAtual->AsFloat(), 5));
+    if (!FCentrosPrimeiro) Par("R7", Valor(F.Mov->AsFloat(), 7));
   } else {
-    Par("R2", Valor(fMov->AsFloat(), 2));
-    Par("R4", Valor(fSaldoAtual->AsFloat(), 4));
+    Par("R2", Valor(F.Mov->AsFloat(), 2));
+    Par("R4", Valor(F.SaldoAtual->AsFloat(), 4));
     if (linhaTopo) {
-      Par("R3", PercentualGer(fMov->AsFloat(), FBaseGrupoMov, mascaraPct));
-      Par("R5", PercentualGer(fSaldoAtual->AsFloat(), FBaseGrupoAtual, mascaraPct));
-      FBaseMov = fMov->AsFloat();
-      FBaseAtual = fSaldoAtual->AsFloat();
+      Par("R3", PercentualGer(F.Mov->AsFloat(), FBaseGrupoMov, mascaraPct));
+      Par("R5", PercentualGer(F.SaldoAtual->AsFloat(), FBaseGrupoAtual, mascaraPct));
+      FBaseMov = F.Mov->AsFloat();
+      FBaseAtual = F.SaldoAtual->AsFloat();
     } else {
-      Par("R3", PercentualGer(fMov->AsFloat(), FBaseMov, mascaraPct));
-      Par("R5", PercentualGer(fSaldoAtual->AsFloat(), FBaseAtual, mascaraPct));
+      Par("R3", PercentualGer(F.Mov->AsFloat(), FBaseMov, mascaraPct));
+      Par("R5", PercentualGer(F.SaldoAtual->AsFloat(), FBaseAtual, mascaraPct));
     }
   }
   if (FCentrosPrimeiro) {
@@ -390,9 +357,9 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
 // Moves to the next row; with a page per group, a change of first-level
 // group between two rows (printed or not) ends the page.
 void TnBalanceteGerCruzado::AvancarRegistro() {
-  if (FQuebraGrupo) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(fClassif->AsString());
+  if (FQuebraGrupo) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(F.Classif->AsString());
   FResultado->Next();
-  if (FQuebraGrupo && !FResultado->Eof() && Nrwutilapp::PegarGrupoClassif(fClassif->AsString()) != FGrupoPagina) {
+  if (FQuebraGrupo && !FResultado->Eof() && Nrwutilapp::PegarGrupoClassif(F.Classif->AsString()) != FGrupoPagina) {
     if (FCentrosPrimeiro)
       Report->SetCSLIsPageEnd(true);
     else
@@ -407,7 +374,7 @@ bool TnBalanceteGerCruzado::ExisteCentroComValor() {
   if (!FCopia) return false;
   const bool filtrada = FCopia->Filtered();
   FCopia->SetFiltered(false);
-  const int64_t conta = fConta->AsLargeInt();
+  const int64_t conta = F.Conta->AsLargeInt();
   const int ixConta = FCopia->FieldByName("CONTACTB")->Index();
   const int ixCentro = FCopia->FieldByName("CODIGOCENTROCUSTO")->Index();
   std::vector<int> valores{FCopia->FieldByName("SALDOANTERIOR")->Index(), FCopia->FieldByName("DEBITO")->Index(),

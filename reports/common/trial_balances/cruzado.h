@@ -75,9 +75,8 @@ private:
   bool FPrimeiraEmpresa = true, FImprimiu = false;
   std::string FGrupoAtual, FGrupoPagina, FCentroAnterior;
   double FBaseGrupoMov = 0, FBaseGrupoAtual = 0, FBaseMov = 0, FBaseAtual = 0;
-  TField *fConta = nullptr, *fCentro = nullptr, *fTipo = nullptr, *fClassif = nullptr, *fDescr = nullptr,
-         *fMov = nullptr, *fSaldoAnt = nullptr, *fSaldoAtual = nullptr, *fDeb = nullptr, *fCred = nullptr,
-         *fLinhaBranco = nullptr;
+  TCamposSaldoGer F;
+  TField* fLinhaBranco = nullptr;
 };
 
 }  // namespace nrw::balancetes

@@ -7,6 +7,40 @@
 
 namespace nrw::balancetes {
 
+void TCamposSaldoGer::Pegar(TnClientDataSet* t) {
+  Centro = t->FieldByName("CODIGOCENTROCUSTO");
+  Conta = t->FieldByName("CONTACTB");
+  Tipo = t->FieldByName("TIPOCONTA");
+  Classif = t->FieldByName("CLASSIFCONTA");
+  Descr = t->FieldByName("DESCRCONTA");
+  SaldoAnt = t->FieldByName("SALDOANTERIOR");
+  Deb = t->FieldByName("DEBITO");
+  Cred = t->FieldByName("CREDITO");
+  Mov = t->FieldByName("MOVIMENTO");
+  SaldoAtual = t->FieldByName("SALDOATUAL");
+}
+
+void ParametrosProvedorGer(TnDMPowerParam* provedor, TnpqPowerParam* params, const std::string& contas,
+                           const std::string& mescla, TDateTime dataInicial, TDateTime dataFinal) {
+  auto item = [&](const char* n, const std::string& v) { provedor->Param(n)->SetValue(v); };
+  const std::string filtro = Trim(params->GetValues("pFiltroOrigemLcto"));
+  item("pCodigoEstab", params->GetValues("pCodigoEstab"));
+  item("pCodigoCentroCusto", params->GetValues("pCodigoCentroCusto"));
+  item("pClassifCentroCusto", "");
+  item("pContaCtb", contas);
+  item("pClassifContaCtb", "");
+  item("pDataInicial", DateToStr(dataInicial));
+  item("pDataFinal", DateToStr(dataFinal));
+  item("pCodigoMoeda", params->GetValues("pCodigoMoeda"));
+  item("pCodigoIdioma", params->GetValues("pCodigoIdioma"));
+  item("pRelacionarEstab", "0");
+  item("pTipoAgruparData", "0");
+  item("pTipoMesclarPlano", mescla);
+  item("pConsiderarFiltroLctoCtb", "1");
+  item("pFiltroOrigemLcto", filtro);
+  if (SomenteZeramentoGer(filtro)) item("pConsiderarZeramentoGer", "0");
+}
+
 bool SomenteZeramentoGer(const std::string& filtroOrigem) {
   const std::string f = UpperCase(Trim(filtroOrigem));
   return f == "ZZ" || f == "'ZZ'";
@@ -90,7 +124,11 @@ void GravarLinhaDadosGer(TnClientDataSet* dados, TnpqPowerParam* params, int emp
   if (layout.ComConta) dados->FieldByName("CONTACONTABIL")->SetValue(num(params->GetValues("R6")));
   for (const TColunaValor& c : ColunasValor(layout)) {
     const std::string n = std::to_string(c.N);
-    dados->FieldByName(c.Nome)->SetAsString(params->GetValues("R" + n) + params->GetValues("p" + n));
+    std::string parenteses = params->GetValues("p" + n);
+    if (parenteses.empty() && layout.BrancoSemParenteses && c.Nome != std::string("PERCENTUALMOVIMENTO") &&
+        c.Nome != std::string("PERCENTUALSALDO"))
+      parenteses = " ";
+    dados->FieldByName(c.Nome)->SetAsString(params->GetValues("R" + n) + parenteses);
   }
   dados->Post();
 }

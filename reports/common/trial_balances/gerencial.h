@@ -9,10 +9,28 @@
 
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
+#include "host/providers/dmpowerparam.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 
 namespace nrw::balancetes {
+
+// The fields of a management balance table (the provider's result or a
+// table of its layout), taken once and read by reference per row.
+struct TCamposSaldoGer {
+  TField *Centro = nullptr, *Conta = nullptr, *Tipo = nullptr, *Classif = nullptr, *Descr = nullptr,
+         *SaldoAnt = nullptr, *Deb = nullptr, *Cred = nullptr, *Mov = nullptr, *SaldoAtual = nullptr;
+  void Pegar(TnClientDataSet* tabela);
+};
+
+// The parameters the management trial balances give the provider alike:
+// branches and centres as the report has them, the period as dates, currency
+// and language, one row per item for the period, the merge order `mescla`
+// ("1" centres first, "2" accounts first), the application's entry filter,
+// the trimmed origin filter and, when it asks for zeroing entries alone,
+// "pConsiderarZeramentoGer" "0".
+void ParametrosProvedorGer(TnDMPowerParam* provedor, TnpqPowerParam* params, const std::string& contas,
+                           const std::string& mescla, TDateTime dataInicial, TDateTime dataFinal);
 
 // Whether the origin filter asks for the zeroing entries alone: the trimmed
 // text is "ZZ" or "'ZZ'", in any case. The management provider then gets
@@ -51,6 +69,9 @@ struct TLayoutDadosGer {
   bool QuatroValores = true;   // "pListar" 1
   bool ComConta = false;       // CONTACONTABIL from "R6"
   bool ComMovimento = false;   // MOVIMENTO from "R7" and its "p7" in the four-amount layout
+  // An amount without closing parenthesis is followed by one blank (the
+  // report by centre and account keeps one in place of the parenthesis).
+  bool BrancoSemParenteses = false;
 };
 
 std::unique_ptr<TnClientDataSet> CriarTabelaDadosGer(const TLayoutDadosGer& layout);

@@ -144,9 +144,8 @@ private:
   std::vector<double> FTotalizadorCC;
   std::string FGrupoAnterior;
   bool FTrocouGrupo = false;
-  TField *cCentro = nullptr, *cConta = nullptr, *cTipo = nullptr, *cClassif = nullptr, *cDescr = nullptr,
-         *cSaldoAnt = nullptr, *cDeb = nullptr, *cCred = nullptr, *cMov = nullptr, *cSaldoAtual = nullptr,
-         *cNatureza = nullptr;
+  balancetes::TCamposSaldoGer C;  // fields of the work set
+  TField* cNatureza = nullptr;
 };
 
 // ---------------------------------------------------------------- run
@@ -207,27 +206,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::Configurar() {
   CriarCdsDados();
 
   FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoGerIndividual"));
+  FProvedor->Param("pCodigoEmpresa")->SetValue("");
+  balancetes::ParametrosProvedorGer(FProvedor.get(), Report->GetParams(), "", "2", FDataInicial, FDataFinal);
   auto item = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
-  item("pCodigoEmpresa", "");
-  item("pCodigoEstab", Par("pCodigoEstab"));
-  item("pCodigoCentroCusto", Par("pCodigoCentroCusto"));
-  item("pClassifCentroCusto", "");
-  item("pContaCtb", "");
-  item("pClassifContaCtb", "");
-  item("pDataInicial", DateToStr(FDataInicial));
-  item("pDataFinal", DateToStr(FDataFinal));
-  item("pCodigoMoeda", Par("pCodigoMoeda"));
-  item("pCodigoIdioma", Par("pCodigoIdioma"));
-  item("pRelacionarEstab", "0");
-  item("pTipoAgruparData", "0");
-  item("pTipoMesclarPlano", "2");
-  item("pConsiderarFiltroLctoCtb", "1");
-  item("pFiltroOrigemLcto", FFiltroOrigem);
   item("pListarContasMovimentoZero", "1");
   item("pListarCentroSint", "1");
   item("pTipoSaldoCtb", Par("pTipoSaldoCtb"));
   item("pListarSinteticasSemAnaliticas", "0");
-  if (balancetes::SomenteZeramentoGer(FFiltroOrigem)) item("pConsiderarZeramentoGer", "0");
 
   balancetes::AvisarFiltrosAtivos(Report, FFiltroOrigem, FDataFinal);
 }
@@ -357,18 +342,8 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
     curCentroCusto->CreateDataSet();
     curCentroCusto->SetnLogChanges(false);
     curCentroCusto->SetIndexFieldNames("CLASSIFCONTA");
-    TnClientDataSet* w = curCentroCusto.get();
-    cCentro = w->FieldByName("CODIGOCENTROCUSTO");
-    cConta = w->FieldByName("CONTACTB");
-    cTipo = w->FieldByName("TIPOCONTA");
-    cClassif = w->FieldByName("CLASSIFCONTA");
-    cDescr = w->FieldByName("DESCRCONTA");
-    cSaldoAnt = w->FieldByName("SALDOANTERIOR");
-    cDeb = w->FieldByName("DEBITO");
-    cCred = w->FieldByName("CREDITO");
-    cMov = w->FieldByName("MOVIMENTO");
-    cSaldoAtual = w->FieldByName("SALDOATUAL");
-    cNatureza = w->FieldByName("NATURSALDO");
+    C.Pegar(curCentroCusto.get());
+    cNatureza = curCentroCusto->FieldByName("NATURSALDO");
   } else {
     curCentroCusto->SetFiltered(false);
     curCentroCusto->SetFilter("");
@@ -415,47 +390,40 @@ void TnRptTrialBalanceCostCenterChartMgmt::PercorrerCentros() {
     case 2: d->SetIndexFieldNames("DESCRCONTA;CLASSIFCENTROCUSTO;CODIGOCENTROCUSTO;CLASSIFCONTA;ID"); break;
     default: d->SetIndexFieldNames(""); break;
   }
-  TField* dCentro = d->FieldByName("CODIGOCENTROCUSTO");
-  TField* dConta = d->FieldByName("CONTACTB");
-  TField* dTipo = d->FieldByName("TIPOCONTA");
-  TField* dDescr = d->FieldByName("DESCRCONTA");
+  balancetes::TCamposSaldoGer D;
+  D.Pegar(d);
   TField* dClassifCentro = d->FieldByName("CLASSIFCENTROCUSTO");
-  TField* dSaldoAnt = d->FieldByName("SALDOANTERIOR");
-  TField* dDeb = d->FieldByName("DEBITO");
-  TField* dCred = d->FieldByName("CREDITO");
-  TField* dMov = d->FieldByName("MOVIMENTO");
-  TField* dSaldoAtual = d->FieldByName("SALDOATUAL");
 
   d->First();
   if (d->Eof()) return;
-  FOldCentro = dCentro->AsString();
+  FOldCentro = D.Centro->AsString();
   while (!d->Eof()) {
     // Gather the row when its account is in the restricted chart.
-    auto conta = FPlanoConta.find(dConta->AsLargeInt());
+    auto conta = FPlanoConta.find(D.Conta->AsLargeInt());
     if (conta != FPlanoConta.end()) {
       TnClientDataSet* w = curCentroCusto.get();
       w->Append();
-      cCentro->SetValue(dCentro->Value());
-      cConta->SetValue(dConta->Value());
-      cClassif->SetAsString(conta->second.Classif);
-      cDescr->SetAsString(conta->second.Descr);
-      cMov->SetValue(dMov->Value());
-      cSaldoAnt->SetValue(dSaldoAnt->Value());
-      cSaldoAtual->SetValue(dSaldoAtual->Value());
-      cDeb->SetValue(dDeb->Value());
-      cCred->SetValue(dCred->Value());
-      cTipo->SetValue(dTipo->Value());
+      C.Centro->SetValue(D.Centro->Value());
+      C.Conta->SetValue(D.Conta->Value());
+      C.Classif->SetAsString(conta->second.Classif);
+      C.Descr->SetAsString(conta->second.Descr);
+      C.Mov->SetValue(D.Mov->Value());
+      C.SaldoAnt->SetValue(D.SaldoAnt->Value());
+      C.SaldoAtual->SetValue(D.SaldoAtual->Value());
+      C.Deb->SetValue(D.Deb->Value());
+      C.Cred->SetValue(D.Cred->Value());
+      C.Tipo->SetValue(D.Tipo->Value());
       cNatureza->SetValue(conta->second.Natureza);
       w->Post();
     }
-    FOldCentro = dCentro->AsString();
+    FOldCentro = D.Centro->AsString();
     FOldClassifCentro = dClassifCentro->AsString();
-    FOldDescrCentro = dDescr->AsString();
+    FOldDescrCentro = D.Descr->AsString();
     d->Next();
     ++FContador;
     // A cancel ends the company: the rows gathered for this centre are not printed.
     if (Report->CSLShowProgress(FContador, FTotal)) return;
-    if (d->Eof() || dCentro->AsString() != FOldCentro) {
+    if (d->Eof() || D.Centro->AsString() != FOldCentro) {
       Totalizar();
       if (!curCentroCusto->IsEmpty()) ImprimirCentroCusto();
       curCentroCusto->SetFiltered(false);
@@ -480,43 +448,43 @@ void TnRptTrialBalanceCostCenterChartMgmt::Totalizar() {
   };
   std::vector<TValores> analiticas;
   for (w->First(); !w->Eof(); w->Next()) {
-    if (cTipo->AsInteger() == 1) {
+    if (C.Tipo->AsInteger() == 1) {
       w->Edit();
-      for (TField* f : {cSaldoAnt, cDeb, cCred, cMov, cSaldoAtual}) f->SetAsFloat(0);
+      for (TField* f : {C.SaldoAnt, C.Deb, C.Cred, C.Mov, C.SaldoAtual}) f->SetAsFloat(0);
       w->Post();
       continue;
     }
-    analiticas.push_back({cClassif->AsString(), cSaldoAnt->AsFloat(), cDeb->AsFloat(), cCred->AsFloat(),
-                          cMov->AsFloat(), cSaldoAtual->AsFloat()});
+    analiticas.push_back({C.Classif->AsString(), C.SaldoAnt->AsFloat(), C.Deb->AsFloat(), C.Cred->AsFloat(),
+                          C.Mov->AsFloat(), C.SaldoAtual->AsFloat()});
   }
   const Variant centro(FOldCentro.empty() ? Variant() : Variant(static_cast<long long>(CodigoCentro(FOldCentro))));
   for (const TValores& a : analiticas) {
     for (std::string k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(a.Classif); !k.empty();
          k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(k)) {
       if (w->FindKey({Variant(k)})) {
-        if (cTipo->AsInteger() != 1) continue;
+        if (C.Tipo->AsInteger() != 1) continue;
         w->Edit();
-        cSaldoAnt->SetAsFloat(cSaldoAnt->AsFloat() + a.Ant);
-        cDeb->SetAsFloat(cDeb->AsFloat() + a.Deb);
-        cCred->SetAsFloat(cCred->AsFloat() + a.Cred);
-        cMov->SetAsFloat(cMov->AsFloat() + a.Mov);
-        cSaldoAtual->SetAsFloat(cSaldoAtual->AsFloat() + a.Atual);
+        C.SaldoAnt->SetAsFloat(C.SaldoAnt->AsFloat() + a.Ant);
+        C.Deb->SetAsFloat(C.Deb->AsFloat() + a.Deb);
+        C.Cred->SetAsFloat(C.Cred->AsFloat() + a.Cred);
+        C.Mov->SetAsFloat(C.Mov->AsFloat() + a.Mov);
+        C.SaldoAtual->SetAsFloat(C.SaldoAtual->AsFloat() + a.Atual);
         w->Post();
         continue;
       }
       auto s = FPlanoClassif.find(k);
       if (s == FPlanoClassif.end() || s->second.Tipo != 1) continue;
       w->Append();
-      cCentro->SetValue(centro);
-      cConta->SetAsInteger(s->second.Conta);
-      cClassif->SetAsString(s->second.Classif);
-      cDescr->SetAsString(s->second.Descr);
-      cSaldoAnt->SetAsFloat(a.Ant);
-      cDeb->SetAsFloat(a.Deb);
-      cCred->SetAsFloat(a.Cred);
-      cMov->SetAsFloat(a.Mov);
-      cSaldoAtual->SetAsFloat(a.Atual);
-      cTipo->SetAsInteger(1);
+      C.Centro->SetValue(centro);
+      C.Conta->SetAsInteger(s->second.Conta);
+      C.Classif->SetAsString(s->second.Classif);
+      C.Descr->SetAsString(s->second.Descr);
+      C.SaldoAnt->SetAsFloat(a.Ant);
+      C.Deb->SetAsFloat(a.Deb);
+      C.Cred->SetAsFloat(a.Cred);
+      C.Mov->SetAsFloat(a.Mov);
+      C.SaldoAtual->SetAsFloat(a.Atual);
+      C.Tipo->SetAsInteger(1);
       w->Post();
     }
   }
@@ -531,17 +499,17 @@ void TnRptTrialBalanceCostCenterChartMgmt::CalcularTotalCentro() {
   TnClientDataSet* w = curCentroCusto.get();
   w->SetSavePoint();
   for (w->First(); !w->Eof(); w->Next()) {
-    if (cTipo->AsInteger() == 1) continue;
-    const double sinal = PegarNaturezaGrupoConta(cClassif->AsString()) == naturCentro ? 1 : -1;
+    if (C.Tipo->AsInteger() == 1) continue;
+    const double sinal = PegarNaturezaGrupoConta(C.Classif->AsString()) == naturCentro ? 1 : -1;
     if (Quatro()) {
-      FTotalizadorCC[0] += cSaldoAnt->AsFloat() * sinal;
-      FTotalizadorCC[1] += cDeb->AsFloat();
-      FTotalizadorCC[2] += cCred->AsFloat();
-      FTotalizadorCC[3] += cSaldoAtual->AsFloat() * sinal;
+      FTotalizadorCC[0] += C.SaldoAnt->AsFloat() * sinal;
+      FTotalizadorCC[1] += C.Deb->AsFloat();
+      FTotalizadorCC[2] += C.Cred->AsFloat();
+      FTotalizadorCC[3] += C.SaldoAtual->AsFloat() * sinal;
     } else {
-      FTotalizadorCC[0] += cSaldoAnt->AsFloat() * sinal;
-      FTotalizadorCC[1] += cMov->AsFloat();
-      FTotalizadorCC[2] += cSaldoAtual->AsFloat() * sinal;
+      FTotalizadorCC[0] += C.SaldoAnt->AsFloat() * sinal;
+      FTotalizadorCC[1] += C.Mov->AsFloat();
+      FTotalizadorCC[2] += C.SaldoAtual->AsFloat() * sinal;
     }
   }
   w->RestoreSavePoint();
@@ -595,25 +563,25 @@ void TnRptTrialBalanceCostCenterChartMgmt::LimparVisualParenteses() {
 // ---------------------------------------------------------------- printing
 
 bool TnRptTrialBalanceCostCenterChartMgmt::UltrapassaNivel() const {
-  return FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(cClassif->AsString()) > FImpNivel;
+  return FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(C.Classif->AsString()) > FImpNivel;
 }
 
 bool TnRptTrialBalanceCostCenterChartMgmt::OmitirSaldoZero() const {
   if (FImpSaldoZero) return false;
   return !Nrwutilapp::AvaliarContaSaldoZero(
-      cTipo->AsInteger(), cClassif->AsString(),
-      VarArrayOf({Variant(cSaldoAnt->AsFloat()), Variant(cDeb->AsFloat()), Variant(cCred->AsFloat())}),
+      C.Tipo->AsInteger(), C.Classif->AsString(),
+      VarArrayOf({Variant(C.SaldoAnt->AsFloat()), Variant(C.Deb->AsFloat()), Variant(C.Cred->AsFloat())}),
       VarArrayOf({Variant("SALDOANTERIOR"), Variant("DEBITO"), Variant("CREDITO")}), curSaldoZero.get(), "");
 }
 
 bool TnRptTrialBalanceCostCenterChartMgmt::OmitirSintetica() const {
-  return FImpSomenteAnalitica && cTipo->AsInteger() == 1;
+  return FImpSomenteAnalitica && C.Tipo->AsInteger() == 1;
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::AvancarContaCentro() {
-  FGrupoAnterior = Nrwutilapp::PegarGrupoClassif(cClassif->AsString());
+  FGrupoAnterior = Nrwutilapp::PegarGrupoClassif(C.Classif->AsString());
   curCentroCusto->Next();
-  FTrocouGrupo = !curCentroCusto->Eof() && Nrwutilapp::PegarGrupoClassif(cClassif->AsString()) != FGrupoAnterior;
+  FTrocouGrupo = !curCentroCusto->Eof() && Nrwutilapp::PegarGrupoClassif(C.Classif->AsString()) != FGrupoAnterior;
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
@@ -661,25 +629,25 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     }
     std::string prefixo;
     if (FIncluiCodReduz) {
-      const std::string codigo = cConta->AsString();
+      const std::string codigo = C.Conta->AsString();
       prefixo = std::string(codigo.size() < 10 ? 10 - codigo.size() : 0, ' ') + codigo + "  ";
     }
-    const std::string classif = cClassif->AsString();
+    const std::string classif = C.Classif->AsString();
     prefixo += FIncluiClassif ? classif + "  " : std::string(Utf8Length(classif), ' ') + "  ";
-    Par("R1", prefixo + "   " + cDescr->AsString());
+    Par("R1", prefixo + "   " + C.Descr->AsString());
     LimparVisualParenteses();
     if (Quatro()) {
-      Par("R2", ValorComParenteses(cSaldoAnt->AsFloat(), 2));
-      Par("R3", ValorComParenteses(cDeb->AsFloat(), 3));
-      Par("R4", ValorComParenteses(cCred->AsFloat(), 4));
-      Par("R5", ValorComParenteses(cSaldoAtual->AsFloat(), 5));
+      Par("R2", ValorComParenteses(C.SaldoAnt->AsFloat(), 2));
+      Par("R3", ValorComParenteses(C.Deb->AsFloat(), 3));
+      Par("R4", ValorComParenteses(C.Cred->AsFloat(), 4));
+      Par("R5", ValorComParenteses(C.SaldoAtual->AsFloat(), 5));
     } else {
       Par("R2", "");
-      Par("R3", ValorComParenteses(cSaldoAnt->AsFloat(), 3));
-      Par("R4", ValorComParenteses(cMov->AsFloat(), 4));
-      Par("R5", ValorComParenteses(cSaldoAtual->AsFloat(), 5));
+      Par("R3", ValorComParenteses(C.SaldoAnt->AsFloat(), 3));
+      Par("R4", ValorComParenteses(C.Mov->AsFloat(), 4));
+      Par("R5", ValorComParenteses(C.SaldoAtual->AsFloat(), 5));
     }
-    const bool sintetica = cTipo->AsInteger() == 1;
+    const bool sintetica = C.Tipo->AsInteger() == 1;
     if (FPularLinha && !primeiro && !quebrou && sintetica) RepPrintSection(9);
     if (FGrafico && sintetica) livros::AplicarEstiloSection(Report, 8, fsBold);
     primeiro = false;
@@ -776,15 +744,15 @@ void TnRptTrialBalanceCostCenterChartMgmt::IncluirLinhaCdsDados() {
   TnClientDataSet* c = cdsDados.get();
   c->Append();
   c->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
-  c->FieldByName("CENTROCUSTO")->SetValue(cCentro->IsNull() ? Variant(0LL) : Variant(cCentro->AsLargeInt()));
-  c->FieldByName("CONTACTB")->SetValue(Variant(cConta->AsLargeInt()));
-  c->FieldByName("CLASSIFCONTA")->SetAsString(cClassif->AsString());
-  c->FieldByName("DESCRCONTA")->SetAsString(cDescr->AsString());
-  c->FieldByName("SALDOANTERIOR")->SetAsFloat(cSaldoAnt->AsFloat());
-  if (TField* f = c->FindField("DEBITO")) f->SetAsFloat(cDeb->AsFloat());
-  if (TField* f = c->FindField("CREDITO")) f->SetAsFloat(cCred->AsFloat());
-  if (TField* f = c->FindField("MOVIMENTO")) f->SetAsFloat(cMov->AsFloat());
-  c->FieldByName("SALDOATUAL")->SetAsFloat(cSaldoAtual->AsFloat());
+  c->FieldByName("CENTROCUSTO")->SetValue(C.Centro->IsNull() ? Variant(0LL) : Variant(C.Centro->AsLargeInt()));
+  c->FieldByName("CONTACTB")->SetValue(Variant(C.Conta->AsLargeInt()));
+  c->FieldByName("CLASSIFCONTA")->SetAsString(C.Classif->AsString());
+  c->FieldByName("DESCRCONTA")->SetAsString(C.Descr->AsString());
+  c->FieldByName("SALDOANTERIOR")->SetAsFloat(C.SaldoAnt->AsFloat());
+  if (TField* f = c->FindField("DEBITO")) f->SetAsFloat(C.Deb->AsFloat());
+  if (TField* f = c->FindField("CREDITO")) f->SetAsFloat(C.Cred->AsFloat());
+  if (TField* f = c->FindField("MOVIMENTO")) f->SetAsFloat(C.Mov->AsFloat());
+  c->FieldByName("SALDOATUAL")->SetAsFloat(C.SaldoAtual->AsFloat());
   c->Post();
 }
 
