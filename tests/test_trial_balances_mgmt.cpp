@@ -264,6 +264,17 @@ TEST_F(MgmtTrialBalance, ChartByCentrePagesPrefixesAndParentheses) {
     EXPECT_GE(r.Log.Pages.size(), 2u);
   }
   {
+    // The group changes on a synthetic row left out: the next printed line
+    // still starts the new group's page.
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"}, {"pQuebraPlano", "1"},
+                                          {"pImpSomenteAnalitica", "1"}, {"pTotalizarCentroCusto", "1"}});
+    std::vector<std::string> classifs;
+    for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+      if (r.Export->FieldByName("CENTROCUSTO")->AsInteger() == 2)
+        classifs.push_back(r.Export->FieldByName("CLASSIFCONTA")->AsString());
+    EXPECT_EQ(classifs, (std::vector<std::string>{"TOTAL", "3.1.01.001", "3.1.01.002", "TOTAL", "4.1.01"}));
+  }
+  {
     TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"},
                                           {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}, {"pListar", "2"}});
     std::vector<std::string> linhas;

@@ -1,8 +1,6 @@
 #include "reports/common/trial_balances/gerencial.h"
 
-#include "host/core/exception.h"
 #include "host/ledger/nctbsfuncoes.h"
-#include "host/report/nrwutilapp.h"
 #include "host/ledger/zhconsts.h"
 
 namespace nrw::balancetes {
@@ -55,16 +53,6 @@ std::string PercentualGer(double valor, double base, const char* mascara) {
   return FormatFloat(mascara, base != 0 ? valor * 100 / base : 0.0);
 }
 
-std::string CondicaoGruposParametro(TnpqPowerParam* params, int tipo, const std::string& nome) {
-  const std::string texto = Trim(params->GetValues(nome));
-  try {
-    return Nrwutilapp::IncluiExcluiGruposClassif(tipo, texto);
-  } catch (const EConvertError&) {
-    throw Exception("O parâmetro \"" + nome + "\" deve listar classificações separadas por ponto e vírgula (ex.: 3;4.2): '" +
-                    TextoParaMensagem(texto) + "'.");
-  }
-}
-
 void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao) {
   if (condicao.empty()) return;
   tabela->SetFiltered(false);
@@ -80,11 +68,12 @@ namespace {
 struct TColunaValor {
   const char* Nome;
   int N;
+  bool Percentual = false;
 };
 
 std::vector<TColunaValor> ColunasValor(const TLayoutDadosGer& l) {
   if (!l.QuatroValores)
-    return {{"MOVIMENTO", 2}, {"PERCENTUALMOVIMENTO", 3}, {"SALDOATUAL", 4}, {"PERCENTUALSALDO", 5}};
+    return {{"MOVIMENTO", 2}, {"PERCENTUALMOVIMENTO", 3, true}, {"SALDOATUAL", 4}, {"PERCENTUALSALDO", 5, true}};
   std::vector<TColunaValor> c{{"SALDOANTERIOR", 2}, {"DEBITO", 3}, {"CREDITO", 4}};
   if (l.ComMovimento) c.push_back({"MOVIMENTO", 7});
   c.push_back({"SALDOATUAL", 5});
@@ -124,11 +113,13 @@ void GravarLinhaDadosGer(TnClientDataSet* dados, TnpqPowerParam* params, int emp
   if (layout.ComConta) dados->FieldByName("CONTACONTABIL")->SetValue(num(params->GetValues("R6")));
   for (const TColunaValor& c : ColunasValor(layout)) {
     const std::string n = std::to_string(c.N);
-    std::string parenteses = params->GetValues("p" + n);
-    if (parenteses.empty() && layout.BrancoSemParenteses && c.Nome != std::string("PERCENTUALMOVIMENTO") &&
-        c.Nome != std::string("PERCENTUALSALDO"))
-      parenteses = " ";
-    dados->FieldByName(c.Nome)->SetAsString(params->GetValues("R" + n) + parenteses);
+    std::string texto = params->GetValues("R" + n);
+    const std::string parenteses = params->GetValues("p" + n);
+    if (!parenteses.empty())
+      texto.append(parenteses);
+    else if (layout.BrancoSemParenteses && !c.Percentual)
+      texto.push_back(' ');
+    dados->FieldByName(c.Nome)->SetAsString(texto);
   }
   dados->Post();
 }

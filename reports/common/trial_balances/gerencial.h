@@ -46,12 +46,6 @@ void AvisarFiltrosAtivos(TnrwReport* report, const std::string& filtroOrigem, TD
 // zero gives the mask's zero.
 std::string PercentualGer(double valor, double base, const char* mascara);
 
-// The group condition of a report parameter (IncluiExcluiGruposClassif with
-// `tipo` 1 include, 2 exclude, over the parameter's trimmed text); a
-// malformed text stops the run with one message naming the parameter and
-// showing the text cut and escaped.
-std::string CondicaoGruposParametro(TnpqPowerParam* params, int tipo, const std::string& nome);
-
 // Narrows a balance table by a group condition (IncluiExcluiGruposClassif):
 // a blank condition changes nothing; otherwise the table's filter becomes the
 // condition, or "(previous) and condition" when it already has one, and is

@@ -31,6 +31,7 @@
 #include "reports/common/books/rotinas.h"
 #include "reports/common/trial_balances/gerencial.h"
 #include "reports/common/trial_balances/linhas.h"
+#include "reports/common/trial_balances/parametros.h"
 
 using namespace nrw;
 
@@ -142,8 +143,7 @@ private:
   // ---- the centre being printed ----
   std::string FOldCentro, FOldClassifCentro, FOldDescrCentro;
   std::vector<double> FTotalizadorCC;
-  std::string FGrupoAnterior;
-  bool FTrocouGrupo = false;
+  std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
   TField* cNatureza = nullptr;
 };
@@ -578,11 +578,7 @@ bool TnRptTrialBalanceCostCenterChartMgmt::OmitirSintetica() const {
   return FImpSomenteAnalitica && C.Tipo->AsInteger() == 1;
 }
 
-void TnRptTrialBalanceCostCenterChartMgmt::AvancarContaCentro() {
-  FGrupoAnterior = Nrwutilapp::PegarGrupoClassif(C.Classif->AsString());
-  curCentroCusto->Next();
-  FTrocouGrupo = !curCentroCusto->Eof() && Nrwutilapp::PegarGrupoClassif(C.Classif->AsString()) != FGrupoAnterior;
-}
+void TnRptTrialBalanceCostCenterChartMgmt::AvancarContaCentro() { curCentroCusto->Next(); }
 
 void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
   TnClientDataSet* w = curCentroCusto.get();
@@ -603,7 +599,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
   }
   auto encerrar = [this] { EncerrarPagina(); };
   bool primeiro = true;
-  FTrocouGrupo = false;
+  FGrupoImpresso.clear();
   for (w->First(); !w->Eof();) {
     if (UltrapassaNivel() || OmitirSaldoZero() || OmitirSintetica()) {
       AvancarContaCentro();
@@ -622,7 +618,10 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
       ImprimirCabecalhoCentro();
     }
     bool quebrou = false;
-    if (FTrocouGrupo && !primeiro && FQuebraPlano == 1) {
+    // A page per account group: the group is compared with the last line
+    // printed, so a change on a row left out is still seen.
+    const std::string grupo = Nrwutilapp::PegarGrupoClassif(C.Classif->AsString());
+    if (!primeiro && FQuebraPlano == 1 && grupo != FGrupoImpresso) {
       quebrou = true;
       encerrar();
       ImprimirCabecalhoCentro();
@@ -651,6 +650,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     if (FPularLinha && !primeiro && !quebrou && sintetica) RepPrintSection(9);
     if (FGrafico && sintetica) livros::AplicarEstiloSection(Report, 8, fsBold);
     primeiro = false;
+    FGrupoImpresso = grupo;
     FImprimiuEmpresa = true;
     IncluirLinhaCdsDados();
     RepPrintSection(8);

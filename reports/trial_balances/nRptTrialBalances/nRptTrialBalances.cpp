@@ -81,6 +81,7 @@ void TnRptTrialBalances::LerParametros() {
   FCodigoEstab = Trim(Par("pCodigoEstab"));
   FClassifConta = Trim(Par("pClassifConta"));
   FClassifContaExc = Trim(Par("pClassifContaExc"));
+  balancetes::CondicaoGruposParametro(p, 2, "pClassifContaExc");  // a malformed text stops here, named
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
