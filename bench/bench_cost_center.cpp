@@ -40,12 +40,6 @@ using namespace nrwbench;
 
 const int kAno = kDemoFirstYear + 1;
 
-// The management movement of every account and centre of the period.
-const char* const kAgregado =
-    "select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end), "
-    "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) from LCTOGER G "
-    "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
-    "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
 
 // The parts with their entries, in the order the ledger prints them.
 const char* const kPartes =
@@ -157,7 +151,7 @@ void Livro(const std::string& target, const std::string& modulos, const char* mo
 }
 
 void Medir(const std::string& target, const std::string& modulos) {
-  InChild([&] { Consulta(target, "bare aggregate over LCTOGER", kAgregado); });
+  InChild([&] { Consulta(target, "bare aggregate over LCTOGER", kAgregadoPartes); });
   InChild([&] { Saldos(target); });
   InChild([&] { Consulta(target, "bare management entry query", kPartes); });
   for (const char* modulo : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -53,6 +54,14 @@ inline const char* const kAgregadoContas =
     "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
     ") S group by CONTA order by CONTA";
 
+// The management movement of every account and centre of a company in a
+// period (same markers), one grouped pass over the parts.
+inline const char* const kAgregadoPartes =
+    "select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end), "
+    "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) from LCTOGER G "
+    "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
+    "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
+
 // The median time of `runs` runs of `f` in milliseconds, after one warm-up
 // run (caches, prepared pages).
 inline double MedianMs(int runs, const std::function<void()>& f) {
@@ -95,6 +104,33 @@ inline std::vector<int64_t> ListaTamanhos(const std::string& v) {
     p = q == std::string::npos ? v.size() : q + 1;
   }
   return out;
+}
+
+// The options of a benchmark run: --entries N,N (ledger sizes), --runs R,
+// --dir FOLDER (where the demo ledgers go), --modules FOLDER. A bad option
+// ends the process with the usage line.
+struct TOpcoesBench {
+  std::vector<int64_t> Tamanhos;
+  int Runs = 3;
+  std::string Dir = "/tmp", Modulos;
+};
+
+inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> tamanhos) {
+  TOpcoesBench o;
+  o.Tamanhos = std::move(tamanhos);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc || (a != "--entries" && a != "--runs" && a != "--dir" && a != "--modules")) {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA] [--modules PASTA]\n", argv[0]);
+      std::exit(2);
+    }
+    const std::string v = argv[++i];
+    if (a == "--entries") o.Tamanhos = ListaTamanhos(v);
+    else if (a == "--runs") o.Runs = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--dir") o.Dir = v;
+    else o.Modulos = v;
+  }
+  return o;
 }
 
 }  // namespace nrwbench

@@ -1164,6 +1164,11 @@ void TGenerator::CostCentres(const TCompanyDef& co) {
       CostControlled.insert(a.Code);
       cencus({VInt(co.Code), VInt(a.Code)});
     }
+  // Company 2 also lists two synthetic accounts: its management trial balance
+  // by cost centre keeps to the chart under them.
+  if (co.Code == 2)
+    for (const char* classif : {"3.1", "4.2"})
+      if (InChart(Chart[ByName(classif)], co)) cencus({VInt(co.Code), VInt(Code(classif))});
   auto centre = [&](const char* classif) {
     for (const TCentre& c : Centres)
       if (c.Classif == classif) return c.Code;

@@ -92,6 +92,13 @@ const TLayoutCase kLayoutCases[] = {
     // trial balance and income statements
     {"nRptTrialBalances",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
+    {"nRptTrialBalanceCostCenterChartMgmt", {{"pCodigoEmpresa", "1"}, {"pTotalizarCentroCusto", "1"}}},
+    {"nRptTrialBalanceCostCenterChartMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pImprimirModoGrafico", "1"}, {"pListar", "2"}, {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "1"}, {"pImpCampo", "12"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pGrafico", "1"}}},
+    {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pImpCodigoCCusto", "1"}}},
+    {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pImprimirModoGrafico", "1"}}},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
 };

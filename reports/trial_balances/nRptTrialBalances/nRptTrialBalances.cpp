@@ -25,25 +25,12 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/parametros.h"
 
 using namespace nrw;
 
-namespace {
-
-const char* const kAvisoBanda =
-    "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
-
-// A required date parameter: a text that is not a date ends the run with a
-// message naming the parameter.
-TDateTime DataObrigatoria(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  TDateTime d = 0;
-  if (texto.empty() || !TryStrToDateTime(texto, d))
-    throw Exception("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + texto + "'.");
-  return d;
-}
-
-}  // namespace
+using balancetes::DataObrigatoria;
+using balancetes::kAvisoBanda;
 
 TnRptTrialBalances::~TnRptTrialBalances() { Liberar(); }
 
@@ -94,6 +81,7 @@ void TnRptTrialBalances::LerParametros() {
   FCodigoEstab = Trim(Par("pCodigoEstab"));
   FClassifConta = Trim(Par("pClassifConta"));
   FClassifContaExc = Trim(Par("pClassifContaExc"));
+  balancetes::CondicaoGruposParametro(p, 2, "pClassifContaExc");  // a malformed text stops here, named
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);

@@ -1,0 +1,576 @@
+// The management trial balances printed through the host: by cost centre
+// and chart (centre headings with their totals, synthetic accounts summed
+// from the analytic ones, natures of account and centre groups, restricted
+// chart, page per centre and per account group), by account and cost centre
+// and by cost centre and account (both layouts, percentages, wrapped
+// descriptions, printed-lines rows, page ends between companies). Figures
+// are checked against plain SQL over the fixture's parts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "host/core/rtl.h"
+#include "db/demo_generator.h"
+#include "host/data/connection.h"
+#include "reports/common/trial_balances/gerencial.h"
+#include "tests/fixture_gerencial.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+const char* const kCentroPlano = "nRptTrialBalanceCostCenterChartMgmt";
+const char* const kContaCentro = "nRptTrialBalanceAccountCostCenterMgmt";
+const char* const kCentroConta = "nRptTrialBalanceCostCenterAccountMgmt";
+
+// Company 21: the chart under cost-centre control is restricted to the
+// synthetic accounts 3.1 and 4 listed in PLESPECCENCUS (3 itself is not
+// under it); 5.1.01 is listed but lies outside. Centre groups: 1 of credit
+// nature, 10 with no nature in the configuration.
+//   centre 2 "1.01": 3.1.01.001 D 100, 3.1.01.002 D 50, 4.1.01 D 30, C 12, 5.1.01 D 7
+//   centre 4 "10.2": 4.1.01 D 20
+const char* const kFixture21 = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (21, 'Restrita Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (21, 1, 'Matriz', 'MATRIZ', '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO3, NATURGRUPO4, NATURGRUPO5) values (21, 1, -1, 1, 1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (21, 1101, '1.1.01', 'Caixa', 2, 1),
+  (21, 3, '3', 'RECEITAS', 1, -1), (21, 31, '3.1', 'RECEITAS OPERACIONAIS', 1, -1), (21, 311, '3.1.01', 'VENDAS', 1, -1),
+  (21, 3111, '3.1.01.001', 'Vendas à vista', 2, -1), (21, 3112, '3.1.01.002', 'Vendas a prazo', 2, -1),
+  (21, 4, '4', 'DESPESAS', 1, 1), (21, 41, '4.1', 'DESPESAS GERAIS', 1, 1), (21, 4101, '4.1.01', 'Energia', 2, 1),
+  (21, 5101, '5.1.01', 'Outras', 2, 1);
+insert into PLESPECCENCUS (CODIGOEMPRESA, CONTACTB) values (21, 31), (21, 4), (21, 3111), (21, 3112), (21, 4101), (21, 5101);
+insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA) values
+  (21, 1, '1', 'Administração', 1, -1), (21, 2, '1.01', 'Financeiro', 2, -1),
+  (21, 3, '10', 'Projetos', 1, 1), (21, 4, '10.2', 'Projeto Sul', 2, 1);
+insert into CFGCENTROCUSTO (CODIGOEMPRESA, NATURGRUPO1) values (21, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (21, 1, 1, '2024-01-05', 3111, 1101, 100), (21, 2, 1, '2024-01-06', 3112, 1101, 50),
+  (21, 3, 1, '2024-01-07', 4101, 1101, 50), (21, 4, 1, '2024-01-08', 5101, 1101, 7),
+  (21, 5, 1, '2024-01-09', 1101, 4101, 12);
+insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB,
+  VALORLCTOGER) values
+  (21, 1, 1, '2024-01-05', 2, 3111, 1, 100), (21, 2, 1, '2024-01-06', 2, 3112, 1, 50),
+  (21, 3, 1, '2024-01-07', 2, 4101, 1, 30), (21, 3, 2, '2024-01-07', 4, 4101, 1, 20),
+  (21, 4, 1, '2024-01-08', 2, 5101, 1, 7), (21, 5, 1, '2024-01-09', 2, 4101, -1, 12);
+)SQL";
+
+// Company 19 has nothing to print; it comes first.
+const char* const kEmpresaVazia = "insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (19, 'Vazia Ltda');";
+
+// "1.234,50" -> 1234.5; "(10,00)" or "(10,00" -> -10; "" -> 0.
+double Valor(const std::string& t) {
+  std::string s;
+  bool negativo = false;
+  for (char c : t) {
+    if (c == '(' || c == '-') negativo = true;
+    else if (c == ',') s += '.';
+    else if ((c >= '0' && c <= '9')) s += c;
+  }
+  return s.empty() ? 0 : (negativo ? -1 : 1) * std::stod(s);
+}
+
+TParams Mesclar(TParams base, const TParams& extra) {
+  for (const auto& e : extra) {
+    auto it = std::find_if(base.begin(), base.end(), [&](const auto& x) { return x.first == e.first; });
+    if (it != base.end()) it->second = e.second;
+    else base.push_back(e);
+  }
+  return base;
+}
+
+std::string Mensagens(const TPrintLog& log) {
+  std::string s;
+  for (const TPrintMessage& m : log.Messages) s += m.Text + "\n";
+  return s;
+}
+
+class MgmtTrialBalance : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kFixture21, kCopiaEmpresa22, kEmpresaVazia}); }
+  static void TearDownTestSuite() { delete Db; }
+  static TPrintResult Print(const char* modulo, TParams extra) {
+    return Db->Print(modulo, Mesclar({{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"},
+                                      {"pImpSaldoZero", "1"}},
+                                     extra));
+  }
+  // Plain SQL over the fixture's parts: per centre and account, debits and
+  // credits of the period and the debit-positive balance up to its end
+  // (management opening balances included).
+  struct TSoma {
+    double Deb = 0, Cred = 0, Saldo = 0;
+  };
+  static std::map<std::pair<int, int>, TSoma> Partes(int empresa) {
+    auto c = OpenConnection(Db->Path);
+    std::map<std::pair<int, int>, TSoma> m;
+    auto q = c->Query(
+        "select CODIGOCENTROCUSTO, CONTACTB, sum(case when NATURLCTOCTB = 1 and DATALCTOCTB >= '2024-01-01' then VALORLCTOGER else 0 end), "
+        "sum(case when NATURLCTOCTB = -1 and DATALCTOCTB >= '2024-01-01' then VALORLCTOGER else 0 end), "
+        "sum(VALORLCTOGER * NATURLCTOCTB) from LCTOGER where CODIGOEMPRESA = " + std::to_string(empresa) +
+        " and DATALCTOCTB <= '2024-03-31' group by CODIGOCENTROCUSTO, CONTACTB", Variant());
+    for (q->First(); !q->Eof(); q->Next())
+      m[{q->Fields(0)->AsInteger(), q->Fields(1)->AsInteger()}] = {q->Fields(2)->AsFloat(), q->Fields(3)->AsFloat(),
+                                                                  q->Fields(4)->AsFloat()};
+    auto s = c->Query("select CODIGOCENTROCUSTO, CONTACTB, sum(VALORSALDOGER * NATURSALDOGER) from SALDOIMPLANTADOGER "
+                      "where CODIGOEMPRESA = " + std::to_string(empresa) + " group by CODIGOCENTROCUSTO, CONTACTB", Variant());
+    for (s->First(); !s->Eof(); s->Next()) m[{s->Fields(0)->AsInteger(), s->Fields(1)->AsInteger()}].Saldo += s->Fields(2)->AsFloat();
+    return m;
+  }
+  static FixtureDb* Db;
+};
+FixtureDb* MgmtTrialBalance::Db = nullptr;
+
+// The printed-lines rows of the chart by centre, per centre.
+struct TLinhaExp {
+  int Centro;
+  int Conta;
+  std::string Classif;
+  double Ant, Deb, Cred, Atual;
+};
+std::vector<TLinhaExp> Exportadas(TnClientDataSet* e) {
+  std::vector<TLinhaExp> v;
+  for (e->First(); !e->Eof(); e->Next())
+    v.push_back({e->FieldByName("CENTROCUSTO")->AsInteger(), e->FieldByName("CONTACTB")->AsInteger(),
+                 e->FieldByName("CLASSIFCONTA")->AsString(), e->FieldByName("SALDOANTERIOR")->AsFloat(),
+                 e->FieldByName("DEBITO")->AsFloat(), e->FieldByName("CREDITO")->AsFloat(),
+                 e->FieldByName("SALDOATUAL")->AsFloat()});
+  return v;
+}
+
+}  // namespace
+
+// Company 20: each analytic centre's accounts equal the parts; a synthetic
+// centre the sum of its centres; synthetic accounts the sums of their
+// analytic accounts; the centre's "TOTAL" row the sum of its analytic rows,
+// balances turned by the natures (both groups of centres here count as
+// debit, group 2 for want of a nature).
+TEST_F(MgmtTrialBalance, ChartByCentreAddsUpToTheParts) {
+  TPrintResult r = Print(kCentroPlano, {{"pTotalizarCentroCusto", "1"}});
+  ASSERT_TRUE(r.Export);
+  const auto partes = Partes(20);
+  const std::map<int, std::vector<int>> analiticos{{1, {2, 3}}, {2, {2}}, {3, {3}}, {4, {5}}, {5, {5}}};
+  std::map<int, std::vector<TLinhaExp>> porCentro;
+  for (const TLinhaExp& l : Exportadas(r.Export.get())) porCentro[l.Centro].push_back(l);
+  EXPECT_EQ(porCentro.size(), 5u);
+  const std::map<int, int> natureza{{3101, -1}, {4101, 1}, {4102, 1}};
+  for (const auto& [centro, linhas] : porCentro) {
+    SCOPED_TRACE("centro " + std::to_string(centro));
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas[0].Classif, "TOTAL");
+    double totDeb = 0, totCred = 0, totAtual = 0;
+    std::map<std::string, TLinhaExp> porClassif;
+    for (const TLinhaExp& l : linhas) porClassif[l.Classif] = l;
+    for (const TLinhaExp& l : linhas) {
+      if (!natureza.count(l.Conta)) continue;
+      TSoma s;
+      for (int c : analiticos.at(centro)) {
+        auto it = partes.find({c, l.Conta});
+        if (it == partes.end()) continue;
+        s.Deb += it->second.Deb;
+        s.Cred += it->second.Cred;
+        s.Saldo += it->second.Saldo;
+      }
+      EXPECT_DOUBLE_EQ(l.Deb, s.Deb) << l.Classif;
+      EXPECT_DOUBLE_EQ(l.Cred, s.Cred) << l.Classif;
+      EXPECT_DOUBLE_EQ(l.Atual, s.Saldo * natureza.at(l.Conta)) << l.Classif;
+      totDeb += s.Deb;
+      totCred += s.Cred;
+      totAtual += s.Saldo;  // debit-positive: the account's nature and the sign cancel out
+    }
+    EXPECT_DOUBLE_EQ(linhas[0].Deb, totDeb);
+    EXPECT_DOUBLE_EQ(linhas[0].Cred, totCred);
+    EXPECT_DOUBLE_EQ(linhas[0].Atual, totAtual);
+    // Synthetic accounts: the sums of their analytic accounts.
+    for (const char* sint : {"4.1", "4", "3.1", "3"}) {
+      if (!porClassif.count(sint)) continue;
+      double deb = 0, cred = 0;
+      for (const TLinhaExp& l : linhas)
+        if (natureza.count(l.Conta) && l.Classif.rfind(std::string(sint) + ".", 0) == 0) {
+          deb += l.Deb;
+          cred += l.Cred;
+        }
+      EXPECT_DOUBLE_EQ(porClassif[sint].Deb, deb) << sint;
+      EXPECT_DOUBLE_EQ(porClassif[sint].Cred, cred) << sint;
+      EXPECT_EQ(porClassif[sint].Centro, centro) << sint;  // synthetic rows name their centre
+    }
+  }
+  // The heading of centre 2 with its totals, and its first lines.
+  bool cabecalho = false;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 8 && Text(s, "EtqDescricao") == "Centro de Custo: 0000000002 - 1.01   Financeiro") cabecalho = true;
+  EXPECT_TRUE(cabecalho);
+  EXPECT_EQ(Mensagens(r.Log).find("Classificação do Centro de Custos"), std::string::npos);
+}
+
+// Company 21: totals only up to the ancestors the restricted chart holds, a
+// debit-nature account in a credit-nature centre, the centre group 10
+// without a nature (listed once, its totals on the debit side), and the
+// account outside the restricted chart left out.
+TEST_F(MgmtTrialBalance, ChartByCentreRestrictedChartAndNatures) {
+  TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pTotalizarCentroCusto", "1"}});
+  ASSERT_TRUE(r.Export);
+  std::map<int, std::map<std::string, TLinhaExp>> c;
+  for (const TLinhaExp& l : Exportadas(r.Export.get())) c[l.Centro][l.Classif] = l;
+  ASSERT_TRUE(c.count(2));
+  const auto& f = c[2];
+  EXPECT_EQ(f.count("3"), 0u);         // not under the listed synthetic accounts
+  EXPECT_EQ(f.count("5.1.01"), 0u);    // outside the restricted chart
+  EXPECT_DOUBLE_EQ(f.at("3.1.01").Deb, 150);
+  EXPECT_DOUBLE_EQ(f.at("3.1").Deb, 150);
+  EXPECT_DOUBLE_EQ(f.at("4").Deb, 30);
+  EXPECT_DOUBLE_EQ(f.at("4").Cred, 12);
+  EXPECT_DOUBLE_EQ(f.at("4.1").Deb, 30);
+  EXPECT_DOUBLE_EQ(f.at("4.1.01").Atual, 18);
+  // Centre group 1 is of credit nature: group 3 (nature 1, its root lies
+  // outside the restricted chart) and group 4 (debit) both enter turned.
+  EXPECT_DOUBLE_EQ(f.at("TOTAL").Deb, 180);
+  EXPECT_DOUBLE_EQ(f.at("TOTAL").Cred, 12);
+  EXPECT_DOUBLE_EQ(f.at("TOTAL").Atual, 150 - 18);
+  ASSERT_TRUE(c.count(4));
+  EXPECT_DOUBLE_EQ(c[4].at("TOTAL").Atual, 20);  // group 10: debit side, not negated
+  const std::string msgs = Mensagens(r.Log);
+  const std::string esperado =
+      " A Classificação do Centro de Custos não corresponde  a Configuração da Máscara cadastrada, favor redefinir nova  "
+      "classificação em: Cadastros \\ Centro de Custos \\ Centro de Custos.  Classificação de Centro de Custos que não "
+      "correspondem: 10\n";
+  EXPECT_NE(msgs.find(esperado), std::string::npos) << msgs;
+}
+
+// Page per centre, page per account group with the heading and its totals
+// repeated, line prefixes, parentheses in both modes, level limit.
+TEST_F(MgmtTrialBalance, ChartByCentrePagesPrefixesAndParentheses) {
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pQuebraCentro", "1"}});
+    std::vector<int> paginas;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 10) paginas.push_back(p.Index);
+    ASSERT_EQ(paginas.size(), 4u);
+    for (std::size_t i = 1; i < paginas.size(); ++i) EXPECT_EQ(paginas[i], paginas[i - 1] + 1);
+  }
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"},
+                                          {"pQuebraPlano", "1"}, {"pTotalizarCentroCusto", "1"}});
+    int totais = 0;
+    for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+      totais += r.Export->FieldByName("CLASSIFCONTA")->AsString() == "TOTAL" &&
+                r.Export->FieldByName("CENTROCUSTO")->AsInteger() == 2;
+    EXPECT_EQ(totais, 2);  // group 3, then group 4 on a page of its own
+    EXPECT_GE(r.Log.Pages.size(), 2u);
+  }
+  {
+    // The group changes on a synthetic row left out: the next printed line
+    // still starts the new group's page.
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"}, {"pQuebraPlano", "1"},
+                                          {"pImpSomenteAnalitica", "1"}, {"pTotalizarCentroCusto", "1"}});
+    std::vector<std::string> classifs;
+    for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+      if (r.Export->FieldByName("CENTROCUSTO")->AsInteger() == 2)
+        classifs.push_back(r.Export->FieldByName("CLASSIFCONTA")->AsString());
+    EXPECT_EQ(classifs, (std::vector<std::string>{"TOTAL", "3.1.01.001", "3.1.01.002", "TOTAL", "4.1.01"}));
+  }
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"},
+                                          {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}, {"pListar", "2"}});
+    std::vector<std::string> linhas;
+    std::string credito, parent;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 8) {
+          linhas.push_back(Text(s, "EtqDescricao"));
+          if (Text(s, "EtqDescricao").find("Vendas à vista") != std::string::npos) {
+            credito = Text(s, "EtqR5");
+            parent = Text(s, "EtqParent5");
+          }
+        }
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "      3111  3.1.01.001     Vendas à vista"), linhas.end());
+    EXPECT_EQ(credito, "(100,00");  // a debit on a credit-nature account
+    EXPECT_EQ(parent, ")");
+    EXPECT_EQ(r.Export->FieldNames().size(), 8u);  // MOVIMENTO in place of DEBITO and CREDITO
+  }
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pCodigoCentroCusto", "2"},
+                                          {"pImprimirModoGrafico", "1"}, {"pImpNivel", "2"}});
+    std::string saldo;
+    std::set<std::string> classifs;
+    for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) classifs.insert(r.Export->FieldByName("CLASSIFCONTA")->AsString());
+    EXPECT_EQ(classifs, (std::set<std::string>{"3.1", "4", "4.1"}));
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 8 && Text(s, "EtqDescricao").find("RECEITAS OPERACIONAIS") != std::string::npos) saldo = Text(s, "EtqR5");
+    EXPECT_EQ(saldo, "( 150,00");
+  }
+}
+
+// By account and cost centre, company 20: each account line's debits and
+// credits equal the sums of its analytic centre lines, which equal the
+// parts; the printed-lines rows keep the printed texts.
+TEST_F(MgmtTrialBalance, AccountByCentreAddsUp) {
+  TPrintResult r = Print(kContaCentro, {{"pImpCampo", "12"}});
+  ASSERT_TRUE(r.Export);
+  EXPECT_EQ(r.Export->FieldNames(),
+            (std::vector<std::string>{"CODIGOEMPRESA", "CENTROCUSTO", "CONTACONTABIL", "CLASSIFCENTRO", "DESCRCENTRO",
+                                      "SALDOANTERIOR", "DEBITO", "CREDITO", "MOVIMENTO", "SALDOATUAL"}));
+  const auto partes = Partes(20);
+  const std::set<int> analiticos{2, 3, 5};
+  std::map<int, std::pair<double, double>> conta, somaCentros;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) {
+    const int codigo = r.Export->FieldByName("CONTACONTABIL")->AsInteger();
+    const double deb = Valor(r.Export->FieldByName("DEBITO")->AsString());
+    const double cred = Valor(r.Export->FieldByName("CREDITO")->AsString());
+    if (r.Export->FieldByName("CENTROCUSTO")->IsNull()) {
+      conta[codigo] = {deb, cred};
+    } else if (analiticos.count(r.Export->FieldByName("CENTROCUSTO")->AsInteger())) {
+      const int centro = r.Export->FieldByName("CENTROCUSTO")->AsInteger();
+      auto it = partes.find({centro, codigo});
+      ASSERT_NE(it, partes.end()) << codigo << "/" << centro;
+      EXPECT_DOUBLE_EQ(deb, it->second.Deb);
+      EXPECT_DOUBLE_EQ(cred, it->second.Cred);
+      somaCentros[codigo].first += deb;
+      somaCentros[codigo].second += cred;
+    }
+  }
+  ASSERT_EQ(somaCentros.size(), 3u);
+  for (const auto& [codigo, s] : somaCentros) {
+    EXPECT_DOUBLE_EQ(conta[codigo].first, s.first) << codigo;
+    EXPECT_DOUBLE_EQ(conta[codigo].second, s.second) << codigo;
+  }
+  // 3101 ends on the debit side of a credit account: "(" and ")".
+  bool negativo = false;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+    if (r.Export->FieldByName("CENTROCUSTO")->IsNull() && r.Export->FieldByName("CONTACONTABIL")->AsInteger() == 3101)
+      negativo = r.Export->FieldByName("SALDOATUAL")->AsString() == "(150,00)";
+  EXPECT_TRUE(negativo);
+}
+
+// Percentage layout: the group's first line 100,0000, a centre's share of
+// its account, a zero base the mask's zero.
+TEST_F(MgmtTrialBalance, AccountByCentrePercentages) {
+  TPrintResult r = Print(kContaCentro, {{"pListar", "2"}, {"pCodigoEmpresa", "21"}});
+  ASSERT_TRUE(r.Export);
+  EXPECT_EQ(r.Export->FieldNames(),
+            (std::vector<std::string>{"CODIGOEMPRESA", "CENTROCUSTO", "CLASSIFCENTRO", "DESCRCENTRO", "MOVIMENTO",
+                                      "PERCENTUALMOVIMENTO", "SALDOATUAL", "PERCENTUALSALDO"}));
+  std::map<std::string, std::string> pct;  // first line of each classification text
+  std::string primeiro;
+  double somaCentros = 0;
+  bool conta4101 = false;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) {
+    const std::string classif = r.Export->FieldByName("CLASSIFCENTRO")->AsString();
+    if (primeiro.empty() && classif.rfind("3", 0) == 0 && r.Export->FieldByName("CENTROCUSTO")->IsNull())
+      primeiro = r.Export->FieldByName("PERCENTUALMOVIMENTO")->AsString();
+    if (r.Export->FieldByName("CENTROCUSTO")->IsNull()) conta4101 = classif == "4.1.01";
+    else if (conta4101 && (classif == "1.01" || classif == "10.2"))
+      somaCentros += Valor(r.Export->FieldByName("PERCENTUALMOVIMENTO")->AsString());
+  }
+  EXPECT_EQ(primeiro, "100,0000");  // the first line of group 3 against itself
+  EXPECT_NEAR(somaCentros, 100, 0.0002);  // 18/38 and 20/38 of the account, four decimals each
+  EXPECT_EQ(balancetes::PercentualGer(5, 0, "###,##0.0000"), "0,0000");
+  EXPECT_EQ(balancetes::PercentualGer(1, 3, "#,##0.0000"), "33,3333");
+}
+
+// By cost centre and account, company 20: each analytic centre's line
+// equals the sums of its analytic account lines, which equal the parts; a
+// positive amount is stored with the trailing blank of its parenthesis
+// variable; a blank line before each centre and none before accounts.
+TEST_F(MgmtTrialBalance, CentreByAccountAddsUp) {
+  TPrintResult r = Print(kCentroConta, {{"pPularLinha", "1"}});
+  ASSERT_TRUE(r.Export);
+  EXPECT_EQ(r.Export->FieldNames(), (std::vector<std::string>{"CODIGOEMPRESA", "CENTROCUSTO", "CLASSIFCENTRO", "DESCRCENTRO",
+                                                              "SALDOANTERIOR", "DEBITO", "CREDITO", "SALDOATUAL"}));
+  const auto partes = Partes(20);
+  const std::map<std::string, int> analiticas{{"3.1.01", 3101}, {"4.1.01", 4101}, {"4.1.02", 4102}};
+  std::map<int, std::pair<double, double>> centro, somaContas;
+  std::string classifCentro;
+  int atual = 0;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) {
+    const int c = r.Export->FieldByName("CENTROCUSTO")->AsInteger();
+    const std::string classif = r.Export->FieldByName("CLASSIFCENTRO")->AsString();
+    const std::string debTexto = r.Export->FieldByName("DEBITO")->AsString();
+    const double deb = Valor(debTexto), cred = Valor(r.Export->FieldByName("CREDITO")->AsString());
+    if (!debTexto.empty() && debTexto.back() != ')') {
+      EXPECT_EQ(debTexto.back(), ' ') << debTexto;
+    }
+    if (c != atual) {  // the centre's own line comes first
+      atual = c;
+      centro[c] = {deb, cred};
+      continue;
+    }
+    auto conta = analiticas.find(classif);
+    if (conta == analiticas.end()) continue;
+    auto it = partes.find({c, conta->second});
+    ASSERT_NE(it, partes.end()) << c << " " << classif;
+    EXPECT_DOUBLE_EQ(deb, it->second.Deb);
+    EXPECT_DOUBLE_EQ(cred, it->second.Cred);
+    somaContas[c].first += deb;
+    somaContas[c].second += cred;
+  }
+  EXPECT_EQ(centro.size(), 3u);  // the analytic centres 2, 3 and 5
+  for (const auto& [c, s] : somaContas) {
+    EXPECT_DOUBLE_EQ(centro[c].first, s.first) << c;
+    EXPECT_DOUBLE_EQ(centro[c].second, s.second) << c;
+  }
+  // Blank lines: one before each centre line.
+  int brancos = 0, antesDeCentro = 0;
+  const TPrintSection* anterior = nullptr;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 9) ++brancos;
+      if (s.Number == 8 && anterior && anterior->Number == 9) ++antesDeCentro;
+      anterior = &s;
+    }
+  EXPECT_EQ(brancos, 3);
+  EXPECT_EQ(antesDeCentro, 3);
+}
+
+// A description longer than its column prints over several lines of one
+// stripe: the codes with the first piece, the amounts with the last; the
+// printed-lines table holds it once, whole.
+TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
+  const std::string script = std::string("update PLANOESPEC set DESCRCONTA = 'Salários e encargos da administração central' "
+                                         "where CODIGOEMPRESA = 20 and CONTACTB = 4101;");
+  FixtureDb db({kFixtureGer, script.c_str()});
+  TPrintResult r = db.Print(kContaCentro, {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
+                                           {"pDataFinal", "31/03/2024"}, {"pImpCampo", "12"}, {"pGrafico", "1"}});
+  std::vector<const TPrintSection*> linhas, pedacos;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 8) linhas.push_back(&s);
+  for (std::size_t k = 0; k < linhas.size(); ++k)
+    if (Text(*linhas[k], "Descricao").rfind("4.1.01   Salários", 0) == 0) {
+      for (std::size_t m = k; m < linhas.size(); ++m) {
+        pedacos.push_back(linhas[m]);
+        if (!Text(*linhas[m], "Dados5").empty()) break;
+      }
+      break;
+    }
+  ASSERT_GE(pedacos.size(), 2u);
+  EXPECT_EQ(Text(*pedacos.front(), "ContaContab"), "4101");
+  EXPECT_EQ(Text(*pedacos.front(), "Dados5"), "");
+  EXPECT_NE(Text(*pedacos.back(), "Dados5"), "");
+  for (const TPrintSection* s : pedacos) EXPECT_EQ(s->BackColor, pedacos.front()->BackColor);
+  int registros = 0;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+    if (r.Export->FieldByName("DESCRCENTRO")->AsString().find("Salários e encargos") == 0) {
+      ++registros;
+      EXPECT_EQ(r.Export->FieldByName("DESCRCENTRO")->AsString(), "Salários e encargos da administração central");
+    }
+  EXPECT_EQ(registros, 1);
+}
+
+// Companies 19 (nothing), 20, 21 and 22: no page end before the first
+// company with rows; each later one starts a page numbered 1.
+TEST_F(MgmtTrialBalance, CompaniesStartTheirOwnPages) {
+  for (const char* modulo : {kContaCentro, kCentroConta}) {
+    SCOPED_TRACE(modulo);
+    TPrintResult r = Print(modulo, {{"pCodigoEmpresa", "0"}});
+    std::vector<std::string> primeiras;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 1) primeiras.push_back(Text(s, "EtqEmpresa") + "|" + Text(s, "EtqFolha"));
+    ASSERT_GE(primeiras.size(), 3u);
+    EXPECT_EQ(primeiras[0], "Gerencial Fixture Ltda|Folha: 0001");
+    std::set<std::string> empresas;
+    for (const std::string& p : primeiras) empresas.insert(p.substr(0, p.find('|')));
+    EXPECT_EQ(empresas, (std::set<std::string>{"Gerencial Fixture Ltda", "Restrita Ltda", "Segunda Gerencial Ltda"}));
+    EXPECT_NE(std::find(primeiras.begin(), primeiras.end(), "Segunda Gerencial Ltda|Folha: 0001"), primeiras.end());
+  }
+}
+
+// Malformed group texts end the run with one message naming the parameter.
+TEST_F(MgmtTrialBalance, MalformedGroupsNameTheParameter) {
+  const std::pair<const char*, const char*> casos[] = {{kCentroPlano, "pClassifConta"}, {kCentroPlano, "pClassifContaExc"},
+                                                       {kContaCentro, "pClassifConta"}, {kCentroConta, "pClassifCentroExc"}};
+  for (const auto& [modulo, param] : casos) {
+    try {
+      Print(modulo, {{param, "1.a;\x1b[2J"}});
+      ADD_FAILURE() << modulo << " " << param;
+    } catch (const std::exception& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(param), std::string::npos) << m;
+      EXPECT_EQ(m.find('\x1b'), std::string::npos) << m;
+    }
+  }
+}
+
+// A cancel ends the company's walk: the rows gathered for the centre being
+// read are not printed, and the run ends normally.
+TEST_F(MgmtTrialBalance, CancelLeavesTheCentreUnprinted) {
+  TPrintResult r = Db->Print(kCentroPlano, {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
+                                            {"pDataFinal", "31/03/2024"}},
+                             2);
+  EXPECT_TRUE(r.Log.Cancelled);
+  ASSERT_TRUE(r.Export);
+  EXPECT_EQ(r.Export->RecordCount(), 0);
+  TPrintResult todo = Print(kCentroPlano, {});
+  EXPECT_GT(todo.Export->RecordCount(), 0);
+}
+
+// Page per centre group; the code columns of the report by account; the
+// rule that sends only the zeroing origin to the provider as such.
+TEST_F(MgmtTrialBalance, CentreGroupPagesCodeColumnsAndZeroingRule) {
+  {
+    TPrintResult r = Print(kCentroPlano, {{"pCodigoEmpresa", "21"}, {"pQuebraCentro", "2"}});
+    std::map<std::string, std::set<int>> paginas;  // centre heading -> pages
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 10) paginas[Text(s, "EtqCentro").substr(0, 30)].insert(p.Index);
+    ASSERT_EQ(paginas.size(), 4u);
+    std::set<int> todas;
+    for (const auto& [c, ps] : paginas) todas.insert(ps.begin(), ps.end());
+    EXPECT_EQ(todas.size(), 2u);  // groups 1 and 10
+  }
+  struct Caso {
+    const char* Campos;
+    int Centro, Conta, Descricao;
+  } casos[] = {{"12", 37, 104, 171}, {"2", -1, 37, 104}, {"", -1, -1, 37}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Campos);
+    TPrintResult r = Print(kContaCentro, {{"pImpCampo", c.Campos}});
+    bool visto = false;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 8 && !visto) {
+          visto = true;
+          for (const TPrintObject& o : s.Objects) {
+            if (o.Name == "CentroCusto") {
+              EXPECT_EQ(o.Visible ? o.Left : -1, c.Centro);
+            } else if (o.Name == "ContaContab") {
+              EXPECT_EQ(o.Visible ? o.Left : -1, c.Conta);
+            } else if (o.Name == "Descricao") {
+              EXPECT_EQ(o.Left, c.Descricao);
+            }
+          }
+        }
+    EXPECT_TRUE(visto);
+  }
+  for (const char* zz : {"ZZ", " zz ", "'ZZ'", "'zz'"}) EXPECT_TRUE(balancetes::SomenteZeramentoGer(zz)) << zz;
+  for (const char* outro : {"ZZ;LM", "", "Z"}) EXPECT_FALSE(balancetes::SomenteZeramentoGer(outro)) << outro;
+}
+
+// Demo company 2 lists the synthetic accounts 3.1 and 4.2 for its centres:
+// its report by centre and chart keeps to the accounts under them.
+TEST(MgmtTrialBalanceDemo, RestrictedChartOfCompany2) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Companies = 2;
+  o.Entries = 3000;
+  GenerateDemoDatabase(dir / "demo.sqlite", o);
+  TPrintResult r = PrintModule(kCentroPlano, dir / "demo.sqlite", {{"pCodigoEmpresa", "2"}});
+  ASSERT_TRUE(r.Export);
+  ASSERT_GT(r.Export->RecordCount(), 0);
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next()) {
+    const std::string c = r.Export->FieldByName("CLASSIFCONTA")->AsString();
+    EXPECT_TRUE(c.rfind("3.1", 0) == 0 || c.rfind("4.2", 0) == 0) << c;
+  }
+  TPrintResult um = PrintModule(kCentroPlano, dir / "demo.sqlite", {{"pCodigoEmpresa", "1"}});
+  std::set<std::string> grupos;
+  for (um.Export->First(); !um.Export->Eof(); um.Export->Next())
+    grupos.insert(um.Export->FieldByName("CLASSIFCONTA")->AsString().substr(0, 1));
+  EXPECT_TRUE(grupos.count("3") && grupos.count("4"));
+}
