@@ -63,6 +63,7 @@ private:
   void LimparVariaveisLinha();
   void VerificarEspacoPagina(int secao);
   void CompletarPagina();
+  void PreencherComBrancos();
   void DoBeforeSection(int secao);
   void DoAfterSection(int secao);
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
@@ -85,6 +86,7 @@ private:
   TnClientDataSet* cdsDRE = nullptr;  // the provider's result (owned by it)
   TColor FCorZebra = clZebra;
   bool FTituloAlterado = false;
+  bool FCompletando = false;  // filling the page: no room test closes it again
 
   // provider fields
   TField *dConta = nullptr, *dMov = nullptr, *dClassifDre = nullptr, *dClassif = nullptr, *dDescr = nullptr,
@@ -129,11 +131,22 @@ void TnRptIncomeStatementHorizontalAnalysis::LimparVariaveisLinha() {
 }
 
 void TnRptIncomeStatementHorizontalAnalysis::CompletarPagina() {
-  if (Report->CSLIsPageEnd()) return;
-  while (Report->NativeCanPrintSection(std::vector<int>{8, 2, 9, 2})) RepPrintSection(9);
+  if (Report->CSLIsPageEnd() || FCompletando) return;
+  FCompletando = true;
+  PreencherComBrancos();
   if (Report->NativeCanPrintSection(17)) RepPrintSection(17);
   FCorZebra = clZebra;
   Report->SetCSLIsPageEnd(true);
+  FCompletando = false;
+}
+
+// Blank lines while two lines and two blank lines still fit on this page.
+void TnRptIncomeStatementHorizontalAnalysis::PreencherComBrancos() {
+  const int pagina = Report->PageCount();
+  while (Report->NativeCanPrintSection(std::vector<int>{8, 2, 9, 2})) {
+    RepPrintSection(9);
+    if (Report->PageCount() != pagina || Report->CSLIsPageEnd()) break;
+  }
 }
 
 void TnRptIncomeStatementHorizontalAnalysis::VerificarEspacoPagina(int secao) {
@@ -345,7 +358,9 @@ void TnRptIncomeStatementHorizontalAnalysis::FecharLinhaEmpresa() {
                                       "DataRec");
   // Every row closes its page: blank lines while two more fit, then the closing line.
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) {
-    while (Report->NativeCanPrintSection(std::vector<int>{8, 2, 9, 2})) RepPrintSection(9);
+    FCompletando = true;
+    PreencherComBrancos();
+    FCompletando = false;
     RepPrintSection(17);
     FCorZebra = clZebra;
     Report->SetCSLIsPageEnd(true);

@@ -113,7 +113,11 @@ void TnRptMonthlyTrackingHorizontalAnalysis::LimparVariaveisLinha() {
 }
 
 void TnRptMonthlyTrackingHorizontalAnalysis::FecharPagina() {
-  while (Report->NativeCanPrintSection(std::vector<int>{9, 2})) RepPrintSection(9);
+  const int pagina = Report->PageCount();
+  while (Report->NativeCanPrintSection(std::vector<int>{9, 2})) {
+    RepPrintSection(9);
+    if (Report->PageCount() != pagina || Report->CSLIsPageEnd()) break;
+  }
   RepPrintSection(10);
   Report->SetCSLIsPageEnd(true);
 }
@@ -146,9 +150,14 @@ void TnRptMonthlyTrackingHorizontalAnalysis::LerParametros() {
   FImpNivel = StrToIntDef(Trim(RepParam("pImpNivel")), 0);
   FCodigoEstab = Trim(RepParam("pCodigoEstab"));
   std::vector<std::string> partes;
-  for (const std::string& c : {analise::CondicaoIntervaloContas("ContaCtb", RepParam("pContaCtb")),
-                               Nrwutilapp::IncluiExcluiGruposClassif(1, RepParam("pClassifContaInc")),
-                               Nrwutilapp::IncluiExcluiGruposClassif(2, RepParam("pClassifContaExc"))})
+  const std::string condicoes[] = {
+      analise::LerParametro("pContaCtb",
+                            [&] { return analise::CondicaoIntervaloContas("ContaCtb", RepParam("pContaCtb")); }),
+      analise::LerParametro("pClassifContaInc",
+                            [&] { return Nrwutilapp::IncluiExcluiGruposClassif(1, RepParam("pClassifContaInc")); }),
+      analise::LerParametro("pClassifContaExc",
+                            [&] { return Nrwutilapp::IncluiExcluiGruposClassif(2, RepParam("pClassifContaExc")); })};
+  for (const std::string& c : condicoes)
     if (!c.empty()) partes.push_back(c);
   FCondicao.clear();
   for (const std::string& c : partes) FCondicao += FCondicao.empty() ? c : " and " + c;

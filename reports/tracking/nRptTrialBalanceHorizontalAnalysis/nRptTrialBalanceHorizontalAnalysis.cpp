@@ -114,9 +114,17 @@ void TnRptTrialBalanceHorizontalAnalysis::ImprimirColunas() {
   }
 }
 
+// Blank lines to the foot of the page while two closing sections still fit
+// (and, in the graphic layout, while the line test before the blank line
+// passes, so that no blank line opens a page of its own).
 void TnRptTrialBalanceHorizontalAnalysis::PreencherPagina() {
   if (Report->PageCount() == 0 || Report->CSLIsPageEnd()) return;
-  while (Report->NativeCanPrintSection(std::vector<int>{16, 2})) RepPrintSection(11);
+  const int pagina = Report->PageCount();
+  while (Report->NativeCanPrintSection(std::vector<int>{16, 2}) &&
+         (!FGrafico || Report->NativeCanPrintSection(FPagina.ParDaSecao(11)))) {
+    RepPrintSection(11);
+    if (Report->PageCount() != pagina || Report->CSLIsPageEnd()) break;
+  }
 }
 
 void TnRptTrialBalanceHorizontalAnalysis::DoAfterSection(int secao) {
@@ -136,6 +144,11 @@ void TnRptTrialBalanceHorizontalAnalysis::LerParametros() {
   FCodigoEstab = Trim(RepParam("pCodigoEstab"));
   FClassifConta = Trim(RepParam("pClassifConta"));
   FClassifContaExc = Trim(RepParam("pClassifContaExc"));
+  // A malformed group list ends the run before anything prints, naming the parameter.
+  analise::LerParametro("pClassifContaExc", [&] {
+    Nrwutilapp::GruposClassif(FClassifContaExc);
+    return std::string();
+  });
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
