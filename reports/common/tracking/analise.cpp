@@ -106,14 +106,6 @@ void EscreverValor(TnpqPowerParam* params, const std::string& varTexto, const st
   params->SetValues(varParenteses, entreParenteses ? ")" : "");
 }
 
-std::string LerParametro(const std::string& nome, const std::function<std::string()>& ler) {
-  try {
-    return ler();
-  } catch (const EConvertError& e) {
-    throw EConvertError("Parâmetro \"" + nome + "\": " + e.what());
-  }
-}
-
 std::string CondicaoIntervaloContas(const std::string& campo, const std::string& texto) {
   std::string cond;
   for (const Nctbsfuncoes_u::TnFaixa& f : Nctbsfuncoes_u::LerIntervaloNumerico(Trim(texto))) {

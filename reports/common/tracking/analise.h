@@ -5,7 +5,6 @@
 // the period kind sets new ones; the company-change reset of the branch,
 // book and folio fields; the reactions of each analysis).
 #pragma once
-#include <functional>
 #include <string>
 
 #include "host/report/baseanalisedll.h"
@@ -52,10 +51,6 @@ void ConfigurarFormResultado(TnrwBaseAnaliseDll* base);
 // An integer parameter read strictly: a blank or non-numeric text raises
 // EConvertError "Parâmetro "nome": 'x' não é um valor inteiro válido.".
 int InteiroEstrito(TnpqPowerParam* params, const std::string& nome);
-
-// Runs `ler` (a conversion of the parameter `nome`'s text); an EConvertError
-// it raises comes back naming the parameter: "Parâmetro "nome": <message>".
-std::string LerParametro(const std::string& nome, const std::function<std::string()>& ler);
 
 // A dataset filter condition on `campo` for an interval of account codes
 // typed by the user ("10-20;35"): "" for a blank text; a malformed one

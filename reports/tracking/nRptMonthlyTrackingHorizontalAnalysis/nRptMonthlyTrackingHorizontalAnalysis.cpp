@@ -21,6 +21,7 @@
 #include "host/report/progresso.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/tracking/analise.h"
+#include "reports/common/trial_balances/linhas.h"
 
 using namespace nrw;
 
@@ -151,11 +152,11 @@ void TnRptMonthlyTrackingHorizontalAnalysis::LerParametros() {
   FCodigoEstab = Trim(RepParam("pCodigoEstab"));
   std::vector<std::string> partes;
   const std::string condicoes[] = {
-      analise::LerParametro("pContaCtb",
+      balancetes::LerParametro("pContaCtb",
                             [&] { return analise::CondicaoIntervaloContas("ContaCtb", RepParam("pContaCtb")); }),
-      analise::LerParametro("pClassifContaInc",
+      balancetes::LerParametro("pClassifContaInc",
                             [&] { return Nrwutilapp::IncluiExcluiGruposClassif(1, RepParam("pClassifContaInc")); }),
-      analise::LerParametro("pClassifContaExc",
+      balancetes::LerParametro("pClassifContaExc",
                             [&] { return Nrwutilapp::IncluiExcluiGruposClassif(2, RepParam("pClassifContaExc")); })};
   for (const std::string& c : condicoes)
     if (!c.empty()) partes.push_back(c);

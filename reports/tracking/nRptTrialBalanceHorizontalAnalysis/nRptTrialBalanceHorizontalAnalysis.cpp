@@ -145,7 +145,7 @@ void TnRptTrialBalanceHorizontalAnalysis::LerParametros() {
   FClassifConta = Trim(RepParam("pClassifConta"));
   FClassifContaExc = Trim(RepParam("pClassifContaExc"));
   // A malformed group list ends the run before anything prints, naming the parameter.
-  analise::LerParametro("pClassifContaExc", [&] {
+  balancetes::LerParametro("pClassifContaExc", [&] {
     Nrwutilapp::GruposClassif(FClassifContaExc);
     return std::string();
   });

@@ -94,6 +94,11 @@ void TnRptTrialBalances::LerParametros() {
   FCodigoEstab = Trim(Par("pCodigoEstab"));
   FClassifConta = Trim(Par("pClassifConta"));
   FClassifContaExc = Trim(Par("pClassifContaExc"));
+  // A malformed group list ends the run before anything prints, naming the parameter.
+  balancetes::LerParametro("pClassifContaExc", [&] {
+    Nrwutilapp::GruposClassif(FClassifContaExc);
+    return std::string();
+  });
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
