@@ -101,6 +101,12 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pImprimirModoGrafico", "1"}}},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
+    // analyses
+    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pInclLivroFol", "1"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}}},
+    {"nRptTrialBalanceHorizontalAnalysis",
+     {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pRelacionarFiliais", "3"}, {"pImprimirGrafico", "1"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pListar", "4"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -184,6 +184,12 @@ std::string MontarHist(const std::string& history, const std::string& complement
   return h + " " + c;
 }
 
+int VarToIntDef(const Variant& value, int def) {
+  if (value.IsNull() || value.IsArray()) return def;
+  if (value.IsNumeric()) return static_cast<int>(value.AsFloat());
+  return StrToIntDef(Trim(value.AsString()), def);
+}
+
 std::string CapitalizeCaption(const std::string& text) {
   // A word starts after anything that is not a letter, a digit or an
   // apostrophe ("d'água" stays one word). Letters are the characters that

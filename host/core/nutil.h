@@ -25,6 +25,9 @@ int ContarQtdeChar(const std::string& ch, const std::string& text, bool = false)
 std::string MontarHist(const std::string& history, const std::string& complement);
 // First letter of each word upper case, the rest lower ("janeiro / 2024" -> "Janeiro / 2024").
 std::string CapitalizeCaption(const std::string& text);
+// A variant as an integer: Null (or a text that is not a whole number) gives
+// `def`; a number is truncated.
+int VarToIntDef(const Variant& value, int def);
 }  // namespace Nutil
 
 namespace Npqutil {

@@ -67,6 +67,11 @@ void TnpqPowerParam::EdEnabledField(const std::string& name, bool enabled) {
   else if (TnpqParamItem* it = ParamUnCheck(name)) it->Enabled = enabled;
 }
 
+void TnpqPowerParam::EdVisibleField(const std::string& name, bool visible) {
+  if (TnFraControle* ed = EdFindFieldControl(name)) ed->Item()->Visible = visible;
+  else if (TnpqParamItem* it = ParamUnCheck(name)) it->Visible = visible;
+}
+
 void TnpqPowerParam::EdRequiredField(const std::string& name, bool required) {
   if (TnFraControle* ed = EdFindFieldControl(name)) ed->SetRequired(required);
   else if (TnpqParamItem* it = ParamUnCheck(name)) it->Required = required;

@@ -36,6 +36,7 @@ public:
   std::string DefaultValue;
   bool Enabled = true;
   bool Required = false;
+  bool Visible = true;                // shown on the form (EdVisibleField)
   bool Declared = false;             // declared by the report definition (not a layout variable)
 
 private:
@@ -73,6 +74,8 @@ public:
   TnFraControle* EdFindFieldControl(const std::string& name) const;
   // Enables or disables the parameter's field (its item when no editor shows it).
   void EdEnabledField(const std::string& name, bool enabled);
+  // Shows or hides the parameter's field on the form (likewise).
+  void EdVisibleField(const std::string& name, bool visible);
   // Makes the parameter's field required or optional (likewise).
   void EdRequiredField(const std::string& name, bool required);
   // Editors register themselves while they live (TnFraControle does it).

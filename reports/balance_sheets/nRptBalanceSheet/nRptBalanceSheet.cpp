@@ -123,7 +123,6 @@ private:
   void PercorrerLinhas();
   bool LinhaSelecionada();
   bool PassaRegraZero(double& anterior);
-  bool TemDescendenteComSaldo();
   void ImprimirLinha(double anterior);
   void FimDeGrupo(const std::string& chave, bool restamLinhas);
   void ImprimirLinhaTotal(const std::string& texto, double atual, double anterior);
@@ -762,20 +761,6 @@ bool TnRptBalanceSheet::LinhaSelecionada() {
   return true;
 }
 
-bool TnRptBalanceSheet::TemDescendenteComSaldo() {
-  cdsBalanco->SetSavePoint();
-  struct TVolta {
-    TnClientDataSet* D;
-    ~TVolta() { D->RestoreSavePoint(); }
-  } volta{cdsBalanco};
-  const std::string classif = Trim(ixClassifConta->AsString());
-  for (cdsBalanco->Next(); !cdsBalanco->Eof(); cdsBalanco->Next()) {
-    if (!StartsText(classif, Trim(ixClassifConta->AsString()))) return false;
-    if (ixSaldoAtual->AsFloat() != 0) return true;
-  }
-  return false;
-}
-
 bool TnRptBalanceSheet::PassaRegraZero(double& anterior) {
   const double atual = ixSaldoAtual->AsFloat();
   const bool semMovimento = ixDebito->AsFloat() == 0 && ixCredito->AsFloat() == 0 && atual == 0;
@@ -793,7 +778,7 @@ bool TnRptBalanceSheet::PassaRegraZero(double& anterior) {
   if (FListarZeradas) return !semMovimento;
   if (atual != 0) return true;
   if (ixTipoConta->AsInteger() == 2) return false;
-  return TemDescendenteComSaldo();
+  return TemDescendenteComSaldo(cdsBalanco, ixClassifConta, ixSaldoAtual);
 }
 
 void TnRptBalanceSheet::PercorrerLinhas() {

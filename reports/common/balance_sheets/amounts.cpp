@@ -119,4 +119,18 @@ void ZerarContasSinteticas(TnClientDataSet* dados) {
   dados->First();
 }
 
+bool TemDescendenteComSaldo(TnClientDataSet* dados, TField* classif, TField* saldo) {
+  dados->SetSavePoint();
+  struct TVolta {
+    TnClientDataSet* D;
+    ~TVolta() { D->RestoreSavePoint(); }
+  } volta{dados};
+  const std::string raiz = Trim(classif->AsString());
+  for (dados->Next(); !dados->Eof(); dados->Next()) {
+    if (!StartsText(raiz, Trim(classif->AsString()))) return false;
+    if (saldo->AsFloat() != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace nrw::balanco

@@ -74,4 +74,11 @@ private:
 // "TIPOCONTA = 1"; the caller sets its own filter again.
 void ZerarContasSinteticas(TnClientDataSet* dados);
 
+// Whether a row after the current one of `dados`, in its order, under the
+// current row's classification (its text begins with it) has a balance
+// (`saldo`) other than 0: the walk stops at the first following row outside
+// the subtree. The table is left on the row it started from. Keeps a
+// synthetic account whose own balance is 0 when an account under it has one.
+bool TemDescendenteComSaldo(TnClientDataSet* dados, TField* classif, TField* saldo);
+
 }  // namespace nrw::balanco

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/direitousuario.h"
 #include "host/report/form.h"
@@ -138,6 +139,14 @@ void ConfigurarAssinaturaDigital(TnpqPowerParam* params) {
     if (TnFraControle* ed = params->EdFindFieldControl("pGerarAssinaturaContador")) ed->SetAsInteger(1);
   if (!socio)
     if (TnFraControle* ed = params->EdFindFieldControl("pGerarAssinaturaSocio")) ed->SetAsInteger(1);
+}
+
+std::string LerParametro(const std::string& nome, const std::function<std::string()>& ler) {
+  try {
+    return ler();
+  } catch (const EConvertError& e) {
+    throw EConvertError("Parâmetro \"" + nome + "\": " + e.what());
+  }
 }
 
 // ---- printed lines and totals below ---------------------------------------
