@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -95,6 +96,44 @@ inline std::vector<int64_t> ListaTamanhos(const std::string& v) {
     p = q == std::string::npos ? v.size() : q + 1;
   }
   return out;
+}
+
+// The options every ledger benchmark takes: --entries N,N (ledger sizes),
+// --runs R (timed runs after one warm-up), --dir (where the ledgers are
+// generated) and --modules (the module folder, "" = the build's).
+struct TOpcoesBench {
+  std::vector<int64_t> Tamanhos;
+  int Runs = 3;
+  std::string Dir = "/tmp";
+  std::string Modulos;
+};
+
+inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> tamanhos) {
+  TOpcoesBench op;
+  op.Tamanhos = std::move(tamanhos);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto valor = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: falta o valor\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--entries") {
+      op.Tamanhos = ListaTamanhos(valor());
+    } else if (a == "--runs") {
+      op.Runs = std::max(1, std::atoi(valor().c_str()));
+    } else if (a == "--dir") {
+      op.Dir = valor();
+    } else if (a == "--modules") {
+      op.Modulos = valor();
+    } else {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA] [--modules PASTA]\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  return op;
 }
 
 }  // namespace nrwbench

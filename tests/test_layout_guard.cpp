@@ -94,6 +94,12 @@ const TLayoutCase kLayoutCases[] = {
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
+    // charts
+    {"nGphMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pLegenda", "3"},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}}},
+    {"nRptBranchAccountComparison",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
