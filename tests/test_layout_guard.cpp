@@ -107,6 +107,12 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptTrialBalanceHorizontalAnalysis",
      {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pRelacionarFiliais", "3"}, {"pImprimirGrafico", "1"}}},
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pListar", "4"}}},
+    // charts
+    {"nGphMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pLegenda", "3"},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}}},
+    {"nRptBranchAccountComparison",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -680,7 +680,10 @@ TEST_F(PdfTest, TextOutsideTheFontStillPrintsThePage) {
   chart.Left = 320;
   chart.Width = 200;
   chart.Height = 100;
-  chart.Series = {{"Receitas", 0x2060C0, {1, 2}, {"jan", "fev"}}, {"Despesas", 0xC02020, {}, {}}};
+  auto dados = std::make_shared<TChartData>();
+  dados->Title = {"Gráfico"};
+  dados->Series = {{"Receitas", 0x2060C0, {1, 2}, {"jan", "fev"}}, {"Despesas", 0xC02020, {3}, {"jan"}}};
+  chart.Chart = dados;
   section.Objects.push_back(chart);
   page.Sections.push_back(section);
   log.Pages.push_back(page);

@@ -21,6 +21,7 @@
 #include "host/app/runner.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
 #include "host/report/printlog.h"
 
@@ -281,6 +282,14 @@ inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s)
   std::vector<TLayoutPiece> pieces;
   const std::string sec = "section " + std::to_string(s.Number) + ": ";
   for (const nrw::TPrintObject& o : s.Objects) {
+    // A chart's text table must fit the chart's columns.
+    if (o.Visible && o.Kind == "chart" && o.Chart) {
+      const int cols = std::max(1, (std::max(0, o.Left + o.Width) - std::max(0, o.Left)) / kCol);
+      for (const std::string& l : nrw::LinhasTextoGrafico(*o.Chart, cols))
+        if (nrw::Utf8Length(l) > cols)
+          out.push_back(sec + o.Name + " \"" + l + "\" has " + std::to_string(nrw::Utf8Length(l)) +
+                        " characters in a chart of " + std::to_string(cols) + " columns");
+    }
     if (!o.Visible || (o.Kind != "label" && o.Kind != "memo")) continue;
     if (o.Text.find_first_not_of(" \n") == std::string::npos) continue;
     const std::vector<std::string> lines = LayoutLines(o.Text);

@@ -146,6 +146,31 @@ void CopyDataCDS(TnClientDataSet* src, TnClientDataSet* dst, bool) {
   dst->CopyFrom(*src);
 }
 
+TnClientDataSet* TListaCDS::Buscar(const std::string& chave) const {
+  for (const auto& [k, ds] : FItens)
+    if (k == chave) return ds.get();
+  return nullptr;
+}
+
+void TListaCDS::Guardar(const std::string& chave, std::unique_ptr<TnClientDataSet> copia) {
+  for (auto& [k, ds] : FItens)
+    if (k == chave) {
+      ds = std::move(copia);
+      return;
+    }
+  FItens.emplace_back(chave, std::move(copia));
+}
+
+void ListCDSPegar(std::unique_ptr<TListaCDS>& lista, TnClientDataSet* ds, const std::string& chave, bool) {
+  if (!ds) throw Exception("ListCDSPegar: tabela não informada.");
+  if (!lista) lista = std::make_unique<TListaCDS>();
+  lista->Guardar(chave, ds->Clone());
+}
+
+void ListCDSDestruir(TListaCDS* lista) {
+  if (lista) lista->Limpar();
+}
+
 }  // namespace Nutildb
 
 // ---- single values ---------------------------------------------------------

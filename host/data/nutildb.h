@@ -3,6 +3,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/dataset.h"
 #include "host/data/connection.h"
@@ -43,6 +45,27 @@ std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& va
 TnClientDataSet* CloneCDS(TnClientDataSet* src);
 // Afterwards dst holds src's fields and rows.
 void CopyDataCDS(TnClientDataSet* src, TnClientDataSet* dst, bool = false);
+
+// Independent copies of tables kept under keys, in the order they were kept.
+class TListaCDS {
+public:
+  int Count() const { return int(FItens.size()); }
+  const std::string& Chave(int i) const { return FItens.at(std::size_t(i)).first; }
+  TnClientDataSet* Item(int i) const { return FItens.at(std::size_t(i)).second.get(); }
+  // The copy kept under the key, nullptr when there is none.
+  TnClientDataSet* Buscar(const std::string& chave) const;
+  void Guardar(const std::string& chave, std::unique_ptr<TnClientDataSet> copia);
+  void Limpar() { FItens.clear(); }
+
+private:
+  std::vector<std::pair<std::string, std::unique_ptr<TnClientDataSet>>> FItens;
+};
+// Keeps a copy of the table's rows and fields under the key (replacing an
+// earlier copy of that key), creating the list on first use. Later changes
+// to the table do not reach the copy.
+void ListCDSPegar(std::unique_ptr<TListaCDS>& lista, TnClientDataSet* ds, const std::string& chave, bool = false);
+// Frees the copies kept; the list stays, empty. A null list is accepted.
+void ListCDSDestruir(TListaCDS* lista);
 
 }  // namespace Nutildb
 

@@ -1,5 +1,6 @@
 #include "host/ledger/zhsfuncoes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,6 +15,13 @@
 
 namespace nrw {
 namespace Zhsfuncoes_u {
+
+int MonthsBetween(TDateTime inicial, TDateTime final) {
+  int a1, m1, d1, a2, m2, d2;
+  DecodeDate(inicial, a1, m1, d1);
+  DecodeDate(final, a2, m2, d2);
+  return std::max(0, (a2 - a1) * 12 + (m2 - m1) + 1);
+}
 
 int QtdNiveis(const std::string& classif) { return Nctbsfuncoes_u::CountLevels(classif); }
 

@@ -18,6 +18,11 @@ int QtdNiveis(const std::string& classif);
 // text after the first level ("1" -> "").
 std::string RetirarUltimoNivelClassificacao(const std::string& classif);
 
+// The calendar months from the month of `inicial` to the month of `final`,
+// both counted (01/01/2024 to 31/03/2024: 3; a final date in the same month:
+// 1); 0 when the final date's month comes before the initial one.
+int MonthsBetween(TDateTime inicial, TDateTime final);
+
 // A federal registration formatted by its kind (1 CPF, 2 CNPJ, 3 CEI): the
 // digits of `numero` (other characters dropped). A number whose digit count
 // belongs to another kind (11 CPF, 14 CNPJ, 12 CEI) changes `tipo` to it.

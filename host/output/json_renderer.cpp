@@ -12,7 +12,8 @@
 //     "backColor" (only when not transparent);
 //   shapes: "shape", "penWidth";
 //   images: "imageKind", "imageBytes" (the byte count, not the bytes);
-//   charts: "series": [{"title", "color", "values", "labels"}].
+//   charts: "chartTitle" (lines), "legend", "series": [{"title", "color",
+//   "active", "kind", "values", "labels"}].
 // Colours are "#RRGGBB". Text that is not valid UTF-8 is written with U+FFFD
 // in place of the bad bytes. Pretty-printed with a one-space indent.
 // Written whole (Render) or page by page (Begin, AddPage, End) in the same
@@ -74,13 +75,19 @@ Json ObjectJson(const TPrintObject& o) {
     j["imageBytes"] = o.ImageBytes.size();
   } else if (o.Kind == "chart") {
     Json series = Json::array();
-    for (const TChartSeries& s : o.Series) {
-      Json js;
-      js["title"] = s.Title;
-      js["color"] = ColorText(s.Color);
-      js["values"] = s.Values;
-      js["labels"] = s.Labels;
-      series.push_back(std::move(js));
+    if (o.Chart) {
+      j["chartTitle"] = o.Chart->Title;
+      j["legend"] = o.Chart->Legend;
+      for (const TChartSeries& s : o.Chart->Series) {
+        Json js;
+        js["title"] = s.Title;
+        js["color"] = ColorText(s.Color);
+        js["active"] = s.Active;
+        js["kind"] = s.Kind;
+        js["values"] = s.Values;
+        js["labels"] = s.Labels;
+        series.push_back(std::move(js));
+      }
     }
     j["series"] = std::move(series);
   }

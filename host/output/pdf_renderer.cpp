@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/output/chart_output.h"
 #include "host/output/fontface.h"
 #include "host/output/fontmetrics.h"
 #include "host/output/textlayout.h"
@@ -387,28 +388,12 @@ private:
   }
 
   void DrawChart(const TPrintObject& object, double x, double y) {
-    double w = object.Width, h = object.Height;
-    if (w <= 0 || h <= 0) return;
-    FillBox(object.BackColor != kTransparent ? object.BackColor : 0xF4F4F4, x, y, w, h);
-    cairo_rectangle(Cr, x + 0.5, y + 0.5, std::max(w - 1, 0.0), std::max(h - 1, 0.0));
-    SetColor(Cr, 0x808080);
-    cairo_set_line_width(Cr, 1);
-    cairo_stroke(Cr);
-    cairo_rectangle(Cr, x, y, w, h);
-    cairo_clip(Cr);
-    TPrintFont title = object.Font;
-    title.Bold = true;
-    double lineHeight = FontLineHeight(object.Font);
-    DrawLine("Gráfico", title, x + 4, y + 4);
-    double line = y + 4 + FontLineHeight(title);
-    for (const TChartSeries& series : object.Series) {
-      if (series.Title.empty()) continue;
-      SetColor(Cr, series.Color);
-      cairo_rectangle(Cr, x + 4, line + lineHeight * 0.2, lineHeight * 0.6, lineHeight * 0.6);
-      cairo_fill(Cr);
-      DrawLine(series.Title, object.Font, x + 4 + lineHeight, line);
-      line += lineHeight;
-    }
+    if (object.Width <= 0 || object.Height <= 0) return;
+    FillBox(object.BackColor, x, y, object.Width, object.Height);
+    if (!object.Chart) return;
+    DesenharGrafico(Cr, *object.Chart, object.Font, x, y, object.Width, object.Height,
+                    [this](const std::string& text, const TPrintFont& font, double lx, double top, double width,
+                           int alignment) { DrawLine(text, font, lx, top, width, alignment); });
   }
 
   // Pictures decoded once a document: a logo printed on every page is kept

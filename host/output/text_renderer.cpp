@@ -18,7 +18,9 @@
 //     further down;
 //   - horizontal lines (shapes "hline") become a run of "-" over their width
 //     on rows of their own (a rule just above a row of titles stays above it);
-//     other shapes, images, charts and section back colours are not drawn;
+//     other shapes, images and section back colours are not drawn;
+//   - a chart becomes the table of host/output/chart_output.h at its left
+//     column, as wide as its box, one row a line;
 //   - a text (each line of a memo) is clipped to its object's columns, from
 //     left / 6 to the column its right edge (left + width) / 6 reaches into
 //     (at least one column), as the PDF clips it to its box: the end of a
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
 #include "host/output/renderer.h"
 
@@ -129,6 +132,10 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
         if (chars.empty()) continue;
         pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
       }
+    } else if (o.Kind == "chart" && o.Chart) {
+      const std::vector<std::string> lines = LinhasTextoGrafico(*o.Chart, std::max(1, right - left));
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].empty()) pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, left, SplitChars(lines[i])});
     }
   }
   if (pieces.empty()) {

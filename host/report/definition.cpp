@@ -189,6 +189,48 @@ public:
     font.Color = Color(f, "color", w, font.Color);
   }
 
+  // A chart's "title" (a text or a list of lines), "legend" ("right",
+  // "bottom", "none"), "grid" and "series": [{"kind", "title", "color",
+  // "lineWidth", "markers", "marks"}].
+  void ReadChart(const Json& o, const std::string& w, TDefObject& d) const {
+    static const std::set<std::string> kinds = {"line", "bar", "area", "points"};
+    static const std::set<std::string> legends = {"right", "bottom", "none"};
+    if (const Json* t = Member(o, "title")) {
+      if (t->is_string()) d.Chart.Title.push_back(t->get<std::string>());
+      else if (t->is_array()) {
+        for (const Json& l : *t) {
+          if (!l.is_string()) Fail(At(w, "title"), "esperada uma lista de textos");
+          d.Chart.Title.push_back(l.get<std::string>());
+        }
+      } else Fail(At(w, "title"), "esperado um texto ou uma lista de textos");
+    }
+    d.Chart.Legend = Str(o, "legend", w, "right");
+    if (!legends.count(d.Chart.Legend)) Fail(At(w, "legend"), "legenda desconhecida '" + d.Chart.Legend + "' (right, bottom ou none)");
+    d.Chart.Grid = Bool(o, "grid", w, true);
+    if (const Json* series = Member(o, "series")) {
+      if (!series->is_array()) Fail(At(w, "series"), "esperada uma lista");
+      for (std::size_t i = 0; i < series->size(); ++i) {
+        const Json& js = (*series)[i];
+        const std::string ws = At(w, "series") + "[" + std::to_string(i) + "]";
+        if (!js.is_object()) Fail(ws, "esperado um objeto");
+        TChartSeries cs;
+        cs.Kind = Str(js, "kind", ws, "line");
+        if (!kinds.count(cs.Kind)) Fail(At(ws, "kind"), "tipo de série desconhecido '" + cs.Kind + "' (line, bar, area ou points)");
+        cs.Title = Str(js, "title", ws);
+        d.SeriesColorGiven.push_back(Member(js, "color") != nullptr);
+        cs.Color = Color(js, "color", ws, 0);
+        cs.LineWidth = Int(js, "lineWidth", ws, 2, 1);
+        cs.Markers = Bool(js, "markers", ws, true);
+        cs.Marks = Bool(js, "marks", ws, false);
+        d.Chart.Series.push_back(std::move(cs));
+      }
+    }
+    if (d.Chart.Series.empty()) {
+      d.Chart.Series.emplace_back();
+      d.SeriesColorGiven.push_back(false);
+    }
+  }
+
   TDefObject ReadObject(const Json& o, const std::string& w) const {
     static const std::set<std::string> kinds = {"label", "memo", "shape", "image", "chart"};
     static const std::set<std::string> shapes = {"hline", "vline", "rect", "diagonal", "antidiagonal"};
@@ -232,6 +274,7 @@ public:
       if (!shapes.count(d.Shape)) Fail(At(w, "shape"), "forma desconhecida '" + d.Shape + "'");
       d.PenWidth = Int(o, "penWidth", w, 1, 0);
     }
+    if (d.Kind == "chart") ReadChart(o, w, d);
     return d;
   }
 

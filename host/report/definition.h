@@ -24,7 +24,10 @@
 //        {"kind": "label", "name": "Step_1.CLASSIFCENTROCUSTO", "mask": "",
 //         "left": 0, "top": 0, "width": 120, "height": 14},
 //        {"kind": "shape", "name": "Linha1", "shape": "hline", "left": 0, "top": 94,
-//         "width": 718, "height": 1}]}]
+//         "width": 718, "height": 1},
+//        {"kind": "chart", "name": "Gráfico1", "left": 0, "top": 6, "width": 718,
+//         "height": 600, "title": ["Acompanhamento"], "legend": "right", "grid": true,
+//         "series": [{"kind": "line", "lineWidth": 2, "markers": true, "marks": false}]}]}]
 // }
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
@@ -103,6 +106,11 @@ struct TDefObject {
   uint32_t BackColor = 0xFFFFFFFF;
   std::string Shape;                  // shapes
   int PenWidth = 1;
+  // charts: title lines, legend, grid and the series the chart starts with
+  // (the first is the model of the series a module adds; a chart defined
+  // without series starts with one line series)
+  TChartData Chart;
+  std::vector<bool> SeriesColorGiven;
 };
 
 struct TDefSection {

@@ -4,6 +4,7 @@
 // tests assert on its JSON form.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,27 @@ struct TPrintFont {
 
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
+// A series of a chart as it was when its section printed.
 struct TChartSeries {
-  std::string Title;
-  uint32_t Color = 0;
+  std::string Title;                  // legend text
+  uint32_t Color = 0;                 // 0xRRGGBB
   std::vector<double> Values;
-  std::vector<std::string> Labels;
+  std::vector<std::string> Labels;    // category label of each point ("" = none)
+  bool Active = true;                 // inactive series are neither drawn nor listed
+  std::string Kind = "line";          // "line", "bar", "area", "points"
+  int LineWidth = 2;
+  bool Markers = true;                // a marker on each point of a line or area
+  bool Marks = false;                 // each point's value written beside it
+};
+
+// A chart as it was when its section printed: the title lines above the
+// plot, where the legend goes ("right", "bottom" or "none"), whether the
+// value axis draws gridlines, and the series in drawing order.
+struct TChartData {
+  std::vector<std::string> Title;
+  std::string Legend = "right";
+  bool Grid = true;
+  std::vector<TChartSeries> Series;
 };
 
 struct TPrintObject {
@@ -44,8 +61,9 @@ struct TPrintObject {
   // images: raw bytes and their kind ("png", "jpeg", "bmp", "" = none)
   std::string ImageKind;
   std::string ImageBytes;
-  // charts
-  std::vector<TChartSeries> Series;
+  // charts: a copy taken when the section printed (later changes to the
+  // chart do not reach it), shared by the copies of this object
+  std::shared_ptr<const TChartData> Chart;
 };
 
 struct TPrintSection {

@@ -329,7 +329,21 @@ TnrwReport::TnrwReport(TReportDefinition def)
       } else if (d.Kind == "image") {
         obj = std::make_unique<TnpqImage>();
       } else {
-        obj = std::make_unique<TnpqChart>();
+        auto ch = std::make_unique<TnpqChart>();
+        ch->Title = d.Chart.Title;
+        ch->Legend = d.Chart.Legend;
+        ch->Grid = d.Chart.Grid;
+        ch->Font = d.Font;
+        for (std::size_t i = 0; i < d.Chart.Series.size(); ++i) {
+          const TChartSeries& ds = d.Chart.Series[i];
+          TnpqSeries* serie = ch->AddSeries(ds.Kind);
+          if (i < d.SeriesColorGiven.size() && d.SeriesColorGiven[i]) serie->SetSeriesColor(ds.Color);
+          serie->SetTitle(ds.Title);
+          serie->LineWidth = ds.LineWidth;
+          serie->Markers = ds.Markers;
+          serie->Marks = ds.Marks;
+        }
+        obj = std::move(ch);
       }
       obj->Name = d.Name;
       obj->Kind = d.Kind;
@@ -709,7 +723,10 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
       po.ImageKind = img->ImageKind;
       po.ImageBytes = img->Bytes;
     } else if (auto* ch = dynamic_cast<const TnpqChart*>(o)) {
-      po.Series = ch->Series;
+      po.Font = ch->Font;
+      TChartData copia = ch->Copia();
+      for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
+      po.Chart = std::make_shared<const TChartData>(std::move(copia));
     }
     out.push_back(std::move(po));
   }

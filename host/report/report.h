@@ -20,6 +20,7 @@
 
 #include "host/core/dataset.h"
 #include "host/core/object.h"
+#include "host/report/chart.h"
 #include "host/report/definition.h"
 #include "host/report/params.h"
 #include "host/report/printlog.h"
@@ -76,10 +77,8 @@ public:
   std::string ImageKind;
 };
 
-class TnpqChart : public TnpqObject {
-public:
-  std::vector<TChartSeries> Series;
-};
+// A chart: its series and options are host/report/chart.h's.
+class TnpqChart : public TnpqObject, public TSeriesGrafico {};
 
 class TnpqSection : public TObject {
 public:
