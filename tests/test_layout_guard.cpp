@@ -92,6 +92,18 @@ const TLayoutCase kLayoutCases[] = {
     // trial balance and income statements
     {"nRptTrialBalances",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
+    {"nRptTrialBalanceCashFlow",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pClassifConta", "1.1.01"},
+      {"pIncluiCodReduz", "1"}, {"pUltMovim", "1"}, {"pRelacionarFiliais", "1"}}, false},
+    {"nRptTrialBalanceCashFlow",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pClassifConta", "1.1.01"},
+      {"pImprimirGrafico", "1"}, {"pTotalEmBaixo", "1"}, {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}, false},
+    {"nRptSimulatedClosingTrialBalancePeriod",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pIncluiCodReduz", "1"},
+      {"pUltMovim", "1"}, {"pTotalEmBaixo", "1"}}, false},
+    {"nRptSimulatedClosingTrialBalanceAccum",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pImprimirGrafico", "1"},
+      {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}, false},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
 };
