@@ -66,29 +66,35 @@ TEST(SimulatedClosing, WorkedCases) {
   // A negative side moves to the other one, by the target's nature.
   struct Caso {
     int Natureza;
-    double MovDevedora, MovCredora;
-    double Debito, Credito;
+    double Debito, Credito;          // the target's own
+    double MovDevedora, MovCredora;  // the movement sums
+    double DebitoFinal, CreditoFinal;
   };
   const Caso casos[] = {
-      {1, 0, -150, 7, 150},    // debit nature, TD 0, TC -150: credit 150, debit kept
-      {-1, 0, -150, 150, 0},   // credit nature, same: debit 150, credit 0
-      {1, -80, 0, 0, 80},      // debit nature, TC 0, TD -80: debit 0, credit 80
-      {-1, -80, 0, 80, 9},     // credit nature, same: debit 80, credit kept
-      {2, 30, 20, 30, 20},     // a nature other than 1 and -1 counts as debit
+      {1, 0, 0, 0, -150, 0, 150},     // debit nature, TD 0, TC -150: credit 150, debit kept
+      {1, 0, 9, -80, -9, 0, 80},      // debit nature, TC 0, TD -80: debit 0, credit 80
+      {-1, 0, 0, 0, -150, 150, 0},    // credit nature, TD 0, TC -150: debit 150, credit 0
+      {-1, 0, 9, -80, -9, 80, 9},     // credit nature, TC 0, TD -80: debit 80, credit kept
+      {-1, 7, 0, -80, 0, 73, 0},      // credit nature, TC 0, TD -73: debit 73
+      {2, 0, 0, 30, 20, 30, 20},      // a nature other than 1 and -1 counts as debit
   };
   for (const Caso& c : casos) {
     TValoresConta x;
-    x.Debito = (c.Natureza == 1 && c.MovCredora == -150) ? 7 : 0;
-    x.Credito = (c.Natureza == -1 && c.MovDevedora == -80) ? 9 : 0;
-    const double td = x.Debito + c.MovDevedora;
-    if (td != 0 && c.Natureza == 1 && c.MovCredora == -150) x.Debito = 0;  // TD must be 0 for the first case
+    x.Debito = c.Debito;
+    x.Credito = c.Credito;
     TSomasResultado m;
     m.MovimentoDevedora = c.MovDevedora;
     m.MovimentoCredora = c.MovCredora;
     FecharMovimento(x, c.Natureza, m, false);
-    EXPECT_EQ(x.Credito, c.Natureza == 1 && c.MovCredora == -150 ? 150 : c.Credito) << c.Natureza;
-    if (!(c.Natureza == 1 && c.MovCredora == -150)) EXPECT_EQ(x.Debito, c.Debito) << c.Natureza;
+    EXPECT_EQ(x.Debito, c.DebitoFinal) << c.Natureza << " " << c.MovDevedora;
+    EXPECT_EQ(x.Credito, c.CreditoFinal) << c.Natureza << " " << c.MovDevedora;
   }
+  TValoresConta d;
+  TSomasResultado m2;
+  m2.MovimentoDevedora = 30;
+  m2.MovimentoCredora = 20;
+  FecharMovimento(d, 2, m2, false);
+  EXPECT_EQ(d.SaldoAtual, 10);  // debit nature: debit less credit
 
   // A result-group line shows its movement closed: debit nature, debit 500,
   // credit 200, movement 300 -> 0 / 500 / 500 / 0; credit nature the mirror.
@@ -125,8 +131,9 @@ protected:
 TempDir* SimulatedDemo::Dir = nullptr;
 
 struct TLinhaImpressa {
-  std::string Conta, Tipo, Descr, Classif;  // Classif: the first word of the description
+  std::string Conta, Tipo, Descr;
   double Anterior, Debito, Credito, Atual;
+  std::string Classif;  // the first word of the description
 };
 
 std::vector<TLinhaImpressa> LinhasImpressas(const TPrintLog& log) {

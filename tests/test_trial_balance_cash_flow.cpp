@@ -171,21 +171,21 @@ TEST_F(CashFlowFixture, BranchModes) {
   auto linhas = [](const TPrintLog& log) {
     std::vector<std::string> v;
     for (const PrintedSection& s : PrintedSections(log))
-      if (s.Number == 10) v.push_back(Trim(s["EdtDescrDIS"]) + " | " + s["EtqR2"] + " " + s["EtqR5"] + " " + s["EtqR6"]);
+      if (s.Number == 10) v.push_back(Trim(s["EdtDescrDIS"]) + " | " + s["EtqTipoDIS"] + " " + s["EtqR5"] + " " + s["EtqR6"]);
     return v;
   };
   TPrintResult m1 = Print({{"pRelacionarFiliais", "1"}, {"pClassifConta", "1.1.1.0"}});
   EXPECT_EQ(linhas(m1.Log), (std::vector<std::string>{
-                                "1   ATIVO  | S 105,00 90,00",
-                                "1.1   CIRCULANTE  | S 105,00 90,00",
-                                "1.1.1   DISPONÍVEL  | S 105,00 90,00",
+                                "1   ATIVO | S 155,00 90,00",
+                                "1.1   CIRCULANTE | S 155,00 90,00",
+                                "1.1.1   DISPONÍVEL | S 155,00 90,00",
                                 "1.1.1.01   Caixa MATRIZ |  105,00 0,00",
                                 "1.1.1.01   Caixa FILIAL SUL |  0,00 50,00",
                                 "1.1.1.02   Banco MATRIZ |  0,00 40,00",
                                 "1.1.1.02   Banco FILIAL SUL |  50,00 0,00",
-                                "3   RECEITAS  | S 0,00 105,00",
+                                "3   RECEITAS | S 0,00 105,00",
                                 "3.1.1.01   Vendas MATRIZ |  0,00 105,00",
-                                "4   DESPESAS  | S 40,00 0,00",
+                                "4   DESPESAS | S 40,00 0,00",
                                 "4.1.1.01   Despesas gerais MATRIZ |  40,00 0,00",
                             }));
   auto titulos = [&](const char* modo) {
@@ -208,7 +208,7 @@ TEST_F(CashFlowFixture, TotalsBelow) {
   TPrintResult r = Print({{"pTotalEmBaixo", "1"}, {"pClassifConta", "1.1.1.0"}, {"pIncluiClassif", "0"}});
   std::vector<std::string> v;
   for (const PrintedSection& s : PrintedSections(r.Log))
-    if (s.Number == 10) v.push_back(Trim(s["EdtDescrDIS"]) + " " + s["EtqR5"] + " " + s["EtqR6"]);
+    if (s.Number == 10) v.push_back(Trim(Trim(s["EdtDescrDIS"]) + " " + s["EtqR5"] + " " + s["EtqR6"]));
   EXPECT_EQ(v, (std::vector<std::string>{"ATIVO", "CIRCULANTE", "DISPONÍVEL", "Caixa 105,00 50,00",
                                          "Banco 50,00 40,00", "*** Total DISPONÍVEL 155,00 90,00",
                                          "*** Total CIRCULANTE 155,00 90,00", "*** Total ATIVO 155,00 90,00",
@@ -224,12 +224,13 @@ TEST_F(CashFlowFixture, FunctionalCurrencyZeroingAndAFailingCompany) {
   struct Caso {
     const char* Nome;
     TParams Params;
-    std::pair<std::string, std::string> Caixa;
+    std::pair<std::string, std::string> Caixa, CaixaAlfa;
   };
+  // Alfa in euros at 4,00: 105,00 / 50,00 with every origin, 100,00 / 50,00 with LC.
   const Caso casos[] = {
-      {"todas as origens", {}, {"32,00", "0,00"}},
-      {"LC e ZZ", {{"pFiltroOrigemLcto", "LC;ZZ"}}, {"32,00", "0,00"}},
-      {"só LC", {{"pFiltroOrigemLcto", "LC"}}, {"25,00", "0,00"}},
+      {"todas as origens", {}, {"32,00", "0,00"}, {"26,25", "12,50"}},
+      {"LC e ZZ", {{"pFiltroOrigemLcto", "LC;ZZ"}}, {"32,00", "0,00"}, {"25,00", "12,50"}},
+      {"só LC", {{"pFiltroOrigemLcto", "LC"}}, {"25,00", "0,00"}, {"25,00", "12,50"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -238,7 +239,7 @@ TEST_F(CashFlowFixture, FunctionalCurrencyZeroingAndAFailingCompany) {
     TPrintResult r = Print(p);
     auto v = PorEmpresa(r.Log);
     EXPECT_EQ(v[kBeta]["1.1.1.01"], c.Caixa);
-    EXPECT_EQ(v[kAlfa]["1.1.1.01"], (std::pair<std::string, std::string>{"26,25", "12,50"}));
+    EXPECT_EQ(v[kAlfa]["1.1.1.01"], c.CaixaAlfa);
   }
   TPrintResult r = Print({{"pCodigoEmpresa", "0"}, {"pCodigoMoeda", "3"}, {"pCodigoEstab", "3"}});
   auto v = PorEmpresa(r.Log);

@@ -199,7 +199,10 @@ void TnBalanceteSimulado::Configurar() {
   item("pTipoAgruparData", "0");
   item("pTotalizarSintetica", "1");
   item("pConsiderarFiltroLctoCtb", "1");
-  item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
+  // Every account is asked for, also without balance and movement: the
+  // profit or loss account must be there to take the result; the zero
+  // marker and the line filter leave the empty ones out of the print.
+  item("pListarContasMovimentoZero", "1");
   item("pReferReport", Report->HandleText());
   item("pCodigoIdioma", Par("pCodigoIdioma"));
   item("pCodigoMoeda", Par("pCodigoMoeda"));
@@ -295,7 +298,7 @@ void TnBalanceteSimulado::Fechar(int empresa, double contaLucro, double contaPre
   }
   nClientDataSet->SetIndexFieldNames("CONTACTB");
   auto alvo = [&](double conta) {
-    if (!nClientDataSet->FindKey({Variant(conta)})) return 0;
+    if (!nClientDataSet->FindKey({Variant(static_cast<long long>(conta))})) return 0;
     return Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(cdsNaturezas, empresa, conta, "", true);
   };
   if (!FAcumulado) {

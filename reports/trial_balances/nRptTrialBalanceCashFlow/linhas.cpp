@@ -22,7 +22,7 @@ bool TnRptTrialBalanceCashFlow::LinhaOmitida() {
   if (!FImpSaldoMovZero && m.SemSaldoMov->AsInteger() == 1) return true;
   if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(classif) > FImpNivel) return true;
   if (!FDetalharCliFornec && Nrwutilapp::ContaNaLista(FLstClienteFornec, classif)) return true;
-  if (!FClassifExcluir.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({Variant(m.ContaCtb->AsFloat())}))
+  if (!FClassifExcluir.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({m.ContaCtb->Value()}))
     return true;
   return Nutilctb_u::ControleCTB().DadosConta(m.ContaCtb->AsFloat()).TipoBalanco == Nutilctb_u::kBalancoInativa;
 }
