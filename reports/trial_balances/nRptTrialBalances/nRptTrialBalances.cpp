@@ -25,25 +25,9 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/configuracao.h"
 
 using namespace nrw;
-
-namespace {
-
-const char* const kAvisoBanda =
-    "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
-
-// A required date parameter: a text that is not a date ends the run with a
-// message naming the parameter.
-TDateTime DataObrigatoria(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  TDateTime d = 0;
-  if (texto.empty() || !TryStrToDateTime(texto, d))
-    throw Exception("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + texto + "'.");
-  return d;
-}
-
-}  // namespace
 
 TnRptTrialBalances::~TnRptTrialBalances() { Liberar(); }
 
@@ -87,13 +71,14 @@ void TnRptTrialBalances::LerParametros() {
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
   auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
   FTipoSaldoCtb = p->ParamExists("pTipoSaldoCtb") ? inteiro("pTipoSaldoCtb", 0) : 0;
-  FDataInicial = DataObrigatoria(p, "pDataInicial");
-  FDataFinal = DataObrigatoria(p, "pDataFinal");
+  FDataInicial = balancetes::ParametroData(p, "pDataInicial");
+  FDataFinal = balancetes::ParametroData(p, "pDataFinal");
   FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
   FImpReconhecimento = Trim(Par("pImpReconhecimento"));
   FCodigoEstab = Trim(Par("pCodigoEstab"));
   FClassifConta = Trim(Par("pClassifConta"));
   FClassifContaExc = Trim(Par("pClassifContaExc"));
+  balancetes::ValidarGruposClassif(p, "pClassifContaExc");
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
@@ -161,7 +146,7 @@ void TnRptTrialBalances::Configurar() {
 
   // 12. Band height.
   if (FReportFor) {
-    if (FTamanhoBanda < 16) Report->MsgMensagem(1, kAvisoBanda);
+    if (FTamanhoBanda < 16) Report->MsgMensagem(1, balancetes::kAvisoBanda);
     if (TnpqSection* s = Report->GetSections(10)) s->Height = FTamanhoBanda;
     Nrwutilapp::AjustarSectionsHeigth(Report, {10, 11}, FTamanhoBanda, FGrafico);
   } else {
