@@ -14,6 +14,45 @@ TDateTime ParametroData(TnpqPowerParam* p, const std::string& nome) {
   return d;
 }
 
+void TParametrosBalancete::LerParametrosBalancete(TnpqPowerParam* p) {
+  auto texto = [&](const char* n) { return Trim(p->GetValues(n)); };
+  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(texto(n), padrao); };
+  auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
+  FDataInicial = ParametroData(p, "pDataInicial");
+  FDataFinal = ParametroData(p, "pDataFinal");
+  FFiltroOrigemLcto = texto("pFiltroOrigemLcto");
+  FImpReconhecimento = texto("pImpReconhecimento");
+  FCodigoEstab = texto("pCodigoEstab");
+  FCodigoCont = texto("pCodigoCont");
+  FClassifIncluir = texto("pClassifConta");
+  FClassifExcluir = texto("pClassifContaExc");
+  ValidarGruposClassif(p, "pClassifContaExc");
+  FImpNivel = inteiro("pImpNivel", 0);
+  FNumeroLivro = inteiro("pNumeroLivro", 1);
+  FNumeroFolha = inteiro("pNumeroFolha", 1);
+  FAssinSocio = inteiro("pAssinSocio", 3);
+  FTamanhoBanda = inteiro("pTamanhoBanda", 16);
+  FCodigoMoeda = inteiro("pCodigoMoeda", 0);
+  FQuebraGrupo = flag("pQuebraGrupo");
+  FImpSintetica = flag("pImpSintetica");
+  FPularLinha = flag("pPularLinha");
+  FImpSaldoMovZero = flag("pImpSaldoZero");
+  FIncluiCodReduz = flag("pIncluiCodReduz");
+  FIncluiClassif = flag("pIncluiClassif");
+  FTotalEmBaixo = flag("pTotalEmBaixo");
+  FInclLivroFol = flag("pInclLivroFol");
+  FFrenteVerso = flag("pFrenteVerso");
+  FImpFolhaInicial = flag("pImpFolhaInicial", 1);
+  FAssinCont = flag("pAssinCont");
+  FDetalharCliFornec = flag("pDetalharCliFornec");
+  FUltMovim = flag("pUltMovim");
+  FImpLogotipo = flag("pImpLogotipo");
+  FImpIndividual = flag("pImpressaoIndividual");
+  FReportFor = flag("ReportFor");
+  FGrafico = flag("pImprimirGrafico");
+  FImprimirCont = true;
+}
+
 void ValidarGruposClassif(TnpqPowerParam* p, const std::string& nome) {
   const std::string texto = Trim(p->GetValues(nome));
   try {

@@ -21,6 +21,22 @@ inline constexpr const char* kAvisoBanda =
 // naming the parameter.
 TDateTime ParametroData(TnpqPowerParam* params, const std::string& nome);
 
+// The parameters the debit-and-credit and simulated-closing trial balances
+// read alike, as fields of the report run ("flag": the text converted to an
+// integer is 1; texts trimmed).
+struct TParametrosBalancete {
+  TDateTime FDataInicial = 0, FDataFinal = 0;  // required, valid dates
+  std::string FFiltroOrigemLcto, FImpReconhecimento, FCodigoEstab, FCodigoCont;
+  std::string FClassifIncluir, FClassifExcluir;  // "pClassifConta", "pClassifContaExc"
+  int FImpNivel = 0, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3, FTamanhoBanda = 16, FCodigoMoeda = 0;
+  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FImpSaldoMovZero = false,
+       FIncluiCodReduz = false, FIncluiClassif = false, FTotalEmBaixo = false, FInclLivroFol = false,
+       FFrenteVerso = false, FImpFolhaInicial = true, FAssinCont = false, FDetalharCliFornec = false,
+       FUltMovim = false, FImpLogotipo = false, FImpIndividual = false, FReportFor = false, FGrafico = false,
+       FImprimirCont = true;
+  void LerParametrosBalancete(TnpqPowerParam* params);
+};
+
 // A text of classification groups ("1.1;3") checked before the run: a
 // malformed one ends it with a message naming the parameter.
 void ValidarGruposClassif(TnpqPowerParam* params, const std::string& nome);

@@ -112,43 +112,8 @@ void TnBalanceteSimulado::Par(const std::string& n, const std::string& v) { Repo
 std::string TnBalanceteSimulado::Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
 
 void TnBalanceteSimulado::LerParametros() {
-  TnpqPowerParam* p = Report->GetParams();
-  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
-  FCodigoCont = Trim(Par("pCodigoCont"));
-  FImprimirCont = true;
-  FDataInicial = ParametroData(p, "pDataInicial");
-  FDataFinal = ParametroData(p, "pDataFinal");
-  FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
-  FImpReconhecimento = Trim(Par("pImpReconhecimento"));
-  FCodigoEstab = Trim(Par("pCodigoEstab"));
-  FClassifConta = Trim(Par("pClassifConta"));
-  FClassifContaExc = Trim(Par("pClassifContaExc"));
-  ValidarGruposClassif(p, "pClassifConta");
-  ValidarGruposClassif(p, "pClassifContaExc");
-  FImpNivel = inteiro("pImpNivel", 0);
-  FNumeroLivro = inteiro("pNumeroLivro", 1);
-  FNumeroFolha = inteiro("pNumeroFolha", 1);
-  FAssinSocio = inteiro("pAssinSocio", 3);
-  FTamanhoBanda = inteiro("pTamanhoBanda", 16);
-  FQuebraGrupo = flag("pQuebraGrupo");
-  FImpSintetica = flag("pImpSintetica");
-  FPularLinha = flag("pPularLinha");
-  FImpSaldoZero = flag("pImpSaldoZero");
-  FIncluiCodReduz = flag("pIncluiCodReduz");
-  FIncluiClassif = flag("pIncluiClassif");
-  FTotalEmBaixo = flag("pTotalEmBaixo");
-  FInclLivroFol = flag("pInclLivroFol");
-  FFrenteVerso = flag("pFrenteVerso");
-  FImpFolhaInicial = flag("pImpFolhaInicial", 1);
-  FAssinCont = flag("pAssinCont");
-  FDetalharCliFornec = flag("pDetalharCliFornec");
-  AUltMovim = flag("pUltMovim");
-  FImpLogotipo = flag("pImpLogotipo");
-  FImpressaoIndividual = flag("pImpressaoIndividual");
-  FReportFor = flag("ReportFor");
-  FGrafico = flag("pImprimirGrafico");
-  FCodigoMoeda = inteiro("pCodigoMoeda", 0);
+  LerParametrosBalancete(Report->GetParams());
+  ValidarGruposClassif(Report->GetParams(), "pClassifConta");
 }
 
 void TnBalanceteSimulado::DoBeforeSection(int secao) {
@@ -177,12 +142,12 @@ void TnBalanceteSimulado::Configurar() {
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
 
   Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
-  ConfigurarColunas(Report, FIncluiClassif, FIncluiCodReduz, AUltMovim, FGrafico, kColunasSimulado);
+  ConfigurarColunas(Report, FIncluiClassif, FIncluiCodReduz, FUltMovim, FGrafico, kColunasSimulado);
   ConfigurarBanda(Report, FReportFor, FTamanhoBanda, FGrafico, FAcumulado ? std::vector<int>{10} : std::vector<int>{10, 11},
                   FPagina);
   ConfigurarUsuario(Report);
 
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpressaoIndividual,
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({8, 8}), 9,
                                                       FNumeroFolha, FNumeroLivro, FCodigoEstab, "", false);
   dmSaldo.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual"));
@@ -273,7 +238,7 @@ void TnBalanceteSimulado::GravarValores(const TValoresConta& v) {
   fCred->SetAsFloat(v.Credito);
   fSaldoAtual->SetAsFloat(v.SaldoAtual);
   // The zero marker follows the new amounts unless every account prints.
-  if (!FImpSaldoZero)
+  if (!FImpSaldoMovZero)
     fSemSaldoMov->SetAsInteger(v.SaldoAnterior == 0 && v.Debito == 0 && v.Credito == 0 ? 1 : 0);
   nClientDataSet->Post();
 }
@@ -345,8 +310,8 @@ void TnBalanceteSimulado::ImprimirEmpresa() {
   PegarCampos();
   if (FTotalEmBaixo) PrepararTotalBaixo(cdsTotalBaixo, nClientDataSet);
   if (!FDetalharCliFornec) lstClienteFornec = Nrwutilapp::OmitirContasClienteFornec(empresa);
-  if (!FClassifConta.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposIncluir, empresa, FClassifConta);
-  if (!FClassifContaExc.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifContaExc);
+  if (!FClassifIncluir.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposIncluir, empresa, FClassifIncluir);
+  if (!FClassifExcluir.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifExcluir);
   // Every company begins a page of its own.
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
   Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);

@@ -20,6 +20,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/report.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/linhas.h"
 
 namespace nrw::balancetes {
@@ -57,7 +58,7 @@ inline bool ContaLucroEscolhida(double credora, double devedora) { return credor
 TValoresConta ValoresFechados(const TValoresConta& linha, int natureza);
 
 // The run, shared by both modules.
-class TnBalanceteSimulado {
+class TnBalanceteSimulado : private TParametrosBalancete {
 public:
   TnBalanceteSimulado(TnrwReport* report, TnClientDataSet* mainQuery, bool acumulado);
   ~TnBalanceteSimulado();
@@ -89,15 +90,6 @@ private:
   TnClientDataSet* DataSet;
   const bool FAcumulado;
 
-  // ---- parameters ----
-  TDateTime FDataInicial = 0, FDataFinal = 0;
-  std::string FCodigoCont, FFiltroOrigemLcto, FImpReconhecimento, FCodigoEstab, FClassifConta, FClassifContaExc;
-  int FImpNivel = 0, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3, FTamanhoBanda = 16, FCodigoMoeda = 0;
-  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FImpSaldoZero = false,
-       FIncluiCodReduz = false, FIncluiClassif = false, FTotalEmBaixo = false, FInclLivroFol = false,
-       FFrenteVerso = false, FImpFolhaInicial = true, FAssinCont = false, FDetalharCliFornec = false,
-       AUltMovim = false, FImpLogotipo = false, FImpressaoIndividual = false, FReportFor = false, FGrafico = false,
-       FImprimirCont = true;
   int ixCodigoEmpresa = -1, ixNomeEmpresa = -1;
 
   // ---- objects of the run ----

@@ -16,11 +16,11 @@ bool TnBalanceteSimulado::LinhaOmitida() {
   const int tipo = fTipo->AsInteger();
   const std::string classif = fClassif->AsString();
   if (FImpSintetica && tipo == 2) return true;
-  if (!FClassifConta.empty() && !(cdsGruposIncluir && cdsGruposIncluir->FindKey({fConta->Value()}))) return true;
-  if (!FImpSaldoZero && fSemSaldoMov->AsInteger() == 1) return true;
+  if (!FClassifIncluir.empty() && !(cdsGruposIncluir && cdsGruposIncluir->FindKey({fConta->Value()}))) return true;
+  if (!FImpSaldoMovZero && fSemSaldoMov->AsInteger() == 1) return true;
   if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(classif) > FImpNivel) return true;
   if (!FDetalharCliFornec && Nrwutilapp::ContaNaLista(lstClienteFornec, classif)) return true;
-  if (!FClassifContaExc.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
+  if (!FClassifExcluir.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
   return Nutilctb_u::ControleCTB().DadosConta(fConta->AsFloat()).TipoBalanco == Nutilctb_u::kBalancoInativa;
 }
 
@@ -95,7 +95,7 @@ void TnBalanceteSimulado::ImprimirLinhas(int empresa) {
     TValoresConta v = ValoresLinha();
     if (resultado) {
       v = ValoresFechados(v, Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(cdsNaturezas, empresa, fConta->AsFloat(), "", true));
-      if (!FImpSaldoZero && v.SaldoAnterior == 0 && v.Debito == 0 && v.Credito == 0) {
+      if (!FImpSaldoMovZero && v.SaldoAnterior == 0 && v.Debito == 0 && v.Credito == 0) {
         AvancarConta(nClientDataSet, fClassif, FTotalEmBaixo, false, FCursor);
         continue;
       }
@@ -121,7 +121,7 @@ void TnBalanceteSimulado::ImprimirLinhas(int empresa) {
     }
     if (pularLinhaAntes) Report->RepPrintSection(11);
     Par("R3", (FIncluiClassif ? classif + "   " : std::string(Utf8Length(classif), ' ')) + fDescr->AsString());
-    if (AUltMovim && tipo == 2 && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
+    if (FUltMovim && tipo == 2 && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
       const std::string texto = Nrwutilapp::ImprimeDataUltimoMov(empresa, fConta->AsLargeInt(), DateToStr(FDataInicial),
                                                                  DateToStr(FDataFinal), {0}, cdsDataUltMov, FCodigoMoeda);
       TDateTime d = 0;
@@ -153,7 +153,7 @@ void TnBalanceteSimulado::CriarCdsDados() {
   d.Add("CODIGOEMPRESA", ftInteger);
   d.Add("CONTACTB", ftInteger);
   d.Add("CLASSIFCONTA", ftString, 30);
-  if (AUltMovim) d.Add("ULTIMOMOVIMENTO", ftString, 10);
+  if (FUltMovim) d.Add("ULTIMOMOVIMENTO", ftString, 10);
   d.Add("SALDOANTERIOR", ftFloat);
   d.Add("DEBITO", ftFloat);
   d.Add("CREDITO", ftFloat);
@@ -168,7 +168,7 @@ void TnBalanceteSimulado::IncluirLinhaCdsDados(int conta, const std::string& cla
   d->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
   d->FieldByName("CONTACTB")->SetAsInteger(conta);
   d->FieldByName("CLASSIFCONTA")->SetAsString(classif);
-  if (AUltMovim) d->FieldByName("ULTIMOMOVIMENTO")->SetAsString(Par("R4"));
+  if (FUltMovim) d->FieldByName("ULTIMOMOVIMENTO")->SetAsString(Par("R4"));
   d->FieldByName("SALDOANTERIOR")->SetAsFloat(v.SaldoAnterior);
   d->FieldByName("DEBITO")->SetAsFloat(v.Debito);
   d->FieldByName("CREDITO")->SetAsFloat(v.Credito);

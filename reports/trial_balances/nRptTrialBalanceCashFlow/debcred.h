@@ -14,6 +14,7 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/linhas.h"
 
 namespace nrw {
@@ -31,7 +32,7 @@ struct TMapPlano {
          *CodEstab = nullptr, *SemSaldoMov = nullptr, *Debito = nullptr, *Credito = nullptr;
 };
 
-class TnRptTrialBalanceCashFlow : public TnrwBaseDll {
+class TnRptTrialBalanceCashFlow : public TnrwBaseDll, private balancetes::TParametrosBalancete {
 public:
   using TnrwBaseDll::TnrwBaseDll;
   ~TnRptTrialBalanceCashFlow() override;
@@ -68,17 +69,9 @@ private:
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
 
-  // ---- parameters ----
-  TDateTime FDataInicial = 0, FDataFinal = 0;
-  std::string FFiltroOrigemLcto, FImpReconhecimento, FCodigoEstab, FClassifIncluir, FClassifExcluir,
-      FOldCodEmpAtiva, FCodigoCont;
-  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FIncluiCodReduz = false,
-       FIncluiClassif = false, FTotalEmBaixo = false, FInclLivroFol = false, FFrenteVerso = false,
-       FImpFolhaInicial = true, FAssinCont = false, FDetalharCliFornec = false, FUltMovim = false,
-       FImpLogotipo = false, FImpIndividual = false, FImpSaldoMovZero = false, FGrafico = false,
-       FImprimirCont = true, FReportFor = false;
-  int FImpNivel = 0, FRelacionarFiliais = 0, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3,
-      FTamanhoBanda = 16, FCodigoMoeda = 0;
+  // ---- parameters (the shared ones are fields of TParametrosBalancete) ----
+  std::string FOldCodEmpAtiva;
+  int FRelacionarFiliais = 0;
   int ixCodigoEmpresa = -1, ixNomeEmpresa = -1;
 
   // ---- company state ----

@@ -33,43 +33,10 @@ void TnRptTrialBalanceCashFlow::DoParamChange(TObject*, TnpqParamItem*) {
 
 void TnRptTrialBalanceCashFlow::CarregarParametros() {
   TnpqPowerParam* p = Report->GetParams();
-  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
-  FDataInicial = balancetes::ParametroData(p, "pDataInicial");
-  FDataFinal = balancetes::ParametroData(p, "pDataFinal");
-  FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
-  FImpReconhecimento = Trim(Par("pImpReconhecimento"));
-  FCodigoEstab = Trim(Par("pCodigoEstab"));
-  FClassifIncluir = Trim(Par("pClassifConta"));
-  FClassifExcluir = Trim(Par("pClassifContaExc"));
-  balancetes::ValidarGruposClassif(p, "pClassifContaExc");
-  FImpNivel = inteiro("pImpNivel", 0);
-  FRelacionarFiliais = inteiro("pRelacionarFiliais", 0);
-  FNumeroLivro = inteiro("pNumeroLivro", 1);
-  FNumeroFolha = inteiro("pNumeroFolha", 1);
-  FAssinSocio = inteiro("pAssinSocio", 3);
-  FTamanhoBanda = inteiro("pTamanhoBanda", 16);
-  FQuebraGrupo = flag("pQuebraGrupo");
-  FImpSintetica = flag("pImpSintetica");
-  FPularLinha = flag("pPularLinha");
-  FIncluiCodReduz = flag("pIncluiCodReduz");
-  FIncluiClassif = flag("pIncluiClassif");
-  FTotalEmBaixo = flag("pTotalEmBaixo");
-  FInclLivroFol = flag("pInclLivroFol");
-  FFrenteVerso = flag("pFrenteVerso");
-  FImpFolhaInicial = flag("pImpFolhaInicial", 1);
-  FAssinCont = flag("pAssinCont");
-  FDetalharCliFornec = flag("pDetalharCliFornec");
-  FUltMovim = flag("pUltMovim");
-  FImpLogotipo = flag("pImpLogotipo");
-  FImpIndividual = flag("pImpressaoIndividual");
-  FGrafico = flag("pImprimirGrafico");
-  FCodigoCont = Trim(Par("pCodigoCont"));
-  FImpSaldoMovZero = flag("pImpSaldoZero");
-  FCodigoMoeda = inteiro("pCodigoMoeda", 0);
+  LerParametrosBalancete(p);
+  FRelacionarFiliais = StrToIntDef(Trim(p->GetValues("pRelacionarFiliais")), 0);
   // Any non-zero number applies the band height.
-  FReportFor = inteiro("ReportFor", 0) != 0;
-  FImprimirCont = true;
+  FReportFor = StrToIntDef(Trim(p->GetValues("ReportFor")), 0) != 0;
 }
 
 void TnRptTrialBalanceCashFlow::Configurar() {
