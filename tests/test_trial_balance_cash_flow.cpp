@@ -328,3 +328,14 @@ TEST_F(CashFlowDemo, DebitsEqualCreditsAndEveryAmountIsTheSumOfItsEntries) {
       EXPECT_NEAR(debitos, creditos, 0.005);
     }
 }
+
+// A page per first-level group: the break comes between printed lines, so a
+// group whose first rows are left out still starts its own page once.
+TEST_F(CashFlowFixture, PagePerGroup) {
+  TPrintResult r = Print({{"pQuebraGrupo", "1"}, {"pImpNivel", "2"}});
+  std::vector<std::string> v;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 10) v.push_back(std::to_string(s.Page) + " " + Trim(s["EdtDescrDIS"]));
+  EXPECT_EQ(v, (std::vector<std::string>{"1 1   ATIVO", "1 1.1   CIRCULANTE", "2 2   PASSIVO", "3 3   RECEITAS",
+                                         "4 4   DESPESAS"}));
+}
