@@ -1,5 +1,6 @@
-// Trial balance benchmark: the trial balance module (nRptTrialBalances) of
-// one company over the second fiscal year, run as the host runs it, beside
+// Trial balance benchmark: the trial balance module (nRptTrialBalances), the
+// debit-and-credit and the simulated-closing trial balances of one company
+// over the second fiscal year, run as the host runs it, beside
 // the bare aggregate the balance providers stand on (debits and credits of
 // every account straight from the covering indexes, as bench_providers
 // times it).
@@ -108,15 +109,21 @@ int main(int argc, char** argv) {
       struct TCaso {
         const char* Nome;
         std::vector<std::pair<std::string, std::string>> Params;
+        const char* Modulo = "nRptTrialBalances";
       } casos[] = {
           {"trial balance, type 1", {{"pTipoBalancete", "1"}}},
           {"branch mode 3", {{"pTipoBalancete", "1"}, {"pRelacionarFiliais", "3"}}},
           {"type 7, page per group", {{"pTipoBalancete", "7"}, {"pQuebraGrupo", "1"}}},
+          {"debit and credit, 1.1.01", {{"pClassifConta", "1.1.01"}}, "nRptTrialBalanceCashFlow"},
+          {"debit and credit, mode 3", {{"pClassifConta", "1.1.01"}, {"pRelacionarFiliais", "3"}},
+           "nRptTrialBalanceCashFlow"},
+          {"simulated closing", {}, "nRptSimulatedClosingTrialBalancePeriod"},
+          {"simulated, accumulated", {}, "nRptSimulatedClosingTrialBalanceAccum"},
       };
       for (const TCaso& c : casos) {
         InChild([&] {
           TPrintRequest req;
-          req.Module = "nRptTrialBalances";
+          req.Module = c.Modulo;
           req.ModulesDir = modulos;
           req.Database = arquivo;
           req.DataEmissao = "13/12/2026";

@@ -295,6 +295,9 @@ int CmdPrint(const std::vector<std::string>& args) {
     }
     return gInterrupted.load();
   };
+  req.ProgressText = [terminal](const std::string& texto) {
+    if (terminal) std::fprintf(stderr, "\r%s\033[K", texto.c_str());
+  };
 
   // Every format is written page by page while the module prints, so a book
   // of any length is never held whole; the output (and the export) is

@@ -192,6 +192,7 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     if (req.Progress && req.Progress(cur, total)) cancel = true;
     return cancel;
   };
+  report.ProgressTextHandler = req.ProgressText;
 
   report.Log().Version = versao();
   report.Log().Module = module;
@@ -204,6 +205,7 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   imprimir();
   report.Finish();
   report.ProgressHandler = nullptr;
+  report.ProgressTextHandler = nullptr;
   if (req.Sink) {
     report.FlushPages();
     report.SetPageSink(nullptr);

@@ -25,6 +25,7 @@ struct TPrintRequest {
   std::vector<std::pair<std::string, std::string>> Params;
   int CancelAt = 0;                                     // the K-th progress call answers cancel (0 = never)
   std::function<bool(int, int)> Progress;               // interactive progress; True = cancel
+  std::function<void(const std::string&)> ProgressText; // what the run is doing, for the progress display
   std::string DataEmissao;                              // fixed emission date for the header ("" = today)
   int Usuario = 1;                                      // logged-on user
   std::string EmpresaAtiva;                             // "gCodigoEmpresaAtiva" ("" = none)

@@ -819,6 +819,10 @@ bool TnrwReport::CSLShowProgress(int current, int total) {
   return cancel;
 }
 
+void TnrwReport::CSLShowProgressText(const std::string& text) {
+  if (ProgressTextHandler) ProgressTextHandler(text);
+}
+
 void TnrwReport::MsgConfigurar(const std::vector<std::string>&) {}
 void TnrwReport::MsgLimparListaMensagem() { FLog.Messages.clear(); }
 void TnrwReport::MsgMensagem(int kind, const std::string& text) { FLog.Messages.push_back({kind, text}); }

@@ -181,6 +181,10 @@ public:
   // Shows progress; True when the user cancelled.
   bool CSLShowProgress(int current, int total);
   std::function<bool(int, int)> ProgressHandler;      // set by the host
+  // Shows what the run is doing ("Carregando movimento, aguarde...") on the
+  // progress display; nothing without a handler.
+  void CSLShowProgressText(const std::string& text);
+  std::function<void(const std::string&)> ProgressTextHandler;  // set by the host
   void MsgConfigurar(const std::vector<std::string>& columns);
   void MsgLimparListaMensagem();
   void MsgMensagem(int kind, const std::string& text);

@@ -7,6 +7,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "reports/common/books/paginas.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/totais.h"
 #include "reports/trial_balances/nRptTrialBalances/balancete.h"
 
 namespace nrw {
@@ -88,61 +89,9 @@ std::string TnRptTrialBalances::DescricaoLinha() const {
   return inicio + fDescr->AsString() + " " + (ApelidoEstab ? ApelidoEstab->PegarApelidoEstab(estab) : std::string());
 }
 
-// Prints the line built in the layout variables, with the rest of a
-// description too long for its column on continuation lines, kept with it
-// on one page.
-void TnRptTrialBalances::ImprimirLinha() {
-  TnpqLabel* descr = Report->LabelByName("EdtDescrDIS");
-  std::vector<std::string> partes{Par("R3")};
-  if (descr) {
-    // The text after its indentation is broken to what the indentation
-    // leaves of the column; every part keeps the indentation.
-    const std::string original = partes[0];
-    const std::string texto = TrimRight(original);
-    const std::size_t n = std::min(texto.find_first_not_of(' '), texto.size());
-    const std::string recuo = texto.substr(0, n);
-    TnpqLabel coluna;
-    coluna.Font = descr->Font;
-    coluna.Width = descr->Width - std::max(TnrwReport::TextWidth(recuo, descr->Font) + 1, int(n) * 6);
-    if (coluna.Width < 60) {  // an indentation that leaves no room: the whole width
-      coluna.Width = descr->Width;
-      partes = {texto};
-      livros::QuebrarNaLargura(partes, &coluna);
-    } else {
-      partes = {texto.substr(n)};
-      livros::QuebrarNaLargura(partes, &coluna);
-      for (std::string& p : partes) p = recuo + p;
-    }
-  }
-  const int continuacoes = int(partes.size()) - 1;
-  if (continuacoes > 0) {
-    if (!Report->NativeCanPrintSection(std::vector<int>{10, 1, 17, continuacoes})) FPagina.FinalizarPagina();
-    Par("R3", partes[0]);
-  } else if (descr) {
-    // One line: the text as built, unless its trailing blanks (an empty
-    // nickname) would pass the column.
-    const std::string original = Par("R3");
-    if (Utf8Length(original) * 6 > descr->Width || TnrwReport::TextWidth(original, descr->Font) > descr->Width)
-      Par("R3", partes[0]);
-  }
-  RepPrintSection(10);
-  if (continuacoes > 0) {
-    TnpqSection* linha = Report->GetSections(10);
-    TnpqSection* cont = Report->GetSections(17);
-    TnpqLabel* etq = Report->LabelByName("EdtDescrCont");
-    if (cont && etq && descr) {
-      etq->Left = descr->Left;
-      etq->Width = descr->Width;
-      etq->Font = descr->Font;
-      cont->BackColor = linha ? linha->BackColor : cont->BackColor;
-      for (int i = 1; i <= continuacoes; ++i) {
-        Par("pDescrCont", partes[std::size_t(i)]);
-        RepPrintSection(17);
-      }
-      Par("pDescrCont", "");
-    }
-  }
-}
+// Prints the line built in the layout variables (a long description goes
+// on over continuation lines kept with it on one page).
+void TnRptTrialBalances::ImprimirLinha() { balancetes::ImprimirLinhaDescricao(Report, FPagina); }
 
 void TnRptTrialBalances::ImprimirLinhas() {
   TnpqPowerParam* p = Report->GetParams();
@@ -246,55 +195,18 @@ void TnRptTrialBalances::ImprimirTotal(const std::string& chave, const std::stri
 }
 
 void TnRptTrialBalances::ImprimirTotaisBaixo() {
-  bool primeiroTotal = true;
-  std::string chave = FCursor.OldClassif;
-  TnClientDataSet* t = cdsTotalBaixo.get();
-  const std::string atual = fClassif->AsString();
-  const int tipoAtual = fTipo->AsInteger();
-  // The walk goes up from the last printed line while the key's subtree has
-  // ended: it stops at the current row's own classification or an account
-  // above it, whose totals still wait.
-  auto aberta = [&](const std::string& k) { return atual == k || atual.rfind(k + ".", 0) == 0; };
-  while (!chave.empty() && !aberta(chave)) {
-    if (t->FindKey({Variant(chave)})) {
-      if (FModoFiliais == 2 || FModoFiliais == 3) {
-        const TnClientDataSet::TBookmark achada = t->GetBookmark();
-        if (FModoFiliais == 2 && tipoAtual == 1) {
-          // A pending consolidated analytic row of this key prints with an
-          // indentation two characters longer, and the walk goes on from
-          // the same key.
-          t->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA");
-          const bool analitica = t->FindKey({Variant(chave), Variant(2LL)});
-          const TnClientDataSet::TBookmark linha = analitica ? t->GetBookmark() : achada;
-          if (analitica) chave += ".1";
-          t->SetIndexFieldNames("CLASSIFCONTA");
-          t->GotoBookmark(linha);
-        } else if (tipoAtual == 2 && t->Fields(ixTipo)->AsInteger() == 1) {
-          // An analytic row waits for the synthetic totals above it while
-          // their key has no pending analytic row.
-          t->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA");
-          const bool analitica = t->FindKey({Variant(chave), Variant(2LL)});
-          t->SetIndexFieldNames("CLASSIFCONTA");
-          t->GotoBookmark(achada);
-          if (!analitica) return;
-        }
-      }
-      const std::string descr = t->Fields(ixDescr)->AsString();
-      ImprimirTotal(chave, t->Fields(ixTipo)->AsInteger() == 1 ? descr : AnsiUpperCase(descr), primeiroTotal);
-      t->Delete();
-    }
-    chave = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(chave);
-  }
+  balancetes::ImprimirTotaisFechados(
+      cdsTotalBaixo.get(), FCursor.OldClassif, fClassif->AsString(), fTipo->AsInteger(), FModoFiliais, ixTipo,
+      [this](const std::string& chave, bool& primeiro) {
+        const std::string descr = cdsTotalBaixo->Fields(ixDescr)->AsString();
+        ImprimirTotal(chave, cdsTotalBaixo->Fields(ixTipo)->AsInteger() == 1 ? descr : AnsiUpperCase(descr), primeiro);
+      });
 }
 
 void TnRptTrialBalances::ImprimirTotaisRestantes() {
-  TnClientDataSet* t = cdsTotalBaixo.get();
-  if (!t || t->IsEmpty()) return;
-  bool primeiroTotal = true;
-  for (t->Last(); !t->Bof(); t->Prior()) {
-    ImprimirTotal(t->Fields(ixClassif)->AsString(), t->Fields(ixDescr)->AsString(), primeiroTotal);
-    if (t->RecNo() == 1) break;
-  }
+  balancetes::ImprimirTotaisRestantes(cdsTotalBaixo.get(), ixClassif, [this](const std::string& chave, bool& primeiro) {
+    ImprimirTotal(chave, cdsTotalBaixo->Fields(ixDescr)->AsString(), primeiro);
+  });
 }
 
 }  // namespace nrw

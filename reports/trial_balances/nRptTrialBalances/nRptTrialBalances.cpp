@@ -74,8 +74,8 @@ void TnRptTrialBalances::LerParametros() {
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
   auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
   FTipoSaldoCtb = p->ParamExists("pTipoSaldoCtb") ? inteiro("pTipoSaldoCtb", 0) : 0;
-  FDataInicial = DataObrigatoria(p, "pDataInicial");
-  FDataFinal = DataObrigatoria(p, "pDataFinal");
+  FDataInicial = balancetes::ParametroData(p, "pDataInicial");
+  FDataFinal = balancetes::ParametroData(p, "pDataFinal");
   FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
   FImpReconhecimento = Trim(Par("pImpReconhecimento"));
   FCodigoEstab = Trim(Par("pCodigoEstab"));
@@ -149,7 +149,7 @@ void TnRptTrialBalances::Configurar() {
 
   // 12. Band height.
   if (FReportFor) {
-    if (FTamanhoBanda < 16) Report->MsgMensagem(1, kAvisoBanda);
+    if (FTamanhoBanda < 16) Report->MsgMensagem(1, balancetes::kAvisoBanda);
     if (TnpqSection* s = Report->GetSections(10)) s->Height = FTamanhoBanda;
     Nrwutilapp::AjustarSectionsHeigth(Report, {10, 11}, FTamanhoBanda, FGrafico);
   } else {
