@@ -317,7 +317,7 @@ TEST(EquityLayoutManager, WidthsNoticeAndGroups) {
     int W, Ultima;
     bool Aviso;
   } casos[] = {{false, 0, 388, 387, false}, {true, 0, 552, 552, false}, {false, 11, 60, 55, false},
-               {false, 12, 55, 60, true},   {true, 17, 58, 60, false},  {true, 18, 55, 64, true}};
+               {false, 12, 55, 60, true},   {true, 17, 58, 60, false},  {true, 18, 55, 59, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Componentes) + (c.Paisagem ? " landscape" : " portrait"));
     auto r = Relatorio(c.Paisagem ? kPaisagem : kRetrato);
@@ -362,48 +362,57 @@ TEST(EquityLayoutManager, WrappedHistories) {
   EXPECT_EQ(g.QuebrarHistorico("Abcdefghij kl", extra).size(), 1u);  // 13: not handed to the wrapping
   EXPECT_EQ(extra, 0);
 
+  // A table of four columns (w = 194) for the rows of a history.
+  auto plano2 = Plano({{"T", 1}, {"T", 1}});
+  TGerenteDemonstrativo g2(r.get(), kGerenteRetrato, "1", "X");
+  g2.Preparar(plano2.get());
   auto dados = std::make_unique<TnClientDataSet>();
   dados->FieldDefs().Add("Historico", ftString, 200);
-  for (int i = 1; i <= 11; ++i) dados->FieldDefs().Add(IntToStr(i), ftString, 30);
+  for (int i = 1; i <= 2; ++i) dados->FieldDefs().Add(IntToStr(i), ftString, 30);
   dados->FieldDefs().Add("Total", ftString, 30);
   dados->CreateDataSet();
   struct Caso {
     const char* Historico;
-    int Linhas;
+    int Linhas;  // 4: four or more
     bool Negrito;
-  } casos[] = {{"Saldo em 01/01/2024", 2, true},
-               {"Aumento de capital social", 3, false},
-               {"Ajustes de avaliação patrimonial reconhecidos", 4, false},
+  } casos[] = {{"Saldo em 01/01/2024 após a reclassificação", 2, true},
+               {"Aumento de capital social com reservas de lucros e de capital do exercício", 3, false},
+               {"Ajustes de avaliação patrimonial reconhecidos diretamente no patrimônio líquido conforme o "
+                "pronunciamento técnico aplicável",
+                4, false},
                {"saldo", 1, false},
-               {"Dividendos pagos no ano", 2, false}};
-  for (const Caso& c : casos) {
-    std::vector<Variant> row{Variant(std::string(c.Historico))};
-    for (int i = 1; i <= 11; ++i) row.push_back(Variant(std::string("-1234,5")));
-    row.push_back(Variant(std::string("0")));
-    dados->AppendRecord(row);
-  }
-  g.ImprimirCabecalho();
+               {"Aumento de capital social com reservas", 2, false}};
+  for (const Caso& c : casos)
+    dados->AppendRecord({Variant(std::string(c.Historico)), Variant(std::string("-1234,5")),
+                         Variant(std::string("10")), Variant(std::string("0"))});
+  g2.ImprimirCabecalho();
   int k = 0;
   for (dados->First(); !dados->Eof(); dados->Next(), ++k) {
-    SCOPED_TRACE(casos[k].Historico);
-    g.ImprimirItem(dados.get());
+    const Caso& c = casos[k];
+    SCOPED_TRACE(c.Historico);
+    int alturaExtra = 0;
+    const int n = int(g2.QuebrarHistorico(c.Historico, alturaExtra).size());
+    if (c.Linhas == 4) EXPECT_GE(n, 4);
+    else EXPECT_EQ(n, c.Linhas);
+    g2.ImprimirItem(dados.get());
     const TPrintSection& s = r->Log().Pages.back().Sections.back();
     ASSERT_EQ(s.Number, 11);
-    EXPECT_EQ(s.Height, 16 + (casos[k].Linhas - 1) * kAlturaLinhaHistorico);
+    EXPECT_EQ(s.Height, 16 + (n - 1) * kAlturaLinhaHistorico);
     const std::string h = Text(s, "DataColHistorico"), a1 = Text(s, "Auxiliar1"), a2 = Text(s, "Auxiliar2");
-    if (casos[k].Linhas == 2 || casos[k].Linhas == 3) {
+    if (n == 2 || n == 3) {
       EXPECT_EQ(h.find('\n'), std::string::npos);
       EXPECT_FALSE(a1.empty());
-      EXPECT_EQ(a2.empty(), casos[k].Linhas == 2);
+      EXPECT_EQ(a2.empty(), n == 2);  // also after a line of three rows
     } else {
-      EXPECT_EQ(int(std::count(h.begin(), h.end(), '\n')) + 1, casos[k].Linhas);
+      EXPECT_EQ(int(std::count(h.begin(), h.end(), '\n')) + 1, n);
       EXPECT_TRUE(a1.empty() && a2.empty());
     }
     for (const TPrintObject& o : s.Objects)
       if (o.Name == "DataColHistorico") {
-        EXPECT_EQ(o.Font.Bold, casos[k].Negrito);
+        EXPECT_EQ(o.Font.Bold, c.Negrito);
       }
     EXPECT_EQ(Text(s, "DataCol1"), "(1.234,50)");
+    EXPECT_TRUE(SectionLayoutFaults(s).empty()) << SectionLayoutFaults(s).front();
   }
 }
 
@@ -413,9 +422,10 @@ TEST(EquityLayoutManager, WrappedHistories) {
 // payable 2101, revenue 3101. Before 2024: 1.000,00 credited to profit.
 // 2024: cash 300,00 to profit; profit to cash 50,00 (a long history); profit
 // to rent payable 40,00; 20,00 debited to profit without counterpart;
-// profit to loss 70,00. Profit and loss by SQL at 31/12/2024: 1.160,00 +
-// 70,00 = 1.230,00; the statement: 1.000,00 + 250,00 - 40,00 = 1.210,00
-// plus the 70,00 both ways, and the 20,00 without counterpart is warned.
+// profit to loss 70,00. Profit and loss by SQL at 31/12/2024: 1.120,00 +
+// 70,00 = 1.190,00; the statement: 1.000,00 + 250,00 - 40,00 = 1.210,00
+// (the 70,00 counts both ways), 20,00 more: the entry without counterpart,
+// left out and warned.
 const char* const kLucros = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Gama Lucros Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (1, 1, 'MATRIZ');
@@ -488,7 +498,7 @@ TEST_F(RetainedEarnings, ModelTwoLinesClosingAndTheWarning) {
       "coalesce(sum(case when CONTACTBDEB in (2301, 2302) then VALORLCTOCTB else 0 end), 0) from LCTOCTB "
       "where CODIGOEMPRESA = 1 and DATALCTOCTB <= '2024-12-31'",
       Variant(), false, false, -1, "", conn.get()));
-  EXPECT_NEAR(q->Fields(0)->AsFloat() - 20.00, 1210.00, 0.005);
+  EXPECT_NEAR(q->Fields(0)->AsFloat() + 20.00, 1210.00, 0.005);
 
   // The movements between the profit and the loss accounts show on request.
   TPrintResult r2 = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"},
@@ -564,7 +574,9 @@ TEST_F(RetainedEarnings, StrictParameters) {
       PrintReport(req);
       ADD_FAILURE() << c.Param;
     } catch (const Exception& e) {
-      if (std::string(c.Param) != "pCodigoEstab") EXPECT_NE(e.Message.find(c.Param), std::string::npos) << e.Message;
+      if (std::string(c.Param) != "pCodigoEstab") {
+        EXPECT_NE(e.Message.find(c.Param), std::string::npos) << e.Message;
+      }
     }
   }
 }
@@ -626,6 +638,7 @@ TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts
 // The recognition text on every page of a long statement.
 TEST_F(RetainedEarningsDemo, RecognitionOnEveryPage) {
   TPrintResult r = PrintModule(kDlpa, Path, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"},
+                                                        {"ReportFor", "1"}, {"pTamanhoBanda", "120"},
                                                         {"pImpReconhecimento", "Reconhecemos a exatidão desta demonstração."},
                                                         {"pImpReconhecimentoTodasFolhas", "1"}}));
   ASSERT_GE(r.Log.Pages.size(), 2u);

@@ -198,7 +198,8 @@ void TGerenteColuna::SetText(const std::string& texto, const std::vector<std::st
     p->SetValues("DataColHistorico", linhas[0]);
     p->SetValues("Auxiliar1", linhas[1]);
     p->SetValues("Auxiliar2", linhas.size() == 3 ? linhas[2] : "");
-    if (TnpqObject* d = Obj(LabelData)) d->Height = AlturaSecao(FReport, secGerenteLinha) - 4;
+    // One row of its own: the rows below belong to the auxiliary labels.
+    if (TnpqObject* d = Obj(LabelData)) d->Height = kAlturaLinhaHistorico - 2;
     return;
   }
   // One row, or four and more shown whole in the history's own label.
