@@ -1778,7 +1778,8 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
     second.push_back(special({y2, 3, 15}, "1.1.01.003.01", "2.3.01.001", co.CapitalCents / 10, 70, "LM", batch, "Aumento de capital"));
     second.push_back(special({y2, 4, 30}, "2.3.03.001", "2.3.02.001", co.CapitalCents / 100, 73, "LM", batch, "Constituição da reserva legal"));
     second.push_back(special({y2, 4, 30}, "2.3.03.001", "2.1.06.003", co.CapitalCents / 50, 73, "LM", batch, "Dividendos propostos"));
-    second.push_back(special({y2, 5, 31}, "2.3.03.001", "2.3.03.002", co.CapitalCents / 200, 73, "LM", batch, "Compensação de prejuízos acumulados"));
+    second.push_back(special({y2, 5, 31}, "2.3.03.002", "2.3.03.001", co.CapitalCents / 200, 73, "LM", batch,
+                             "Transferência entre lucros e prejuízos acumulados"));
   }
   for (TEntry& e : first) e.Estab = 1;
   for (TEntry& e : second) e.Estab = 1;

@@ -287,6 +287,10 @@ void TGerenteDemonstrativo::ImprimirCabecalho() {
     if ((i == 0 || i + 1 == Grupos.size()) && !g->Colunas.empty())
       Negrito(FReport->LabelByName(g->Colunas.front()->GetLabelName()), true);
   }
+  // The two header rows keep a line under them on their page.
+  if (!FReport->CSLIsPageEnd() &&
+      !FReport->NativeCanPrintSection({secGerenteGrupos, 1, secGerenteColunas, 1, secGerenteLinha, 1}))
+    FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(secGerenteGrupos);
   FReport->RepPrintSection(secGerenteColunas);
 }
