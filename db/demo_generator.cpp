@@ -1097,6 +1097,17 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
   }
   def({VInt(co.Code), VInt(6), VInt(Code("4.2")), Variant(), Variant()});
   def({VInt(co.Code), VInt(7), VInt(Code("2.3")), Variant(), Variant()});
+  // Components of the statement of changes in equity: companies 1 and 2
+  // have their own (two columns under one type, one hidden component); the
+  // others take one column per equity account.
+  if (co.Code == 1 || co.Code == 2) {
+    auto& dmpl = Ins("CFGDMPL", "CODIGOEMPRESA, ORDEM, DESCRICAOTIPOCONTA, DESCRICAOITEM, CLASSIFCONTA, VISIVEL");
+    dmpl({VInt(co.Code), VInt(1), "Capital Social", "Capital Subscrito", "2.3.01.001", VInt(1)});
+    dmpl({VInt(co.Code), VInt(2), "Capital Social", "Capital a Integralizar", "2.3.01.002", VInt(1)});
+    dmpl({VInt(co.Code), VInt(3), "Reservas", "Reservas de Lucros", "2.3.02", VInt(1)});
+    dmpl({VInt(co.Code), VInt(4), "Ajustes de Avaliação", "Ajustes Patrimoniais", "2.3.04", VInt(0)});
+    dmpl({VInt(co.Code), VInt(5), "Resultados", "Lucros ou Prejuízos", "2.3.03", VInt(1)});
+  }
 
   auto& grupo = Ins("PLESPECGRUPOHIST", "CODIGOEMPRESA, CONTACTB, CODIGOGRUPOHISTCTB");
   std::set<std::pair<int, int>> rel;
@@ -1126,6 +1137,7 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
   if (co.FunctionalCurrency) lote({VInt(co.Code), VInt(901), "Ajustes IFRS", VDate(y1, 1, 31), VInt(1)});
   if (co.Restated) lote({VInt(co.Code), VInt(902), "Reelaboração do exercício " + std::to_string(y1), VDate(y1, 12, 20), VInt(1)});
   lote({VInt(co.Code), VInt(903), "Abertura do livro", VDate(y1, 1, 2), VInt(1)});
+  if (!co.Implanted) lote({VInt(co.Code), VInt(904), "Mutações do patrimônio líquido", VDate(y1 + 1, 3, 15), VInt(1)});
 
   if (co.BankStatements) {
     auto& conta = Ins("BANCOCONTA", "CODIGOCONTABANCARIA, CODIGOEMPRESA, CODIGOESTAB, CONTACTB, DESCRBANCO");
@@ -1762,6 +1774,17 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
     first.push_back(special(d, "4.1.01.002", "1.1.04.002", 1234567, 74, "AA", 902, "Reelaboração - ajuste de estoques"));
     first.push_back(special(d, "4.2.04.001", "2.1.04.005", 456789, 74, "AA", 902, "Reelaboração - CSLL complementar"));
     first.push_back(special(d, "1.2.03.009", "4.2.02.007", 9876, 74, "AA", 902, "Reelaboração - estorno de depreciação"));
+  }
+  if (!co.Implanted) {
+    // The second year moves equity: a capital increase, the legal reserve,
+    // proposed dividends and a transfer between the profit and loss accounts.
+    const int y2 = y1 + 1;
+    const int batch = 904;
+    second.push_back(special({y2, 3, 15}, "1.1.01.003.01", "2.3.01.001", co.CapitalCents / 10, 70, "LM", batch, "Aumento de capital"));
+    second.push_back(special({y2, 4, 30}, "2.3.03.001", "2.3.02.001", co.CapitalCents / 100, 73, "LM", batch, "Constituição da reserva legal"));
+    second.push_back(special({y2, 4, 30}, "2.3.03.001", "2.1.06.003", co.CapitalCents / 50, 73, "LM", batch, "Dividendos propostos"));
+    second.push_back(special({y2, 5, 31}, "2.3.03.002", "2.3.03.001", co.CapitalCents / 200, 73, "LM", batch,
+                             "Transferência entre lucros e prejuízos acumulados"));
   }
   for (TEntry& e : first) e.Estab = 1;
   for (TEntry& e : second) e.Estab = 1;

@@ -125,6 +125,13 @@ const TLayoutCase kLayoutCases[] = {
       {"pAssinSocio", "1"}, {"pAssinCont", "1"}}},
     {"nRptBranchAccountComparison",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
+    // statements of changes in equity and of retained earnings
+    {"nRptEquityChangesPortrait", {{"pCodigoEmpresa", "1-2"}}},
+    {"nRptEquityChanges", {{"pCodigoEmpresa", "1-2"}, {"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
+                           {"pDataFinalPerAnt", "31/12/2023"}}},
+    {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"}, {"pImpContaSint", "1"}}},
+    {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1-2"}, {"pImprimirModoGrafico", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
+                              {"pDataFinalPerAnt", "31/12/2023"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

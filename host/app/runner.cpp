@@ -1,5 +1,7 @@
 #include "host/app/runner.h"
 
+#include "host/providers/dmpowerparam.h"
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@ namespace {
 struct TGlobalsGuard {
   std::unique_ptr<TnConnection> Conn;
   ~TGlobalsGuard() {
+    Nutilform::LiberarDMsRegistrados();
     nDMConexao::SetConnection(nullptr);
     nDMDBXDataModel::Clear();
   }

@@ -39,6 +39,25 @@ TnDMPowerParam* CriarDMNovo(const std::string& className, TObject*) {
   if (it == Classes().end()) throw Exception("Classe '" + className + "' não encontrada.");
   return it->second();
 }
+namespace {
+std::map<std::string, std::unique_ptr<TnDMPowerParam>>& Registrados() {
+  static std::map<std::string, std::unique_ptr<TnDMPowerParam>> m;
+  return m;
+}
+}  // namespace
+
+TnDMPowerParam* CriarDM(const std::string& className, TObject* owner, const std::string& contexto) {
+  const std::string chave = UpperCase(className) + "|" + UpperCase(contexto);
+  auto& m = Registrados();
+  auto it = m.find(chave);
+  if (it != m.end()) return it->second.get();
+  std::unique_ptr<TnDMPowerParam> dm(CriarDMNovo(className, owner));
+  TnDMPowerParam* p = dm.get();
+  m.emplace(chave, std::move(dm));
+  return p;
+}
+
+void LiberarDMsRegistrados() { Registrados().clear(); }
 }  // namespace Nutilform
 
 namespace Zhsfuncoes_u {

@@ -21,6 +21,10 @@ public:
   ~TnDMPowerParam() override;
 
   virtual void Inicializar();
+  // A provider kept by the host's registry (Nutilform::CriarDM) prepares its
+  // reference members once; Preparado tells whether that is done.
+  virtual bool Preparado() const { return true; }
+  virtual void Preparar() {}
   // Runs the provider with the parameters set so far; they stay in force.
   virtual void Executar() = 0;
   bool Interrompido = false;
@@ -53,6 +57,12 @@ void RegistrarClasseDM(const std::string& className, TDMFactory factory);
 // Creates a provider by class name (case-insensitive); raises Exception
 // "Classe 'X' não encontrada." for an unknown name. Owned by the caller.
 TnDMPowerParam* CriarDMNovo(const std::string& className, TObject* owner = nullptr);
+// The instance of the class the host keeps for a context ("Relat") during a
+// print run: created at the first call, the same one afterwards; owned by
+// the host, never by the caller, and freed by LiberarDMsRegistrados at the
+// end of the run.
+TnDMPowerParam* CriarDM(const std::string& className, TObject* owner, const std::string& contexto);
+void LiberarDMsRegistrados();
 }  // namespace Nutilform
 
 namespace Zhsfuncoes_u {

@@ -622,6 +622,63 @@ TnpqShape* TnrwReport::ShapeByName(const std::string& name) { return FindAs<Tnpq
 TnpqImage* TnrwReport::ImageByName(const std::string& name) { return FindAs<TnpqImage>(P->ByName, name); }
 TnpqChart* TnrwReport::GraficoByName(const std::string& name) { return FindAs<TnpqChart>(P->ByName, name); }
 
+namespace {
+std::string Maiusculas(const std::string& s) { return UpperCase(s); }
+}  // namespace
+
+int TnrwReport::AddLabel(int section, const std::string& name, int left, int top, int height, int width,
+                         const std::string& caption, bool) {
+  auto l = std::make_unique<TnpqLabel>();
+  l->Caption = caption;
+  l->Font.Name = "";
+  P->Labels[l.get()].DefCaption = caption;
+  l->Kind = "label";
+  TnpqObject* o = l.get();
+  P->Objects.push_back(std::move(l));
+  o->Name = name;
+  o->Section = section;
+  o->Left = left;
+  o->Top = top;
+  o->Height = height;
+  o->Width = width;
+  if (!name.empty()) P->ByName.insert_or_assign(Maiusculas(name), o);
+  P->SectionObjects[section].push_back(o);
+  return int(P->Objects.size()) - 1;
+}
+
+int TnrwReport::AddLine(int section, const std::string& name, int left, int top, int height, int width, bool) {
+  auto s = std::make_unique<TnpqShape>();
+  s->Shape = height <= 1 ? "hline" : "vline";
+  s->Kind = "shape";
+  TnpqObject* o = s.get();
+  P->Objects.push_back(std::move(s));
+  o->Name = name;
+  o->Section = section;
+  o->Left = left;
+  o->Top = top;
+  o->Height = height;
+  o->Width = width;
+  if (!name.empty()) P->ByName.insert_or_assign(Maiusculas(name), o);
+  P->SectionObjects[section].push_back(o);
+  return int(P->Objects.size()) - 1;
+}
+
+bool TnrwReport::ObjectNameExists(const std::string& name) const { return P->ByName.count(Maiusculas(name)) > 0; }
+
+int TnrwReport::GetObjectCount() const { return int(P->Objects.size()); }
+
+TnpqObject* TnrwReport::GetObjects(int index) {
+  return index >= 0 && index < int(P->Objects.size()) ? P->Objects[std::size_t(index)].get() : nullptr;
+}
+
+int TnrwReport::GetObjectNameIndex(const std::string& name) const {
+  auto it = P->ByName.find(Maiusculas(name));
+  if (it == P->ByName.end()) return -1;
+  for (std::size_t i = 0; i < P->Objects.size(); ++i)
+    if (P->Objects[i].get() == it->second) return int(i);
+  return -1;
+}
+
 void TnrwReport::SetNativeObjCaption(const std::string& name, const std::string& text) {
   TnpqLabel* l = LabelByName(name);
   if (!l) throw Exception("O relatório '" + FDef.Module + "' não tem o objeto de texto '" + name + "'.");

@@ -166,6 +166,28 @@ public:
   void WrapText(std::vector<std::string>& lines, TnpqLabel* label, bool = true, bool = true);
   std::vector<std::string> WrapText(const std::string& text, int width, bool = true, bool = false);
 
+  // ---- objects added while running ----
+  // Set by a module that adds objects at run time (accepted; the engine
+  // takes added objects in at once either way).
+  bool AdicionandoObjetos = false;
+  // Adds a label or a line (a shape: a horizontal line when it is at most 1
+  // unit high, else a vertical one) to section `section`, at a position
+  // relative to the section's instance (a negative top lies above it).
+  // Returns the object's engine index (GetObjects). The name finds the newest
+  // object of that name from now on. Added objects live as long as the
+  // report; the Boolean is accepted for the modules' calls.
+  int AddLabel(int section, const std::string& name, int left, int top, int height, int width,
+               const std::string& caption, bool = true);
+  int AddLine(int section, const std::string& name, int left, int top, int height, int width, bool = true);
+  bool ObjectNameExists(const std::string& name) const;
+  int GetObjectCount() const;
+  TnpqObject* GetObjects(int index);                  // nullptr out of range
+  int GetObjectNameIndex(const std::string& name) const;  // -1 when absent
+  // Added objects print at once: compiling and sorting have nothing to do.
+  void CompileSections() {}
+  void CompileStrings(bool = true) {}
+  void SortObjects() {}
+
   // ---- events ----
   TSectionEvent OnBeforeSection;
   TSectionEvent OnAfterSection;

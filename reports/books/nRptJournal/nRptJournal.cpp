@@ -1103,8 +1103,16 @@ void TnRptJournal::ImprimirInterno() {
   TnpqPowerParam* p = Report->GetParams();
   FTotPagina = 0;
   FSaldoDebPag = FSaldoCredPag = 0;
-  const TDateTime dataIni = StrToDate(Par("pDataInicial"));
-  const TDateTime dataFim = StrToDate(Par("pDataFinal"));
+  // A date that does not convert names its parameter.
+  auto data = [&](const char* nome) {
+    try {
+      return StrToDate(Par(nome));
+    } catch (const EConvertError& e) {
+      throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
+    }
+  };
+  const TDateTime dataIni = data("pDataInicial");
+  const TDateTime dataFim = data("pDataFinal");
   if (dataIni > dataFim) throw Exception("A Data Inicial deve ser menor que a Data Final!");
   FModelo = StrToInt(Trim(Par("pModelo")));
   FGrafico = ParamInt(p, "pGrafico", 0);

@@ -1135,8 +1135,16 @@ void TnRptLedger::Liberar() {
 
 void TnRptLedger::ImprimirInterno() {
   // 1. Parameters.
-  FDataInicialParam = StrToDate(Par("pDataInicial"));
-  FDataFinalParam = StrToDate(Par("pDataFinal"));
+  // A date that does not convert names its parameter.
+  auto data = [&](const char* nome) {
+    try {
+      return StrToDate(Par(nome));
+    } catch (const EConvertError& e) {
+      throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
+    }
+  };
+  FDataInicialParam = data("pDataInicial");
+  FDataFinalParam = data("pDataFinal");
   if (FDataInicialParam > FDataFinalParam) throw Exception("A Data Inicial deve ser menor que a Data Final!");
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();

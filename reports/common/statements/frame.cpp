@@ -181,6 +181,10 @@ Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d,
   return r;
 }
 
+int InteiroEstrito(TnpqPowerParam* params, const char* nome) {
+  return Estrito(nome, [&] { return StrToInt(Trim(params->GetValues(nome))); });
+}
+
 TEmpresaAssinatura EmpresaAssinatura(const std::string& FOldCodEmpresa, const std::string& FOldNomeEmpresa,
                                      TnClientDataSet* cur) {
   TEmpresaAssinatura e;

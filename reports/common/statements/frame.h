@@ -81,6 +81,11 @@ struct TDadosAssinatura {
 Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d, TnrwReport* report,
                                                                 const TDadosAssinatura& dados);
 
+// A whole-number parameter read strictly (trimmed): a text that does not
+// convert raises EConvertError naming the parameter first, as
+// PreencherParamsAssinatura does.
+int InteiroEstrito(TnpqPowerParam* params, const char* nome);
+
 // The company whose block prints: the remembered code and name of the row
 // printed last when set, else those of the cursor's current row.
 struct TEmpresaAssinatura {

@@ -234,7 +234,13 @@ void TnRptTrialBalances::ImprimirEmpresa() {
   // 26-28. Totals below, customer and supplier accounts, excluded groups.
   if (FTotalEmBaixo) balancetes::PrepararTotalBaixo(cdsTotalBaixo, nClientDataSet);
   if (!FDetalharCliFornec) lstClienteFornec = Nrwutilapp::OmitirContasClienteFornec(empresa);
-  if (!FClassifContaExc.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifContaExc);
+  if (!FClassifContaExc.empty()) {
+    try {
+      Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifContaExc);
+    } catch (const EConvertError& e) {
+      throw EConvertError(std::string("Parâmetro \"pClassifContaExc\": ") + e.what());
+    }
+  }
   // 29. Every company begins a page of its own.
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
   Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);

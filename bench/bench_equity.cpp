@@ -1,0 +1,120 @@
+// The equity provider and the statement of retained earnings beside the
+// bare aggregate query of the same year.
+//
+//   bench_equity [--entries 100000,1000000] [--runs 5] [--dir /tmp]
+//
+// For each ledger size a demo ledger is generated (SQLite in --dir). Then,
+// for company 1 and the second fiscal year:
+//   bare       the debits and credits of every account for the year, grouped
+//              per account from the covering indexes (as bench_statements);
+//   equity     TnCtbDPConsultaDMPL: the balance provider's run and the grouped
+//              statement over the equity accounts' entries;
+//   retained   nRptRetainedEarnings printed through the host (model 2): the
+//              balance provider, one counterpart aggregate per profit or
+//              loss account and the entry statement re-run per counterpart.
+// Each figure is the median of --runs runs after one warm-up run, in a child
+// process of its own.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "db/demo_generator.h"
+#include "host/app/runner.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/providers/consultadmpl.h"
+
+using namespace nrw;
+using namespace nrwbench;
+
+namespace {
+
+const std::string kAno = std::to_string(kDemoFirstYear + 1);
+
+void Medir(const std::string& arquivo, int64_t n, int runs, const std::string& modulos) {
+  InChild([&] {
+    const std::string ini = "01/01/" + kAno, fim = "31/12/" + kAno;
+    double bare = 0, equity = 0;
+    int linhas = 0;
+    {
+      auto conn = OpenConnection(arquivo);
+      nDMConexao::SetConnection(conn.get());
+      Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
+      bare = MedianMs(runs, [&] {
+        auto ds = conn->Query(kAgregadoContas, valores);
+        double s = 0;
+        for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat();
+        if (s < 0) std::puts("");
+      });
+      TnCtbDPConsultaDMPL dm;
+      dm.Param("pCodigoEmpresa")->SetValue("1");
+      dm.Param("pDataInicial")->SetValue(ini);
+      dm.Param("pDataFinal")->SetValue(fim);
+      equity = MedianMs(runs, [&] { dm.Executar(); });
+      linhas = dm.DatasetDados()->RecordCount();
+      nDMConexao::SetConnection(nullptr);
+    }
+    const double retained = MedianMs(runs, [&] {
+      TPrintRequest req;
+      req.Module = "nRptRetainedEarnings";
+      req.ModulesDir = modulos;
+      req.Database = arquivo;
+      req.DataEmissao = "13/12/2026";
+      req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", ini}, {"pDataFinal", fim}, {"pInclPeriodoAnt", "0"}};
+      TPrintResult r = PrintReport(req);
+      if (r.Log.Pages.empty()) std::puts("(no page)");
+    });
+    std::printf("sqlite %9lld entries\n", static_cast<long long>(n));
+    std::printf("  bare aggregate, year        %8.1f ms\n", bare);
+    std::printf("  equity provider, year       %8.1f ms  %.2fx  (%d lines)\n", equity, equity / bare, linhas);
+    std::printf("  retained earnings, year     %8.1f ms  %.2fx  (printed through the host)\n", retained,
+                retained / bare);
+    std::printf("  peak memory                 %8.1f MB\n", PeakMB());
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int64_t> tamanhos = {100000, 1000000};
+  int runs = 5;
+  std::string dir = "/tmp";
+  const std::string modulos =
+      (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "modules").string();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (a == "--entries") {
+      tamanhos.clear();
+      for (std::size_t p = 0; p < v.size();) {
+        std::size_t q = v.find(',', p);
+        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
+        p = q == std::string::npos ? v.size() : q + 1;
+      }
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(v.c_str()));
+    } else if (a == "--dir") {
+      dir = v;
+    } else {
+      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    for (int64_t n : tamanhos) {
+      TDemoOptions o;
+      o.Entries = n;
+      const std::string arquivo = dir + "/nrw-bench-equity-" + std::to_string(n) + ".sqlite";
+      GenerateDemoDatabase(arquivo, o);
+      Medir(arquivo, n, runs, modulos);
+      std::remove(arquivo.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,212 @@
+#include "reports/common/statements/equity_changes.h"
+
+#include "host/books/opcoes.h"
+#include "host/core/exception.h"
+#include "host/core/object.h"
+#include "host/core/rtl.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "host/providers/dmpowerparam.h"
+#include "host/report/nrwutilapp.h"
+
+namespace nrw::demonstracoes {
+
+std::string CaptionTipoSaldoDmpl(int tipo) {
+  if (tipo == 0) return "DMPL - Societária";
+  if (tipo == 1) return "DMPL - Fiscal";
+  return "";
+}
+
+TnMutacoesPatrimonio::TnMutacoesPatrimonio(TnrwReport* report, bool paisagem, TnClientDataSet* conf)
+    : FReport(report), FPaisagem(paisagem), FConf(conf), FHandlers(report) {}
+
+TnMutacoesPatrimonio::~TnMutacoesPatrimonio() { Finalizar(); }
+
+void TnMutacoesPatrimonio::Finalizar() noexcept {
+  try {
+    FHandlers.Remover();
+    FControleAssinatura.reset();
+    FCabecalho.reset();
+    FCursor.Dados.reset();
+  } catch (...) {
+    // Clean-up never hides the error that ended the run.
+  }
+}
+
+bool TnMutacoesPatrimonio::VerificarMoedaFuncional(int empresa, const std::string& estab) {
+  if (FCodigoMoeda == 0) return true;
+  try {
+    // Only a failure skips the row; the answer itself is not used.
+    Nutilopcaomoedafuncional_u::ControleOpcaoMoedaFuncional().TemFilialComOpcaoValida(empresa, FCodigoMoeda, estab,
+                                                                                      FDataInicialRel, FDataFinalRel);
+  } catch (const Exception& e) {
+    FReport->MsgMensagem(0, e.Message);
+    return false;
+  }
+  return true;
+}
+
+void TnMutacoesPatrimonio::ImprimirInterno() {
+  TnpqPowerParam* p = FReport->GetParams();
+  auto texto = [&](const char* n) { return Trim(p->GetValues(n)); };
+  auto inteiro = [&](const char* n, int def) { return StrToIntDef(texto(n), def); };
+
+  // 1.
+  FReport->AdicionandoObjetos = true;
+  FReport->MsgConfigurar({"Mensagem"});
+  // 2.
+  FDataInicialRel = StrToDateDef(texto("pDataInicial"), 0);
+  FDataFinalRel = StrToDateDef(texto("pDataFinal"), 0);
+  FDataInicialAnt = StrToDateDef(texto("pDataInicialPerAnt"), 0);
+  FDataFinalAnt = StrToDateDef(texto("pDataFinalPerAnt"), 0);
+  FCodigoMoeda = inteiro("pCodigoMoeda", 0);
+  const int assinSocio = inteiro("pAssinSocio", 3);
+  FImpSocio = assinSocio == 1 || assinSocio == 2;
+  FImpContador = inteiro("pAssinCont", 0) == 1;
+  FImpRelCadaFilial = inteiro("pImpRelCadaFilial", 0) == 1;
+  FModeloReconhec = p->GetValues("pImpReconhecimento");
+  FImprimeRecTodasFolhas = !Trim(FModeloReconhec).empty() && inteiro("pImpReconhecimentoTodasFolhas", 0) == 1;
+  FTipoAssinaturaContador = inteiro("pGerarAssinaturaContador", 0);
+  FTipoAssinaturaSocio = inteiro("pGerarAssinaturaSocio", 0);
+  const bool inclPeriodoAnt = inteiro("pInclPeriodoAnt", 0) == 1;
+  const bool incluirLogo = inteiro("pIncluirLogo", 0) == 1;
+  const bool inclLivroFol = inteiro("pInclLivroFol", 0) == 1;
+  // 3. The balance kind.
+  const int tipoSaldo = p->ParamExists("pTipoSaldoCtb") ? (inteiro("pTipoSaldoCtb", 0) & 0xFF) : 0;
+  const std::string captionTipo = CaptionTipoSaldoDmpl(tipoSaldo);
+  if (!captionTipo.empty()) Var("pTipoSaldoCtb", captionTipo);
+  // 4. The periods.
+  if (FDataInicialRel > FDataFinalRel) throw Exception("A data inicial deve ser menor que a data final!");
+  if (inclPeriodoAnt) {
+    if (FDataInicialAnt > FDataFinalAnt)
+      throw Exception("A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
+    if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
+      throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
+  }
+  // 5., 10. Logo, currency and user texts.
+  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
+  PreencherUsuarioEMoeda(FReport, FCodigoMoeda);
+  // 6.
+  FDataInicial = inclPeriodoAnt ? FDataInicialAnt : FDataInicialRel;
+  FDataFinal = inclPeriodoAnt ? FDataFinalAnt : FDataFinalRel;
+  const std::string textoDataInicial = p->GetValues("pDataInicial"), textoDataFinal = p->GetValues("pDataFinal");
+  const std::string textoDataInicialAnt = p->GetValues("pDataInicialPerAnt"),
+                    textoDataFinalAnt = p->GetValues("pDataFinalPerAnt"),
+                    textoInclPeriodoAnt = p->GetValues("pInclPeriodoAnt"), textoMoeda = p->GetValues("pCodigoMoeda");
+  Var("pDataInicial", DateToStr(FDataInicialRel));
+  Var("pDataFinal", DateToStr(FDataFinalRel));
+  // 7. The title.
+  std::string titulo = "DEMONSTRAÇÃO DAS MUTAÇÕES DO PATRIMÔNIO LÍQUIDO";
+  if (inclPeriodoAnt) titulo += " - " + DateToStr(FDataInicial) + " a " + DateToStr(FDataFinalRel);
+  for (const char* nome : {"Etiqueta5", "Etiqueta56"})
+    if (TnpqLabel* l = FReport->LabelByName(nome)) {
+      l->Font.Style &= ~int(fsBold | fsItalic | fsUnderline);
+      FReport->SetNativeObjCaption(nome, titulo);
+    }
+  for (const char* nome : {"pPeriodo", "pPeriodoLivro"})
+    if (TnpqLabel* l = FReport->LabelByName(nome)) l->Visible = !inclPeriodoAnt;
+  // 8.
+  FCodigoContador = texto("pCodigoCont");
+  // 9. The company cursor.
+  FCursor = AbrirCursorEmpresas(FImpRelCadaFilial, FConf, texto("pCodigoEmpresa"), texto("pCodigoEstab"));
+  TnClientDataSet* cur = FCursor.Dados.get();
+  if (cur->IsEmpty()) return;
+  const int total = cur->RecordCount();
+  // 11. The header object.
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
+      FReport, incluirLogo, inclLivroFol, inteiro("pImpressaoIndividual", 1) == 1, inteiro("pFrenteVerso", 0) == 1,
+      inteiro("pImpFolhaInicial", 1) == 1,
+      VarArrayOf({secDmplPeriodo, secDmplPeriodo, secDmplPeriodoLivro, secDmplPeriodoLivro}), -1,
+      inteiro("pNumeroFolha", 1), inteiro("pNumeroLivro", 1), "", "", FImpRelCadaFilial);
+  // 12.
+  FHandlers.InstalarDepois([this](int s) {
+    if (s == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  });
+  // 13.
+  if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal)) FReport->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+  // 14.
+  TDadosAssinatura dados;
+  dados.AssinCont = FImpContador;
+  dados.CodigoCont = FCodigoContador;
+  dados.TipoAssinaturaContador = FTipoAssinaturaContador;
+  dados.TipoAssinaturaSocio = FTipoAssinaturaSocio;
+  FControleAssinatura = std::make_unique<TnControleAssinaturas>(PreencherParamsAssinatura(
+      FPaisagem ? TDemonstracao::EquityChanges : TDemonstracao::EquityChangesPortrait, FReport, dados));
+
+  TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
+  TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
+  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
+  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
+  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
+  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
+  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
+  const std::string estabParam = texto("pCodigoEstab");
+  std::string anterior;
+  int n = 0;
+  // 15.
+  for (cur->First(); !cur->Eof(); cur->Next()) {
+    const int empresa = fEmpresa->AsInteger();
+    const std::string empresaTexto = Trim(fEmpresa->AsString());
+    std::string estab = estabParam;
+    if (!FImpRelCadaFilial) {
+      FCabecalho->SetCodigoEstab(estabParam);
+    } else {
+      const int indice = fIndice ? fIndice->AsInteger() : -2;
+      if (indice == 0 || indice == -1) continue;
+      if (inclLivroFol) {
+        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : inteiro("pNumeroLivro", 1);
+        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : inteiro("pNumeroFolha", 1);
+      }
+      estab = Trim(fEstab->AsString());
+      FCabecalho->SetCodigoEstab(estab);
+    }
+    if (!VerificarMoedaFuncional(empresa, estab)) continue;
+    if (FImprimeRecTodasFolhas) {
+      FCabecalho->Executar(empresa);
+      FCabecalho->ImprimeReconhecimento(FModeloReconhec, -1, -1, -1, DateToStr(FDataFinalRel), true, false, -1, "MemoRec",
+                                        "DataRec");
+    }
+    if (empresaTexto != anterior) {
+      Nutilopcaoifrs_u::ControleOpcaoIFRS().SetCodigoEmpresa(empresa);
+      Var("pControleCustoEmpresa", empresaTexto);
+      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
+      if (incluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+    }
+    // The provider the host keeps for the run.
+    TnDMPowerParam* dm = Nutilform::CriarDM("TnCtbDPConsultaDMPL", nullptr, "Relat");
+    if (!dm->Preparado()) dm->Preparar();
+    const bool ifrs = Nutilopcaoifrs_u::ControleOpcaoIFRS().GetEhOptanteIFRS();
+    dm->Param("pEhRelatorio")->SetAsString("1");
+    dm->Param("pTipoSaldo")->SetAsString(IntToStr(ifrs ? tipoSaldo : 0));
+    dm->Param("pDataInicial")->SetAsString(textoDataInicial);
+    dm->Param("pDataFinal")->SetAsString(textoDataFinal);
+    dm->Param("pIncluirPeriodoAnterior")->SetAsString(textoInclPeriodoAnt);
+    dm->Param("pDataInicialAnt")->SetAsString(textoDataInicialAnt);
+    dm->Param("pDataFinalAnt")->SetAsString(textoDataFinalAnt);
+    dm->Param("pCodigoEmpresa")->SetAsString(empresaTexto);
+    dm->Param("pCodigoEstab")->SetAsString(estab);
+    dm->Param("pCodigoMoeda")->SetAsString(textoMoeda);
+    dm->Executar();
+    auto* linhas = HandleRegistry::ResolveAs<TnClientDataSet>(int32_t(dm->GetPropertyValue("DatasetDados").AsInteger()));
+    auto* plano = HandleRegistry::ResolveAs<TnClientDataSet>(int32_t(dm->GetPropertyValue("DatasetPlano").AsInteger()));
+    const std::string nome = fNome->AsString();
+    if (linhas && plano && !(linhas->IsEmpty() && plano->IsEmpty())) {
+      FCabecalho->Executar(empresa);
+      TGerenteDemonstrativo gerente(FReport, FPaisagem ? kGerentePaisagem : kGerenteRetrato, empresaTexto, nome);
+      gerente.Preparar(plano);
+      gerente.ImprimirCabecalho();
+      for (linhas->First(); !linhas->Eof(); linhas->Next()) gerente.ImprimirItem(linhas);
+    }
+    if (!texto("pObservacoes").empty()) FReport->RepPrintSection(secDmplObservacoes);
+    if (FReport->CSLShowProgress(++n, total)) break;
+    if (FImpSocio || FImpContador) {
+      FCabecalho->ImprimeReconhecimento(FModeloReconhec, secDmplEspacoTermo, secDmplTermo, secDmplDataTermo,
+                                        DateToStr(FDataFinalRel), true, false, 0, "MemoRec", "DataRec");
+      ImprimirAssinaturasEmpresa(*FControleAssinatura, TEmpresaAssinatura{empresa, nome});
+    }
+    anterior = empresaTexto;
+  }
+}
+
+}  // namespace nrw::demonstracoes
