@@ -40,13 +40,6 @@ using namespace nrwbench;
 
 const int kAno = kDemoFirstYear + 1;
 
-// The management movement of every account and centre of the period.
-const char* const kAgregado =
-    "select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end), "
-    "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) from LCTOGER G "
-    "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
-    "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
-
 // The parts with their entries, in the order the ledger prints them.
 const char* const kPartes =
     "select G.CONTACTB, G.CODIGOCENTROCUSTO, G.DATALCTOCTB, G.CHAVELCTOCTB, G.NATURLCTOCTB, G.VALORLCTOGER, "
@@ -57,13 +50,7 @@ const char* const kPartes =
     "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
     "order by G.CONTACTB, G.CODIGOCENTROCUSTO, G.DATALCTOCTB, G.CHAVELCTOCTB, G.SEQLCTOGER";
 
-// CPU seconds of this process so far (user + system): on a loaded machine
-// the wall clock measures the neighbours too.
-double Cpu() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+double Cpu() { return CpuSeconds(); }
 
 Variant Valores() { return VarArrayOf({1, Variant::Date(EncodeDate(kAno, 1, 1)), Variant::Date(EncodeDate(kAno, 12, 31))}); }
 
@@ -157,7 +144,7 @@ void Livro(const std::string& target, const std::string& modulos, const char* mo
 }
 
 void Medir(const std::string& target, const std::string& modulos) {
-  InChild([&] { Consulta(target, "bare aggregate over LCTOGER", kAgregado); });
+  InChild([&] { Consulta(target, "bare aggregate over LCTOGER", kAgregadoGer); });
   InChild([&] { Saldos(target); });
   InChild([&] { Consulta(target, "bare management entry query", kPartes); });
   for (const char* modulo : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})

@@ -53,6 +53,22 @@ inline const char* const kAgregadoContas =
     "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED"
     ") S group by CONTA order by CONTA";
 
+// The bare aggregate of the management providers: the management movement
+// of every account and centre of the period, straight from LCTOGER.
+inline const char* const kAgregadoGer =
+    "select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end), "
+    "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) from LCTOGER G "
+    "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
+    "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
+
+// CPU seconds of this process so far (user + system): on a loaded machine
+// the wall clock measures the neighbours too.
+inline double CpuSeconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The median time of `runs` runs of `f` in milliseconds, after one warm-up
 // run (caches, prepared pages).
 inline double MedianMs(int runs, const std::function<void()>& f) {

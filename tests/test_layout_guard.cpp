@@ -94,6 +94,20 @@ const TLayoutCase kLayoutCases[] = {
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
+    // balance listings and charts of accounts with balances
+    {"nRptBalances",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pRelacionarFiliais", "1"},
+      {"pTipoCons", "2"}}},
+    {"nRptBalancesMgmt",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pEstrutura", "2"},
+      {"pRelacionarFiliais", "1"}}},
+    {"nRptBalancesMgmt", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptChartBalanceMovement",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}, {"pCodigoCont", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptChartBalance",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
+      {"pAssinSocio", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
