@@ -232,14 +232,18 @@ TEST_F(BalanceListingsDemo, AccountingFilterAndTitles) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("pContaCtb"), std::string::npos) << e.what();
   }
-  const std::pair<const char*, const char*> titulos[] = {
-      {"0", "Saldos Contábeis"}, {"3", "Saldos Contábeis em Euro"}, {"77", "Saldos Contábeis em "}};
+  const std::pair<const char*, const char*> titulos[] = {{"0", "Saldos Contábeis"}, {"3", "Saldos Contábeis em Euro"}};
   for (const auto& [moeda, titulo] : titulos) {
     TPrintResult t = Print("nRptBalances", 1, {{"pCodigoMoeda", moeda}, {"pDataInicial", "01/01/2024"},
                                                {"pDataFinal", "31/01/2024"}});
     ASSERT_FALSE(t.Log.Pages.empty());
     EXPECT_EQ(Text(t.Log.Pages[0].Sections.at(0), "EtqTitulo"), titulo);
   }
+  // A currency without a MOEDA row (the provider refuses to convert to it).
+  nDMConexao::SetConnection(Conn);
+  EXPECT_EQ(balancetes::TituloMoeda("Saldos Contábeis", "77"), "Saldos Contábeis em ");
+  EXPECT_EQ(balancetes::TituloMoeda("Saldos Contábeis", " "), "Saldos Contábeis");
+  nDMConexao::SetConnection(nullptr);
 }
 
 // The "D"/"C" of a balance by its group's nature; a classification whose
@@ -264,8 +268,8 @@ TEST(BalanceListings, DebitCreditSuffixByNature) {
 
 // Both structures with their headings; accounts first, an analytic
 // account's centre lines add up to its own line, which holds the parts of
-// the year; revenue (credit nature) shows "C" on the account and on its
-// centres alike.
+// the year; gross revenue (credit nature) shows "C" on the account and on
+// its centres alike, whatever the centre's own classification.
 TEST_F(BalanceListingsDemo, ManagementStructures) {
   TPrintResult centros = Print("nRptBalancesMgmt", 1, {{"pEstrutura", "1"}});
   const std::vector<TBloco> bc = Blocos(centros.Log);
@@ -288,8 +292,9 @@ TEST_F(BalanceListingsDemo, ManagementStructures) {
       for (const PrintedSection& l : b.Grupos[g]) {
         deb += Numero(l["EtqDebito"]);
         cred += Numero(l["EtqCredito"]);
-        if (b.Cabecalho["EtqGrupoDescricao"].rfind("3", 0) == 0 && l["EtqSaldoAtual"] != "0,00D")
+        if (b.Cabecalho["EtqGrupoDescricao"].rfind("3.1.", 0) == 0 && l["EtqSaldoAtual"] != "0,00D") {
           EXPECT_EQ(l["EtqSaldoAtual"].back(), 'C');
+        }
       }
     }
     EXPECT_TRUE(Perto(deb, Numero(conta["EtqDebito"])));
@@ -306,8 +311,9 @@ TEST_F(BalanceListingsDemo, ManagementStructures) {
                             "select coalesce(sum(VALORLCTOGER), 0) from LCTOGER where CODIGOEMPRESA = 1 and CONTACTB = :c "
                             "and NATURLCTOCTB = -1 and DATALCTOCTB between '2024-01-01' and '2024-12-31'",
                             v)));
-    if (b.Cabecalho["EtqGrupoDescricao"].rfind("3", 0) == 0 && conta["EtqSaldoAtual"] != "0,00D")
+    if (b.Cabecalho["EtqGrupoDescricao"].rfind("3.1.", 0) == 0 && conta["EtqSaldoAtual"] != "0,00D") {
       EXPECT_EQ(conta["EtqSaldoAtual"].back(), 'C');
+    }
     ++conferidas;
   }
   EXPECT_GT(conferidas, 5);
@@ -325,9 +331,10 @@ TEST_F(BalanceListingsDemo, ManagementBranchesAndZeroBalances) {
       ++linhas;
       EXPECT_NE(l["R7"], "");
       apelidos.insert(l["R7"]);
-      if (b.Cabecalho["EtqSintetica"] != "S")
+      if (b.Cabecalho["EtqSintetica"] != "S") {
         EXPECT_FALSE(l["EtqSaldoAnterior"].rfind("0,00", 0) == 0 && l["EtqDebito"] == "0,00" &&
                      l["EtqCredito"] == "0,00");
+      }
     }
   EXPECT_GT(linhas, 100);
   EXPECT_GE(apelidos.size(), 2u);
@@ -417,7 +424,9 @@ TEST(ChartBalances, ParenthesesDatesAndSignaturesAfterRepeatedRows) {
   for (const PrintedSection& s : PrintedSections(dup.Log)) {
     if (s.Number == 8) ++(assinaturas ? contasDepois : contas);
     if (s.Number == 13) ++assinaturas;
-    if (s.Number == 8) EXPECT_EQ(s["EtqR5"], "<absent>");
+    if (s.Number == 8) {
+      EXPECT_EQ(s["EtqR5"], "<absent>");
+    }
   }
   EXPECT_EQ(contas, 12);
   EXPECT_EQ(assinaturas, 1);
@@ -430,15 +439,17 @@ TEST(ChartBalances, ParenthesesDatesAndSignaturesAfterRepeatedRows) {
 TEST(ChartBalances, CancelStrictParametersAndBand) {
   FixtureDb db({kDuasEmpresas, kPlanos});
   TPrintRequest req = PrintRequest("nRptChartBalance", db.Path, ParamsPlano());
+  // Cancelled once, after the second of company 1's six accounts.
   int chamadas = 0;
-  req.Progress = [&](int, int) { return ++chamadas == 2; };
+  req.Progress = [&](int atual, int total) { return atual == 2 && total == 6 && ++chamadas == 1; };
   TPrintResult r = PrintReport(req);
   int alfa = 0, beta = 0, assinaturas = 0;
   for (const auto& [e, l] : LinhasPlano(r.Log)) ++(e.rfind("Alfa", 0) == 0 ? alfa : beta);
   for (const PrintedSection& s : PrintedSections(r.Log)) assinaturas += s.Number == 13;
-  EXPECT_LT(alfa, 6);
+  EXPECT_EQ(alfa, 2);
   EXPECT_EQ(beta, 4);
   EXPECT_EQ(assinaturas, 1);
+  EXPECT_TRUE(r.Log.Cancelled);
 
   for (const char* p : {"pQuebraGrupo", "pAssinSocio", "pUltMovim"}) {
     try {
@@ -454,7 +465,9 @@ TEST(ChartBalances, CancelStrictParametersAndBand) {
   EXPECT_TRUE(aviso);
   for (const TPrintPage& p : banda.Log.Pages)
     for (const TPrintSection& s : p.Sections)
-      if (s.Number == 8) EXPECT_EQ(s.Height, 16);
+      if (s.Number == 8) {
+        EXPECT_EQ(s.Height, 16);
+      }
 }
 
 // The caller's rows ("pClientRefer"): each company prints its own; a
@@ -510,9 +523,11 @@ TEST(BalanceListings, ManagementCallerRowsPerCompany) {
   };
   EXPECT_NE(erro({{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pEstrutura", "3"}}).find("pEstrutura"),
             std::string::npos);
-  EXPECT_EQ(erro({{"pDataFinal", "31/12/2024"}}), "Data inicial incorreta!");
-  EXPECT_EQ(erro({{"pDataInicial", "01/01/2024"}}), "Data final incorreta!");
-  EXPECT_EQ(erro({{"pCodigoEmpresa", "99"}}), "<sem erro>");
+  // Dates that are not dates (the form refuses blank ones before the run).
+  EXPECT_EQ(erro({{"pDataInicial", "x"}, {"pDataFinal", "31/12/2024"}}), "Data inicial incorreta!");
+  EXPECT_EQ(erro({{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/02/2024"}}), "Data final incorreta!");
+  // An empty main query checks nothing.
+  EXPECT_EQ(erro({{"pCodigoEmpresa", "99"}, {"pDataInicial", "x"}, {"pDataFinal", "x"}}), "<sem erro>");
 }
 
 // ---------------------------------------------------------------- charts on the demo
@@ -584,10 +599,12 @@ TEST_F(BalanceListingsDemo, ChartDatesGroupsAndSynthetics) {
   }
   EXPECT_GT(datas, 20);
   for (const auto& [pagina, grupos] : gruposPorPagina) EXPECT_EQ(grupos.size(), 1u) << "página " << pagina;
-  EXPECT_EQ(gruposPorPagina.begin()->first, 0);
+  EXPECT_EQ(gruposPorPagina.begin()->first, r.Log.Pages.front().Index);
   EXPECT_GE(gruposPorPagina.size(), 4u);
   for (const TPrintSection& s : r.Log.Pages.at(0).Sections)
-    if (s.Number == 11) EXPECT_EQ(Text(s, "TitUltMov"), "Últ.Mov.");
+    if (s.Number == 11) {
+      EXPECT_EQ(Text(s, "TitUltMov"), "Últ.Mov.");
+    }
 
   TPrintResult sint = Print("nRptChartBalance", 1, ParamsPlano({{"pAssinSocio", "3"}, {"pImpSintetica", "1"}}));
   int n = 0;
