@@ -239,7 +239,14 @@ TEST_F(BalanceListingsDemo, AccountingFilterAndTitles) {
     ASSERT_FALSE(t.Log.Pages.empty());
     EXPECT_EQ(Text(t.Log.Pages[0].Sections.at(0), "EtqTitulo"), titulo);
   }
-  // A currency without a MOEDA row (the provider refuses to convert to it).
+  // A currency without a MOEDA row: the run ends naming the parameter (the
+  // provider cannot convert to it); the title routine leaves the name empty.
+  try {
+    Print("nRptBalancesMgmt", 1, {{"pCodigoMoeda", "77"}});
+    ADD_FAILURE() << "sem erro";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("pCodigoMoeda"), std::string::npos) << e.what();
+  }
   nDMConexao::SetConnection(Conn);
   EXPECT_EQ(balancetes::TituloMoeda("Saldos Contábeis", "77"), "Saldos Contábeis em ");
   EXPECT_EQ(balancetes::TituloMoeda("Saldos Contábeis", " "), "Saldos Contábeis");

@@ -2,6 +2,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
@@ -83,6 +84,17 @@ void TListagemSaldos::ImprimirInterno() {
     FChamador.Abrir(FClientRefer);
     FChamador.VerificarEmpresas(DataSet, "CODIGOEMPRESA");
   } else {
+    // A currency the database does not know ends the run naming the
+    // parameter, before anything prints (the provider cannot convert to it).
+    const std::string moeda = Trim(FCodigoMoeda);
+    int codigoMoeda = 0;
+    if (!moeda.empty() && moeda != "0" &&
+        (!TryStrToInt(moeda, codigoMoeda) ||
+         nDMSQLDataSet::PegarValorCampo("MOEDA", "CODIGOMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
+                                        VarArrayOf({Variant(static_cast<long long>(codigoMoeda))}))
+             .IsNull()))
+      throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
+                             {Variant("pCodigoMoeda"), Variant(TextoParaMensagem(moeda) + " (moeda não cadastrada)")}));
     FProvedor.reset(Nutilform::CriarDMNovo(ClasseProvedor()));
     ConfigurarProvedor(FProvedor.get());
     if (!filtro.empty()) {
