@@ -51,13 +51,7 @@ const char* const kPartes =
     "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
     "order by G.CONTACTB, G.CODIGOCENTROCUSTO, G.DATALCTOCTB, G.CHAVELCTOCTB, G.SEQLCTOGER";
 
-// CPU seconds of this process so far (user + system): on a loaded machine
-// the wall clock measures the neighbours too.
-double Cpu() {
-  struct rusage u {};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+double Cpu() { return CpuSeconds(); }
 
 Variant Valores() { return VarArrayOf({1, Variant::Date(EncodeDate(kAno, 1, 1)), Variant::Date(EncodeDate(kAno, 12, 31))}); }
 

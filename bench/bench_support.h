@@ -62,6 +62,14 @@ inline const char* const kAgregadoPartes =
     "where G.CODIGOEMPRESA = :pCodigoEmpresa and G.DATALCTOCTB >= :pDataInicial and G.DATALCTOCTB <= :pDataFinal "
     "group by G.CONTACTB, G.CODIGOCENTROCUSTO";
 
+// CPU seconds of this process so far (user + system): on a loaded machine
+// the wall clock measures the neighbours too.
+inline double CpuSeconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The median time of `runs` runs of `f` in milliseconds, after one warm-up
 // run (caches, prepared pages).
 inline double MedianMs(int runs, const std::function<void()>& f) {

@@ -132,6 +132,20 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"}, {"pImpContaSint", "1"}}},
     {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1-2"}, {"pImprimirModoGrafico", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
                               {"pDataFinalPerAnt", "31/12/2023"}}},
+    // balance listings and charts of accounts with balances
+    {"nRptBalances",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pRelacionarFiliais", "1"},
+      {"pTipoCons", "2"}}},
+    {"nRptBalancesMgmt",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pEstrutura", "2"},
+      {"pRelacionarFiliais", "1"}}},
+    {"nRptBalancesMgmt", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptChartBalanceMovement",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}, {"pCodigoCont", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptChartBalance",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
+      {"pAssinSocio", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -2,6 +2,8 @@
 // literals, rounding, history text, and the interval filters users type.
 #include "host/core/nutil.h"
 
+#include "host/core/filtrointervalo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -279,8 +281,17 @@ std::string IntervalDate(const std::string& part, const std::string& entry) {
 // any other kind is taken as numeric. A text range runs from its lower bound
 // to every text that begins with its upper bound. A reversed range ("5-3") is put in
 // order. The last integer argument has no effect on the condition.
-std::string FilterInterval(const std::vector<std::string>& fields, const std::string& interval,
-                           const std::vector<int>& kinds, bool appendFlag, int) {
+namespace {
+
+std::string MontarFiltroIntervalo(const std::vector<std::string>& fields, const std::string& interval,
+                                  const std::vector<int>& kinds, bool appendFlag, bool formaFiltro) {
+  // The dataset filter language has no "between" nor "substr": a range is
+  // written as two comparisons and a text's beginning with Substring.
+  auto entre = [&](const std::string& field, const std::string& a, const std::string& b) {
+    return formaFiltro ? "(" + field + " >= " + a + " and " + field + " <= " + b + ")"
+                       : field + " between " + a + " and " + b;
+  };
+  const char* const substr = formaFiltro ? "Substring(" : "substr(";
   std::vector<Entry> entries;
   std::string current;
   auto flush = [&]() {
@@ -308,7 +319,7 @@ std::string FilterInterval(const std::vector<std::string>& fields, const std::st
         if (e.range && b < a) std::swap(a, b);
         // The upper bound of a text range takes every text that begins with
         // it: "A-N" holds "NF" and "N/" (which sort after "N").
-        term = e.range ? "(" + field + " >= " + QuotedStr(a) + " and (" + field + " <= " + QuotedStr(b) + " or substr(" +
+        term = e.range ? "(" + field + " >= " + QuotedStr(a) + " and (" + field + " <= " + QuotedStr(b) + " or " + substr +
                              field + ", 1, " + std::to_string(Utf8Length(b)) + ") = " + QuotedStr(b) + "))"
                        : field + " = " + QuotedStr(a);
         if (e.text.find('\0') != std::string::npos) throw EConvertError(IntervalError(e.text));
@@ -319,14 +330,14 @@ std::string FilterInterval(const std::vector<std::string>& fields, const std::st
           term = field + " = '" + DateToISO(whole) + "'";
         } else {
           std::string a = IntervalDate(e.from, e.text);
-          term = e.range ? field + " between " + a + " and " + IntervalDate(e.to, e.text) : field + " = " + a;
+          term = e.range ? entre(field, a, IntervalDate(e.to, e.text)) : field + " = " + a;
         }
       } else {
         int64_t a = IntervalNumber(e.from, e.text);
         if (e.range) {
           int64_t b = IntervalNumber(e.to, e.text);
           if (b < a) std::swap(a, b);
-          term = field + " between " + std::to_string(a) + " and " + std::to_string(b);
+          term = entre(field, std::to_string(a), std::to_string(b));
         } else {
           term = field + " = " + std::to_string(a);
         }
@@ -344,6 +355,18 @@ std::string FilterInterval(const std::vector<std::string>& fields, const std::st
     result += ")";
   }
   return appendFlag ? " and " + result : result;
+}
+
+}  // namespace
+
+std::string FilterInterval(const std::vector<std::string>& fields, const std::string& interval,
+                           const std::vector<int>& kinds, bool appendFlag, int) {
+  return MontarFiltroIntervalo(fields, interval, kinds, appendFlag, false);
+}
+
+std::string FilterIntervalFiltro(const std::vector<std::string>& fields, const std::string& interval,
+                                 const std::vector<int>& kinds, bool appendFlag) {
+  return MontarFiltroIntervalo(fields, interval, kinds, appendFlag, true);
 }
 
 }  // namespace Nutilinclusao

@@ -31,9 +31,11 @@ void TLinhasChamador::VerificarEmpresas(TnClientDataSet* empresas, const std::st
         "\"pCodigoEmpresa\".");
 }
 
-TnClientDataSet* TLinhasChamador::LinhasDaEmpresa(int empresa) {
-  if (FEmpresa) {
-    const std::string cond = "CODIGOEMPRESA = " + Nutil::ValorParaFiltro(Variant(static_cast<long long>(empresa)), ftInteger);
+TnClientDataSet* TLinhasChamador::LinhasDaEmpresa(int empresa, const std::string& condicao) {
+  if (FEmpresa || !condicao.empty()) {
+    std::string cond =
+        FEmpresa ? "CODIGOEMPRESA = " + Nutil::ValorParaFiltro(Variant(static_cast<long long>(empresa)), ftInteger) : "";
+    if (!condicao.empty()) cond = cond.empty() ? "(" + condicao + ")" : cond + " and (" + condicao + ")";
     FLinhas->SetFiltered(false);
     FLinhas->SetFilter(FFiltrado && !Trim(FFiltro).empty() ? "(" + FFiltro + ") and " + cond : cond);
     FLinhas->SetFiltered(true);

@@ -20,8 +20,9 @@ public:
   // Rows without a CODIGOEMPRESA column can stand for one company only: with
   // more than one company in the list (field `campo`) it raises an Exception.
   void VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo);
-  // The caller's rows of one company (all of them without the column).
-  TnClientDataSet* LinhasDaEmpresa(int empresa);
+  // The caller's rows of one company (all of them without the column),
+  // narrowed further by `condicao` (a filter over the rows) when given.
+  TnClientDataSet* LinhasDaEmpresa(int empresa, const std::string& condicao = "");
   // Gives the caller its own filter back.
   void Restaurar();
 

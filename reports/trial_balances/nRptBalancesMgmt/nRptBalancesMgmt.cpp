@@ -1,0 +1,193 @@
+// Management balances (Saldos Gerenciais): for each company of the main
+// query, every cost centre with its accounts below (structure 1) or every
+// account with its cost centres below (structure 2), one line per balance
+// row with its date, previous balance, debits, credits, movement and current
+// balance, the balances with "D" or "C" by the nature of their group, and
+// optionally the branch. The balances come from the management provider, run
+// once per company, or from the caller's table ("pClientRefer", by handle).
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/report/nrwutilapp.h"
+#include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/listagem.h"
+#include "reports/common/trial_balances/saldos.h"
+
+using namespace nrw;
+
+class TnRptBalancesMgmt : public balancetes::TListagemSaldos {
+public:
+  using TListagemSaldos::TListagemSaldos;
+  std::string Versao() override { return "[versao: 1.1.25.0]"; }
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+protected:
+  std::string ClasseProvedor() const override { return "TnCtbDPGerarSaldoGerIndividual"; }
+  std::string TituloBase() const override { return "Saldos Gerenciais"; }
+  std::string VariavelTitulo() const override { return "pTituloSaldoGer"; }
+  int SecaoCabecalho() const override { return 11; }
+  int SecaoExtra() const override { return 12; }
+  void Validar() override;
+  void ConfigurarProvedor(TnDMPowerParam* provedor) override;
+  void ImprimirEmpresa(TnClientDataSet* dados, int empresa) override;
+
+private:
+  void ImprimirLinha();
+  int NaturezaLinha(bool temConta, bool temCentro, const std::string& classif, const std::string& conta) const;
+
+  int FEstrutura = 1;
+  std::array<int, 10> FNatContas{}, FNatCentros{};
+  // The group nature of each account, from its own row, for the centre rows
+  // listed under it (their classification is the centre's).
+  std::map<std::string, int> FNatPorConta;
+  std::string FCentroAnterior, FContaAnterior;
+  // Field positions of the current company's rows.
+  TField *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fConta = nullptr, *fCentro = nullptr,
+         *fEstab = nullptr, *fData = nullptr, *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr,
+         *fMov = nullptr, *fSaldoAtual = nullptr;
+};
+
+void TnRptBalancesMgmt::Validar() {
+  const std::string texto = Trim(Report->GetParams()->GetValues("pEstrutura"));
+  FEstrutura = StrToIntDef(texto, 1);
+  if (FEstrutura != 1 && FEstrutura != 2)
+    throw Exception("O parâmetro \"pEstrutura\" deve ser 1 (centro de custo com as contas) ou 2 (conta com os "
+                    "centros de custo): '" +
+                    TextoParaMensagem(texto) + "'.");
+}
+
+void TnRptBalancesMgmt::ConfigurarProvedor(TnDMPowerParam* provedor) {
+  TnpqPowerParam* p = Report->GetParams();
+  auto item = [&](const char* n, const std::string& v) { provedor->Param(n)->SetValue(v); };
+  item("pCodigoEstab", FCodigoEstab);
+  item("pContaCtb", p->GetValues("pContaCtb"));
+  item("pCodigoCentroCusto", p->GetValues("pCodigoCentroCusto"));
+  item("pClassifCentroCusto", "");
+  item("pClassifContaCtb", "");
+  item("pDataInicial", DateToStr(FDataInicial));
+  item("pDataFinal", DateToStr(FDataFinal));
+  item("pTipoMesclarPlano", IntToStr(FEstrutura));
+  item("pCodigoMoeda", Trim(FCodigoMoeda).empty() ? "0" : FCodigoMoeda);
+  item("pRelacionarEstab", p->GetValues("pRelacionarFiliais"));
+  item("pTipoAgruparData", p->GetValues("pTipoCons"));
+  item("pConsiderarFiltroLctoCtb", "1");
+  item("pTipoSaldoCtb", p->GetValues("pTipoSaldoCtb"));
+  item("pListarSinteticasSemAnaliticas", "0");
+}
+
+int TnRptBalancesMgmt::NaturezaLinha(bool temConta, bool temCentro, const std::string& classif,
+                                     const std::string& conta) const {
+  // Each row shows the side of the nature the provider signed it with: a
+  // centre's own row (centres first) by the centres' group natures; an
+  // account's row, and a centre's row under an account (accounts first, its
+  // classification the centre's), by the account's group nature.
+  if (!temConta) return balancetes::NaturezaClassif(FNatCentros, classif);
+  if (temCentro && FEstrutura == 2) {
+    auto it = FNatPorConta.find(conta);
+    if (it != FNatPorConta.end()) return it->second;
+  }
+  return balancetes::NaturezaClassif(FNatContas, classif);
+}
+
+void TnRptBalancesMgmt::ImprimirLinha() {
+  TnpqPowerParam* p = Report->GetParams();
+  MostrarProgresso();
+  if (FRelacionarFiliais && fEstab->AsInteger() == 0) return;
+  if (!FImpSaldoZero) {
+    std::string cond;
+    const std::string estab = "CODIGOESTAB = " + Nutil::ValorParaFiltro(Variant(fEstab->AsInteger()), ftInteger);
+    const std::string data =
+        fData->IsNull() ? "DATASALDO is null" : "DATASALDO = " + Nutil::ValorParaFiltro(fData->Value(), ftDate);
+    if (FRelacionarFiliais && FTipoCons != 0) cond = "(" + estab + ") and (" + data + ")";
+    else if (FRelacionarFiliais) cond = estab;
+    else if (FTipoCons != 0) cond = data;
+    if (!Nrwutilapp::AvaliarContaSaldoZero(
+            fTipo->AsInteger(), fClassif->AsString(),
+            VarArrayOf({Variant(fSaldoAnt->AsFloat()), Variant(fDeb->AsFloat()), Variant(fCred->AsFloat())}),
+            VarArrayOf({Variant("SaldoAnterior"), Variant("Debito"), Variant("Credito")}), FCopia.get(), cond))
+      return;
+  }
+  const bool temConta = !fConta->IsNull(), temCentro = !fCentro->IsNull();
+  const std::string conta = temConta ? fConta->AsString() : "";
+  const std::string centro = temCentro ? fCentro->AsString() : "";
+  const std::string classifDescr = fClassif->AsString() + "   " + fDescr->AsString();
+  const int natureza = NaturezaLinha(temConta, temCentro, fClassif->AsString(), conta);
+  auto cabecalho = [&](const std::string& r1) {
+    p->SetValues("R1", r1);
+    p->SetValues("R2", fTipo->AsInteger() == 1 ? "S" : "");
+    p->SetValues("R3", classifDescr);
+    if (!Report->NativeCanPrintSection(13)) Report->SetCSLIsPageEnd(true);
+    RepPrintSection(8);
+  };
+  auto subtitulo = [&](const std::string& r1) {
+    p->SetValues("R1", r1 + "     " + classifDescr);
+    if (!Report->NativeCanPrintSection(11)) Report->SetCSLIsPageEnd(true);
+    RepPrintSection(10);
+  };
+  if (FEstrutura == 1) {
+    if (centro != FCentroAnterior) {
+      cabecalho("Centro: " + centro);
+      FContaAnterior.clear();
+    }
+    if (temConta && conta != FContaAnterior) subtitulo("Conta: " + conta);
+  } else {
+    if (conta != FContaAnterior) {
+      cabecalho("Conta: " + conta);
+      FCentroAnterior.clear();
+    }
+    if (temCentro && centro != FCentroAnterior) subtitulo("Centro: " + centro);
+  }
+  p->SetValues("R1", balancetes::DataSaldoTexto(fData->Value(), FTipoCons));
+  p->SetValues("R2", livros::FormatarSaldoNatureza(fSaldoAnt->AsFloat(), natureza));
+  p->SetValues("R3", FormatFloat("#,##0.00", fDeb->AsFloat()));
+  p->SetValues("R4", FormatFloat("#,##0.00", fCred->AsFloat()));
+  p->SetValues("R5", livros::FormatarSaldoNatureza(fMov->AsFloat(), natureza));
+  p->SetValues("R6", livros::FormatarSaldoNatureza(fSaldoAtual->AsFloat(), natureza));
+  p->SetValues("R7", FRelacionarFiliais && FApelidos ? FApelidos->PegarApelidoEstab(fEstab->AsInteger()) : "");
+  RepPrintSection(9);
+  FContaAnterior = conta;
+  FCentroAnterior = centro;
+}
+
+void TnRptBalancesMgmt::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
+  // Field positions by name (without regard to case), once per company.
+  dados->FieldByName("ID");
+  fClassif = dados->FieldByName("CLASSIFCONTA");
+  fTipo = dados->FieldByName("TIPOCONTA");
+  fDescr = dados->FieldByName("DESCRCONTA");
+  fConta = dados->FieldByName("CONTACTB");
+  fCentro = dados->FieldByName("CODIGOCENTROCUSTO");
+  fEstab = dados->FieldByName("CODIGOESTAB");
+  fData = dados->FieldByName("DATASALDO");
+  fSaldoAnt = dados->FieldByName("SaldoAnterior");
+  fDeb = dados->FieldByName("Debito");
+  fCred = dados->FieldByName("Credito");
+  fMov = dados->FieldByName("Movimento");
+  fSaldoAtual = dados->FieldByName("SaldoAtual");
+
+  FNatContas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  FNatCentros = balancetes::NaturezasCentros(empresa);
+
+  const std::string estab = FRelacionarFiliais ? "CODIGOESTAB;" : "";
+  dados->SetIndexFieldNames(FEstrutura == 2
+                                ? "ID;CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOCENTROCUSTO;" + estab + "DATASALDO"
+                                : "ID;CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CODIGOCENTROCUSTO;CONTACTB;" + estab + "DATASALDO");
+  FNatPorConta.clear();
+  if (FEstrutura == 2)
+    for (dados->First(); !dados->Eof(); dados->Next())
+      if (!fConta->IsNull() && fCentro->IsNull())
+        FNatPorConta.emplace(fConta->AsString(), balancetes::NaturezaClassif(FNatContas, fClassif->AsString()));
+  FCentroAnterior.clear();
+  FContaAnterior.clear();
+  for (dados->First(); !dados->Eof(); dados->Next()) ImprimirLinha();
+}
+
+NRW_MAIN_BLOCK(TnRptBalancesMgmt)
