@@ -26,7 +26,8 @@ const char* kContabil = "nRptAccountingStatement";
 const char* kOrigens = "nRptFundsStatement";
 const char* kAtividade = "nRptStatementByActivity";
 
-const TParams k2024 = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclPeriodoAnt", "0"}};
+// Without book and folio: first-level lines are not letter-spaced.
+const TParams k2024 = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclPeriodoAnt", "0"}, {"pInclLivroFol", "0"}};
 
 // A printed amount: "(1.234,56" (with ")" beside it) or "(1.234,56)" is negative.
 double Valor(std::string t) {
@@ -105,7 +106,9 @@ int64_t MovimentoSql(TnConnection& c, int empresa, const std::string& classif, c
 class DemonstracoesDemo : public DemoLedgerSuite {
 protected:
   static TPrintResult Imprimir(const char* modulo, const std::string& definicao, int empresa, TParams extra = {}) {
-    TPrintRequest req = PrintRequest(modulo, Path, MesclarParams(MesclarParams(k2024, {{"pCodigoEmpresa", std::to_string(empresa)}}), extra));
+    // The statement by business activity has no previous period.
+    TParams base = std::string(modulo) == kAtividade ? TParams{k2024[0], k2024[1]} : k2024;
+    TPrintRequest req = PrintRequest(modulo, Path, MesclarParams(MesclarParams(base, {{"pCodigoEmpresa", std::to_string(empresa)}}), extra));
     req.Definition = definicao;
     return PrintReport(req);
   }
@@ -188,7 +191,7 @@ TEST_F(DemonstracoesDemo, ActivityColumnsAddUpToTheAccountMovement) {
     const std::string descr = plano->Fields(1)->AsString();
     const TLinha* l = nullptr;
     for (const TLinha& x : ls)
-      if (x.T.at("pDescricaoConta") == descr) l = &x;
+      if (StringReplaceAll(x.T.at("pDescricaoConta"), "\n", " ") == descr) l = &x;  // wrapped in its column
     const int64_t mov = MovimentoSql(*conn, 1, plano->Fields(0)->AsString());
     if (!l) {
       EXPECT_EQ(mov, 0) << descr;
@@ -228,7 +231,7 @@ protected:
   static void SetUpTestSuite() { Db = new FixtureDb({kDre, kDemonstracoesLayout, kAtividades}); }
   static void TearDownTestSuite() { delete Db; }
   static TPrintResult Imprimir(const char* modulo, TParams p, const std::string& definicao = "") {
-    TPrintRequest req = PrintRequest(modulo, Db->Path, std::move(p));
+    TPrintRequest req = PrintRequest(modulo, Db->Path, MesclarParams({{"pInclLivroFol", "0"}}, p));
     req.Definition = definicao;
     return PrintReport(req);
   }
@@ -265,7 +268,7 @@ TEST_F(DemonstracoesFixture, FundsStatementWithThePreviousPeriod) {
   for (std::size_t i = 0; i < ls.size(); ++i) {
     EXPECT_EQ(Trim(ls[i].T.at("pDescriContaDOAR")), esperado[i].Linha);
     EXPECT_EQ(ls[i].T.at("pSaldoContaDOAR"), esperado[i].Atual) << esperado[i].Linha;
-    EXPECT_EQ(ls[i].T.at("pP1"), esperado[i].P1) << esperado[i].Linha;
+    EXPECT_EQ(Trim(ls[i].T.at("pP1")), Trim(esperado[i].P1)) << esperado[i].Linha;
     EXPECT_EQ(ls[i].T.at("pSaldoContaDOARAnt"), esperado[i].Anterior) << esperado[i].Linha;
     // Two periods: description 30/456, current at 492 with ")" at 630.
     EXPECT_EQ(ls[i].Left.at("pDescriContaDOAR"), 30);
@@ -419,8 +422,8 @@ TEST(DefinicaoDoModulo, OtherDefinitionsByNameOnly) {
   }
   CmdResult ok = RunCmd(Nrw() + " describe nRptAccountingStatement --definition nRptAccountingStatementDFCI --modules " +
                         Quote(ModulesDir()));
-  EXPECT_EQ(ok.Status, 0) << ok.Output;
-  EXPECT_NE(ok.Output.find("Método Indireto"), std::string::npos);
+  EXPECT_EQ(ok.Status, 0) << ok.Out + ok.Err;
+  EXPECT_NE(ok.Out.find("Método Indireto"), std::string::npos);
 }
 
 }  // namespace

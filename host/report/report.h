@@ -185,8 +185,6 @@ public:
   void MsgConfigurar(const std::vector<std::string>& columns);
   void MsgLimparListaMensagem();
   void MsgMensagem(int kind, const std::string& text);
-  // Without a kind: a notice (kind 1).
-  void MsgMensagem(const std::string& text) { MsgMensagem(1, text); }
 
   // ---- result ----
   // The print log. Without a page sink it holds every page of the run; with

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "host/core/exception.h"
+#include "host/report/nrwutilapp.h"
+#include "reports/common/statements/income_statement.h"
 
 namespace nrw::demonstracoes {
 
@@ -70,6 +72,17 @@ bool RegraImprimeSaldo(int regra, double v) {
 
 bool LocalizarLinhaAnterior(TnClientDataSet* anterior, int tipoClassif, int contaDre) {
   return anterior && !anterior->IsEmpty() && anterior->FindKey({Variant(tipoClassif), Variant(contaDre)});
+}
+
+std::string TextoLinhaLayout(const std::string& classif, const std::string& descricao, bool espacar) {
+  if (!espacar) return TextoLinhaDre(classif, descricao, false);
+  const std::string e = Nrwutilapp::PorEspacosEntreLetras(descricao);
+  std::string t;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const bool entreLetras = e[i] == ' ' && i > 0 && e[i - 1] != ' ' && i + 1 < e.size() && e[i + 1] != ' ';
+    t += entreLetras ? std::string("\xC2\xA0") : std::string(1, e[i]);
+  }
+  return PrefixoLinhaDre(classif) + t;
 }
 
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito) {

@@ -48,6 +48,12 @@ bool RegraImprimeSaldo(int regra, double v);
 // previous result (indexed "TIPOCLASSIFDRE;CONTADRE"); false when absent.
 bool LocalizarLinhaAnterior(TnClientDataSet* anterior, int tipoClassif, int contaDre);
 
+// A statement line's text: the classification's indentation (as many blanks
+// as it has characters, five more) and the description, letter-spaced when
+// asked with no-break blanks between the letters, so that a line too long
+// for its column breaks between words only.
+std::string TextoLinhaLayout(const std::string& classif, const std::string& descricao, bool espacar);
+
 // Sets or clears bold on the named labels (absent ones are passed over).
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito);
 

@@ -337,7 +337,7 @@ void TnDemonstracaoContabil::ImprimirLinhas() {
     const bool primeiroNivel = Zhsfuncoes_u::QtdNiveis(classif) == 1;
     std::string descr = fDescr->AsString();
     if (!FIndiceNotaExplica.empty() && tipo == 2) descr = FNotas->DescricaoComNotas(descr, fConta->AsFloat());
-    Var("pDescriContaDem", TextoLinhaDre(classif, descr, FReportFor && FInclLivroFol && primeiroNivel));
+    Var("pDescriContaDem", TextoLinhaLayout(classif, descr, FReportFor && FInclLivroFol && primeiroNivel));
     LimparLinha();
     Var("pSaldoContaDemAnt", "0,00");
     const int regra = fRegra->AsInteger();

@@ -207,7 +207,7 @@ void TnRptFundsStatement::ImprimirLinhas(TnClientDataSet* linhas, TnClientDataSe
     for (const char* v : {"pP1", "pP2", "pSaldoContaDOAR", "pSaldoContaDOARAnt"}) Var(v, "");
     const std::string classif = fClassif->AsString();
     const bool primeiroNivel = Zhsfuncoes_u::QtdNiveis(classif) == 1;
-    Var("pDescriContaDOAR", TextoLinhaDre(classif, fDescr->AsString(), FLivroFolha && primeiroNivel));
+    Var("pDescriContaDOAR", TextoLinhaLayout(classif, fDescr->AsString(), FLivroFolha && primeiroNivel));
     const int regra = fRegra->AsInteger();
     bool imprime = false;
     Var("pSaldoContaDOARAnt", "0,00");

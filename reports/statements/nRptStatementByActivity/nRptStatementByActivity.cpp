@@ -248,7 +248,8 @@ void TnRptStatementByActivity::CarregarAtividades(int empresa, const std::string
   }
   if (!excedentes.empty()) {
     excedentes.resize(excedentes.size() - 2);
-    Report->MsgMensagem("A empresa '" + nomeEmpresa + "' apresenta mais de 11 atividades, as atividades excedentes(" +
+    // The notice of the message list, as a message without a kind.
+    Report->MsgMensagem(1, "A empresa '" + nomeEmpresa + "' apresenta mais de 11 atividades, as atividades excedentes(" +
                         excedentes + ") não serão demonstradas por falta de espaço no relatório.");
   }
   P.pRodape->SetValue(rodape);
