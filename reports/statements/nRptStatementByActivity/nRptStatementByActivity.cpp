@@ -121,7 +121,7 @@ private:
   std::unique_ptr<TMapParams> FParams;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::map<double, TAtividadeInfo> FDicAtividades;
-  std::map<std::string, int> FDicPosOriginal;
+  std::map<std::string, int> FDicPosOriginal, FDicLarguraOriginal;
   bool FTeveImpressao = false;
   int FCodigoEmpAnt = 0, FCodigoEstabAnt = 0;
 };
@@ -145,6 +145,7 @@ void TnRptStatementByActivity::ImprimirInterno() {
       S->FCabecalho.reset();
       S->FDicAtividades.clear();
       S->FDicPosOriginal.clear();
+      S->FDicLarguraOriginal.clear();
       S->FParams.reset();
     }
   } liberar{this};
@@ -213,6 +214,7 @@ void TnRptStatementByActivity::CarregarAtividades(int empresa, const std::string
   }
   FDicAtividades.clear();
   FDicPosOriginal.clear();
+  FDicLarguraOriginal.clear();
   const TDateTime inicio = StrToDateDef(Trim(P.pDataInicial->GetValue()), 0);
   const TDateTime fim = StrToDateDef(Trim(P.pDataFinal->GetValue()), 0);
   std::unique_ptr<TnClientDataSet> ds(Nutildb::ExecutarSQL(
@@ -270,21 +272,27 @@ void TnRptStatementByActivity::CarregarAtividades(int empresa, const std::string
       l->Left = colunas[i].Left;
       l->Width = colunas[i].Width;
     }
-    if (valor) FDicPosOriginal[valor->Name] = colunas[i].Left;
+    if (valor) {
+      FDicPosOriginal[valor->Name] = colunas[i].Left;
+      FDicLarguraOriginal[valor->Name] = colunas[i].Width;
+    }
   }
 }
 
 // "(#,##0.00)" of the absolute value, the label 4 to the right of its column
-// position, for a negative value; "#,##0.00" at the position otherwise.
+// position, for a negative value; "#,##0.00" at the position otherwise. The
+// shifted label is 3 narrower, so that it ends where the next column begins
+// instead of running into it.
 void TnRptStatementByActivity::FormatarValor(TnpqLabel* etiqueta, const std::string& variavel, double valor) {
   const double v = std::round(valor * 100.0) / 100.0;
   const int pos = etiqueta ? FDicPosOriginal[etiqueta->Name] : 0;
+  const int largura = etiqueta ? FDicLarguraOriginal[etiqueta->Name] : 0;
   if (v < 0) {
     Var(variavel, "(" + FormatFloat("#,##0.00", -v) + ")");
-    if (etiqueta) etiqueta->Left = pos + 4;
+    if (etiqueta) etiqueta->Left = pos + 4, etiqueta->Width = largura - 3;
   } else {
     Var(variavel, FormatFloat("#,##0.00", v));
-    if (etiqueta) etiqueta->Left = pos;
+    if (etiqueta) etiqueta->Left = pos, etiqueta->Width = largura;
   }
 }
 
