@@ -171,7 +171,15 @@ void TnCtbDPGerarSaldoCtbAtividade::Executar() {
   int moedaTaxas = 0;
   const TnModoValor modo = ativs.empty() ? TnModoValor::Reais : DecidirModo(cfg, &moedaTaxas);
   Nutilmoeda_u::TnTabelaCotacao taxas;
-  if (modo == TnModoValor::Conversao) taxas.Carregar(moedaTaxas);
+  if (modo == TnModoValor::Conversao) {
+    try {
+      taxas.Carregar(moedaTaxas);
+    } catch (const EDatabaseError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw Exception(std::string("Parâmetro \"pCodigoMoeda\": ") + e.what());
+    }
+  }
   const bool porDia = modo == TnModoValor::Conversao;
   const std::string valor = modo == TnModoValor::Funcional ? "coalesce(L.VALORLCTOMOEDA, 0)" : "L.VALORLCTOCTB";
   const std::string grupo = std::string("L.CONTACTBDEB, L.CONTACTBCRED, L.CODIGOATIVDIF") + (porDia ? ", L.DATALCTOCTB" : "");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/statements/income_statement.h"
@@ -83,6 +84,16 @@ std::string TextoLinhaLayout(const std::string& classif, const std::string& desc
     t += entreLetras ? std::string("\xC2\xA0") : std::string(1, e[i]);
   }
   return PrefixoLinhaDre(classif) + t;
+}
+
+std::string TextoValoresExpressos(int codigoMoeda) {
+  try {
+    return Nutilmoeda_u::ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda();
+  } catch (const EDatabaseError&) {
+    throw;
+  } catch (const Exception& e) {
+    throw Exception(std::string("Parâmetro \"pCodigoMoeda\": ") + e.what());
+  }
 }
 
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito) {

@@ -54,6 +54,10 @@ bool LocalizarLinhaAnterior(TnClientDataSet* anterior, int tipoClassif, int cont
 // for its column breaks between words only.
 std::string TextoLinhaLayout(const std::string& classif, const std::string& descricao, bool espacar);
 
+// The currency text of "pValoresExpressos" for the currency code; an unknown
+// currency ends the run with the message naming "pCodigoMoeda".
+std::string TextoValoresExpressos(int codigoMoeda);
+
 // Sets or clears bold on the named labels (absent ones are passed over).
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito);
 

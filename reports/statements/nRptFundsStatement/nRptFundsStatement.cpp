@@ -7,7 +7,6 @@
 #include <string>
 
 #include "frame/nrwBaseDllReg.h"
-#include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/ledger/intervalo.h"
@@ -103,7 +102,7 @@ void TnRptFundsStatement::ImprimirInterno() {
   posicionar("pSaldoContaDOAR", FInclPerAnt ? 492 : 642, -1, true);
   posicionar("pP1", FInclPerAnt ? 630 : 780, -1, true);
 
-  Var("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
+  Var("pValoresExpressos", TextoValoresExpressos(FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, incluirLogo, livroCabecalho, inteiro("pImpressaoIndividual", 1) == 1, frenteVerso,
       inteiro("pImpFolhaInicial", 1) == 1, VarArrayOf({secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro}), -1,

@@ -94,6 +94,13 @@ void TnRptTrialBalances::LerParametros() {
   FCodigoEstab = Trim(Par("pCodigoEstab"));
   FClassifConta = Trim(Par("pClassifConta"));
   FClassifContaExc = Trim(Par("pClassifContaExc"));
+  // The groups are read before anything prints: a malformed one ends the run
+  // with the message naming the parameter.
+  try {
+    Nrwutilapp::GruposClassif(FClassifContaExc);
+  } catch (const EConvertError& e) {
+    throw EConvertError(std::string("Parâmetro \"pClassifContaExc\": ") + e.what());
+  }
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
