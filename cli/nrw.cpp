@@ -36,8 +36,8 @@ const char* kUsage =
     "\n"
     "Uso:\n"
     "  nrw list [--modules DIR]\n"
-    "  nrw describe MODULE [--modules DIR]\n"
-    "  nrw print MODULE --db DB [-p NOME=VALOR]... [--format pdf|text|json] [-o ARQUIVO]\n"
+    "  nrw describe MODULE [--definition NOME] [--modules DIR]\n"
+    "  nrw print MODULE --db DB [--definition NOME] [-p NOME=VALOR]... [--format pdf|text|json] [-o ARQUIVO]\n"
     "            [--export ARQUIVO.csv] [--cancel-at K] [--date dd/mm/aaaa] [--company N]\n"
     "            [--user N] [--global NOME=VALOR]... [--modules DIR]\n"
     "  nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [--company N] [--date dd/mm/aaaa]\n"
@@ -54,13 +54,16 @@ const char* kListHelp =
     "  modules/ ao lado de bin/ (árvore de compilação) e lib/nrw/modules (instalação).\n";
 
 const char* kDescribeHelp =
-    "nrw describe MODULE [--modules DIR]\n"
+    "nrw describe MODULE [--definition NOME] [--modules DIR]\n"
     "  Mostra a versão, os parâmetros com seus valores padrão, a consulta principal\n"
-    "  e as seções com seus objetos.\n";
+    "  e as seções com seus objetos (da definição NOME.json ao lado do módulo, com\n"
+    "  --definition).\n";
 
 const char* kPrintHelp =
     "nrw print MODULE --db DB [opções]\n"
     "  -p NOME=VALOR      valor de um parâmetro (repita para vários)\n"
+    "  --definition NOME  outra definição do módulo (NOME.json ao lado dele, ex.:\n"
+    "                     nRptAccountingStatementDFCI)\n"
     "  --format F         pdf, text ou json (o log de impressão); padrão: pela extensão\n"
     "                     de -o (.pdf, .json, demais texto); texto sem -o\n"
     "  -o ARQUIVO         arquivo de saída (escrito por inteiro ou não escrito); sem -o ou com\n"
@@ -204,13 +207,14 @@ int CmdList(const std::vector<std::string>& args) {
 
 int CmdDescribe(const std::vector<std::string>& args) {
   if (WantsHelp(args) || args.empty()) return std::cout << kDescribeHelp, args.empty() ? 2 : 0;
-  std::string module = args[0], dir;
+  std::string module = args[0], dir, definicao;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--modules") dir = TakeValue(args, i);
+    else if (args[i] == "--definition") definicao = TakeValue(args, i);
     else throw Exception("Opção desconhecida: " + args[i]);
   }
   TModuleInfo info = FindModule(module, dir);
-  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, dir);
+  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, dir, definicao);
   const TReportDefinition& def = report->Definition();
   std::cout << info.Name << " " << ModuleVersion(info.Name, dir) << "\n";
   std::cout << "Título: " << def.Title << "\n";
@@ -272,6 +276,7 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--company") req.EmpresaAtiva = IntToStr(StrToInt(TakeValue(args, i)));
     else if (a == "--user") req.Usuario = StrToInt(TakeValue(args, i));
     else if (a == "--modules") req.ModulesDir = TakeValue(args, i);
+    else if (a == "--definition") req.Definition = TakeValue(args, i);
     else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
     else throw Exception("Opção desconhecida: " + a);
   }

@@ -82,6 +82,8 @@ struct TDate {
   bool operator<=(const TDate& o) const { return !(o < *this); }
 };
 
+const TDate kFimAtividade{kAtividadeEncerradaAno, kAtividadeEncerradaMes, kAtividadeEncerradaDia};
+
 TDate FromDays(int64_t z) {
   TDate t;
   DecodeDate(double(z + kUnixEpoch), t.Y, t.M, t.D);
@@ -645,7 +647,9 @@ private:
     return Account(code).Level == 5 && (Under(c, "1.1.02.001") || Under(c, "2.1.01.001"));
   }
   int Activity(const TDate& d) {
-    if (d.Y > kDemoFirstYear && CR.Chance(0.3)) return 2;
+    // The draw comes first, so the stream of figures is the same whatever
+    // the activity's end.
+    if (d.Y > kDemoFirstYear && CR.Chance(0.3) && !(Co->Code == kAtividadeEncerradaEmpresa && kFimAtividade < d)) return 2;
     return 1;
   }
   int64_t MoedaCents(const TDate& d, int64_t cents) const {
@@ -869,7 +873,9 @@ void TGenerator::Definitions(const std::string& keyColumn, int key, const std::s
   }
 }
 
-// Statement layouts: a balance sheet, an income statement and a funds statement.
+// Statement layouts: a balance sheet, an income statement, a funds statement
+// and the statements by layout (value added, direct and indirect cash flow,
+// retained earnings, comprehensive income), each company choosing them.
 void TGenerator::Statements() {
   auto& cfg = Ins("CFGDRE", "CODIGODRE, DESCRDRE, MASCCLASSIFDRE, TIPODRE");
   cfg({VInt(1), "Balanço Patrimonial", "9.99.999", VInt(1)});
@@ -893,6 +899,7 @@ void TGenerator::Statements() {
     const char* Formula;
     int Print = 1;   // IMPRIMIRCONTADRE
     int Regime = 0;  // IMPCONTADREREGIME
+    int Saldo = 0;   // TIPOSALDOCONTACTB of the line (0: the layout's)
   };
   auto emit = [&](int code, int saldo, const std::vector<TLine>& lines) {
     for (const TLine& l : lines) {
@@ -900,7 +907,8 @@ void TGenerator::Statements() {
       for (const TLine& o : lines)
         if (StartsWith(o.Classif, std::string(l.Classif) + ".")) synthetic = true;
       dre({VInt(code), VInt(l.Line), l.Classif, l.Descr, VInt(synthetic ? 1 : 2), std::string(1, l.Kind),
-           l.Formula ? Variant(l.Formula) : Variant(), VInt(l.Nature), VInt(saldo), VInt(1), VInt(l.Print), VInt(l.Regime)});
+           l.Formula ? Variant(l.Formula) : Variant(), VInt(l.Nature), VInt(l.Saldo ? l.Saldo : saldo), VInt(1), VInt(l.Print),
+           VInt(l.Regime)});
       for (const auto& [classif, op] : l.Accounts) map({VInt(code), VInt(l.Line), classif, VInt(op)});
       for (const auto& [line, op] : l.Lines) det({VInt(code), VInt(l.Line), VInt(line), VInt(op)});
     }
@@ -965,6 +973,83 @@ void TGenerator::Statements() {
         {12, "2.02", "Aquisições de Intangível", '1', 1, {{"1.2.04", 1}}, {}, nullptr},
         {13, "2.03", "Dividendos Propostos", '1', 1, {{"2.1.06.003", 1}}, {}, nullptr},
         {20, "3", "VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO", '2', -1, {}, {{1, 1}, {10, 2}}, nullptr}});
+
+  // The statements by layout. Every account line shows its natural side; in
+  // the cash flows every line is the cash effect (credit side positive) of
+  // the period's movement of its accounts, each account outside cash in one
+  // line, so the last line is the change in cash (1.1.01).
+  cfg({VInt(4), "Demonstração do Valor Adicionado", "9.99", VInt(4)});
+  cfg({VInt(5), "Demonstração dos Fluxos de Caixa - Método Direto", "9.99", VInt(5)});
+  cfg({VInt(6), "Demonstração dos Fluxos de Caixa - Método Indireto", "9.99", VInt(6)});
+  cfg({VInt(7), "Demonstração dos Lucros ou Prejuízos Acumulados", "9.99", VInt(7)});
+  cfg({VInt(8), "Demonstração do Resultado Abrangente", "9.99", VInt(8)});
+  // Value added: what the company generated, then how it was distributed;
+  // the distribution adds up to the value added.
+  emit(4, 2,
+       {{30, "0", "GERAÇÃO DO VALOR ADICIONADO", '1', -1, {}, {}, nullptr, 7},
+        {1, "1", "RECEITAS", '1', -1, {{"3.1", 1}}, {}, nullptr},
+        {2, "2", "INSUMOS ADQUIRIDOS DE TERCEIROS", '1', 1, {{"4.1", 1}, {"4.2.02", 1}, {"4.2.03", 1}}, {}, nullptr},
+        {3, "3", "VALOR ADICIONADO BRUTO", '2', -1, {}, {{1, 1}, {2, 2}}, nullptr},
+        {4, "4", "VALOR ADICIONADO RECEBIDO EM TRANSFERÊNCIA", '1', -1, {{"3.3", 1}}, {}, nullptr},
+        {5, "5", "VALOR ADICIONADO TOTAL A DISTRIBUIR", '2', -1, {}, {{3, 1}, {4, 1}}, nullptr},
+        {10, "6", "DISTRIBUIÇÃO DO VALOR ADICIONADO", '2', -1, {}, {{11, 1}, {12, 1}, {13, 1}, {14, 1}}, nullptr},
+        {11, "6.01", "Pessoal", '1', 1, {{"4.2.01", 1}}, {}, nullptr},
+        {12, "6.02", "Impostos, Taxas e Contribuições", '1', 1, {{"3.2", 1}, {"4.2.04", 1}, {"4.4", 1}}, {}, nullptr},
+        {13, "6.03", "Remuneração de Capitais de Terceiros", '1', 1, {{"4.3", 1}}, {}, nullptr},
+        {14, "6.04", "Remuneração de Capitais Próprios", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr}});
+  // Cash flows: the investing and financing activities are common to both methods.
+  const std::vector<TLine> investimento = {
+      {10, "2", "FLUXO DE CAIXA DAS ATIVIDADES DE INVESTIMENTO", '2', -1, {}, {{11, 1}, {12, 1}}, nullptr},
+      {11, "2.01", "Aquisições de Imobilizado e Intangível", '1', -1,
+       {{"1.2.03", 1}, {"1.2.04", 1}, {"1.2.03.009", 2}, {"1.2.04.002", 2}}, {}, nullptr},
+      {12, "2.02", "Investimentos e Realizável a Longo Prazo", '1', -1, {{"1.2.01", 1}, {"1.2.02", 1}}, {}, nullptr},
+      {20, "3", "FLUXO DE CAIXA DAS ATIVIDADES DE FINANCIAMENTO", '2', -1, {}, {{21, 1}, {22, 1}}, nullptr},
+      {21, "3.01", "Empréstimos e Financiamentos", '1', -1, {{"2.1.05", 1}, {"2.2", 1}}, {}, nullptr},
+      // Retained earnings move only by the year-end closing, whose result the
+      // operating activities already show.
+      {22, "3.02", "Capital e Reservas", '1', -1, {{"2.3.01", 1}, {"2.3.02", 1}}, {}, nullptr},
+      {30, "4", "AUMENTO (REDUÇÃO) LÍQUIDO DE CAIXA E EQUIVALENTES", '2', -1, {}, {{1, 1}, {10, 1}, {20, 1}}, nullptr}};
+  std::vector<TLine> direto = {
+      {40, "0", "ATIVIDADES OPERACIONAIS PELO MÉTODO DIRETO", '1', -1, {}, {}, nullptr, 7},
+      {1, "1", "FLUXO DE CAIXA DAS ATIVIDADES OPERACIONAIS", '2', -1, {}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, nullptr},
+      {2, "1.01", "Recebimentos de Clientes", '1', -1, {{"3.1", 1}, {"1.1.02", 1}, {"2.1.06.002", 1}}, {}, nullptr},
+      {3, "1.02", "Pagamentos a Fornecedores e Empregados", '1', -1,
+       {{"4.1", 1}, {"4.2.01", 1}, {"4.2.02", 1}, {"4.2.03", 1}, {"1.1.03", 1}, {"1.1.04", 1}, {"1.1.05", 1},
+        {"1.2.03.009", 1}, {"1.2.04.002", 1}, {"2.1.01", 1}, {"2.1.02", 1}, {"2.1.03", 1}, {"2.1.06.001", 1},
+        {"2.1.06.004", 1}},
+       {}, nullptr},
+      {4, "1.03", "Tributos Pagos", '1', -1, {{"3.2", 1}, {"4.2.04", 1}, {"4.4", 1}, {"2.1.04", 1}}, {}, nullptr},
+      {5, "1.04", "Juros, Dividendos e Outros", '1', -1, {{"3.3", 1}, {"4.3", 1}, {"5", 1}, {"2.1.06.003", 1}}, {}, nullptr}};
+  std::vector<TLine> indireto = {
+      {40, "0", "ATIVIDADES OPERACIONAIS PELO MÉTODO INDIRETO", '1', -1, {}, {}, nullptr, 7},
+      {1, "1", "FLUXO DE CAIXA DAS ATIVIDADES OPERACIONAIS", '2', -1, {}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, nullptr},
+      {2, "1.01", "Resultado Líquido do Período", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr},
+      {3, "1.02", "Depreciações e Amortizações", '1', -1, {{"1.2.03.009", 1}, {"1.2.04.002", 1}}, {}, nullptr},
+      {4, "1.03", "Variação de Clientes", '1', -1, {{"1.1.02", 1}}, {}, nullptr},
+      {5, "1.04", "Variação de Outros Créditos, Estoques e Despesas Antecipadas", '1', -1,
+       {{"1.1.03", 1}, {"1.1.04", 1}, {"1.1.05", 1}}, {}, nullptr},
+      {6, "1.05", "Variação de Fornecedores, Obrigações e Outras Contas a Pagar", '1', -1,
+       {{"2.1", 1}, {"2.1.05", 2}}, {}, nullptr}};
+  direto.insert(direto.end(), investimento.begin(), investimento.end());
+  indireto.insert(indireto.end(), investimento.begin(), investimento.end());
+  emit(5, 2, direto);
+  emit(6, 2, indireto);
+  // Retained earnings: the balance of 2.3.03 at the start, its credits and
+  // debits in the period, and the balance at the end.
+  emit(7, 2,
+       {{20, "0", "LUCROS OU PREJUÍZOS ACUMULADOS", '1', -1, {}, {}, nullptr, 7},
+        {1, "1", "SALDO NO INÍCIO DO PERÍODO", '1', -1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 1},
+        {2, "2", "Lucro Líquido do Exercício e Outras Adições", '1', -1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 4},
+        {3, "3", "Destinações e Prejuízos do Período", '1', 1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 3},
+        {4, "4", "SALDO NO FIM DO PERÍODO", '2', -1, {}, {{1, 1}, {2, 1}, {3, 2}}, nullptr}});
+  // Comprehensive income: the result and the other comprehensive income.
+  emit(8, 2,
+       {{20, "0", "RESULTADO ABRANGENTE DO PERÍODO", '1', -1, {}, {}, nullptr, 7},
+        {1, "1", "RESULTADO LÍQUIDO DO PERÍODO", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr},
+        {2, "2", "OUTROS RESULTADOS ABRANGENTES", '1', -1, {}, {}, nullptr},
+        {3, "2.01", "Ajustes de Avaliação Patrimonial", '1', -1, {}, {}, nullptr},
+        {4, "2.02", "Ajustes Acumulados de Conversão", '1', -1, {}, {}, nullptr},
+        {5, "3", "RESULTADO ABRANGENTE TOTAL", '2', -1, {}, {{1, 1}, {2, 1}}, nullptr}});
 }
 
 // ---- companies ------------------------------------------------------------------------
@@ -1014,7 +1099,11 @@ void TGenerator::CompanyTables(const TCompanyDef& co) {
                                               {"Construção de edifícios", "Obras de infraestrutura urbana"}};
   int k = co.Kind == kInd ? 1 : co.Kind == kRur ? 2 : co.Kind == kCon ? 3 : 0;
   ativ({VInt(co.Code), VInt(1), activities[k][0], VDate(co.Branches[0].Start), VDate(2030, 12, 31)});
-  ativ({VInt(co.Code), VInt(2), activities[k][1], VDate(y1 + 1, 1, 1), VDate(2030, 12, 31)});
+  // The second company gave up its second activity inside the second year.
+  ativ({VInt(co.Code), VInt(2), activities[k][1], VDate(y1 + 1, 1, 1), co.Code == kAtividadeEncerradaEmpresa ? VDate(kFimAtividade) : VDate(2030, 12, 31)});
+  // The statements by layout the company uses (process kinds 3 to 7).
+  auto& processo = Ins("CFGDREPROCESSO", "CODIGOEMPRESA, TIPOPROCESSO, CODIGODRE");
+  for (int tipo = 3; tipo <= 7; ++tipo) processo({VInt(co.Code), VInt(tipo), VInt(tipo + 1)});
 
   // Partners: TIPOSOCIO '2' administrator, RESPLEGAL '1' legal representative.
   auto& socio = Ins("SOCIO",

@@ -73,6 +73,10 @@ struct TDemoOptions {
 };
 
 inline constexpr int kDemoFirstYear = 2023;   // fiscal years 2023 and 2024
+// The second company's second business activity ends on this day (inside
+// the second year): its entries after it carry the first activity.
+inline constexpr int kAtividadeEncerradaEmpresa = 2;
+inline constexpr int kAtividadeEncerradaAno = 2024, kAtividadeEncerradaMes = 10, kAtividadeEncerradaDia = 31;
 inline constexpr int kOneSidedCompany = 2;
 inline constexpr int kOneSidedYear = 2023, kOneSidedMonth = 3, kOneSidedDay = 15;
 inline constexpr int kOneSidedDebitOnly = 2;

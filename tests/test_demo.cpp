@@ -341,7 +341,8 @@ TEST_F(DemoLedger, ConfigurationTheReportsLookFor) {
   ASSERT_EQ(current->RecordCount(), 1);
   EXPECT_EQ(current->Fields(0)->Value(), Day(kDemoFirstYear + 1, 6, 3));
   // Layouts, with computed lines that point at existing lines.
-  EXPECT_EQ(Scalar(*Conn, "select count(*) from CFGDRE"), 3);
+  EXPECT_EQ(Scalar(*Conn, "select count(*) from CFGDRE"), 8);
+  EXPECT_EQ(Scalar(*Conn, "select count(*) - 5 * (select count(*) from EMPRESA) from CFGDREPROCESSO"), 0);
   EXPECT_EQ(Scalar(*Conn, "select count(*) from DREDETALHE D where not exists (select 1 from DRE R where R.CODIGODRE = D.CODIGODRE "
                           "and R.CONTADRE = D.CONTADRECALC)"),
             0);

@@ -146,6 +146,10 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptChartBalance",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
       {"pAssinSocio", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}, {"pTipoProcesso", "5"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "3"}, {"pInclPeriodoAnt", "1"}, {"pGrafico", "1"}}},
+    {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "1"}}},
+    {"nRptStatementByActivity", {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

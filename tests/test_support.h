@@ -391,4 +391,15 @@ inline std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s
   return out;
 }
 
+// `base` with the values of `extra` set over it (added when absent).
+inline TParams MesclarParams(TParams base, const TParams& extra) {
+  for (const auto& [n, v] : extra) {
+    bool achou = false;
+    for (auto& [n2, v2] : base)
+      if (n2 == n) v2 = v, achou = true;
+    if (!achou) base.emplace_back(n, v);
+  }
+  return base;
+}
+
 }  // namespace nrwtest

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -68,6 +69,18 @@ std::vector<TModuleInfo> FindModules(const std::string& explicitDir) {
   for (auto& [k, v] : found) out.push_back(v);
   std::sort(out.begin(), out.end(), [](const TModuleInfo& a, const TModuleInfo& b) { return a.Name < b.Name; });
   return out;
+}
+
+std::string ArquivoDefinicao(const TModuleInfo& info, const std::string& definicao) {
+  if (definicao.empty()) return info.DefinitionPath;
+  bool valido = definicao.size() <= 120 && SameText(definicao.substr(0, std::min(definicao.size(), info.Name.size())), info.Name);
+  for (char c : definicao)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) valido = false;
+  std::error_code ec;
+  const fs::path arquivo = fs::path(info.LibraryPath).parent_path() / (definicao + ".json");
+  if (!valido || !fs::is_regular_file(arquivo, ec))
+    throw Exception("Definição '" + TextoParaMensagem(definicao) + "' não encontrada para o módulo " + info.Name + ".");
+  return arquivo.string();
 }
 
 TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) {

@@ -25,6 +25,13 @@ std::vector<TModuleInfo> FindModules(const std::string& explicitDir = "");
 // One module by name (case-insensitive); raises Exception "Módulo 'X' não encontrado ..." when absent.
 TModuleInfo FindModule(const std::string& name, const std::string& explicitDir = "");
 
+// The definition file a run uses: the module's own for "", else the named one
+// beside the module's library ("nRptAccountingStatementDVA" ->
+// nRptAccountingStatementDVA.json), a name that begins with the module's
+// name and holds only letters, digits and "_". Raises Exception for any
+// other name or a missing file.
+std::string ArquivoDefinicao(const TModuleInfo& info, const std::string& definicao);
+
 // A loaded module: its two exports. Libraries stay loaded for the process's
 // lifetime (report objects' code must outlive any handler they installed).
 struct TLoadedModule {

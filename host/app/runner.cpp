@@ -110,11 +110,13 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir) {
+std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir,
+                                                  const std::string& definition) {
   TModuleInfo info = FindModule(module, modulesDir);
-  if (info.DefinitionPath.empty())
+  const std::string arquivo = ArquivoDefinicao(info, definition);
+  if (arquivo.empty())
     throw Exception("O módulo " + info.Name + " não tem definição de relatório (" + info.Name + ".json).");
-  return std::make_unique<TnrwReport>(TReportDefinition::LoadFromFile(info.DefinitionPath));
+  return std::make_unique<TnrwReport>(TReportDefinition::LoadFromFile(arquivo));
 }
 
 std::string ModuleVersion(const std::string& module, const std::string& modulesDir) {
@@ -265,7 +267,7 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
         } apontar{obj, obj->Report, obj->DataSet};
         obj->Report = report.get();
         obj->DataSet = report->DataSet();
-        obj->ImprimirInterno();
+        obj->ImprimirComZebrado();
       });
 }
 
@@ -276,7 +278,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
 
   TModuleInfo info = FindModule(req.Module, req.ModulesDir);
   TLoadedModule lib = LoadModule(info);
-  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, req.ModulesDir);
+  std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, req.ModulesDir, req.Definition);
   AplicarParametros(*report, req, info.Name, true);
 
   TGlobalsGuard guard;

@@ -20,6 +20,7 @@ class TFormSession;  // host/app/formsession.h
 
 struct TPrintRequest {
   std::string Module;
+  std::string Definition;                               // "" = the module's own; else a definition beside it
   std::string ModulesDir;                               // "" = the default search path
   std::string Database;                                 // SQLite file or postgresql:// URI
   std::vector<std::pair<std::string, std::string>> Params;
@@ -71,7 +72,9 @@ TPrintResult PrintReport(const TPrintRequest& req);
 std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target);
 
 // Builds a report object from a module's definition with its default parameters.
-std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir = "");
+// `definition` names another definition of the module (ArquivoDefinicao).
+std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, const std::string& modulesDir = "",
+                                                  const std::string& definition = "");
 // The module's version text (from a report object made through ClassDll).
 std::string ModuleVersion(const std::string& module, const std::string& modulesDir = "");
 

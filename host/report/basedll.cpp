@@ -1,9 +1,11 @@
 #include "host/report/basedll.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/report/nrwutilapp.h"
 
 namespace nrw {
 
@@ -18,7 +20,29 @@ void TnrwBaseDll::ImprimirInterno() {}
 void TnrwBaseDll::DoParamChange(TObject*, TnpqParamItem*) {}
 void TnrwBaseDll::DoParamEnter(TObject*, TnpqParamItem*) {}
 void TnrwBaseDll::DoParamExit(TObject*, TnpqParamItem*) {}
-void TnrwBaseDll::DoZebradoBeforeSection(TObject*, int) {}
+void TnrwBaseDll::DoZebradoBeforeSection(TObject*, int Section) {
+  if (std::find(FZebrar.begin(), FZebrar.end(), Section) == FZebrar.end()) return;
+  const bool trocar = std::find(FTrocaCor.begin(), FTrocaCor.end(), Section) != FTrocaCor.end();
+  Nrwutilapp::ZebrarSection(Report, Section, FCorZebrado, trocar);
+}
+
+std::string TnrwBaseDll::GetDMPower() const { return Report ? Report->Definition().Module : std::string(); }
+
+void TnrwBaseDll::ImprimirComZebrado() {
+  FZebrar = CriarListaSectionsParaZebrar();
+  FTrocaCor = CriarListaSectionsTrocaCor();
+  FCorZebrado = clZebra;
+  if (FZebrar.empty() || !Report) {
+    ImprimirInterno();
+    return;
+  }
+  struct TRemover {
+    TnrwReport* R;
+    ~TRemover() { R->OnBeforeSection = nullptr; }
+  } remover{Report};
+  Report->OnBeforeSection = [this](TObject* sender, int secao) { DoZebradoBeforeSection(sender, secao); };
+  ImprimirInterno();
+}
 void TnrwBaseDll::DepoisConfigurar(TWinControl*) {}
 void TnrwBaseDll::AntesConfigurar(TWinControl*) {}
 
@@ -33,7 +57,7 @@ void ImprimirRelatorio(const TnrwBaseDllClass* cls, int32_t report) {
   if (!rep) throw Exception("Erro: Endereço: " + IntToHex(report, 8) + " nao é de relatório.");
   if (!cls) throw Exception("FClassDll está nil.");
   std::unique_ptr<TnrwBaseDll> obj(cls->Create(rep));
-  obj->ImprimirInterno();
+  obj->ImprimirComZebrado();
 }
 
 }  // namespace nrw

@@ -38,9 +38,23 @@ public:
   virtual void DoParamChange(TObject* Sender, TnpqParamItem* Param);
   virtual void DoParamEnter(TObject* Sender, TnpqParamItem* Param);
   virtual void DoParamExit(TObject* Sender, TnpqParamItem* Param);
+  // Stripes the sections CriarListaSectionsParaZebrar lists ($DDDDDD first on
+  // every page, as Nrwutilapp::ZebrarSection); the colour alternates after
+  // the sections CriarListaSectionsTrocaCor lists. Installed on the report's
+  // before-section event by Imprimir for a class whose list is not empty
+  // (and whose ImprimirInterno leaves the event free).
   virtual void DoZebradoBeforeSection(TObject* Sender, int Section);
   virtual void DepoisConfigurar(TWinControl* Control);
   virtual void AntesConfigurar(TWinControl* Control);
+
+  // The report definition's name (the file stem of the definition the host
+  // built the report from): modules with several definitions read their
+  // kind from it.
+  std::string GetDMPower() const;
+
+  // Runs ImprimirInterno with the base class's striping installed when the
+  // class lists sections to stripe; the event is removed on every way out.
+  void ImprimirComZebrado();
 
   // The engine draws every page in its one normal mode (no draft pass).
   bool IsDrawNormal() const { return true; }
@@ -54,6 +68,10 @@ public:
 
   TnrwReport* Report;        // the report passed to the constructor
   TnClientDataSet* DataSet;  // the report's main query, open when ImprimirInterno starts
+
+private:
+  std::vector<int> FZebrar, FTrocaCor;
+  uint32_t FCorZebrado = 0xDDDDDD;
 };
 
 // The frame's print entry: resolves the 32-bit handle to a live TnrwReport

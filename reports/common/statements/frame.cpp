@@ -13,6 +13,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
+#include "reports/common/statements/layout_lines.h"
 
 namespace nrw::demonstracoes {
 
@@ -325,8 +326,7 @@ void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {
     if (!nome.IsNull()) usuario = "Usuário: " + nome.AsString();
   }
   p->SetValues("pUsuarioExibir", usuario);
-  p->SetValues("pValoresExpressos",
-               Nutilmoeda_u::ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda());
+  p->SetValues("pValoresExpressos", TextoValoresExpressos(codigoMoeda));
 }
 
 const char* const kMsgBanda =
