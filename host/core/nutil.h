@@ -25,6 +25,9 @@ int ContarQtdeChar(const std::string& ch, const std::string& text, bool = false)
 std::string MontarHist(const std::string& history, const std::string& complement);
 // First letter of each word upper case, the rest lower ("janeiro / 2024" -> "Janeiro / 2024").
 std::string CapitalizeCaption(const std::string& text);
+// The text with its accented Latin letters written without the accent
+// ("Conta Contábil Ação" -> "Conta Contabil Acao"); other characters stay.
+std::string LimparAcentuacao(const std::string& text);
 }  // namespace Nutil
 
 namespace Npqutil {
