@@ -94,6 +94,15 @@ const TLayoutCase kLayoutCases[] = {
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
+    // trackings
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pPularLinha", "1"}}},
+    {"nRptMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
+    {"nRptMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pGerarPercentualVariacao", "1"}}},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "4"}}},
+    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
+    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -257,6 +257,12 @@ void TnRptAnnualTracking::ImprimirEmpresa() {
     FDM->Param("pDataInicial")->SetValue(DateToStr(AIntervaloDatas[std::size_t(k)].Inicio));
     FDM->Param("pDataFinal")->SetValue(DateToStr(AIntervaloDatas[std::size_t(k)].Fim));
     FDM->Executar();
+    // A year cut short by a cancel in the provider would print wrong
+    // figures: the company is passed over and the run goes on.
+    if (FDM->Interrompido) {
+      FPivo->Limpar();
+      return;
+    }
     TnClientDataSet* r = FDM->ClientDataSet();
     if (!r || r->IsEmpty()) continue;
     ac::FiltrarSaldos(r, filtro);

@@ -279,6 +279,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
     FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("1");
     FDMSaldoGer->Param("pListarCentroSint")->SetValue("1");
     FDMSaldoGer->Executar();
+    if (FDMSaldoGer->Interrompido) return;
     for (std::unique_ptr<TnClientDataSet>* c : {&curCentroCusto, &curCentroCustoTotal}) {
       c->reset(Nutildb::CloneCDS(FDMSaldoGer->ClientDataSet()));
       (*c)->SetFilter(" CONTACTB = null ");
@@ -318,6 +319,9 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
     FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("0");
     FDMSaldoGer->Param("pListarCentroSint")->SetValue("0");
     FDMSaldoGer->Executar();
+    // A cancel inside the provider ends this company's walk, without the
+    // figures it cut short.
+    if (FDMSaldoGer->Interrompido) break;
     curPlanoEspec = FDMSaldoGer->ClientDataSet();
     if (primeiroCentro && !primeiraEmpresa && !curPlanoEspec->IsEmpty()) {
       // Every company numbers its own pages (and, printed individually,

@@ -10,6 +10,7 @@
 // per company, one row per account and month. In layout 2 every printed line
 // is also a row of a text table that replaces the main query at the end of
 // the run (the export of the printed figures).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ const char* const kMascaraPercentual = "##,###,##0.00%;(##,###,##0.00)%";
 
 std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
+// Printable width of the portrait page (8.5 inches less the margins).
+constexpr int kLarguraRetrato = 756;
+
 }  // namespace
 
 class TnRptMonthlyTracking : public TnrwBaseDll {
@@ -61,6 +65,7 @@ private:
   void CarregarParametros();
   bool GeraPercentualVariacao();
   void ConfigurarPagina();
+  int LarguraColunas();
   void CriarDMSaldos();
   void CriarCdsDados();
   void ImprimirEmpresa();
@@ -221,10 +226,23 @@ bool TnRptMonthlyTracking::GeraPercentualVariacao() {
 
 void TnRptMonthlyTracking::ConfigurarPagina() {
   if (StrToIntDef(Trim(Par("pTipoRel")), 2) != 2) return;
-  if (GeraPercentualVariacao())
+  // Columns placed past the portrait width (the total and percentage after
+  // three or more months) take the landscape paper too.
+  if (GeraPercentualVariacao() || LarguraColunas() > kLarguraRetrato)
     Report->SetPageSetup(1, 11, 8.5);
   else
     Report->SetPageSetup(0, 8.5, 11);
+}
+
+int TnRptMonthlyTracking::LarguraColunas() {
+  int direita = 0;
+  for (int secao : {8, 11}) {
+    auto it = Report->Definition().Sections.find(secao);
+    if (it == Report->Definition().Sections.end()) continue;
+    for (const TDefObject& o : it->second.Objects)
+      if (TnpqLabel* l = Report->LabelByName(o.Name); l && l->Visible) direita = std::max(direita, l->Left + l->Width);
+  }
+  return direita;
 }
 
 // ---- label layout -------------------------------------------------------------
@@ -269,6 +287,8 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     else if (n == 3 || n == 4) AjustarColunasPeriodo(348, 456, 84);
     else if (n == 5) AjustarColunasPeriodo(264, 372, 84);
     PosicionarColunasVariacao();
+    VisibilidadeColuna(13, FImpTotal);
+    VisibilidadeColuna(14, FImpPercent);
   } else {
     if (FImpContaCtb)
       PosicionarConta(63, 77, 169, true);
@@ -287,6 +307,8 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     }
     VisibilidadeLabel("DReceitaTotalMedia", false);
     VisibilidadeLabel("CReceitaTotalMedia", false);
+    VisibilidadeColuna(13, FImpTotal);
+    VisibilidadeColuna(14, FImpPercent);
   }
 }
 
@@ -311,6 +333,10 @@ void TnRptMonthlyTracking::PosicionarColunasVariacao() {
     PosicaoLabel(Col("PercD", k), LeftLabel(Col("D", k)) + 78);
     PosicaoLabel(Col("PercC", k), LeftLabel(Col("C", k)) + 78);
   }
+  // The total and the percentage follow the last month with its variation.
+  const int ultima = std::max(1, std::min({FIntervalo, FMax_Col, 6}));
+  PosicaoColuna(13, LeftLabel(Col("D", ultima)) + 114);
+  PosicaoColuna(14, LeftLabel(Col("D", ultima)) + 198);
   // The monthly average stands in the account part, whose description
   // gives it room.
   for (const char* n : {"pDescrConta", "pCabDescrConta"})
@@ -445,6 +471,9 @@ void TnRptMonthlyTracking::ImprimirEmpresa() {
   FCabecalho->Executar(empresa);
   FDM->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
   FDM->Executar();
+  // Balances cut short by a cancel in the provider would print wrong
+  // figures: the company is passed over and the run goes on.
+  if (FDM->Interrompido) return;
   TnClientDataSet* r = FCdsSaldoCtb;
   if (!FImpSaldoZero) FClone.reset(Nutildb::CloneCDS(r));
   if (FImpSintetica) Nrwutilapp::ImprimirSinteticas(r);
