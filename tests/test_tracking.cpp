@@ -202,7 +202,9 @@ TEST_F(Acompanhamento, EachMonthIsTheEntriesOfItsMonthForEveryValueKindAndCompan
               << c.Conta << " month " << m + 1;
       }
       // Company 2 shares account codes but shows only its own amounts.
-      if (empresa == 2) EXPECT_EQ(contas.size(), 4u);
+      if (empresa == 2) {
+        EXPECT_EQ(contas.size(), 4u);
+      }
     }
 }
 
@@ -217,7 +219,9 @@ TEST_F(Acompanhamento, TotalColumnIsTheSumAndPercentageUsesTheLastMonthWithoutIt
   // (10,00) against its group's root ATIVO in December (10,00): 100%.
   TPrintResult s = Mensal({{"pIncluirPercent", "1"}, {"pListar", "2"}});
   for (const TConta& c : Contas(s.Log, 6))
-    if (c.Conta == "111") EXPECT_EQ(c.Percent, "100,00%");
+    if (c.Conta == "111") {
+      EXPECT_EQ(c.Percent, "100,00%");
+    }
 }
 
 TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
@@ -288,19 +292,27 @@ TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   EXPECT_EQ(ac::CorVariacao(-5.006, 5), ac::kCorVariacaoAbaixo);
   EXPECT_EQ(ac::CorVariacao(5.006, 5), ac::kCorVariacaoAcima);
   EXPECT_EQ(ac::CorVariacao(0, 0), ac::kCorVariacaoNormal);
-  // Printed: Caixa's debits of 2024 average 80,0417 a month; January's 500,00
-  // is 524,68% above (blue), May's 0,00 shows 0 (black), April's nothing.
-  TPrintResult r = Mensal({{"pListar", "2"}, {"pGerarPercentualVariacao", "1"}, {"pPercentualVariacao", "5"}});
-  const double media = (500 + 250 + 120.5 + 80 + 10) / 12.0;
+  // Printed: Caixa's debits of January to June 2024 (500,00, 250,00 and
+  // 120,50) average 145,08 a month: January is above (blue), March (no
+  // debit) shows 0 (black), June is below (red).
+  TPrintResult r = Mensal({{"pDataFinal", "30/06/2024"}, {"pListar", "2"}, {"pGerarPercentualVariacao", "1"},
+                           {"pPercentualVariacao", "5"}});
+  const double media = (500 + 250 + 120.5) / 6.0;
+  int vistos = 0;
   for (const TPrintSection& s : r.Log.Pages[0].Sections) {
     if (s.Number != 8 || Text(s, "pConta") != "111") continue;
+    ++vistos;
     EXPECT_EQ(Text(s, "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
     EXPECT_EQ(Text(s, "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
-    for (const TPrintObject& o : s.Objects) {
-      if (o.Name == "PercD1") EXPECT_EQ(o.Font.Color, ac::kCorVariacaoAcima);
-      if (o.Name == "PercD3") EXPECT_EQ(o.Font.Color, ac::kCorVariacaoAbaixo);  // March: no debit, -100%
-    }
+    EXPECT_EQ(Text(s, "PercD3"), "0,00");
+    EXPECT_EQ(Text(s, "PercD6"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
+    std::map<std::string, uint32_t> cor;
+    for (const TPrintObject& o : s.Objects) cor[o.Name] = o.Font.Color;
+    EXPECT_EQ(cor["PercD1"], ac::kCorVariacaoAcima);
+    EXPECT_EQ(cor["PercD3"], ac::kCorVariacaoNormal);
+    EXPECT_EQ(cor["PercD6"], ac::kCorVariacaoAbaixo);
   }
+  EXPECT_EQ(vistos, 1);
 }
 
 TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {
@@ -422,7 +434,10 @@ TEST_F(Acompanhamento, HostileParameterValuesStopBeforePrinting) {
       {kCentros, {{"pListar", "5"}}, "pListar", "4 (Saldo)"},
   };
   for (const TCaso& c : casos) {
-    TParams p = Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}, c.Params);
+    TParams p = Com(std::string(c.Modulo) == kAnual
+                        ? TParams{{"pCodigoEmpresa", "1"}}
+                        : TParams{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}},
+                    c.Params);
     if (std::string(c.Modulo) == kMensal)
       p = Com({{"pQuebraGrupo", "0"}, {"pImpSintetica", "0"}, {"pPularLinha", "0"}, {"pImpSaldoZero", "0"},
                {"pIncluiCodReduz", "0"}, {"pIncluiClassif", "0"}, {"pImpressaoIndividual", "0"}, {"pListar", "1"},
@@ -460,7 +475,9 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
     if (c.Conta == "111")
       for (const std::string& v : c.Valores) soma += Valor(v);
   for (const TConta& c : Contas(r.Log, 6))
-    if (c.Conta == "111") EXPECT_NEAR(Valor(c.Valores[1]), soma, 0.005);
+    if (c.Conta == "111") {
+      EXPECT_NEAR(Valor(c.Valores[1]), soma, 0.005);
+    }
 }
 
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
