@@ -39,6 +39,16 @@ void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int 
                                             "Valores aceitos: " + aceitos + "."));
 }
 
+std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
+                              const std::function<std::string(const std::string&)>& montar) {
+  const std::string valor = report->GetParams()->GetValues(nome);
+  try {
+    return montar(Trim(valor));
+  } catch (const EConvertError& e) {
+    throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, e.what()));
+  }
+}
+
 std::string CampoValor(int listar) {
   switch (listar) {
     case 1: return "SALDOATUAL";

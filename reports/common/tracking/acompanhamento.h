@@ -28,6 +28,12 @@ int InteiroEstrito(TnrwReport* report, const std::string& nome);
 void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int minimo, int maximo,
                     const std::string& aceitos);
 
+// The filter condition a parameter's text gives (`montar` builds it from the
+// trimmed text); a text it refuses raises EConvertError naming the
+// parameter, with the reason.
+std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
+                              const std::function<std::string(const std::string&)>& montar);
+
 // "pListar" of the account trackings: the provider column shown (1
 // "SALDOATUAL", 2 "DEBITO", 3 "CREDITO", 4 "MOVIMENTO") and its caption for
 // "pTipoMovim" (1 "Saldo", 2 "Débito", 3 "Crédito", 4 "Movimento"); '' for

@@ -117,9 +117,13 @@ void TnRptAnnualTracking::LerParametros() {
   ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, ac::kListarAceitos);
   FCampoValor = ac::CampoValor(FListar);
   FCodigoEstab = Trim(p->GetValues("pCodigoEstab"));
-  FContas = Nutilinclusao::FilterInterval({"ContaCtb"}, Trim(p->GetValues("pContaCtb")), {1}, false);
-  FClassifInc = Nrwutilapp::IncluiExcluiGruposClassif(1, Trim(p->GetValues("pClassifContaInc")));
-  FClassifExc = Nrwutilapp::IncluiExcluiGruposClassif(2, Trim(p->GetValues("pClassifContaExc")));
+  FContas = ac::FiltroDoParametro(Report, "pContaCtb", [](const std::string& t) {
+    return Nutilinclusao::FilterInterval({"ContaCtb"}, t, {1}, false);
+  });
+  FClassifInc = ac::FiltroDoParametro(Report, "pClassifContaInc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
+  FClassifExc = ac::FiltroDoParametro(Report, "pClassifContaExc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
   AMax_Col = inteiro("pMax_Col", 6);
   FQuebraGrupo = flag("pQuebraGrupo");
   FImpSintetica = flag("pImpSintetica");

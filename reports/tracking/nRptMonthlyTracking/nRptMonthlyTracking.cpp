@@ -186,9 +186,13 @@ void TnRptMonthlyTracking::CarregarParametros() {
   FImpIndiv = estrito("pImpressaoIndividual") == 1;
   FNivel = inteiro("pImpNivel", 0);
   FCodEstab = Trim(p->GetValues("pCodigoEstab"));
-  FContasCtb = Nutilinclusao::FilterInterval({"ContaCtb"}, Trim(p->GetValues("pContaCtb")), {1}, false);
-  FClassifInc = Nrwutilapp::IncluiExcluiGruposClassif(1, Trim(p->GetValues("pClassifContaInc")));
-  FClassifExc = Nrwutilapp::IncluiExcluiGruposClassif(2, Trim(p->GetValues("pClassifContaExc")));
+  FContasCtb = ac::FiltroDoParametro(Report, "pContaCtb", [](const std::string& t) {
+    return Nutilinclusao::FilterInterval({"ContaCtb"}, t, {1}, false);
+  });
+  FClassifInc = ac::FiltroDoParametro(Report, "pClassifContaInc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
+  FClassifExc = ac::FiltroDoParametro(Report, "pClassifContaExc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
   FListar = estrito("pListar");
   ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, ac::kListarAceitos);
   FMax_Col = inteiro("pMax_Col", 6);
