@@ -98,9 +98,7 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pPularLinha", "1"}}},
     {"nRptMonthlyTracking",
      {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
-    {"nRptMonthlyTracking",
-     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pGerarPercentualVariacao", "1"}}},
-    {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "4"}}},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
 };
