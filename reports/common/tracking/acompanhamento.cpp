@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "host/books/assinaturas.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/core/variant.h"
+#include "host/data/nutildb.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramcheck.h"
@@ -47,6 +49,30 @@ std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
   } catch (const EConvertError& e) {
     throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, e.what()));
   }
+}
+
+void PreencherUsuarioExibir(TnrwReport* report) {
+  TnpqPowerParam* p = report->GetParams();
+  if (p->GetValues("pDemonstrarUsuario") != "1") {
+    p->SetValues("pUsuarioExibir", "");
+    return;
+  }
+  const Variant nome =
+      nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
+                                     VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
+  p->SetValues("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
+}
+
+void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
+                         bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador) {
+  if (!assinCont && assinSocio == 3) return;
+  if (!report->NativeCanPrintSection(std::vector<int>{12, 1, 13, 1}) && !report->CSLIsPageEnd()) {
+    report->RepPrintSection(16);
+    report->SetCSLIsPageEnd(true);
+  }
+  const std::string m = Nrwutilapp::ImprimeAssinaturas(report, 12, 13, assinSocio, empresa, assinCont,
+                                                       DateToStr(data), imprimirRegistro, codigoContador, true, false);
+  if (!m.empty()) report->MsgMensagem(1, AvisoAssinaturaEmpresa(empresa, nomeEmpresa, m));
 }
 
 std::string CampoValor(int listar) {

@@ -49,6 +49,18 @@ std::string MontarFiltroContas(const std::string& contas, const std::string& inc
 // else "(" + the filter + ") and " + the condition; nothing for ''.
 void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao);
 
+// ---- page parts -------------------------------------------------------------
+
+// "pUsuarioExibir": "Usuário: " and the connected user's name when
+// "pDemonstrarUsuario" is "1", else ''.
+void PreencherUsuarioExibir(TnrwReport* report);
+// The signature block closing a company's lines, when the accountant signs
+// or a partner option other than 3 is chosen: sections 12 (once) and 13 (a
+// row of signatures), section 16 and a page end first when they do not fit;
+// a problem of the block becomes the company's notice.
+void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
+                         bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador);
+
 // ---- variation against the monthly average ---------------------------------
 
 // The variation of a month's value against the average, in percent: (value -

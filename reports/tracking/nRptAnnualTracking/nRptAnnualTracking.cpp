@@ -211,14 +211,7 @@ void TnRptAnnualTracking::ImprimirInterno() {
     DecodeDate(FInicio, y, m, d);
     AIntervaloDatas.push_back({EncodeDate(y + k, 1, 1), EncodeDate(y + k, 12, 31)});
   }
-  if (Par("pDemonstrarUsuario") == "1") {
-    const Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-        VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-    Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-  } else {
-    Par("pUsuarioExibir", "");
-  }
+  ac::PreencherUsuarioExibir(Report);
 
   struct TFinal {
     TnRptAnnualTracking* R;
@@ -363,15 +356,8 @@ void TnRptAnnualTracking::ImprimirLinhas() {
 }
 
 void TnRptAnnualTracking::ImprimirAssinaturas(int empresa) {
-  if (!FAssinCont && FAssinSocio == 3) return;
-  if (!Report->NativeCanPrintSection(std::vector<int>{12, 1, 13, 1}) && !Report->CSLIsPageEnd()) {
-    RepPrintSection(16);
-    Report->SetCSLIsPageEnd(true);
-  }
-  const std::string m = Nrwutilapp::ImprimeAssinaturas(Report, 12, 13, FAssinSocio, empresa, FAssinCont,
-                                                       DateToStr(FFim), true, FCodigoCont, true, false);
-  if (!m.empty())
-    Report->MsgMensagem(1, AvisoAssinaturaEmpresa(empresa, DataSet->FieldByName("NOMEEMPRESA")->AsString(), m));
+  ac::ImprimirAssinaturas(Report, empresa, DataSet->FieldByName("NOMEEMPRESA")->AsString(), FAssinSocio, FAssinCont,
+                          FFim, true, FCodigoCont);
 }
 
 void TnRptAnnualTracking::DoAfterSection(int secao) {

@@ -428,14 +428,7 @@ void TnRptMonthlyTracking::ImprimirInterno() {
   try {
     Report->MsgConfigurar({"Mensagem"});
     // 4. User line.
-    if (Par("pDemonstrarUsuario") == "1") {
-      const Variant nome = nDMSQLDataSet::PegarValorCampo(
-          "USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-          VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-      Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-    } else {
-      Par("pUsuarioExibir", "");
-    }
+    ac::PreencherUsuarioExibir(Report);
     // 5-7. Header object, value kind, captions and months.
     FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, FImpIndiv, FFrenteVerso,
                                                         FImpFolhaInicial, VarArrayOf({14, 14}), -1, FNumeroFolha,
@@ -616,16 +609,9 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
 }
 
 void TnRptMonthlyTracking::ImprimirAssinaturas() {
-  if (!FAssinCont && FAssinSocio == 3) return;
-  if (!Report->NativeCanPrintSection(std::vector<int>{12, 1, 13, 1}) && !Report->CSLIsPageEnd()) {
-    RepPrintSection(16);
-    Report->SetCSLIsPageEnd(true);
-  }
-  const int empresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
-  const std::string m = Nrwutilapp::ImprimeAssinaturas(Report, 12, 13, FAssinSocio, empresa, FAssinCont,
-                                                       DateToStr(FDataFinal), false, FCodigoCont, true, false);
-  if (!m.empty())
-    Report->MsgMensagem(1, AvisoAssinaturaEmpresa(empresa, DataSet->FieldByName("NOMEEMPRESA")->AsString(), m));
+  ac::ImprimirAssinaturas(Report, DataSet->FieldByName("CODIGOEMPRESA")->AsInteger(),
+                          DataSet->FieldByName("NOMEEMPRESA")->AsString(), FAssinSocio, FAssinCont, FDataFinal, false,
+                          FCodigoCont);
 }
 
 void TnRptMonthlyTracking::ImprimirCabecalhoColunas() {
