@@ -15,7 +15,6 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
-#include "host/ledger/zhsfuncoes.h"
 #include "host/output/chart_output.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"
@@ -170,18 +169,6 @@ TEST(ChartObject, DefinitionErrorsNameThePlace) {
       EXPECT_NE(std::string(e.what()).find("sections[0].objects[0]"), std::string::npos) << e.what();
     }
   }
-}
-
-TEST(ChartObject, MonthsBetweenCountsCalendarMonthsBothEnds) {
-  struct {
-    const char* De;
-    const char* Ate;
-    int Meses;
-  } casos[] = {{"01/01/2024", "31/03/2024", 3}, {"15/01/2024", "02/03/2024", 3}, {"10/05/2024", "20/05/2024", 1},
-               {"01/11/2023", "29/02/2024", 4}, {"01/01/2023", "31/12/2024", 24}};
-  for (const auto& c : casos)
-    EXPECT_EQ(Zhsfuncoes_u::MonthsBetween(StrToDate(c.De), StrToDate(c.Ate)), c.Meses) << c.De << " " << c.Ate;
-  EXPECT_LE(Zhsfuncoes_u::MonthsBetween(StrToDate("01/04/2024"), StrToDate("31/03/2024")), 0);
 }
 
 TEST(ChartObject, KeptCopiesAreIndependentAndInOrder) {

@@ -203,9 +203,17 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   report.Log().Module = module;
   report.Log().Title = report.Definition().Title;
 
+  // The sink's heading goes out with the first page handed over (or at the
+  // end), so that it carries the paper the run's page set-up chose.
+  bool sinkBegun = false;
   if (req.Sink) {
-    req.Sink->Begin(report.Log());
-    report.SetPageSink([sink = req.Sink](TPrintPage&& page) { sink->Page(std::move(page)); });
+    report.SetPageSink([&report, &sinkBegun, sink = req.Sink](TPrintPage&& page) {
+      if (!sinkBegun) {
+        sinkBegun = true;
+        sink->Begin(report.Log());
+      }
+      sink->Page(std::move(page));
+    });
   }
   imprimir();
   report.Finish();
@@ -214,6 +222,7 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   if (req.Sink) {
     report.FlushPages();
     report.SetPageSink(nullptr);
+    if (!sinkBegun) req.Sink->Begin(report.Log());
     req.Sink->End(report.Log());
   }
 

@@ -119,6 +119,36 @@ std::string QuoteText(const std::string& text) {
 
 namespace Nutil {
 
+std::string LimparAcentuacao(const std::string& text) {
+  // Pairs of an accented letter (UTF-8) and its plain form.
+  static const char* const kPares[][2] = {
+      {"á", "a"}, {"à", "a"}, {"â", "a"}, {"ã", "a"}, {"ä", "a"}, {"é", "e"}, {"è", "e"}, {"ê", "e"},
+      {"ë", "e"}, {"í", "i"}, {"ì", "i"}, {"î", "i"}, {"ï", "i"}, {"ó", "o"}, {"ò", "o"}, {"ô", "o"},
+      {"õ", "o"}, {"ö", "o"}, {"ú", "u"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"ç", "c"}, {"ñ", "n"},
+      {"Á", "A"}, {"À", "A"}, {"Â", "A"}, {"Ã", "A"}, {"Ä", "A"}, {"É", "E"}, {"È", "E"}, {"Ê", "E"},
+      {"Ë", "E"}, {"Í", "I"}, {"Ì", "I"}, {"Î", "I"}, {"Ï", "I"}, {"Ó", "O"}, {"Ò", "O"}, {"Ô", "O"},
+      {"Õ", "O"}, {"Ö", "O"}, {"Ú", "U"}, {"Ù", "U"}, {"Û", "U"}, {"Ü", "U"}, {"Ç", "C"}, {"Ñ", "N"},
+      {"ª", "a"}, {"º", "o"}};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    bool trocou = false;
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      for (const auto& par : kPares) {
+        const std::size_t n = std::char_traits<char>::length(par[0]);
+        if (text.compare(i, n, par[0]) == 0) {
+          out += par[1];
+          i += n;
+          trocou = true;
+          break;
+        }
+      }
+    }
+    if (!trocou) out += text[i++];
+  }
+  return out;
+}
+
 std::vector<std::string> StrToStrArray(const std::string& text, const std::string& sep) {
   std::vector<std::string> out;
   if (text.empty()) return out;

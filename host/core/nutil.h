@@ -28,6 +28,9 @@ std::string CapitalizeCaption(const std::string& text);
 // A variant as an integer: Null (or a text that is not a whole number) gives
 // `def`; a number is truncated.
 int VarToIntDef(const Variant& value, int def);
+// The text with its accented Latin letters written without the accent
+// ("Conta Contábil Ação" -> "Conta Contabil Acao"); other characters stay.
+std::string LimparAcentuacao(const std::string& text);
 }  // namespace Nutil
 
 namespace Npqutil {

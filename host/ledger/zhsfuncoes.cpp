@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -15,13 +16,6 @@
 
 namespace nrw {
 namespace Zhsfuncoes_u {
-
-int MonthsBetween(TDateTime inicial, TDateTime final) {
-  int a1, m1, d1, a2, m2, d2;
-  DecodeDate(inicial, a1, m1, d1);
-  DecodeDate(final, a2, m2, d2);
-  return std::max(0, (a2 - a1) * 12 + (m2 - m1) + 1);
-}
 
 int QtdNiveis(const std::string& classif) { return Nctbsfuncoes_u::CountLevels(classif); }
 
@@ -158,6 +152,33 @@ void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report) {
                                                                     Variant(FormatFloat("#,##0.00", dif[i].ValorCred))});
   if (dif.size() > mostrar) texto += Format(Zhconsts::nCtbSDiferencasOutrosDias, {Variant(int(dif.size() - mostrar))});
   report->MsgMensagem(1, texto + ".");
+}
+
+int MonthsBetween(TDateTime dataInicial, TDateTime dataFinal) {
+  int y1, m1, d1, y2, m2, d2;
+  DecodeDate(dataInicial, y1, m1, d1);
+  DecodeDate(dataFinal, y2, m2, d2);
+  return (y2 * 12 + m2) - (y1 * 12 + m1) + 1;
+}
+
+std::unique_ptr<TnClientDataSet> GerarDataPeriodo(TDateTime dataInicial, TDateTime dataFinal, int tipo) {
+  if (tipo != 1 && tipo != 3) throw EConvertError("Tipo de período inválido: " + IntToStr(tipo) + ".");
+  auto tabela = std::make_unique<TnClientDataSet>();
+  tabela->FieldDefs().Add("DataInicial", ftDate);
+  tabela->FieldDefs().Add("DataFinal", ftDate);
+  tabela->CreateDataSet();
+  tabela->SetLogChanges(false);
+  const TDateTime inicio = DateOf(dataInicial), fim = DateOf(dataFinal);
+  for (TDateTime d = inicio; d <= fim;) {
+    TDateTime ate = tipo == 1 ? d : std::min(fim, DateOf(EndOfTheMonth(d)));
+    tabela->Append();
+    tabela->Fields(0)->SetAsDateTime(d);
+    tabela->Fields(1)->SetAsDateTime(ate);
+    tabela->Post();
+    d = ate + 1;
+  }
+  tabela->First();
+  return tabela;
 }
 
 }  // namespace Zhsfuncoes_u

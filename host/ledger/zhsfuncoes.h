@@ -1,9 +1,11 @@
 // Accounting routines of nKitLedger5, unit Zhsfuncoes_u: classification
 // levels and the search for days whose debits and credits differ.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/core/dataset.h"
 #include "host/core/variant.h"
 
 namespace nrw {
@@ -18,10 +20,17 @@ int QtdNiveis(const std::string& classif);
 // text after the first level ("1" -> "").
 std::string RetirarUltimoNivelClassificacao(const std::string& classif);
 
-// The calendar months from the month of `inicial` to the month of `final`,
-// both counted (01/01/2024 to 31/03/2024: 3; a final date in the same month:
-// 1); 0 when the final date's month comes before the initial one.
-int MonthsBetween(TDateTime inicial, TDateTime final);
+// Months of a period counted inclusively by calendar month: 01/01/2024 to
+// 31/12/2024 gives 12, 15/03/2024 to 02/04/2024 gives 2, two days of one
+// month give 1. An end in a month before the start's gives 0 or less.
+int MonthsBetween(TDateTime dataInicial, TDateTime dataFinal);
+
+// The sub-periods of a period as a table of DataInicial and DataFinal (date
+// fields), in order. Kind 3 gives its months: the first runs from the
+// period's first day, the last ends on its last day, the others are whole
+// months. Kind 1 gives its days. An end before the start gives an empty
+// table; another kind raises EConvertError. Owned by the caller.
+std::unique_ptr<TnClientDataSet> GerarDataPeriodo(TDateTime dataInicial, TDateTime dataFinal, int tipo);
 
 // A federal registration formatted by its kind (1 CPF, 2 CNPJ, 3 CEI): the
 // digits of `numero` (other characters dropped). A number whose digit count

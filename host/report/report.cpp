@@ -471,6 +471,17 @@ bool TnrwReport::Impl::OpenPage() {
   R->FPageEndPending = false;
   // The pages before the new one are final: a streaming run hands them over.
   if (PageSink) R->FlushPages();
+  if (PagesOpened == 0 && R->FOnPageSetup) {
+    // The page set-up of the run, once, before its first page; a handler
+    // whose owner is gone is dropped unrun.
+    if (HandleRegistry::Resolve(R->FOnPageSetupOwner)) {
+      TPageEvent handler = R->FOnPageSetup;
+      handler(R);
+    } else {
+      R->FOnPageSetup = nullptr;
+      R->FOnPageSetupOwner = 0;
+    }
+  }
   TPrintPage page;
   page.Index = ++PagesOpened;
   page.PageNo = ++R->FPageNo;
@@ -552,6 +563,24 @@ void TnrwReport::SetCSLIsPageEnd(bool v) {
 void TnrwReport::SetPageNo(int n) { FPageNo = n; }
 
 int TnrwReport::PageCount() const { return P->PagesOpened; }
+
+void TnrwReport::SetPageSetup(int kind, double widthInches, double heightInches) {
+  if (P->PagesOpened > 0) return;
+  if (widthInches <= 0 || heightInches <= 0) return;
+  FDef.Page.Width = int(std::lround(widthInches * 96));
+  FDef.Page.Height = int(std::lround(heightInches * 96));
+  FDef.Page.Landscape = kind == 1;
+  FLog.Page = FDef.Page;
+}
+
+void TnrwReport::SetOnPageSetup(TObject* owner, TPageEvent handler) {
+  FOnPageSetup = owner ? std::move(handler) : TPageEvent();
+  FOnPageSetupOwner = FOnPageSetup ? owner->Handle() : 0;
+}
+
+bool TnrwReport::HasOnPageSetup() const {
+  return FOnPageSetup && HandleRegistry::Resolve(FOnPageSetupOwner) != nullptr;
+}
 
 void TnrwReport::SetPageSink(std::function<void(TPrintPage&&)> sink) { P->PageSink = std::move(sink); }
 

@@ -148,6 +148,17 @@ public:
   // Paper of the definition: orientation 0 portrait, 1 landscape.
   const TPageSetup& PageSetup() const { return FDef.Page; }
   int Orientation() const { return FDef.Page.Landscape ? 1 : 0; }
+  // The paper of this run, set before its first page (by the page set-up
+  // event): kind 0 portrait, 1 landscape, sizes in inches (8.5 x 11 gives
+  // 816 x 1056 units); the margins stay the definition's. Ignored once a
+  // page has been opened, so every page of a run has one paper.
+  void SetPageSetup(int kind, double widthInches, double heightInches);
+  // The page set-up event, fired once per run just before the first page
+  // opens. It belongs to `owner`: once that object is freed the engine no
+  // longer calls it (and drops it), so a handler left installed by an
+  // object that is gone is never run.
+  void SetOnPageSetup(TObject* owner, TPageEvent handler);
+  bool HasOnPageSetup() const;
   int PageHeaderHeight() const;
   void SetPageHeaderHeight(int h);
   int RemainingHeight() const;          // room left on the current page
@@ -240,6 +251,8 @@ private:
   TPrintLog FLog;
   bool FPageEndPending = false;
   int FPageNo = 0;
+  TPageEvent FOnPageSetup;
+  int32_t FOnPageSetupOwner = 0;
   int FUltimaPagina = 0;
   friend class TnpqSchema;
 };

@@ -1,0 +1,213 @@
+#include "reports/common/tracking/acompanhamento.h"
+
+#include <algorithm>
+
+#include "host/books/assinaturas.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/core/variant.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "host/report/nrwutilapp.h"
+#include "host/report/paramcheck.h"
+
+namespace nrw::acompanhamento {
+
+namespace {
+
+TDefParam DefinicaoDoParametro(TnrwReport* report, const std::string& nome) {
+  for (const TDefParam& d : report->Definition().Params)
+    if (SameText(d.Name, nome)) return d;
+  TDefParam d;
+  d.Name = nome;
+  return d;
+}
+
+}  // namespace
+
+int InteiroEstrito(TnrwReport* report, const std::string& nome) {
+  const std::string valor = report->GetParams()->GetValues(nome);
+  int n = 0;
+  if (!TryStrToInt(Trim(valor), n))
+    throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, "Informe um número inteiro."));
+  return n;
+}
+
+void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int minimo, int maximo,
+                    const std::string& aceitos) {
+  if (valor >= minimo && valor <= maximo) return;
+  throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), IntToStr(valor),
+                                            "Valores aceitos: " + aceitos + "."));
+}
+
+std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
+                              const std::function<std::string(const std::string&)>& montar) {
+  const std::string valor = report->GetParams()->GetValues(nome);
+  try {
+    return montar(Trim(valor));
+  } catch (const EConvertError& e) {
+    throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, e.what()));
+  }
+}
+
+void PreencherUsuarioExibir(TnrwReport* report) {
+  TnpqPowerParam* p = report->GetParams();
+  if (p->GetValues("pDemonstrarUsuario") != "1") {
+    p->SetValues("pUsuarioExibir", "");
+    return;
+  }
+  const Variant nome =
+      nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
+                                     VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
+  p->SetValues("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
+}
+
+void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
+                         bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador) {
+  if (!assinCont && assinSocio == 3) return;
+  if (!report->NativeCanPrintSection(std::vector<int>{12, 1, 13, 1}) && !report->CSLIsPageEnd()) {
+    report->RepPrintSection(16);
+    report->SetCSLIsPageEnd(true);
+  }
+  const std::string m = Nrwutilapp::ImprimeAssinaturas(report, 12, 13, assinSocio, empresa, assinCont,
+                                                       DateToStr(data), imprimirRegistro, codigoContador, true, false);
+  if (!m.empty()) report->MsgMensagem(1, AvisoAssinaturaEmpresa(empresa, nomeEmpresa, m));
+}
+
+std::string CampoValor(int listar) {
+  switch (listar) {
+    case 1: return "SALDOATUAL";
+    case 2: return "DEBITO";
+    case 3: return "CREDITO";
+    case 4: return "MOVIMENTO";
+    default: return "";
+  }
+}
+
+std::string TextoTipoMovim(int listar) {
+  switch (listar) {
+    case 1: return "Saldo";
+    case 2: return "Débito";
+    case 3: return "Crédito";
+    case 4: return "Movimento";
+    default: return "";
+  }
+}
+
+std::string MontarFiltroContas(const std::string& contas, const std::string& inclui, const std::string& exclui) {
+  std::string filtro;
+  for (const std::string* c : {&contas, &inclui, &exclui}) {
+    if (c->empty()) continue;
+    if (!filtro.empty()) filtro += " and ";
+    filtro += *c;
+  }
+  return filtro;
+}
+
+void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao) {
+  if (condicao.empty()) return;
+  tabela->SetFiltered(false);
+  const std::string atual = Trim(tabela->Filter());
+  tabela->SetFilter(atual.empty() ? condicao : "(" + atual + ") and " + condicao);
+  tabela->SetFiltered(true);
+}
+
+double CalcularVariacao(double valor, double media) {
+  return valor != 0 && media != 0 ? (valor - media) / media * 100 : 0;
+}
+
+TColor CorVariacao(double variacao, double limite) {
+  const double r = Nutil::RoundValor(variacao, 2), p = Nutil::RoundValor(limite, 2);
+  if (r < 0 && r < -p) return kCorVariacaoAbaixo;
+  if (r > 0 && r > p) return kCorVariacaoAcima;
+  return kCorVariacaoNormal;
+}
+
+TLinhaPivo& TPivo::Linha(double conta, const std::string& classif, int tipo, const std::string& descr) {
+  auto it = FPorConta.find(conta);
+  if (it != FPorConta.end()) return FLinhas[it->second];
+  TLinhaPivo l;
+  l.Conta = conta;
+  l.Classif = classif;
+  l.Tipo = tipo;
+  l.Descr = descr;
+  l.Valores.assign(std::size_t(FColunas), 0.0);
+  FPorConta[conta] = FLinhas.size();
+  FLinhas.push_back(std::move(l));
+  return FLinhas.back();
+}
+
+void TPivo::Preencher(TnClientDataSet* r, const std::string& campoValor, bool saldoZero, TnClientDataSet* copia,
+                      const std::function<int(TnClientDataSet*)>& coluna) {
+  TField* fConta = r->FieldByName("CONTACTB");
+  TField* fClassif = r->FieldByName("CLASSIFCONTA");
+  TField* fTipo = r->FieldByName("TIPOCONTA");
+  TField* fDescr = r->FieldByName("DESCRCONTA");
+  TField* fValor = r->FieldByName(campoValor);
+  for (r->First(); !r->Eof(); r->Next()) {
+    const int col = coluna(r);
+    if (col < 0 || col >= FColunas) continue;
+    const double valor = fValor->AsFloat();
+    const int tipo = fTipo->AsInteger();
+    const std::string classif = fClassif->AsString();
+    if (!saldoZero && !Nrwutilapp::AvaliarContaSaldoZero(tipo, classif, VarArrayOf({Variant(valor)}),
+                                                          VarArrayOf({Variant(campoValor)}), copia, ""))
+      continue;
+    TLinhaPivo& l = Linha(fConta->AsFloat(), classif, tipo, fDescr->AsString());
+    l.Valores[std::size_t(col)] = valor;
+  }
+}
+
+void TPivo::Ordenar() {
+  std::stable_sort(FLinhas.begin(), FLinhas.end(), [](const TLinhaPivo& a, const TLinhaPivo& b) {
+    if (a.Classif != b.Classif) return a.Classif < b.Classif;
+    if (a.Tipo != b.Tipo) return a.Tipo < b.Tipo;
+    if (const int c = AnsiCompareStr(a.Descr, b.Descr)) return c < 0;
+    return a.Conta < b.Conta;
+  });
+  FPorConta.clear();
+  for (std::size_t i = 0; i < FLinhas.size(); ++i) FPorConta[FLinhas[i].Conta] = i;
+}
+
+std::string DescricaoConta(const std::string& classif, const std::string& descr, bool comClassif) {
+  if (comClassif) return classif + "   " + descr;
+  return std::string(std::size_t(Utf8Length(classif)), ' ') + descr;
+}
+
+std::string DescricaoTotal(const std::string& classif, const std::string& descr) {
+  return std::string(std::size_t(Utf8Length(classif)), ' ') + "* Total de " + descr;
+}
+
+void TTotaisAbaixo::AposLinha(const TLinhaPivo* proxima, std::string& p,
+                              const std::function<void(const TLinhaPivo&, bool)>& imprimir) {
+  using Zhsfuncoes_u::QtdNiveis;
+  using Zhsfuncoes_u::RetirarUltimoNivelClassificacao;
+  bool primeira = true;
+  if (!proxima) {
+    // End of the company: every pending total, deepest classification first.
+    std::vector<TLinhaPivo> resto;
+    for (auto it = FPendentes.rbegin(); it != FPendentes.rend(); ++it) resto.push_back(it->second);
+    FPendentes.clear();
+    for (const TLinhaPivo& l : resto) {
+      imprimir(l, primeira);
+      primeira = false;
+    }
+    return;
+  }
+  if (proxima->Tipo != 1 || p.empty() || QtdNiveis(p) < QtdNiveis(proxima->Classif)) return;
+  const std::string pai = RetirarUltimoNivelClassificacao(proxima->Classif);
+  while (pai != p) {
+    auto it = FPendentes.find(p);
+    if (it != FPendentes.end()) {
+      const TLinhaPivo l = it->second;
+      FPendentes.erase(it);
+      imprimir(l, primeira);
+      primeira = false;
+    }
+    p = RetirarUltimoNivelClassificacao(p);
+    if (p.empty() || QtdNiveis(p) < QtdNiveis(pai)) break;
+  }
+}
+
+}  // namespace nrw::acompanhamento

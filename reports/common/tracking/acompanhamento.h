@@ -1,0 +1,154 @@
+// What the monthly and the annual account tracking share: the strict reading
+// of their integer parameters, the account filter over the balance
+// provider's result, the pivot of one row per account with one amount per
+// period column (a month or a year), the line texts, and the totals of
+// synthetic accounts printed below their subtree.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/dataset.h"
+#include "host/report/nrwutilapp.h"
+#include "host/report/report.h"
+
+namespace nrw::acompanhamento {
+
+// ---- parameters -------------------------------------------------------------
+
+// A parameter that must hold a whole number: a blank or non-numeric value
+// raises EConvertError with the host's message naming the parameter (by its
+// label and name when the definition declares it).
+int InteiroEstrito(TnrwReport* report, const std::string& nome);
+// Raises EConvertError naming the parameter when `valor` lies outside
+// [minimo, maximo]; `aceitos` lists the accepted values for the message
+// ("1 Saldo, 2 Débito, 3 Crédito, 4 Movimento").
+void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int minimo, int maximo,
+                    const std::string& aceitos);
+
+// The filter condition a parameter's text gives (`montar` builds it from the
+// trimmed text); a text it refuses raises EConvertError naming the
+// parameter, with the reason.
+std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
+                              const std::function<std::string(const std::string&)>& montar);
+
+// "pListar" of the account trackings: the provider column shown (1
+// "SALDOATUAL", 2 "DEBITO", 3 "CREDITO", 4 "MOVIMENTO") and its caption for
+// "pTipoMovim" (1 "Saldo", 2 "Débito", 3 "Crédito", 4 "Movimento"); '' for
+// any other value.
+std::string CampoValor(int listar);
+std::string TextoTipoMovim(int listar);
+inline constexpr const char* kListarAceitos = "1 (Saldo), 2 (Débito), 3 (Crédito) e 4 (Movimento)";
+
+// The account filter of the trackings ("pContaCtb" intervals, included and
+// excluded classification groups) joined with " and "; '' when all are blank.
+std::string MontarFiltroContas(const std::string& contas, const std::string& inclui, const std::string& exclui);
+// Adds the condition to the table's filter: alone when the table has none,
+// else "(" + the filter + ") and " + the condition; nothing for ''.
+void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao);
+
+// ---- page parts -------------------------------------------------------------
+
+// "pUsuarioExibir": "Usuário: " and the connected user's name when
+// "pDemonstrarUsuario" is "1", else ''.
+void PreencherUsuarioExibir(TnrwReport* report);
+// The signature block closing a company's lines, when the accountant signs
+// or a partner option other than 3 is chosen: sections 12 (once) and 13 (a
+// row of signatures), section 16 and a page end first when they do not fit;
+// a problem of the block becomes the company's notice.
+void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
+                         bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador);
+
+// ---- variation against the monthly average ---------------------------------
+
+// The variation of a month's value against the average, in percent: (value -
+// average) / average x 100; 0 when either is 0.
+double CalcularVariacao(double valor, double media);
+// Its colour against the threshold, both rounded to two decimals: red below
+// -threshold, blue above +threshold, black otherwise (a variation exactly at
+// the threshold is black).
+inline constexpr TColor kCorVariacaoAbaixo = 0xFF0000;
+inline constexpr TColor kCorVariacaoAcima = 0x0000FF;
+inline constexpr TColor kCorVariacaoNormal = 0x000000;
+TColor CorVariacao(double variacao, double limite);
+
+// ---- pivot ------------------------------------------------------------------
+
+// One account with one amount per period column (a column without an amount
+// reads 0).
+struct TLinhaPivo {
+  double Conta = 0;
+  std::string Classif;
+  int Tipo = 2;                       // 1 synthetic, 2 analytic
+  std::string Descr;
+  std::vector<double> Valores;
+  double Total = 0;
+  double Percent = 0;
+};
+
+// The pivot of a company: accounts in the order "CLASSIFCONTA;TIPOCONTA;
+// DESCRCONTA;CONTACTB" once Ordenar ran.
+class TPivo {
+public:
+  explicit TPivo(int colunas) : FColunas(colunas) {}
+  void Limpar() {
+    FLinhas.clear();
+    FPorConta.clear();
+  }
+  // The row of the account, appended (with the texts of its first provider
+  // row) when it is not there yet.
+  TLinhaPivo& Linha(double conta, const std::string& classif, int tipo, const std::string& descr);
+  // Adds every visible row of a balance provider's result (filtered and
+  // indexed as the caller left it) to the pivot: the row's value column
+  // goes into the column `coluna(row)` gives (rows for which it gives -1
+  // are passed over). Unless `saldoZero`, a row whose value is zero and
+  // whose subtree (in `copia`, a clone of the result) has nothing either is
+  // left out (Nrwutilapp::AvaliarContaSaldoZero).
+  void Preencher(TnClientDataSet* resultado, const std::string& campoValor, bool saldoZero, TnClientDataSet* copia,
+                 const std::function<int(TnClientDataSet*)>& coluna);
+  void Ordenar();
+  std::vector<TLinhaPivo>& Linhas() { return FLinhas; }
+  int Colunas() const { return FColunas; }
+
+private:
+  int FColunas;
+  std::vector<TLinhaPivo> FLinhas;
+  std::map<double, std::size_t> FPorConta;
+};
+
+// ---- line texts ---------------------------------------------------------------
+
+// The description of an account line: with the classification, CLASSIFCONTA
+// + three blanks + DESCRCONTA; without, as many blanks as the classification
+// has characters, then DESCRCONTA.
+std::string DescricaoConta(const std::string& classif, const std::string& descr, bool comClassif);
+// The description of a total line below a subtree: the classification's
+// length in blanks, "* Total de " and the account's description.
+std::string DescricaoTotal(const std::string& classif, const std::string& descr);
+
+// ---- totals below -------------------------------------------------------------
+
+// The synthetic accounts whose totals wait to be printed below their subtree,
+// in classification order, and the walk that prints them where the subtree
+// ends. `Imprimir(linha, primeira)` prints one total (with a blank line
+// before it unless it is the first of a run of totals).
+class TTotaisAbaixo {
+public:
+  void Limpar() { FPendentes.clear(); }
+  void Incluir(const TLinhaPivo& linha) { FPendentes[linha.Classif] = linha; }
+  bool Vazio() const { return FPendentes.empty(); }
+  // After a row (printed or passed over), with `ultimaImpressa` the
+  // classification of the last printed row (updated as the walk climbs):
+  // when the next row is a synthetic account not below that row, prints the
+  // totals of the subtrees that end before it, deepest first; with no next
+  // row, prints every total still pending, deepest classification first.
+  void AposLinha(const TLinhaPivo* proxima, std::string& ultimaImpressa,
+                 const std::function<void(const TLinhaPivo&, bool)>& imprimir);
+
+private:
+  std::map<std::string, TLinhaPivo> FPendentes;
+};
+
+}  // namespace nrw::acompanhamento

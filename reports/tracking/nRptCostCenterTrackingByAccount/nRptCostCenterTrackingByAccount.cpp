@@ -1,0 +1,521 @@
+// Cost-centre tracking by account (Acompanhamento de Centros de Custo por
+// Conta): for each company of the main query and each of its cost centres,
+// the accounts under cost-centre control with one amount per month of the
+// period (debit, credit, movement or balance), four months to a line, an
+// optional total column, and in totals mode the total lines of every centre
+// (synthetic ones included) before its accounts. The figures come from the
+// management balance provider, one run per cost centre (and one for the
+// centres' own rows in totals mode). Pages are numbered per company. Every
+// figure printed is also a row of the export table that replaces the main
+// query when the run ends well.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "host/providers/dmpowerparam.h"
+#include "host/report/cabecalho.h"
+#include "reports/common/tracking/acompanhamento.h"
+#include "reports/common/trial_balances/linhas.h"
+
+using namespace nrw;
+namespace ac = nrw::acompanhamento;
+
+namespace {
+
+std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
+
+// "pListar" of this report: 1 debit, 2 credit, 3 movement, 4 balance.
+const char* CampoProvedor(int listar) {
+  static const char* const k[] = {"DEBITO", "CREDITO", "MOVIMENTO", "SALDOATUAL"};
+  return k[listar - 1];
+}
+const char* CampoExportacao(int listar) {
+  static const char* const k[] = {"DEBITO", "CREDITO", "MOVIMENTO", "SALDO"};
+  return k[listar - 1];
+}
+const char* TipoMovim(int listar) {
+  static const char* const k[] = {"Débito", "Crédito", "Movimento", "Saldo"};
+  return k[listar - 1];
+}
+
+// One provider row of an item (an account or a cost centre) as the month
+// walk reads it.
+struct TLinhaMes {
+  TDateTime Mes = 0;  // first day of the row's month
+  double Valor = 0;
+  double Conta = 0;
+  std::string Classif, Descr;
+};
+
+}  // namespace
+
+class TnRptCostCenterTrackingByAccount : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnRptCostCenterTrackingByAccount() override { Liberar(); }
+
+  std::string Versao() override { return "[versao: 1.1.14.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  void LerParametros();
+  void ConfigurarProvedor();
+  std::string ContasDaEmpresa(int empresa);
+  void CarregarCentrosCusto(int empresa);
+  void ImprimirEmpresa(bool primeiraEmpresa);
+  void PaginaInicialVazia(bool comCabecalho);
+  void ImprimirCabecalhoColunas();
+  void ImprimirContasCentro();
+  void ImprimirLinhasCentro();
+  void ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda, double centro);
+  void ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora);
+  void FormatarValor(int coluna, double valor);
+  void LimparLinha();
+  void IncluirExportacao(double centro, const TLinhaMes& l);
+  std::string LegendaConta(double conta, const std::string& classif, const std::string& descr) const;
+  void Liberar();
+
+  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
+  std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
+
+  // ---- parameters ----
+  TDateTime FDataInicial = 0, FDataFinal = 0;
+  int FImpFolhaInicial = 0, FListar = 1, FIntervalo = 0;
+  bool FImprimirContaSaldoZero = false, FImprimirTotalPeriodo = false, FImprimirTotalCentroCusto = false,
+       FImprimiuTotalSaldo = false, FImprimeCodRed = false, FImprimeClassif = false, FImpressaoIndividual = false;
+  std::vector<TDateTime> FIntervaloDatas;  // months, and 0 for the total column
+  double FTotalPeriodo = 0;
+  double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
+  int FEmpresa = 0;
+
+  // ---- objects of the run ----
+  std::unique_ptr<TnClientDataSet> cdsDados;
+  std::unique_ptr<TnDMPowerParam> FDMSaldoGer;
+  std::unique_ptr<TnClientDataSet> curCentroCusto;
+  std::unique_ptr<TnClientDataSet> curCentroCustoTotal;
+  std::unique_ptr<TnClientDataSet> FCdsPeriodoMeses;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  TnClientDataSet* curPlanoEspec = nullptr;  // the provider's result (owned by the provider)
+};
+
+void TnRptCostCenterTrackingByAccount::LerParametros() {
+  TnpqPowerParam* p = Report->GetParams();
+  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
+  auto data = [&](const char* n) {
+    TDateTime d = 0;
+    return TryStrToDateTime(Trim(p->GetValues(n)), d) ? DateOf(d) : TDateTime(0);
+  };
+  FImprimeCodRed = inteiro("pIncluiCodReduz", 0) == 1;
+  FImprimeClassif = inteiro("pIncluirClassif", 0) == 1;
+  FImprimirContaSaldoZero = inteiro("pImprimirSaldoZero", 0) == 1;
+  FImprimirTotalPeriodo = inteiro("pTotalizarPeriodos", 0) == 1;
+  FImprimirTotalCentroCusto = inteiro("pTotalizaCentroCusto", 0) == 1;
+  FDataInicial = data("pDataInicial");
+  FDataFinal = data("pDataFinal");
+  FImpFolhaInicial = inteiro("pImpFolhaInicial", 0);
+  FImpressaoIndividual = p->GetValues("pImpressaoIndividual") == "1";
+  FListar = inteiro("pListar", 1);
+  ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, "1 (Débito), 2 (Crédito), 3 (Movimento) e 4 (Saldo)");
+}
+
+void TnRptCostCenterTrackingByAccount::Liberar() {
+  FCabecalho.reset();
+  curCentroCusto.reset();
+  curCentroCustoTotal.reset();
+  curPlanoEspec = nullptr;
+  FDMSaldoGer.reset();
+  FCdsPeriodoMeses.reset();
+  cdsDados.reset();
+}
+
+void TnRptCostCenterTrackingByAccount::PaginaInicialVazia(bool comCabecalho) {
+  Report->SetPageNo(0);
+  Report->BeginPage(false);
+  Report->FinishPage();
+  Report->SetPageNo(0);
+  if (comCabecalho) Report->BeginPage(true);
+}
+
+void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
+  if (!DataSet) return;
+  DataSet->First();
+  if (DataSet->Eof()) return;
+  LerParametros();
+  FIntervalo = Zhsfuncoes_u::MonthsBetween(FDataInicial, FDataFinal);
+  if (FIntervalo <= 0 || FDataInicial == 0 || FDataFinal == 0) return;
+  FIntervaloDatas.clear();
+  for (int i = 0; i < FIntervalo; ++i) FIntervaloDatas.push_back(IncMonth(StartOfTheMonth(FDataInicial), i));
+  if (FImprimirTotalPeriodo) FIntervaloDatas.push_back(0);
+
+  // Whatever way the run ends, its handler goes and its tables are freed;
+  // only a run that ended well hands its export table over.
+  struct TFinal {
+    TnRptCostCenterTrackingByAccount* R;
+    ~TFinal() {
+      R->Report->OnAfterSection = nullptr;
+      R->Liberar();
+    }
+  } final{this};
+  FCdsPeriodoMeses = Zhsfuncoes_u::GerarDataPeriodo(FDataInicial, FDataFinal, 3);
+  Par("pTipoMovim", TipoMovim(FListar));
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
+                                                      Trim(Par("pCodigoEstab")), "", false);
+  Report->OnAfterSection = [this](TObject*, int s) {
+    if (s == 1) ImprimirCabecalhoColunas();
+  };
+  if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(false);
+  if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+
+  curCentroCusto = std::make_unique<TnClientDataSet>();
+  curCentroCusto->FieldDefs().Add("CODIGOCENTROCUSTO", ftFloat);
+  curCentroCusto->FieldDefs().Add("CLASSIFCENTROCUSTO", ftString, 30);
+  curCentroCusto->FieldDefs().Add("DESCRCENTROCUSTO", ftString, 50);
+  curCentroCusto->CreateDataSet();
+  cdsDados = std::make_unique<TnClientDataSet>();
+  cdsDados->FieldDefs().Add("CODIGOEMPRESA", ftInteger);
+  cdsDados->FieldDefs().Add("CENTROCUSTO", ftInteger);
+  cdsDados->FieldDefs().Add("CONTACTB", ftInteger);
+  cdsDados->FieldDefs().Add("CLASSIFCONTA", ftString, 30);
+  cdsDados->FieldDefs().Add("DESCRCONTA", ftString, 50);
+  cdsDados->FieldDefs().Add(CampoExportacao(FListar), ftFloat);
+  cdsDados->CreateDataSet();
+  FDMSaldoGer.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoGerIndividual"));
+  ConfigurarProvedor();
+
+  for (bool primeira = true; !DataSet->Eof(); primeira = false) {
+    ImprimirEmpresa(primeira);
+    DataSet->Next();
+    Report->SetCSLIsPageEnd(true);
+    Report->SetPageNo(0);
+  }
+  balancetes::TransferirDados(DataSet, cdsDados);
+}
+
+void TnRptCostCenterTrackingByAccount::ConfigurarProvedor() {
+  auto item = [&](const char* n, const std::string& v) { FDMSaldoGer->Param(n)->SetValue(v); };
+  item("pCodigoEmpresa", " ");
+  item("pCodigoEstab", Par("pCodigoEstab"));
+  item("pCodigoCentroCusto", Par("pCodigoCentroCusto"));
+  item("pClassifCentroCusto", " ");
+  item("pContaCtb", " ");
+  item("pClassifContaCtb", " ");
+  item("pDataInicial", DateToStr(FDataInicial));
+  item("pDataFinal", DateToStr(FDataFinal));
+  item("pCodigoMoeda", Par("pCodigoMoeda"));
+  item("pCodigoIdioma", Par("pCodigoIdioma"));
+  item("pRelacionarEstab", "0");
+  item("pTipoAgruparData", "2");
+  item("pConsiderarFiltroLctoCtb", "1");
+  item("pListarContasMovimentoZero", "1");
+  item("pReferReport", Report->HandleText());
+}
+
+std::string TnRptCostCenterTrackingByAccount::ContasDaEmpresa(int empresa) {
+  std::unique_ptr<TnClientDataSet> q = Nutildb::Query(
+      "select CONTACTB from PLESPECCENCUS where CODIGOEMPRESA = :pCodigoEmpresa order by CONTACTB",
+      VarArrayOf({Variant(static_cast<long long>(empresa))}));
+  std::string lista;
+  for (q->First(); !q->Eof(); q->Next()) lista += IntToStr(q->Fields(0)->AsInteger()) + ";";
+  return lista;
+}
+
+void TnRptCostCenterTrackingByAccount::CarregarCentrosCusto(int empresa) {
+  curCentroCusto->EmptyDataSet();
+  curCentroCusto->SetIndexFieldNames("CODIGOCENTROCUSTO");
+  std::string sql =
+      "select CODIGOCENTROCUSTO, TIPOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO from CENTROCUSTO "
+      "where CODIGOEMPRESA = :pCodigoEmpresa";
+  const std::string selecao = Trim(Par("pCodigoCentroCusto"));
+  if (!selecao.empty()) sql += Nutilinclusao::FilterInterval({"CODIGOCENTROCUSTO"}, selecao, {1}, true, 2);
+  const Variant codigo(static_cast<long long>(empresa));
+  std::unique_ptr<TnClientDataSet> centros = Nutildb::Query(sql, VarArrayOf({codigo}));
+  auto incluir = [&](double cod, const std::string& classif, const std::string& descr) {
+    if (curCentroCusto->FindKey({Variant(cod)})) return;
+    curCentroCusto->Append();
+    curCentroCusto->Fields(0)->SetAsFloat(cod);
+    curCentroCusto->Fields(1)->SetAsString(classif);
+    curCentroCusto->Fields(2)->SetAsString(descr);
+    curCentroCusto->Post();
+  };
+  for (centros->First(); !centros->Eof(); centros->Next()) {
+    const double cod = centros->Fields(0)->AsFloat();
+    const std::string classif = centros->Fields(2)->AsString();
+    if (centros->Fields(1)->AsInteger() != 1) {
+      incluir(cod, classif, centros->Fields(3)->AsString());
+      continue;
+    }
+    // A synthetic centre stands for the analytic centres under it.
+    std::unique_ptr<TnClientDataSet> filhos = Nutildb::Query(
+        "select CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO from CENTROCUSTO where CODIGOEMPRESA = "
+        ":pCodigoEmpresa and CLASSIFCENTROCUSTO like(:pClassifCentroCusto) and TIPOCENTROCUSTO = 2",
+        VarArrayOf({codigo, Variant(classif + "%")}));
+    for (filhos->First(); !filhos->Eof(); filhos->Next())
+      incluir(filhos->Fields(0)->AsFloat(), filhos->Fields(1)->AsString(), filhos->Fields(2)->AsString());
+  }
+  curCentroCusto->First();
+}
+
+void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
+  FEmpresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
+  Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
+  FCabecalho->Executar(FEmpresa);
+  FDMSaldoGer->Param("pCodigoEmpresa")->SetValue(IntToStr(FEmpresa));
+  FDMSaldoGer->Param("pContaCtb")->SetValue(ContasDaEmpresa(FEmpresa));
+  FDMSaldoGer->Param("pListarSinteticasSemAnaliticas")->SetValue("0");
+  if (FImprimirTotalCentroCusto) {
+    FDMSaldoGer->Param("pCodigoCentroCusto")->SetValue(Par("pCodigoCentroCusto"));
+    FDMSaldoGer->Param("pTipoMesclarPlano")->SetValue("1");
+    FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("1");
+    FDMSaldoGer->Param("pListarCentroSint")->SetValue("1");
+    FDMSaldoGer->Executar();
+    if (FDMSaldoGer->Interrompido) return;
+    for (std::unique_ptr<TnClientDataSet>* c : {&curCentroCusto, &curCentroCustoTotal}) {
+      c->reset(Nutildb::CloneCDS(FDMSaldoGer->ClientDataSet()));
+      (*c)->SetFilter(" CONTACTB = null ");
+      (*c)->SetFiltered(true);
+      (*c)->SetIndexFieldNames("CLASSIFCONTA;DATASALDO");
+    }
+  }
+  FDMSaldoGer->Param("pTipoMesclarPlano")->SetValue("2");
+  if (!FImprimirTotalCentroCusto) CarregarCentrosCusto(FEmpresa);
+
+  TnClientDataSet* cc = curCentroCusto.get();
+  TField* fCodigo = cc->FieldByName("CODIGOCENTROCUSTO");
+  TField* fTipo = FImprimirTotalCentroCusto ? cc->FieldByName("TIPOCONTA") : nullptr;
+  const int total = cc->RecordCount();
+  int contador = 0;
+  bool primeiroCentro = true;
+  FOldCentroCusto = 0;
+  FOldCentroCustoControle = 0;
+  for (cc->First(); !cc->Eof();) {
+    const double codigo = fCodigo->AsFloat();
+    if (FImprimirTotalCentroCusto) {
+      if (codigo != FOldCentroCusto) {
+        ImprimirLinhasCentro();
+        FOldCentroCusto = codigo;
+      }
+      if (fTipo->AsInteger() == 1) {
+        FOldCentroCustoControle = codigo;
+        cc->Next();
+        continue;
+      }
+      if (codigo == FOldCentroCustoControle) {
+        cc->Next();
+        continue;
+      }
+    }
+    FDMSaldoGer->Param("pCodigoCentroCusto")->SetValue(FloatToStr(codigo));
+    FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("0");
+    FDMSaldoGer->Param("pListarCentroSint")->SetValue("0");
+    FDMSaldoGer->Executar();
+    // A cancel inside the provider ends this company's walk, without the
+    // figures it cut short.
+    if (FDMSaldoGer->Interrompido) break;
+    curPlanoEspec = FDMSaldoGer->ClientDataSet();
+    if (primeiroCentro && !primeiraEmpresa && !curPlanoEspec->IsEmpty()) {
+      // Every company numbers its own pages (and, printed individually,
+      // begins with an empty page).
+      if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+      Report->SetPageNo(0);
+      if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(true);
+    }
+    primeiroCentro = false;
+    if (!curPlanoEspec->IsEmpty()) ImprimirContasCentro();
+    if (FImprimirTotalCentroCusto) FOldCentroCustoControle = codigo;
+    cc->Next();
+    ++contador;
+    if (Report->CSLShowProgress(contador, total)) break;
+  }
+}
+
+// ---- printing -------------------------------------------------------------------
+
+void TnRptCostCenterTrackingByAccount::ImprimirCabecalhoColunas() {
+  RepPrintSection(10);
+  auto limpar = [&] {
+    for (int k = 1; k <= 7; ++k) Par(Col("C", k), "");
+  };
+  limpar();
+  Par("C1", "Conta Contábil");
+  int coluna = 4;
+  for (std::size_t i = 0; i < FIntervaloDatas.size(); ++i) {
+    const TDateTime d = FIntervaloDatas[i];
+    Par(Col("C", coluna), d == 0 ? "Total Saldo" : FormatDateTime("mm/yyyy", d));
+    ++coluna;
+    if (coluna > 7 || i + 1 == FIntervaloDatas.size()) {
+      RepPrintSection(12);
+      coluna = 4;
+      limpar();
+    }
+  }
+  RepPrintSection(11);
+}
+
+void TnRptCostCenterTrackingByAccount::FormatarValor(int coluna, double valor) {
+  if (valor < 0) {
+    Par(Col("R", coluna), "(" + FormatFloat("##,###,##0.00", -valor));
+    Par(Col("pParent", coluna), ")");
+  } else {
+    Par(Col("R", coluna), FormatFloat("##,###,##0.00", valor));
+  }
+}
+
+void TnRptCostCenterTrackingByAccount::LimparLinha() {
+  for (int k = 4; k <= 7; ++k) {
+    Par(Col("R", k), "");
+    Par(Col("pParent", k), "");
+  }
+}
+
+std::string TnRptCostCenterTrackingByAccount::LegendaConta(double conta, const std::string& classif,
+                                                            const std::string& descr) const {
+  std::string s;
+  if (FImprimeCodRed) {
+    const std::string c = FloatToStr(conta);
+    s += std::string(std::size_t(std::max(0, 10 - Utf8Length(c))), ' ') + c + "  ";
+  }
+  s += FImprimeClassif ? classif + "  " : std::string(std::size_t(Utf8Length(classif)), ' ') + "  ";
+  return s + "   " + descr;
+}
+
+void TnRptCostCenterTrackingByAccount::ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora) {
+  if (!FImprimirTotalPeriodo) return;
+  FImprimiuTotalSaldo = true;
+  FormatarValor(coluna, FTotalPeriodo);
+  if (linha == 2) Par("R3", "");
+  if (imprimirAgora) RepPrintSection(9);
+  FTotalPeriodo = 0;
+}
+
+void TnRptCostCenterTrackingByAccount::IncluirExportacao(double centro, const TLinhaMes& l) {
+  cdsDados->Append();
+  cdsDados->Fields(0)->SetAsInteger(FEmpresa);
+  cdsDados->Fields(1)->SetAsInteger(static_cast<int>(centro));
+  cdsDados->Fields(2)->SetAsInteger(static_cast<int>(l.Conta));
+  cdsDados->Fields(3)->SetAsString(l.Classif);
+  cdsDados->Fields(4)->SetAsString(l.Descr);
+  cdsDados->Fields(5)->SetAsFloat(l.Valor);
+  cdsDados->Post();
+}
+
+// The month columns of one item (an account, or a cost centre's own rows):
+// each month of the period takes the row of its month, or 0 when it has
+// none; a row of no remaining month is passed over. Four months to a line,
+// the caption on the first; then the total column.
+void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda,
+                                                     double centro) {
+  LimparLinha();
+  int coluna = 4, numero = 1;
+  auto completar = [&] {
+    Par("R3", numero == 1 ? legenda : "");
+    RepPrintSection(9);
+    LimparLinha();
+    coluna = 4;
+    ++numero;
+  };
+  std::size_t r = 0;
+  bool ultimoTomado = false;  // the last month came from a row of the item
+  for (FCdsPeriodoMeses->First(); !FCdsPeriodoMeses->Eof(); FCdsPeriodoMeses->Next()) {
+    const TDateTime mes = StartOfTheMonth(FCdsPeriodoMeses->Fields(0)->AsDateTime());
+    while (r < linhas.size() && linhas[r].Mes < mes) ++r;
+    double valor = 0;
+    ultimoTomado = r < linhas.size() && linhas[r].Mes == mes;
+    if (ultimoTomado) {
+      valor = linhas[r].Valor;
+      FTotalPeriodo += valor;
+      IncluirExportacao(centro, linhas[r]);
+      ++r;
+    }
+    FormatarValor(coluna, valor);
+    if (++coluna > 7) completar();
+  }
+  if (coluna > 4 && ultimoTomado) {
+    // The item's rows reach the last month: the total joins its line.
+    Par("R3", numero == 1 ? legenda : "");
+    ImprimirColunaTotal(coluna, numero, false);
+    RepPrintSection(9);
+    LimparLinha();
+    return;
+  }
+  // Months after the item's last row print as zero; the total follows on a
+  // line of its own.
+  if (coluna > 4) completar();
+  ImprimirColunaTotal(4, numero, true);
+  LimparLinha();
+}
+
+void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
+  TnClientDataSet* p = curPlanoEspec;
+  if (!FImprimirTotalCentroCusto) {
+    Par("R1", "Centro de Custo: " + FormatFloat("0000000000", curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat()) +
+                  " - " + curCentroCusto->FieldByName("CLASSIFCENTROCUSTO")->AsString() + "   " +
+                  curCentroCusto->FieldByName("DESCRCENTROCUSTO")->AsString());
+    RepPrintSection(8);
+  }
+  const std::string campo = CampoProvedor(FListar);
+  // The account rows; without "pImprimirSaldoZero" only the months whose
+  // shown figure is not zero.
+  std::string filtro = Trim(p->Filter()).empty() ? "CodigoCentroCusto = null"
+                                                 : "(" + p->Filter() + ") and CodigoCentroCusto = null";
+  if (!FImprimirContaSaldoZero) filtro += " and " + campo + "  <>  " + Nutil::ValorParaSQL(Variant(0.0), ftFloat);
+  p->SetFiltered(false);
+  p->SetFilter(filtro);
+  p->SetFiltered(true);
+  p->SetIndexFieldNames("ClassifConta;TipoConta;DescrConta;DataSaldo");
+  FTotalPeriodo = 0;
+  TField *fConta = p->FieldByName("CONTACTB"), *fClassif = p->FieldByName("CLASSIFCONTA"),
+         *fDescr = p->FieldByName("DESCRCONTA"), *fTipo = p->FieldByName("TIPOCONTA"),
+         *fData = p->FieldByName("DATASALDO"), *fValor = p->FieldByName(campo);
+  const double centro = curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat();
+  p->First();
+  while (!p->Eof()) {
+    const double conta = fConta->AsFloat();
+    const std::string classif = fClassif->AsString(), descr = fDescr->AsString();
+    if (fTipo->AsInteger() == 1) RepPrintSection(10);
+    std::vector<TLinhaMes> linhas;
+    for (; !p->Eof() && fConta->AsFloat() == conta; p->Next())
+      linhas.push_back({StartOfTheMonth(fData->AsDateTime()), fValor->AsFloat(), conta, classif, descr});
+    ImprimirMeses(linhas, LegendaConta(conta, classif, descr), centro);
+  }
+  RepPrintSection(11);
+  // The provider's table keeps no filter of ours into the next run.
+  p->SetFiltered(false);
+  p->SetFilter("");
+}
+
+void TnRptCostCenterTrackingByAccount::ImprimirLinhasCentro() {
+  TnClientDataSet* t = curCentroCustoTotal.get();
+  const std::string campo = CampoProvedor(FListar);
+  FTotalPeriodo = 0;
+  const std::string classif = curCentroCusto->FieldByName("CLASSIFCONTA")->AsString();
+  t->SetRange({Variant(classif)}, {Variant(classif)});
+  TField *fCodigo = t->FieldByName("CODIGOCENTROCUSTO"), *fTipo = t->FieldByName("TIPOCONTA"),
+         *fClassif = t->FieldByName("CLASSIFCONTA"), *fDescr = t->FieldByName("DESCRCONTA"),
+         *fData = t->FieldByName("DATASALDO"), *fValor = t->FieldByName(campo);
+  t->First();
+  while (!t->Eof()) {
+    const double codigo = fCodigo->AsFloat();
+    if (fTipo->AsInteger() == 1) RepPrintSection(10);
+    const std::string legenda = "Centro de Custo: " + FormatFloat("0000000000", codigo) + " - " + fClassif->AsString() +
+                                "   " + fDescr->AsString();
+    std::vector<TLinhaMes> linhas;
+    for (; !t->Eof() && fCodigo->AsFloat() == codigo; t->Next())
+      linhas.push_back({StartOfTheMonth(fData->AsDateTime()), fValor->AsFloat(), 0, fClassif->AsString(),
+                        fDescr->AsString()});
+    ImprimirMeses(linhas, legenda, codigo);
+  }
+  t->CancelRange();
+}
+
+NRW_MAIN_BLOCK(TnRptCostCenterTrackingByAccount)

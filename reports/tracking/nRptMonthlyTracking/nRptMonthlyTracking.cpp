@@ -1,0 +1,697 @@
+// Monthly tracking (Acompanhamento Mensal): for each company of the main
+// query, every account of its chart with one amount per month of the period
+// (the balance, the debits, the credits or the movement), the lines wrapped
+// after "pMax_Col" months, an optional total and percentage, and in layout 2
+// ("pTipoRel" 2) the variation of each month against the account's monthly
+// average (red below, blue above the threshold) and the average itself on a
+// landscape page. Totals of synthetic accounts may be printed below their
+// subtree, groups may start pages, and each company closes with its
+// signature block. The balances come from one run of the balance provider
+// per company, one row per account and month. In layout 2 every printed line
+// is also a row of a text table that replaces the main query at the end of
+// the run (the export of the printed figures).
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/books/assinaturas.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "host/providers/dmpowerparam.h"
+#include "host/report/cabecalho.h"
+#include "host/report/nrwutilapp.h"
+#include "reports/common/books/rotinas.h"
+#include "reports/common/tracking/acompanhamento.h"
+#include "reports/common/trial_balances/linhas.h"
+
+using namespace nrw;
+namespace ac = nrw::acompanhamento;
+
+namespace {
+
+const char* const kMascaraValor = "##,###,##0.00;(##,###,##0.00)";
+const char* const kMascaraPercentual = "##,###,##0.00%;(##,###,##0.00)%";
+
+std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
+
+// Printable width of the portrait page (8.5 inches less the margins).
+constexpr int kLarguraRetrato = 756;
+
+}  // namespace
+
+class TnRptMonthlyTracking : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnRptMonthlyTracking() override { Liberar(); }
+
+  std::string Versao() override { return "[versao: 1.1.138.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override { livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva); }
+  // The page set-up follows the layout chosen on the form; the engine drops
+  // the handler when this object is freed.
+  void DepoisConfigurar(TWinControl* Control) override {
+    TnrwBaseDll::DepoisConfigurar(Control);
+    Report->SetOnPageSetup(this, [this](TObject*) { ConfigurarPagina(); });
+  }
+
+private:
+  void CarregarParametros();
+  bool GeraPercentualVariacao();
+  void ConfigurarPagina();
+  int LarguraColunas();
+  void CriarDMSaldos();
+  void CriarCdsDados();
+  void ImprimirEmpresa();
+  void CalcularTotalPercentual();
+  void Liberar();
+
+  // ---- layout ----
+  void PosicionarColunas();
+  void PosicionarConta(int leftTipo, int leftDescr, int widthDescr, bool showConta);
+  void AjustarColunasPeriodo(int widthDescr, int firstLeft, int step);
+  void DistribuirColunas(int count, int left, int step);
+  void PosicionarColunasVariacao();
+  void VisibilidadeLabel(const std::string& nome, bool visivel) {
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = visivel;
+  }
+  void PosicaoLabel(const std::string& nome, int left) {
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Left = left;
+  }
+  void LarguraLabel(const std::string& nome, int width) {
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = width;
+  }
+  int LeftLabel(const std::string& nome) {
+    TnpqLabel* l = Report->LabelByName(nome);
+    return l ? l->Left : 0;
+  }
+  void VisibilidadeColuna(int k, bool v) {
+    VisibilidadeLabel(Col("C", k), v);
+    VisibilidadeLabel(Col("D", k), v);
+  }
+  void PosicaoColuna(int k, int left) {
+    PosicaoLabel(Col("C", k), left);
+    PosicaoLabel(Col("D", k), left);
+  }
+
+  // ---- printing ----
+  // In layout 2 each line and blank line becomes a row of the export table,
+  // added once the section has printed (so after the caption rows of a page
+  // the line opens), from the line's texts, which a page start leaves as
+  // they are.
+  void DoAfterSection(int secao) {
+    if (secao == 1) ImprimirCabecalhoColunas();
+    if ((secao == 8 || secao == 9) && FLinhaPendente) {
+      FLinhaPendente = false;
+      IncluirRegistroDados(secao == 9);
+    }
+  }
+  void DoBeforeSection(int secao) {
+    if (FTipoRel != 2 || !cdsDados) return;
+    if (secao == 8 || secao == 9) FLinhaPendente = true;
+  }
+  bool FLinhaPendente = false;
+  void ImprimirCabecalhoColunas();
+  void ImprimirLinhas();
+  void ImprimirValores(const ac::TLinhaPivo& l, bool comVariacao);
+  void ImprimirTotal(const ac::TLinhaPivo& l, bool primeira);
+  void ImprimirAssinaturas();
+  void LimparLinha();
+  void LimparValores();
+  void FormatarValorColuna(double v, int col) { Par(Col("D", col), FormatFloat(col == 14 ? kMascaraPercentual : kMascaraValor, v)); }
+  void FormatarPercentualVariacao(double v, double media, int col);
+
+  // ---- export table ----
+  void IncluirRegistroCabecalho();
+  void IncluirRegistroDados(bool branco);
+  static std::string FormatarValorExportacao(std::string t);
+  int ColunasExportadas() const { return std::min(FIntervalo, FMax_Col); }
+
+  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
+  std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
+
+  // ---- parameters ----
+  std::string FCodEstab, FContasCtb, FClassifInc, FClassifExc, FCodigoOrigLctoCtb, FCodigoCont, FCampoImprimir,
+      FOldCodEmpAtiva, FCodigoIdioma;
+  int FTipoRel = 2, FNivel = 0, FListar = 1, FMax_Col = 6, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3,
+      FIntervalo = 0;
+  std::vector<TDateTime> FIntervaloDatas;  // first day of each month of the period
+  std::string FTitulosCabecalho[3];
+  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FInclLivroFol = false, FFrenteVerso = false,
+       FImpFolhaInicial = true, FAssinCont = false, FImpSaldoZero = false, FImpContaCtb = false, FImpClassif = false,
+       FTotalEmBaixo = false, FImpIndiv = false, FGerarPercVariacao = false, FImpTotal = false, FImpPercent = false,
+       FIncluiuRegistroDadosCabecalho = false;
+  TDateTime FDataInicial = 0, FDataFinal = 0;
+  double FPercVariacao = 0;
+
+  // ---- objects of the run ----
+  std::unique_ptr<TnDMPowerParam> FDM;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  std::unique_ptr<TnClientDataSet> cdsDados;
+  std::unique_ptr<TnClientDataSet> FClone;
+  TnClientDataSet* FCdsSaldoCtb = nullptr;  // the provider's result (owned by the provider)
+  std::unique_ptr<ac::TPivo> FPivo;
+  ac::TTotaisAbaixo FTotais;
+};
+
+// ---- parameters -------------------------------------------------------------
+
+void TnRptMonthlyTracking::CarregarParametros() {
+  TnpqPowerParam* p = Report->GetParams();
+  auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
+  auto estrito = [&](const char* n) { return ac::InteiroEstrito(Report, n); };
+  auto data = [&](const char* n) {
+    TDateTime d = 0;
+    return TryStrToDateTime(Trim(p->GetValues(n)), d) ? DateOf(d) : TDateTime(0);
+  };
+  auto declarado = [&](const char* n) {
+    for (const TDefParam& d : Report->Definition().Params)
+      if (SameText(d.Name, n)) return true;
+    return false;
+  };
+  FDataInicial = data("pDataInicial");
+  FDataFinal = data("pDataFinal");
+  FQuebraGrupo = estrito("pQuebraGrupo") == 1;
+  FImpSintetica = estrito("pImpSintetica") == 1;
+  FPularLinha = estrito("pPularLinha") == 1;
+  FImpSaldoZero = estrito("pImpSaldoZero") == 1;
+  FImpContaCtb = estrito("pIncluiCodReduz") == 1;
+  FImpClassif = estrito("pIncluiClassif") == 1;
+  FImpIndiv = estrito("pImpressaoIndividual") == 1;
+  FNivel = inteiro("pImpNivel", 0);
+  FCodEstab = Trim(p->GetValues("pCodigoEstab"));
+  FContasCtb = ac::FiltroDoParametro(Report, "pContaCtb", [](const std::string& t) {
+    return Nutilinclusao::FilterInterval({"ContaCtb"}, t, {1}, false);
+  });
+  FClassifInc = ac::FiltroDoParametro(Report, "pClassifContaInc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
+  FClassifExc = ac::FiltroDoParametro(Report, "pClassifContaExc",
+                                   [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
+  FListar = estrito("pListar");
+  ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, ac::kListarAceitos);
+  FMax_Col = inteiro("pMax_Col", 6);
+  FTipoRel = inteiro("pTipoRel", 2);
+  FCodigoOrigLctoCtb = Trim(p->GetValues("pCodigoOrigLctoCtb"));
+  FNumeroLivro = inteiro("pNumeroLivro", 1);
+  FNumeroFolha = inteiro("pNumeroFolha", 1);
+  FAssinSocio = inteiro("pAssinSocio", 3);
+  FInclLivroFol = inteiro("pInclLivroFol", 0) == 1;
+  FFrenteVerso = inteiro("pFrenteVerso", 0) == 1;
+  FAssinCont = inteiro("pAssinCont", 0) == 1;
+  FImpFolhaInicial = inteiro("pImpFolhaInicial", 1) == 1;
+  FCodigoCont = Trim(p->GetValues("pCodigoCont"));
+  FCodigoIdioma = p->GetValues("pCodigoIdioma");
+  FTotalEmBaixo = declarado("pTotalEmBaixo") && inteiro("pTotalEmBaixo", 0) == 1;
+  auto booleano = [&](const char* n) {
+    if (!declarado(n)) return false;
+    try {
+      return StrToBool(p->GetValues(n));
+    } catch (const EConvertError&) {
+      return false;
+    }
+  };
+  FImpTotal = booleano("pIncluirTotais");
+  FImpPercent = booleano("pIncluirPercent");
+  // Read before anything prints, also for the page set-up of the run.
+  FGerarPercVariacao = FTipoRel == 2 && estrito("pGerarPercentualVariacao") == 1;
+  FPercVariacao = StrToFloatDef(Trim(p->GetValues("pPercentualVariacao")), 0);
+  FCampoImprimir = ac::CampoValor(FListar);
+}
+
+bool TnRptMonthlyTracking::GeraPercentualVariacao() {
+  return StrToIntDef(Trim(Par("pTipoRel")), 2) == 2 && ac::InteiroEstrito(Report, "pGerarPercentualVariacao") == 1;
+}
+
+void TnRptMonthlyTracking::ConfigurarPagina() {
+  if (StrToIntDef(Trim(Par("pTipoRel")), 2) != 2) return;
+  // Columns placed past the portrait width (the total and percentage after
+  // three or more months) take the landscape paper too.
+  if (GeraPercentualVariacao() || LarguraColunas() > kLarguraRetrato)
+    Report->SetPageSetup(1, 11, 8.5);
+  else
+    Report->SetPageSetup(0, 8.5, 11);
+}
+
+int TnRptMonthlyTracking::LarguraColunas() {
+  int direita = 0;
+  for (int secao : {8, 11}) {
+    auto it = Report->Definition().Sections.find(secao);
+    if (it == Report->Definition().Sections.end()) continue;
+    for (const TDefObject& o : it->second.Objects)
+      if (TnpqLabel* l = Report->LabelByName(o.Name); l && l->Visible) direita = std::max(direita, l->Left + l->Width);
+  }
+  return direita;
+}
+
+// ---- label layout -------------------------------------------------------------
+
+void TnRptMonthlyTracking::PosicionarConta(int leftTipo, int leftDescr, int widthDescr, bool showConta) {
+  for (const char* n : {"pTipoConta", "pCabTipoConta"}) PosicaoLabel(n, leftTipo);
+  for (const char* n : {"pDescrConta", "pCabDescrConta"}) {
+    PosicaoLabel(n, leftDescr);
+    LarguraLabel(n, widthDescr);
+  }
+  for (const char* n : {"pConta", "pCabContaCtb"}) VisibilidadeLabel(n, showConta);
+}
+
+void TnRptMonthlyTracking::DistribuirColunas(int count, int left, int step) {
+  for (int k = 1; k <= count; ++k) {
+    PosicaoColuna(k, left);
+    VisibilidadeColuna(k, true);
+    left += step;
+  }
+  PosicaoColuna(13, left);
+  PosicaoColuna(14, left + step);
+}
+
+void TnRptMonthlyTracking::AjustarColunasPeriodo(int widthDescr, int firstLeft, int step) {
+  for (const char* n : {"pCabDescrConta", "pDescrConta"}) LarguraLabel(n, widthDescr);
+  DistribuirColunas(FIntervalo, firstLeft, step);
+  for (int k = FIntervalo + 1; k <= FMax_Col; ++k) VisibilidadeColuna(k, false);
+  VisibilidadeColuna(13, FImpTotal);
+  VisibilidadeColuna(14, FImpPercent);
+}
+
+void TnRptMonthlyTracking::PosicionarColunas() {
+  const int n = FIntervalo;
+  if (FTipoRel == 2) {
+    if (FImpContaCtb)
+      PosicionarConta(72, 96, 186, true);
+    else
+      PosicionarConta(30, 54, 228, false);
+    if (n >= FMax_Col) DistribuirColunas(FMax_Col, 288, 84);
+    else if (n == 1) AjustarColunasPeriodo(432, 540, 0);
+    else if (n == 2) AjustarColunasPeriodo(432, 540, 84);
+    else if (n == 3 || n == 4) AjustarColunasPeriodo(348, 456, 84);
+    else if (n == 5) AjustarColunasPeriodo(264, 372, 84);
+    PosicionarColunasVariacao();
+    VisibilidadeColuna(13, FImpTotal);
+    VisibilidadeColuna(14, FImpPercent);
+  } else {
+    if (FImpContaCtb)
+      PosicionarConta(63, 77, 169, true);
+    else
+      PosicionarConta(30, 44, 203, false);
+    if (n >= FMax_Col - 1) DistribuirColunas(FMax_Col, 249, 65);
+    else if (n == 1) AjustarColunasPeriodo(489, 574, 0);
+    else if (n == 2 || n == 3) AjustarColunasPeriodo(489, 574, 65);
+    else if (n == 4 || n == 5) AjustarColunasPeriodo(424, 509, 65);
+    else if (n == 6 || n == 7) AjustarColunasPeriodo(358, 444, 65);
+    else if (n >= 8 && n <= 10) AjustarColunasPeriodo(293, 379, 65);
+    // Layout 1 has no variation: its columns stay hidden.
+    for (int k = 1; k <= 6; ++k) {
+      VisibilidadeLabel(Col("PercC", k), false);
+      VisibilidadeLabel(Col("PercD", k), false);
+    }
+    VisibilidadeLabel("DReceitaTotalMedia", false);
+    VisibilidadeLabel("CReceitaTotalMedia", false);
+    VisibilidadeColuna(13, FImpTotal);
+    VisibilidadeColuna(14, FImpPercent);
+  }
+}
+
+void TnRptMonthlyTracking::PosicionarColunasVariacao() {
+  for (int k = 1; k <= 6; ++k) {
+    VisibilidadeLabel(Col("PercC", k), FGerarPercVariacao);
+    VisibilidadeLabel(Col("PercD", k), FGerarPercVariacao);
+  }
+  VisibilidadeLabel("DReceitaTotalMedia", FGerarPercVariacao);
+  VisibilidadeLabel("CReceitaTotalMedia", FGerarPercVariacao);
+  if (!FGerarPercVariacao) {
+    for (const char* n : {"Etiqueta1", "Etiqueta21", "Etiqueta2"}) LarguraLabel(n, 756);
+    PosicaoLabel("gemVTempoPag", 600);
+    for (const char* n : {"pDataInicial", "Etiqueta3"}) PosicaoLabel(n, 546);
+    return;
+  }
+  for (int k = 2; k <= 6; ++k) {
+    PosicaoLabel(Col("D", k), LeftLabel(Col("D", k - 1)) + 114);
+    PosicaoLabel(Col("C", k), LeftLabel(Col("C", k - 1)) + 114);
+  }
+  for (int k = 1; k <= 6; ++k) {
+    PosicaoLabel(Col("PercD", k), LeftLabel(Col("D", k)) + 78);
+    PosicaoLabel(Col("PercC", k), LeftLabel(Col("C", k)) + 78);
+  }
+  // The total and the percentage follow the last month with its variation.
+  const int ultima = std::max(1, std::min({FIntervalo, FMax_Col, 6}));
+  PosicaoColuna(13, LeftLabel(Col("D", ultima)) + 114);
+  PosicaoColuna(14, LeftLabel(Col("D", ultima)) + 198);
+  // The monthly average stands in the account part, whose description
+  // gives it room.
+  for (const char* n : {"pDescrConta", "pCabDescrConta"})
+    if (TnpqLabel* l = Report->LabelByName(n)) l->Width = std::min(l->Width, LeftLabel("DReceitaTotalMedia") - l->Left - 6);
+  for (const char* n : {"Etiqueta1", "Etiqueta21", "Etiqueta2"}) LarguraLabel(n, 996);
+  PosicaoLabel("gemVTempoPag", 840);
+  for (const char* n : {"pDataInicial", "Etiqueta3"}) PosicaoLabel(n, 786);
+}
+
+// ---- run ----------------------------------------------------------------------
+
+void TnRptMonthlyTracking::CriarDMSaldos() {
+  FDM.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual"));
+  auto item = [&](const char* n, const std::string& v) { FDM->Param(n)->SetValue(v); };
+  item("pCodigoEstab", FCodEstab);
+  item("pContaCtb", "");
+  item("pClassifConta", "");
+  item("pCodigoHistCtb", "");
+  item("pDataInicial", DateToStr(FDataInicial));
+  item("pDataFinal", DateToStr(FDataFinal));
+  item("pCodigoMoeda", "0");
+  item("pFiltroOrigemLcto", FCodigoOrigLctoCtb);
+  item("pRelacionarEstab", "0");
+  item("pTipoAgruparData", "2");
+  item("pTotalizarSintetica", "1");
+  item("pConsiderarFiltroLctoCtb", "1");
+  item("pReferReport", Report->HandleText());
+  item("pCodigoIdioma", FCodigoIdioma);
+}
+
+void TnRptMonthlyTracking::CriarCdsDados() {
+  if (FTipoRel != 2) return;
+  cdsDados = std::make_unique<TnClientDataSet>();
+  TFieldDefs& d = cdsDados->FieldDefs();
+  d.Add("CODIGOEMPRESA", ftInteger);
+  d.Add("CONTACTB", ftString, 30);
+  d.Add("TIPOCONTA", ftString, 1);
+  d.Add("DESCRCONTA", ftString, 100);
+  for (int k = 1; k <= ColunasExportadas(); ++k) {
+    d.Add(Col("PERIODO", k), ftString, 30);
+    if (FGerarPercVariacao) d.Add(Col("PERCPERIODO", k), ftString, 30);
+  }
+  if (FGerarPercVariacao) d.Add("RECEITATOTALMEDIA", ftString, 30);
+  cdsDados->CreateDataSet();
+  cdsDados->SetLogChanges(false);
+  FIncluiuRegistroDadosCabecalho = false;
+}
+
+void TnRptMonthlyTracking::Liberar() {
+  FDM.reset();
+  FCdsSaldoCtb = nullptr;
+  FCabecalho.reset();
+  FClone.reset();
+  FPivo.reset();
+  FTotais.Limpar();
+}
+
+void TnRptMonthlyTracking::ImprimirInterno() {
+  // 1-2. No company, or no valid period: nothing at all.
+  if (!DataSet) return;
+  DataSet->First();
+  if (DataSet->Eof()) return;
+  CarregarParametros();
+  if (FDataInicial == 0 || FDataFinal == 0 || FDataInicial > FDataFinal) return;
+  // The page set-up of this run, unless the form installed it already.
+  if (!Report->HasOnPageSetup()) Report->SetOnPageSetup(this, [this](TObject*) { ConfigurarPagina(); });
+
+  // 3. Section handlers and messages.
+  Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
+  Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
+  auto final = [this](bool normal) {
+    Report->OnAfterSection = nullptr;
+    Report->OnBeforeSection = nullptr;
+    Liberar();
+    if (FTipoRel != 2) return;
+    if (normal) {
+      balancetes::TransferirDados(DataSet, cdsDados);
+    } else {
+      try {
+        balancetes::TransferirDados(DataSet, cdsDados);
+      } catch (...) {
+      }
+    }
+  };
+  try {
+    Report->MsgConfigurar({"Mensagem"});
+    // 4. User line.
+    ac::PreencherUsuarioExibir(Report);
+    // 5-7. Header object, value kind, captions and months.
+    FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, FImpIndiv, FFrenteVerso,
+                                                        FImpFolhaInicial, VarArrayOf({14, 14}), -1, FNumeroFolha,
+                                                        FNumeroLivro, FCodEstab, "", false);
+    Par("pTipoMovim", ac::TextoTipoMovim(FListar));
+    FTitulosCabecalho[0] = "Conta";
+    FTitulosCabecalho[1] = "S";
+    FTitulosCabecalho[2] = FImpClassif ? "Classificação" : "Descrição";
+    FIntervalo = Zhsfuncoes_u::MonthsBetween(FDataInicial, FDataFinal);
+    FIntervaloDatas.clear();
+    for (int k = 0; k < FIntervalo; ++k) FIntervaloDatas.push_back(IncMonth(StartOfTheMonth(FDataInicial), k));
+    // 8. Layout, tables, provider, export table.
+    PosicionarColunas();
+    FPivo = std::make_unique<ac::TPivo>(FIntervalo);
+    CriarDMSaldos();
+    CriarCdsDados();
+    // 9. Filters in force.
+    if (!FCodigoOrigLctoCtb.empty() || Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal))
+      Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+    // 10-11. The companies.
+    FCdsSaldoCtb = FDM->ClientDataSet();
+    while (!DataSet->Eof()) {
+      ImprimirEmpresa();
+      DataSet->Next();
+      if (!DataSet->Eof()) Report->SetCSLIsPageEnd(true);
+    }
+  } catch (...) {
+    final(false);
+    throw;
+  }
+  final(true);
+}
+
+void TnRptMonthlyTracking::ImprimirEmpresa() {
+  const int empresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
+  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+  FCabecalho->Executar(empresa);
+  FDM->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
+  FDM->Executar();
+  // Balances cut short by a cancel in the provider would print wrong
+  // figures: the company is passed over and the run goes on.
+  if (FDM->Interrompido) return;
+  TnClientDataSet* r = FCdsSaldoCtb;
+  if (!FImpSaldoZero) FClone.reset(Nutildb::CloneCDS(r));
+  if (FImpSintetica) Nrwutilapp::ImprimirSinteticas(r);
+  ac::FiltrarSaldos(r, ac::MontarFiltroContas(FContasCtb, FClassifInc, FClassifExc));
+  FPivo->Limpar();
+  FTotais.Limpar();
+  r->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA;CONTACTB");
+  int y0, m0, d0;
+  DecodeDate(FDataInicial, y0, m0, d0);
+  TField* fData = r->FieldByName("DATASALDO");
+  // A row whose month lies outside the period has no column and is passed over.
+  FPivo->Preencher(r, FCampoImprimir, FImpSaldoZero, FClone.get(), [&](TnClientDataSet*) {
+    int y, m, d;
+    DecodeDate(fData->AsDateTime(), y, m, d);
+    return (y * 12 + m) - (y0 * 12 + m0);
+  });
+  FPivo->Ordenar();
+  CalcularTotalPercentual();
+  if (FTotalEmBaixo)
+    for (const ac::TLinhaPivo& l : FPivo->Linhas())
+      if (l.Tipo == 1 && (FNivel <= 0 || Zhsfuncoes_u::QtdNiveis(l.Classif) <= FNivel)) FTotais.Incluir(l);
+  ImprimirLinhas();
+  ImprimirAssinaturas();
+}
+
+void TnRptMonthlyTracking::CalcularTotalPercentual() {
+  const int de = FImpTotal || FGerarPercVariacao ? 0 : FIntervalo - 1;
+  double ref = 0;
+  std::string k;
+  for (ac::TLinhaPivo& l : FPivo->Linhas()) {
+    l.Total = 0;
+    for (int m = std::max(0, de); m < FIntervalo; ++m) l.Total += l.Valores[std::size_t(m)];
+    const std::string g = Nrwutilapp::PegarGrupoClassif(l.Classif);
+    if (g != k) {
+      ref = l.Total;
+      k = l.Classif;
+    }
+    l.Percent = ref != 0 ? l.Total / ref * 100 : 0;
+  }
+}
+
+// ---- lines ----------------------------------------------------------------------
+
+void TnRptMonthlyTracking::LimparLinha() {
+  for (const char* n : {"pConta", "pTipoConta", "pDescrConta"}) Par(n, "");
+  if (FTipoRel == 2) Par("DReceitaTotalMedia", "");
+}
+
+void TnRptMonthlyTracking::LimparValores() {
+  for (int k = 1; k <= FMax_Col; ++k) {
+    Par(Col("D", k), "");
+    if (FTipoRel == 2) Par(Col("PercD", k), "");
+  }
+  Par("D13", "");
+  Par("D14", "");
+}
+
+void TnRptMonthlyTracking::FormatarPercentualVariacao(double v, double media, int col) {
+  if (FTipoRel != 2) return;
+  const double x = ac::CalcularVariacao(v, media);
+  Par(Col("PercD", col), FormatFloat(kMascaraValor, x));
+  if (TnpqLabel* l = Report->LabelByName(Col("PercD", col))) l->Font.Color = ac::CorVariacao(x, FPercVariacao);
+}
+
+// The month amounts of a line (and, for an account, its variations, total
+// and percentage), one section 8 per "pMax_Col" months.
+void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) {
+  int col = 1;
+  for (int m = 1; m <= FIntervalo; ++m) {
+    const double v = l.Valores[std::size_t(m - 1)];
+    FormatarValorColuna(v, col);
+    if (conta && l.Tipo == 2) FormatarPercentualVariacao(v, l.Total / FIntervalo, col);
+    ++col;
+    if (col > FMax_Col || m == FIntervalo) {
+      if (conta && m == FIntervalo) {
+        Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.Total) : "");
+        Par("D14", FImpPercent ? FormatFloat(kMascaraPercentual, l.Percent) : "");
+      }
+      RepPrintSection(8);
+      LimparLinha();
+      col = 1;
+      LimparValores();
+    }
+  }
+}
+
+void TnRptMonthlyTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
+  if (!primeira) RepPrintSection(9);
+  Par("pDescrConta", ac::DescricaoTotal(l.Classif, l.Descr));
+  ImprimirValores(l, false);
+}
+
+void TnRptMonthlyTracking::ImprimirLinhas() {
+  std::vector<ac::TLinhaPivo>& linhas = FPivo->Linhas();
+  const int total = int(linhas.size());
+  std::string g, p;
+  auto grupo = [](const ac::TLinhaPivo& l) { return Trim(Nrwutilapp::PegarGrupoClassif(l.Classif)); };
+  auto totais = [&](std::size_t proxima) {
+    if (!FTotalEmBaixo) return;
+    if (FTipoRel == 2) {
+      for (int k = 1; k <= FMax_Col; ++k) Par(Col("PercD", k), "");
+      Par("DReceitaTotalMedia", "");
+    }
+    FTotais.AposLinha(proxima < linhas.size() ? &linhas[proxima] : nullptr, p,
+                      [&](const ac::TLinhaPivo& t, bool primeira) { ImprimirTotal(t, primeira); });
+  };
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    const ac::TLinhaPivo& l = linhas[i];
+    Report->CSLShowProgress(int(i) + 1, total);  // a cancel is not consulted: the run goes on
+    // Rows below the level limit print nothing; the totals of a subtree still
+    // print where it ends.
+    if (FNivel > 0 && Zhsfuncoes_u::QtdNiveis(l.Classif) > FNivel) {
+      if (FQuebraGrupo) g = grupo(l);
+      totais(i + 1);
+      if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
+      continue;
+    }
+    LimparLinha();
+    LimparValores();
+    Par("pConta", FloatToStr(l.Conta));
+    if (l.Tipo == 1) {
+      Par("pTipoConta", "S");
+      if (FPularLinha) RepPrintSection(9);
+    }
+    Par("pDescrConta", ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    if (l.Tipo == 2 && FTipoRel == 2) Par("DReceitaTotalMedia", FormatFloat(kMascaraValor, l.Total / FIntervalo));
+    if (FTotalEmBaixo && l.Tipo == 1)
+      RepPrintSection(8);
+    else
+      ImprimirValores(l, true);
+    if (FQuebraGrupo) g = grupo(l);
+    if (FTotalEmBaixo) p = l.Classif;
+    totais(i + 1);
+    if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
+  }
+}
+
+void TnRptMonthlyTracking::ImprimirAssinaturas() {
+  ac::ImprimirAssinaturas(Report, DataSet->FieldByName("CODIGOEMPRESA")->AsInteger(),
+                          DataSet->FieldByName("NOMEEMPRESA")->AsString(), FAssinSocio, FAssinCont, FDataFinal, false,
+                          FCodigoCont);
+}
+
+void TnRptMonthlyTracking::ImprimirCabecalhoColunas() {
+  if (FCabecalho) FCabecalho->ImpressaoCabecalho();
+  for (int k = 1; k <= FMax_Col; ++k) {
+    Par(Col("C", k), "");
+    if (FTipoRel == 2) Par(Col("PercC", k), "");
+  }
+  auto titulos = [&](bool com) {
+    Par("pCabContaCtb", com ? FTitulosCabecalho[0] : "");
+    Par("pCabTipoConta", com ? FTitulosCabecalho[1] : "");
+    Par("pCabDescrConta", com ? FTitulosCabecalho[2] : "");
+    if (FTipoRel == 2) Par("CReceitaTotalMedia", com ? "Rec.Tot.Média" : "");
+  };
+  titulos(true);
+  Par("C13", FImpTotal ? "Total" : "");
+  Par("C14", FImpPercent ? "Perc." : "");
+  int col = 1;
+  for (int i = 1; i <= FIntervalo; ++i) {
+    Par(Col("C", col), FormatDateTime("mm/yyyy", FIntervaloDatas[std::size_t(i - 1)]));
+    if (FTipoRel == 2) Par(Col("PercC", col), i <= FMax_Col ? "%" : "");
+    ++col;
+    if (col > FMax_Col || i == FIntervalo) {
+      IncluirRegistroCabecalho();
+      RepPrintSection(11);
+      titulos(false);
+      col = 1;
+      for (int k = 1; k <= FMax_Col; ++k) {
+        Par(Col("C", k), "");
+        if (FTipoRel == 2) Par(Col("PercC", k), "");
+      }
+    }
+  }
+  RepPrintSection(10);
+  if (FTipoRel == 2) FIncluiuRegistroDadosCabecalho = true;
+}
+
+// ---- export table ---------------------------------------------------------------
+
+std::string TnRptMonthlyTracking::FormatarValorExportacao(std::string t) {
+  std::string out;
+  for (char c : t) {
+    if (c == '(') out += '-';
+    else if (c != ')') out += c;
+  }
+  return out;
+}
+
+void TnRptMonthlyTracking::IncluirRegistroCabecalho() {
+  if (FTipoRel != 2 || !cdsDados || FIncluiuRegistroDadosCabecalho) return;
+  cdsDados->Append();
+  cdsDados->FieldByName("CODIGOEMPRESA")->SetAsInteger(DataSet->FieldByName("CODIGOEMPRESA")->AsInteger());
+  cdsDados->FieldByName("CONTACTB")->SetAsString(Par("pCabContaCtb"));
+  cdsDados->FieldByName("TIPOCONTA")->SetAsString(Par("pCabTipoConta"));
+  cdsDados->FieldByName("DESCRCONTA")->SetAsString(Nutil::LimparAcentuacao(Par("pCabDescrConta")));
+  for (int k = 1; k <= ColunasExportadas(); ++k) {
+    cdsDados->FieldByName(Col("PERIODO", k))->SetAsString(Par(Col("C", k)));
+    if (FGerarPercVariacao) cdsDados->FieldByName(Col("PERCPERIODO", k))->SetAsString(Par(Col("PercC", k)));
+  }
+  if (FGerarPercVariacao)
+    cdsDados->FieldByName("RECEITATOTALMEDIA")->SetAsString(Nutil::LimparAcentuacao(Par("CReceitaTotalMedia")));
+  cdsDados->Post();
+}
+
+void TnRptMonthlyTracking::IncluirRegistroDados(bool branco) {
+  cdsDados->Append();
+  if (!branco) {
+    cdsDados->FieldByName("CODIGOEMPRESA")->SetAsInteger(DataSet->FieldByName("CODIGOEMPRESA")->AsInteger());
+    cdsDados->FieldByName("CONTACTB")->SetAsString(Par("pConta"));
+    cdsDados->FieldByName("TIPOCONTA")->SetAsString(Par("pTipoConta"));
+    cdsDados->FieldByName("DESCRCONTA")->SetAsString(Nutil::LimparAcentuacao(Par("pDescrConta")));
+    for (int k = 1; k <= ColunasExportadas(); ++k) {
+      cdsDados->FieldByName(Col("PERIODO", k))->SetAsString(FormatarValorExportacao(Par(Col("D", k))));
+      if (FGerarPercVariacao)
+        cdsDados->FieldByName(Col("PERCPERIODO", k))->SetAsString(FormatarValorExportacao(Par(Col("PercD", k))));
+    }
+    if (FGerarPercVariacao)
+      cdsDados->FieldByName("RECEITATOTALMEDIA")->SetAsString(FormatarValorExportacao(Par("DReceitaTotalMedia")));
+  }
+  cdsDados->Post();
+}
+
+NRW_MAIN_BLOCK(TnRptMonthlyTracking)

@@ -1,0 +1,693 @@
+// The account trackings (monthly and annual) and the cost-centre tracking by
+// account, printed through the host on small fixtures: every figure is
+// checked against plain SQL over the fixture's entries; layouts, wrapped
+// lines, totals below, variation colours, the export tables, pages and
+// hostile parameter values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "host/app/runner.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/ledger/zhsfuncoes.h"
+#include "reports/common/tracking/acompanhamento.h"
+#include "tests/fixture_gerencial.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+// Company 1: groups 1 (debit), 2 and 3 (credit). Chart 1 / 1.1 / 1.1.01 Caixa
+// / 1.2 / 1.2.01 Imóveis, 2 / 2.1.01 Fornecedores, 3 / 3.1.01 Vendas e
+// Ações. Entries in 2023 and in most months of 2024 (none in May, July,
+// October and November); Caixa moves negative in April and September.
+// Company 2 uses the same account codes with other amounts.
+const char* const kFixture = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda'), (2, 'Beta Comércio S.A.');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (1, 1, '11222333000181', 2, 'SP'), (2, 1, '12345678909', 1, 'AL');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1), (2, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 11, '1.1', 'CIRCULANTE', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1),
+  (1, 12, '1.2', 'NÃO CIRCULANTE', 1, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
+  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas e Ações', 2, -1),
+  (2, 1, '1', 'ATIVO', 1, 1), (2, 111, '1.1.01', 'Caixa Beta', 2, 1),
+  (2, 3, '3', 'RECEITAS', 1, -1), (2, 311, '3.1.01', 'Vendas Beta', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2023-06-15', 111, 211, 1000), (1, 2, 1, '2023-11-20', 121, 111, 300),
+  (1, 3, 1, '2024-01-10', 111, 311, 500), (1, 4, 1, '2024-02-15', 111, 311, 250),
+  (1, 5, 1, '2024-03-05', 121, 211, 400), (1, 6, 1, '2024-04-20', 211, 111, 200),
+  (1, 7, 1, '2024-06-30', 111, 311, 120.5), (1, 8, 1, '2024-08-01', 111, 311, 80),
+  (1, 9, 1, '2024-09-09', 211, 111, 1000), (1, 10, 1, '2024-12-31', 111, 311, 10),
+  (2, 1, 1, '2024-01-10', 111, 311, 7777), (2, 2, 1, '2024-03-10', 111, 311, 23);
+)SQL";
+
+const char* const kMensal = "nRptMonthlyTracking";
+const char* const kAnual = "nRptAnnualTracking";
+const char* const kCentros = "nRptCostCenterTrackingByAccount";
+
+TParams Com(TParams base, const TParams& mais) {
+  for (const auto& [n, v] : mais) {
+    bool achou = false;
+    for (auto& [bn, bv] : base)
+      if (bn == n) bv = v, achou = true;
+    if (!achou) base.emplace_back(n, v);
+  }
+  return base;
+}
+
+// An amount as printed: "1.234,50", "(1.234,50)" (a closing bracket of its
+// own may follow in another label).
+double Valor(const std::string& texto) {
+  std::string t;
+  bool negativo = false;
+  for (char c : texto) {
+    if (c == '(' || c == '-') negativo = true;
+    else if (c == ',') t += '.';
+    else if (c != '.' && c != ')' && c != '%' && c != ' ') t += c;
+  }
+  if (t.empty()) return NAN;
+  return (negativo ? -1 : 1) * std::stod(t);
+}
+
+// Plain SQL over the fixture: the debits and credits of the accounts of a
+// classification's subtree between two ISO dates.
+struct TSomas {
+  double Debito = 0, Credito = 0;
+};
+TSomas Somas(const std::string& db, int empresa, const std::string& classif, const std::string& de,
+             const std::string& ate) {
+  auto conn = OpenConnection(db);
+  auto lado = [&](const char* coluna) {
+    const std::string sql = std::string("select coalesce(sum(L.VALORLCTOCTB), 0) from LCTOCTB L join PLANOESPEC P on ") +
+                            "P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = L." + coluna +
+                            " where L.CODIGOEMPRESA = :e and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :c2)"
+                            " and L.DATALCTOCTB >= :d1 and L.DATALCTOCTB <= :d2";
+    auto q = conn->Query(sql, VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(classif),
+                                          Variant(classif + ".%"), Variant(de), Variant(ate)}));
+    return q->Fields(0)->AsFloat();
+  };
+  return {lado("CONTACTBDEB"), lado("CONTACTBCRED")};
+}
+
+// The figure "pListar" shows for a subtree in the month starting at `mes`.
+double Figura(const std::string& db, int empresa, const std::string& classif, TDateTime mes, int listar) {
+  const int natureza = classif[0] == '1' ? 1 : -1;
+  const std::string ini = DateToISO(mes), fim = DateToISO(EndOfTheMonth(mes));
+  if (listar == 1) {
+    TSomas s = Somas(db, empresa, classif, "1900-01-01", fim);
+    return (s.Debito - s.Credito) * natureza;
+  }
+  TSomas s = Somas(db, empresa, classif, ini, fim);
+  if (listar == 2) return s.Debito;
+  if (listar == 3) return s.Credito;
+  return (s.Debito - s.Credito) * natureza;
+}
+
+// The accounts of a tracking print log in order: the code (empty on a total
+// line), the description and the amounts of every line of the account.
+struct TConta {
+  std::string Conta, Descr;
+  std::vector<std::string> Valores;   // column texts, line after line
+  std::vector<std::string> Parenteses;
+  int Linhas = 0;
+  std::string Total, Percent;
+};
+std::vector<TConta> Contas(const TPrintLog& log, int colunas, int secao = 8, const char* valor = "D",
+                           const char* parentese = "p") {
+  std::vector<TConta> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != secao) continue;
+      const std::string conta = Text(s, "pConta"), descr = Text(s, "pDescrConta");
+      if (!conta.empty() || !Trim(descr).empty() || out.empty()) out.push_back({conta, Trim(descr), {}, {}, 0, "", ""});
+      TConta& c = out.back();
+      ++c.Linhas;
+      for (int k = 1; k <= colunas; ++k) {
+        const std::string t = Text(s, valor + IntToStr(k));
+        if (t.empty() || t == "<absent>") continue;
+        c.Valores.push_back(t);
+        c.Parenteses.push_back(Text(s, parentese + IntToStr(k)));
+      }
+      if (!Text(s, "D13").empty() && Text(s, "D13") != "<absent>") c.Total = Text(s, "D13");
+      if (!Text(s, "D14").empty() && Text(s, "D14") != "<absent>") c.Percent = Text(s, "D14");
+    }
+  return out;
+}
+
+const TPrintObject* Objeto(const TPrintLog& log, int secao, const std::string& nome) {
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == secao)
+        for (const TPrintObject& o : s.Objects)
+          if (o.Name == nome) return &o;
+  return nullptr;
+}
+
+std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+class Acompanhamento : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixture}); }
+  static void TearDownTestSuite() {
+    delete Db;
+    Db = nullptr;
+  }
+  static TPrintResult Mensal(const TParams& p) {
+    return Db->Print(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                   {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pQuebraGrupo", "0"},
+                                   {"pImpSintetica", "0"}, {"pPularLinha", "0"}, {"pImpSaldoZero", "1"},
+                                   {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "0"}, {"pImpressaoIndividual", "0"},
+                                   {"pGerarPercentualVariacao", "0"}},
+                                  p));
+  }
+  static FixtureDb* Db;
+};
+FixtureDb* Acompanhamento::Db = nullptr;
+
+// ---- monthly tracking ---------------------------------------------------------
+
+TEST_F(Acompanhamento, EachMonthIsTheEntriesOfItsMonthForEveryValueKindAndCompany) {
+  const std::map<std::string, std::string> classif{{"1", "1"}, {"11", "1.1"}, {"111", "1.1.01"}, {"12", "1.2"},
+                                                   {"121", "1.2.01"}, {"2", "2"}, {"211", "2.1.01"}, {"3", "3"},
+                                                   {"311", "3.1.01"}};
+  for (int empresa : {1, 2})
+    for (int listar : {1, 2, 3, 4}) {
+      SCOPED_TRACE("empresa " + IntToStr(empresa) + " pListar " + IntToStr(listar));
+      TPrintResult r = Mensal({{"pCodigoEmpresa", IntToStr(empresa)}, {"pListar", IntToStr(listar)}});
+      std::vector<TConta> contas = Contas(r.Log, 6);
+      ASSERT_FALSE(contas.empty());
+      for (const TConta& c : contas) {
+        ASSERT_EQ(c.Valores.size(), 12u) << c.Conta;
+        EXPECT_EQ(c.Linhas, 2) << c.Conta;  // 6 months a line
+        for (int m = 0; m < 12; ++m)
+          EXPECT_NEAR(Valor(c.Valores[m]), Figura(Db->Path, empresa, classif.at(c.Conta), EncodeDate(2024, m + 1, 1), listar),
+                      0.005)
+              << c.Conta << " month " << m + 1;
+      }
+      // Company 2 shares account codes but shows only its own amounts.
+      if (empresa == 2) {
+        EXPECT_EQ(contas.size(), 4u);
+      }
+    }
+}
+
+TEST_F(Acompanhamento, TotalColumnIsTheSumAndPercentageUsesTheLastMonthWithoutIt) {
+  TPrintResult r = Mensal({{"pIncluirTotais", "1"}});
+  for (const TConta& c : Contas(r.Log, 6)) {
+    double soma = 0;
+    for (const std::string& v : c.Valores) soma += Valor(v);
+    EXPECT_NEAR(Valor(c.Total), soma, 0.005) << c.Conta;
+  }
+  // Without the total column the total is the last month: Caixa's December
+  // (10,00) against its group's root ATIVO in December (10,00): 100%.
+  TPrintResult s = Mensal({{"pIncluirPercent", "1"}, {"pListar", "2"}});
+  for (const TConta& c : Contas(s.Log, 6))
+    if (c.Conta == "111") {
+      EXPECT_EQ(c.Percent, "100,00%");
+    }
+}
+
+TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
+  struct TCaso {
+    const char* Fim;
+    int Descr;
+    std::vector<int> Meses;
+    int Total, Percent;
+  };
+  const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 432, {540}, 540, 540}};
+  for (const TCaso& c : casos) {
+    TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
+    EXPECT_EQ(Objeto(r.Log, 8, "pDescrConta")->Width, c.Descr);
+    EXPECT_EQ(Objeto(r.Log, 11, "pCabDescrConta")->Width, c.Descr);
+    for (std::size_t k = 0; k < c.Meses.size(); ++k) {
+      EXPECT_EQ(Objeto(r.Log, 8, "D" + IntToStr(int(k) + 1))->Left, c.Meses[k]);
+      EXPECT_TRUE(Objeto(r.Log, 8, "D" + IntToStr(int(k) + 1))->Visible);
+    }
+    EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
+    EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
+    EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
+    // The percentage column at 792 passes the portrait width: landscape.
+    EXPECT_EQ(r.Log.Page.Landscape, c.Percent > 700);
+  }
+  TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
+  EXPECT_FALSE(retrato.Log.Page.Landscape);
+  EXPECT_EQ(retrato.Log.Page.Width, 816);
+  EXPECT_FALSE(Objeto(retrato.Log, 8, "D13")->Visible);
+}
+
+TEST_F(Acompanhamento, FourteenMonthsWrapIntoThreeLinesWithTheirCaptions) {
+  TPrintResult r = Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", "1"}});
+  for (const TConta& c : Contas(r.Log, 6)) {
+    EXPECT_EQ(c.Linhas, 3) << c.Conta;
+    EXPECT_EQ(c.Valores.size(), 14u) << c.Conta;
+  }
+  // The caption lines of the first page: 6, 6 and 2 months, "%" only on the first.
+  std::vector<const TPrintSection*> titulos;
+  for (const TPrintSection& s : r.Log.Pages[0].Sections)
+    if (s.Number == 11) titulos.push_back(&s);
+  ASSERT_EQ(titulos.size(), 3u);
+  EXPECT_EQ(Text(*titulos[0], "C1"), "11/2023");
+  EXPECT_EQ(Text(*titulos[1], "C1"), "05/2024");
+  EXPECT_EQ(Text(*titulos[2], "C2"), "12/2024");
+  EXPECT_EQ(Text(*titulos[2], "C3"), "");
+  EXPECT_EQ(Text(*titulos[0], "PercC6"), "%");
+  EXPECT_EQ(Text(*titulos[1], "PercC1"), "");
+  EXPECT_EQ(Text(*titulos[1], "PercC6"), "");
+  // D13 only on an account's last line; the variation on all three.
+  int linhasCaixa = 0;
+  for (const TPrintSection& s : r.Log.Pages[0].Sections) {
+    if (s.Number != 8) continue;
+    if (Text(s, "pConta") == "111") linhasCaixa = 1;
+    else if (!Text(s, "pConta").empty()) linhasCaixa = 0;
+    else if (linhasCaixa) ++linhasCaixa;
+    if (linhasCaixa == 0) continue;
+    EXPECT_EQ(Text(s, "D13").empty(), linhasCaixa != 3);
+    EXPECT_FALSE(Text(s, "PercD1").empty());
+  }
+  EXPECT_TRUE(r.Log.Page.Landscape);
+  EXPECT_EQ(r.Log.Page.Width, 1056);
+}
+
+TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
+  namespace ac = acompanhamento;
+  EXPECT_EQ(ac::CorVariacao(-5.004, 5), ac::kCorVariacaoNormal);
+  EXPECT_EQ(ac::CorVariacao(5.004, 5), ac::kCorVariacaoNormal);
+  EXPECT_EQ(ac::CorVariacao(-5.006, 5), ac::kCorVariacaoAbaixo);
+  EXPECT_EQ(ac::CorVariacao(5.006, 5), ac::kCorVariacaoAcima);
+  EXPECT_EQ(ac::CorVariacao(0, 0), ac::kCorVariacaoNormal);
+  // Printed: Caixa's debits of January to June 2024 (500,00, 250,00 and
+  // 120,50) average 145,08 a month: January is above (blue), March (no
+  // debit) shows 0 (black), June is below (red).
+  TPrintResult r = Mensal({{"pDataFinal", "30/06/2024"}, {"pListar", "2"}, {"pGerarPercentualVariacao", "1"},
+                           {"pPercentualVariacao", "5"}});
+  const double media = (500 + 250 + 120.5) / 6.0;
+  int vistos = 0;
+  for (const TPrintSection& s : r.Log.Pages[0].Sections) {
+    if (s.Number != 8 || Text(s, "pConta") != "111") continue;
+    ++vistos;
+    EXPECT_EQ(Text(s, "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
+    EXPECT_EQ(Text(s, "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
+    EXPECT_EQ(Text(s, "PercD3"), "0,00");
+    EXPECT_EQ(Text(s, "PercD6"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
+    std::map<std::string, uint32_t> cor;
+    for (const TPrintObject& o : s.Objects) cor[o.Name] = o.Font.Color;
+    EXPECT_EQ(cor["PercD1"], ac::kCorVariacaoAcima);
+    EXPECT_EQ(cor["PercD3"], ac::kCorVariacaoNormal);
+    EXPECT_EQ(cor["PercD6"], ac::kCorVariacaoAbaixo);
+  }
+  EXPECT_EQ(vistos, 1);
+}
+
+TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {
+  auto ordem = [](const TPrintLog& log) {
+    std::vector<std::string> out;
+    for (const TPrintPage& p : log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 9) out.push_back("-");
+        if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
+          out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
+      }
+    return out;
+  };
+  TParams p{{"pTotalEmBaixo", "1"}, {"pClassifContaInc", "1"}};
+  EXPECT_EQ(ordem(Mensal(p).Log),
+            (std::vector<std::string>{"ATIVO", "CIRCULANTE", "Caixa $", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
+                                      "Imóveis $", "* Total de NÃO CIRCULANTE $", "-", "* Total de ATIVO $"}));
+  // Level 2: the analytic rows are passed over, the totals still close
+  // their subtrees in place.
+  EXPECT_EQ(ordem(Mensal(Com(p, {{"pImpNivel", "2"}})).Log),
+            (std::vector<std::string>{"ATIVO", "CIRCULANTE", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
+                                      "* Total de NÃO CIRCULANTE $", "-", "* Total de ATIVO $"}));
+  // The annual tracking closes them the same way.
+  TPrintResult a = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2024"}, {"pAnoFinal", "31/12/2024"},
+                                      {"pTotalEmBaixo", "1"}, {"pClassifContaInc", "1"}, {"pImpNivel", "2"},
+                                      {"pImpSaldoZero", "1"}});
+  EXPECT_EQ(ordem(a.Log), (std::vector<std::string>{"ATIVO", "CIRCULANTE", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
+                                                    "* Total de NÃO CIRCULANTE $", "-", "* Total de ATIVO $"}));
+}
+
+TEST_F(Acompanhamento, SyntheticTotalsAreTheSumOfTheirSubtree) {
+  TPrintResult r = Mensal({{"pIncluirTotais", "1"}, {"pTotalEmBaixo", "1"}});
+  std::map<std::string, std::vector<std::string>> porDescr;
+  for (const TConta& c : Contas(r.Log, 6)) porDescr[c.Descr] = c.Valores;
+  for (int m = 0; m < 12; ++m) {
+    const double caixa = Valor(porDescr["Caixa"][m]), imoveis = Valor(porDescr["Imóveis"][m]);
+    EXPECT_NEAR(Valor(porDescr["* Total de CIRCULANTE"][m]), caixa, 0.005);
+    EXPECT_NEAR(Valor(porDescr["* Total de ATIVO"][m]), caixa + imoveis, 0.005);
+  }
+}
+
+TEST_F(Acompanhamento, ExportTableHoldsThePrintedLinesInLayoutTwo) {
+  TPrintResult r = Mensal({{"pDataFinal", "31/08/2024"}, {"pPularLinha", "1"}, {"pTotalEmBaixo", "1"}});
+  ASSERT_TRUE(r.Export);
+  TnClientDataSet& e = *r.Export;
+  ASSERT_TRUE(e.FindField("PERIODO6"));
+  EXPECT_FALSE(e.FindField("PERIODO7"));
+  EXPECT_FALSE(e.FindField("PERCPERIODO1"));
+  std::vector<std::vector<std::string>> linhas;
+  for (e.First(); !e.Eof(); e.Next()) {
+    std::vector<std::string> l;
+    for (int i = 0; i < e.FieldCount(); ++i) l.push_back(e.Fields(i)->AsString());
+    linhas.push_back(l);
+  }
+  // Caption rows first (8 months: two caption lines), accents removed.
+  ASSERT_GE(linhas.size(), 4u);
+  EXPECT_EQ(linhas[0][1], "Conta");
+  EXPECT_EQ(linhas[0][3], "Descricao");
+  EXPECT_EQ(linhas[0][4], "01/2024");
+  EXPECT_EQ(linhas[1][4], "07/2024");
+  EXPECT_EQ(linhas[1][6], "");
+  // A blank row before each synthetic account.
+  EXPECT_EQ(linhas[2], std::vector<std::string>(linhas[2].size(), ""));
+  bool caixa = false, total = false, acento = false;
+  for (std::size_t i = 0; i + 1 < linhas.size(); ++i) {
+    if (linhas[i][1] == "111") {
+      caixa = true;
+      EXPECT_EQ(linhas[i][4], "500,00");
+      EXPECT_EQ(linhas[i][7], "-200,00");  // April, bracketed when printed
+      EXPECT_EQ(linhas[i + 1][1], "");
+      EXPECT_EQ(linhas[i + 1][3], "");
+      EXPECT_EQ(linhas[i + 1][4], "0,00");  // July
+      EXPECT_EQ(linhas[i + 1][5], "80,00");
+      EXPECT_EQ(linhas[i + 1][6], "");
+    }
+    if (linhas[i][3].find("* Total de CIRCULANTE") != std::string::npos) {
+      total = true;
+      EXPECT_EQ(linhas[i][1], "");
+      EXPECT_EQ(linhas[i][3], "   * Total de CIRCULANTE");
+    }
+    if (Trim(linhas[i][3]) == "NAO CIRCULANTE" || Trim(linhas[i][3]) == "Vendas e Acoes") acento = true;
+  }
+  EXPECT_TRUE(caixa);
+  EXPECT_TRUE(total);
+  EXPECT_TRUE(acento);
+  // Layout 1 hands the company list back as it was.
+  TPrintResult l1 = Mensal({{"pTipoRel", "1"}});
+  ASSERT_TRUE(l1.Export);
+  EXPECT_TRUE(l1.Export->FindField("NOMEEMPRESA"));
+  EXPECT_EQ(l1.Export->RecordCount(), 1);
+}
+
+TEST_F(Acompanhamento, ExportThroughNrw) {
+  TempDir t;
+  const std::string csv = t / "mensal.csv";
+  CmdResult r = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(Db->Path) +
+                       " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 -p pListar=4 -o " +
+                       Quote(t / "mensal.txt") + " --export " + Quote(csv));
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string texto = ReadFile(csv);
+  EXPECT_EQ(texto.substr(0, texto.find('\n')),
+            "CODIGOEMPRESA;CONTACTB;TIPOCONTA;DESCRCONTA;PERIODO1;PERIODO2;PERIODO3;PERIODO4;PERIODO5;PERIODO6");
+  EXPECT_NE(texto.find("\n1;111;;      Caixa;500,00;250,00;0,00;-200,00;0,00;120,50\n"), std::string::npos) << texto;
+}
+
+TEST_F(Acompanhamento, HostileParameterValuesStopBeforePrinting) {
+  struct TCaso {
+    const char* Modulo;
+    TParams Params;
+    const char* Nome;
+    const char* Trecho;
+  };
+  const TCaso casos[] = {
+      {kMensal, {{"pQuebraGrupo", ""}}, "pQuebraGrupo", "número inteiro"},
+      {kMensal, {{"pImpSintetica", "sim"}}, "pImpSintetica", "número inteiro"},
+      {kMensal, {{"pGerarPercentualVariacao", " "}}, "pGerarPercentualVariacao", "número inteiro"},
+      {kMensal, {{"pListar", "7"}}, "pListar", "1 (Saldo), 2 (Débito), 3 (Crédito) e 4 (Movimento)"},
+      {kAnual, {{"pListar", "0"}}, "pListar", "4 (Movimento)"},
+      {kCentros, {{"pListar", "5"}}, "pListar", "4 (Saldo)"},
+  };
+  for (const TCaso& c : casos) {
+    TParams p = Com(std::string(c.Modulo) == kAnual
+                        ? TParams{{"pCodigoEmpresa", "1"}}
+                        : TParams{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}},
+                    c.Params);
+    if (std::string(c.Modulo) == kMensal)
+      p = Com({{"pQuebraGrupo", "0"}, {"pImpSintetica", "0"}, {"pPularLinha", "0"}, {"pImpSaldoZero", "0"},
+               {"pIncluiCodReduz", "0"}, {"pIncluiClassif", "0"}, {"pImpressaoIndividual", "0"}, {"pListar", "1"},
+               {"pGerarPercentualVariacao", "0"}},
+              p);
+    const std::string m = Mensagem([&] { Db->Print(c.Modulo, p); });
+    EXPECT_NE(m.find(c.Nome), std::string::npos) << c.Modulo << ": " << m;
+    EXPECT_NE(m.find(c.Trecho), std::string::npos) << c.Modulo << ": " << m;
+  }
+}
+
+// ---- annual tracking ----------------------------------------------------------
+
+TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
+  TPrintResult r = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2023"},
+                                      {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}, {"pImpSaldoZero", "1"}});
+  const std::map<std::string, std::string> classif{{"1", "1"}, {"11", "1.1"}, {"111", "1.1.01"}, {"12", "1.2"},
+                                                   {"121", "1.2.01"}, {"2", "2"}, {"211", "2.1.01"}, {"3", "3"},
+                                                   {"311", "3.1.01"}};
+  for (const TConta& c : Contas(r.Log, 6)) {
+    ASSERT_EQ(c.Valores.size(), 2u) << c.Conta;
+    for (int k = 0; k < 2; ++k) {
+      const std::string ano = IntToStr(2023 + k);
+      TSomas s = Somas(Db->Path, 1, classif.at(c.Conta), ano + "-01-01", ano + "-12-31");
+      const double esperado = (s.Debito - s.Credito) * (c.Conta[0] == '1' ? 1 : -1);
+      EXPECT_NEAR(Valor(c.Valores[k]), esperado, 0.005) << c.Conta << " " << ano;
+      // A negative amount: "(" before it, ")" in its own label.
+      EXPECT_EQ(c.Valores[k][0] == '(', esperado < 0);
+      EXPECT_EQ(c.Parenteses[k], esperado < 0 ? ")" : "");
+    }
+  }
+  // The twelve months of the monthly tracking add up to the 2024 column.
+  double soma = 0;
+  for (const TConta& c : Contas(Mensal({}).Log, 6))
+    if (c.Conta == "111")
+      for (const std::string& v : c.Valores) soma += Valor(v);
+  for (const TConta& c : Contas(r.Log, 6))
+    if (c.Conta == "111") {
+      EXPECT_NEAR(Valor(c.Valores[1]), soma, 0.005);
+    }
+}
+
+TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
+  TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
+                                       {"pListar", "4"}});
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 540);
+  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 612);
+  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 432);
+  EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
+  for (const TConta& c : Contas(um.Log, 6))
+    if (c.Conta == "111") {
+      EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
+      EXPECT_EQ(c.Parenteses[0], ")");
+    }
+  TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
+                                         {"pAnoFinal", "31/12/2024"}, {"pImpSaldoZero", "1"}});
+  for (const TConta& c : Contas(oito.Log, 6)) {
+    EXPECT_EQ(c.Linhas, 2) << c.Conta;
+    EXPECT_EQ(c.Valores.size(), 8u) << c.Conta;
+  }
+  int titulos = 0;
+  for (const TPrintSection& s : oito.Log.Pages[0].Sections) titulos += s.Number == 10;
+  EXPECT_EQ(titulos, 2);
+  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 288 + 5 * 84);
+  EXPECT_EQ(Mensagem([&] {
+              Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
+            }),
+            "Período inválido!, verifique...");
+}
+
+// ---- cost-centre tracking -------------------------------------------------------
+
+class CentrosCusto : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
+  static void TearDownTestSuite() {
+    delete Db;
+    Db = nullptr;
+  }
+  static TPrintResult Imprimir(const TParams& p) {
+    return Db->Print(kCentros, Com({{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
+                                    {"pDataFinal", "30/06/2024"}, {"pListar", "1"}},
+                                   p));
+  }
+  // The debits of a centre and account in a month, summed from the parts.
+  static double Debitos(int empresa, int centro, int conta, int mes) {
+    auto conn = OpenConnection(Db->Path);
+    const TDateTime d = EncodeDate(2024, mes, 1);
+    auto q = conn->Query(
+        "select coalesce(sum(VALORLCTOGER), 0) from LCTOGER where CODIGOEMPRESA = :e and CODIGOCENTROCUSTO = :c and "
+        "CONTACTB = :a and NATURLCTOCTB = 1 and DATALCTOCTB >= :d1 and DATALCTOCTB <= :d2",
+        VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(centro)),
+                    Variant(static_cast<long long>(conta)), Variant(DateToISO(d)),
+                    Variant(DateToISO(EndOfTheMonth(d)))}));
+    return q->Fields(0)->AsFloat();
+  }
+  // Centre heading -> account caption -> amounts (total last), from the log.
+  static std::map<std::string, std::map<std::string, std::vector<std::string>>> Valores(const TPrintLog& log) {
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> out;
+    std::string centro, conta;
+    for (const TPrintPage& p : log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 8) centro = Text(s, "R1");
+        if (s.Number != 9) continue;
+        if (!Text(s, "R3").empty()) conta = Trim(Text(s, "R3"));
+        for (int k = 4; k <= 7; ++k)
+          if (!Text(s, "R" + IntToStr(k)).empty()) out[centro][conta].push_back(Text(s, "R" + IntToStr(k)));
+      }
+    return out;
+  }
+  static FixtureDb* Db;
+};
+FixtureDb* CentrosCusto::Db = nullptr;
+
+TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
+  TPrintResult r = Imprimir({{"pTotalizarPeriodos", "1"}, {"pImprimirSaldoZero", "1"}});
+  auto v = Valores(r.Log);
+  struct TItem {
+    int Centro;
+    const char* Heading;
+    int Conta;
+    const char* Caption;
+  };
+  const TItem itens[] = {{2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4101, "4101  4.1.01     Salários"},
+                         {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4102, "4102  4.1.02     Aluguel"},
+                         {3, "Centro de Custo: 0000000003 - 1.02   Pessoal", 4101, "4101  4.1.01     Salários"},
+                         {5, "Centro de Custo: 0000000005 - 2.01   Loja", 3101, "3101  3.1.01     Vendas"}};
+  for (const TItem& i : itens) {
+    SCOPED_TRACE(i.Caption);
+    const std::vector<std::string>& valores = v[i.Heading][i.Caption];
+    ASSERT_EQ(valores.size(), 7u);  // six months and the total
+    double soma = 0;
+    for (int m = 1; m <= 6; ++m) {
+      const double esperado = Debitos(20, i.Centro, i.Conta, m);
+      EXPECT_NEAR(Valor(valores[std::size_t(m - 1)]), esperado, 0.005) << "month " << m;
+      soma += esperado;
+    }
+    EXPECT_NEAR(Valor(valores[6]), soma, 0.005);
+  }
+  // Six months: the captions "Conta Contábil" and months 1-4, then 5, 6 and "Total Saldo".
+  std::vector<const TPrintSection*> titulos;
+  for (const TPrintSection& s : r.Log.Pages[0].Sections)
+    if (s.Number == 12) titulos.push_back(&s);
+  ASSERT_EQ(titulos.size(), 2u);
+  EXPECT_EQ(Text(*titulos[0], "C1"), "Conta Contábil");
+  EXPECT_EQ(Text(*titulos[0], "C4"), "01/2024");
+  EXPECT_EQ(Text(*titulos[1], "C1"), "");
+  EXPECT_EQ(Text(*titulos[1], "C5"), "06/2024");
+  EXPECT_EQ(Text(*titulos[1], "C6"), "Total Saldo");
+}
+
+TEST_F(CentrosCusto, ExportRowsAreTheRowsWalked) {
+  TPrintResult r = Imprimir({{"pDataFinal", "31/03/2024"}});
+  ASSERT_TRUE(r.Export);
+  std::multiset<std::string> exportadas, esperadas;
+  for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
+    exportadas.insert(r.Export->FieldByName("CENTROCUSTO")->AsString() + "/" +
+                      r.Export->FieldByName("CONTACTB")->AsString() + "/" +
+                      FormatFloat("0.00", r.Export->FieldByName("DEBITO")->AsFloat()));
+  // Without "pImprimirSaldoZero" only the months with debits are rows: the
+  // parts' debits per centre, account and month, and the synthetic accounts'.
+  auto conn = OpenConnection(Db->Path);
+  auto q = conn->Query(
+      "select G.CODIGOCENTROCUSTO, G.CONTACTB, P.CLASSIFCONTA, substr(G.DATALCTOCTB, 1, 7), sum(G.VALORLCTOGER) "
+      "from LCTOGER G join PLANOESPEC P on P.CODIGOEMPRESA = G.CODIGOEMPRESA and P.CONTACTB = G.CONTACTB "
+      "where G.CODIGOEMPRESA = 20 and G.NATURLCTOCTB = 1 group by 1, 2, 3, 4",
+      Variant());
+  std::map<std::string, double> sinteticas;
+  for (q->First(); !q->Eof(); q->Next()) {
+    const std::string centro = q->Fields(0)->AsString(), classif = q->Fields(2)->AsString();
+    esperadas.insert(centro + "/" + q->Fields(1)->AsString() + "/" + FormatFloat("0.00", q->Fields(4)->AsFloat()));
+    const std::string mes = q->Fields(3)->AsString();
+    sinteticas[centro + "/" + classif.substr(0, 1) + "000/" + mes] += q->Fields(4)->AsFloat();
+    sinteticas[centro + "/" + classif.substr(0, 1) + classif.substr(2, 1) + "00/" + mes] += q->Fields(4)->AsFloat();
+  }
+  for (const auto& [k, v] : sinteticas)
+    esperadas.insert(k.substr(0, k.rfind('/')) + "/" + FormatFloat("0.00", v));
+  EXPECT_EQ(exportadas, esperadas);
+}
+
+TEST_F(CentrosCusto, SyntheticCentreExpandsOnceAndTotalsModeListsItsLines) {
+  TPrintResult r = Imprimir({{"pCodigoCentroCusto", "1;2"}});
+  std::vector<std::string> centros;
+  for (const TPrintSection& s : r.Log.Pages[0].Sections)
+    if (s.Number == 8) centros.push_back(Text(s, "R1"));
+  EXPECT_EQ(centros, (std::vector<std::string>{"Centro de Custo: 0000000002 - 1.01   Financeiro",
+                                               "Centro de Custo: 0000000003 - 1.02   Pessoal"}));
+  // Totals mode: a synthetic centre prints its total line only; an analytic
+  // one its total line, then its accounts.
+  TPrintResult t = Imprimir({{"pTotalizaCentroCusto", "1"}, {"pListar", "4"}});
+  std::vector<std::string> r3;
+  for (const TPrintSection& s : t.Log.Pages[0].Sections)
+    if (s.Number == 9 && !Text(s, "R3").empty()) r3.push_back(Trim(Text(s, "R3")));
+  ASSERT_GE(r3.size(), 4u);
+  EXPECT_EQ(r3[0], "Centro de Custo: 0000000001 - 1   Administração");
+  EXPECT_EQ(r3[1], "Centro de Custo: 0000000002 - 1.01   Financeiro");
+  EXPECT_EQ(r3[2].find("Centro de Custo"), std::string::npos);  // its accounts follow
+  EXPECT_NE(std::find(r3.begin(), r3.end(), "4101  4.1.01     Salários"), r3.end());
+  for (const TPrintSection& s : t.Log.Pages[0].Sections)
+    EXPECT_NE(s.Number, 8);
+}
+
+TEST_F(CentrosCusto, EmptyFirstPageAndPageNumbersPerCompany) {
+  TPrintResult r = Imprimir({{"pCodigoEmpresa", "0"}, {"pImpressaoIndividual", "1"}, {"pImpFolhaInicial", "1"}});
+  ASSERT_GE(r.Log.Pages.size(), 4u);
+  EXPECT_TRUE(r.Log.Pages[0].Sections.empty());
+  EXPECT_EQ(r.Log.Pages[1].PageNo, 1);
+  std::vector<int> vazias, primeiras;
+  for (std::size_t i = 1; i < r.Log.Pages.size(); ++i) {
+    if (r.Log.Pages[i].Sections.empty()) vazias.push_back(int(i));
+    else if (r.Log.Pages[i].PageNo == 1) primeiras.push_back(int(i));
+  }
+  ASSERT_EQ(vazias.size(), 1u);
+  ASSERT_EQ(primeiras.size(), 2u);
+  EXPECT_EQ(primeiras[1], vazias[0] + 1);
+  EXPECT_EQ(r.Log.Pages[std::size_t(primeiras[1])].Sections[0].Number, 1);
+}
+
+TEST_F(CentrosCusto, CancelEndsOnlyTheCurrentCompanysWalk) {
+  // The user cancels at the walk's first step (of three centres) in each company.
+  TPrintRequest req = PrintRequest(kCentros, Db->Path, {{"pCodigoEmpresa", "0"}, {"pDataInicial", "01/01/2024"},
+                                                        {"pDataFinal", "31/03/2024"}});
+  req.Progress = [](int atual, int total) { return atual == 1 && total == 3; };
+  TPrintResult r = PrintReport(req);
+  std::vector<std::string> centros;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 8) centros.push_back(Text(s, "R1"));
+  // The first centre of each company, then the walk stops; the second
+  // company is still printed.
+  ASSERT_EQ(centros.size(), 2u);
+  EXPECT_EQ(centros[0], centros[1]);
+  EXPECT_EQ(r.Log.Pages.back().PageNo, 1);
+  EXPECT_GE(r.Log.Pages.size(), 2u);
+}
+
+TEST(MesesDoPeriodo, CountedInclusivelyAndListedWithTheirEnds) {
+  EXPECT_EQ(Zhsfuncoes_u::MonthsBetween(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)), 12);
+  EXPECT_EQ(Zhsfuncoes_u::MonthsBetween(EncodeDate(2023, 1, 1), EncodeDate(2024, 12, 31)), 24);
+  EXPECT_EQ(Zhsfuncoes_u::MonthsBetween(EncodeDate(2024, 3, 15), EncodeDate(2024, 4, 2)), 2);
+  EXPECT_EQ(Zhsfuncoes_u::MonthsBetween(EncodeDate(2024, 3, 15), EncodeDate(2024, 3, 16)), 1);
+  EXPECT_LE(Zhsfuncoes_u::MonthsBetween(EncodeDate(2024, 5, 1), EncodeDate(2024, 3, 1)), 0);
+  auto t = Zhsfuncoes_u::GerarDataPeriodo(EncodeDate(2024, 1, 15), EncodeDate(2024, 3, 10), 3);
+  std::vector<std::string> meses;
+  for (t->First(); !t->Eof(); t->Next())
+    meses.push_back(DateToStr(t->FieldByName("DataInicial")->AsDateTime()) + "-" +
+                    DateToStr(t->FieldByName("DataFinal")->AsDateTime()));
+  EXPECT_EQ(meses, (std::vector<std::string>{"15/01/2024-31/01/2024", "01/02/2024-29/02/2024", "01/03/2024-10/03/2024"}));
+  EXPECT_EQ(Zhsfuncoes_u::GerarDataPeriodo(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 1), 3)->RecordCount(), 0);
+  EXPECT_EQ(Nutil::LimparAcentuacao("Conta Contábil – Ação Ünica ºC"), "Conta Contabil – Acao Unica oC");
+}
+
+}  // namespace
