@@ -10,6 +10,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/csv.h"
 #include "host/report/basedll.h"
 #include "host/report/paramcheck.h"
 
@@ -193,6 +194,21 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     return cancel;
   };
 
+  // The export table is asked for or not; when streamed, its header goes
+  // out with the first block of rows (or at the end).
+  report.SetExportRequested(req.Exportar);
+  bool cabecalhoExportado = false;
+  auto exportar = [&](TnClientDataSet& table) {
+    if (!cabecalhoExportado) WriteCSVHeader(table, *req.ExportStream);
+    cabecalhoExportado = true;
+    WriteCSVRows(table, *req.ExportStream);
+  };
+  if (req.ExportStream) report.SetExportHandler(exportar);
+  struct TSemExportador {
+    TnrwReport& R;
+    ~TSemExportador() { R.SetExportHandler(nullptr); }
+  } semExportador{report};
+
   report.Log().Version = versao();
   report.Log().Module = module;
   report.Log().Title = report.Definition().Title;
@@ -202,6 +218,7 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     report.SetPageSink([sink = req.Sink](TPrintPage&& page) { sink->Page(std::move(page)); });
   }
   imprimir();
+  report.SetExportHandler(nullptr);
   report.Finish();
   report.ProgressHandler = nullptr;
   if (req.Sink) {
@@ -221,6 +238,10 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     table->SetFiltered(false);
     table->AfterInsert = nullptr;
     table->BeforePost = nullptr;
+    if (req.ExportStream) {
+      exportar(*table);
+      table->EmptyDataSet();
+    }
     result.Export = std::move(table);
   }
   return result;
