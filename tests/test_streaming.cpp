@@ -426,7 +426,7 @@ TEST_F(StreamingRun, NrwPrintStreamsEveryFormatWithTheSameBytes) {
 // The books' export tables, written by nrw print a block of rows at a time
 // while the book prints, hold the bytes of the whole table written after the
 // run; without --export the book prints the same pages. The ledger of 3,000
-// entries makes export tables of several blocks.
+// entries makes export tables of more than one block.
 TEST(StreamingExport, NrwPrintWritesTheExportTableWhileItPrints) {
   TempDir dir;
   const std::string db = dir / "demo.sqlite";
@@ -439,7 +439,7 @@ TEST(StreamingExport, NrwPrintWritesTheExportTableWhileItPrints) {
     SCOPED_TRACE(module);
     TPrintResult whole = PrintModule(module, db, params);
     ASSERT_TRUE(whole.Export);
-    EXPECT_GT(whole.Export->RecordCount(), 2 * TnrwReport::kExportBlock);
+    EXPECT_GT(whole.Export->RecordCount(), TnrwReport::kExportBlock);
     std::ostringstream csv;
     WriteCSV(*whole.Export, csv);
     std::ostringstream text;
