@@ -319,6 +319,10 @@ int CmdPrint(const std::vector<std::string>& args) {
   }
   TRendererSink sink(*renderer, file.Stream());
   req.Sink = &sink;
+  // The export table is built only when asked for, and written while the
+  // module fills it.
+  req.Exportar = exportFile != nullptr;
+  if (exportFile) req.ExportStream = &exportFile->Stream();
   TPrintResult res = PrintReport(req);
   signal(SIGINT, SIG_DFL);
   if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
@@ -333,7 +337,6 @@ int CmdPrint(const std::vector<std::string>& args) {
     std::cerr << "Impressão cancelada pelo usuário: nenhum arquivo foi gravado.\n";
     return gInterrupted.load() ? kStatusCtrlC : 1;
   }
-  if (exportFile && res.Export) WriteCSV(*res.Export, exportFile->Stream());
   file.Commit();
   if (exportFile) {
     if (res.Export) exportFile->Commit();

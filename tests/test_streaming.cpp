@@ -15,6 +15,7 @@
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
+#include "host/output/csv.h"
 #include "host/output/pdf_renderer.h"
 #include "host/output/renderer.h"
 #include "host/report/definition.h"
@@ -419,6 +420,43 @@ TEST_F(StreamingRun, NrwPrintStreamsEveryFormatWithTheSameBytes) {
     CmdResult r = RunCmd(base + " -o " + Quote(pdfPath));
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(WithoutDates(ReadFile(pdfPath)), WithoutDates(pdf.str()));
+  }
+}
+
+// The books' export tables, written by nrw print a block of rows at a time
+// while the book prints, hold the bytes of the whole table written after the
+// run; without --export the book prints the same pages. The ledger of 3,000
+// entries makes export tables of more than one block.
+TEST(StreamingExport, NrwPrintWritesTheExportTableWhileItPrints) {
+  TempDir dir;
+  const std::string db = dir / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 3000;
+  GenerateDemoDatabase(db, o);
+  const TParams params{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2024"}};
+  for (const char* module : {"nRptJournal", "nRptLedger"}) {
+    SCOPED_TRACE(module);
+    TPrintResult whole = PrintModule(module, db, params);
+    ASSERT_TRUE(whole.Export);
+    EXPECT_GT(whole.Export->RecordCount(), TnrwReport::kExportBlock);
+    std::ostringstream csv;
+    WriteCSV(*whole.Export, csv);
+    std::ostringstream text;
+    CreateRenderer("text")->Render(whole.Log, text);
+
+    std::string args;
+    for (const auto& [k, v] : params) args += " -p " + Quote(k + "=" + v);
+    const std::string base = Nrw() + " print " + module + " --db " + Quote(db) + " --modules " + Quote(ModulesDir()) +
+                             " --date 13/12/2026 --format text" + args;
+    const std::string exported = dir / (std::string(module) + ".csv");
+    CmdResult comExport = RunCmd(base + " --export " + Quote(exported));
+    ASSERT_EQ(comExport.Status, 0) << comExport.Err;
+    EXPECT_EQ(ReadFile(exported), csv.str());
+    EXPECT_EQ(comExport.Out, text.str());
+    CmdResult semExport = RunCmd(base);
+    ASSERT_EQ(semExport.Status, 0) << semExport.Err;
+    EXPECT_EQ(semExport.Out, text.str());
   }
 }
 

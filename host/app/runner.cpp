@@ -12,6 +12,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/csv.h"
 #include "host/report/basedll.h"
 #include "host/report/paramcheck.h"
 
@@ -199,6 +200,21 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   };
   report.ProgressTextHandler = req.ProgressText;
 
+  // The export table is asked for or not; when streamed, its header goes
+  // out with the first block of rows (or at the end).
+  report.SetExportRequested(req.Exportar);
+  bool cabecalhoExportado = false;
+  auto exportar = [&](TnClientDataSet& table) {
+    if (!cabecalhoExportado) WriteCSVHeader(table, *req.ExportStream);
+    cabecalhoExportado = true;
+    WriteCSVRows(table, *req.ExportStream);
+  };
+  if (req.ExportStream) report.SetExportHandler(exportar);
+  struct TSemExportador {
+    TnrwReport& R;
+    ~TSemExportador() { R.SetExportHandler(nullptr); }
+  } semExportador{report};
+
   report.Log().Version = versao();
   report.Log().Module = module;
   report.Log().Title = report.Definition().Title;
@@ -216,6 +232,7 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     });
   }
   imprimir();
+  report.SetExportHandler(nullptr);
   report.Finish();
   report.ProgressHandler = nullptr;
   report.ProgressTextHandler = nullptr;
@@ -237,6 +254,10 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     table->SetFiltered(false);
     table->AfterInsert = nullptr;
     table->BeforePost = nullptr;
+    if (req.ExportStream) {
+      exportar(*table);
+      table->EmptyDataSet();
+    }
     result.Export = std::move(table);
   }
   return result;

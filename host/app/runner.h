@@ -4,6 +4,7 @@
 // report's handle, close the last page and hand back the print log.
 #pragma once
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,13 @@ struct TPrintRequest {
   // form does: nrw, the form of the command line, sets it. Off, values reach
   // the module as given and its own conversions decide.
   bool VerificarValores = false;
+  // The export table: off, the module is told it is not wanted
+  // (TnrwReport::ExportRequested) and may leave it empty. With ExportStream
+  // set, the table is written there as CSV (the bytes of WriteCSV) while the
+  // module fills it, a block of rows at a time, and the result's Export is
+  // the emptied table.
+  bool Exportar = true;
+  std::ostream* ExportStream = nullptr;
 };
 
 struct TPrintResult {

@@ -427,8 +427,11 @@ public:
     try {
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
-      // Large sorts (a ledger's entries in account order) may use helper threads.
-      ExecuteScript("PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY; PRAGMA threads = 4");
+      // SQLite's own cache, sorter and temporary-store settings: measured on
+      // a ledger of a million entries, a larger page cache, an in-memory
+      // temporary store and sorter threads made the sorts of a book's entries
+      // take twice the CPU time and twenty times the memory.
+      ExecuteScript("PRAGMA foreign_keys = ON");
       if (create && !existed && FPath != ":memory:")
         ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     } catch (...) {

@@ -15,8 +15,16 @@ std::string Quote(const std::string& s) {
 }  // namespace
 
 void WriteCSV(TnClientDataSet& ds, std::ostream& out) {
+  WriteCSVHeader(ds, out);
+  WriteCSVRows(ds, out);
+}
+
+void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out) {
   for (int i = 0; i < ds.FieldCount(); ++i) out << (i ? ";" : "") << Quote(ds.Fields(i)->FieldName());
   out << "\n";
+}
+
+void WriteCSVRows(TnClientDataSet& ds, std::ostream& out) {
   ds.First();
   while (!ds.Eof()) {
     for (int i = 0; i < ds.FieldCount(); ++i) {

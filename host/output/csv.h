@@ -8,4 +8,8 @@
 
 namespace nrw {
 void WriteCSV(TnClientDataSet& ds, std::ostream& out);
+// The two halves of WriteCSV, for a table written a block of rows at a time:
+// the header row, then the rows (in the current index's order) of each block.
+void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out);
+void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
 }  // namespace nrw

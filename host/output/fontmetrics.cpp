@@ -8,12 +8,14 @@
 #include <cairo-ft.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "host/output/fontface.h"
@@ -147,12 +149,102 @@ size_t Utf8Length(const std::string& text) {
   return n;
 }
 
+// Advances of the characters of one face at one size, each measured once
+// through the scaled font the PDF draws with. Cairo lays a text out by adding
+// its glyphs' advances from left to right and reports the sum; adding the
+// same advances in the same order gives the same width to the last bit,
+// without laying the text out again for every measure.
+class TAdvances {
+public:
+  explicit TAdvances(cairo_scaled_font_t* font) : FFont(font) { FAscii.fill(-1); }
+
+  // Width of a printable (valid UTF-8) text.
+  double Width(const std::string& text) {
+    double width = 0;
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        double& a = FAscii[b];
+        if (a < 0) a = Measure(text.substr(i, 1));
+        width += a;
+        ++i;
+        continue;
+      }
+      uint32_t cp = 0;
+      const size_t len = DecodeUtf8(text, i, cp);
+      if (len == 0) return WholeText(text);
+      auto it = FOther.find(cp);
+      if (it == FOther.end()) it = FOther.emplace(cp, Measure(text.substr(i, len))).first;
+      width += it->second;
+      i += len;
+    }
+    return width;
+  }
+
+  // The glyph of one character (`len` bytes at text[i]) and its advance, as
+  // cairo lays the character out; false when cairo cannot.
+  bool Glyph(const std::string& text, size_t i, size_t len, unsigned long& index, double& dx, double& dy) {
+    uint32_t cp = 0;
+    if (DecodeUtf8(text, i, cp) != len) return false;
+    auto it = FGlyphs.find(cp);
+    if (it == FGlyphs.end()) {
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      const std::string c = text.substr(i, len);
+      TGlifo g;
+      if (cairo_scaled_font_text_to_glyphs(FFont, 0, 0, c.data(), int(c.size()), &glyphs, &count, nullptr, nullptr,
+                                           nullptr) == CAIRO_STATUS_SUCCESS &&
+          count == 1) {
+        cairo_text_extents_t ext;
+        cairo_scaled_font_glyph_extents(FFont, glyphs, 1, &ext);
+        g = TGlifo{true, glyphs[0].index, ext.x_advance, ext.y_advance};
+      }
+      cairo_glyph_free(glyphs);
+      it = FGlyphs.emplace(cp, g).first;
+    }
+    if (!it->second.Ok) return false;
+    index = it->second.Index;
+    dx = it->second.Dx;
+    dy = it->second.Dy;
+    return true;
+  }
+
+private:
+  struct TGlifo {
+    bool Ok = false;
+    unsigned long Index = 0;
+    double Dx = 0, Dy = 0;
+  };
+  double Measure(const std::string& character) const { return WholeText(character); }
+  double WholeText(const std::string& text) const {
+    cairo_text_extents_t ext;
+    cairo_scaled_font_text_extents(FFont, text.c_str(), &ext);
+    return ext.x_advance;
+  }
+
+  cairo_scaled_font_t* FFont;
+  std::array<double, 128> FAscii;
+  std::unordered_map<uint32_t, double> FOther;
+  std::unordered_map<uint32_t, TGlifo> FGlyphs;
+};
+
+TAdvances& AdvancesOf(const TPrintFont& font) {
+  static auto* tables = new std::map<cairo_scaled_font_t*, TAdvances>;
+  static cairo_scaled_font_t* lastFont = nullptr;
+  static TAdvances* last = nullptr;
+  cairo_scaled_font_t* scaled = PrintScaledFont(font);
+  if (last && scaled == lastFont) return *last;
+  auto it = tables->find(scaled);
+  if (it == tables->end()) it = tables->emplace(scaled, TAdvances(scaled)).first;
+  lastFont = scaled;
+  last = &it->second;
+  return *last;
+}
+
 // Width of a text already printable.
 double PrintableWidth(const std::string& text, const TPrintFont& font) {
   if (text.empty()) return 0;
-  cairo_text_extents_t ext;
-  cairo_scaled_font_text_extents(PrintScaledFont(font), text.c_str(), &ext);
-  return ext.x_advance;
+  return AdvancesOf(font).Width(text);
 }
 
 // Splits a printable line into pieces no wider than width, between characters.
@@ -195,10 +287,19 @@ void SetPrintFontOptions(cairo_font_options_t* options) {
 cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   using TKey = std::pair<int, double>;
   static auto* cache = new std::map<TKey, cairo_scaled_font_t*>;
+  // Consecutive texts are mostly in one font.
+  static TPrintFont lastFont;
+  static cairo_scaled_font_t* last = nullptr;
+  if (last && font.Name == lastFont.Name && font.Size == lastFont.Size && font.Bold == lastFont.Bold &&
+      font.Italic == lastFont.Italic)
+    return last;
   double px = PrintFontPixelSize(font);
   TKey key{FaceIndex(font), px};
   auto it = cache->find(key);
-  if (it != cache->end()) return it->second;
+  if (it != cache->end()) {
+    lastFont = font;
+    return last = it->second;
+  }
   cairo_matrix_t fontMatrix, ctm;
   cairo_matrix_init_scale(&fontMatrix, px, px);
   cairo_matrix_init_identity(&ctm);
@@ -207,13 +308,45 @@ cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   cairo_scaled_font_t* scaled = cairo_scaled_font_create(PrintFontFace(font), &fontMatrix, &ctm, options);
   cairo_font_options_destroy(options);
   cache->emplace(key, scaled);
-  return scaled;
+  lastFont = font;
+  return last = scaled;
 }
 
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
   TGlyphRun run;
   run.Text = PrintableText(text);
   if (run.Text.empty()) return run;
+  // Each character is one glyph and one cluster, placed at the sum of the
+  // advances before it: what cairo's own layout gives, from the glyphs
+  // looked up once per character.
+  {
+    TAdvances& tabela = AdvancesOf(font);
+    double gx = x, gy = baseline;
+    bool ok = true;
+    for (size_t i = 0; i < run.Text.size() && ok;) {
+      size_t len = 1;
+      const unsigned char b = static_cast<unsigned char>(run.Text[i]);
+      if (b >= 0xF0) len = 4;
+      else if (b >= 0xE0) len = 3;
+      else if (b >= 0xC0) len = 2;
+      unsigned long index = 0;
+      double dx = 0, dy = 0;
+      ok = i + len <= run.Text.size() && tabela.Glyph(run.Text, i, len, index, dx, dy);
+      if (!ok) break;
+      run.Glyphs.push_back(cairo_glyph_t{index, gx, gy});
+      run.Clusters.push_back(cairo_text_cluster_t{int(len), 1});
+      gx += dx;
+      gy += dy;
+      i += len;
+    }
+    if (ok) {
+      run.ClusterFlags = cairo_text_cluster_flags_t(0);
+      run.Width = run.Glyphs.empty() ? 0 : gx - x;
+      return run;
+    }
+    run.Glyphs.clear();
+    run.Clusters.clear();
+  }
   cairo_glyph_t* glyphs = nullptr;
   int glyphCount = 0;
   cairo_text_cluster_t* clusters = nullptr;

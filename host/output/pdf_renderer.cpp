@@ -326,8 +326,14 @@ private:
     else lines.push_back(object.Text);
     double lineHeight = FontLineHeight(object.Font);
     // Clipped to the box's width; never lower than its lines, so a box drawn
-    // a little short does not cut the descenders.
-    if (object.Width > 0) {
+    // a little short does not cut the descenders. Lines that all fit the
+    // width need no clip (a clip costs the PDF a state block per text).
+    auto cabe = [&] {
+      for (const std::string& l : lines)
+        if (MeasureTextWidth(l, object.Font) > object.Width) return false;
+      return true;
+    };
+    if (object.Width > 0 && !cabe()) {
       cairo_rectangle(Cr, x, y, object.Width, std::max<double>(object.Height, lineHeight * double(lines.size())));
       cairo_clip(Cr);
     }

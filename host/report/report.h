@@ -238,6 +238,27 @@ public:
   void SetPageSink(std::function<void(TPrintPage&&)> sink);
   void FlushPages();
 
+  // ---- export table ----
+  // Whether the caller wants the export table (nrw print asks for it only
+  // with --export; in-process runs always). A module that builds a table of
+  // its printed lines in place of the main query may skip the rows when it
+  // is not wanted.
+  bool ExportRequested() const { return FExportRequested; }
+  void SetExportRequested(bool v) { FExportRequested = v; }
+  // Streaming export: with a handler set, a module that appends export rows
+  // one at a time calls ExportRowPosted after each; once the table holds
+  // kExportBlock rows they are handed to the handler (which writes them) and
+  // the table is emptied, so it never grows with the length of a book. The
+  // caller hands the rows left at the end of the run over the same way.
+  static constexpr int kExportBlock = 4096;
+  void SetExportHandler(std::function<void(TnClientDataSet&)> h) { FExportHandler = std::move(h); }
+  void ExportRowPosted() {
+    if (FExportHandler && FDataSet && FDataSet->TotalRecordCount() >= kExportBlock) {
+      FExportHandler(*FDataSet);
+      FDataSet->EmptyDataSet();
+    }
+  }
+
   // Text width in report units of a text in a font (real font metrics).
   static int TextWidth(const std::string& text, const TnpqFont& font);
 
@@ -249,6 +270,8 @@ private:
   std::unique_ptr<TnClientDataSet> FDataSet;
   TnpqSchema FSchema;
   TPrintLog FLog;
+  bool FExportRequested = true;
+  std::function<void(TnClientDataSet&)> FExportHandler;
   bool FPageEndPending = false;
   int FPageNo = 0;
   TPageEvent FOnPageSetup;

@@ -646,6 +646,7 @@ void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const st
                                           const std::string& codigo, const std::string& data,
                                           const std::string& documento, const std::string& debito,
                                           const std::string& credito) {
+  if (!Report->ExportRequested()) return;
   try {
     DataSet->Append();
     DataSet->FieldByName("Historico")->SetAsString(historico);
@@ -659,6 +660,7 @@ void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const st
   } catch (const std::exception&) {
     throw Exception("Problema ao carregar Dados para Exportação.");
   }
+  Report->ExportRowPosted();
 }
 
 // Cash accounts (DEFPLANOESPEC type 3) of the run's companies with the texts
@@ -933,6 +935,7 @@ std::string TnRptJournal::MontarSQLZeramentoSimplificado() const {
 void TnRptJournal::ExportarLinhaSimplificado(const std::string& debito, const std::string& credito,
                                              const std::string& historico, const std::string& valor,
                                              const std::string& data) {
+  if (!Report->ExportRequested()) return;
   try {
     DataSet->Append();
     DataSet->FieldByName("Debito")->SetAsString(debito);
@@ -944,6 +947,7 @@ void TnRptJournal::ExportarLinhaSimplificado(const std::string& debito, const st
   } catch (const std::exception&) {
     throw Exception("Problema ao carregar Dados para Exportação.");
   }
+  Report->ExportRowPosted();
 }
 
 bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {

@@ -605,7 +605,7 @@ std::map<std::string, std::string> TnRptLedger::Variaveis() const {
 }
 
 void TnRptLedger::GravarLinhaExportacao(const std::string& documento, const std::map<std::string, std::string>& v) {
-  if (!FQueryFields) return;
+  if (!FQueryFields || !Report->ExportRequested()) return;
   TQueryMapper& q = *FQueryFields;
   DataSet->Append();
   q.CODIGOEMPRESA->SetAsInteger(curEmpresas->Fields(ixCodigoEmpresa)->AsInteger());
@@ -622,6 +622,7 @@ void TnRptLedger::GravarLinhaExportacao(const std::string& documento, const std:
   CopiarVariavelParaCampo(q.CREDITO, v.at("R7"));
   CopiarVariavelParaCampo(q.SALDO, v.at("R8"));
   DataSet->Post();
+  Report->ExportRowPosted();
 }
 
 // =====================================================================
