@@ -186,6 +186,10 @@ int InteiroEstrito(TnpqPowerParam* params, const char* nome) {
   return Estrito(nome, [&] { return StrToInt(Trim(params->GetValues(nome))); });
 }
 
+TDateTime DataEstrita(TnpqPowerParam* params, const char* nome) {
+  return Estrito(nome, [&] { return StrToDate(Trim(params->GetValues(nome))); });
+}
+
 TEmpresaAssinatura EmpresaAssinatura(const std::string& FOldCodEmpresa, const std::string& FOldNomeEmpresa,
                                      TnClientDataSet* cur) {
   TEmpresaAssinatura e;

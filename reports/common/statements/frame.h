@@ -85,6 +85,7 @@ Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d,
 // convert raises EConvertError naming the parameter first, as
 // PreencherParamsAssinatura does.
 int InteiroEstrito(TnpqPowerParam* params, const char* nome);
+TDateTime DataEstrita(TnpqPowerParam* params, const char* nome);
 
 // The company whose block prints: the remembered code and name of the row
 // printed last when set, else those of the cursor's current row.

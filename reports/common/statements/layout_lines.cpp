@@ -9,30 +9,12 @@
 
 namespace nrw::demonstracoes {
 
-namespace {
-template <typename F>
-auto NomeandoParametro(const char* nome, F&& converter) {
-  try {
-    return converter();
-  } catch (const EConvertError& e) {
-    throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
-  }
-}
-}  // namespace
 
 int TipoDemonstracaoPorNome(const std::string& nome, const std::string& tipoProcesso) {
   static const std::pair<const char*, int> regras[] = {{"DVA", 3}, {"DFCD", 4}, {"DFCI", 5}, {"DLPA", 6}, {"DRA", 7}};
   for (const auto& [marca, tipo] : regras)
     if (nome.find(marca) != std::string::npos) return tipo;
   return StrToIntDef(Trim(tipoProcesso), 1);
-}
-
-int InteiroEstrito(TnpqPowerParam* p, const char* nome) {
-  return NomeandoParametro(nome, [&] { return StrToInt(Trim(p->GetValues(nome))); });
-}
-
-TDateTime DataEstrita(TnpqPowerParam* p, const char* nome) {
-  return NomeandoParametro(nome, [&] { return StrToDate(Trim(p->GetValues(nome))); });
 }
 
 const char* const kMsgPeriodoAnterior = "O período Anteior deve ser inferior ao período Inicial e Final!";

@@ -13,6 +13,7 @@
 #include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/report.h"
+#include "reports/common/statements/frame.h"
 
 namespace nrw::demonstracoes {
 
@@ -21,11 +22,8 @@ namespace nrw::demonstracoes {
 // `tipoProcesso` as a whole number; a text that is not one gives 1.
 int TipoDemonstracaoPorNome(const std::string& nome, const std::string& tipoProcesso);
 
-// Strict conversions of a report parameter: a text that does not convert
-// raises EConvertError naming the parameter first
-// ("Parâmetro "pImpSintetica": 'x' não é um valor inteiro válido.").
-int InteiroEstrito(TnpqPowerParam* p, const char* nome);
-TDateTime DataEstrita(TnpqPowerParam* p, const char* nome);
+// Strict conversions of a report parameter (InteiroEstrito, DataEstrita):
+// reports/common/statements/frame.h.
 
 // "O período Anteior deve ser inferior ao período Inicial e Final!" (the
 // system's own text) when either previous date is not before `inicial`.

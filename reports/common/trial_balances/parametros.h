@@ -1,16 +1,14 @@
 // Parameter routines of the balance reports: a date the run cannot do
-// without, the group condition of a parameter, and the notice of a band
-// height below 16.
+// without and the group condition of a parameter (the notice of a band
+// height below 16, kAvisoBanda, is configuracao.h's).
 #pragma once
 #include <string>
 
 #include "host/core/rtl.h"
 #include "host/report/params.h"
+#include "reports/common/trial_balances/configuracao.h"  // kAvisoBanda
 
 namespace nrw::balancetes {
-
-inline constexpr const char* kAvisoBanda =
-    "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
 
 // The date of a parameter: a text that is not a date ends the run with a
 // message naming the parameter (the text cut and escaped).

@@ -25,12 +25,11 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/parametros.h"
 
 using namespace nrw;
 
-using balancetes::DataObrigatoria;
-using balancetes::kAvisoBanda;
 
 TnRptTrialBalances::~TnRptTrialBalances() { Liberar(); }
 
