@@ -1005,9 +1005,11 @@ void TGenerator::Statements() {
       {12, "2.02", "Investimentos e Realizável a Longo Prazo", '1', -1, {{"1.2.01", 1}, {"1.2.02", 1}}, {}, nullptr},
       {20, "3", "FLUXO DE CAIXA DAS ATIVIDADES DE FINANCIAMENTO", '2', -1, {}, {{21, 1}, {22, 1}}, nullptr},
       {21, "3.01", "Empréstimos e Financiamentos", '1', -1, {{"2.1.05", 1}, {"2.2", 1}}, {}, nullptr},
-      // Retained earnings move only by the year-end closing, whose result the
-      // operating activities already show.
-      {22, "3.02", "Capital e Reservas", '1', -1, {{"2.3.01", 1}, {"2.3.02", 1}}, {}, nullptr},
+      // Every equity account once: what moves between them (reserves formed
+      // out of retained earnings, dividends proposed) nets out against the
+      // other lines, and a year-end closing moves retained earnings and the
+      // result accounts together.
+      {22, "3.02", "Capital e Reservas", '1', -1, {{"2.3.01", 1}, {"2.3.02", 1}, {"2.3.03", 1}}, {}, nullptr},
       {30, "4", "AUMENTO (REDUÇÃO) LÍQUIDO DE CAIXA E EQUIVALENTES", '2', -1, {}, {{1, 1}, {10, 1}, {20, 1}}, nullptr}};
   std::vector<TLine> direto = {
       {40, "0", "ATIVIDADES OPERACIONAIS PELO MÉTODO DIRETO", '1', -1, {}, {}, nullptr, 7},

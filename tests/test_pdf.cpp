@@ -678,8 +678,8 @@ TEST_F(PdfTest, TextOutsideTheFontStillPrintsThePage) {
   chart.Kind = "chart";
   chart.Name = "Grafico1";
   chart.Left = 320;
-  chart.Width = 200;
-  chart.Height = 100;
+  chart.Width = 390;
+  chart.Height = 180;
   auto dados = std::make_shared<TChartData>();
   dados->Title = {"Gráfico"};
   dados->Series = {{"Receitas", 0x2060C0, {1, 2}, {"jan", "fev"}}, {"Despesas", 0xC02020, {3}, {"jan"}}};

@@ -173,7 +173,15 @@ void TnBalanceteGerCruzado::Configurar() {
   const int moeda = StrToIntDef(Trim(Par("pCodigoMoeda")), 0);
   if (moeda != 0) {
     if (FCentrosPrimeiro) {
-      Par("pNomeMoeda", "em " + Nutilmoeda_u::ControleMoeda().DadosMoeda(moeda).GetNomeMoeda());
+      // A currency the database does not know ends the run naming the parameter.
+      std::string nome;
+      try {
+        nome = Nutilmoeda_u::ControleMoeda().DadosMoeda(moeda).GetNomeMoeda();
+      } catch (const Exception&) {
+        throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
+                               {Variant("pCodigoMoeda"), Variant(IntToStr(moeda) + " (moeda não cadastrada)")}));
+      }
+      Par("pNomeMoeda", "em " + nome);
     } else {
       const Variant nome = nDMSQLDataSet::PegarValorCampo("MOEDA", "NOMEMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
                                                           VarArrayOf({Variant(static_cast<long long>(moeda))}));
