@@ -816,7 +816,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = int(yoe + era * 400 + (m <= 2));
 }
 
-const int64_t kDelphiEpoch = DaysFromCivil(1899, 12, 30);
+const int64_t kEpocaDataHora = DaysFromCivil(1899, 12, 30);
 
 void CheckDateRange(TDateTime d) {
   if (!std::isfinite(d) || d < kMinDate || d >= kMaxDate)
@@ -882,7 +882,7 @@ TDateTime EncodeDate(int year, int month, int day) {
   if (!IsValidDate(year, month, day))
     throw EConvertError("Data inválida: dia " + std::to_string(day) + ", mês " + std::to_string(month) + ", ano " +
                         std::to_string(year) + ".");
-  return double(DaysFromCivil(year, month, day) - kDelphiEpoch);
+  return double(DaysFromCivil(year, month, day) - kEpocaDataHora);
 }
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {
@@ -895,7 +895,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 void DecodeDate(TDateTime d, int& year, int& month, int& day) {
   int64_t days, ms;
   SplitDateTime(d, days, ms);
-  CivilFromDays(days + kDelphiEpoch, year, month, day);
+  CivilFromDays(days + kEpocaDataHora, year, month, day);
 }
 
 void DecodeTime(TDateTime d, int& hour, int& min, int& sec, int& msec) {
@@ -913,13 +913,13 @@ TDateTime IncMonth(TDateTime d, int months) {
   int64_t days, ms;
   SplitDateTime(d, days, ms);
   int y, m, dd;
-  CivilFromDays(days + kDelphiEpoch, y, m, dd);
+  CivilFromDays(days + kEpocaDataHora, y, m, dd);
   int64_t total = int64_t(y) * 12 + (m - 1) + months;
   int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
   int nm = int(total - ny * 12) + 1;
   if (ny < 1 || ny > 9999) throw EConvertError("Data fora da faixa ao somar meses.");
   dd = std::min(dd, DaysInMonth(int(ny), nm));
-  return DaysToDateTime(DaysFromCivil(ny, nm, dd) - kDelphiEpoch, ms);
+  return DaysToDateTime(DaysFromCivil(ny, nm, dd) - kEpocaDataHora, ms);
 }
 
 TDateTime StartOfTheMonth(TDateTime d) {

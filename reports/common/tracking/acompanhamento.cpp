@@ -1,5 +1,7 @@
 #include "reports/common/tracking/acompanhamento.h"
 
+#include "reports/common/trial_balances/configuracao.h"
+
 #include <algorithm>
 
 #include "host/books/assinaturas.h"
@@ -51,17 +53,7 @@ std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
   }
 }
 
-void PreencherUsuarioExibir(TnrwReport* report) {
-  TnpqPowerParam* p = report->GetParams();
-  if (p->GetValues("pDemonstrarUsuario") != "1") {
-    p->SetValues("pUsuarioExibir", "");
-    return;
-  }
-  const Variant nome =
-      nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-                                     VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-  p->SetValues("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-}
+void PreencherUsuarioExibir(TnrwReport* report) { balancetes::ConfigurarUsuario(report); }
 
 void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
                          bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador) {

@@ -29,18 +29,6 @@ int OpcaoListar(TnpqPowerParam* params) {
   return listar;
 }
 
-void LinhaUsuario(TnrwReport* report) {
-  TnpqPowerParam* p = report->GetParams();
-  std::string texto;
-  if (p->GetValues("pDemonstrarUsuario") == "1") {
-    const Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-        VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-    texto = "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString());
-  }
-  p->SetValues("pUsuarioExibir", texto);
-}
-
 std::string JuntarCondicoes(const std::vector<std::string>& condicoes) {
   std::string out;
   for (const std::string& c : condicoes) {

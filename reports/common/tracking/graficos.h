@@ -28,10 +28,6 @@ TDateTime DataObrigatoria(TnpqPowerParam* params, const std::string& nome);
 // listing the accepted values.
 int OpcaoListar(TnpqPowerParam* params);
 
-// "pUsuarioExibir": "Usuário: " + the connected user's name when
-// "pDemonstrarUsuario" is "1", else empty.
-void LinhaUsuario(TnrwReport* report);
-
 // The non-empty conditions joined with " and ".
 std::string JuntarCondicoes(const std::vector<std::string>& condicoes);
 

@@ -28,6 +28,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
 #include "reports/common/tracking/graficos.h"
+#include "reports/common/trial_balances/configuracao.h"
 
 namespace nrw {
 
@@ -153,7 +154,7 @@ void TnGphMonthlyTracking::Configurar() {
   FCodigoCont = Trim(Par("pCodigoCont"));
   const std::string codigoEstab = Trim(Par("pCodigoEstab"));
   // 6. The user line.
-  graficos::LinhaUsuario(Report);
+  balancetes::ConfigurarUsuario(Report);
   // 7. Header object.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, livroFolha, true, frenteVerso, folhaInicial,
                                                       VarArrayOf({8, 8}), -1, numeroFolha, numeroLivro,

@@ -24,6 +24,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/tracking/graficos.h"
+#include "reports/common/trial_balances/configuracao.h"
 
 namespace nrw {
 
@@ -198,7 +199,7 @@ void TnRptBranchAccountComparison::ImprimirInterno() {
     ~TFinal() { Self->Liberar(); }
   } final{this};
   // 6-7. The user line and the header, printed by the page header's event.
-  graficos::LinhaUsuario(Report);
+  balancetes::ConfigurarUsuario(Report);
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
                                                       Trim(Par("pCodigoEstab")), "", false);
   Report->MsgConfigurar({"Mensagem"});
