@@ -157,6 +157,11 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
   const bool validarIFRS = P::Flag(p, "pValidarPeriodoIFRS", false);
   const double percentual = P::Numero(p, "pPercentualCotas", 0);
+  // A share of the quotas is a percentage: outside 0 to 100 it is refused,
+  // naming the parameter (a huge one overflowed the scaled amounts).
+  if (!std::isfinite(percentual) || percentual < 0 || percentual > 100)
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
+                           {Variant("pPercentualCotas"), Variant(FormatFloat("0.##", percentual))}));
   const double fator = percentual == 0 || percentual == 100 ? 1.0 : percentual / 100.0;
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
