@@ -14,6 +14,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 
 using namespace nrw;
@@ -260,6 +261,84 @@ void CheckValueCountErrors(TnConnection& c) {
   EXPECT_TRUE(none->IsEmpty());
 }
 
+// A query read in blocks gives the rows and kinds of the same query read
+// whole; the table keeps its field objects from block to block and, once the
+// result is exhausted, its last row. Other statements run while a cursor is
+// open, and a cursor freed before its end leaves the connection usable.
+void CheckCursor(TnConnection& c) {
+  const std::string serie =
+      "with recursive N(I) as (select 1 union all select I + 1 from N where I < 10) "
+      "select I, I * 2 DOBRO, 'x' || I TEXTO from N where I >= :de order by I";
+  for (const std::string& sql :
+       {serie, std::string("select ID, QTD, GRANDE, VALOR, NOME, DATAX, MOMENTO, DADOS, ATIVO from AMOSTRA "
+                           "where ID >= :de order by ID")}) {
+    for (int bloco : {1, 3, 4, 100}) {
+      SCOPED_TRACE(sql.substr(0, 30) + " bloco " + std::to_string(bloco));
+      auto inteira = c.Query(sql, Variant(1));
+      Nutildb::TnLeituraEmBlocos leitura(sql, Variant(1), bloco, &c);
+      TnClientDataSet* t = leitura.Tabela();
+      ASSERT_EQ(t->FieldCount(), inteira->FieldCount());
+      std::vector<TField*> campos;
+      for (int i = 0; i < t->FieldCount(); ++i) {
+        campos.push_back(t->Fields(i));
+        EXPECT_EQ(t->Fields(i)->FieldName(), inteira->Fields(i)->FieldName());
+        EXPECT_EQ(t->Fields(i)->DataType(), inteira->Fields(i)->DataType()) << t->Fields(i)->FieldName();
+      }
+      int linhas = 0;
+      for (inteira->First(); !inteira->Eof(); inteira->Next(), leitura.Next()) {
+        ASSERT_FALSE(leitura.Eof());
+        EXPECT_LE(t->RecordCount(), bloco);
+        for (int i = 0; i < t->FieldCount(); ++i) {
+          EXPECT_EQ(t->Fields(i), campos[std::size_t(i)]);
+          EXPECT_EQ(t->Fields(i)->Value().Type(), inteira->Fields(i)->Value().Type());
+          EXPECT_EQ(t->Fields(i)->AsString(), inteira->Fields(i)->AsString());
+        }
+        ++linhas;
+      }
+      EXPECT_TRUE(leitura.Eof());
+      EXPECT_EQ(leitura.Lidas(), linhas);
+      EXPECT_EQ(linhas, inteira->RecordCount());
+      // Past the end the table is on its last row, as a whole table is.
+      inteira->Last();
+      EXPECT_EQ(t->Fields(0)->AsString(), inteira->Fields(0)->AsString());
+    }
+  }
+  // No row at all: the fields are there, the table is empty.
+  {
+    Nutildb::TnLeituraEmBlocos vazia(serie, Variant(11), 4, &c);
+    EXPECT_TRUE(vazia.Eof());
+    EXPECT_EQ(vazia.Tabela()->FieldCount(), 3);
+    EXPECT_EQ(vazia.Lidas(), 0);
+  }
+  // Statements between the blocks, and a cursor freed before its end.
+  for (int vez = 0; vez < 2; ++vez) {
+    auto cursor = OpenCursor(c, serie, Variant(1));
+    TnClientDataSet t;
+    ASSERT_TRUE(cursor->Fetch(t, 4));
+    EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
+    ASSERT_TRUE(cursor->Fetch(t, 4));
+    t.First();
+    EXPECT_EQ(t.Fields(0)->AsInteger(), 5);
+    cursor.reset();
+    EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
+  }
+  // An error in the statement is raised when the cursor opens, naming it.
+  try {
+    OpenCursor(c, "select NAOEXISTE from AMOSTRA", Variant());
+    ADD_FAILURE() << "no error";
+  } catch (const ESQLError& e) {
+    EXPECT_NE(std::string(e.what()).find("NAOEXISTE"), std::string::npos) << e.what();
+  }
+}
+
+// The same inside a print's snapshot.
+void CheckCursorInSnapshot(TnConnection& c) {
+  c.BeginSnapshot();
+  CheckCursor(c);
+  c.EndSnapshot();
+  EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
+}
+
 // ---- SQLite -------------------------------------------------------------------
 
 class SQLiteData : public ::testing::Test {
@@ -295,6 +374,11 @@ TEST_F(SQLiteData, RoundTripOfEveryKind) {
 TEST_F(SQLiteData, ValuesNeverBecomeSQL) { CheckValuesStayData(*Conn); }
 
 TEST_F(SQLiteData, ValueCountMustMatchMarkers) { CheckValueCountErrors(*Conn); }
+
+TEST_F(SQLiteData, CursorReadsTheRowsOfTheWholeQuery) {
+  CheckCursor(*Conn);
+  CheckCursorInSnapshot(*Conn);
+}
 
 TEST_F(SQLiteData, ReopenExistingFileWithoutCreate) {
   Conn.reset();
@@ -546,6 +630,12 @@ TEST_F(PostgresData, RoundTripOfEveryKind) {
 TEST_F(PostgresData, ValuesNeverBecomeSQL) { CheckValuesStayData(*Conn); }
 
 TEST_F(PostgresData, ValueCountMustMatchMarkers) { CheckValueCountErrors(*Conn); }
+
+TEST_F(PostgresData, CursorReadsTheRowsOfTheWholeQuery) {
+  CheckCursor(*Conn);  // outside a transaction: cursors that outlive it
+  EXPECT_EQ(Conn->Query("select count(*) from pg_cursors where name like 'nrw%'", Variant())->Fields(0)->AsInteger(), 0);
+  CheckCursorInSnapshot(*Conn);
+}
 
 TEST_F(PostgresData, RoutinesAndTypes) {
   TnClientDataSet* ds = Nutildb::ExecutarSQL(

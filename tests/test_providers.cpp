@@ -687,6 +687,49 @@ TEST_P(Provedores, RazaoDeUmaConta) {
   EXPECT_EQ(ds->FieldByName("VALORSALDODEB")->AsString(), "3.300,00D");
 }
 
+// The ledger rows given in blocks are the rows given whole, in every
+// account order and with the debits before the credits.
+TEST_P(Provedores, RazaoEmBlocosIgualAoInteiro) {
+  auto linhas = [](TnDMPowerParam& provedor) {
+    auto& dm = dynamic_cast<TnCtbDPConsultaContaCtb&>(provedor);
+    std::vector<std::string> v;
+    TnClientDataSet* ds = dm.ClientDataSet();
+    do {
+      for (ds->First(); !ds->Eof(); ds->Next()) {
+        std::string l;
+        for (int i = 0; i < ds->FieldCount(); ++i) l += ds->Fields(i)->AsString() + "|";
+        v.push_back(l);
+      }
+    } while (dm.ProximoBloco());
+    return v;
+  };
+  for (const char* ordem : {"1", "2", "3"})
+    for (const char* debCred : {"0", "1"}) {
+      SCOPED_TRACE(std::string("ordem ") + ordem + " debCred " + debCred);
+      std::vector<std::string> esperado;
+      for (const char* bloco : {"", "1", "2", "5"}) {
+        auto dm = Criar("TnCtbDPConsultaContaCtb");
+        dm->Param("pCodigoEmpresa")->SetValue("10");
+        dm->Param("pDataInicial")->SetValue("01/01/2024");
+        dm->Param("pDataFinal")->SetValue("31/03/2024");
+        dm->Param("pOrdem")->SetValue(ordem);
+        dm->Param("pListarDebCred")->SetValue(debCred);
+        dm->Param("pLinhasBloco")->SetValue(bloco);
+        dm->Executar();
+        if (*bloco) {
+          EXPECT_LE(dm->ClientDataSet()->RecordCount(), std::atoi(bloco));
+        }
+        std::vector<std::string> v = linhas(*dm);
+        if (!*bloco) {
+          esperado = v;
+          EXPECT_GT(v.size(), 10u);
+        } else {
+          EXPECT_EQ(v, esperado) << "bloco " << bloco;
+        }
+      }
+    }
+}
+
 // A contra account's balance is on the credit side; a credit-nature account
 // shows "C"; accounts without entries only with a balance and pContasSemMov.
 TEST_P(Provedores, RazaoSaldosEContasSemMovimento) {

@@ -155,6 +155,7 @@ TnConnection::Statement::~Statement() = default;
 namespace detail {
 
 TnResultLoader::~TnResultLoader() = default;
+TnCursorOpener::~TnCursorOpener() = default;
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

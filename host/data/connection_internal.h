@@ -9,6 +9,7 @@
 #include "host/core/dataset.h"
 #include "host/core/variant.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 
 namespace nrw::detail {
 
@@ -111,6 +112,13 @@ class TnResultLoader {
 public:
   virtual ~TnResultLoader();
   virtual void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) = 0;
+};
+
+// Implemented by our connections: run a query to be read in blocks (cursor.h).
+class TnCursorOpener {
+public:
+  virtual ~TnCursorOpener();
+  virtual std::unique_ptr<TnCursor> OpenCursor(const std::string& sql, const Variant& values) = 0;
 };
 
 // Case-insensitive (ASCII) equality.

@@ -184,7 +184,7 @@ Oid ValueType(const Variant& v) {
   }
 }
 
-class TnPostgresConnection final : public TnConnection, public detail::TnResultLoader {
+class TnPostgresConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
 public:
   TnPostgresConnection(const std::string& uri, bool readOnly) : FDisplay(MaskConnectionTarget(uri)) {
     FConn = PQconnectdb(uri.c_str());
@@ -216,37 +216,55 @@ public:
 
   void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
     ResultHolder r{Run(sql, values)};
-    PGresult* res = r.res;
-    const int ncol = PQnfields(res);
-    const int nrow = PQntuples(res);
-    std::vector<ResultColumn> cols(static_cast<std::size_t>(ncol));
-    for (int c = 0; c < ncol; ++c) {
-      cols[std::size_t(c)].Name = PQfname(res, c);
-      ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
+    LoadRows(ds, r, sql);
+  }
+
+  // A server-side cursor read with FETCH: inside the print's snapshot it
+  // lives until the transaction ends (or this cursor closes it); outside a
+  // transaction it is declared WITH HOLD so that it outlives the statement.
+  class PGCursor final : public TnCursor {
+  public:
+    PGCursor(TnPostgresConnection* owner, const std::string& sql, const Variant& values)
+        : FOwner(owner), FSQL(sql), FName("nrw_cursor_" + std::to_string(++owner->FCursorCount)) {
+      const bool transacao = PQtransactionStatus(owner->FConn) != PQTRANS_IDLE;
+      ResultHolder r{owner->Run("DECLARE " + FName + " NO SCROLL CURSOR " + (transacao ? "" : "WITH HOLD ") +
+                                    "FOR " + sql,
+                                values, &FSQL)};
     }
-    // Read into the table's blocks: no heap block per row, and the table
-    // takes the blocks over without copying them.
-    detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
-    for (int r0 = 0; r0 < nrow; ++r0) {
-      rows.BeginRow();
-      for (int c = 0; c < ncol; ++c) {
-        if (PQgetisnull(res, r0, c)) { rows.Push(Variant()); continue; }
-        const char* text = PQgetvalue(res, r0, c);
-        if (cols[std::size_t(c)].Type == ftBlob) {
-          size_t len = 0;
-          unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
-          if (!bytes) RaiseSQLError(FDisplay, "valor bytea inválido na coluna " + cols[std::size_t(c)].Name, sql);
-          rows.Push(Variant::Blob(std::string(reinterpret_cast<const char*>(bytes), len)));
-          PQfreemem(bytes);
-        } else {
-          rows.Push(detail::TextToFieldValue(std::string(text, std::size_t(PQgetlength(res, r0, c))),
-                                             cols[std::size_t(c)].Type));
-        }
+    ~PGCursor() override {
+      // Nothing to close after a failed statement undid the cursor, or once
+      // the connection is gone.
+      if (!FOwner->FConn || PQtransactionStatus(FOwner->FConn) == PQTRANS_INERROR) return;
+      PGresult* res = PQexec(FOwner->FConn, ("CLOSE " + FName).c_str());
+      const bool falhou = !res || PQresultStatus(res) != PGRES_COMMAND_OK;
+      PQclear(res);
+      if (falhou) FOwner->Recover();
+    }
+
+    bool Fetch(TnClientDataSet& ds, int rows) override {
+      const std::string fetch = "FETCH FORWARD " + std::to_string(std::max(1, rows)) + " FROM " + FName;
+      ResultHolder r{PQexec(FOwner->FConn, fetch.c_str())};
+      try {
+        FOwner->Check(r.res, FSQL);
+      } catch (...) {
+        FOwner->Recover();
+        throw;
       }
+      const bool linhas = PQntuples(r.res) > 0;
+      if (!linhas && FCarregado) return false;
+      FOwner->LoadRows(ds, r, FSQL);
+      FCarregado = true;
+      return linhas;
     }
-    PQclear(res);
-    r.res = nullptr;
-    detail::LoadResultBlocks(ds, cols, std::move(rows));
+
+  private:
+    TnPostgresConnection* FOwner;
+    std::string FSQL, FName;
+    bool FCarregado = false;
+  };
+
+  std::unique_ptr<TnCursor> OpenCursor(const std::string& sql, const Variant& values) override {
+    return std::make_unique<PGCursor>(this, sql, values);
   }
 
   int64_t Execute(const std::string& sql, const Variant& values) override {
@@ -327,17 +345,54 @@ public:
   }
 
 private:
+  // Loads a result's columns and rows into `ds` and frees the result.
+  void LoadRows(TnClientDataSet& ds, ResultHolder& r, const std::string& sql) {
+    PGresult* res = r.res;
+    const int ncol = PQnfields(res);
+    const int nrow = PQntuples(res);
+    std::vector<ResultColumn> cols(static_cast<std::size_t>(ncol));
+    for (int c = 0; c < ncol; ++c) {
+      cols[std::size_t(c)].Name = PQfname(res, c);
+      ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
+    }
+    // Read into the table's blocks: no heap block per row, and the table
+    // takes the blocks over without copying them.
+    detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
+    for (int r0 = 0; r0 < nrow; ++r0) {
+      rows.BeginRow();
+      for (int c = 0; c < ncol; ++c) {
+        if (PQgetisnull(res, r0, c)) { rows.Push(Variant()); continue; }
+        const char* text = PQgetvalue(res, r0, c);
+        if (cols[std::size_t(c)].Type == ftBlob) {
+          size_t len = 0;
+          unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
+          if (!bytes) RaiseSQLError(FDisplay, "valor bytea inválido na coluna " + cols[std::size_t(c)].Name, sql);
+          rows.Push(Variant::Blob(std::string(reinterpret_cast<const char*>(bytes), len)));
+          PQfreemem(bytes);
+        } else {
+          rows.Push(detail::TextToFieldValue(std::string(text, std::size_t(PQgetlength(res, r0, c))),
+                                             cols[std::size_t(c)].Type));
+        }
+      }
+    }
+    PQclear(res);
+    r.res = nullptr;
+    detail::LoadResultBlocks(ds, cols, std::move(rows));
+  }
+
   void Check(PGresult* res, const std::string& sql) {
     ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
     RaiseSQLError(FDisplay, ResultMessage(res, FConn), sql);
   }
 
-  // Runs one statement with its values; the caller frees the result.
-  PGresult* Run(const std::string& sql, const Variant& values) {
+  // Runs one statement with its values; the caller frees the result. Errors
+  // show `shown` (the caller's statement when `sql` wraps it), else `sql`.
+  PGresult* Run(const std::string& sql, const Variant& values, const std::string* shown = nullptr) {
+    const std::string& texto = shown ? *shown : sql;
     ParsedSQL parsed = ParseMarkers(TranslateForPostgres(sql), true);
-    std::vector<Variant> vals = detail::MarkerValues(parsed, values, FDisplay, sql);
-    ParamTexts p = ToParams(vals, parsed, FDisplay, sql);
+    std::vector<Variant> vals = detail::MarkerValues(parsed, values, FDisplay, texto);
+    ParamTexts p = ToParams(vals, parsed, FDisplay, texto);
     PGresult* res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(),
                                  nullptr, nullptr, 0);
     // Untyped parameters let the server take each marker's type from where it
@@ -355,7 +410,7 @@ private:
                          nullptr, 0);
     }
     try {
-      Check(res, sql);
+      Check(res, texto);
     } catch (...) {
       PQclear(res);
       Recover();
@@ -377,6 +432,7 @@ private:
   PGconn* FConn = nullptr;
   std::string FDisplay;
   int FStatementCount = 0;
+  int FCursorCount = 0;
 };
 
 }  // namespace

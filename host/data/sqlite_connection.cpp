@@ -396,6 +396,81 @@ void RegisterFunctions(sqlite3* db) {
       sqlite3_create_function_v2(db, f.name, f.args, flags, f.data, f.fn, nullptr, nullptr, nullptr);
 }
 
+// ---- result columns -------------------------------------------------------
+
+// The columns of a stepped statement: their names and kinds; `Typed` tells
+// which kinds come from a declaration or a CAST (the others are read as
+// stored and typed from their values); `Wide` marks a declared integer
+// column that held a value beyond 32 bits.
+struct TnColunas {
+  std::vector<ResultColumn> Cols;
+  std::vector<char> Typed, Wide;
+};
+
+TnColunas Descrever(sqlite3_stmt* st, const std::vector<std::string>& castTypes) {
+  const int ncol = sqlite3_column_count(st);
+  const std::size_t nc = std::size_t(ncol);
+  TnColunas out;
+  out.Cols.resize(nc);
+  out.Typed.assign(nc, 0);
+  out.Wide.assign(nc, 0);
+  for (int i = 0; i < ncol; ++i) {
+    ResultColumn& col = out.Cols[std::size_t(i)];
+    const char* name = sqlite3_column_name(st, i);
+    col.Name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(st, i);
+    bool known = decl && KindFromDeclaredType(decl, col.Type, col.Size);
+    if (!known && castTypes.size() == nc && !castTypes[std::size_t(i)].empty())
+      known = KindFromDeclaredType(castTypes[std::size_t(i)], col.Type, col.Size);
+    out.Typed[std::size_t(i)] = known ? 1 : 0;
+  }
+  return out;
+}
+
+// Appends the statement's current row to `rows`.
+void LerLinha(sqlite3_stmt* st, TnColunas& c, detail::TnRowBlocks& rows) {
+  rows.BeginRow();
+  const std::size_t nc = c.Cols.size();
+  for (std::size_t k = 0; k < nc; ++k) {
+    const int i = int(k);
+    if (!c.Typed[k]) {
+      rows.Push(ReadRaw(st, i));
+      continue;
+    }
+    if (c.Cols[k].Type == ftInteger && sqlite3_column_type(st, i) == SQLITE_INTEGER) {
+      int64_t x = sqlite3_column_int64(st, i);
+      if (x > INT32_MAX || x < INT32_MIN) c.Wide[k] = 1;
+      rows.Push(Variant(static_cast<long long>(x)));
+      continue;
+    }
+    rows.Push(ReadAs(st, i, c.Cols[k].Type));
+  }
+}
+
+// After the rows are read: the declared integer columns that held wide
+// values become large integers, the columns without a kind take one from
+// their values, and those values are converted to it.
+void TiparPelosValores(TnColunas& c, detail::TnRowBlocks& rows) {
+  for (std::size_t k = 0; k < c.Cols.size(); ++k) {
+    ResultColumn& col = c.Cols[k];
+    if (c.Typed[k]) {
+      if (c.Wide[k]) col.Type = ftLargeint;
+      continue;
+    }
+    KindFromValues(rows, k, col.Type);
+    if (col.Type == ftInteger) {
+      for (std::size_t r = 0; r < rows.Rows(); ++r) {
+        const Variant& v = rows.At(r, k);
+        if (v.Type() == VarType::Int && (v.AsInt64() > INT32_MAX || v.AsInt64() < INT32_MIN)) {
+          col.Type = ftLargeint;
+          break;
+        }
+      }
+    }
+    for (std::size_t r = 0; r < rows.Rows(); ++r) rows.At(r, k) = Convert(std::move(rows.At(r, k)), col.Type);
+  }
+}
+
 // ---- the connection -------------------------------------------------------
 
 class TnSQLiteConnection;
@@ -409,7 +484,7 @@ struct ResetOnExit {
   }
 };
 
-class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader {
+class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
 public:
   TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
     struct stat st;
@@ -464,72 +539,85 @@ public:
     // changed), so the columns are described after it.
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    const int ncol = sqlite3_column_count(st);
-    const std::size_t nc = std::size_t(ncol);
-
-    // Columns typed by their declaration or a CAST are read straight as their
-    // kind; the others are read as stored and typed from their values after.
-    std::vector<ResultColumn> cols(nc);
-    std::vector<char> typed(nc, 0);
-    for (int i = 0; i < ncol; ++i) {
-      ResultColumn& col = cols[std::size_t(i)];
-      const char* name = sqlite3_column_name(st, i);
-      col.Name = name ? name : "";
-      const char* decl = sqlite3_column_decltype(st, i);
-      bool known = decl && KindFromDeclaredType(decl, col.Type, col.Size);
-      if (!known) {
-        if (!c.CastTypesRead) {
-          c.CastTypes = SelectListCastTypes(c.Parsed.Text);
-          c.CastTypesRead = true;
-        }
-        if (c.CastTypes.size() == nc && !c.CastTypes[std::size_t(i)].empty())
-          known = KindFromDeclaredType(c.CastTypes[std::size_t(i)], col.Type, col.Size);
-      }
-      typed[std::size_t(i)] = known ? 1 : 0;
+    if (!c.CastTypesRead) {
+      c.CastTypes = SelectListCastTypes(c.Parsed.Text);
+      c.CastTypesRead = true;
     }
-    // A declared integer column holding values beyond 32 bits is a large integer.
-    std::vector<char> wide(nc, 0);
-
-    detail::TnRowBlocks rows(nc);
+    TnColunas colunas = Descrever(st, c.CastTypes);
+    detail::TnRowBlocks rows(colunas.Cols.size());
     while (rc == SQLITE_ROW) {
-      rows.BeginRow();
-      for (int i = 0; i < ncol; ++i) {
-        const std::size_t k = std::size_t(i);
-        if (!typed[k]) {
-          rows.Push(ReadRaw(st, i));
-          continue;
-        }
-        if (cols[k].Type == ftInteger && sqlite3_column_type(st, i) == SQLITE_INTEGER) {
-          int64_t x = sqlite3_column_int64(st, i);
-          if (x > INT32_MAX || x < INT32_MIN) wide[k] = 1;
-          rows.Push(Variant(static_cast<long long>(x)));
-          continue;
-        }
-        rows.Push(ReadAs(st, i, cols[k].Type));
-      }
+      LerLinha(st, colunas, rows);
       rc = sqlite3_step(st);
       if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
     }
+    TiparPelosValores(colunas, rows);
+    detail::LoadResultBlocks(ds, colunas.Cols, std::move(rows));
+  }
 
-    for (std::size_t k = 0; k < nc; ++k) {
-      ResultColumn& col = cols[k];
-      if (typed[k]) {
-        if (wide[k]) col.Type = ftLargeint;
-        continue;
+  // A cursor has a statement of its own: the cached one of the same text
+  // may run meanwhile.
+  class SQLiteCursor final : public TnCursor {
+  public:
+    SQLiteCursor(TnSQLiteConnection* owner, const std::string& sql, const Variant& values)
+        : FOwner(owner), FSQL(sql), FParsed(ParseMarkers(sql, false)) {
+      FStmt = owner->Compile(FParsed.Text, sql);
+      try {
+        owner->BindValues(FStmt, FParsed, detail::MarkerValues(FParsed, values, owner->FPath, sql), sql);
+      } catch (...) {
+        sqlite3_finalize(FStmt);
+        throw;
       }
-      KindFromValues(rows, k, col.Type);
-      if (col.Type == ftInteger) {
-        for (std::size_t r = 0; r < rows.Rows(); ++r) {
-          const Variant& v = rows.At(r, k);
-          if (v.Type() == VarType::Int && (v.AsInt64() > INT32_MAX || v.AsInt64() < INT32_MIN)) {
-            col.Type = ftLargeint;
-            break;
-          }
-        }
-      }
-      for (std::size_t r = 0; r < rows.Rows(); ++r) rows.At(r, k) = Convert(std::move(rows.At(r, k)), col.Type);
     }
-    detail::LoadResultBlocks(ds, cols, std::move(rows));
+    ~SQLiteCursor() override { sqlite3_finalize(FStmt); }
+
+    bool Fetch(TnClientDataSet& ds, int rows) override {
+      const int limite = std::max(1, rows);
+      int rc = SQLITE_DONE;
+      if (!FFim) {
+        rc = sqlite3_step(FStmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) Falhar();
+      }
+      if (!FDescrito) {
+        FColunas = Descrever(FStmt, SelectListCastTypes(FParsed.Text));
+        FDescrito = true;
+      }
+      detail::TnRowBlocks bloco(FColunas.Cols.size());
+      int lidas = 0;
+      while (rc == SQLITE_ROW) {
+        LerLinha(FStmt, FColunas, bloco);
+        if (++lidas == limite) break;
+        rc = sqlite3_step(FStmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) Falhar();
+      }
+      if (rc == SQLITE_DONE) FFim = true;
+      if (!FTipado) {
+        // The kinds of the columns typed by their values come from the first
+        // block; later blocks take the same kinds.
+        TiparPelosValores(FColunas, bloco);
+        for (std::size_t k = 0; k < FColunas.Cols.size(); ++k) FColunas.Typed[k] = 1;
+        FTipado = true;
+      }
+      if (lidas == 0 && FCarregado) return false;
+      detail::LoadResultBlocks(ds, FColunas.Cols, std::move(bloco));
+      FCarregado = true;
+      return lidas > 0;
+    }
+
+  private:
+    [[noreturn]] void Falhar() {
+      FFim = true;
+      FOwner->Fail(FSQL);
+    }
+    TnSQLiteConnection* FOwner;
+    std::string FSQL;
+    ParsedSQL FParsed;
+    sqlite3_stmt* FStmt = nullptr;
+    TnColunas FColunas;
+    bool FDescrito = false, FTipado = false, FFim = false, FCarregado = false;
+  };
+
+  std::unique_ptr<TnCursor> OpenCursor(const std::string& sql, const Variant& values) override {
+    return std::make_unique<SQLiteCursor>(this, sql, values);
   }
 
   int64_t Execute(const std::string& sql, const Variant& values) override {

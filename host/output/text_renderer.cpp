@@ -33,6 +33,7 @@
 //     usuário." when the run was cancelled.
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "host/core/exception.h"
@@ -46,46 +47,56 @@ namespace {
 constexpr int kUnitsPerColumn = kTextColumnUnits;
 constexpr int kUnitsPerRow = 14;
 
-// One text line as characters (UTF-8 sequences), so that columns count characters.
-using TCells = std::vector<std::string>;
+// One character of a line: a UTF-8 sequence of 1 to 4 bytes, held in place
+// so that a line is one block of cells (columns count characters).
+struct TCell {
+  char B[4] = {' ', 0, 0, 0};
+  unsigned char N = 1;
+};
+using TChars = std::vector<TCell>;
 
-std::vector<std::string> SplitChars(const std::string& s) {
-  std::vector<std::string> out;
+TChars SplitChars(std::string_view s) {
+  TChars out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
     len = std::min(len, s.size() - i);
-    out.push_back(s.substr(i, len));
+    TCell cell;
+    for (std::size_t k = 0; k < len; ++k) cell.B[k] = s[i + k];
+    cell.N = static_cast<unsigned char>(len);
+    out.push_back(cell);
     i += len;
   }
   return out;
 }
 
-std::vector<std::string> SplitLines(const std::string& s) {
-  std::vector<std::string> out;
+// The lines of a text ("\n"-separated, a "\r" before the break dropped).
+std::vector<std::string_view> SplitLines(std::string_view s) {
+  std::vector<std::string_view> out;
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = s.find('\n', start);
-    std::string line = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out.push_back(line);
-    if (nl == std::string::npos) break;
+    if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
   return out;
 }
 
-void Put(TCells& line, int col, const std::vector<std::string>& chars) {
+void Put(TChars& line, int col, const TChars& chars) {
   col = std::max(0, col);
-  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), " ");
-  for (std::size_t i = 0; i < chars.size(); ++i) line[std::size_t(col) + i] = chars[i];
+  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), TCell());
+  std::copy(chars.begin(), chars.end(), line.begin() + col);
 }
 
 // Keeps the characters of a line placed at `col` that fall within the
 // columns [from, to) of its object, as the PDF clips a text to its box: a
 // left-aligned text loses its end, a right-aligned one its start, a centred
 // one both. Without this a long text ran over the next column's text.
-void ClipToColumns(std::vector<std::string>& chars, int& col, int from, int to) {
+void ClipToColumns(TChars& chars, int& col, int from, int to) {
   const int len = int(chars.size());
   const int skip = std::clamp(from - col, 0, len);
   const int keep = std::clamp(to - col, 0, len);
@@ -104,7 +115,7 @@ struct TPiece {
   int Y = 0;
   bool Rule = false;
   int Col = 0;
-  std::vector<std::string> Chars;
+  TChars Chars;
 };
 
 void RenderSection(const TPrintSection& s, std::ostream& out) {
@@ -118,11 +129,13 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     // columns stays whole, as the PDF shows it).
     const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
     if (o.Kind == "shape" && o.Shape == "hline") {
-      pieces.push_back({o.Top, true, left, std::vector<std::string>(std::size_t(std::max(1, right - left)), "-")});
+      TCell dash;
+      dash.B[0] = '-';
+      pieces.push_back({o.Top, true, left, TChars(std::size_t(std::max(1, right - left)), dash)});
     } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
-      const std::vector<std::string> lines = SplitLines(o.Text);
+      const std::vector<std::string_view> lines = SplitLines(o.Text);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::vector<std::string> chars = SplitChars(lines[i]);
+        TChars chars = SplitChars(lines[i]);
         if (chars.empty()) continue;
         const int len = int(chars.size());
         int col = left;
@@ -148,7 +161,7 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
   });
   struct TRow {
     int Y;
-    TCells Cells;
+    TChars Cells;
   };
   std::vector<TRow> rows;
   int lastText = -1, lastRule = -1;  // the latest row of each kind
@@ -160,11 +173,13 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     }
     Put(rows[std::size_t(last)].Cells, p.Col, p.Chars);
   }
+  std::string text;
   for (const TRow& row : rows) {
-    std::string text;
-    for (const std::string& c : row.Cells) text += c;
+    text.clear();
+    for (const TCell& c : row.Cells) text.append(c.B, c.N);
     text.erase(text.find_last_not_of(' ') + 1);
-    out << text << '\n';
+    text += '\n';
+    out << text;
   }
 }
 

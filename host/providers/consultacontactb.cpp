@@ -10,6 +10,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/intervalo.h"
 #include "host/ledger/nctbsfuncoes.h"
@@ -47,6 +48,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pCodigoIdioma", ""},
       {"pEstaImprimindoRelatorio", "1"},
       {"pReferReport", ""},
+      {"pLinhasBloco", ""},
       {"pCodigoHist", ""},
       {"pValorMin", ""},
       {"pValorMax", ""},
@@ -74,6 +76,35 @@ std::string Lista(const std::vector<int64_t>& v) {
 }
 
 }  // namespace
+
+// The state of a run between its blocks: the accounts in the asked order,
+// their balances before the period, and the entries read from the database
+// cursor in the same order (account position, then day, key and side).
+struct TnCtbDPConsultaContaCtb::TnLeitura {
+  std::vector<TConta> Contas;
+  std::unordered_map<int64_t, int64_t> Anterior;
+  bool ContasSemMov = true;
+  TnModoValor Modo = TnModoValor::Reais;
+  Nutilmoeda_u::TnTabelaCotacao Taxas;
+  bool Desatualizada = false;
+  bool ImplantadoSemMoeda = false;
+  int LinhasBloco = 0;  // 0: every row at once
+  std::unique_ptr<Nutildb::TnLeituraEmBlocos> Lctos;
+  TField *Lado = nullptr, *Data = nullptr, *Chave = nullptr, *Contra = nullptr, *Estab = nullptr, *Hist = nullptr,
+         *Compl = nullptr, *Documento = nullptr, *Origem = nullptr, *DescrOrigem = nullptr, *Apelido = nullptr,
+         *Valor = nullptr, *Moeda = nullptr, *Posicao = nullptr;
+  // The account under way (index into Contas), whether its previous-balance
+  // row was given, and its running balance in cents.
+  std::size_t Conta = 0;
+  bool Aberta = false;
+  int64_t Saldo = 0;
+  bool Fim = false;
+
+  // The position of the current entry's account; none past the last entry.
+  std::size_t PosicaoAtual() const {
+    return Lctos && !Lctos->Eof() ? std::size_t(Posicao->AsLargeInt()) : Contas.size();
+  }
+};
 
 TnCtbDPConsultaContaCtb::TnCtbDPConsultaContaCtb() {
   for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
@@ -118,6 +149,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   TnClientDataSet* res = Result();
   if (!res->Active() || res->FieldCount() != 17) DefinirCampos();
   res->EmptyDataSet();
+  FLeitura.reset();
 
   // ---- parameters
   const TnpqPowerParam& p = FParams;
@@ -251,7 +283,8 @@ void TnCtbDPConsultaContaCtb::Executar() {
            "L.NUMERODCTO as DOCUMENTO, L.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
            "E.APELIDOESTAB as APELIDO, L.VALORLCTOCTB as VALOR, " +
            std::string(funcional ? "L.VALORLCTOMOEDA" : "cast(null as numeric(15,2))") +
-           " as MOEDA from LCTOCTB L left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB "
+           " as MOEDA, PC.POS as POS from LCTOCTB L join POSICAOCONTA PC on PC.CONTA = " + conta +
+           " left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB "
            "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = L.CODIGOORIGLCTOCTB "
            "left join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB "
            "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
@@ -269,128 +302,174 @@ void TnCtbDPConsultaContaCtb::Executar() {
              " as CONTA, Z.DATAZERAMENTO as DATA, Z.CHAVEZERAMENTO as CHAVE, " + contra +
              " as CONTRA, Z.CODIGOESTAB as ESTAB, H.DESCRHISTCTB as DESCRHIST, Z.COMPLHIST as COMPL, "
              "cast(null as varchar(20)) as DOCUMENTO, Z.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
-             "E.APELIDOESTAB as APELIDO, cast(null as numeric(15,2)) as VALOR, Z.VALORZERAMENTO as MOEDA "
-             "from ZERAMENTOCTBMOEDA Z left join HISTORICOCTB H on H.CODIGOHISTCTB = Z.CODIGOHISTCTB "
+             "E.APELIDOESTAB as APELIDO, cast(null as numeric(15,2)) as VALOR, Z.VALORZERAMENTO as MOEDA, "
+             "PC.POS as POS from ZERAMENTOCTBMOEDA Z join POSICAOCONTA PC on PC.CONTA = " + conta +
+             " left join HISTORICOCTB H on H.CODIGOHISTCTB = Z.CODIGOHISTCTB "
              "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = Z.CODIGOORIGLCTOCTB "
              "left join ESTAB E on E.CODIGOEMPRESA = Z.CODIGOEMPRESA and E.CODIGOESTAB = Z.CODIGOESTAB "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasZ + condZ +
              (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
     }
   }
-  sql += debAntesCred ? " order by 2, 3, 1, 4" : " order by 2, 3, 4, 1";
-  std::unique_ptr<TnClientDataSet> lctos;
+  // The entries come in the order of the accounts: each account's position
+  // in the asked order joins the query, and the rows sort by it.
+  if (!contas.empty()) {
+    std::string posicoes;
+    for (std::size_t i = 0; i < contas.size(); ++i)
+      posicoes += (i ? ", (" : "(") + std::to_string(i) + ", " + std::to_string(contas[i].Codigo) + ")";
+    sql = "with POSICAOCONTA(POS, CONTA) as (values " + posicoes + ") " + sql;
+  }
+  sql += debAntesCred ? " order by 15, 3, 1, 4" : " order by 15, 3, 4, 1";
+  auto leitura = std::make_unique<TnLeitura>();
   if (!contas.empty()) {
     ParsedSQL parsed = ParseMarkers(sql, false);
     VariantArray valores;
     for (const std::string& n : parsed.Names) valores.push_back(marcadores.at(UpperCase(n)));
-    lctos = Nutildb::Query(sql, Variant(std::move(valores)));
+    leitura->Lctos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Variant(std::move(valores)));
     ++FConsultas;
+    TnClientDataSet* l = leitura->Lctos->Tabela();
+    leitura->Lado = l->Fields(0);
+    leitura->Data = l->Fields(2);
+    leitura->Chave = l->Fields(3);
+    leitura->Contra = l->Fields(4);
+    leitura->Estab = l->Fields(5);
+    leitura->Hist = l->Fields(6);
+    leitura->Compl = l->Fields(7);
+    leitura->Documento = l->Fields(8);
+    leitura->Origem = l->Fields(9);
+    leitura->DescrOrigem = l->Fields(10);
+    leitura->Apelido = l->Fields(11);
+    leitura->Valor = l->Fields(12);
+    leitura->Moeda = l->Fields(13);
+    leitura->Posicao = l->Fields(14);
   }
   if (cancelou(3)) return;
 
-  // ---- rows: per account its previous balance, then its entries
-  std::unordered_map<int64_t, std::pair<int, int>> faixaConta;  // account -> [first, last] row numbers (1-based)
-  if (lctos) {
-    TField* fConta = lctos->Fields(1);
-    int n = 0;
-    for (lctos->First(); !lctos->Eof(); lctos->Next()) {
-      ++n;
-      auto& f = faixaConta[fConta->AsLargeInt()];
-      if (f.first == 0) f.first = n;
-      f.second = n;
-    }
-  }
+  leitura->Contas = std::move(contas);
+  leitura->Anterior = std::move(anterior);
+  leitura->ContasSemMov = contasSemMov;
+  leitura->Modo = modo;
+  leitura->Taxas = std::move(taxas);
+  leitura->Desatualizada = desatualizada;
+  leitura->ImplantadoSemMoeda = saldos.ImplantadoSemMoeda;
+  leitura->LinhasBloco = std::max(0, P::Inteiro(p, "pLinhasBloco", 0));
+  FLeitura = std::move(leitura);
+  GerarLinhas();
+  cancelou(4);
+}
+
+bool TnCtbDPConsultaContaCtb::ProximoBloco() {
+  if (!FLeitura || FLeitura->LinhasBloco == 0 || FLeitura->Fim) return false;
+  return GerarLinhas();
+}
+
+// Per account its previous-balance row, then its entries with the running
+// balance; an account without entries only when it has a previous balance
+// and "pContasSemMov" asks for it.
+bool TnCtbDPConsultaContaCtb::GerarLinhas() {
+  TnLeitura& e = *FLeitura;
+  TnClientDataSet* res = Result();
+  const std::size_t limite = e.LinhasBloco > 0 ? std::size_t(e.LinhasBloco) : SIZE_MAX;
+  std::size_t linhas = 0;
   // One row buffer for every row: its values are moved into the table, no
   // value copied and no row vector allocated per row.
   std::vector<Variant> linha;
   linha.reserve(17);
-  res->BeginBulkLoad();
-  TField* const lLado = lctos ? lctos->Fields(0) : nullptr;
-  TField* const lData = lctos ? lctos->Fields(2) : nullptr;
-  TField* const lChave = lctos ? lctos->Fields(3) : nullptr;
-  TField* const lContra = lctos ? lctos->Fields(4) : nullptr;
-  TField* const lEstab = lctos ? lctos->Fields(5) : nullptr;
-  TField* const lHist = lctos ? lctos->Fields(6) : nullptr;
-  TField* const lCompl = lctos ? lctos->Fields(7) : nullptr;
-  TField* const lDocumento = lctos ? lctos->Fields(8) : nullptr;
-  TField* const lOrigem = lctos ? lctos->Fields(9) : nullptr;
-  TField* const lDescrOrigem = lctos ? lctos->Fields(10) : nullptr;
-  TField* const lApelido = lctos ? lctos->Fields(11) : nullptr;
-  TField* const fValor = lctos ? lctos->Fields(12) : nullptr;
-  TField* const fMoeda = lctos ? lctos->Fields(13) : nullptr;
-  for (const TConta& c : contas) {
-    auto fa = faixaConta.find(c.Codigo);
-    auto an = anterior.find(c.Codigo);
-    int64_t saldo = an != anterior.end() ? an->second : 0;
-    if (fa == faixaConta.end() && !(contasSemMov && saldo != 0)) continue;
-    std::string tDeb, tCred;
-    TextoSaldo(saldo, c.Natureza, tDeb, tCred);
-    const double antes = double(saldo * c.Natureza) / 100.0;
-    linha.clear();
-    linha.emplace_back(static_cast<long long>(c.Codigo));
-    linha.emplace_back(c.Classif);
-    linha.emplace_back(c.Descr);
-    linha.emplace_back();
-    linha.emplace_back(std::string(Zhconsts::nCtbSSaldoAnterior));
-    linha.emplace_back("");
-    linha.emplace_back("");
-    linha.emplace_back("");
-    linha.emplace_back("");
-    linha.emplace_back();
-    linha.emplace_back("");
-    linha.emplace_back(antes);
-    linha.emplace_back(0.0);
-    linha.emplace_back(0.0);
-    linha.emplace_back(std::move(tDeb));
-    linha.emplace_back(std::move(tCred));
-    linha.emplace_back();
+  std::string tDeb, tCred;
+  auto emitir = [&] {
+    if (linhas == 0) {
+      res->EmptyDataSet();
+      res->BeginBulkLoad();
+    }
     res->BulkAppend(std::move(linha));
-    if (fa == faixaConta.end()) continue;
-    // The account's entries are rows first..last of the query (in account order).
-    lctos->SetRecNo(fa->second.first);
-    for (int n = fa->second.first; n <= fa->second.second && !lctos->Eof(); ++n, lctos->Next()) {
-      const bool debito = lLado->AsInteger() == 1;
-      const TDateTime dia = DateOf(lData->AsDateTime());
-      double v = 0;
-      switch (modo) {
-        case TnModoValor::Reais: v = fValor->AsFloat(); break;
-        case TnModoValor::Conversao: v = taxas.Converter(fValor->AsFloat(), dia, &desatualizada); break;
-        case TnModoValor::Funcional:
-          v = !fMoeda->IsNull() ? fMoeda->AsFloat() : taxas.Converter(fValor->AsFloat(), dia, &desatualizada);
-          break;
-        case TnModoValor::FuncionalEmReais:
-          v = !fMoeda->IsNull() ? taxas.ConverterParaReais(fMoeda->AsFloat(), dia, &desatualizada) : fValor->AsFloat();
-          break;
+    ++linhas;
+  };
+  while (linhas < limite && e.Conta < e.Contas.size()) {
+    const TConta& c = e.Contas[e.Conta];
+    const bool temLctos = e.PosicaoAtual() == e.Conta;
+    if (!e.Aberta) {
+      auto an = e.Anterior.find(c.Codigo);
+      e.Saldo = an != e.Anterior.end() ? an->second : 0;
+      if (!temLctos && !(e.ContasSemMov && e.Saldo != 0)) {
+        ++e.Conta;
+        continue;
       }
-      const int64_t cent = std::llround(v * 100.0);
-      const double antesLcto = double(saldo * c.Natureza) / 100.0;
-      saldo += debito ? cent : -cent;
-      TextoSaldo(saldo, c.Natureza, tDeb, tCred);
+      TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
+      const double antes = double(e.Saldo * c.Natureza) / 100.0;
       linha.clear();
       linha.emplace_back(static_cast<long long>(c.Codigo));
       linha.emplace_back(c.Classif);
       linha.emplace_back(c.Descr);
-      linha.push_back(Variant::Date(dia));
-      linha.emplace_back(Nutil::MontarHist(lHist->AsString(), lCompl->AsString()));
-      linha.emplace_back(lContra->IsNull() ? std::string() : lContra->AsString());
-      linha.emplace_back(lApelido->AsString());
-      linha.emplace_back(lOrigem->AsString());
-      linha.emplace_back(lDescrOrigem->AsString());
-      linha.emplace_back(static_cast<long long>(lChave->AsLargeInt()));
-      linha.emplace_back(lDocumento->AsString());
-      linha.emplace_back(antesLcto);
-      linha.emplace_back(debito ? double(cent) / 100.0 : 0.0);
-      linha.emplace_back(debito ? 0.0 : double(cent) / 100.0);
+      linha.emplace_back();
+      linha.emplace_back(std::string(Zhconsts::nCtbSSaldoAnterior));
+      linha.emplace_back("");
+      linha.emplace_back("");
+      linha.emplace_back("");
+      linha.emplace_back("");
+      linha.emplace_back();
+      linha.emplace_back("");
+      linha.emplace_back(antes);
+      linha.emplace_back(0.0);
+      linha.emplace_back(0.0);
       linha.emplace_back(std::move(tDeb));
       linha.emplace_back(std::move(tCred));
-      linha.push_back(lEstab->IsNull() ? Variant() : Variant(lEstab->AsInteger()));
-      res->BulkAppend(std::move(linha));
+      linha.emplace_back();
+      emitir();
+      e.Aberta = true;
+      continue;
     }
+    if (!temLctos) {
+      ++e.Conta;
+      e.Aberta = false;
+      continue;
+    }
+    const bool debito = e.Lado->AsInteger() == 1;
+    const TDateTime dia = DateOf(e.Data->AsDateTime());
+    double v = 0;
+    switch (e.Modo) {
+      case TnModoValor::Reais: v = e.Valor->AsFloat(); break;
+      case TnModoValor::Conversao: v = e.Taxas.Converter(e.Valor->AsFloat(), dia, &e.Desatualizada); break;
+      case TnModoValor::Funcional:
+        v = !e.Moeda->IsNull() ? e.Moeda->AsFloat() : e.Taxas.Converter(e.Valor->AsFloat(), dia, &e.Desatualizada);
+        break;
+      case TnModoValor::FuncionalEmReais:
+        v = !e.Moeda->IsNull() ? e.Taxas.ConverterParaReais(e.Moeda->AsFloat(), dia, &e.Desatualizada)
+                               : e.Valor->AsFloat();
+        break;
+    }
+    const int64_t cent = std::llround(v * 100.0);
+    const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
+    e.Saldo += debito ? cent : -cent;
+    TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
+    linha.clear();
+    linha.emplace_back(static_cast<long long>(c.Codigo));
+    linha.emplace_back(c.Classif);
+    linha.emplace_back(c.Descr);
+    linha.push_back(Variant::Date(dia));
+    linha.emplace_back(Nutil::MontarHist(e.Hist->AsString(), e.Compl->AsString()));
+    linha.emplace_back(e.Contra->IsNull() ? std::string() : e.Contra->AsString());
+    linha.emplace_back(e.Apelido->AsString());
+    linha.emplace_back(e.Origem->AsString());
+    linha.emplace_back(e.DescrOrigem->AsString());
+    linha.emplace_back(static_cast<long long>(e.Chave->AsLargeInt()));
+    linha.emplace_back(e.Documento->AsString());
+    linha.emplace_back(antesLcto);
+    linha.emplace_back(debito ? double(cent) / 100.0 : 0.0);
+    linha.emplace_back(debito ? 0.0 : double(cent) / 100.0);
+    linha.emplace_back(std::move(tDeb));
+    linha.emplace_back(std::move(tCred));
+    linha.push_back(e.Estab->IsNull() ? Variant() : Variant(e.Estab->AsInteger()));
+    emitir();
+    e.Lctos->Next();
   }
-  res->EndBulkLoad();
-  Param("pUsouValorCotacaoInvalida")->SetValue(desatualizada ? "1" : "0");
-  Param("pImplSaldoMoedaInvalida")->SetValue(saldos.ImplantadoSemMoeda ? "1" : "0");
-  cancelou(4);
+  if (e.Conta >= e.Contas.size()) {
+    e.Fim = true;
+    e.Lctos.reset();  // the cursor closes as soon as the last row is read
+  }
+  if (linhas > 0) res->EndBulkLoad();
+  Param("pUsouValorCotacaoInvalida")->SetValue(e.Desatualizada ? "1" : "0");
+  Param("pImplSaldoMoedaInvalida")->SetValue(e.ImplantadoSemMoeda ? "1" : "0");
+  return linhas > 0;
 }
 
 }  // namespace nrw

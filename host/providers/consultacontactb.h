@@ -28,6 +28,10 @@
 //   pCodigoIdioma             ""          language of DESCRCONTA
 //   pEstaImprimindoRelatorio  "1"         accepted (the rows are the same)
 //   pReferReport              ""          the report's handle: progress and cancel
+//   pLinhasBloco              ""          rows a block: the result holds at most that many rows
+//                                         and ProximoBloco gives the next ones (the entries are
+//                                         read from the database cursor as the blocks are made);
+//                                         "" or 0 = every row at once
 // Listing filters (they select the entry rows, not the balances):
 //   pCodigoHist (history interval), pValorMin, pValorMax (amount bounds),
 //   pNumDocumento (document number), pComplementoHist (text contained in the
@@ -48,6 +52,7 @@
 // of the group nature), CODIGOESTAB. The last running balance of an account
 // is the balance provider's SALDOATUAL for the same filters.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "host/providers/dmpowerparam.h"
@@ -61,13 +66,22 @@ public:
 
   void Inicializar() override;
   void Executar() override;
+  // With "pLinhasBloco": replaces the result's rows with the next block,
+  // first row current; false once every row has been given (the result then
+  // keeps the last block). Without it there is no next block.
+  bool ProximoBloco();
   std::string ClassName() const override { return "TnCtbDPConsultaContaCtb"; }
 
   int ConsultasUltimaExecucao() const { return FConsultas; }
 
 private:
+  struct TnLeitura;
   void DefinirCampos();
+  // Puts the next rows into the result (a block, or every row) and sets the
+  // output parameters as they stand; false when no row was left.
+  bool GerarLinhas();
   int FConsultas = 0;
+  std::unique_ptr<TnLeitura> FLeitura;
 };
 
 }  // namespace nrw

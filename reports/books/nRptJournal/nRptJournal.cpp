@@ -6,8 +6,9 @@
 // A company whose debits and credits differ is blocked with a message. Every
 // printed heading, line and total is also a row of the export table, which
 // replaces the report's main query. The simplified model prints one line per
-// entry under a date heading. The entries are read one month at a time, so
-// the memory of a run does not grow with the size of the ledger.
+// entry under a date heading. The entries are read from the database cursor
+// a block of rows at a time, one month's query after another, so the memory
+// of a run does not grow with the size of the ledger.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/providers/valorsaldodebcred.h"
@@ -92,7 +94,7 @@ private:
   void SetLeft(const std::string& nome, int left);
   void SetWidth(const std::string& nome, int width);
 
-  // ---- entries, one month at a time ----
+  // ---- entries, one month at a time, read in blocks ----
   Variant ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const;
   bool AbrirLctos(int empresa, int filial);
   bool CarregarJanela(int empresa, int filial);
@@ -159,7 +161,10 @@ private:
   // The entry query and the option values its text was built with: the text
   // is rebuilt when the functional-currency option or the per-branch mode of
   // the company row differs from those, so that each company reads its own
-  // amount column and zeroing entries.
+  // amount column and zeroing entries. The month under way is read in blocks
+  // (FLeitura); curLctoCtb is its table, the current block.
+  std::string FSQLLctos;
+  std::unique_ptr<Nutildb::TnLeituraEmBlocos> FLeitura;
   TnClientDataSet* curLctoCtb = nullptr;
   bool FSQLMoedaFuncional = false;
   bool FSQLPorFilial = false;
@@ -167,7 +172,7 @@ private:
   std::vector<std::pair<TDateTime, TDateTime>> FJanelas;
   std::size_t FJanela = 0;
   int FEmpresaLctos = 0, FFilialLctos = 0;
-  int FTotalLctos = 0;  // rows of the windows read so far (the progress total)
+  int FTotalLctos = 0;  // rows of the blocks read so far (the progress total)
   bool FSQLModelo2 = false;
   TField *fDeb = nullptr, *fCred = nullptr;  // simplified model's account columns
   TField *fOrigem = nullptr, *fChave = nullptr, *fData = nullptr, *fConta = nullptr, *fValor = nullptr,
@@ -587,21 +592,20 @@ void TnRptJournal::LocalizarCamposLctos() {
 bool TnRptJournal::CarregarJanela(int empresa, int filial) {
   const auto& [ini, fim] = FJanelas[FJanela];
   const Variant valores = ValoresLctos(empresa, filial, ini, fim);
-  if (curLctoCtb && (FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial ||
-                     FSQLModelo2 != (FModelo == 2)))
-    Nutildb::DestruirSQL(curLctoCtb);
-  if (!curLctoCtb) {
-    curLctoCtb = Nutildb::ExecutarSQL(FModelo == 2 ? MontarSQLSimplificado() : MontarSQLDetalhado(), valores, true,
-                                      true, -1, "", nullptr, true);
+  if (FSQLLctos.empty() || FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial ||
+      FSQLModelo2 != (FModelo == 2)) {
+    FSQLLctos = FModelo == 2 ? MontarSQLSimplificado() : MontarSQLDetalhado();
     FSQLMoedaFuncional = FGerarSaldoMoedaFuncional;
     FSQLPorFilial = FImpRelCadaFilial;
     FSQLModelo2 = FModelo == 2;
-  } else {
-    Nutildb::RefreshSQL(curLctoCtb, valores, true);
   }
+  // The month before is freed first: one cursor open at a time.
+  FLeitura.reset();
+  curLctoCtb = nullptr;
+  FLeitura = std::make_unique<Nutildb::TnLeituraEmBlocos>(FSQLLctos, valores);
+  curLctoCtb = FLeitura->Tabela();
   LocalizarCamposLctos();
-  curLctoCtb->First();
-  FTotalLctos += curLctoCtb->RecordCount();
+  FTotalLctos += int(FLeitura->Lidas());
   return !curLctoCtb->Eof();
 }
 
@@ -633,7 +637,9 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
 // The next entry row; at the end of a month the next month with entries is
 // read. Eof only after the last month.
 void TnRptJournal::ProximoLcto() {
-  curLctoCtb->Next();
+  const int64_t lidas = FLeitura->Lidas();
+  FLeitura->Next();
+  FTotalLctos += int(FLeitura->Lidas() - lidas);
   while (curLctoCtb->Eof() && FJanela + 1 < FJanelas.size()) {
     ++FJanela;
     CarregarJanela(FEmpresaLctos, FFilialLctos);
@@ -1088,7 +1094,8 @@ bool TnRptJournal::VerificarMoedaFuncional(int empresa, int filial) {
 }
 
 void TnRptJournal::Liberar() {
-  Nutildb::DestruirSQL(curLctoCtb);
+  FLeitura.reset();
+  curLctoCtb = nullptr;
   Nutildb::DestruirSQL(curNaturezaGrupo);
   Nutildb::DestruirSQL(curDefPEspec);
   Nutildb::DestruirSQL(curPlanoEspec);

@@ -35,6 +35,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "host/providers/consultacontactb.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
@@ -154,6 +155,9 @@ private:
   void DesativarNegritoLinha();
   void ImprimirLinhaTotal(const std::string& legenda, double debito, double credito, bool zeroEmBranco);
   bool ContarProgresso();
+  // The next row of the ledger; past the last row of the provider's block,
+  // the first row of its next block.
+  void ProximaLinha();
   void AbrirBloco();
   void ImprimirLancamento();
   void ImprimirCaixa();
@@ -189,6 +193,8 @@ private:
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
   std::unique_ptr<TnDMPowerParam> FProvedor;
+  // The provider, when it gives its rows in blocks (not in the caller mode).
+  TnCtbDPConsultaContaCtb* FRazaoEmBlocos = nullptr;
   std::unique_ptr<TQueryMapper> FQueryFields;
   TnClientDataSet* curRazao = nullptr;           // the provider's or the caller's rows (not owned)
   TnClientDataSet* curEmpresas = nullptr;
@@ -645,6 +651,11 @@ bool TnRptLedger::ContarProgresso() {
   return E.Cancelado;
 }
 
+void TnRptLedger::ProximaLinha() {
+  curRazao->Next();
+  if (curRazao->Eof() && FRazaoEmBlocos && FRazaoEmBlocos->ProximoBloco()) curRazao->First();
+}
+
 std::string TnRptLedger::SaldoParaExibir(const std::string& saldo) {
   if (curRazao->Eof()) return saldo;
   switch (FListarSaldo) {
@@ -744,7 +755,7 @@ void TnRptLedger::AbrirBloco() {
   if (ContarProgresso()) return;
 
   // Always past the previous-balance row: it is never an entry.
-  curRazao->Next();
+  ProximaLinha();
   const bool temLancamentos = !curRazao->Eof() && fConta->AsString() == AContaCtbAnt;
   if (!temLancamentos && !(FContasSemMov == 1 && b != "0,00")) return;
 
@@ -801,7 +812,7 @@ void TnRptLedger::ImprimirLancamento() {
   E.DataLembrada = data;
   const std::string documento = fDocumento->AsString();
   if (ContarProgresso()) return;
-  curRazao->Next();
+  ProximaLinha();
 
   Par("R8", SaldoParaExibir(saldo));
   const auto valores = Variaveis();
@@ -863,7 +874,7 @@ void TnRptLedger::ImprimirCaixa() {
     data = fData->AsString();
     estab = fEstab->AsString();
     apelido = fApelido->AsString();
-    curRazao->Next();
+    ProximaLinha();
     if (!curRazao->Eof() && fConta->AsString() == AContaCtbAnt && fData->AsString() == data &&
         fEstab->AsString() == estab) {
       if (ContarProgresso()) return;
@@ -910,13 +921,13 @@ void TnRptLedger::ImprimirContas(int) {
   while (!curRazao->Eof() && !E.Cancelado) {
     if (FModoChamador && fConta->IsNull()) {
       if (ContarProgresso()) break;
-      curRazao->Next();
+      ProximaLinha();
       continue;
     }
     if (!ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
       AContaCtbAnt = fConta->AsString();
       if (ContarProgresso()) break;
-      curRazao->Next();
+      ProximaLinha();
       continue;
     }
     if (fConta->AsString() != AContaCtbAnt) {
@@ -1122,6 +1133,7 @@ void TnRptLedger::Liberar() {
   FCabecalho.reset();
   FControleAssinatura.reset();
   FQueryFields.reset();
+  FRazaoEmBlocos = nullptr;
   FProvedor.reset();
   curRazao = nullptr;
   Nutildb::DestruirSQL(curEmpresas);
@@ -1219,6 +1231,7 @@ void TnRptLedger::ImprimirInterno() {
   } else {
     if (!curEmpresas->Eof()) AjustarPeriodoAtividade();
     FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPConsultaContaCtb"));
+    FRazaoEmBlocos = dynamic_cast<TnCtbDPConsultaContaCtb*>(FProvedor.get());
     auto par = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
     par("pContaCtb", FFiltroContasParc);
     par("pReferReport", Report->HandleText());
@@ -1231,6 +1244,9 @@ void TnRptLedger::ImprimirInterno() {
       par(n, Trim(Par(n)));
     par("pCodigoIdioma", Trim(Par("pCodigoIdioma")));
     par("pEstaImprimindoRelatorio", "1");
+    // The rows come in blocks: the book holds one block of the period's
+    // rows at a time, whatever the size of the ledger.
+    par("pLinhasBloco", "4096");
   }
 
   // 10. The account filter and chart statements, built once.
