@@ -3,6 +3,7 @@
 // error messages, and loading a result straight into an existing table (so that
 // re-running a query keeps the table's fields alive for callers that hold them).
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,16 @@ public:
   std::size_t Columns() const { return FColumns; }
   std::size_t Rows() const { return FRows; }
   // Starts a row; its values follow with Push, exactly Columns() of them.
+  // Room for the first `rows` rows at once: a cursor knows its block's size,
+  // and its rows are then read without the first block growing.
+  void Reserve(std::size_t rows) {
+    constexpr std::size_t kRows = std::size_t(TnClientDataSet::kBulkBlockRows);
+    if (FBlocks.empty()) FBlocks.emplace_back();
+    FBlocks.front().reserve(std::min(rows, kRows) * FColumns);
+  }
   void BeginRow() {
     constexpr std::size_t kRows = std::size_t(TnClientDataSet::kBulkBlockRows);
-    if (FRows % kRows == 0) {
+    if (FRows % kRows == 0 && FRows / kRows == FBlocks.size()) {
       FBlocks.emplace_back();
       // The first block grows as rows come (small results stay small); the
       // next ones are reserved whole.

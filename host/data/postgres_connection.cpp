@@ -358,6 +358,7 @@ private:
     // Read into the table's blocks: no heap block per row, and the table
     // takes the blocks over without copying them.
     detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
+    rows.Reserve(std::size_t(nrow));
     for (int r0 = 0; r0 < nrow; ++r0) {
       rows.BeginRow();
       for (int c = 0; c < ncol; ++c) {

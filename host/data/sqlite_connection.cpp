@@ -582,6 +582,7 @@ public:
         FDescrito = true;
       }
       detail::TnRowBlocks bloco(FColunas.Cols.size());
+      if (rc == SQLITE_ROW) bloco.Reserve(std::size_t(limite));
       int lidas = 0;
       while (rc == SQLITE_ROW) {
         LerLinha(FStmt, FColunas, bloco);

@@ -740,8 +740,26 @@ bool TnrwReport::Impl::FieldText(const std::string& field, const std::string& ma
   return true;
 }
 
+namespace {
+// Whether a caption token may name one of the report's own values
+// ("Step_1.", "PageNo", "Date"): every other token is a parameter, looked up
+// at once. A token with a non-ASCII byte takes the full comparison.
+bool PodeSerValorProprio(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  const char c = name[0];
+  return c == 's' || c == 'S' || c == 'p' || c == 'P' || c == 'd' || c == 'D';
+}
+bool Branco(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
 std::string TnrwReport::Impl::TokenValue(const std::string& token) const {
-  const std::string name = Trim(token);
+  // The caption's own token text serves as the name unless it has blanks to trim.
+  const bool aparar = !token.empty() && (Branco(token.front()) || Branco(token.back()));
+  const std::string aparado = aparar ? Trim(token) : std::string();
+  const std::string& name = aparar ? aparado : token;
+  if (!PodeSerValorProprio(name)) return R->FParams.GetValues(name);
   std::string out;
   if (StartsText("Step_1.", name)) {
     FieldText(name.substr(7), "", out);
