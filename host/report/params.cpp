@@ -16,14 +16,35 @@ void TnpqParamItem::SetValue(const std::string& text) {
 void TnpqParamItem::SetAsInteger(int64_t v) { SetValue(IntToStr(v)); }
 void TnpqParamItem::SetAsDate(TDateTime d) { SetValue(DateToStr(d)); }
 void TnpqParamItem::SetAsFloat(double v) { SetValue(FloatToStr(v)); }
-bool TnpqParamItem::IsBlank() const { return Trim(FValue).empty(); }
+bool TnpqParamItem::IsBlank() const {
+  for (char c : FValue)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
+namespace {
+inline unsigned char MaiusculaAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+}  // namespace
+
+size_t TnpqPowerParam::TNomeHash::operator()(const std::string& s) const noexcept {
+  size_t h = 14695981039346656037ull;
+  for (unsigned char c : s) h = (h ^ MaiusculaAscii(c)) * 1099511628211ull;
+  return h;
+}
+
+bool TnpqPowerParam::TNomeIgual::operator()(const std::string& a, const std::string& b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (MaiusculaAscii(static_cast<unsigned char>(a[i])) != MaiusculaAscii(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 TnpqPowerParam::TnpqPowerParam() = default;
 TnpqPowerParam::~TnpqPowerParam() = default;
 
 std::string TnpqPowerParam::GetValues(const std::string& name) const {
   const TnpqParamItem* it = ParamUnCheck(name);
-  if (!it || Trim(it->GetValue()).empty()) return "";
+  if (!it || it->IsBlank()) return "";
   return it->GetValue();
 }
 
@@ -33,13 +54,13 @@ TnpqParamItem* TnpqPowerParam::Param(const std::string& name) {
   if (TnpqParamItem* it = ParamUnCheck(name)) return it;
   auto item = std::make_unique<TnpqParamItem>(this, name);
   TnpqParamItem* raw = item.get();
-  FItems[UpperCase(name)] = std::move(item);
+  FItems[name] = std::move(item);
   FOrder.push_back(raw);
   return raw;
 }
 
 TnpqParamItem* TnpqPowerParam::ParamUnCheck(const std::string& name) const {
-  auto it = FItems.find(UpperCase(name));
+  auto it = FItems.find(name);
   return it == FItems.end() ? nullptr : it->second.get();
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/core/object.h"
@@ -83,7 +84,15 @@ public:
   void RemoverEditor(const std::string& name, const TnFraControle* editor);
 
 private:
-  std::map<std::string, std::unique_ptr<TnpqParamItem>> FItems;  // key: upper-case name
+  // Names hashed and compared without regard to ASCII case, so a lookup
+  // builds no upper-case copy (captions look parameters up per printed line).
+  struct TNomeHash {
+    size_t operator()(const std::string& s) const noexcept;
+  };
+  struct TNomeIgual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept;
+  };
+  std::unordered_map<std::string, std::unique_ptr<TnpqParamItem>, TNomeHash, TNomeIgual> FItems;
   std::vector<TnpqParamItem*> FOrder;
   std::map<std::string, TnFraControle*> FEditors;                  // key: upper-case name
   friend class TnpqParamItem;
