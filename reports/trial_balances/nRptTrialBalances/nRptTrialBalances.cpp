@@ -73,8 +73,8 @@ void TnRptTrialBalances::LerParametros() {
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
   auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
   FTipoSaldoCtb = p->ParamExists("pTipoSaldoCtb") ? inteiro("pTipoSaldoCtb", 0) : 0;
-  FDataInicial = balancetes::ParametroData(p, "pDataInicial");
-  FDataFinal = balancetes::ParametroData(p, "pDataFinal");
+  FDataInicial = balancetes::DataObrigatoria(p, "pDataInicial");
+  FDataFinal = balancetes::DataObrigatoria(p, "pDataFinal");
   FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
   FImpReconhecimento = Trim(Par("pImpReconhecimento"));
   FCodigoEstab = Trim(Par("pCodigoEstab"));
