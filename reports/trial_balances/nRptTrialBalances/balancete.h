@@ -12,11 +12,12 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/linhas.h"
 
 namespace nrw {
 
-class TnRptTrialBalances : public TnrwBaseDll {
+class TnRptTrialBalances : public TnrwBaseDll, private balancetes::TParametrosBalancete {
 public:
   using TnrwBaseDll::TnrwBaseDll;
   ~TnRptTrialBalances() override;
@@ -59,29 +60,15 @@ private:
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
 
-  // ---- parameters ----
-  int FTamanhoBanda = 16;
-  int FCodigoMoeda = 0;
+  // ---- parameters (the shared ones are fields of TParametrosBalancete) ----
   int ixCodigoEmpresa = -1, ixNomeEmpresa = -1;
   std::string FOldCodEmpAtiva;
-  std::string FCodigoCont;
   int ATipoBalancete = 0;
   int FTipoAssinaturaContador = 0, FTipoAssinaturaSocio = 0;
   int FTipoSaldoCtb = 0;
   int FTipoSaldoEmpresa = 0;
-  bool AUltMovim = false;
-  bool FGrafico = false;
-  bool FImprimirCont = false;
   bool FImprimeRec = false;
-  bool FAssinCont = false;
-  TDateTime FDataInicial = 0, FDataFinal = 0;
-  std::string FFiltroOrigemLcto, FImpReconhecimento, FCodigoEstab, FClassifConta, FClassifContaExc;
-  int FImpNivel = 0, FModoFiliais = 0, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3;
-  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FIncluiCodReduz = false,
-       FIncluiClassif = false, FTotalEmBaixo = false, FInclLivroFol = false, FFrenteVerso = false,
-       FImpFolhaInicial = true, FDetalharCliFornec = false, FImpLogotipo = false, FImpressaoIndividual = false,
-       FReportFor = false;
-  bool FImpSaldoZero = false;
+  int FModoFiliais = 0;
   int FModoSaldoZero = 0;
 
   // ---- objects of the run ----

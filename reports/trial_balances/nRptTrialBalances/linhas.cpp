@@ -43,20 +43,20 @@ void TnRptTrialBalances::PegarCampos() {
 bool TnRptTrialBalances::LinhaOmitida() {
   const int tipo = fTipo->AsInteger();
   const int estab = fEstab->AsInteger();
-  const bool saldoZeroImpresso = ATipoBalancete != 8 ? FImpSaldoZero : FModoSaldoZero == 1;
+  const bool saldoZeroImpresso = ATipoBalancete != 8 ? FImpSaldoMovZero : FModoSaldoZero == 1;
   if (FModoFiliais != 0 && tipo == 1 && estab != 0) return true;
   if (FModoFiliais == 1 && tipo == 2 && estab == 0) return true;
   if (FModoFiliais == 3 && tipo == 2 && estab == 0 && fSintFilial->AsInteger() == 0 && !saldoZeroImpresso) return true;
   if (FImpSintetica && tipo == 2) return true;
   if (ATipoBalancete != 8) {
-    if (!FImpSaldoZero && fSemSaldoMov->AsInteger() == 1) return true;
+    if (!FImpSaldoMovZero && fSemSaldoMov->AsInteger() == 1) return true;
   } else if ((FModoSaldoZero == 0 && fSemSaldoMov->AsInteger() == 1) ||
              (FModoSaldoZero == 2 && fSaldoAtual->AsFloat() == 0)) {
     return true;
   }
   if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(fClassif->AsString()) > FImpNivel) return true;
   if (!FDetalharCliFornec && Nrwutilapp::ContaNaLista(lstClienteFornec, fClassif->AsString())) return true;
-  if (!FClassifContaExc.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
+  if (!FClassifExcluir.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
   return Nutilctb_u::ControleCTB().DadosConta(fConta->AsFloat()).TipoBalanco == Nutilctb_u::kBalancoInativa;
 }
 
@@ -154,7 +154,7 @@ void TnRptTrialBalances::ImprimirLinhas() {
     // 7. Description.
     Par("R3", DescricaoLinha());
     // 8. Date of the last movement of an analytic line that moved.
-    if (AUltMovim && tipo != 1 && !consolidadaAnalitica && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
+    if (FUltMovim && tipo != 1 && !consolidadaAnalitica && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
       const std::string texto =
           Nrwutilapp::ImprimeDataUltimoMov(DataSet->Fields(ixCodigoEmpresa)->AsInteger(), fConta->AsLargeInt(),
                                            DateToStr(FDataInicial), DateToStr(FDataFinal), {FTipoSaldoEmpresa},
