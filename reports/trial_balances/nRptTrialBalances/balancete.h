@@ -17,7 +17,9 @@
 
 namespace nrw {
 
-class TnRptTrialBalances : public TnrwBaseDll, private balancetes::TParametrosBalancete {
+class TnRptTrialBalances : public TnrwBaseDll,
+                           private balancetes::TParametrosBalancete,
+                           private balancetes::TCamposBalancete {
 public:
   using TnrwBaseDll::TnrwBaseDll;
   ~TnRptTrialBalances() override;
@@ -84,12 +86,9 @@ private:
   std::unique_ptr<TnApelidoEstab> ApelidoEstab;
   std::vector<std::string> lstClienteFornec;
 
-  // ---- fields of the provider's result, taken once per company ----
-  TField *fConta = nullptr, *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fEstab = nullptr,
-         *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr, *fMov = nullptr, *fSaldoAtual = nullptr,
-         *fSemSaldoMov = nullptr, *fSintFilial = nullptr;
-  int ixConta = -1, ixClassif = -1, ixTipo = -1, ixDescr = -1, ixEstab = -1, ixSaldoAnt = -1, ixDeb = -1,
-      ixCred = -1, ixMov = -1, ixSaldoAtual = -1;
+  // ---- fields of the provider's result, taken once per company (the
+  // shared ones are TCamposBalancete's) ----
+  TField* fSintFilial = nullptr;
 
   // ---- row state of a company ----
   balancetes::TCursorConta FCursor;

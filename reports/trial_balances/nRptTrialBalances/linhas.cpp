@@ -13,30 +13,8 @@
 namespace nrw {
 
 void TnRptTrialBalances::PegarCampos() {
-  TnClientDataSet* d = nClientDataSet;
-  fConta = d->FieldByName("CONTACTB");
-  fClassif = d->FieldByName("CLASSIFCONTA");
-  fTipo = d->FieldByName("TIPOCONTA");
-  fDescr = d->FieldByName("DESCRCONTA");
-  fEstab = d->FieldByName("CODIGOESTAB");
-  fSaldoAnt = d->FieldByName("SALDOANTERIOR");
-  fDeb = d->FieldByName("DEBITO");
-  fCred = d->FieldByName("CREDITO");
-  fMov = d->FieldByName("MOVIMENTO");
-  fSaldoAtual = d->FieldByName("SALDOATUAL");
-  fSemSaldoMov = d->FieldByName("SEMSALDOMOV");
-  fSintFilial = d->FieldByName("SINTFILIAL");
-  // The table of totals below has the same fields at the same positions.
-  ixConta = fConta->Index();
-  ixClassif = fClassif->Index();
-  ixTipo = fTipo->Index();
-  ixDescr = fDescr->Index();
-  ixEstab = fEstab->Index();
-  ixSaldoAnt = fSaldoAnt->Index();
-  ixDeb = fDeb->Index();
-  ixCred = fCred->Index();
-  ixMov = fMov->Index();
-  ixSaldoAtual = fSaldoAtual->Index();
+  LerCampos(nClientDataSet);
+  fSintFilial = nClientDataSet->FieldByName("SINTFILIAL");
 }
 
 // The filters of a row, in their order; True leaves the row out.
