@@ -80,41 +80,10 @@ void Medir(const std::string& arquivo, int64_t n, int runs, const std::string& m
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int64_t> tamanhos = {100000, 1000000};
-  int runs = 5;
-  std::string dir = "/tmp";
+  const TOpcoesBench op = LerOpcoesBench(argc, argv, {100000, 1000000}, 5);
   const std::string modulos =
-      (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "modules").string();
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--entries") {
-      tamanhos.clear();
-      for (std::size_t p = 0; p < v.size();) {
-        std::size_t q = v.find(',', p);
-        tamanhos.push_back(std::stoll(v.substr(p, q - p)));
-        p = q == std::string::npos ? v.size() : q + 1;
-      }
-    } else if (a == "--runs") {
-      runs = std::max(1, std::atoi(v.c_str()));
-    } else if (a == "--dir") {
-      dir = v;
-    } else {
-      std::fprintf(stderr, "uso: %s [--entries N,N] [--runs R] [--dir PASTA]\n", argv[0]);
-      return 2;
-    }
-  }
-  try {
-    for (int64_t n : tamanhos) {
-      TDemoOptions o;
-      o.Entries = n;
-      const std::string arquivo = dir + "/nrw-bench-equity-" + std::to_string(n) + ".sqlite";
-      GenerateDemoDatabase(arquivo, o);
-      Medir(arquivo, n, runs, modulos);
-      std::remove(arquivo.c_str());
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+      !op.Modulos.empty() ? op.Modulos
+                          : (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "modules").string();
+  return MedirLedgersDemo(op, "equity",
+                          [&](const std::string& arquivo, int64_t n) { Medir(arquivo, n, op.Runs, modulos); });
 }

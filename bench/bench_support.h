@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "db/demo_generator.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,9 +125,10 @@ struct TOpcoesBench {
   std::string Dir = "/tmp", Modulos;
 };
 
-inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> tamanhos) {
+inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> tamanhos, int runs = 3) {
   TOpcoesBench o;
   o.Tamanhos = std::move(tamanhos);
+  o.Runs = runs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc || (a != "--entries" && a != "--runs" && a != "--dir" && a != "--modules")) {
@@ -139,6 +142,29 @@ inline TOpcoesBench LerOpcoesBench(int argc, char** argv, std::vector<int64_t> t
     else o.Modulos = v;
   }
   return o;
+}
+
+// The main of a benchmark over demo ledgers: for each size of the options a
+// demo ledger is generated in the options' folder as
+// "nrw-bench-<nome>-<size>.sqlite", measured by `medir` (file, size) and
+// removed. Returns the process's exit code: 1, with the message on stderr,
+// when a step raises.
+inline int MedirLedgersDemo(const TOpcoesBench& op, const std::string& nome,
+                            const std::function<void(const std::string&, int64_t)>& medir) {
+  try {
+    for (int64_t n : op.Tamanhos) {
+      nrw::TDemoOptions o;
+      o.Entries = n;
+      const std::string arquivo = op.Dir + "/nrw-bench-" + nome + "-" + std::to_string(n) + ".sqlite";
+      nrw::GenerateDemoDatabase(arquivo, o);
+      medir(arquivo, n);
+      std::remove(arquivo.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace nrwbench

@@ -20,11 +20,6 @@ using namespace nrwtest;
 struct TLayoutCase {
   const char* Module;
   TParams Params;
-  // Also on the long-name copy. The books and the trial balance do not yet
-  // hold 100-character company names in their page headers nor such account
-  // descriptions in their headings: they run on the demo database here and on
-  // long-name fixtures of their own in their test files.
-  bool LongNames = true;
 };
 
 // One line per module and layout. Dates fall inside the demo's two fiscal
@@ -82,16 +77,16 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptBalanceSheetIfrs",
      {{"pCodigoEmpresa", "2"}, {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"}, {"pAssinCont", "1"}}},
     // legal books, one month each, and their terms
-    {"nRptJournal", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
-    {"nRptLedger", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
-    {"nRptLedgerCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
-    {"nRptJournalCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}, false},
+    {"nRptJournal", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptLedger", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptLedgerCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptJournalCostCenter", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
     {"nRptBookOpeningClosingTerms", {{"pCodigoEmpresa", "1"}, {"pTermo", "3"}, {"pNumeroUltFolha", "250"}}},
     {"nRptBookOpeningClosingTerms",
      {{"pCodigoEmpresa", "1"}, {"pTermo", "3"}, {"pNumeroUltFolha", "250"}, {"pImprimirGrafico", "1"}}},
     // trial balance and income statements
     {"nRptTrialBalances",
-     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}, false},
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}},
     {"nRptTrialBalanceCostCenterChartMgmt", {{"pCodigoEmpresa", "1"}, {"pTotalizarCentroCusto", "1"}}},
     {"nRptTrialBalanceCostCenterChartMgmt",
      {{"pCodigoEmpresa", "2"}, {"pImprimirModoGrafico", "1"}, {"pListar", "2"}, {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}}},
@@ -101,16 +96,16 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pImprimirModoGrafico", "1"}}},
     {"nRptTrialBalanceCashFlow",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pClassifConta", "1.1.01"},
-      {"pIncluiCodReduz", "1"}, {"pUltMovim", "1"}, {"pRelacionarFiliais", "1"}}, false},
+      {"pIncluiCodReduz", "1"}, {"pUltMovim", "1"}, {"pRelacionarFiliais", "1"}}},
     {"nRptTrialBalanceCashFlow",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pClassifConta", "1.1.01"},
-      {"pImprimirGrafico", "1"}, {"pTotalEmBaixo", "1"}, {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}, false},
+      {"pImprimirGrafico", "1"}, {"pTotalEmBaixo", "1"}, {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}},
     {"nRptSimulatedClosingTrialBalancePeriod",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pIncluiCodReduz", "1"},
-      {"pUltMovim", "1"}, {"pTotalEmBaixo", "1"}}, false},
+      {"pUltMovim", "1"}, {"pTotalEmBaixo", "1"}}},
     {"nRptSimulatedClosingTrialBalanceAccum",
      {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pImprimirGrafico", "1"},
-      {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}, false},
+      {"pIncluiClassif", "1"}, {"pAssinCont", "1"}}},
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
     // analyses
@@ -119,6 +114,12 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptTrialBalanceHorizontalAnalysis",
      {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pRelacionarFiliais", "3"}, {"pImprimirGrafico", "1"}}},
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pListar", "4"}}},
+    // monthly periods: the most and narrowest amount and variation columns
+    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis",
+     {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}, {"pTipoAnalise", "1"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
     // charts
     {"nGphMonthlyTracking",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pLegenda", "3"},
@@ -216,7 +217,6 @@ std::string Describe(const TLayoutCase& c) {
 TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
   const TLayoutCase& c = GetParam();
   for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
-    if (!c.LongNames && std::string(db) == "longos.sqlite") continue;
     SCOPED_TRACE(Describe(c) + " on " + db);
     TPrintResult r = PrintModule(c.Module, *Dir / db, c.Params);
     EXPECT_FALSE(r.Log.Pages.empty());

@@ -46,6 +46,15 @@ const char* kDadosEmpresa =
     "where E.CODIGOEMPRESA = :pCodigoEmpresa "
     "order by case when A.CODIGOESTAB = :pCodigoEstab then 0 else 1 end, A.CODIGOESTAB";
 
+// A label whose template shows one of these texts of the company's register
+// wraps in its box (see QuebrarTextosDoCadastro).
+bool MostraTextoDoCadastro(const std::string& caption) {
+  static const char* const kVariaveis[] = {"[CABEMPRESA]", "[CABENDERECO]", "[CABCIDADE]", "[CABESTAB]"};
+  const std::string c = UpperCase(caption);
+  return std::any_of(std::begin(kVariaveis), std::end(kVariaveis),
+                     [&](const char* v) { return c.find(v) != std::string::npos; });
+}
+
 std::vector<int> ListaSecoes(const Variant& v) {
   std::vector<int> out;
   if (v.IsNull()) return out;
@@ -97,11 +106,18 @@ TnCabecalhoRelatorio::TnCabecalhoRelatorio(TnrwReport* report, bool logo, bool l
   for (const std::string& l : Nutil::StrToStrArray(labels, ";"))
     if (!Trim(l).empty()) FEtiquetas.push_back(Trim(l));
   SetCodigoEstab(estab);
+  if (FReport) QuebrarTextosDoCadastro(FReport);
   if (FReport)
     FReport->OnPageHeader = [this](TnrwReport*) {
       NovaPagina();
       Preencher();
     };
+}
+
+void QuebrarTextosDoCadastro(TnrwReport* report) {
+  for (int i = 0; i < report->GetObjectCount(); ++i)
+    if (auto* l = dynamic_cast<TnpqLabel*>(report->GetObjects(i)))
+      if (MostraTextoDoCadastro(l->Caption)) l->WordWrap = true;
 }
 
 TnCabecalhoRelatorio::~TnCabecalhoRelatorio() {

@@ -161,6 +161,15 @@ private:
   int FPaginaSecoes = 0;        // physical page whose header sections were printed
 };
 
+// The company's and branch's texts come from the register as long as their
+// columns (a name, a street of 100 characters): every label of the report
+// whose template shows [CabEmpresa], [CabEndereco], [CabCidade] or [CabEstab]
+// is made to wrap in its box, so that such a text goes on in a second line
+// (the page header grows by it, what lies under it moves down) instead of
+// losing characters at the box's edge. A text that fits prints as before.
+// The header object does it for its report when it is made.
+void QuebrarTextosDoCadastro(TnrwReport* report);
+
 // "12.345.678/0001-95" (CNPJ, kind 2), "123.456.789-09" (CPF, kind 1),
 // "12.345.67890/12" (CEI, kind 3); other texts unchanged.
 std::string FormatarInscricao(int tipoInscr, const std::string& numero);

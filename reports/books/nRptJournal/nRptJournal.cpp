@@ -76,7 +76,7 @@ private:
   void EncerrarFolha();
   void QuebrarFolha(bool mostrarSaldo);
   void TransportarSaldoFolha(bool mostrar);
-  void ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha);
+  void ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, const std::vector<int>& seguintes = {});
   void FecharFrenteVerso();
   void ImprimirFolhaEmBranco(int empresa, bool verso);
   void QuebrarTextoLancamento();
@@ -224,7 +224,7 @@ void TnRptJournal::DoBeforeSection(int s) {
     ++FTotPagina;
   }
   if (FImprimindoReconhecimento) return;
-  static const int kZebradas[] = {9, 10, 12, 14, 15, 16, 19, 22, 23, 25};
+  static const int kZebradas[] = {9, 10, 12, 14, 15, 16, 19, 22, 23, 24, 25};
   if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
   if (s == 1) return;
@@ -275,10 +275,13 @@ void TnRptJournal::DoAfterSection(int s) {
 
 // A heading (of an account, of a day) keeps at least its first line with it:
 // when both do not fit with the room the page keeps for its foot, the page
-// ends before the heading.
-void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha) {
+// ends before the heading. `seguintes` are (section, count) pairs the heading
+// prints under itself (the further lines of a long account description).
+void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, const std::vector<int>& seguintes) {
   if (Report->PageCount() == 0 || Report->CSLIsPageEnd()) return;
-  std::vector<int> bloco{secaoCabecalho, 1, secaoLinha, 1};
+  std::vector<int> bloco{secaoCabecalho, 1};
+  bloco.insert(bloco.end(), seguintes.begin(), seguintes.end());
+  bloco.insert(bloco.end(), {secaoLinha, 1});
   const std::vector<int> pe = FImprimeRecTodasFolhas ? BlocoRodape() : std::vector<int>{25, 3};
   bloco.insert(bloco.end(), pe.begin(), pe.end());
   if (!Report->NativeCanPrintSection(bloco)) QuebrarFolha(true);
@@ -734,13 +737,21 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   auto etiqueta2 = [&] {
     if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
   };
+  // The account's heading; a description longer than its column goes on in
+  // the lines of section 24 under it (the export keeps it whole).
   auto cabecalhoConta = [&] {
-    Par("R1", fDescrConta->AsString());
+    std::vector<std::string> descricao{fDescrConta->AsString()};
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());
-    ExportarLinhaDetalhado(Par("R1"), Par("R2"), Par("R3"), "", "", "", "");
-    ManterComPrimeiraLinha(10, 9);
+    ExportarLinhaDetalhado(descricao.front(), Par("R2"), Par("R3"), "", "", "", "");
+    if (TnpqLabel* l = Report->LabelByName("EtqContaDescr")) livros::QuebrarNaLargura(descricao, l);
+    Par("R1", descricao.front());
+    ManterComPrimeiraLinha(10, 9, {24, int(descricao.size()) - 1});
     RepPrintSection(10);
+    for (std::size_t i = 1; i < descricao.size(); ++i) {
+      Par("R1", descricao[i]);
+      RepPrintSection(24);
+    }
   };
   auto proximoCabecalho = [&] {
     FContinuacao = false;

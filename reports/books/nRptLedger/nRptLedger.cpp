@@ -718,7 +718,14 @@ void TnRptLedger::AbrirBloco() {
     if (!achou) achou = curPlano->FindKey({Variant(PegarClassifContaTitulo(classif)), Variant(1)});
     if (achou) {
       Par("pCabTitulo", "Título: " + curPlano->Fields(ixPlanoClassifConta)->AsString());
-      Par("pCabContaTitulo", curPlano->Fields(ixPlanoDescrConta)->AsString());
+      // A long title description wraps in its label (section 13 grows by a
+      // line for each further line), broken here so that the heading's
+      // block below counts its lines.
+      std::vector<std::string> titulo{curPlano->Fields(ixPlanoDescrConta)->AsString()};
+      if (TnpqLabel* l = Report->LabelByName("EtqDescrTitulo")) livros::QuebrarNaLargura(titulo, l);
+      std::string texto;
+      for (const std::string& linha : titulo) texto += (texto.empty() ? "" : "\n") + linha;
+      Par("pCabContaTitulo", texto);
     }
   }
 
@@ -765,7 +772,11 @@ void TnRptLedger::AbrirBloco() {
   const int cabecalho = FContaTitulo == 1 ? 13 : 10;
   const std::vector<std::string> descricao = QuebrarDescricao(descr);
   Par("pCabDescrConta", descricao.front());
-  std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1, 8, 1};
+  // Each further line of the title description makes section 13 one line
+  // taller: as tall as a line of section 19.
+  const std::string titulo = Par("pCabContaTitulo");
+  const int titulosMais = cabecalho == 13 ? int(std::count(titulo.begin(), titulo.end(), '\n')) : 0;
+  std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1 + titulosMais, 8, 1};
   if (FImprimeRecTodasFolhas) {
     const std::vector<int> rodape = BlocoRodape();
     bloco.insert(bloco.end(), rodape.begin(), rodape.end());

@@ -13,14 +13,6 @@ TnpqChart* GraficoObrigatorio(TnrwReport* report, const std::string& nome) {
   return chart;
 }
 
-TDateTime DataObrigatoria(TnpqPowerParam* params, const std::string& nome) {
-  const std::string texto = Trim(params->GetValues(nome));
-  TDateTime d = 0;
-  if (texto.empty() || !TryStrToDateTime(texto, d))
-    throw Exception("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + texto + "'.");
-  return d;
-}
-
 int OpcaoListar(TnpqPowerParam* params) {
   const std::string texto = Trim(params->GetValues("pListar"));
   const int listar = StrToIntDef(texto, 1);

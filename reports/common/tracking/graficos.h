@@ -20,10 +20,6 @@ struct EInterrompido {};
 // the report: raises a message naming the chart.
 TnpqChart* GraficoObrigatorio(TnrwReport* report, const std::string& nome);
 
-// A required date parameter; a text that is not a date raises a message
-// naming the parameter.
-TDateTime DataObrigatoria(TnpqPowerParam* params, const std::string& nome);
-
 // "pListar" (default 1) when it is 1 to 4; any other value raises a message
 // listing the accepted values.
 int OpcaoListar(TnpqPowerParam* params);

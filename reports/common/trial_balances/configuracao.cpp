@@ -3,23 +3,16 @@
 #include "host/core/exception.h"
 #include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/trial_balances/parametros.h"
 
 namespace nrw::balancetes {
-
-TDateTime ParametroData(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  TDateTime d = 0;
-  if (texto.empty() || !TryStrToDateTime(texto, d))
-    throw Exception("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + TextoParaMensagem(texto) + "'.");
-  return d;
-}
 
 void TParametrosBalancete::LerParametrosBalancete(TnpqPowerParam* p) {
   auto texto = [&](const char* n) { return Trim(p->GetValues(n)); };
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(texto(n), padrao); };
   auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
-  FDataInicial = ParametroData(p, "pDataInicial");
-  FDataFinal = ParametroData(p, "pDataFinal");
+  FDataInicial = DataObrigatoria(p, "pDataInicial");
+  FDataFinal = DataObrigatoria(p, "pDataFinal");
   FFiltroOrigemLcto = texto("pFiltroOrigemLcto");
   FImpReconhecimento = texto("pImpReconhecimento");
   FCodigoEstab = texto("pCodigoEstab");

@@ -1,5 +1,5 @@
 // Set-up steps that the debit-and-credit and simulated-closing trial
-// balances share: a required date parameter, the horizontal places of the
+// balances share: their common parameters, the horizontal places of the
 // code, type, description and last-movement columns, the band height of the
 // line sections with its notice, and the user line of the page header.
 #pragma once
@@ -16,10 +16,6 @@ namespace nrw::balancetes {
 
 inline constexpr const char* kAvisoBanda =
     "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
-
-// A required date parameter: blank or not a date ends the run with a message
-// naming the parameter.
-TDateTime ParametroData(TnpqPowerParam* params, const std::string& nome);
 
 // The parameters the debit-and-credit and simulated-closing trial balances
 // read alike, as fields of the report run ("flag": the text converted to an

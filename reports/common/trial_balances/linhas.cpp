@@ -127,6 +127,32 @@ void TPaginaBalancete::FinalizarPagina() {
   FReport->SetCSLIsPageEnd(true);
 }
 
+// ---- balance cursor -------------------------------------------------------
+
+void TCamposBalancete::LerCampos(TnClientDataSet* d) {
+  fConta = d->FieldByName("CONTACTB");
+  fClassif = d->FieldByName("CLASSIFCONTA");
+  fTipo = d->FieldByName("TIPOCONTA");
+  fDescr = d->FieldByName("DESCRCONTA");
+  fEstab = d->FieldByName("CODIGOESTAB");
+  fSaldoAnt = d->FieldByName("SALDOANTERIOR");
+  fDeb = d->FieldByName("DEBITO");
+  fCred = d->FieldByName("CREDITO");
+  fMov = d->FieldByName("MOVIMENTO");
+  fSaldoAtual = d->FieldByName("SALDOATUAL");
+  fSemSaldoMov = d->FieldByName("SEMSALDOMOV");
+  ixConta = fConta->Index();
+  ixClassif = fClassif->Index();
+  ixTipo = fTipo->Index();
+  ixDescr = fDescr->Index();
+  ixEstab = fEstab->Index();
+  ixSaldoAnt = fSaldoAnt->Index();
+  ixDeb = fDeb->Index();
+  ixCred = fCred->Index();
+  ixMov = fMov->Index();
+  ixSaldoAtual = fSaldoAtual->Index();
+}
+
 // ---- parameter form -------------------------------------------------------
 
 void ConfigurarAssinaturaDigital(TnpqPowerParam* params) {

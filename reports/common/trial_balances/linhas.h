@@ -45,6 +45,18 @@ std::string FormatarValorParenteses(TnpqPowerParam* params, double valor, int co
 
 // ---- balance cursor -------------------------------------------------------
 
+// The fields of the balance provider's result a trial balance prints from,
+// taken once per company (LerCampos), and their positions, which the table
+// of totals below shares.
+struct TCamposBalancete {
+  TField *fConta = nullptr, *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fEstab = nullptr,
+         *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr, *fMov = nullptr, *fSaldoAtual = nullptr,
+         *fSemSaldoMov = nullptr;
+  int ixConta = -1, ixClassif = -1, ixTipo = -1, ixDescr = -1, ixEstab = -1, ixSaldoAnt = -1, ixDeb = -1,
+      ixCred = -1, ixMov = -1, ixSaldoAtual = -1;
+  void LerCampos(TnClientDataSet* d);
+};
+
 // The walk state of a balance table: the classification of the last printed
 // line (kept with totals below), the group of the row last left, and
 // whether the current row starts another first-level group.

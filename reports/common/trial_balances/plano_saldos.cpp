@@ -11,27 +11,10 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/trial_balances/parametros.h"
 #include "reports/common/trial_balances/saldos.h"
 
 namespace nrw::balancetes {
-
-namespace {
-
-const char* const kAvisoBanda =
-    "Para valores abaixo de 16 no espaçamento entrelinhas é possível surgirem problemas na impressão dos dados!";
-
-// A date parameter that must be a date: otherwise the run ends with a
-// message naming it.
-std::string DataObrigatoria(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  TDateTime d = 0;
-  if (!TryStrToDateTime(texto, d))
-    throw EConvertError("O parâmetro \"" + nome + "\" deve ser uma data (dd/mm/aaaa): '" + TextoParaMensagem(texto) +
-                        "'.");
-  return texto;
-}
-
-}  // namespace
 
 TPlanoComSaldos::~TPlanoComSaldos() { Liberar(); }
 
@@ -69,8 +52,10 @@ void TPlanoComSaldos::LerParametros() {
   FCodigoEstab = p->GetValues("pCodigoEstab");
   // The final date serves the entry-filter notice and the signatures; both
   // dates the last-movement column.
-  FDataFinal = DataObrigatoria(p, "pDataFinal");
-  FDataInicial = FUltMovim ? DataObrigatoria(p, "pDataInicial") : p->GetValues("pDataInicial");
+  DataObrigatoria(p, "pDataFinal");
+  FDataFinal = Trim(p->GetValues("pDataFinal"));
+  if (FUltMovim) DataObrigatoria(p, "pDataInicial");
+  FDataInicial = FUltMovim ? Trim(p->GetValues("pDataInicial")) : p->GetValues("pDataInicial");
   const int banda = inteiro("pTamanhoBanda", 0);
   if (banda < 16) Report->MsgMensagem(1, kAvisoBanda);
   FTamanhoBanda = inteiro("pTamanhoBanda", 16);

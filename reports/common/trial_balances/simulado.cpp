@@ -203,30 +203,6 @@ bool TnBalanceteSimulado::GrupoResultado(const std::string& classif) const {
   return !classif.empty() && classif[0] >= '1' && classif[0] <= '9' && FGrupos[std::size_t(classif[0] - '0')];
 }
 
-void TnBalanceteSimulado::PegarCampos() {
-  TnClientDataSet* d = nClientDataSet;
-  fConta = d->FieldByName("CONTACTB");
-  fClassif = d->FieldByName("CLASSIFCONTA");
-  fTipo = d->FieldByName("TIPOCONTA");
-  fDescr = d->FieldByName("DESCRCONTA");
-  fEstab = d->FieldByName("CODIGOESTAB");
-  fSaldoAnt = d->FieldByName("SALDOANTERIOR");
-  fDeb = d->FieldByName("DEBITO");
-  fCred = d->FieldByName("CREDITO");
-  fMov = d->FieldByName("MOVIMENTO");
-  fSaldoAtual = d->FieldByName("SALDOATUAL");
-  fSemSaldoMov = d->FieldByName("SEMSALDOMOV");
-  // The table of totals below has the same fields at the same positions.
-  ixConta = fConta->Index();
-  ixClassif = fClassif->Index();
-  ixDescr = fDescr->Index();
-  ixSaldoAnt = fSaldoAnt->Index();
-  ixDeb = fDeb->Index();
-  ixCred = fCred->Index();
-  ixMov = fMov->Index();
-  ixSaldoAtual = fSaldoAtual->Index();
-}
-
 TValoresConta TnBalanceteSimulado::ValoresLinha() const {
   return {fSaldoAnt->AsFloat(), fDeb->AsFloat(), fCred->AsFloat(), fMov->AsFloat(), fSaldoAtual->AsFloat()};
 }
@@ -307,7 +283,7 @@ void TnBalanceteSimulado::ImprimirEmpresa() {
   // Balances cut short by a cancel would be wrong: the company is passed over.
   if (dmSaldo->Interrompido) return;
   if (!nClientDataSet || nClientDataSet->IsEmpty()) return;
-  PegarCampos();
+  LerCampos(nClientDataSet);
   if (FTotalEmBaixo) PrepararTotalBaixo(cdsTotalBaixo, nClientDataSet);
   if (!FDetalharCliFornec) lstClienteFornec = Nrwutilapp::OmitirContasClienteFornec(empresa);
   if (!FClassifIncluir.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposIncluir, empresa, FClassifIncluir);

@@ -58,7 +58,7 @@ inline bool ContaLucroEscolhida(double credora, double devedora) { return credor
 TValoresConta ValoresFechados(const TValoresConta& linha, int natureza);
 
 // The run, shared by both modules.
-class TnBalanceteSimulado : private TParametrosBalancete {
+class TnBalanceteSimulado : private TParametrosBalancete, private TCamposBalancete {
 public:
   TnBalanceteSimulado(TnrwReport* report, TnClientDataSet* mainQuery, bool acumulado);
   ~TnBalanceteSimulado();
@@ -70,7 +70,6 @@ private:
   void ImprimirEmpresa();
   bool CarregarGruposResultado(int empresa);
   bool GrupoResultado(const std::string& classif) const;
-  void PegarCampos();
   TValoresConta ValoresLinha() const;
   void Fechar(int empresa, double contaLucro, double contaPrejuizo);
   void GravarValores(const TValoresConta& v);
@@ -105,11 +104,6 @@ private:
   // ---- company state ----
   int FEmpresa = 0;
   std::array<bool, 10> FGrupos{};  // result groups by first digit
-  TField *fConta = nullptr, *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fEstab = nullptr,
-         *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr, *fMov = nullptr, *fSaldoAtual = nullptr,
-         *fSemSaldoMov = nullptr;
-  int ixClassif = -1, ixDescr = -1, ixConta = -1, ixSaldoAnt = -1, ixDeb = -1, ixCred = -1, ixMov = -1,
-      ixSaldoAtual = -1;
   TCursorConta FCursor;
   std::string FGrupoUltimaLinha;
   bool Impresso = false;

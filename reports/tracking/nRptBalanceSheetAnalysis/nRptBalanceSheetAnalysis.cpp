@@ -438,28 +438,13 @@ void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegou
 
 void TnRptBalanceSheetAnalysis::ImprimirLinhaEmpresa() {
   FEmpresa = FEmpresas.Campo(FEmpresas.ixCodigoEmpresa)->AsInteger();
-  std::string estab = FCodigoEstab;
-  if (FCadaFilial) {
-    const int indice = FEmpresas.Campo(FEmpresas.ixIndice)->AsInteger();
-    if (indice == 0 || indice == -1) return;
-    if (FInclLivroFolha) {
-      const int livro = FEmpresas.Campo(FEmpresas.ixLivro)->AsInteger();
-      const int folha = FEmpresas.Campo(FEmpresas.ixFolha)->AsInteger();
-      FCabecalho->NumeroLivro = livro != 0 ? livro : FNumeroLivro;
-      FCabecalho->NumeroFolha = folha != 0 ? folha : FNumeroFolha;
-    }
-    estab = FEmpresas.Campo(FEmpresas.ixCodigoEstab)->AsString();
-  }
-  FCabecalho->SetCodigoEstab(estab);
+  std::string estab;
+  if (!analise::EstabDaLinha(FEmpresas, FCadaFilial, FInclLivroFolha, FNumeroLivro, FNumeroFolha, FCodigoEstab,
+                             FCabecalho.get(), estab))
+    return;
   FProvedor->Param("pCodigoEstab")->SetValue(estab);
   const std::string codigo = IntToStr(FEmpresa);
-  if (codigo != FEmpresaAnterior) {
-    Par("pControleCustoEmpresa", codigo);
-    Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
-    if (FInclLogo && !FInclLivroFolha)
-      if (TnpqImage* img = Report->ImageByName("ImgLogoEmpresa"))
-        img->SetImage(Nrwutilapp::CarregarLogoEmpresa(Report, FEmpresas.Campo(FEmpresas.ixLogoEmpresa)));
-  }
+  if (codigo != FEmpresaAnterior) analise::IniciarEmpresa(Report, FEmpresas, FEmpresa, FInclLogo && !FInclLivroFolha);
   FOmitidas.clear();
   if (!FDetalharCliFornec) FOmitidas = Nrwutilapp::OmitirContasClienteFornec(FEmpresa);
   if (FEmitirBalanco) Nutilctb_u::ControleCTB().SetCodigoEmpresa(FEmpresa);

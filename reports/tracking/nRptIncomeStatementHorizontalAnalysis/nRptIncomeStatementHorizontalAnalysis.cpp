@@ -231,26 +231,13 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
   const std::string codigo = IntToStr(empresa);
   FProgresso->SetProgressoTotal(linha + 1,
                                 "Empresa: " + codigo + " - " + FEmpresas.Campo(FEmpresas.ixNomeEmpresa)->AsString());
-  std::string estab = FCodigoEstab;
-  if (FCadaFilial) {
-    const int indice = FEmpresas.Campo(FEmpresas.ixIndice)->AsInteger();
-    if (indice == 0 || indice == -1) return;
-    if (FInclLivroFol) {
-      const int livro = FEmpresas.Campo(FEmpresas.ixLivro)->AsInteger();
-      const int folha = FEmpresas.Campo(FEmpresas.ixFolha)->AsInteger();
-      FCabecalho->NumeroLivro = livro != 0 ? livro : FNumeroLivro;
-      FCabecalho->NumeroFolha = folha != 0 ? folha : FNumeroFolha;
-    }
-    estab = FEmpresas.Campo(FEmpresas.ixCodigoEstab)->AsString();
-  }
-  FCabecalho->SetCodigoEstab(estab);
+  std::string estab;
+  if (!analise::EstabDaLinha(FEmpresas, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab,
+                             FCabecalho.get(), estab))
+    return;
   FProvedor->Param("pCodigoEstabInclusion")->SetValue(estab);
   if (codigo != FEmpresaAnterior) {
-    Par("pControleCustoEmpresa", codigo);
-    Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
-    if (FIncluirLogo && !FInclLivroFol)
-      if (TnpqImage* img = Report->ImageByName("ImgLogoEmpresa"))
-        img->SetImage(Nrwutilapp::CarregarLogoEmpresa(Report, FEmpresas.Campo(FEmpresas.ixLogoEmpresa)));
+    analise::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
     FUtil->CarregarRegimeEmpresa(empresa, DataInicial, Variant());
   }
   FProvedor->Param("pCodigoEmpresa")->SetValue(codigo);

@@ -12,11 +12,14 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/linhas.h"
 
 namespace nrw {
 
-class TnRptTrialBalances : public TnrwBaseDll {
+class TnRptTrialBalances : public TnrwBaseDll,
+                           private balancetes::TParametrosBalancete,
+                           private balancetes::TCamposBalancete {
 public:
   using TnrwBaseDll::TnrwBaseDll;
   ~TnRptTrialBalances() override;
@@ -59,29 +62,15 @@ private:
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
 
-  // ---- parameters ----
-  int FTamanhoBanda = 16;
-  int FCodigoMoeda = 0;
+  // ---- parameters (the shared ones are fields of TParametrosBalancete) ----
   int ixCodigoEmpresa = -1, ixNomeEmpresa = -1;
   std::string FOldCodEmpAtiva;
-  std::string FCodigoCont;
   int ATipoBalancete = 0;
   int FTipoAssinaturaContador = 0, FTipoAssinaturaSocio = 0;
   int FTipoSaldoCtb = 0;
   int FTipoSaldoEmpresa = 0;
-  bool AUltMovim = false;
-  bool FGrafico = false;
-  bool FImprimirCont = false;
   bool FImprimeRec = false;
-  bool FAssinCont = false;
-  TDateTime FDataInicial = 0, FDataFinal = 0;
-  std::string FFiltroOrigemLcto, FImpReconhecimento, FCodigoEstab, FClassifConta, FClassifContaExc;
-  int FImpNivel = 0, FModoFiliais = 0, FNumeroLivro = 1, FNumeroFolha = 1, FAssinSocio = 3;
-  bool FQuebraGrupo = false, FImpSintetica = false, FPularLinha = false, FIncluiCodReduz = false,
-       FIncluiClassif = false, FTotalEmBaixo = false, FInclLivroFol = false, FFrenteVerso = false,
-       FImpFolhaInicial = true, FDetalharCliFornec = false, FImpLogotipo = false, FImpressaoIndividual = false,
-       FReportFor = false;
-  bool FImpSaldoZero = false;
+  int FModoFiliais = 0;
   int FModoSaldoZero = 0;
 
   // ---- objects of the run ----
@@ -97,12 +86,9 @@ private:
   std::unique_ptr<TnApelidoEstab> ApelidoEstab;
   std::vector<std::string> lstClienteFornec;
 
-  // ---- fields of the provider's result, taken once per company ----
-  TField *fConta = nullptr, *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fEstab = nullptr,
-         *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr, *fMov = nullptr, *fSaldoAtual = nullptr,
-         *fSemSaldoMov = nullptr, *fSintFilial = nullptr;
-  int ixConta = -1, ixClassif = -1, ixTipo = -1, ixDescr = -1, ixEstab = -1, ixSaldoAnt = -1, ixDeb = -1,
-      ixCred = -1, ixMov = -1, ixSaldoAtual = -1;
+  // ---- fields of the provider's result, taken once per company (the
+  // shared ones are TCamposBalancete's) ----
+  TField* fSintFilial = nullptr;
 
   // ---- row state of a company ----
   balancetes::TCursorConta FCursor;

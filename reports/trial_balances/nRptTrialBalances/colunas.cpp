@@ -141,7 +141,7 @@ void TnRptTrialBalances::CriarCdsDados() {
   d.Add("CONTACTB", ftInteger);
   d.Add("CLASSIFCONTA", ftString, 30);
   d.Add("DESCRCONTA", ftString, 100);  // the chart's width: no description is cut
-  if (AUltMovim) d.Add("ULTIMOMOVIMENTO", ftString, 10);
+  if (FUltMovim) d.Add("ULTIMOMOVIMENTO", ftString, 10);
   if (TemSaldoAnterior()) d.Add("SALDOANTERIOR", ftFloat);
   if (TemDebitoCredito()) {
     d.Add("DEBITO", ftFloat);
@@ -164,7 +164,7 @@ void TnRptTrialBalances::IncluirLinhaCdsDados(const TnClientDataSet* tabela) {
   d->FieldByName("CONTACTB")->SetAsInteger(tabela->Fields(ixConta)->AsLargeInt());
   copiar("DESCRCONTA", ixDescr);
   copiar("CLASSIFCONTA", ixClassif);
-  if (AUltMovim) d->FieldByName("ULTIMOMOVIMENTO")->SetAsString(Par("R4"));
+  if (FUltMovim) d->FieldByName("ULTIMOMOVIMENTO")->SetAsString(Par("R4"));
   if (TemSaldoAnterior()) copiar("SALDOANTERIOR", ixSaldoAnt);
   if (TemDebitoCredito()) {
     copiar("DEBITO", ixDeb);

@@ -13,50 +13,28 @@
 namespace nrw {
 
 void TnRptTrialBalances::PegarCampos() {
-  TnClientDataSet* d = nClientDataSet;
-  fConta = d->FieldByName("CONTACTB");
-  fClassif = d->FieldByName("CLASSIFCONTA");
-  fTipo = d->FieldByName("TIPOCONTA");
-  fDescr = d->FieldByName("DESCRCONTA");
-  fEstab = d->FieldByName("CODIGOESTAB");
-  fSaldoAnt = d->FieldByName("SALDOANTERIOR");
-  fDeb = d->FieldByName("DEBITO");
-  fCred = d->FieldByName("CREDITO");
-  fMov = d->FieldByName("MOVIMENTO");
-  fSaldoAtual = d->FieldByName("SALDOATUAL");
-  fSemSaldoMov = d->FieldByName("SEMSALDOMOV");
-  fSintFilial = d->FieldByName("SINTFILIAL");
-  // The table of totals below has the same fields at the same positions.
-  ixConta = fConta->Index();
-  ixClassif = fClassif->Index();
-  ixTipo = fTipo->Index();
-  ixDescr = fDescr->Index();
-  ixEstab = fEstab->Index();
-  ixSaldoAnt = fSaldoAnt->Index();
-  ixDeb = fDeb->Index();
-  ixCred = fCred->Index();
-  ixMov = fMov->Index();
-  ixSaldoAtual = fSaldoAtual->Index();
+  LerCampos(nClientDataSet);
+  fSintFilial = nClientDataSet->FieldByName("SINTFILIAL");
 }
 
 // The filters of a row, in their order; True leaves the row out.
 bool TnRptTrialBalances::LinhaOmitida() {
   const int tipo = fTipo->AsInteger();
   const int estab = fEstab->AsInteger();
-  const bool saldoZeroImpresso = ATipoBalancete != 8 ? FImpSaldoZero : FModoSaldoZero == 1;
+  const bool saldoZeroImpresso = ATipoBalancete != 8 ? FImpSaldoMovZero : FModoSaldoZero == 1;
   if (FModoFiliais != 0 && tipo == 1 && estab != 0) return true;
   if (FModoFiliais == 1 && tipo == 2 && estab == 0) return true;
   if (FModoFiliais == 3 && tipo == 2 && estab == 0 && fSintFilial->AsInteger() == 0 && !saldoZeroImpresso) return true;
   if (FImpSintetica && tipo == 2) return true;
   if (ATipoBalancete != 8) {
-    if (!FImpSaldoZero && fSemSaldoMov->AsInteger() == 1) return true;
+    if (!FImpSaldoMovZero && fSemSaldoMov->AsInteger() == 1) return true;
   } else if ((FModoSaldoZero == 0 && fSemSaldoMov->AsInteger() == 1) ||
              (FModoSaldoZero == 2 && fSaldoAtual->AsFloat() == 0)) {
     return true;
   }
   if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(fClassif->AsString()) > FImpNivel) return true;
   if (!FDetalharCliFornec && Nrwutilapp::ContaNaLista(lstClienteFornec, fClassif->AsString())) return true;
-  if (!FClassifContaExc.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
+  if (!FClassifExcluir.empty() && cdsGruposOmitir && cdsGruposOmitir->FindKey({fConta->Value()})) return true;
   return Nutilctb_u::ControleCTB().DadosConta(fConta->AsFloat()).TipoBalanco == Nutilctb_u::kBalancoInativa;
 }
 
@@ -154,7 +132,7 @@ void TnRptTrialBalances::ImprimirLinhas() {
     // 7. Description.
     Par("R3", DescricaoLinha());
     // 8. Date of the last movement of an analytic line that moved.
-    if (AUltMovim && tipo != 1 && !consolidadaAnalitica && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
+    if (FUltMovim && tipo != 1 && !consolidadaAnalitica && (fDeb->AsFloat() > 0 || fCred->AsFloat() > 0)) {
       const std::string texto =
           Nrwutilapp::ImprimeDataUltimoMov(DataSet->Fields(ixCodigoEmpresa)->AsInteger(), fConta->AsLargeInt(),
                                            DateToStr(FDataInicial), DateToStr(FDataFinal), {FTipoSaldoEmpresa},

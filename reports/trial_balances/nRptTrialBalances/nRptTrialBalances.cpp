@@ -26,7 +26,6 @@
 #include "host/providers/dmpowerparam.h"
 #include "reports/common/books/rotinas.h"
 #include "reports/common/trial_balances/configuracao.h"
-#include "reports/common/trial_balances/parametros.h"
 
 using namespace nrw;
 
@@ -71,50 +70,18 @@ Nassinaturaconfiguracao_u::TRecParams& TnRptTrialBalances::MontarParametrosAssin
 void TnRptTrialBalances::LerParametros() {
   TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
   FTipoSaldoCtb = p->ParamExists("pTipoSaldoCtb") ? inteiro("pTipoSaldoCtb", 0) : 0;
-  FDataInicial = balancetes::ParametroData(p, "pDataInicial");
-  FDataFinal = balancetes::ParametroData(p, "pDataFinal");
-  FFiltroOrigemLcto = Trim(Par("pFiltroOrigemLcto"));
-  FImpReconhecimento = Trim(Par("pImpReconhecimento"));
-  FCodigoEstab = Trim(Par("pCodigoEstab"));
-  FClassifConta = Trim(Par("pClassifConta"));
-  FClassifContaExc = Trim(Par("pClassifContaExc"));
-  balancetes::CondicaoGruposParametro(p, 2, "pClassifContaExc");  // a malformed text stops here, named
-  FImpNivel = inteiro("pImpNivel", 0);
+  LerParametrosBalancete(p);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
-  FNumeroLivro = inteiro("pNumeroLivro", 1);
-  FNumeroFolha = inteiro("pNumeroFolha", 1);
-  FAssinSocio = inteiro("pAssinSocio", 3);
-  FTamanhoBanda = inteiro("pTamanhoBanda", 16);
   ATipoBalancete = inteiro("pTipoBalancete", 0);
-  FQuebraGrupo = flag("pQuebraGrupo");
-  FImpSintetica = flag("pImpSintetica");
-  FPularLinha = flag("pPularLinha");
-  FIncluiCodReduz = flag("pIncluiCodReduz");
-  FIncluiClassif = flag("pIncluiClassif");
-  FTotalEmBaixo = flag("pTotalEmBaixo");
-  FInclLivroFol = flag("pInclLivroFol");
-  FFrenteVerso = flag("pFrenteVerso");
-  FImpFolhaInicial = flag("pImpFolhaInicial", 1);
-  FAssinCont = flag("pAssinCont");
-  FDetalharCliFornec = flag("pDetalharCliFornec");
-  AUltMovim = flag("pUltMovim");
-  FImpLogotipo = flag("pImpLogotipo");
-  FImpressaoIndividual = flag("pImpressaoIndividual");
-  FReportFor = flag("ReportFor");
-  FGrafico = flag("pImprimirGrafico");
-  FCodigoMoeda = inteiro("pCodigoMoeda", 0);
   FTipoAssinaturaContador = inteiro("pGerarAssinaturaContador", 0);
   FTipoAssinaturaSocio = inteiro("pGerarAssinaturaSocio", 0);
-  FCodigoCont = Trim(Par("pCodigoCont"));
-  FImprimirCont = true;
+  // The balance-only trial balance reads "pImpSaldoZero" as a mode (0, 1, 2).
   if (ATipoBalancete == 8) {
     FModoSaldoZero = inteiro("pImpSaldoZero", 0);
-    FImpSaldoZero = false;
+    FImpSaldoMovZero = false;
   } else {
     FModoSaldoZero = 0;
-    FImpSaldoZero = flag("pImpSaldoZero");
   }
 }
 
@@ -143,8 +110,8 @@ void TnRptTrialBalances::Configurar() {
   for (const char* n : {"EtqContaLBL", "EtqContaDIS"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FIncluiCodReduz;
   for (const char* n : {"EtqDataUltMovLBL", "EtqDataUltMovDIS"})
-    if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = AUltMovim;
-  AjustarLarguraColunas(ATipoBalancete, AUltMovim, FIncluiCodReduz);
+    if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FUltMovim;
+  AjustarLarguraColunas(ATipoBalancete, FUltMovim, FIncluiCodReduz);
 
   // 12. Band height.
   if (FReportFor) {
@@ -167,7 +134,7 @@ void TnRptTrialBalances::Configurar() {
   }
 
   // 14-15. Header object and signatures.
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpressaoIndividual,
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({8, 8}), 9,
                                                       FNumeroFolha, FNumeroLivro, FCodigoEstab, "", false);
   Nassinaturaconfiguracao_u::TRecParams rec;
@@ -178,7 +145,7 @@ void TnRptTrialBalances::Configurar() {
   auto item = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
   item("pCodigoEstab", FCodigoEstab);
   item("pContaCtb", "");
-  item("pClassifConta", FClassifConta);
+  item("pClassifConta", FClassifIncluir);
   item("pDataInicial", DateToStr(FDataInicial));
   item("pDataFinal", DateToStr(FDataFinal));
   item("pCodigoHistCtb", "");
@@ -233,9 +200,9 @@ void TnRptTrialBalances::ImprimirEmpresa() {
   // 26-28. Totals below, customer and supplier accounts, excluded groups.
   if (FTotalEmBaixo) balancetes::PrepararTotalBaixo(cdsTotalBaixo, nClientDataSet);
   if (!FDetalharCliFornec) lstClienteFornec = Nrwutilapp::OmitirContasClienteFornec(empresa);
-  if (!FClassifContaExc.empty()) {
+  if (!FClassifExcluir.empty()) {
     try {
-      Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifContaExc);
+      Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifExcluir);
     } catch (const EConvertError& e) {
       throw EConvertError(std::string("Parâmetro \"pClassifContaExc\": ") + e.what());
     }
