@@ -315,6 +315,7 @@ public:
     TReportDefinition def;
     def.Module = std::filesystem::path(FOrigin).stem().string();
     def.Title = Str(root, "title", "");
+    def.Writes = Bool(root, "writes", "", false);
     if (const Json* p = Member(root, "page")) ReadPage(*p, def.Page);
     if (const Json* p = Member(root, "params")) ReadParams(*p, def.Params);
     if (const Json* v = Member(root, "variables")) {

@@ -89,6 +89,15 @@ public:
   uint32_t BackColor = 0xFFFFFFFF;     // stripe colour for the next instances
 };
 
+// An object a definition's script reaches by its handle (statement
+// "obj:HANDLE.NAME=TEXT"): it takes named text values. Only objects that
+// derive from it can be reached so; a handle of anything else is refused.
+class TnAlvoScript {
+public:
+  virtual ~TnAlvoScript() = default;
+  virtual void DefinirValorScript(const std::string& nome, const std::string& valor) = 0;
+};
+
 // Report variables of the definition's scripts, reached by name (RepVar).
 class TnpqSchema {
 public:
