@@ -402,6 +402,17 @@ int TnrwReport::RemainingHeight() const {
   return bodyBottom - P->Cursor;
 }
 
+int TnrwReport::AlturaAtual(int n) {
+  TnpqSection* sec = GetSections(n);
+  if (!sec || !sec->Visible) return 0;
+  int h = std::max(0, sec->Height);
+  if (P->MayGrow(n)) {
+    std::vector<TPrintObject> objetos = P->ResolveObjects(n);
+    h = Impl::HeightWithText(objetos, h);
+  }
+  return h;
+}
+
 bool TnrwReport::NativeCanPrintSection(int n) { return EffectiveHeight(P->Sections, n) <= RemainingHeight(); }
 
 bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {

@@ -171,6 +171,10 @@ public:
   int PageHeaderHeight() const;
   void SetPageHeaderHeight(int h);
   int RemainingHeight() const;          // room left on the current page
+  // The height section n takes when printed now: its own height, grown with
+  // texts of several lines laid out with the current values (0 for a section
+  // the definition lacks or that is hidden).
+  int AlturaAtual(int n);
   void BeginPage(bool printHeader);     // opens a new page at once
   void FinishPage();                    // closes the current page
 

@@ -20,7 +20,7 @@ void SetModoRich(bool) {}
 enum TSecao {
   secCabecalho = 1, secMemo = 8, secEspaco = 9, secPeriodo = 10, secPeriodoLivro = 11, secExtra = 12,
   secTabelaPlanilha = 13, secAssinaturaEspaco = 14, secTabelaSocio = 15, secTermo = 16, secDataTermo = 17,
-  secTabelaLancamento = 19
+  secAssinaturas = 18, secTabelaLancamento = 19, secAssinaturaFim = 20
 };
 
 const char* const kSqlIndice =
@@ -381,7 +381,13 @@ void TnRelatorioNotas::ImprimirNotaIndice(int tipo, TDateTime data, int codigo, 
 }
 
 void TnRelatorioNotas::DoAfterSection(int secao) {
-  if (secao == secCabecalho && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (secao == secCabecalho) {
+    FPaginaVazia = true;
+    if (FCabecalho) FCabecalho->ImpressaoCabecalho();
+  } else if (secao == secMemo || secao == secEspaco || secao == secTabelaPlanilha || secao == secTabelaSocio ||
+             secao == secTabelaLancamento) {
+    FPaginaVazia = false;
+  }
 }
 
 // With the recognition on every page: before a band of the body, when the
@@ -392,9 +398,17 @@ void TnRelatorioNotas::DoBeforeSection(int secao) {
       secao != secTabelaLancamento)
     return;
   const bool assinaturas = FImpSocio || FImpContador;
-  const std::vector<int> pares = {secTermo, FCabecalho->QtdLinhasTermo(), secAssinaturaEspaco, assinaturas ? 2 : 1,
-                                  secMemo, 1};
-  if (FReport->NativeCanPrintSection(pares)) return;
+  // The block (spacers, the text's lines, its date, the signatures) under
+  // the band about to print, the band as tall as its texts make it.
+  // A page that holds nothing yet takes the band whatever its height.
+  if (FPaginaVazia) return;
+  auto altura = [&](int s) {
+    TnpqSection* sec = FReport->GetSections(s);
+    return sec && sec->Visible ? sec->Height : 0;
+  };
+  const int bloco = 4 * altura(secEspaco) + FCabecalho->QtdLinhasTermo() * altura(secTermo) + altura(secDataTermo) +
+                    (assinaturas ? altura(secAssinaturaEspaco) + altura(secAssinaturas) + altura(secAssinaturaFim) : 0);
+  if (bloco + FReport->AlturaAtual(secao) <= FReport->RemainingHeight()) return;
   FImprimindoReconhecimento = true;
   struct TLimpar {
     bool& F;

@@ -73,6 +73,7 @@ private:
   int FNumeroLivro = 1, FNumeroFolha = 1, FTipoAssinaturaContador = 0, FTipoAssinaturaSocio = 0;
 
   bool FImprimindoReconhecimento = false;
+  bool FPaginaVazia = true;   // no band under the header of the current page yet
   int FAlturaMemo = -1, FAlturaEspaco = -1;   // heights to restore
   TCursorEmpresas FCursor;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
