@@ -180,6 +180,9 @@ struct TSnapshotGuard {
 TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string& module, const TPrintRequest& req,
                       const std::function<std::string()>& versao, const std::function<void()>& imprimir) {
   TSnapshotGuard snapshot(conn);
+  // Rich mode is the module's to switch on for its run: one left on by an
+  // earlier run that failed does not reach this one.
+  ModoRich = false;
   // The main query is open before the module starts, as the engine promises.
   const std::string& sql = report.Definition().Query;
   if (!Trim(sql).empty()) {

@@ -408,6 +408,12 @@ double FontLineHeight(const TPrintFont& font) {
   return ext.height;
 }
 
+double FontAscent(const TPrintFont& font) {
+  cairo_font_extents_t ext;
+  cairo_scaled_font_extents(PrintScaledFont(font), &ext);
+  return ext.ascent;
+}
+
 std::vector<std::string> WrapTextToWidth(const std::string& text, double width, const TPrintFont& font) {
   std::vector<std::string> lines;
   size_t start = 0;

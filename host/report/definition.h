@@ -22,6 +22,8 @@
 //        {"kind": "label", "name": "EtqTitulo", "caption": "[CabTitulo]",
 //         "left": 0, "top": 0, "width": 718, "height": 18, "align": "center",
 //         "font": {"size": 12, "bold": true}},
+//        {"kind": "richmemo", "name": "Memo", "left": 0, "top": 0, "width": 718,
+//         "height": 14, "font": {"size": 9}},   (rich text: see TnpqRichMemo)
 //        {"kind": "label", "name": "Step_1.CLASSIFCENTROCUSTO", "mask": "",
 //         "left": 0, "top": 0, "width": 120, "height": 14},
 //        {"kind": "shape", "name": "Linha1", "shape": "hline", "left": 0, "top": 94,
@@ -100,7 +102,7 @@ struct TDefParam {
 };
 
 struct TDefObject {
-  std::string Kind = "label";         // "label", "memo", "shape", "image", "chart"
+  std::string Kind = "label";         // "label", "memo", "richmemo", "shape", "image", "chart"
   std::string Name;
   std::string Caption;
   std::string Field;                  // main-query field shown by the label ("" = none)

@@ -62,6 +62,25 @@ public:
 };
 using TnpqMemo = TnpqLabel;
 
+// A memo holding rich text: a definition object of kind "richmemo" (the keys
+// of a memo). Its Caption (set by a module, or the main query's field) is
+// an RTF document or plain text. When printed it is laid out into lines of
+// styled runs that fit its width (host/report/richtext.h): its section grows
+// with the text, and a section taller than the room left on the page is
+// continued on the next pages at line boundaries (the page header printed
+// on each). A module tells it from a plain memo with
+// dynamic_cast<TnpqRichMemo*>.
+class TnpqRichMemo : public TnpqLabel {};
+
+// The run's rich mode, switched on by a module that prints rich texts for the
+// whole of its run and off at its end (the print driver also switches it off
+// before every run). On: a rich memo's RTF caption is read as rich text and
+// printed with its styles, alignment, indents and tables. Off: a rich memo
+// prints the plain text of its caption (Nutilrtf::RTFToTXT) in its own font
+// and alignment, wrapped to its width and continued over pages the same way.
+// Labels and plain memos never read RTF.
+extern bool ModoRich;
+
 class TnpqShape : public TnpqObject {
 public:
   std::string Shape;                   // "hline", "vline", "rect", "diagonal", "antidiagonal"
