@@ -197,7 +197,7 @@ std::string PracticesNote() {
                            {"M\\'e1quinas e equipamentos", "10 anos"},
                            {"Ve\\'edculos", "5 anos"}};
   for (const auto& r : rows)
-    b += std::string("\\trowd\\cellx4500\\cellx7000 \\intbl ") + r[0] + "\\cell " + r[1] + "\\cell\\row\\par\n";
+    b += std::string("\\trowd\\cellx4500\\cellx7000 \\intbl ") + r[0] + "\\cell " + r[1] + "\\cell\\row\n";
   b += "\\tblend\\pard\n";
   par("{\\b 7. Fornecedores e empr\\'e9stimos}");
   par("Demonstrados pelos valores conhecidos ou calcul\\'e1veis, acrescidos dos encargos e varia\\'e7\\'f5es "

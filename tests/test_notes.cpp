@@ -574,3 +574,66 @@ TEST_P(IsolatedWrite, KeptBySnapshotEndAndUndoneAloneOnFailure) {
 INSTANTIATE_TEST_SUITE_P(Engines, IsolatedWrite, ::testing::Values("sqlite", "postgresql"));
 
 }  // namespace
+
+namespace {
+
+// ---- rich texts through the memo
+
+// A rich note of exactly `n` characters: paragraphs of words, padded.
+std::string NotaDeTamanho(std::size_t n) {
+  const std::string cab = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{";
+  const std::size_t alvo = n - cab.size() - 2;
+  std::string corpo;
+  for (int k = 1; corpo.size() + 16 <= alvo; ++k) corpo += k % 28 == 0 ? "\\par " : "texto da nota ";
+  corpo.append(alvo - corpo.size(), 'x');
+  return cab + corpo + "}}";
+}
+
+TEST(NoteTables, TheLongestRichTextPrintsAndOneMoreCharacterStops) {
+  for (std::size_t n : {std::size_t(200000), std::size_t(200001)}) {
+    const std::string texto = NotaDeTamanho(n);
+    ASSERT_EQ(texto.size(), n);
+    const std::string sql = std::string(kDuasEmpresas) +
+                            "insert into NOTAEXPLICA (CODIGOEMPRESA, CODIGONOTAEXPLICA, DESCRNOTAEXPLICA, "
+                            "DETALHNOTAEXPLICA, SITUACNOTAEXPLICA) values (1, 1, 'Longa', '" + texto + "', 1);";
+    FixtureDb db({sql.c_str()});
+    if (n == 200000) {
+      TPrintResult r = db.Print(kNotas, {{"pCodigoEmpresa", "1"}});
+      int bandas = 0;
+      for (const PrintedSection& s : PrintedSections(r.Log)) bandas += s.Number == 8;
+      EXPECT_GT(bandas, 40);  // cut into chunks of about 4000 characters
+    } else {
+      try {
+        db.Print(kNotas, {{"pCodigoEmpresa", "1"}});
+        ADD_FAILURE() << "200001 characters printed";
+      } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), kMsgNotaExtensa);
+      }
+    }
+  }
+}
+
+TEST_F(NotesDemo, ThePdfShowsTheStyledRunsInOrder) {
+  if (RunCmd("command -v pdffonts && command -v pdftotext").Status != 0)
+    GTEST_SKIP() << "poppler-utils is not installed";
+  TempDir t;
+  const std::string pdf = t / "notas.pdf";
+  const CmdResult run = RunCmd(Nrw() + " print nRptExplanatoryNotes --modules " + Quote(ModulesDir()) + " --db " +
+                               Quote(Path) + " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 -o " +
+                               Quote(pdf));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const CmdResult fonts = RunCmd("pdffonts " + Quote(pdf));
+  EXPECT_NE(fonts.Out.find("-Bold "), std::string::npos) << fonts.Out;
+  EXPECT_NE(fonts.Out.find("-Oblique"), std::string::npos) << fonts.Out;
+  const CmdResult text = RunCmd("pdftotext -enc UTF-8 " + Quote(pdf) + " -");
+  std::size_t at = 0;
+  for (const char* w : {"objeto social", "1. Base de preparação", "(NBC TG 1000)", "regime de competência", "Classe de bens",
+                        "Vida útil", "Edificações", "25 anos", "10. Uso de estimativas", "capital social",
+                        "Roberto Almeida Prado", "reflete as operações"}) {
+    const std::size_t p = text.Out.find(w, at);
+    EXPECT_NE(p, std::string::npos) << w;
+    if (p != std::string::npos) at = p;
+  }
+}
+
+}  // namespace

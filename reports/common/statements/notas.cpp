@@ -2,14 +2,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
-#if __has_include("host/core/rtf.h")
 #include "host/core/rtf.h"
-#define NRW_TEM_RTF 1
-#else
-namespace nrw::Nutilrtf {
-inline std::string RTFToTXT(const std::string& s) { return s; }
-}
-#endif
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 
@@ -219,11 +212,7 @@ void TnImpressaoNotas::ImprimirTexto(const std::string& texto) {
   const int ix = FReport->GetObjectNameIndex("Memo");
   TnpqObject* memo = ix >= 0 ? FReport->GetObjects(ix) : nullptr;
   if (!memo) throw Exception("O relatório não tem o objeto \"Memo\".");
-#ifdef NRW_TEM_RTF
   const bool rico = dynamic_cast<TnpqRichMemo*>(memo) != nullptr;
-#else
-  const bool rico = false;
-#endif
   if (!rico) {
     FReport->SetNativeObjCaption("Memo", FModo == TModoNota::Partes ? Nutilrtf::RTFToTXT(texto) : RTFParaTexto(texto));
     FReport->RepPrintSection(secEspaco);

@@ -11,12 +11,6 @@ namespace nrw::demonstracoes {
 
 namespace {
 
-#if __has_include("host/core/rtf.h")
-void SetModoRich(bool v) { nrw::ModoRich = v; }
-#else
-void SetModoRich(bool) {}
-#endif
-
 enum TSecao {
   secCabecalho = 1, secMemo = 8, secEspaco = 9, secPeriodo = 10, secPeriodoLivro = 11, secExtra = 12,
   secTabelaPlanilha = 13, secAssinaturaEspaco = 14, secTabelaSocio = 15, secTermo = 16, secDataTermo = 17,
@@ -71,7 +65,7 @@ void TnRelatorioNotas::Finalizar() noexcept {
     FCabecalho.reset();
     FCursor.Dados.reset();
     FPlanilha.reset();
-    SetModoRich(false);
+    nrw::ModoRich = false;
   } catch (...) {
     // Clean-up never hides the error that ended the run.
   }
@@ -103,7 +97,7 @@ void TnRelatorioNotas::LerParametros() {
 }
 
 void TnRelatorioNotas::Executar() {
-  SetModoRich(true);
+  nrw::ModoRich = true;
   LerParametros();
   TnpqPowerParam* p = FReport->GetParams();
   FCursor = AbrirCursorEmpresas(FCadaFilial, FConf, FCodigoEmpresa, FCodigoEstab);

@@ -36,11 +36,14 @@ void TnRptExplanatoryNotesPeriod::ImprimirInterno() {
   TField* fEmpresa = ds->FieldByName("CodigoEmpresa");
   TField* fTexto = ds->FieldByName("DETALHNOTAEXPLICA");
   auto empresa = [&] { return ds->IsEmpty() || fEmpresa->IsNull() ? 0 : fEmpresa->AsInteger(); };
+  // The texts are rich text: the memo lays them out in their styles.
+  nrw::ModoRich = true;
   struct TLiberar {
     TnRptExplanatoryNotesPeriod* S;
     ~TLiberar() {
       S->FCabecalho.reset();
       S->FPlanilha.reset();
+      nrw::ModoRich = false;
     }
   } liberar{this};
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0, "",
