@@ -628,12 +628,14 @@ TEST_F(NotesDemo, ThePdfShowsTheStyledRunsInOrder) {
   const CmdResult text = RunCmd("pdftotext -enc UTF-8 " + Quote(pdf) + " -");
   std::size_t at = 0;
   for (const char* w : {"objeto social", "1. Base de preparação", "(NBC TG 1000)", "regime de competência", "Classe de bens",
-                        "Vida útil", "Edificações", "25 anos", "10. Uso de estimativas", "capital social",
-                        "Roberto Almeida Prado", "reflete as operações"}) {
+                        "Edificações", "10. Uso de estimativas", "capital social", "Roberto Almeida Prado",
+                        "reflete as operações"}) {
     const std::size_t p = text.Out.find(w, at);
     EXPECT_NE(p, std::string::npos) << w;
     if (p != std::string::npos) at = p;
   }
+  // The table's second column (pdftotext reads it after the first).
+  for (const char* w : {"Vida útil", "25 anos", "10 anos"}) EXPECT_NE(text.Out.find(w), std::string::npos) << w;
 }
 
 }  // namespace
