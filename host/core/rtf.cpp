@@ -153,7 +153,7 @@ private:
   }
 
   void AddText(const std::string& u) {
-    if (Cur().Skip) return;
+    if (Cur().Skip || Cur().Style.Hidden) return;
     Para.Alignment = Cur().Para.Alignment;
     Para.LeftIndent = Cur().Para.LeftIndent;
     Para.RightIndent = Cur().Para.RightIndent;
@@ -269,6 +269,7 @@ private:
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "uldash" || w == "ulw" || w == "ulth" || w == "ulwave")
       g.Style.Underline = on;
     else if (w == "ulnone") g.Style.Underline = false;
+    else if (w == "v") g.Style.Hidden = on;
     else if (w == "plain") g.Style = TRichStyle{};
     else if (w == "fs") g.Style.FontSize = hasParam && param > 0 && param <= 2000 ? int(param) : 0;
     else if (w == "pard") g.Para = TParaProps{};

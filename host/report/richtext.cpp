@@ -253,9 +253,10 @@ private:
     FWord.clear();
   }
 
-  // Closes the line: aligned in its room, its pieces merged into runs. The
-  // flags (a forced break; the paragraph goes on) only document the calls.
-  void EndLine(bool, bool = false) {
+  // Closes the line: aligned in its room, its pieces merged into runs.
+  // The flags: a forced break ("\line", documents the call), and `wrapped`,
+  // the paragraph goes on after this line (only then is a line justified).
+  void EndLine(bool, bool wrapped = false) {
     // Blanks waiting at a break are dropped; at the paragraph's end too.
     FSeps.clear();
     const TRoom& room = Room();
@@ -268,6 +269,24 @@ private:
     int usedCols = 0;
     for (const TPlaced& p : FPlaced)
       if (p.Piece.Text.find_first_not_of(' ') != std::string::npos) used = p.X + p.Piece.W, usedCols = p.Col + p.Piece.C;
+    // A justified line that the paragraph goes on after spreads what is left
+    // of its room over its blanks between words (the PDF only: the text
+    // output keeps single blanks).
+    if (FAlign == raJustify && wrapped && used < room.W) {
+      std::size_t first = FPlaced.size(), last = 0, gaps = 0;
+      for (std::size_t k = 0; k < FPlaced.size(); ++k)
+        if (FPlaced[k].Piece.Text.find_first_not_of(' ') != std::string::npos) first = std::min(first, k), last = k;
+      for (std::size_t k = first + 1; k < last; ++k)
+        if (FPlaced[k].Piece.Text.find_first_not_of(' ') == std::string::npos) ++gaps;
+      if (gaps > 0) {
+        const double per = (room.W - used) / double(gaps);
+        double shift = 0;
+        for (std::size_t k = first + 1; k <= last; ++k) {
+          FPlaced[k].X += shift;
+          if (k < last && FPlaced[k].Piece.Text.find_first_not_of(' ') == std::string::npos) shift += per;
+        }
+      }
+    }
     if (FAlign == raRight) dx = room.W - used, dc = room.Cols - usedCols;
     else if (FAlign == raCenter) dx = (room.W - used) / 2, dc = (room.Cols - usedCols) / 2;
     dx = std::max(0.0, dx);

@@ -16,8 +16,10 @@
 //   - indents: left and right (twips, 15 to a report unit) narrow the room,
 //     the first-line indent moves the first line (a hanging indent when
 //     negative); indents that would leave less than 24 units are ignored;
-//   - alignment: left, centred, right; justified paragraphs print left
-//     aligned;
+//   - alignment: left, centred, right, justified (every line but a
+//     paragraph's last and those ended by "\line" spread to the room's width
+//     in the PDF by widening the blanks between words; the text output keeps
+//     them left aligned);
 //   - a table row places its cells side by side at their right edges
 //     ("\cellx", scaled down to the memo's width when wider, evenly spread
 //     when not given), each cell's text wrapped in its column (3 units of
