@@ -2,6 +2,8 @@
 // states. See rtf.h for what it understands.
 #include "host/core/rtf.h"
 
+#include "host/core/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -12,23 +14,6 @@ namespace nrw {
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 // Code page 1252 to Unicode: 0x80..0x9F differ from Latin-1 (unassigned
 // positions give the replacement character).
@@ -148,7 +133,7 @@ private:
     }
     if (Cur().Skip) return;
     std::string u;
-    AppendUtf8(u, cp);
+    AppendCodePoint(u, cp);
     AddText(u);
   }
 
