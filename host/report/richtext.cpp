@@ -401,6 +401,8 @@ std::vector<TPrintLine> LayoutParagraphs(const std::vector<TRichParagraph>& para
 }  // namespace
 
 std::vector<TPrintLine> LayoutRichDocument(const TRichDocument& doc, int width, const TPrintFont& font) {
+  // A memo of no width has no right edge: lines break only where the text does.
+  if (width <= 0) width = 1 << 20;
   const int total = TextColumnsFor(width);
   const TRoom room = MakeRoom(0, std::max(0, width), total);
   std::vector<TPrintLine> lines = LayoutParagraphs(doc.Paragraphs, room, font, total);

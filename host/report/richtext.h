@@ -36,7 +36,8 @@
 
 namespace nrw {
 
-// The document's lines in a box `width` units wide. `font` is the memo's.
+// The document's lines in a box `width` units wide (no limit when 0 or
+// less). `font` is the memo's.
 std::vector<TPrintLine> LayoutRichDocument(const TRichDocument& doc, int width, const TPrintFont& font);
 
 // A plain text (lines separated by "\n") as a document in the memo's own
