@@ -193,15 +193,23 @@ private:
     std::vector<TPiece> word = std::move(FWord);
     FWord.clear();
     for (TPiece& piece : word) {
-      std::string rest = piece.Text;
-      while (!rest.empty()) {
-        // Longest prefix of rest that fits after what the line holds.
-        const std::size_t chars = std::size_t(CharCount(rest));
-        std::size_t lo = 0, hi = chars;
+      const std::string& text = piece.Text;
+      std::size_t pos = 0;
+      while (pos < text.size()) {
+        // The ends of the characters the line still has columns for (at
+        // least one), then the longest of those prefixes that fits.
+        std::vector<std::size_t> ends;
+        const int roomCols = std::max(1, Room().Cols - FCol);
+        for (std::size_t i = pos; i < text.size() && int(ends.size()) < roomCols;) {
+          const std::size_t len = Utf8ValidCharBytes(text, i);
+          i += len ? len : 1;
+          ends.push_back(i);
+        }
+        std::size_t lo = 0, hi = ends.size();
         while (lo < hi) {
           std::size_t mid = (lo + hi + 1) / 2;
-          std::string pre = rest.substr(0, Utf8PrefixBytesOf(rest, mid));
-          if (Fits(FX + MeasureTextWidth(pre, piece.Font), FCol + int(mid))) lo = mid;
+          const double w = MeasureTextWidth(text.substr(pos, ends[mid - 1] - pos), piece.Font);
+          if (Fits(FX + w, FCol + int(mid))) lo = mid;
           else hi = mid - 1;
         }
         if (lo == 0) {
@@ -211,23 +219,12 @@ private:
           }
           lo = 1;   // at least one character a line
         }
-        const std::size_t bytes = Utf8PrefixBytesOf(rest, lo);
-        FWord.push_back(Measure(rest.substr(0, bytes), piece.Font));
+        FWord.push_back(Measure(text.substr(pos, ends[lo - 1] - pos), piece.Font));
         PlaceWord();
-        rest.erase(0, bytes);
-        if (!rest.empty()) EndLine(false, true);
+        pos = ends[lo - 1];
+        if (pos < text.size()) EndLine(false, true);
       }
     }
-  }
-
-  static std::size_t Utf8PrefixBytesOf(const std::string& s, std::size_t chars) {
-    std::size_t i = 0;
-    while (i < s.size() && chars > 0) {
-      std::size_t len = Utf8ValidCharBytes(s, i);
-      i += len ? len : 1;
-      --chars;
-    }
-    return i;
   }
 
   void PlaceSeps() {
