@@ -45,6 +45,7 @@ TEST(RichTextReader, PlainTextOfEachCase) {
        R"({\rtf1 antes\par\trowd\cellx1000\cellx2000\cellx3000\pard\intbl A\cell B\cell C\cell\row\pard depois\par})",
        "antes\nA\tB\tC\ndepois"},
       {"binary data skipped", R"({\rtf1 a\bin3 {}}b})", "ab"},
+      {"hidden text left out", R"({\rtf1 a{\v oculto}b\v c\v0 d})", "abd"},
       {"field result kept", R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}})", "link"},
       {"UTF-8 bytes pass", "{\\rtf1 ação}", "ação"},
       {"unbalanced groups closed", R"({\rtf1 {\b aberto)", "aberto"},
@@ -102,6 +103,30 @@ TEST(RichTextReader, ParagraphPropertiesAndTables) {
   EXPECT_EQ(row.PlainText(), "A a2\tB");
 }
 
+// Every prefix of a document (a text cut anywhere: inside a control word, a
+// "\'hh", a "\u" and its fallback, a table row) reads without fault, and
+// arbitrary bytes after "{\rtf" too.
+TEST(RichTextReader, CutOrGarbledDocumentsReadWithoutFault) {
+  const std::string doc =
+      R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\uc1\pard\qc\b T\'edtulo\b0\par\u8364?\bin2 xy)"
+      R"(\trowd\cellx1000\cellx2000\pard\intbl A\cell B\cell\row{\*\x y}\fs-5\li99999999999 z\par})";
+  for (std::size_t n = 0; n <= doc.size(); ++n) {
+    const TRichDocument d = ParseRichText(doc.substr(0, n));
+    TPrintFont font;
+    LayoutRichDocument(d, 200, font);
+  }
+  std::string bytes = "{\\rtf1 ";
+  unsigned x = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes += char((x >> 16) & 0xFF);
+  }
+  TPrintFont font;
+  const std::vector<TPrintLine> lines = LayoutRichDocument(ParseRichText(bytes), 120, font);
+  for (const TPrintLine& l : lines)
+    for (const TPrintRun& r : l.Runs) EXPECT_LE(r.X + MeasureTextWidth(r.Text, r.Font), 120.01);
+}
+
 // ---- layout ---------------------------------------------------------------------
 
 std::string LineText(const TPrintLine& l) {
@@ -148,6 +173,22 @@ TEST(RichTextLayout, WrapsStyledRunsWithinTheBoxInBothMeasures) {
   EXPECT_DOUBLE_EQ(last.Runs[0].Font.Size, 14);
   EXPECT_NEAR(last.Runs[0].X + MeasureTextWidth("Grande", last.Runs[0].Font), width, 0.01);
   EXPECT_GT(last.Height, lines.front().Height);
+}
+
+TEST(RichTextLayout, JustifiedLinesReachTheRightEdgeButTheLast) {
+  TPrintFont font;
+  const TRichDocument d = ParseRichText(
+      R"({\rtf1\qj Os valores apresentados nas demonstra\'e7\'f5es cont\'e1beis foram conciliados com os )"
+      R"(registros do Livro Di\'e1rio e conferidos pela administra\'e7\'e3o da empresa.\par})");
+  const std::vector<TPrintLine> lines = LayoutRichDocument(d, 200, font);
+  ASSERT_GE(lines.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TPrintRun& last = lines[i].Runs.back();
+    const double right = last.X + MeasureTextWidth(last.Text, last.Font);
+    if (i + 1 < lines.size()) EXPECT_NEAR(right, 200, 0.01) << i;
+    else EXPECT_LT(right, 190) << i;
+    EXPECT_EQ(lines[i].Runs.front().Col, 0);   // the text output keeps it left aligned
+  }
 }
 
 TEST(RichTextLayout, TableCellsSideBySideInTheirColumns) {

@@ -2,6 +2,8 @@
 // states. See rtf.h for what it understands.
 #include "host/core/rtf.h"
 
+#include "host/core/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -12,23 +14,6 @@ namespace nrw {
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 // Code page 1252 to Unicode: 0x80..0x9F differ from Latin-1 (unassigned
 // positions give the replacement character).
@@ -148,12 +133,12 @@ private:
     }
     if (Cur().Skip) return;
     std::string u;
-    AppendUtf8(u, cp);
+    AppendCodePoint(u, cp);
     AddText(u);
   }
 
   void AddText(const std::string& u) {
-    if (Cur().Skip) return;
+    if (Cur().Skip || Cur().Style.Hidden) return;
     Para.Alignment = Cur().Para.Alignment;
     Para.LeftIndent = Cur().Para.LeftIndent;
     Para.RightIndent = Cur().Para.RightIndent;
@@ -269,6 +254,7 @@ private:
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "uldash" || w == "ulw" || w == "ulth" || w == "ulwave")
       g.Style.Underline = on;
     else if (w == "ulnone") g.Style.Underline = false;
+    else if (w == "v") g.Style.Hidden = on;
     else if (w == "plain") g.Style = TRichStyle{};
     else if (w == "fs") g.Style.FontSize = hasParam && param > 0 && param <= 2000 ? int(param) : 0;
     else if (w == "pard") g.Para = TParaProps{};

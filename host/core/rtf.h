@@ -40,6 +40,7 @@ struct TRichStyle {
   bool Italic = false;
   bool Underline = false;
   int FontSize = 0;                   // half-points; 0 = the memo's own size
+  bool Hidden = false;                // "\v": text not printed
   bool operator==(const TRichStyle&) const = default;
 };
 

@@ -20,6 +20,12 @@
 //      wrap, memo lines) grows to hold them and the objects under such a
 //      text move down with it (see HeightWithText), the fit test of step 3
 //      included;
+//   4a. a section holding a rich memo (TnpqRichMemo) that is taller than the
+//      room left is not moved whole: it starts on this page when its first
+//      line fits, and is cut at the bottom of its last line that fits (a line
+//      of no other rich memo of the section cut through); the rest goes on
+//      the next page after its header, as often as needed (PlaceSplit). Its
+//      before- and after-section events fire once, around all the pieces;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
 // section's height, so GetSections(1)->Height is the same value; a change made

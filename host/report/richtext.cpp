@@ -193,15 +193,23 @@ private:
     std::vector<TPiece> word = std::move(FWord);
     FWord.clear();
     for (TPiece& piece : word) {
-      std::string rest = piece.Text;
-      while (!rest.empty()) {
-        // Longest prefix of rest that fits after what the line holds.
-        const std::size_t chars = std::size_t(CharCount(rest));
-        std::size_t lo = 0, hi = chars;
+      const std::string& text = piece.Text;
+      std::size_t pos = 0;
+      while (pos < text.size()) {
+        // The ends of the characters the line still has columns for (at
+        // least one), then the longest of those prefixes that fits.
+        std::vector<std::size_t> ends;
+        const int roomCols = std::max(1, Room().Cols - FCol);
+        for (std::size_t i = pos; i < text.size() && int(ends.size()) < roomCols;) {
+          const std::size_t len = Utf8ValidCharBytes(text, i);
+          i += len ? len : 1;
+          ends.push_back(i);
+        }
+        std::size_t lo = 0, hi = ends.size();
         while (lo < hi) {
           std::size_t mid = (lo + hi + 1) / 2;
-          std::string pre = rest.substr(0, Utf8PrefixBytesOf(rest, mid));
-          if (Fits(FX + MeasureTextWidth(pre, piece.Font), FCol + int(mid))) lo = mid;
+          const double w = MeasureTextWidth(text.substr(pos, ends[mid - 1] - pos), piece.Font);
+          if (Fits(FX + w, FCol + int(mid))) lo = mid;
           else hi = mid - 1;
         }
         if (lo == 0) {
@@ -211,23 +219,12 @@ private:
           }
           lo = 1;   // at least one character a line
         }
-        const std::size_t bytes = Utf8PrefixBytesOf(rest, lo);
-        FWord.push_back(Measure(rest.substr(0, bytes), piece.Font));
+        FWord.push_back(Measure(text.substr(pos, ends[lo - 1] - pos), piece.Font));
         PlaceWord();
-        rest.erase(0, bytes);
-        if (!rest.empty()) EndLine(false, true);
+        pos = ends[lo - 1];
+        if (pos < text.size()) EndLine(false, true);
       }
     }
-  }
-
-  static std::size_t Utf8PrefixBytesOf(const std::string& s, std::size_t chars) {
-    std::size_t i = 0;
-    while (i < s.size() && chars > 0) {
-      std::size_t len = Utf8ValidCharBytes(s, i);
-      i += len ? len : 1;
-      --chars;
-    }
-    return i;
   }
 
   void PlaceSeps() {
@@ -253,9 +250,10 @@ private:
     FWord.clear();
   }
 
-  // Closes the line: aligned in its room, its pieces merged into runs. The
-  // flags (a forced break; the paragraph goes on) only document the calls.
-  void EndLine(bool, bool = false) {
+  // Closes the line: aligned in its room, its pieces merged into runs.
+  // The flags: a forced break ("\line", documents the call), and `wrapped`,
+  // the paragraph goes on after this line (only then is a line justified).
+  void EndLine(bool, bool wrapped = false) {
     // Blanks waiting at a break are dropped; at the paragraph's end too.
     FSeps.clear();
     const TRoom& room = Room();
@@ -268,6 +266,24 @@ private:
     int usedCols = 0;
     for (const TPlaced& p : FPlaced)
       if (p.Piece.Text.find_first_not_of(' ') != std::string::npos) used = p.X + p.Piece.W, usedCols = p.Col + p.Piece.C;
+    // A justified line that the paragraph goes on after spreads what is left
+    // of its room over its blanks between words (the PDF only: the text
+    // output keeps single blanks).
+    if (FAlign == raJustify && wrapped && used < room.W) {
+      std::size_t first = FPlaced.size(), last = 0, gaps = 0;
+      for (std::size_t k = 0; k < FPlaced.size(); ++k)
+        if (FPlaced[k].Piece.Text.find_first_not_of(' ') != std::string::npos) first = std::min(first, k), last = k;
+      for (std::size_t k = first + 1; k < last; ++k)
+        if (FPlaced[k].Piece.Text.find_first_not_of(' ') == std::string::npos) ++gaps;
+      if (gaps > 0) {
+        const double per = (room.W - used) / double(gaps);
+        double shift = 0;
+        for (std::size_t k = first + 1; k <= last; ++k) {
+          FPlaced[k].X += shift;
+          if (k < last && FPlaced[k].Piece.Text.find_first_not_of(' ') == std::string::npos) shift += per;
+        }
+      }
+    }
     if (FAlign == raRight) dx = room.W - used, dc = room.Cols - usedCols;
     else if (FAlign == raCenter) dx = (room.W - used) / 2, dc = (room.Cols - usedCols) / 2;
     dx = std::max(0.0, dx);
@@ -382,6 +398,8 @@ std::vector<TPrintLine> LayoutParagraphs(const std::vector<TRichParagraph>& para
 }  // namespace
 
 std::vector<TPrintLine> LayoutRichDocument(const TRichDocument& doc, int width, const TPrintFont& font) {
+  // A memo of no width has no right edge: lines break only where the text does.
+  if (width <= 0) width = 1 << 20;
   const int total = TextColumnsFor(width);
   const TRoom room = MakeRoom(0, std::max(0, width), total);
   std::vector<TPrintLine> lines = LayoutParagraphs(doc.Paragraphs, room, font, total);

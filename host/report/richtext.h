@@ -16,8 +16,10 @@
 //   - indents: left and right (twips, 15 to a report unit) narrow the room,
 //     the first-line indent moves the first line (a hanging indent when
 //     negative); indents that would leave less than 24 units are ignored;
-//   - alignment: left, centred, right; justified paragraphs print left
-//     aligned;
+//   - alignment: left, centred, right, justified (every line but a
+//     paragraph's last and those ended by "\line" spread to the room's width
+//     in the PDF by widening the blanks between words; the text output keeps
+//     them left aligned);
 //   - a table row places its cells side by side at their right edges
 //     ("\cellx", scaled down to the memo's width when wider, evenly spread
 //     when not given), each cell's text wrapped in its column (3 units of
@@ -34,7 +36,8 @@
 
 namespace nrw {
 
-// The document's lines in a box `width` units wide. `font` is the memo's.
+// The document's lines in a box `width` units wide (no limit when 0 or
+// less). `font` is the memo's.
 std::vector<TPrintLine> LayoutRichDocument(const TRichDocument& doc, int width, const TPrintFont& font);
 
 // A plain text (lines separated by "\n") as a document in the memo's own
