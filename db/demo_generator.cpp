@@ -166,6 +166,54 @@ std::string Rtf(const std::string& text) {
   return out + "\\par }";
 }
 
+// The practices note as the notes' editor saves it: the text in a body
+// group of its own after the font table, more than twelve paragraphs with
+// bold, italic and underlined runs, accented letters as \'xx, and a table
+// of the useful lives between the editor's marks "\tblstart" and "\tblend".
+std::string PracticesNote() {
+  std::string b;
+  auto par = [&](const std::string& rtf) { b += rtf + "\\par\n"; };
+  par("{\\b 1. Base de prepara\\'e7\\'e3o}");
+  par("As demonstra\\'e7\\'f5es cont\\'e1beis foram elaboradas de acordo com as pr\\'e1ticas cont\\'e1beis "
+      "adotadas no Brasil, aplic\\'e1veis \\'e0s pequenas e m\\'e9dias empresas ({\\i NBC TG 1000}).");
+  par("{\\b 2. Apura\\'e7\\'e3o do resultado}");
+  par("O resultado \\'e9 apurado pelo {\\ul regime de compet\\'eancia}: receitas e despesas s\\'e3o reconhecidas "
+      "no per\\'edodo em que ocorrem, independentemente de recebimento ou pagamento.");
+  par("{\\b 3. Caixa e equivalentes de caixa}");
+  par("Incluem saldos de caixa, dep\\'f3sitos banc\\'e1rios e aplica\\'e7\\'f5es de liquidez imediata, com risco "
+      "insignificante de mudan\\'e7a de valor.");
+  par("{\\b 4. Contas a receber}");
+  par("Registradas pelo valor faturado, deduzidas da {\\i perda estimada com cr\\'e9ditos de liquida\\'e7\\'e3o "
+      "duvidosa}, constitu\\'edda em montante considerado suficiente pela administra\\'e7\\'e3o.");
+  par("{\\b 5. Estoques}");
+  par("Avaliados pelo custo m\\'e9dio de aquisi\\'e7\\'e3o ou produ\\'e7\\'e3o, inferior ao valor de "
+      "realiza\\'e7\\'e3o.");
+  par("{\\b 6. Imobilizado}");
+  par("Registrado pelo custo de aquisi\\'e7\\'e3o, deduzido da deprecia\\'e7\\'e3o acumulada, calculada pelo "
+      "m\\'e9todo linear \\'e0s taxas que consideram a vida \\'fatil dos bens:");
+  b += "\\tblstart\n";
+  const char* rows[][2] = {{"{\\b Classe de bens}", "{\\b Vida \\'fatil}"},
+                           {"Edifica\\'e7\\'f5es", "25 anos"},
+                           {"M\\'e1quinas e equipamentos", "10 anos"},
+                           {"Ve\\'edculos", "5 anos"}};
+  for (const auto& r : rows)
+    b += std::string("\\trowd\\cellx4500\\cellx7000 \\intbl ") + r[0] + "\\cell " + r[1] + "\\cell\\row\n";
+  b += "\\tblend\\pard\n";
+  par("{\\b 7. Fornecedores e empr\\'e9stimos}");
+  par("Demonstrados pelos valores conhecidos ou calcul\\'e1veis, acrescidos dos encargos e varia\\'e7\\'f5es "
+      "incorridos at\\'e9 a data do balan\\'e7o.");
+  par("{\\b 8. Provis\\'f5es}");
+  par("Reconhecidas quando h\\'e1 obriga\\'e7\\'e3o presente resultante de evento passado e a sa\\'edda de "
+      "recursos \\'e9 {\\b\\i prov\\'e1vel} e mensur\\'e1vel com seguran\\'e7a.");
+  par("{\\b 9. Tributos sobre o lucro}");
+  par("O imposto de renda e a contribui\\'e7\\'e3o social s\\'e3o calculados pelas al\\'edquotas vigentes sobre o "
+      "lucro tribut\\'e1vel do exerc\\'edcio.");
+  par("{\\b 10. Uso de estimativas}");
+  par("A prepara\\'e7\\'e3o das demonstra\\'e7\\'f5es requer estimativas da administra\\'e7\\'e3o; os "
+      "resultados efetivos podem divergir delas.");
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\f0\\fs20 " + b + "}}";
+}
+
 uint32_t Crc32(const std::string& data, std::size_t from = 0) {
   static uint32_t table[256];
   static bool ready = false;
@@ -1306,7 +1354,8 @@ void TGenerator::Notes(const TCompanyDef& co) {
       {"Eventos Subsequentes", "Não houve eventos subsequentes relevantes."},
   };
   for (std::size_t i = 0; i < notes.size(); ++i)
-    nota({VInt(co.Code), VInt(int(i) + 1), notes[i].first, Rtf(notes[i].second), VInt(i + 1 == notes.size() ? 2 : 1)});
+    nota({VInt(co.Code), VInt(int(i) + 1), notes[i].first, i == 2 ? PracticesNote() : Rtf(notes[i].second),
+          VInt(i + 1 == notes.size() ? 2 : 1)});
   auto& periodo = Ins("NOTAEXPLICAPERIODO", "CODIGOEMPRESA, DATANOTAEXPLICA, SEQNOTAEXPLICA, DESCRNOTAEXPLICA, DETALHNOTAEXPLICA");
   for (int y = y1; y <= y1 + 1; ++y) {
     periodo({VInt(co.Code), VDate(y, 12, 31), VInt(1), "Resultado do Exercício de " + std::to_string(y),
@@ -1342,10 +1391,35 @@ void TGenerator::Notes(const TCompanyDef& co) {
     std::string text = Rtf("Declaramos, para os fins da NBC TG 1002, que as demonstrações contábeis de " + std::to_string(y) +
                            " representam adequadamente a posição patrimonial e financeira da entidade.");
     // The second company's last declaration was saved in a two-byte
-    // encoding, the kind of text the declaration report corrects.
+    // encoding, the kind of text the declaration report corrects; the
+    // editor broke its lines, so more than half of its bytes lie outside
+    // the printable range.
     bool wide = co.Code == 2 && y == y1 + 1;
+    if (wide) {
+      std::string lines;
+      for (char c : text) lines += c == ' ' ? std::string(" \r\n") : std::string(1, c);
+      text = lines;
+    }
     decl({VInt(co.Code), VDate(y, 12, 31), VInt(1), Variant::Blob(wide ? Utf16Le(text) : text)});
   }
+  // The first company keeps a second declaration on the last date, on the
+  // management's responsibility, which asks for the active partners.
+  if (co.Code == 1)
+    decl({VInt(co.Code), VDate(y1 + 1, 12, 31), VInt(2),
+          Variant::Blob(Rtf("A administração declara que é responsável pela elaboração das demonstrações contábeis de " +
+                            std::to_string(y1 + 1) + " e pelos controles internos necessários.\nOs sócios em atividade no "
+                            "período subscrevem esta declaração."))});
+
+  // What each note asks printed after its text (TIPONOTA 1 general note by
+  // code, 2 note of a date by "yyyy-mm-dd/sequence", 3 declaration alike):
+  // the balances under 1.1 (current balance), the partners, the active
+  // partners, the entries imported from a spreadsheet.
+  auto& tabela = Ins("NOTAEXPLICATABELA",
+                     "CODIGOEMPRESA, TIPONOTA, CHAVENOTA, REFPLANILHA, SOCIOS, SOCIOSATIVOS, ORIGEMLCTO");
+  tabela({VInt(co.Code), VInt(1), "2", "c1.1;4;1;0", VInt(0), VInt(0), Variant()});
+  tabela({VInt(co.Code), VInt(1), "5", Variant(), VInt(1), VInt(1), Variant()});
+  tabela({VInt(co.Code), VInt(2), std::to_string(y1 + 1) + "-12-31/1", Variant(), VInt(0), VInt(0), "1"});
+  if (co.Code == 1) tabela({VInt(co.Code), VInt(3), std::to_string(y1 + 1) + "-12-31/2", Variant(), VInt(0), VInt(1), Variant()});
 }
 
 // Opening balances of the rural producer when its books moved to this

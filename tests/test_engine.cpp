@@ -19,6 +19,7 @@
 #include "host/output/renderer.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"
+#include "host/sheet/planilha.h"
 
 using namespace nrw;
 
@@ -722,6 +723,27 @@ TEST(EngineSchema, RepVarAndRun) {
   EXPECT_NE(ErrorOf([&] { s->Run(s->RepVar("Ruim"), {}); }).find("comando desconhecido"), std::string::npos);
   EXPECT_NE(ErrorOf([&] { s->Run(99, {}); }).find("99"), std::string::npos);
   EXPECT_THROW(s->Run(-1, {}), Exception);
+}
+
+TEST(EngineSchema, ObjectTargetsAndVariablesInScripts) {
+  TReportDefinition d = Def();
+  d.Scripts = {{"Liga", "obj:$1.EmpresaAtual=$2;set:P=$1"},
+               {"Troca", "obj:{:P}.DataFinal={$3|0000}"},
+               {"Errado", "obj:$1.Nada=1"},
+               {"SemPonto", "obj:$1=1"}};
+  TnrwReport r(std::move(d));
+  TnpqSchema* s = r.Schema();
+  TnCtbDMPlanilha planilha(nullptr, std::make_unique<TAction>());
+  s->Run(s->RepVar("Liga"), {planilha.HandleText(), " 7 "});
+  EXPECT_EQ(planilha.EmpresaAtual, "7");
+  s->Run(s->RepVar("Troca"), {"", "", "31"});
+  EXPECT_EQ(planilha.DataFinal, "0031");
+  EXPECT_NE(ErrorOf([&] { s->Run(s->RepVar("Errado"), {planilha.HandleText()}); }).find("Nada"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { s->Run(s->RepVar("SemPonto"), {planilha.HandleText()}); }).find("obj:OBJETO.NOME"),
+            std::string::npos);
+  // A handle of an object that takes no script values, or no handle at all.
+  for (const std::string& h : {r.HandleText(), std::string("0"), std::string("x"), std::string("99999999")})
+    EXPECT_NE(ErrorOf([&] { s->Run(s->RepVar("Liga"), {h, "1"}); }).find("não é um objeto"), std::string::npos) << h;
 }
 
 // ---- renderers ------------------------------------------------------------------------------

@@ -203,6 +203,10 @@ protected:
     o.Companies = 2;
     o.Entries = 300;
     GenerateDemoDatabase(Db, o);
+    // The declaration's repair of texts saved in a two-byte encoding is the
+    // one write of the system: done here once, no hostile run has anything
+    // left to change.
+    PrintModule("nRptDeclarationNbcTg1002", Db, {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2024"}});
   }
   static void TearDownTestSuite() {
     delete Dir;

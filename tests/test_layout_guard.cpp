@@ -151,6 +151,13 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "3"}, {"pInclPeriodoAnt", "1"}, {"pGrafico", "1"}}},
     {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "1"}}},
     {"nRptStatementByActivity", {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}}},
+    {"nRptExplanatoryNotes",
+     {{"pCodigoEmpresa", "1"}, {"pImpReconhecimento", "Reconhecemos a exatidão das presentes notas explicativas."},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}, {"pCodigoCont", "1"}}},
+    {"nRptExplanatoryNotes", {{"pCodigoEmpresa", "2"}, {"pIndiceNotaExplica", "1-2"}, {"pInclLivroFol", "1"}}},
+    {"nRptDeclarationNbcTg1002", {{"pCodigoEmpresa", "1-2"}, {"pAssinSocio", "1"}}},
+    {"nRptExplanatoryNotesPeriod", {}},
+    {"nRptLetterItg1000", {{"pCodigoEmpresa", "1-2"}}},
     // trackings
     {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pPularLinha", "1"}}},
     {"nRptMonthlyTracking",

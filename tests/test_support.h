@@ -269,6 +269,51 @@ inline std::vector<std::string> LayoutLines(const std::string& text) {
   return out;
 }
 
+// Faults of a rich memo's lines: a run past the memo's right edge by the
+// font's measure (the PDF) or past its columns (the text output), a line
+// below the section's bottom. Each line becomes a piece for the overlap tests.
+inline std::vector<std::string> RichMemoFaults(const nrw::TPrintSection& s, const nrw::TPrintObject& o,
+                                               std::vector<TLayoutPiece>& pieces) {
+  constexpr int kCol = nrw::kTextColumnUnits;
+  std::vector<std::string> out;
+  const int left = std::max(0, o.Left) / kCol;
+  const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
+  const int room = std::max(1, clipRight - left);
+  for (std::size_t i = 0; i < o.Lines.size(); ++i) {
+    const nrw::TPrintLine& line = o.Lines[i];
+    TLayoutPiece p;
+    p.Object = &o;
+    p.Line = int(i);
+    p.Top = o.Top + line.Top;
+    p.Bottom = p.Top + line.Height;
+    p.RowTop = o.Top + line.Top;
+    p.X0 = 1e9, p.X1 = -1e9;
+    p.C0 = 1 << 30, p.C1 = -(1 << 30);
+    for (const nrw::TPrintRun& r : line.Runs) {
+      const double w = nrw::MeasureTextWidth(r.Text, r.Font);
+      const int len = nrw::Utf8Length(r.Text);
+      const std::string what = o.Name + " line " + std::to_string(i) + " \"" + r.Text + "\"";
+      if (r.X < -0.01 || (o.Width > 0 && r.X + w > o.Width + 0.01))
+        out.push_back(what + " spans " + std::to_string(r.X) + ".." + std::to_string(r.X + w) +
+                      " units in a box of " + std::to_string(o.Width));
+      if (r.Col < 0 || (o.Width > 0 && r.Col + len > room))
+        out.push_back(what + " spans columns " + std::to_string(r.Col) + ".." + std::to_string(r.Col + len) +
+                      " in a box of " + std::to_string(room) + " columns");
+      p.X0 = std::min(p.X0, o.Left + r.X);
+      p.X1 = std::max(p.X1, o.Left + r.X + w);
+      p.C0 = std::min(p.C0, left + r.Col);
+      p.C1 = std::max(p.C1, left + r.Col + len);
+      p.Text += r.Text;
+    }
+    if (line.Runs.empty()) continue;
+    if (s.Height > 0 && p.Bottom > s.Height + 0.5)
+      out.push_back(o.Name + " line " + std::to_string(i) + " reaches " + std::to_string(int(p.Bottom)) +
+                    " below the section's height " + std::to_string(s.Height));
+    pieces.push_back(p);
+  }
+  return out;
+}
+
 // Faults of one printed section: a text that does not fit its box by the
 // font's measure (the PDF clips it) or by its characters (the text output
 // clips it to the columns its box covers), two texts whose boxes overlap, or
@@ -289,6 +334,10 @@ inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s)
         if (nrw::Utf8Length(l) > cols)
           out.push_back(sec + o.Name + " \"" + l + "\" has " + std::to_string(nrw::Utf8Length(l)) +
                         " characters in a chart of " + std::to_string(cols) + " columns");
+    }
+    if (o.Visible && o.Kind == "richmemo") {
+      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(sec + f);
+      continue;
     }
     if (!o.Visible || (o.Kind != "label" && o.Kind != "memo")) continue;
     if (o.Text.find_first_not_of(" \n") == std::string::npos) continue;
@@ -382,6 +431,11 @@ inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::siz
 inline std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s) {
   std::vector<std::string> out;
   for (const nrw::TPrintObject& o : s.Objects) {
+    if (o.Visible && o.Kind == "richmemo") {
+      std::vector<TLayoutPiece> pieces;
+      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(f);
+      continue;
+    }
     if (!o.Visible || o.Text.empty() || (o.Kind != "label" && o.Kind != "memo")) continue;
     std::stringstream linhas(o.Text);
     for (std::string l; std::getline(linhas, l);)

@@ -41,7 +41,7 @@ TFormSession::~TFormSession() {
 void TFormSession::Construir(const TnrwBaseDllClass* cls, TReportDefinition def) {
   FClass = cls;
   // The form and the prints from it only read the database.
-  if (!FOptions.Database.empty()) FConn = AbrirBancoDoRelatorio(FOptions.Database);
+  if (!FOptions.Database.empty()) FConn = AbrirBancoDoRelatorio(FOptions.Database, def.Writes);
   AplicarGlobais();
 
   FReport = std::make_unique<TnrwReport>(std::move(def));

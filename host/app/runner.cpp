@@ -59,7 +59,7 @@ Variant MainQueryValues(TnrwReport& report, const std::string& sql) {
   return Variant(std::move(values));
 }
 
-std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target) {
+std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, bool escreve) {
   namespace fs = std::filesystem;
   const bool pg = target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0;
   const std::string nome = TextoParaMensagem(MaskConnectionTarget(target), 200);
@@ -77,7 +77,7 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target) {
       throw Exception("O arquivo " + nome + " não é um banco de dados SQLite.");
   }
   try {
-    return OpenConnection(target, false, true);
+    return OpenConnection(target, false, !escreve);
   } catch (const std::exception& e) {
     // The connection's own message already names the database.
     std::string motivo = e.what();
@@ -180,6 +180,9 @@ struct TSnapshotGuard {
 TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string& module, const TPrintRequest& req,
                       const std::function<std::string()>& versao, const std::function<void()>& imprimir) {
   TSnapshotGuard snapshot(conn);
+  // Rich mode is the module's to switch on for its run: one left on by an
+  // earlier run that failed does not reach this one.
+  ModoRich = false;
   // The main query is open before the module starts, as the engine promises.
   const std::string& sql = report.Definition().Query;
   if (!Trim(sql).empty()) {
@@ -314,7 +317,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   TGlobalsGuard guard;
   if (!req.Database.empty()) {
     // A print only reads: the user's database is opened read-only.
-    guard.Conn = AbrirBancoDoRelatorio(req.Database);
+    guard.Conn = AbrirBancoDoRelatorio(req.Database, report->Definition().Writes);
     nDMConexao::SetConnection(guard.Conn.get());
   }
   nDMConexao::SetCodigoUsuario(req.Usuario);

@@ -75,9 +75,11 @@ TPrintResult PrintReport(const TPrintRequest& req);
 // Opens the run's database: an SQLite file must exist and be an SQLite
 // database (a missing, empty or foreign file is refused with one message
 // rather than created or read as empty); a PostgreSQL URI must reach its
-// server. The database is opened read-only: a print never writes to it.
+// server. The database is opened read-only: a print never writes to it,
+// but for a report whose definition says it repairs stored data
+// (`escreve`), whose changes go through TnConnection::ExecuteIsolated.
 // Raises Exception naming the target (its password masked).
-std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target);
+std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, bool escreve = false);
 
 // Builds a report object from a module's definition with its default parameters.
 // `definition` names another definition of the module (ArquivoDefinicao).

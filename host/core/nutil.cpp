@@ -119,6 +119,14 @@ std::string QuoteText(const std::string& text) {
 
 namespace Nutil {
 
+std::string LimparNull(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\0') out += c;
+  return out;
+}
+
 std::string LimparAcentuacao(const std::string& text) {
   // Pairs of an accented letter (UTF-8) and its plain form.
   static const char* const kPares[][2] = {

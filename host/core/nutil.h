@@ -31,6 +31,9 @@ int VarToIntDef(const Variant& value, int def);
 // The text with its accented Latin letters written without the accent
 // ("Conta Contábil Ação" -> "Conta Contabil Acao"); other characters stay.
 std::string LimparAcentuacao(const std::string& text);
+// The text without its #0 characters (a text saved in a two-byte encoding
+// read back byte by byte).
+std::string LimparNull(const std::string& text);
 }  // namespace Nutil
 
 namespace Npqutil {

@@ -2,6 +2,7 @@
 // process locale: numbers go through std::to_chars / std::from_chars and all
 // separators and names are fixed.
 #include "host/core/rtl.h"
+#include "host/core/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,20 +51,7 @@ char32_t DecodeAt(const std::string& s, std::size_t i, std::size_t len) {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp & 0x80000000u) { out.push_back(char(cp & 0xFF)); return; }  // malformed byte kept as is
-  if (cp < 0x80) out.push_back(char(cp));
-  else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
+  AppendCodePoint(out, cp);
 }
 
 std::vector<char32_t> Decode(const std::string& s) {

@@ -40,6 +40,15 @@ public:
   // Runs several statements separated by ";" with no markers (schema scripts).
   virtual void ExecuteScript(const std::string& script) = 0;
 
+  // Runs one change in a savepoint of its own and keeps it, committing no
+  // other work: outside a transaction it is a transaction of its own,
+  // committed at once; inside a print's snapshot (a connection opened for
+  // writing: the snapshot then holds only reads besides such changes) it is
+  // kept when the snapshot ends, and a statement that fails later in the run
+  // no longer undoes it. A failure undoes this change alone and raises.
+  // Gives the number of rows changed.
+  virtual int64_t ExecuteIsolated(const std::string& sql, const Variant& values) = 0;
+
   virtual void BeginTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

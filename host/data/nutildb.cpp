@@ -30,6 +30,10 @@ TnConnection* Connection() {
 bool HasConnection() { return gConnection.load() != nullptr; }
 int CodigoUsuario() { return gCodigoUsuario.load(); }
 void SetCodigoUsuario(int code) { gCodigoUsuario.store(code); }
+uint8_t PegarTipoCon() {
+  Connection();  // raises when none is open
+  return 3;
+}
 }  // namespace nDMConexao
 
 // ---- the application's value list ------------------------------------------

@@ -1,6 +1,7 @@
 // Data-access routines the modules call: queries into in-memory tables,
 // single values, row counts, and the application's current connection.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,11 @@ TnConnection* Connection();                // raises when none is open
 bool HasConnection();
 int CodigoUsuario();
 void SetCodigoUsuario(int code);
+// The server kind of the current connection. Both of ours (SQLite and
+// PostgreSQL) answer 3: a text saved in a two-byte encoding comes back
+// with #0 bytes, which a repair strips. Kind 1 (a server whose long texts
+// are bound as CLOB) is never answered.
+uint8_t PegarTipoCon();
 }  // namespace nDMConexao
 
 // The application's value list ("gCodigoEmpresaAtiva" and friends).

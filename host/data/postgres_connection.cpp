@@ -199,6 +199,7 @@ public:
       if (PQsetClientEncoding(FConn, "UTF8") != 0) RaiseSQLError(FDisplay, FlatMessage(PQerrorMessage(FConn)), "");
       ExecuteScript("SET DateStyle TO ISO, YMD; SET extra_float_digits TO 3");
       if (readOnly) ExecuteScript("SET default_transaction_read_only TO on");
+      FReadOnly = readOnly;
     } catch (...) {
       PQfinish(FConn);
       FConn = nullptr;
@@ -294,13 +295,53 @@ public:
   // runs at once. A savepoint right after lets a failed statement be undone
   // without losing the snapshot (the transaction only reads).
   void BeginSnapshot() override {
-    ExecuteScript("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SELECT 1; SAVEPOINT " + std::string(kSavepoint));
+    ExecuteScript(std::string("BEGIN ISOLATION LEVEL REPEATABLE READ") + (FReadOnly ? " READ ONLY" : "") +
+                  "; SELECT 1; SAVEPOINT " + kSavepoint);
     FSnapshot = true;
   }
   void EndSnapshot() noexcept override {
     if (!FSnapshot) return;
     FSnapshot = false;
+    const bool gravou = FGravou;
+    FGravou = false;
+    if (PQtransactionStatus(FConn) == PQTRANS_IDLE) return;
+    if (gravou && PQtransactionStatus(FConn) == PQTRANS_INTRANS) {
+      PGresult* r = PQexec(FConn, "COMMIT");
+      const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+      if (ok) return;
+    }
     if (PQtransactionStatus(FConn) != PQTRANS_IDLE) PQclear(PQexec(FConn, "ROLLBACK"));
+  }
+
+  // Outside a transaction: a transaction of its own. Inside the snapshot: a
+  // savepoint of its own; once it holds, the snapshot's savepoint is taken
+  // again after it, so that a failed statement later in the run goes back
+  // to a point that keeps this change (and a failure of this change goes
+  // back to the point before it, undoing it alone).
+  int64_t ExecuteIsolated(const std::string& sql, const Variant& values) override {
+    if (!FSnapshot) {
+      const bool propria = PQtransactionStatus(FConn) == PQTRANS_IDLE;
+      if (propria) ExecuteScript("BEGIN");
+      int64_t n = 0;
+      try {
+        ExecuteScript("SAVEPOINT nrw_gravacao");
+        n = Execute(sql, values);
+        ExecuteScript("RELEASE SAVEPOINT nrw_gravacao");
+        if (propria) ExecuteScript("COMMIT");
+      } catch (...) {
+        if (propria) PQclear(PQexec(FConn, "ROLLBACK"));
+        else PQclear(PQexec(FConn, "ROLLBACK TO SAVEPOINT nrw_gravacao; RELEASE SAVEPOINT nrw_gravacao"));
+        throw;
+      }
+      return n;
+    }
+    // A failure inside Execute goes back to the snapshot's savepoint,
+    // which lies before this change.
+    const int64_t n = Execute(sql, values);
+    ExecuteScript(std::string("RELEASE SAVEPOINT ") + kSavepoint + "; SAVEPOINT " + kSavepoint);
+    FGravou = true;
+    return n;
   }
 
   class PGStatement final : public Statement {
@@ -429,6 +470,8 @@ private:
 
   static constexpr const char* kSavepoint = "nrw_leitura";
   bool FSnapshot = false;
+  bool FReadOnly = false;
+  bool FGravou = false;   // a change was kept inside the snapshot
 
   PGconn* FConn = nullptr;
   std::string FDisplay;

@@ -660,6 +660,23 @@ public:
     if (!sqlite3_get_autocommit(FDb)) ExecuteScript("ROLLBACK");
   }
 
+  // Outside a transaction the savepoint is the transaction (its release
+  // commits); inside the snapshot the change waits for the snapshot's end,
+  // which then commits instead of rolling back.
+  int64_t ExecuteIsolated(const std::string& sql, const Variant& values) override {
+    ExecuteScript("SAVEPOINT nrw_gravacao");
+    int64_t n = 0;
+    try {
+      n = Execute(sql, values);
+    } catch (...) {
+      sqlite3_exec(FDb, "ROLLBACK TO nrw_gravacao; RELEASE nrw_gravacao", nullptr, nullptr, nullptr);
+      throw;
+    }
+    ExecuteScript("RELEASE nrw_gravacao");
+    if (FSnapshot) FGravou = true;
+    return n;
+  }
+
   // A deferred transaction takes its snapshot at its first read: reading
   // the schema at once fixes it at the start of the run.
   void BeginSnapshot() override {
@@ -669,7 +686,11 @@ public:
   void EndSnapshot() noexcept override {
     if (!FSnapshot) return;
     FSnapshot = false;
-    if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    const bool gravou = FGravou;
+    FGravou = false;
+    if (!sqlite3_get_autocommit(FDb))
+      if (!gravou || sqlite3_exec(FDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
   class SQLiteStatement final : public Statement {
@@ -804,6 +825,7 @@ private:
   sqlite3* FDb = nullptr;
   std::unordered_map<std::string, Cached> FCache;
   bool FSnapshot = false;
+  bool FGravou = false;   // a change was kept inside the snapshot
 };
 
 }  // namespace

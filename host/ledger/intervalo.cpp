@@ -1,7 +1,9 @@
 #include "host/ledger/intervalo.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 
@@ -50,4 +52,18 @@ bool FaixaContem(const std::vector<TnFaixa>& faixas, int64_t valor) {
 }
 
 }  // namespace Nctbsfuncoes_u
+
+namespace Nutilfiltro_u {
+
+std::string FiltroIgual(const std::string& campo, const std::string& valor, bool comAnd) {
+  if (Trim(valor).empty()) return "";
+  // Reading the ranges first refuses anything but whole numbers (a decimal
+  // or a text that only looks numeric); the condition then comes from the
+  // same text, with the numbers as plain literals.
+  for (const Nctbsfuncoes_u::TnFaixa& f : Nctbsfuncoes_u::LerIntervaloNumerico(valor))
+    if (f.De < INT32_MIN || f.Ate > INT32_MAX) throw EConvertError("'" + Trim(valor) + "' não é um código válido.");
+  return Nutilinclusao::FilterInterval({campo}, valor, {1}, comAnd);
+}
+
+}  // namespace Nutilfiltro_u
 }  // namespace nrw

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/core/utf8.h"
 #include "host/output/fontface.h"
 #include "host/output/textlayout.h"
 
@@ -120,18 +121,6 @@ size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
   return len;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 // Byte length of the first `count` characters of a printable (valid UTF-8) text.
 size_t Utf8PrefixBytes(const std::string& text, size_t count) {
@@ -375,7 +364,7 @@ std::string PrintableText(const std::string& text) {
     if (len == 0) {
       // Not UTF-8: a Latin-1 letter or sign, or an unknown byte.
       unsigned char b = static_cast<unsigned char>(text[i]);
-      if (b >= 0xA0) AppendUtf8(out, b);
+      if (b >= 0xA0) AppendCodePoint(out, b);
       else out += '?';
       ++i;
       continue;
@@ -406,6 +395,12 @@ double FontLineHeight(const TPrintFont& font) {
   cairo_font_extents_t ext;
   cairo_scaled_font_extents(PrintScaledFont(font), &ext);
   return ext.height;
+}
+
+double FontAscent(const TPrintFont& font) {
+  cairo_font_extents_t ext;
+  cairo_scaled_font_extents(PrintScaledFont(font), &ext);
+  return ext.ascent;
 }
 
 std::vector<std::string> WrapTextToWidth(const std::string& text, double width, const TPrintFont& font) {

@@ -12,6 +12,8 @@ namespace nrw {
 double MeasureTextWidth(const std::string& text, const TPrintFont& font);
 // Height of one line of the font in report units (ascent + descent + leading).
 double FontLineHeight(const TPrintFont& font);
+// Distance from a line's top to its baseline in the font, in report units.
+double FontAscent(const TPrintFont& font);
 
 // The text output gives every character a column of this many report units:
 // a text fits an object there when it has at most Width / kTextColumnUnits

@@ -9,7 +9,9 @@
 // An object: "kind", "name", "left", "top", "width", "height", "visible", then
 //   labels and memos: "text", "align" ("left" | "right" | "center"), "wordWrap",
 //     "font": {"name", "size", "bold", "italic", "underline", "color"},
-//     "backColor" (only when not transparent);
+//     "backColor" (only when not transparent); rich memos the same, then
+//     "lines": [{"top", "height", "runs": [{"text", "x", "col", "size",
+//     "bold", "italic", "underline"}]}];
 //   shapes: "shape", "penWidth";
 //   images: "imageKind", "imageBytes" (the byte count, not the bytes);
 //   charts: "chartTitle" (lines), "legend", "series": [{"title", "color",
@@ -18,6 +20,7 @@
 // in place of the bad bytes. Pretty-printed with a one-space indent.
 // Written whole (Render) or page by page (Begin, AddPage, End) in the same
 // bytes, so a long run need not hold its pages.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -45,6 +48,26 @@ const char* AlignText(int a) {
   }
 }
 
+// A rich memo's lines: top and height (units, from the memo's top) and the
+// runs with their place (x in units to 0.01, col in text columns), size and
+// style.
+Json RichLinesJson(const std::vector<TPrintLine>& lines) {
+  Json out = Json::array();
+  for (const TPrintLine& l : lines) {
+    Json runs = Json::array();
+    for (const TPrintRun& r : l.Runs)
+      runs.push_back(Json{{"text", r.Text},
+                          {"x", std::round(r.X * 100) / 100},
+                          {"col", r.Col},
+                          {"size", r.Font.Size},
+                          {"bold", r.Font.Bold},
+                          {"italic", r.Font.Italic},
+                          {"underline", r.Font.Underline}});
+    out.push_back(Json{{"top", l.Top}, {"height", l.Height}, {"runs", std::move(runs)}});
+  }
+  return out;
+}
+
 Json ObjectJson(const TPrintObject& o) {
   Json j;
   j["kind"] = o.Kind;
@@ -54,7 +77,7 @@ Json ObjectJson(const TPrintObject& o) {
   j["width"] = o.Width;
   j["height"] = o.Height;
   j["visible"] = o.Visible;
-  if (o.Kind == "label" || o.Kind == "memo") {
+  if (o.Kind == "label" || o.Kind == "memo" || o.Kind == "richmemo") {
     j["text"] = o.Text;
     j["align"] = AlignText(o.Alignment);
     j["wordWrap"] = o.WordWrap;
@@ -67,6 +90,7 @@ Json ObjectJson(const TPrintObject& o) {
     f["color"] = ColorText(o.Font.Color);
     j["font"] = std::move(f);
     if (o.BackColor != 0xFFFFFFFF) j["backColor"] = ColorText(o.BackColor);
+    if (o.Kind == "richmemo") j["lines"] = RichLinesJson(o.Lines);
   } else if (o.Kind == "shape") {
     j["shape"] = o.Shape;
     j["penWidth"] = o.PenWidth;

@@ -278,6 +278,7 @@ public:
       double x = page.MarginLeft + object.Left;
       double y = top + object.Top;
       if (object.Kind == "label" || object.Kind == "memo") DrawText(object, x, y);
+      else if (object.Kind == "richmemo") DrawRich(object, x, y);
       else if (object.Kind == "shape") DrawShape(object, x, y);
       else if (object.Kind == "image") DrawImage(object, x, y);
       else if (object.Kind == "chart") DrawChart(object, x, y);
@@ -288,15 +289,22 @@ public:
   // (left aligned from x when there is no width).
   void DrawLine(const std::string& text, const TPrintFont& font, double x, double top, double width = 0,
                 int alignment = taLeftJustify) {
-    cairo_font_extents_t metrics;
-    cairo_scaled_font_extents(PrintScaledFont(font), &metrics);
-    double baseline = top + metrics.ascent;
+    double baseline = top + FontAscent(font);
     TGlyphRun run = LayoutGlyphs(text, font, 0, baseline);
     if (run.Glyphs.empty()) return;
     double left = x;
     if (width > 0 && alignment == taRightJustify) left += width - run.Width;
     else if (width > 0 && alignment == taCenter) left += (width - run.Width) / 2;
+    DrawGlyphs(run, font, left);
+  }
+
+private:
+  // A laid-out run drawn with its first glyph at x = left (underlined when
+  // the font says so).
+  void DrawGlyphs(TGlyphRun& run, const TPrintFont& font, double left) {
+    if (run.Glyphs.empty()) return;
     for (cairo_glyph_t& glyph : run.Glyphs) glyph.x += left;
+    const double baseline = run.Glyphs.front().y;
     SetColor(Cr, font.Color);
     cairo_set_font_face(Cr, PrintFontFace(font));
     cairo_set_font_size(Cr, PrintFontPixelSize(font));
@@ -310,7 +318,19 @@ public:
     }
   }
 
-private:
+  // A rich memo: its lines as laid out, each run in its face on the line's
+  // baseline.
+  void DrawRich(const TPrintObject& object, double x, double y) {
+    FillBox(object.BackColor, x, y, object.Width, object.Height);
+    for (const TPrintLine& line : object.Lines) {
+      const double baseline = y + line.Top + line.Baseline;
+      for (const TPrintRun& r : line.Runs) {
+        TGlyphRun run = LayoutGlyphs(r.Text, r.Font, 0, baseline);
+        DrawGlyphs(run, r.Font, x + r.X);
+      }
+    }
+  }
+
   void FillBox(uint32_t color, double x, double y, double w, double h) {
     if (color == kTransparent || w <= 0 || h <= 0) return;
     cairo_rectangle(Cr, x, y, w, h);

@@ -19,6 +19,8 @@
 //   - horizontal lines (shapes "hline") become a run of "-" over their width
 //     on rows of their own (a rule just above a row of titles stays above it);
 //     other shapes, images and section back colours are not drawn;
+//   - a rich memo writes each run of a line from the memo's column plus the
+//     run's own (text column), on the row of the line's top;
 //   - a chart becomes the table of host/output/chart_output.h at its left
 //     column, as wide as its box, one row a line;
 //   - a text (each line of a memo) is clipped to its object's columns, from
@@ -145,6 +147,15 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
         if (chars.empty()) continue;
         pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
       }
+    } else if (o.Kind == "richmemo") {
+      // Each run from its column, each line at its own height.
+      for (const TPrintLine& line : o.Lines)
+        for (const TPrintRun& r : line.Runs) {
+          std::vector<std::string> chars = SplitChars(r.Text);
+          int col = left + r.Col;
+          if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
+          if (!chars.empty()) pieces.push_back({o.Top + line.Top, false, col, std::move(chars)});
+        }
     } else if (o.Kind == "chart" && o.Chart) {
       const std::vector<std::string> lines = LinhasTextoGrafico(*o.Chart, std::max(1, right - left));
       for (std::size_t i = 0; i < lines.size(); ++i)

@@ -232,7 +232,7 @@ public:
   }
 
   TDefObject ReadObject(const Json& o, const std::string& w) const {
-    static const std::set<std::string> kinds = {"label", "memo", "shape", "image", "chart"};
+    static const std::set<std::string> kinds = {"label", "memo", "richmemo", "shape", "image", "chart"};
     static const std::set<std::string> shapes = {"hline", "vline", "rect", "diagonal", "antidiagonal"};
     if (!o.is_object()) Fail(w, "esperado um objeto");
     TDefObject d;
@@ -253,7 +253,8 @@ public:
       }
     }
     d.Field = Str(o, "field", w);
-    if (!Member(o, "field") && (d.Kind == "label" || d.Kind == "memo") && StartsText("Step_1.", d.Name))
+    if (!Member(o, "field") && (d.Kind == "label" || d.Kind == "memo" || d.Kind == "richmemo") &&
+        StartsText("Step_1.", d.Name))
       d.Field = d.Name.substr(7);
     d.Mask = Str(o, "mask", w);
     d.Left = Int(o, "left", w, 0);
@@ -315,6 +316,7 @@ public:
     TReportDefinition def;
     def.Module = std::filesystem::path(FOrigin).stem().string();
     def.Title = Str(root, "title", "");
+    def.Writes = Bool(root, "writes", "", false);
     if (const Json* p = Member(root, "page")) ReadPage(*p, def.Page);
     if (const Json* p = Member(root, "params")) ReadParams(*p, def.Params);
     if (const Json* v = Member(root, "variables")) {

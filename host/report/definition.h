@@ -3,7 +3,8 @@
 // with defaults and help, the main query, the layout variables, the named
 // script functions, and the numbered sections with their objects.
 //
-// File format (every key but "sections" optional):
+// File format (every key but "sections" optional; "writes": true only for a
+// report that repairs stored data):
 // {
 //   "title": "Centros de Custo",
 //   "page": {"width": 794, "height": 1123, "landscape": false,
@@ -21,6 +22,8 @@
 //        {"kind": "label", "name": "EtqTitulo", "caption": "[CabTitulo]",
 //         "left": 0, "top": 0, "width": 718, "height": 18, "align": "center",
 //         "font": {"size": 12, "bold": true}},
+//        {"kind": "richmemo", "name": "Memo", "left": 0, "top": 0, "width": 718,
+//         "height": 14, "font": {"size": 9}},   (rich text: see TnpqRichMemo)
 //        {"kind": "label", "name": "Step_1.CLASSIFCENTROCUSTO", "mask": "",
 //         "left": 0, "top": 0, "width": 120, "height": 14},
 //        {"kind": "shape", "name": "Linha1", "shape": "hline", "left": 0, "top": 94,
@@ -38,6 +41,10 @@
 // is a ";"-separated list of statements run in order (no ";" inside one):
 //   set:VAR=TEXT   sets the layout variable (or parameter) VAR to TEXT
 //   return:TEXT    makes TEXT the answer (default "")
+//   obj:H.NOME=TEXT gives TEXT to the value NOME of the object whose handle
+//                  is H (after expansion, e.g. "obj:$1.EmpresaAtual=$2"),
+//                  an object made to take script values (the spreadsheet
+//                  module); any other handle raises
 //   query:SQL      runs SQL on the application's connection and keeps the
 //                  first row's fields for the TEXTs that follow (no row:
 //                  the fields are empty); a later query's field replaces one
@@ -52,6 +59,8 @@
 //   {CAMPO}        a field of the queries run so far (dates dd/mm/yyyy,
 //                  whole numbers without decimals); a name no query gave raises
 //   {$2}           an argument, so that it can take a format
+//   {:pNome}       the report's parameter or layout variable pNome (an
+//                  unknown name raises)
 //   {X|FORMATO}    X formatted; an empty value stays empty whatever the format:
 //                    extenso       a date in words: "5 de março de 2024"
 //                    inscr:Y       a federal registration of the kind held in
@@ -93,7 +102,7 @@ struct TDefParam {
 };
 
 struct TDefObject {
-  std::string Kind = "label";         // "label", "memo", "shape", "image", "chart"
+  std::string Kind = "label";         // "label", "memo", "richmemo", "shape", "image", "chart"
   std::string Name;
   std::string Caption;
   std::string Field;                  // main-query field shown by the label ("" = none)
@@ -129,6 +138,9 @@ struct TReportDefinition {
   std::string Query;
   std::map<std::string, std::string> Scripts;                  // name -> body
   std::map<int, TDefSection> Sections;
+  // "writes": true marks the one report that repairs stored data (the
+  // declaration's garbled texts): its print opens the database for writing.
+  bool Writes = false;
 
   // Raises Exception naming the file on a missing file or invalid content.
   static TReportDefinition LoadFromFile(const std::string& path);

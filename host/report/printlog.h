@@ -45,10 +45,29 @@ struct TChartData {
   std::vector<TChartSeries> Series;
 };
 
+// A line of a rich memo as laid out: its runs in their faces, placed from
+// the memo's left edge both by the font's measure (X, report units: the PDF)
+// and in character columns (Col: the text output, one column per
+// kTextColumnUnits). Top is relative to the memo's top; every run of the line
+// stands on the baseline Baseline units below Top.
+struct TPrintRun {
+  std::string Text;
+  TPrintFont Font;
+  double X = 0;
+  int Col = 0;
+};
+struct TPrintLine {
+  int Top = 0;
+  int Height = 0;
+  double Baseline = 0;
+  std::vector<TPrintRun> Runs;
+};
+
 struct TPrintObject {
-  std::string Kind;                   // "label", "memo", "shape", "image", "chart"
+  std::string Kind;                   // "label", "memo", "richmemo", "shape", "image", "chart"
   std::string Name;
   std::string Text;                   // resolved caption; memo lines joined by "\n"
+                                      // (a rich memo: its lines' plain text, runs at their columns)
   int Left = 0, Top = 0, Width = 0, Height = 0;   // Top relative to the section
   int Alignment = taLeftJustify;
   bool Visible = true;
@@ -64,6 +83,8 @@ struct TPrintObject {
   // charts: a copy taken when the section printed (later changes to the
   // chart do not reach it), shared by the copies of this object
   std::shared_ptr<const TChartData> Chart;
+  // rich memos: the laid-out lines (Height is at least their total height)
+  std::vector<TPrintLine> Lines;
 };
 
 struct TPrintSection {

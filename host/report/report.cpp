@@ -20,6 +20,12 @@
 //      wrap, memo lines) grows to hold them and the objects under such a
 //      text move down with it (see HeightWithText), the fit test of step 3
 //      included;
+//   4a. a section holding a rich memo (TnpqRichMemo) that is taller than the
+//      room left is not moved whole: it starts on this page when its first
+//      line fits, and is cut at the bottom of its last line that fits (a line
+//      of no other rich memo of the section cut through); the rest goes on
+//      the next page after its header, as often as needed (PlaceSplit). Its
+//      before- and after-section events fire once, around all the pieces;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
 // section's height, so GetSections(1)->Height is the same value; a change made
@@ -71,8 +77,11 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/richtext.h"
 
 namespace nrw {
+
+bool ModoRich = false;
 
 namespace {
 
@@ -277,6 +286,11 @@ struct TnrwReport::Impl {
   void StartPage(bool printHeader);
   void ClosePage();
   void PlaceSection(int n);
+  void PlaceObjects(int n, std::vector<TPrintObject> objects, int height);
+  void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
+  static bool HasRichLines(const std::vector<TPrintObject>& objects);
+  static int CutAt(const std::vector<TPrintObject>& objects, int room, bool smallest);
+  static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut);
   bool FieldText(const std::string& field, const std::string& mask, std::string& out) const;
   std::string TokenValue(const std::string& token) const;
   std::string ExpandCaption(const std::string& text) const;
@@ -310,8 +324,10 @@ TnrwReport::TnrwReport(TReportDefinition def)
     std::vector<TnpqObject*>& list = P->SectionObjects[number];
     for (const TDefObject& d : ds.Objects) {
       std::unique_ptr<TnpqObject> obj;
-      if (d.Kind == "label" || d.Kind == "memo") {
-        auto l = std::make_unique<TnpqLabel>();
+      if (d.Kind == "label" || d.Kind == "memo" || d.Kind == "richmemo") {
+        std::unique_ptr<TnpqLabel> l;
+        if (d.Kind == "richmemo") l = std::make_unique<TnpqRichMemo>();
+        else l = std::make_unique<TnpqLabel>();
         l->Caption = d.Caption;
         l->Field = d.Field;
         l->Mask = d.Mask;
@@ -402,6 +418,17 @@ int TnrwReport::RemainingHeight() const {
   return bodyBottom - P->Cursor;
 }
 
+int TnrwReport::AlturaAtual(int n) {
+  TnpqSection* sec = GetSections(n);
+  if (!sec || !sec->Visible) return 0;
+  int h = std::max(0, sec->Height);
+  if (P->MayGrow(n)) {
+    std::vector<TPrintObject> objetos = P->ResolveObjects(n);
+    h = Impl::HeightWithText(objetos, h);
+  }
+  return h;
+}
+
 bool TnrwReport::NativeCanPrintSection(int n) { return EffectiveHeight(P->Sections, n) <= RemainingHeight(); }
 
 bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {
@@ -429,14 +456,21 @@ void TnrwReport::RepPrintSection(int n) {
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
     int h = std::max(0, sec->Height);
+    std::vector<TPrintObject> objetos;
+    bool resolvidos = false;
     if (P->MayGrow(n)) {
-      std::vector<TPrintObject> objetos = P->ResolveObjects(n);
+      objetos = P->ResolveObjects(n);
       h = Impl::HeightWithText(objetos, h);
+      resolvidos = true;
     }
     const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
+    // A section with rich text continues over pages at its lines: it needs
+    // a new page first only when not even its first line fits here.
+    const bool divisivel = resolvidos && n != 1 && P->NoBreak == 0 && Impl::HasRichLines(objetos);
+    const bool cabeAqui = P->Cursor + h <= bodyBottom ||
+                          (divisivel && Impl::CutAt(objetos, bodyBottom - P->Cursor, false) > 0);
     const bool needNew =
-        !P->PageOpen ||
-        (P->NoBreak == 0 && (FPageEndPending || (P->Cursor + h > bodyBottom && P->Cursor > P->BodyStart)));
+        !P->PageOpen || (P->NoBreak == 0 && (FPageEndPending || (!cabeAqui && P->Cursor > P->BodyStart)));
     if (needNew) {
       if (n == 1) {
         // The module prints the header itself on a new page: this instance is
@@ -449,8 +483,18 @@ void TnrwReport::RepPrintSection(int n) {
       } else {
         P->StartPage(true);
       }
+      // Texts are taken as they are on the new page ("[PageNo]").
+      resolvidos = false;
     }
-    P->PlaceSection(n);
+    if (divisivel) {
+      if (!resolvidos) {
+        objetos = P->ResolveObjects(n);
+        h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
+      }
+      P->PlaceSplit(n, std::move(objetos), h);
+    } else {
+      P->PlaceSection(n);
+    }
   }
   if (openedAsHeader) {
     TOnExit headerDone([this] {
@@ -537,17 +581,130 @@ void TnrwReport::Impl::ClosePage() {
 
 void TnrwReport::Impl::PlaceSection(int n) {
   const TnpqSection* sec = Sections.at(n).get();
+  std::vector<TPrintObject> objects = ResolveObjects(n);
+  const int height = MayGrow(n) ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  PlaceObjects(n, std::move(objects), height);
+}
+
+void TnrwReport::Impl::PlaceObjects(int n, std::vector<TPrintObject> objects, int height) {
+  const TnpqSection* sec = Sections.at(n).get();
   TPrintSection ps;
   ps.Number = n;
   ps.Name = sec->Name;
   ps.Top = Cursor;
   ps.BackColor = sec->BackColor;
-  ps.Objects = ResolveObjects(n);
-  ps.Height = MayGrow(n) ? HeightWithText(ps.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  ps.Objects = std::move(objects);
+  ps.Height = height;
   Cursor += ps.Height;
   TPrintPage& page = R->FLog.Pages.back();
   page.Sections.push_back(std::move(ps));
   LastInstance[n] = page.Sections.size() - 1;
+}
+
+// ---- sections continued over pages ------------------------------------------------
+
+bool TnrwReport::Impl::HasRichLines(const std::vector<TPrintObject>& objects) {
+  for (const TPrintObject& o : objects)
+    if (o.Visible && o.Kind == "richmemo" && !o.Lines.empty()) return true;
+  return false;
+}
+
+// Where a section instance may be cut: the bottom of a line of one of its
+// rich memos that cuts through no line of another. The lowest such place no
+// lower than `room` (0 when none), or with `smallest` the highest place of
+// all (the first line's bottom: a line taller than a page still goes).
+int TnrwReport::Impl::CutAt(const std::vector<TPrintObject>& objects, int room, bool smallest) {
+  std::vector<int> bottoms;
+  for (const TPrintObject& o : objects)
+    if (o.Visible && o.Kind == "richmemo")
+      for (const TPrintLine& l : o.Lines) bottoms.push_back(o.Top + l.Top + l.Height);
+  std::sort(bottoms.begin(), bottoms.end());
+  auto clean = [&](int cut) {
+    for (const TPrintObject& o : objects)
+      if (o.Visible && o.Kind == "richmemo")
+        for (const TPrintLine& l : o.Lines)
+          if (o.Top + l.Top < cut && cut < o.Top + l.Top + l.Height) return false;
+    return true;
+  };
+  if (smallest) {
+    for (int b : bottoms)
+      if (b > 0 && clean(b)) return b;
+    return 0;
+  }
+  for (auto it = bottoms.rbegin(); it != bottoms.rend(); ++it)
+    if (*it > 0 && *it <= room && clean(*it)) return *it;
+  return 0;
+}
+
+// Cuts the objects of a section instance at `cut` (section coordinates):
+// what lies above stays in `objects`, the rest is returned moved up by
+// `cut`. A rich memo keeps its lines above the cut and hands the others on;
+// any other object goes where its top is.
+std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& objects, int cut) {
+  std::vector<TPrintObject> above, below;
+  for (TPrintObject& o : objects) {
+    if (o.Kind == "richmemo" && !o.Lines.empty() && o.Top < cut) {
+      std::size_t k = 0;
+      while (k < o.Lines.size() && o.Top + o.Lines[k].Top + o.Lines[k].Height <= cut) ++k;
+      if (k < o.Lines.size()) {
+        TPrintObject rest = o;
+        rest.Lines.assign(o.Lines.begin() + std::ptrdiff_t(k), o.Lines.end());
+        const int t0 = rest.Lines.front().Top;
+        for (TPrintLine& l : rest.Lines) l.Top -= t0;
+        rest.Top = std::max(0, o.Top + t0 - cut);
+        rest.Height = std::max(RichLinesHeight(rest.Lines), o.Height - t0);
+        rest.Text = RichLinesText(rest.Lines);
+        below.push_back(std::move(rest));
+      }
+      if (k > 0) {
+        o.Lines.resize(k);
+        o.Height = RichLinesHeight(o.Lines);
+        o.Text = RichLinesText(o.Lines);
+        above.push_back(std::move(o));
+      }
+    } else if (o.Top < cut) {
+      above.push_back(std::move(o));
+    } else {
+      o.Top -= cut;
+      below.push_back(std::move(o));
+    }
+  }
+  objects = std::move(above);
+  return below;
+}
+
+// Places a section instance that may run over the page: as much as fits at
+// a line boundary, then a new page (header included) for the rest, until
+// all is placed. What is left under the last line of text with no object in
+// it (the section's bottom padding) is not carried to a new page.
+void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int height) {
+  bool fresh = Cursor <= BodyStart;
+  for (;;) {
+    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(Sections, 50);
+    const int room = bodyBottom - Cursor;
+    if (height <= room) break;
+    int cut = CutAt(objects, room, false);
+    if (cut <= 0) {
+      if (!fresh) {
+        StartPage(true);
+        fresh = true;
+        continue;
+      }
+      cut = CutAt(objects, room, true);
+      if (cut <= 0 || cut >= height) break;
+    }
+    std::vector<TPrintObject> rest = SplitAt(objects, cut);
+    if (rest.empty()) {
+      height = std::max(cut, std::min(height, room));
+      break;
+    }
+    PlaceObjects(n, std::move(objects), cut);
+    objects = std::move(rest);
+    height -= cut;
+    StartPage(true);
+    fresh = true;
+  }
+  PlaceObjects(n, std::move(objects), height);
 }
 
 void TnrwReport::SetCSLIsPageEnd(bool v) {
@@ -817,8 +974,16 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
       if (!l->Lines.empty()) text = Join(l->Lines, "\n");
       else if (runtimeCaption) text = l->Caption;
       else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) text = ExpandCaption(l->Caption);
-      if (l->WordWrap && l->Width > 0 && !text.empty())
+      if (dynamic_cast<const TnpqRichMemo*>(l)) {
+        if (!text.empty()) {
+          const TRichDocument doc =
+              ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
+          po.Lines = LayoutRichDocument(doc, l->Width, po.Font);
+        }
+        text = RichLinesText(po.Lines);
+      } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
         text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+      }
       po.Text = std::move(text);
     } else if (auto* s = dynamic_cast<const TnpqShape*>(o)) {
       po.Shape = s->Shape;
@@ -846,7 +1011,8 @@ bool TnrwReport::Impl::MayGrow(int n) const {
   if (so == SectionObjects.end()) return false;
   for (const TnpqObject* o : so->second)
     if (auto* l = dynamic_cast<const TnpqLabel*>(o))
-      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || l->Caption.find('\n') != std::string::npos))
+      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || l->Caption.find('\n') != std::string::npos ||
+                         dynamic_cast<const TnpqRichMemo*>(l)))
         return true;
   return false;
 }
@@ -877,7 +1043,10 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
     for (const TCrescimento& c : crescidos)
       if (c.Fundo <= o.Top) desvio = std::max(desvio, c.Desvio + c.Cresce);
     int cresce = 0;
-    if (o.Visible && (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos) {
+    if (o.Visible && o.Kind == "richmemo") {
+      cresce = std::max(0, RichLinesHeight(o.Lines) - o.Height);
+      if (cresce > 0) crescidos.push_back({fundo, desvio, cresce});
+    } else if (o.Visible && (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos) {
       const int lines = int(std::count(o.Text.begin(), o.Text.end(), '\n')) + 1;
       const int alto = int(std::ceil(std::max(FontLineHeight(o.Font), kTextRow) * lines));
       cresce = std::max(0, alto - o.Height);

@@ -62,6 +62,25 @@ public:
 };
 using TnpqMemo = TnpqLabel;
 
+// A memo holding rich text: a definition object of kind "richmemo" (the keys
+// of a memo). Its Caption (set by a module, or the main query's field) is
+// an RTF document or plain text. When printed it is laid out into lines of
+// styled runs that fit its width (host/report/richtext.h): its section grows
+// with the text, and a section taller than the room left on the page is
+// continued on the next pages at line boundaries (the page header printed
+// on each). A module tells it from a plain memo with
+// dynamic_cast<TnpqRichMemo*>.
+class TnpqRichMemo : public TnpqLabel {};
+
+// The run's rich mode, switched on by a module that prints rich texts for the
+// whole of its run and off at its end (the print driver also switches it off
+// before every run). On: a rich memo's RTF caption is read as rich text and
+// printed with its styles, alignment, indents and tables. Off: a rich memo
+// prints the plain text of its caption (Nutilrtf::RTFToTXT) in its own font
+// and alignment, wrapped to its width and continued over pages the same way.
+// Labels and plain memos never read RTF.
+extern bool ModoRich;
+
 class TnpqShape : public TnpqObject {
 public:
   std::string Shape;                   // "hline", "vline", "rect", "diagonal", "antidiagonal"
@@ -87,6 +106,15 @@ public:
   int Height = 0;
   bool Visible = true;
   uint32_t BackColor = 0xFFFFFFFF;     // stripe colour for the next instances
+};
+
+// An object a definition's script reaches by its handle (statement
+// "obj:HANDLE.NAME=TEXT"): it takes named text values. Only objects that
+// derive from it can be reached so; a handle of anything else is refused.
+class TnAlvoScript {
+public:
+  virtual ~TnAlvoScript() = default;
+  virtual void DefinirValorScript(const std::string& nome, const std::string& valor) = 0;
 };
 
 // Report variables of the definition's scripts, reached by name (RepVar).
@@ -162,6 +190,10 @@ public:
   int PageHeaderHeight() const;
   void SetPageHeaderHeight(int h);
   int RemainingHeight() const;          // room left on the current page
+  // The height section n takes when printed now: its own height, grown with
+  // texts of several lines laid out with the current values (0 for a section
+  // the definition lacks or that is hidden).
+  int AlturaAtual(int n);
   void BeginPage(bool printHeader);     // opens a new page at once
   void FinishPage();                    // closes the current page
 

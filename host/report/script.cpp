@@ -1,6 +1,7 @@
 // The definition's script functions (TnpqSchema): a body is a ";"-separated
 // list of statements run in order with text arguments; the statements and
 // the tokens of their texts are described in host/report/definition.h.
+#include <charconv>
 #include <map>
 
 #include "host/core/exception.h"
@@ -118,6 +119,11 @@ void TExecucao::Consulta(const std::string& sql) {
 TValor TExecucao::Fonte(const std::string& nome) const {
   if (nome.size() == 2 && nome[0] == '$' && nome[1] >= '1' && nome[1] <= '9')
     return TValor{Variant(Argumento(std::size_t(nome[1] - '1'))), ftString};
+  if (nome.size() > 1 && nome[0] == ':') {
+    TnpqParamItem* item = FReport->GetParams()->ParamUnCheck(nome.substr(1));
+    if (!item) Falha("{" + nome + "} não é parâmetro nem variável do relatório.");
+    return TValor{Variant(item->GetValue()), ftString};
+  }
   auto it = FCampos.find(nome);
   if (it == FCampos.end()) Falha("o campo {" + nome + "} não vem de nenhuma consulta anterior.");
   return it->second;
@@ -145,7 +151,8 @@ std::string TExecucao::Formatar(const TValor& v, const std::string& formato) con
 }
 
 // "$1".."$9" the arguments, "$$" a "$", "{NOME}" or "{NOME|FORMATO}" a field of
-// the queries run so far or an argument ("{$2|0000}"), "{{" a "{". Only the
+// the queries run so far or an argument ("{$2|0000}"), "{:pNome}" the
+// report's parameter or layout variable, "{{" a "{". Only the
 // script's own text is scanned: values put into it are copied as they are.
 std::string TExecucao::Expandir(const std::string& texto) const {
   std::string out;
@@ -217,6 +224,23 @@ std::string TnpqSchema::Run(int handle, const std::vector<std::string>& args) {
       std::string var = eq == std::string::npos ? std::string() : Trim(rest.substr(0, eq));
       if (var.empty()) exec.Falha("comando inválido '" + stmt + "' (esperado set:VARIAVEL=TEXTO).");
       FReport->FParams.SetValues(var, exec.Expandir(rest.substr(eq + 1)));
+    } else if (StartsText("obj:", stmt)) {
+      // The target's handle and the value's name come from the expanded
+      // text left of "=", the value from the text right of it.
+      const std::string rest = stmt.substr(4);
+      const std::size_t eq = rest.find('=');
+      const std::string alvo = eq == std::string::npos ? std::string() : exec.Expandir(rest.substr(0, eq));
+      const std::size_t ponto = alvo.find('.');
+      if (ponto == std::string::npos || Trim(alvo.substr(ponto + 1)).empty())
+        exec.Falha("comando inválido '" + stmt + "' (esperado obj:OBJETO.NOME=TEXTO).");
+      const std::string numero = Trim(alvo.substr(0, ponto));
+      int32_t h = 0;
+      const auto [fim, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), h);
+      TnAlvoScript* obj = ec == std::errc() && fim == numero.data() + numero.size() && h > 0
+                              ? dynamic_cast<TnAlvoScript*>(HandleRegistry::Resolve(h))
+                              : nullptr;
+      if (!obj) exec.Falha("'" + numero + "' não é um objeto que aceite valores de script.");
+      obj->DefinirValorScript(alvo.substr(ponto + 1), exec.Expandir(rest.substr(eq + 1)));
     } else if (StartsText("return:", stmt)) {
       result = exec.Expandir(stmt.substr(7));
     } else if (StartsText("query:", stmt)) {

@@ -134,7 +134,9 @@ void TnDemonstracaoResultado::LerParametros() {
   FCodigoMoeda = inteiro("pCodigoMoeda", 0);
   FCodigoIdioma = p->GetValues("pCodigoIdioma");
   FDataInicial = PrimeiroDia(StrToDateDef(texto("pDataInicial"), 0));
-  FDataFinal = UltimoDia(StrToDateDef(texto("pDataFinal"), 0));
+  // Without an end the period cannot close: a blank end date is refused
+  // naming the parameter (the provider would only see 30/12/1899).
+  FDataFinal = UltimoDia(DataEstrita(p, "pDataFinal"));
   if (FTrimestral) {
     FDataInicialPer = PrimeiroDia(StrToDateDef(texto("pDataInicialPer"), 0));
     FDataFinalPer = UltimoDia(StrToDateDef(texto("pDataFinalPer"), 0));
