@@ -151,7 +151,7 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
       // Each run from its column, each line at its own height.
       for (const TPrintLine& line : o.Lines)
         for (const TPrintRun& r : line.Runs) {
-          std::vector<std::string> chars = SplitChars(r.Text);
+          TChars chars = SplitChars(r.Text);
           int col = left + r.Col;
           if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
           if (!chars.empty()) pieces.push_back({o.Top + line.Top, false, col, std::move(chars)});
