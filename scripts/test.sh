@@ -23,7 +23,9 @@ for variant in release asan; do
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
   # The sanitizer build at -O1: the checks are the same, the suite runs about
   # a quarter faster than at -O0.
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DNRW_SANITIZE=ON)
+  # The benchmarks build in the release variant only: nothing in the suite
+  # runs them, and on a two-core machine they cost minutes of the sanitizer build.
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DNRW_SANITIZE=ON -DNRW_BENCH=OFF)
   echo "== $variant =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
