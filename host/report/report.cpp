@@ -269,6 +269,23 @@ struct TnrwReport::Impl {
   std::unordered_map<const TnpqLabel*, TLabelState> Labels;
   int HeaderHeightNoSection = 0;   // PageHeaderHeight when the definition has no section 1
 
+  // Places an object a module adds while running in its section, reachable
+  // by name; returns its index among the report's objects.
+  int IncluirObjeto(std::unique_ptr<TnpqObject> obj, int section, const std::string& name, int left, int top,
+                    int height, int width) {
+    TnpqObject* o = obj.get();
+    Objects.push_back(std::move(obj));
+    o->Name = name;
+    o->Section = section;
+    o->Left = left;
+    o->Top = top;
+    o->Height = height;
+    o->Width = width;
+    if (!name.empty()) ByName.insert_or_assign(UpperCase(name), o);
+    SectionObjects[section].push_back(o);
+    return int(Objects.size()) - 1;
+  }
+
   bool PageOpen = false;
   bool Closing = false;
   int Cursor = 0;                  // next section's top on the open page
@@ -812,6 +829,7 @@ namespace {
 std::string Maiusculas(const std::string& s) { return UpperCase(s); }
 }  // namespace
 
+
 int TnrwReport::AddLabel(int section, const std::string& name, int left, int top, int height, int width,
                          const std::string& caption, bool) {
   auto l = std::make_unique<TnpqLabel>();
@@ -819,34 +837,14 @@ int TnrwReport::AddLabel(int section, const std::string& name, int left, int top
   l->Font.Name = "";
   P->Labels[l.get()].DefCaption = caption;
   l->Kind = "label";
-  TnpqObject* o = l.get();
-  P->Objects.push_back(std::move(l));
-  o->Name = name;
-  o->Section = section;
-  o->Left = left;
-  o->Top = top;
-  o->Height = height;
-  o->Width = width;
-  if (!name.empty()) P->ByName.insert_or_assign(Maiusculas(name), o);
-  P->SectionObjects[section].push_back(o);
-  return int(P->Objects.size()) - 1;
+  return P->IncluirObjeto(std::move(l), section, name, left, top, height, width);
 }
 
 int TnrwReport::AddLine(int section, const std::string& name, int left, int top, int height, int width, bool) {
   auto s = std::make_unique<TnpqShape>();
   s->Shape = height <= 1 ? "hline" : "vline";
   s->Kind = "shape";
-  TnpqObject* o = s.get();
-  P->Objects.push_back(std::move(s));
-  o->Name = name;
-  o->Section = section;
-  o->Left = left;
-  o->Top = top;
-  o->Height = height;
-  o->Width = width;
-  if (!name.empty()) P->ByName.insert_or_assign(Maiusculas(name), o);
-  P->SectionObjects[section].push_back(o);
-  return int(P->Objects.size()) - 1;
+  return P->IncluirObjeto(std::move(s), section, name, left, top, height, width);
 }
 
 bool TnrwReport::ObjectNameExists(const std::string& name) const { return P->ByName.count(Maiusculas(name)) > 0; }
