@@ -16,7 +16,9 @@
 
 #include "host/books/assinaturas.h"
 #include "host/report/cabecalho.h"
+#include "host/report/basedll.h"
 #include "host/report/report.h"
+#include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/gerente.h"
 
@@ -60,6 +62,33 @@ private:
   TCursorEmpresas FCursor;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
+};
+
+// The module of either variant: the run above with the book-and-folio
+// configuration and the statement frame's form reactions; the module class
+// adds its version.
+template <bool Paisagem, TDemonstracao Tipo>
+class TnModuloMutacoes : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+
+  void ImprimirInterno() override {
+    TnMutacoesPatrimonio dmpl(Report, Paisagem, FConf.cdsConfLivroFolha.get());
+    dmpl.ImprimirInterno();
+  }
+  void DepoisConfigurar(TWinControl* Control) override {
+    TnrwBaseDll::DepoisConfigurar(Control);
+    FConf.DepoisConfigurar(Report->GetParams(), Control);
+  }
+  void DoParamChange(TObject*, TnpqParamItem* Param) override {
+    demonstracoes::DoParamChange(Tipo, Report->GetParams(), FOldCodEmpAtiva, FConf.FAction, Param);
+  }
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  catalogo::TConfLivroFolha FConf;
+  std::string FOldCodEmpAtiva;
 };
 
 }  // namespace nrw::demonstracoes

@@ -7,35 +7,14 @@
 #include <string>
 
 #include "frame/nrwBaseDllReg.h"
-#include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/equity_changes.h"
-#include "reports/common/statements/frame.h"
 
 using namespace nrw;
 
-class TnRptEquityChangesPortrait : public TnrwBaseDll {
+class TnRptEquityChangesPortrait : public demonstracoes::TnModuloMutacoes<false, demonstracoes::TDemonstracao::EquityChangesPortrait> {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
-
+  using TnModuloMutacoes::TnModuloMutacoes;
   std::string Versao() override { return "[versao: 1.1.111.0]"; }
-  void ImprimirInterno() override {
-    demonstracoes::TnMutacoesPatrimonio dmpl(Report, false, FConf.cdsConfLivroFolha.get());
-    dmpl.ImprimirInterno();
-  }
-  void DepoisConfigurar(TWinControl* Control) override {
-    TnrwBaseDll::DepoisConfigurar(Control);
-    FConf.DepoisConfigurar(Report->GetParams(), Control);
-  }
-  void DoParamChange(TObject*, TnpqParamItem* Param) override {
-    demonstracoes::DoParamChange(demonstracoes::TDemonstracao::EquityChangesPortrait, Report->GetParams(), FOldCodEmpAtiva, FConf.FAction,
-                                 Param);
-  }
-  void DoParamEnter(TObject*, TnpqParamItem*) override {}
-  void DoParamExit(TObject*, TnpqParamItem*) override {}
-
-private:
-  catalogo::TConfLivroFolha FConf;
-  std::string FOldCodEmpAtiva;
 };
 
 NRW_MAIN_BLOCK(TnRptEquityChangesPortrait)
