@@ -1030,7 +1030,9 @@ TEST(DataSet, LargeTableSortsAndSearchesFast) {
   ds.First();
   double secs = cpu() - t0;
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(secs, 2.0);
+  // Under a second alone; processor time still stretches when every core is
+  // busy (2.0 failed once so), and a sort gone quadratic takes minutes.
+  EXPECT_LT(secs, 5.0);
 #else
   EXPECT_LT(secs, 10.0);
 #endif
