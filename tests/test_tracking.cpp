@@ -15,7 +15,9 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "db/demo_generator.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "host/output/fontmetrics.h"
 #include "reports/common/tracking/acompanhamento.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
@@ -252,37 +254,52 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
   EXPECT_FALSE(Objeto(retrato.Log, 8, "D13")->Visible);
 }
 
-TEST_F(Acompanhamento, FourteenMonthsWrapIntoThreeLinesWithTheirCaptions) {
-  TPrintResult r = Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", "1"}});
-  for (const TConta& c : Contas(r.Log, 6)) {
-    EXPECT_EQ(c.Linhas, 3) << c.Conta;
-    EXPECT_EQ(c.Valores.size(), 14u) << c.Conta;
+// 14 months wrap after "pMax_Col" (6) months; with the variation the
+// landscape page holds 3 months a line beside the total (each month with its
+// variation box wide enough for "(99.999.999,99)"), so the lines hold 3.
+TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
+  struct TCaso {
+    const char* Variacao;
+    int Meses;  // months a line
+  };
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
+    SCOPED_TRACE(std::string("variação ") + c.Variacao);
+    TPrintResult r =
+        Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
+    const int linhas = (14 + c.Meses - 1) / c.Meses;
+    for (const TConta& conta : Contas(r.Log, 6)) {
+      EXPECT_EQ(conta.Linhas, linhas) << conta.Conta;
+      EXPECT_EQ(conta.Valores.size(), 14u) << conta.Conta;
+    }
+    // The caption lines of the first page, "%" only on the first.
+    std::vector<const TPrintSection*> titulos;
+    for (const TPrintSection& s : r.Log.Pages[0].Sections)
+      if (s.Number == 11) titulos.push_back(&s);
+    ASSERT_EQ(int(titulos.size()), linhas);
+    EXPECT_EQ(Text(*titulos[0], "C1"), "11/2023");
+    EXPECT_EQ(Text(*titulos[1], "C1"), FormatDateTime("mm/yyyy", IncMonth(EncodeDate(2023, 11, 1), c.Meses)));
+    EXPECT_EQ(Text(*titulos.back(), "C2"), "12/2024");
+    EXPECT_EQ(Text(*titulos.back(), "C3"), "");
+    if (c.Variacao[0] == '1') {
+      EXPECT_EQ(Text(*titulos[0], "PercC" + IntToStr(c.Meses)), "%");
+      EXPECT_EQ(Text(*titulos[1], "PercC1"), "");
+    }
+    // D13 only on an account's last line; the variation on all of them.
+    int linhaCaixa = 0;
+    for (const TPrintSection& s : r.Log.Pages[0].Sections) {
+      if (s.Number != 8) continue;
+      if (Text(s, "pConta") == "111") linhaCaixa = 1;
+      else if (!Text(s, "pConta").empty()) linhaCaixa = 0;
+      else if (linhaCaixa) ++linhaCaixa;
+      if (linhaCaixa == 0) continue;
+      EXPECT_EQ(Text(s, "D13").empty(), linhaCaixa != linhas);
+      if (c.Variacao[0] == '1') {
+        EXPECT_FALSE(Text(s, "PercD1").empty());
+      }
+    }
+    EXPECT_TRUE(r.Log.Page.Landscape);
+    EXPECT_EQ(r.Log.Page.Width, 1056);
   }
-  // The caption lines of the first page: 6, 6 and 2 months, "%" only on the first.
-  std::vector<const TPrintSection*> titulos;
-  for (const TPrintSection& s : r.Log.Pages[0].Sections)
-    if (s.Number == 11) titulos.push_back(&s);
-  ASSERT_EQ(titulos.size(), 3u);
-  EXPECT_EQ(Text(*titulos[0], "C1"), "11/2023");
-  EXPECT_EQ(Text(*titulos[1], "C1"), "05/2024");
-  EXPECT_EQ(Text(*titulos[2], "C2"), "12/2024");
-  EXPECT_EQ(Text(*titulos[2], "C3"), "");
-  EXPECT_EQ(Text(*titulos[0], "PercC6"), "%");
-  EXPECT_EQ(Text(*titulos[1], "PercC1"), "");
-  EXPECT_EQ(Text(*titulos[1], "PercC6"), "");
-  // D13 only on an account's last line; the variation on all three.
-  int linhasCaixa = 0;
-  for (const TPrintSection& s : r.Log.Pages[0].Sections) {
-    if (s.Number != 8) continue;
-    if (Text(s, "pConta") == "111") linhasCaixa = 1;
-    else if (!Text(s, "pConta").empty()) linhasCaixa = 0;
-    else if (linhasCaixa) ++linhasCaixa;
-    if (linhasCaixa == 0) continue;
-    EXPECT_EQ(Text(s, "D13").empty(), linhasCaixa != 3);
-    EXPECT_FALSE(Text(s, "PercD1").empty());
-  }
-  EXPECT_TRUE(r.Log.Page.Landscape);
-  EXPECT_EQ(r.Log.Page.Width, 1056);
 }
 
 TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
@@ -297,22 +314,116 @@ TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   // debit) shows 0 (black), June is below (red).
   TPrintResult r = Mensal({{"pDataFinal", "30/06/2024"}, {"pListar", "2"}, {"pGerarPercentualVariacao", "1"},
                            {"pPercentualVariacao", "5"}});
+  // Four months a line with the variation: June is the second of the
+  // account's second line.
   const double media = (500 + 250 + 120.5) / 6.0;
-  int vistos = 0;
+  std::vector<const TPrintSection*> caixa;
   for (const TPrintSection& s : r.Log.Pages[0].Sections) {
-    if (s.Number != 8 || Text(s, "pConta") != "111") continue;
-    ++vistos;
-    EXPECT_EQ(Text(s, "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
-    EXPECT_EQ(Text(s, "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
-    EXPECT_EQ(Text(s, "PercD3"), "0,00");
-    EXPECT_EQ(Text(s, "PercD6"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
-    std::map<std::string, uint32_t> cor;
-    for (const TPrintObject& o : s.Objects) cor[o.Name] = o.Font.Color;
-    EXPECT_EQ(cor["PercD1"], ac::kCorVariacaoAcima);
-    EXPECT_EQ(cor["PercD3"], ac::kCorVariacaoNormal);
-    EXPECT_EQ(cor["PercD6"], ac::kCorVariacaoAbaixo);
+    if (s.Number != 8) continue;
+    if (Text(s, "pConta") == "111" || (caixa.size() == 1 && Text(s, "pConta").empty())) caixa.push_back(&s);
   }
-  EXPECT_EQ(vistos, 1);
+  ASSERT_EQ(caixa.size(), 2u);
+  auto cor = [](const TPrintSection& s, const std::string& nome) {
+    for (const TPrintObject& o : s.Objects)
+      if (o.Name == nome) return o.Font.Color;
+    return uint32_t(0);
+  };
+  EXPECT_EQ(Text(*caixa[0], "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
+  EXPECT_EQ(Text(*caixa[0], "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
+  EXPECT_EQ(Text(*caixa[0], "PercD3"), "0,00");
+  EXPECT_EQ(Text(*caixa[1], "D2"), "120,50");
+  EXPECT_EQ(Text(*caixa[1], "PercD2"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
+  EXPECT_EQ(cor(*caixa[0], "PercD1"), ac::kCorVariacaoAcima);
+  EXPECT_EQ(cor(*caixa[0], "PercD3"), ac::kCorVariacaoNormal);
+  EXPECT_EQ(cor(*caixa[1], "PercD2"), ac::kCorVariacaoAbaixo);
+}
+
+// The demo ledger with the variation: an asset account's movement of
+// January and February 2024 and their variation against its monthly
+// average, from plain SQL over the entries, in the module's mask; four
+// months a line on the landscape page, every variation box wide enough for
+// the mask's widest text, the header at the landscape's right edge, and the
+// text output showing each amount and variation whole and apart.
+TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgainstTheAverage) {
+  TempDir dir;
+  const std::string db = dir / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 3000;
+  GenerateDemoDatabase(db, o);
+  auto conn = OpenConnection(db);
+  auto q = conn->Query(
+      "select P.CONTACTB from PLANOESPEC P join LCTOCTB L on L.CODIGOEMPRESA = P.CODIGOEMPRESA and "
+      "P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) where P.CODIGOEMPRESA = 1 and P.TIPOCONTA = 2 and "
+      "P.CLASSIFCONTA like '1.%' and L.DATALCTOCTB between '2024-01-01' and '2024-02-29' group by P.CONTACTB "
+      "having count(distinct substr(L.DATALCTOCTB, 1, 7)) = 2 order by count(*) desc, P.CONTACTB limit 1",
+      Variant());
+  ASSERT_FALSE(q->Eof());
+  const long long conta = q->Fields(0)->AsInteger();
+  // Debits less credits of each month of 2024 (an asset account).
+  std::vector<double> mov(12, 0.0);
+  auto m = conn->Query(
+      "select cast(substr(DATALCTOCTB, 6, 2) as integer), sum(case when CONTACTBDEB = :c1 then VALORLCTOCTB else 0 "
+      "end) - sum(case when CONTACTBCRED = :c2 then VALORLCTOCTB else 0 end) from LCTOCTB where CODIGOEMPRESA = 1 "
+      "and (CONTACTBDEB = :c3 or CONTACTBCRED = :c4) and DATALCTOCTB between '2024-01-01' and '2024-12-31' group by 1",
+      VarArrayOf({Variant(conta), Variant(conta), Variant(conta), Variant(conta)}));
+  for (; !m->Eof(); m->Next()) mov[std::size_t(m->Fields(0)->AsInteger() - 1)] = m->Fields(1)->AsFloat();
+  double soma = 0;
+  for (double v : mov) soma += v;
+  const double media = soma / 12;
+  ASSERT_NE(media, 0);
+  const char* const mascara = "##,###,##0.00;(##,###,##0.00)";
+  auto variacao = [&](double v) { return FormatFloat(mascara, v != 0 ? (v - media) / media * 100 : 0); };
+
+  const TParams p{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                  {"pListar", "4"}, {"pGerarPercentualVariacao", "1"}};
+  TPrintResult r = PrintModule(kMensal, db, p);
+  const TPrintSection* linha = nullptr;
+  for (const TPrintPage& pg : r.Log.Pages)
+    for (const TPrintSection& s : pg.Sections)
+      if (!linha && s.Number == 8 && Text(s, "pConta") == IntToStr(int(conta))) linha = &s;
+  ASSERT_TRUE(linha);
+  EXPECT_EQ(Text(*linha, "D1"), FormatFloat(mascara, mov[0]));
+  EXPECT_EQ(Text(*linha, "D2"), FormatFloat(mascara, mov[1]));
+  EXPECT_EQ(Text(*linha, "PercD1"), variacao(mov[0]));
+  EXPECT_EQ(Text(*linha, "PercD2"), variacao(mov[1]));
+  EXPECT_EQ(Text(*linha, "DReceitaTotalMedia"), FormatFloat(mascara, media));
+  EXPECT_EQ(Text(*linha, "D4"), FormatFloat(mascara, mov[3]));
+
+  EXPECT_TRUE(r.Log.Page.Landscape);
+  const TPrintObject* d5 = Objeto(r.Log, 8, "D5");
+  ASSERT_TRUE(d5);
+  EXPECT_FALSE(d5->Visible);
+  for (int k = 1; k <= 4; ++k) {
+    const TPrintObject* v = Objeto(r.Log, 8, "PercD" + IntToStr(k));
+    ASSERT_TRUE(v);
+    const std::string maior = FormatFloat(mascara, -99999999.99);
+    EXPECT_GE(v->Width, (Utf8Length(maior) + 1) * kTextColumnUnits);
+    EXPECT_GE(v->Width, MeasureTextWidth(maior, v->Font));
+    EXPECT_LE(v->Left + v->Width, 996);
+  }
+  const TPrintObject* emissao = Objeto(r.Log, 1, "EtqEmissao");
+  ASSERT_TRUE(emissao);
+  EXPECT_EQ(emissao->Left + emissao->Width, 996);
+
+  // The text output: the account's first line holds its amounts and
+  // variations as separate words, in order.
+  CmdResult t = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db) + " --format text" +
+                       " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 -p pListar=4"
+                       " -p pGerarPercentualVariacao=1");
+  ASSERT_EQ(t.Status, 0) << t.Err;
+  std::istringstream linhas(t.Out);
+  std::vector<std::string> palavras;
+  for (std::string l; std::getline(linhas, l);)
+    if (l.rfind(IntToStr(int(conta)) + " ", 0) == 0) {
+      std::istringstream w(l);
+      for (std::string x; w >> x;) palavras.push_back(x);
+      break;
+    }
+  const std::vector<std::string> celulas{FormatFloat(mascara, mov[0]), variacao(mov[0]),
+                                         FormatFloat(mascara, mov[1]), variacao(mov[1])};
+  auto it = std::search(palavras.begin(), palavras.end(), celulas.begin(), celulas.end());
+  EXPECT_NE(it, palavras.end()) << t.Out.substr(0, 3000);
 }
 
 TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {

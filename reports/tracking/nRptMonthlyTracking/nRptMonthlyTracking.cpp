@@ -21,6 +21,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/fontmetrics.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
@@ -41,8 +42,19 @@ const char* const kMascaraPercentual = "##,###,##0.00%;(##,###,##0.00)%";
 
 std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
-// Printable width of the portrait page (8.5 inches less the margins).
+// Printable widths of the portrait and landscape pages (8.5 and 11 inches
+// less the margins).
 constexpr int kLarguraRetrato = 756;
+constexpr int kLarguraPaisagem = 996;
+// Narrowest description the measured layouts leave (15 text columns).
+constexpr int kDescrMinima = 15 * kTextColumnUnits;
+
+// Units a text takes in both outputs (its font's measure and its characters
+// in the text output), rounded up to whole text columns.
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
+  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
+  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
+}
 
 }  // namespace
 
@@ -66,6 +78,7 @@ private:
   bool GeraPercentualVariacao();
   void ConfigurarPagina();
   int LarguraColunas();
+  void AjustarCabecalho(int largura);
   void CriarDMSaldos();
   void CriarCdsDados();
   void ImprimirEmpresa();
@@ -78,6 +91,7 @@ private:
   void AjustarColunasPeriodo(int widthDescr, int firstLeft, int step);
   void DistribuirColunas(int count, int left, int step);
   void PosicionarColunasVariacao();
+  void ColocarColunasMedidas(bool variacao);
   void VisibilidadeLabel(const std::string& nome, bool visivel) {
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = visivel;
   }
@@ -124,6 +138,8 @@ private:
   void ImprimirAssinaturas();
   void LimparLinha();
   void LimparValores();
+  void DefinirDescricao(const std::string& texto);
+  void DescricaoDaLinha(bool ultima);
   void FormatarValorColuna(double v, int col) { Par(Col("D", col), FormatFloat(col == 14 ? kMascaraPercentual : kMascaraValor, v)); }
   void FormatarPercentualVariacao(double v, double media, int col);
 
@@ -158,6 +174,16 @@ private:
   TnClientDataSet* FCdsSaldoCtb = nullptr;  // the provider's result (owned by the provider)
   std::unique_ptr<ac::TPivo> FPivo;
   ac::TTotaisAbaixo FTotais;
+
+  // ---- description of the lines of one account ----
+  // The description's box as the layout placed it; a line's indentation
+  // moves the box's left edge right instead of leading blanks, and the text
+  // wrapped in what is left goes one part a line beside the account's month
+  // lines (what is left over grows its last line).
+  int FDescrLeft = 0, FDescrWidth = 0;
+  std::vector<std::string> FDescrPartes;
+  std::size_t FDescrProxima = 0;
+  std::string FDescrExportacao;  // the indented text, on the account's first export row
 };
 
 // ---- parameters -------------------------------------------------------------
@@ -229,13 +255,42 @@ bool TnRptMonthlyTracking::GeraPercentualVariacao() {
 }
 
 void TnRptMonthlyTracking::ConfigurarPagina() {
-  if (StrToIntDef(Trim(Par("pTipoRel")), 2) != 2) return;
+  const bool layout2 = StrToIntDef(Trim(Par("pTipoRel")), 2) == 2;
   // Columns placed past the portrait width (the total and percentage after
-  // three or more months) take the landscape paper too.
-  if (GeraPercentualVariacao() || LarguraColunas() > kLarguraRetrato)
+  // three or more months, more months a line than portrait holds) take the
+  // landscape paper too, in either layout.
+  const bool paisagem = (layout2 && GeraPercentualVariacao()) || LarguraColunas() > kLarguraRetrato;
+  if (paisagem)
     Report->SetPageSetup(1, 11, 8.5);
-  else
+  else if (layout2)
     Report->SetPageSetup(0, 8.5, 11);
+  const TPageSetup& pg = Report->PageSetup();
+  AjustarCabecalho(pg.Width - pg.MarginLeft - pg.MarginRight);
+}
+
+// The page header, closing lines and caption rule are laid out for the
+// portrait page; on a wider page what stands at the portrait's right edge
+// moves to the page's right edge, what spans the portrait width spans the
+// page, and the left column widens by as much. Positions come from the
+// definition, so the result does not depend on earlier calls.
+void TnRptMonthlyTracking::AjustarCabecalho(int largura) {
+  const int folga = largura - kLarguraRetrato;
+  for (int secao : {1, 10, 16}) {
+    auto it = Report->Definition().Sections.find(secao);
+    if (it == Report->Definition().Sections.end()) continue;
+    for (const TDefObject& o : it->second.Objects) {
+      TnpqObject* obj = Report->LabelByName(o.Name);
+      if (!obj) obj = Report->ShapeByName(o.Name);
+      if (!obj) continue;
+      obj->Left = o.Left;
+      obj->Width = o.Width;
+      if (folga <= 0) continue;
+      if (o.Left + o.Width == kLarguraRetrato && o.Left > 0)
+        obj->Left = o.Left + folga;
+      else if (o.Left == 0)
+        obj->Width = o.Width + folga;
+    }
+  }
 }
 
 int TnRptMonthlyTracking::LarguraColunas() {
@@ -279,6 +334,7 @@ void TnRptMonthlyTracking::AjustarColunasPeriodo(int widthDescr, int firstLeft, 
 }
 
 void TnRptMonthlyTracking::PosicionarColunas() {
+  FMax_Col = std::clamp(FMax_Col, 1, 12);
   const int n = FIntervalo;
   if (FTipoRel == 2) {
     if (FImpContaCtb)
@@ -293,17 +349,17 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     PosicionarColunasVariacao();
     VisibilidadeColuna(13, FImpTotal);
     VisibilidadeColuna(14, FImpPercent);
+    // Month counts the table above leaves to the definition (7 to 11 months
+    // with more months a line), or more months a line than even the
+    // landscape page holds at this step: placed by measure.
+    bool colocadas = true;
+    for (int k = 1; k <= std::min(n, FMax_Col); ++k)
+      if (TnpqLabel* d = Report->LabelByName(Col("D", k)); d && !d->Visible) colocadas = false;
+    if (!FGerarPercVariacao && (!colocadas || LarguraColunas() > kLarguraPaisagem)) ColocarColunasMedidas(false);
   } else {
-    if (FImpContaCtb)
-      PosicionarConta(63, 77, 169, true);
-    else
-      PosicionarConta(30, 44, 203, false);
-    if (n >= FMax_Col - 1) DistribuirColunas(FMax_Col, 249, 65);
-    else if (n == 1) AjustarColunasPeriodo(489, 574, 0);
-    else if (n == 2 || n == 3) AjustarColunasPeriodo(489, 574, 65);
-    else if (n == 4 || n == 5) AjustarColunasPeriodo(424, 509, 65);
-    else if (n == 6 || n == 7) AjustarColunasPeriodo(358, 444, 65);
-    else if (n >= 8 && n <= 10) AjustarColunasPeriodo(293, 379, 65);
+    // Layout 1 was drawn with a step of 65 units, narrower than its amounts
+    // ("1.010.802,46" takes 12 text columns): placed by measure.
+    ColocarColunasMedidas(false);
     // Layout 1 has no variation: its columns stay hidden.
     for (int k = 1; k <= 6; ++k) {
       VisibilidadeLabel(Col("PercC", k), false);
@@ -311,8 +367,10 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     }
     VisibilidadeLabel("DReceitaTotalMedia", false);
     VisibilidadeLabel("CReceitaTotalMedia", false);
-    VisibilidadeColuna(13, FImpTotal);
-    VisibilidadeColuna(14, FImpPercent);
+  }
+  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
+    FDescrLeft = d->Left;
+    FDescrWidth = d->Width;
   }
 }
 
@@ -323,31 +381,69 @@ void TnRptMonthlyTracking::PosicionarColunasVariacao() {
   }
   VisibilidadeLabel("DReceitaTotalMedia", FGerarPercVariacao);
   VisibilidadeLabel("CReceitaTotalMedia", FGerarPercVariacao);
-  if (!FGerarPercVariacao) {
-    for (const char* n : {"Etiqueta1", "Etiqueta21", "Etiqueta2"}) LarguraLabel(n, 756);
-    PosicaoLabel("gemVTempoPag", 600);
-    for (const char* n : {"pDataInicial", "Etiqueta3"}) PosicaoLabel(n, 546);
-    return;
+  // The header's labels follow the page (ConfigurarPagina). The variation
+  // columns of the definition (36 units after a step of 114) hold neither a
+  // variation of two digits in brackets nor a space between the texts:
+  // placed by measure.
+  if (FGerarPercVariacao) ColocarColunasMedidas(true);
+}
+
+// Places the account part, the months, the variation and average (with
+// `variacao`), the total and the percentage by the width of their widest
+// texts: an amount box holds "9.999.999,99" and a blank column before it, a
+// variation box the widest text of the amount mask, "(99.999.999,99)", and a
+// blank column before it. The columns end at the printable right edge of
+// the portrait page when the months a line fit there beside a description
+// of at least 15 text columns, else of the landscape page (always with the
+// variation); when even that cannot hold them, fewer months go on a line
+// ("pMax_Col" is lowered for the run: captions, lines and the export table
+// follow it). The description takes the room left.
+void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
+  TnpqLabel* d1 = Report->LabelByName("D1");
+  TnpqLabel* p1 = Report->LabelByName("PercD1");
+  const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
+  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, 9999999.99), fonte) + kTextColumnUnits;
+  const int var = variacao ? LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) +
+                                 kTextColumnUnits
+                           : 0;
+  const int bloco = valor + var;
+  const int media = variacao ? valor : 0;
+  const int extras = (FImpTotal ? valor : 0) + (FImpPercent ? valor : 0);
+  const int descrLeft = FImpContaCtb ? 96 : 54;
+  PosicionarConta(FImpContaCtb ? 72 : 30, descrLeft, kDescrMinima, FImpContaCtb);
+  auto cabe = [&](int meses, int largura) {
+    return descrLeft + kDescrMinima + kTextColumnUnits + media + meses * bloco + extras <= largura;
+  };
+  int meses = std::min(FMax_Col, variacao ? 6 : 12);
+  const int largura = !variacao && cabe(std::min(meses, std::max(FIntervalo, 1)), kLarguraRetrato) ? kLarguraRetrato
+                                                                                                   : kLarguraPaisagem;
+  while (meses > 1 && !cabe(meses, largura)) --meses;
+  FMax_Col = meses;
+  const int n = std::max(1, std::min(FIntervalo, FMax_Col));
+  const int x0 = largura - n * bloco - extras;
+  for (const char* nome : {"pDescrConta", "pCabDescrConta"}) LarguraLabel(nome, x0 - media - kTextColumnUnits - descrLeft);
+  for (const char* nome : {"DReceitaTotalMedia", "CReceitaTotalMedia"}) {
+    PosicaoLabel(nome, x0 - media);
+    LarguraLabel(nome, valor);
   }
-  for (int k = 2; k <= 6; ++k) {
-    PosicaoLabel(Col("D", k), LeftLabel(Col("D", k - 1)) + 114);
-    PosicaoLabel(Col("C", k), LeftLabel(Col("C", k - 1)) + 114);
+  for (int k = 1; k <= 12; ++k) {
+    const int left = x0 + (k - 1) * bloco;
+    PosicaoColuna(k, left);
+    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), valor);
+    VisibilidadeColuna(k, k <= n);
+    if (k > 6) continue;
+    for (const char* pre : {"PercC", "PercD"}) {
+      PosicaoLabel(Col(pre, k), left + valor);
+      LarguraLabel(Col(pre, k), std::max(var, 1));
+      VisibilidadeLabel(Col(pre, k), variacao && k <= n);
+    }
   }
-  for (int k = 1; k <= 6; ++k) {
-    PosicaoLabel(Col("PercD", k), LeftLabel(Col("D", k)) + 78);
-    PosicaoLabel(Col("PercC", k), LeftLabel(Col("C", k)) + 78);
-  }
-  // The total and the percentage follow the last month with its variation.
-  const int ultima = std::max(1, std::min({FIntervalo, FMax_Col, 6}));
-  PosicaoColuna(13, LeftLabel(Col("D", ultima)) + 114);
-  PosicaoColuna(14, LeftLabel(Col("D", ultima)) + 198);
-  // The monthly average stands in the account part, whose description
-  // gives it room.
-  for (const char* n : {"pDescrConta", "pCabDescrConta"})
-    if (TnpqLabel* l = Report->LabelByName(n)) l->Width = std::min(l->Width, LeftLabel("DReceitaTotalMedia") - l->Left - 6);
-  for (const char* n : {"Etiqueta1", "Etiqueta21", "Etiqueta2"}) LarguraLabel(n, 996);
-  PosicaoLabel("gemVTempoPag", 840);
-  for (const char* n : {"pDataInicial", "Etiqueta3"}) PosicaoLabel(n, 786);
+  PosicaoColuna(13, x0 + n * bloco);
+  PosicaoColuna(14, x0 + n * bloco + (FImpTotal ? valor : 0));
+  for (int k : {13, 14})
+    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), valor);
+  VisibilidadeColuna(13, FImpTotal);
+  VisibilidadeColuna(14, FImpPercent);
 }
 
 // ---- run ----------------------------------------------------------------------
@@ -516,7 +612,38 @@ void TnRptMonthlyTracking::CalcularTotalPercentual() {
 
 void TnRptMonthlyTracking::LimparLinha() {
   for (const char* n : {"pConta", "pTipoConta", "pDescrConta"}) Par(n, "");
+  FDescrExportacao.clear();
   if (FTipoRel == 2) Par("DReceitaTotalMedia", "");
+}
+
+// The description of an account or total line: its leading blanks (the
+// classification's indentation) become a left offset of the description's
+// box, as wide as the blanks print, rounded up to whole text columns, and
+// never leaving less than 10 columns; the rest is wrapped at word
+// boundaries in the box that is left, so every part keeps the indentation.
+void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
+  FDescrExportacao = texto;
+  FDescrProxima = 0;
+  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
+  FDescrPartes = {texto.substr(brancos)};
+  TnpqLabel* d = Report->LabelByName("pDescrConta");
+  if (!d) return;
+  const int medida = TnrwReport::TextWidth(texto.substr(0, brancos), d->Font);
+  int recuo = (medida + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
+  recuo = std::max(0, std::min(recuo, FDescrWidth - 10 * kTextColumnUnits));
+  d->Left = FDescrLeft + recuo;
+  d->Width = FDescrWidth - recuo;
+  Report->WrapText(FDescrPartes, d);
+}
+
+// Puts the next part of the description into "pDescrConta" for the line
+// about to print: one part, or on the account's last line every part left
+// (the line grows by them).
+void TnRptMonthlyTracking::DescricaoDaLinha(bool ultima) {
+  std::string t;
+  for (bool primeira = true; FDescrProxima < FDescrPartes.size() && (primeira || ultima); primeira = false)
+    t += (primeira ? "" : "\n") + FDescrPartes[FDescrProxima++];
+  Par("pDescrConta", t);
 }
 
 void TnRptMonthlyTracking::LimparValores() {
@@ -549,6 +676,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
         Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.Total) : "");
         Par("D14", FImpPercent ? FormatFloat(kMascaraPercentual, l.Percent) : "");
       }
+      DescricaoDaLinha(m == FIntervalo);
       RepPrintSection(8);
       LimparLinha();
       col = 1;
@@ -559,7 +687,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
 
 void TnRptMonthlyTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
   if (!primeira) RepPrintSection(9);
-  Par("pDescrConta", ac::DescricaoTotal(l.Classif, l.Descr));
+  DefinirDescricao(ac::DescricaoTotal(l.Classif, l.Descr));
   ImprimirValores(l, false);
 }
 
@@ -595,11 +723,12 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
       Par("pTipoConta", "S");
       if (FPularLinha) RepPrintSection(9);
     }
-    Par("pDescrConta", ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    DefinirDescricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
     if (l.Tipo == 2 && FTipoRel == 2) Par("DReceitaTotalMedia", FormatFloat(kMascaraValor, l.Total / FIntervalo));
-    if (FTotalEmBaixo && l.Tipo == 1)
+    if (FTotalEmBaixo && l.Tipo == 1) {
+      DescricaoDaLinha(true);
       RepPrintSection(8);
-    else
+    } else
       ImprimirValores(l, true);
     if (FQuebraGrupo) g = grupo(l);
     if (FTotalEmBaixo) p = l.Classif;
@@ -682,7 +811,7 @@ void TnRptMonthlyTracking::IncluirRegistroDados(bool branco) {
     cdsDados->FieldByName("CODIGOEMPRESA")->SetAsInteger(DataSet->FieldByName("CODIGOEMPRESA")->AsInteger());
     cdsDados->FieldByName("CONTACTB")->SetAsString(Par("pConta"));
     cdsDados->FieldByName("TIPOCONTA")->SetAsString(Par("pTipoConta"));
-    cdsDados->FieldByName("DESCRCONTA")->SetAsString(Nutil::LimparAcentuacao(Par("pDescrConta")));
+    cdsDados->FieldByName("DESCRCONTA")->SetAsString(Nutil::LimparAcentuacao(FDescrExportacao));
     for (int k = 1; k <= ColunasExportadas(); ++k) {
       cdsDados->FieldByName(Col("PERIODO", k))->SetAsString(FormatarValorExportacao(Par(Col("D", k))));
       if (FGerarPercVariacao)
