@@ -46,8 +46,11 @@ std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 // less the margins).
 constexpr int kLarguraRetrato = 756;
 constexpr int kLarguraPaisagem = 996;
-// Narrowest description the measured layouts leave (15 text columns).
-constexpr int kDescrMinima = 15 * kTextColumnUnits;
+// Narrowest description the measured layouts leave (20 text columns), and
+// the narrowest an indentation leaves of it (15 columns, the longest word of
+// most descriptions).
+constexpr int kDescrMinima = 20 * kTextColumnUnits;
+constexpr int kDescrMinimaRecuada = 15 * kTextColumnUnits;
 
 // Units a text takes in both outputs (its font's measure and its characters
 // in the text output), rounded up to whole text columns.
@@ -394,7 +397,7 @@ void TnRptMonthlyTracking::PosicionarColunasVariacao() {
 // variation box the widest text of the amount mask, "(99.999.999,99)", and a
 // blank column before it. The columns end at the printable right edge of
 // the portrait page when the months a line fit there beside a description
-// of at least 15 text columns, else of the landscape page (always with the
+// of at least 20 text columns, else of the landscape page (always with the
 // variation); when even that cannot hold them, fewer months go on a line
 // ("pMax_Col" is lowered for the run: captions, lines and the export table
 // follow it). The description takes the room left.
@@ -619,7 +622,7 @@ void TnRptMonthlyTracking::LimparLinha() {
 // The description of an account or total line: its leading blanks (the
 // classification's indentation) become a left offset of the description's
 // box, as wide as the blanks print, rounded up to whole text columns, and
-// never leaving less than 10 columns; the rest is wrapped at word
+// never leaving less than 15 columns; the rest is wrapped at word
 // boundaries in the box that is left, so every part keeps the indentation.
 void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   FDescrExportacao = texto;
@@ -630,7 +633,7 @@ void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   if (!d) return;
   const int medida = TnrwReport::TextWidth(texto.substr(0, brancos), d->Font);
   int recuo = (medida + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-  recuo = std::max(0, std::min(recuo, FDescrWidth - 10 * kTextColumnUnits));
+  recuo = std::max(0, std::min(recuo, FDescrWidth - kDescrMinimaRecuada));
   d->Left = FDescrLeft + recuo;
   d->Width = FDescrWidth - recuo;
   Report->WrapText(FDescrPartes, d);
