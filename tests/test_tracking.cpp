@@ -236,7 +236,9 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
   const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 432, {540}, 540, 540}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
-    EXPECT_EQ(Objeto(r.Log, 8, "pDescrConta")->Width, c.Descr);
+    // A line's indentation moves the description's left edge only.
+    const TPrintObject* descr = Objeto(r.Log, 8, "pDescrConta");
+    EXPECT_EQ(descr->Left + descr->Width, 96 + c.Descr);
     EXPECT_EQ(Objeto(r.Log, 11, "pCabDescrConta")->Width, c.Descr);
     for (std::size_t k = 0; k < c.Meses.size(); ++k) {
       EXPECT_EQ(Objeto(r.Log, 8, "D" + IntToStr(int(k) + 1))->Left, c.Meses[k]);

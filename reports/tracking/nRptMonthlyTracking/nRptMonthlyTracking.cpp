@@ -393,9 +393,9 @@ void TnRptMonthlyTracking::PosicionarColunasVariacao() {
 
 // Places the account part, the months, the variation and average (with
 // `variacao`), the total and the percentage by the width of their widest
-// texts: an amount box holds "9.999.999,99" and a blank column before it, a
-// variation box the widest text of the amount mask, "(99.999.999,99)", and a
-// blank column before it. The columns end at the printable right edge of
+// texts: an amount box holds "9.999.999,99" and a blank column before it;
+// a variation, total or percentage box the widest text of the amount mask,
+// "(99.999.999,99)", and a blank column before it. The columns end at the printable right edge of
 // the portrait page when the months a line fit there beside a description
 // of at least 20 text columns, else of the landscape page (always with the
 // variation); when even that cannot hold them, fewer months go on a line
@@ -406,12 +406,13 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
   const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, 9999999.99), fonte) + kTextColumnUnits;
-  const int var = variacao ? LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) +
-                                 kTextColumnUnits
-                           : 0;
+  // The widest text of the mask: variations, and the total of the months
+  // (twelve amounts add up past the amount box) and its percentage.
+  const int largo = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+  const int var = variacao ? largo : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
-  const int extras = (FImpTotal ? valor : 0) + (FImpPercent ? valor : 0);
+  const int extras = (FImpTotal ? largo : 0) + (FImpPercent ? largo : 0);
   const int descrLeft = FImpContaCtb ? 96 : 54;
   PosicionarConta(FImpContaCtb ? 72 : 30, descrLeft, kDescrMinima, FImpContaCtb);
   auto cabe = [&](int meses, int largura) {
@@ -442,9 +443,9 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
     }
   }
   PosicaoColuna(13, x0 + n * bloco);
-  PosicaoColuna(14, x0 + n * bloco + (FImpTotal ? valor : 0));
+  PosicaoColuna(14, x0 + n * bloco + (FImpTotal ? largo : 0));
   for (int k : {13, 14})
-    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), valor);
+    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), largo);
   VisibilidadeColuna(13, FImpTotal);
   VisibilidadeColuna(14, FImpPercent);
 }
