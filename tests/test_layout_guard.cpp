@@ -169,6 +169,8 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pTipoRel", "1"}, {"pMax_Col", "12"}}},
     {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pTipoRel", "1"}, {"pIncluirTotais", "1"}}},
     {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pMax_Col", "12"}, {"pDataFinal", "31/08/2024"}}},
+    {"nRptMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/01/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},

@@ -233,7 +233,10 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     std::vector<int> Meses;
     int Total, Percent;
   };
-  const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 432, {540}, 540, 540}};
+  // One month with the total and percentage: drawn all at 540 (on top of
+  // each other), they are placed by measure at the portrait's right edge
+  // (78 units for the month, 96 for the total and the percentage).
+  const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 384, {486}, 564, 660}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.

@@ -95,6 +95,7 @@ private:
   void DistribuirColunas(int count, int left, int step);
   void PosicionarColunasVariacao();
   void ColocarColunasMedidas(bool variacao);
+  bool ColunasSeparadas();
   void VisibilidadeLabel(const std::string& nome, bool visivel) {
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = visivel;
   }
@@ -353,12 +354,12 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     VisibilidadeColuna(13, FImpTotal);
     VisibilidadeColuna(14, FImpPercent);
     // Month counts the table above leaves to the definition (7 to 11 months
-    // with more months a line), or more months a line than even the
-    // landscape page holds at this step: placed by measure.
-    bool colocadas = true;
-    for (int k = 1; k <= std::min(n, FMax_Col); ++k)
-      if (TnpqLabel* d = Report->LabelByName(Col("D", k)); d && !d->Visible) colocadas = false;
-    if (!FGerarPercVariacao && (!colocadas || LarguraColunas() > kLarguraPaisagem)) ColocarColunasMedidas(false);
+    // with more months a line), columns on top of each other (one month
+    // with the total and percentage, all at one place), or more months a
+    // line than even the landscape page holds at this step: placed by
+    // measure.
+    if (!FGerarPercVariacao && (!ColunasSeparadas() || LarguraColunas() > kLarguraPaisagem))
+      ColocarColunasMedidas(false);
   } else {
     // Layout 1 was drawn with a step of 65 units, narrower than its amounts
     // ("1.010.802,46" takes 12 text columns): placed by measure.
@@ -389,6 +390,22 @@ void TnRptMonthlyTracking::PosicionarColunasVariacao() {
   // variation of two digits in brackets nor a space between the texts:
   // placed by measure.
   if (FGerarPercVariacao) ColocarColunasMedidas(true);
+}
+
+// True when every month of a line has a visible column and no two visible
+// amount columns (months, total, percentage) share room.
+bool TnRptMonthlyTracking::ColunasSeparadas() {
+  std::vector<TnpqLabel*> colunas;
+  for (int k = 1; k <= 14; ++k) {
+    TnpqLabel* d = Report->LabelByName(Col("D", k));
+    if (!d) continue;
+    if (d->Visible) colunas.push_back(d);
+    else if (k <= std::min(FIntervalo, FMax_Col)) return false;
+  }
+  std::sort(colunas.begin(), colunas.end(), [](TnpqLabel* a, TnpqLabel* b) { return a->Left < b->Left; });
+  for (std::size_t i = 1; i < colunas.size(); ++i)
+    if (colunas[i - 1]->Left + colunas[i - 1]->Width > colunas[i]->Left) return false;
+  return true;
 }
 
 // Places the account part, the months, the variation and average (with
