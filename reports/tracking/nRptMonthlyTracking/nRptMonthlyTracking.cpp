@@ -105,10 +105,6 @@ private:
   void LarguraLabel(const std::string& nome, int width) {
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = width;
   }
-  int LeftLabel(const std::string& nome) {
-    TnpqLabel* l = Report->LabelByName(nome);
-    return l ? l->Left : 0;
-  }
   void VisibilidadeColuna(int k, bool v) {
     VisibilidadeLabel(Col("C", k), v);
     VisibilidadeLabel(Col("D", k), v);
@@ -412,12 +408,13 @@ bool TnRptMonthlyTracking::ColunasSeparadas() {
 // `variacao`), the total and the percentage by the width of their widest
 // texts: an amount box holds "9.999.999,99" and a blank column before it;
 // a variation, total or percentage box the widest text of the amount mask,
-// "(99.999.999,99)", and a blank column before it. The columns end at the printable right edge of
-// the portrait page when the months a line fit there beside a description
-// of at least 20 text columns, else of the landscape page (always with the
-// variation); when even that cannot hold them, fewer months go on a line
-// ("pMax_Col" is lowered for the run: captions, lines and the export table
-// follow it). The description takes the room left.
+// "(99.999.999,99)", and a blank column before it. The columns end at the
+// printable right edge of the portrait page when the months a line fit
+// there beside a description of at least 20 text columns, else of the
+// landscape page (always with the variation); when even that cannot hold
+// them, fewer months go on a line ("pMax_Col" is lowered for the run:
+// captions, lines and the export table follow it). The description takes
+// the room left.
 void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
@@ -425,7 +422,8 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, 9999999.99), fonte) + kTextColumnUnits;
   // The widest text of the mask: variations, and the total of the months
   // (twelve amounts add up past the amount box) and its percentage.
-  const int largo = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+  const int largo =
+      LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
   const int var = variacao ? largo : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
@@ -442,7 +440,8 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   FMax_Col = meses;
   const int n = std::max(1, std::min(FIntervalo, FMax_Col));
   const int x0 = largura - n * bloco - extras;
-  for (const char* nome : {"pDescrConta", "pCabDescrConta"}) LarguraLabel(nome, x0 - media - kTextColumnUnits - descrLeft);
+  for (const char* nome : {"pDescrConta", "pCabDescrConta"})
+    LarguraLabel(nome, x0 - media - kTextColumnUnits - descrLeft);
   for (const char* nome : {"DReceitaTotalMedia", "CReceitaTotalMedia"}) {
     PosicaoLabel(nome, x0 - media);
     LarguraLabel(nome, valor);
