@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
@@ -85,11 +87,17 @@ private:
   std::unordered_map<TChave, TSoma, THashChave> Mov;
   std::unordered_map<TChave, int64_t, THashChave> Ant;
 
+  // Which entries a statement reads: the period's, those before it, or
+  // both in one pass (every entry up to the period's end, its rows told
+  // apart by their day).
+  enum class TFaixa { Periodo, Anterior, Ambos };
   bool Pares() const;
-  std::string SqlLancamentos(bool periodo) const;
+  bool DiaNaFaixa(TFaixa faixa) const;
+  bool DiaPrimeiro() const;
+  std::string SqlLancamentos(TFaixa faixa) const;
   std::map<std::string, Variant> Marcadores() const;
   int64_t Converter(double a, double b, TDateTime dia);
-  void LerLancamentos(bool periodo);
+  void LerLancamentos(TFaixa faixa);
   void LerSaldosDiarios();
   void LerImplantados();
   bool PodeUsarArmazenado() const;
@@ -131,20 +139,46 @@ bool TCalculo::Pares() const {
          (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
 }
 
-std::string TCalculo::SqlLancamentos(bool periodo) const {
-  const bool dia = periodo ? DiaNoSql() : ComConversao();
+// SQLite groups by sorting the rows unless they already come in group order;
+// PostgreSQL groups them by hashing. On SQLite the two-sided form therefore
+// groups by day and account, the order of its covering index: the entries
+// are summed as they stream from the index, with no sort, and the rows (one
+// per account and day with entries: they follow the days, not the entries)
+// are summed by account as they are read. Since the day tells the balance
+// before the period from the period's movement, both then come from one
+// statement over the entries up to the period's end. PostgreSQL groups the
+// entries by account at once, a statement per range: a test of every entry
+// against the period's start, or one statement joining the two ranges,
+// measured slower there.
+bool TCalculo::DiaPrimeiro() const { return !Pares() && nDMConexao::Connection()->Engine() == "sqlite"; }
+
+// Whether the rows of a range are grouped by day: the days of the period
+// when they are kept apart, every day when amounts are converted at the
+// day's rate, and every day in the two-sided form on SQLite.
+bool TCalculo::DiaNaFaixa(TFaixa faixa) const {
+  if (DiaPrimeiro()) return true;
+  return faixa == TFaixa::Anterior ? ComConversao() : DiaNoSql();
+}
+
+std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
+  const bool dia = DiaNaFaixa(faixa);
   // The amount columns: A is summed as is (or converted), B only in the
-  // functional modes, for entries booked without a functional amount.
+  // functional modes, for entries booked without a functional amount. Both
+  // are typed: a block of rows read with whole sums only must not make the
+  // column an integer.
   const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
-  const std::string b = Funcional() ? "sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end)"
-                                    : "cast(0 as numeric(15,2))";
+  const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
+                                    : "cast(0 as numeric)";
   std::string datasL, datasZ;
-  if (periodo) {
-    if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
-    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
-  } else {
+  if (faixa == TFaixa::Anterior) {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
     datasZ = " and Z.DATAZERAMENTO < :pDataInicial";
+  } else {
+    if (C.TemDataInicial && faixa == TFaixa::Periodo)
+      datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
+    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
+    // Both ranges: an entry without a date is in neither.
+    else if (faixa == TFaixa::Ambos) datasL += " and L.DATALCTOCTB is not null", datasZ += " and Z.DATAZERAMENTO is not null";
   }
   const std::string condL =
       CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
@@ -165,12 +199,12 @@ std::string TCalculo::SqlLancamentos(bool periodo) const {
   const std::string nulo = "cast(null as integer)";
   std::string sql;
   if (Pares()) {
-    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", sum(" + a + ") as VA, " + b +
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
           " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
     if (Funcional() && ComZeramento)
       sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
-             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric(15,2)) as VB from ZERAMENTOCTBMOEDA Z "
+             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
              " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
     return sql;
@@ -178,7 +212,7 @@ std::string TCalculo::SqlLancamentos(bool periodo) const {
   for (int lado = 1; lado <= 2; ++lado) {
     const std::string conta = lado == 1 ? "L.CONTACTBDEB" : "L.CONTACTBCRED";
     sql += std::string(lado == 1 ? "" : " union all ") + "select " +
-           selecao("L", lado == 1 ? conta : nulo, lado == 1 ? nulo : conta) + ", sum(" + a + ") as VA, " + b +
+           selecao("L", lado == 1 ? conta : nulo, lado == 1 ? nulo : conta) + ", cast(sum(" + a + ") as numeric) as VA, " + b +
            " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
            (lado == 1 ? CondContasDeb : CondContasCred) + " group by " + grupo("L", conta);
   }
@@ -198,11 +232,22 @@ int64_t TCalculo::Converter(double a, double b, TDateTime dia) {
   return Centavos(v);
 }
 
-void TCalculo::LerLancamentos(bool periodo) {
-  const std::string sql = SqlLancamentos(periodo);
-  auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
+// Rows that carry their day (many: one per account and day) are read
+// forward in blocks and summed as they come, so that the result is never
+// held whole; rows per account (few) are read at once, without the
+// round trips of a cursor.
+void TCalculo::LerLancamentos(TFaixa faixa) {
+  const std::string sql = SqlLancamentos(faixa);
+  const bool dia = DiaNaFaixa(faixa);
+  std::unique_ptr<Nutildb::TnLeituraEmBlocos> blocos;
+  std::unique_ptr<TnClientDataSet> inteiro;
+  if (dia) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
+  else inteiro = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
-  const bool dia = periodo ? DiaNoSql() : ComConversao();
+  TnClientDataSet* ds = blocos ? blocos->Tabela() : inteiro.get();
+  if (inteiro) inteiro->First();
+  auto fim = [&] { return blocos ? blocos->Eof() : inteiro->Eof(); };
+  auto proxima = [&] { blocos ? blocos->Next() : inteiro->Next(); };
   int i = 0;
   TField* fDeb = ds->Fields(i++);
   TField* fCred = ds->Fields(i++);
@@ -210,18 +255,19 @@ void TCalculo::LerLancamentos(bool periodo) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
-  R.LinhasLidas += ds->RecordCount();
-  for (ds->First(); !ds->Eof(); ds->Next()) {
+  const TDateTime inicio = DateOf(C.DataInicial);
+  for (; !fim(); proxima()) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
+    const bool periodo = faixa == TFaixa::Ambos ? d >= inicio : faixa == TFaixa::Periodo;
     const int64_t v = Converter(fA->AsFloat(), fB->AsFloat(), d);
     const int filial = fFilial ? fFilial->AsInteger() : 0;
+    if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
       if (f->IsNull()) continue;
       const bool debito = f == fDeb;
       TChave k{f->AsLargeInt(), filial, 0};
       if (periodo) {
-        R.ExisteMovimento = true;
         k.Dia = DiasOuMeses() ? int32_t(d) : 0;
         TSoma& s = Mov[k];
         (debito ? s.Deb : s.Cred) += v;
@@ -230,6 +276,7 @@ void TCalculo::LerLancamentos(bool periodo) {
       }
     }
   }
+  R.LinhasLidas += blocos ? blocos->Lidas() : inteiro->RecordCount();
 }
 
 // The stored daily sums of the entries (SALDOCTB rows of kind "LN") before
@@ -478,11 +525,16 @@ TnResultadoSaldo TCalculo::Executar() {
   // In reais with monthly sums the stored sums serve in one pair of statements.
   const bool anteriorMensal = armazenado && MesFinal > 0 && R.Modo == TnModoValor::Reais;
   if (anteriorMensal || R.MovimentoArmazenado) LerArmazenados(anteriorMensal, R.MovimentoArmazenado);
-  if (!C.SomenteSaldoAnterior && !R.MovimentoArmazenado) LerLancamentos(true);
-  if (C.TemDataInicial && !anteriorMensal) {
-    if (armazenado) LerSaldosDiarios();
-    else LerLancamentos(false);
+  // What the entries themselves must give: the period's movement, the
+  // balance before it, or both in one pass over the entries up to the end.
+  const bool lancPeriodo = !C.SomenteSaldoAnterior && !R.MovimentoArmazenado;
+  const bool lancAnterior = C.TemDataInicial && !anteriorMensal && !armazenado;
+  if (lancPeriodo && lancAnterior && DiaPrimeiro()) LerLancamentos(TFaixa::Ambos);
+  else {
+    if (lancPeriodo) LerLancamentos(TFaixa::Periodo);
+    if (lancAnterior) LerLancamentos(TFaixa::Anterior);
   }
+  if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
   if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
 
   R.Movimentos.reserve(Mov.size());
