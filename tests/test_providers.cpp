@@ -268,6 +268,13 @@ TEST_P(Provedores, PeriodoCortadoConferidoAMaoPelosDoisCaminhos) {
         {0, "", {3101, 2000, 0, 500, 500, 2500}},
         {2, "", {3101, 0, 0, 500, 500, 500}},
         {0, "", {4101, 0, 200, 0, 200, 200}}}},
+      // The same period without branch rows.
+      {"10/02/2024", "20/02/2024", {},
+       {{0, "", {1101, 3000, 500, 200, 300, 3300}},
+        {0, "", {1102, 1000, 0, 0, 0, 1000}},
+        {0, "", {1202, -100, 0, 0, 0, -100}},
+        {0, "", {3101, 2000, 0, 500, 500, 2500}},
+        {0, "", {4101, 0, 200, 0, 200, 200}}}},
       // 15/01 to 15/03 by month: January from its 15th, March to its 15th.
       {"15/01/2024", "15/03/2024", {{"pTipoAgruparData", "2"}},
        {{0, "01/01/2024", {1101, 1000, 2000, 0, 2000, 3000}},
@@ -287,7 +294,9 @@ TEST_P(Provedores, PeriodoCortadoConferidoAMaoPelosDoisCaminhos) {
       auto dm = Saldos(c.Ini, c.Fim, extra);
       auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
       ASSERT_TRUE(p);
-      if (std::string(armazenado) == "0") EXPECT_FALSE(p->UsouSaldoArmazenado() || p->UsouSaldoMensal() || p->MovimentoArmazenado());
+      if (std::string(armazenado) == "0") {
+        EXPECT_FALSE(p->UsouSaldoArmazenado() || p->UsouSaldoMensal() || p->MovimentoArmazenado());
+      }
       const auto v = Linhas(dm->ClientDataSet());
       for (const TLinhaEsperada& e : c.Linhas) Conferir(v, {e.Valores}, e.Estab, e.Data);
     }
