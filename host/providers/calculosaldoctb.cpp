@@ -88,13 +88,14 @@ private:
   std::unordered_map<TChave, int64_t, THashChave> Ant;
 
   // Which entries a statement reads: the period's, those before it, or
-  // both in one pass (every entry up to the period's end, its rows told
-  // apart by their day).
+  // both (every entry up to the period's end, read once, its rows told
+  // apart by a column K).
   enum class TFaixa { Periodo, Anterior, Ambos };
   bool Pares() const;
   bool DiaNaFaixa(TFaixa faixa) const;
   bool DiaPrimeiro() const;
   std::string SqlLancamentos(TFaixa faixa) const;
+  std::string SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDia) const;
   std::map<std::string, Variant> Marcadores() const;
   int64_t Converter(double a, double b, TDateTime dia);
   void LerLancamentos(TFaixa faixa);
@@ -122,9 +123,12 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
           {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
 }
 
-// Every form gives rows (DEB, CRED, [DIA], [FILIAL], VA, VB): the debit and
-// the credit account of a group of entries (one of them null in the
-// two-sided form), its day and branch when asked, and the summed amounts.
+// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
+// and the credit account of a group of entries (one of them null in the
+// two-sided form), its day and branch when asked, and the summed amounts;
+// K (0 before the period, 1 within it) when one statement reads both
+// ranges, each range in selects of its own, so that every entry is read
+// once and none is tested against the period's start.
 //   - Two-sided: one grouped select per side, each answered from the
 //     covering (company, date, account, amount) index of its side, when the
 //     statement needs no other column of the entries.
@@ -139,29 +143,39 @@ bool TCalculo::Pares() const {
          (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
 }
 
-// SQLite groups by sorting the rows unless they already come in group order;
-// PostgreSQL groups them by hashing. On SQLite the two-sided form therefore
-// groups by day and account, the order of its covering index: the entries
-// are summed as they stream from the index, with no sort, and the rows (one
-// per account and day with entries: they follow the days, not the entries)
-// are summed by account as they are read. Since the day tells the balance
-// before the period from the period's movement, both then come from one
-// statement over the entries up to the period's end. PostgreSQL groups the
-// entries by account at once, a statement per range: a test of every entry
-// against the period's start, or one statement joining the two ranges,
-// measured slower there.
+// SQLite groups by sorting the rows unless they already come in group order,
+// and a sort of many entries spills to disk; PostgreSQL groups by hashing.
+// On SQLite the two-sided form therefore first groups by day and account,
+// the order of its covering index, so that the entries are summed as they
+// stream from the index with no sort, and then sums those rows (one per
+// account and day with entries: they follow the days, not the entries) by
+// account; and the balance before the period and the period's movement come
+// from one statement. On PostgreSQL the entries are grouped by account at
+// once, a statement per range: one statement for both ranges was measured
+// slower there (a test of every entry against the period's start, or a
+// parallel plan for the joined ranges).
 bool TCalculo::DiaPrimeiro() const { return !Pares() && nDMConexao::Connection()->Engine() == "sqlite"; }
 
-// Whether the rows of a range are grouped by day: the days of the period
-// when they are kept apart, every day when amounts are converted at the
-// day's rate, and every day in the two-sided form on SQLite.
+// Whether the rows of a range carry their day: the days of the period when
+// they are kept apart, and every day when amounts are converted at the
+// day's rate.
 bool TCalculo::DiaNaFaixa(TFaixa faixa) const {
-  if (DiaPrimeiro()) return true;
+  if (faixa == TFaixa::Ambos) return DiaNoSql();
   return faixa == TFaixa::Anterior ? ComConversao() : DiaNoSql();
 }
 
 std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
+  if (faixa == TFaixa::Ambos)
+    return SqlFaixa(TFaixa::Anterior, "0", DiaNaFaixa(faixa)) + " union all " + SqlFaixa(TFaixa::Periodo, "1", DiaNaFaixa(faixa));
+  return SqlFaixa(faixa, "", DiaNaFaixa(faixa));
+}
+
+// The selects of one range: `k` the value of column K ("" = no column K);
+// `colunaDia` whether the statement's rows have a DIA column (null where
+// this range does not keep the days).
+std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDia) const {
   const bool dia = DiaNaFaixa(faixa);
+  const bool aninhado = DiaPrimeiro() && !dia;
   // The amount columns: A is summed as is (or converted), B only in the
   // functional modes, for entries booked without a functional amount. Both
   // are typed: a block of rows read with whole sums only must not make the
@@ -174,16 +188,15 @@ std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
     datasZ = " and Z.DATAZERAMENTO < :pDataInicial";
   } else {
-    if (C.TemDataInicial && faixa == TFaixa::Periodo)
-      datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
+    if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
     if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
-    // Both ranges: an entry without a date is in neither.
-    else if (faixa == TFaixa::Ambos) datasL += " and L.DATALCTOCTB is not null", datasZ += " and Z.DATAZERAMENTO is not null";
   }
   const std::string condL =
       CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
   const std::string condZ =
       CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true);
+  const std::string colunaK = k.empty() ? std::string() : "cast(" + k + " as integer) as K, ";
+  const std::string semDia = colunaDia ? ", cast(null as date) as DIA" : "";
   // With days, the day leads the grouping: the (company, date, account)
   // index then delivers the rows already in group order.
   auto grupo = [&](const std::string& t, const std::string& contas) {
@@ -191,8 +204,9 @@ std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
            (C.PorFilial ? ", " + t + ".CODIGOESTAB" : std::string());
   };
   auto selecao = [&](const std::string& t, const std::string& deb, const std::string& cred) {
-    std::string s = deb + " as DEB, " + cred + " as CRED";
+    std::string s = colunaK + deb + " as DEB, " + cred + " as CRED";
     if (dia) s += ", " + t + (t == "L" ? ".DATALCTOCTB" : ".DATAZERAMENTO") + " as DIA";
+    else s += semDia;
     if (C.PorFilial) s += ", " + t + ".CODIGOESTAB as FILIAL";
     return s;
   };
@@ -211,10 +225,18 @@ std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
   }
   for (int lado = 1; lado <= 2; ++lado) {
     const std::string conta = lado == 1 ? "L.CONTACTBDEB" : "L.CONTACTBCRED";
-    sql += std::string(lado == 1 ? "" : " union all ") + "select " +
-           selecao("L", lado == 1 ? conta : nulo, lado == 1 ? nulo : conta) + ", cast(sum(" + a + ") as numeric) as VA, " + b +
-           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
-           (lado == 1 ? CondContasDeb : CondContasCred) + " group by " + grupo("L", conta);
+    const std::string deb = lado == 1 ? conta : nulo, cred = lado == 1 ? nulo : conta;
+    const std::string de = " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL +
+                           condL + (lado == 1 ? CondContasDeb : CondContasCred);
+    sql += lado == 1 ? "select " : " union all select ";
+    if (aninhado)
+      // The (day, account) sums in the index order, then summed by account.
+      sql += colunaK + "cast(X.DEB as integer) as DEB, cast(X.CRED as integer) as CRED" + semDia +
+             ", cast(sum(X.VA) as numeric) as VA, " + b + " as VB from (select L.DATALCTOCTB as DIA, " + deb + " as DEB, " +
+             cred + " as CRED, sum(" + a + ") as VA" + de + " group by L.DATALCTOCTB, " + conta + ") X group by X.DEB, X.CRED";
+    else
+      sql += selecao("L", deb, cred) + ", cast(sum(" + a + ") as numeric) as VA, " + b + " as VB" + de + " group by " +
+             grupo("L", conta);
   }
   return sql;
 }
@@ -249,17 +271,17 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   auto fim = [&] { return blocos ? blocos->Eof() : inteiro->Eof(); };
   auto proxima = [&] { blocos ? blocos->Next() : inteiro->Next(); };
   int i = 0;
+  TField* fK = faixa == TFaixa::Ambos ? ds->Fields(i++) : nullptr;
   TField* fDeb = ds->Fields(i++);
   TField* fCred = ds->Fields(i++);
   TField* fDia = dia ? ds->Fields(i++) : nullptr;
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
-  const TDateTime inicio = DateOf(C.DataInicial);
   for (; !fim(); proxima()) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
-    const bool periodo = faixa == TFaixa::Ambos ? d >= inicio : faixa == TFaixa::Periodo;
+    const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
     const int64_t v = Converter(fA->AsFloat(), fB->AsFloat(), d);
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
