@@ -240,6 +240,68 @@ TEST_P(Provedores, SaldoAnteriorArmazenadoIgualAoDosLancamentos) {
   }
 }
 
+// Periods cut inside a month, checked by hand, from the entries alone and
+// from the stored sums: an entry on the first day of the period is movement,
+// one on the day before makes the previous balance, one on the last day
+// counts; per branch and per month of the period.
+TEST_P(Provedores, PeriodoCortadoConferidoAMaoPelosDoisCaminhos) {
+  struct TLinhaEsperada {
+    int Estab;
+    std::string Data;  // "" = any
+    TEsperado Valores;
+  };
+  struct TCaso {
+    std::string Ini, Fim;
+    std::vector<std::pair<std::string, std::string>> Extra;
+    std::vector<TLinhaEsperada> Linhas;
+  };
+  const std::vector<TCaso> casos = {
+      // 10/02 to 20/02, branch rows: the sale of 10/02 and the expense of 20/02
+      // (branch 2) are the movement; cash 1.000 opening + January's 2.000 before.
+      {"10/02/2024", "20/02/2024", {{"pRelacionarEstab", "1"}},
+       {{0, "", {1101, 3000, 500, 200, 300, 3300}},
+        {1, "", {1101, 3000, 0, 0, 0, 3000}},
+        {2, "", {1101, 0, 500, 200, 300, 300}},
+        {0, "", {1102, 1000, 0, 0, 0, 1000}},   // 4.000 in on 02/02, 3.000 out on 05/02
+        {0, "", {1100, 4000, 500, 200, 300, 4300}},
+        {0, "", {1202, -100, 0, 0, 0, -100}},   // February's depreciation and adjustment come later
+        {0, "", {3101, 2000, 0, 500, 500, 2500}},
+        {2, "", {3101, 0, 0, 500, 500, 500}},
+        {0, "", {4101, 0, 200, 0, 200, 200}}}},
+      // The same period without branch rows.
+      {"10/02/2024", "20/02/2024", {},
+       {{0, "", {1101, 3000, 500, 200, 300, 3300}},
+        {0, "", {1102, 1000, 0, 0, 0, 1000}},
+        {0, "", {1202, -100, 0, 0, 0, -100}},
+        {0, "", {3101, 2000, 0, 500, 500, 2500}},
+        {0, "", {4101, 0, 200, 0, 200, 200}}}},
+      // 15/01 to 15/03 by month: January from its 15th, March to its 15th.
+      {"15/01/2024", "15/03/2024", {{"pTipoAgruparData", "2"}},
+       {{0, "01/01/2024", {1101, 1000, 2000, 0, 2000, 3000}},
+        {0, "01/02/2024", {1101, 3000, 500, 200, 300, 3300}},
+        {0, "01/03/2024", {1101, 3300, 50, 0, 50, 3350}},
+        {0, "01/01/2024", {1201, 5000, 0, 0, 0, 5000}},  // bought on 10/01, before the period
+        {0, "01/03/2024", {1201, 5000, 0, 0, 0, 5000}},
+        {0, "01/01/2024", {3101, 0, 0, 2000, 2000, 2000}},
+        {0, "01/02/2024", {3101, 2000, 0, 500, 500, 2500}},
+        {0, "01/03/2024", {3101, 2500, 0, 50, 50, 2550}}}},
+  };
+  for (const TCaso& c : casos)
+    for (const char* armazenado : {"0", "1"}) {
+      SCOPED_TRACE(c.Ini + "-" + c.Fim + " pUsarSaldoArmazenado=" + armazenado);
+      auto extra = c.Extra;
+      extra.push_back({"pUsarSaldoArmazenado", armazenado});
+      auto dm = Saldos(c.Ini, c.Fim, extra);
+      auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(dm.get());
+      ASSERT_TRUE(p);
+      if (std::string(armazenado) == "0") {
+        EXPECT_FALSE(p->UsouSaldoArmazenado() || p->UsouSaldoMensal() || p->MovimentoArmazenado());
+      }
+      const auto v = Linhas(dm->ClientDataSet());
+      for (const TLinhaEsperada& e : c.Linhas) Conferir(v, {e.Valores}, e.Estab, e.Data);
+    }
+}
+
 // A second branch: company rows, branch rows where there is something, the
 // branch filter, and SINTFILIAL on accounts moved in more than one branch.
 TEST_P(Provedores, FiliaisRelacionadasEFiltroDeFilial) {

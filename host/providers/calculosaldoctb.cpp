@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
@@ -85,11 +87,18 @@ private:
   std::unordered_map<TChave, TSoma, THashChave> Mov;
   std::unordered_map<TChave, int64_t, THashChave> Ant;
 
+  // Which entries a statement reads: the period's, those before it, or
+  // both (every entry up to the period's end, read once, its rows told
+  // apart by a column K).
+  enum class TFaixa { Periodo, Anterior, Ambos };
   bool Pares() const;
-  std::string SqlLancamentos(bool periodo) const;
+  bool DiaNaFaixa(TFaixa faixa) const;
+  bool DiaPrimeiro() const;
+  std::string SqlLancamentos(TFaixa faixa) const;
+  std::string SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDia) const;
   std::map<std::string, Variant> Marcadores() const;
   int64_t Converter(double a, double b, TDateTime dia);
-  void LerLancamentos(bool periodo);
+  void LerLancamentos(TFaixa faixa);
   void LerSaldosDiarios();
   void LerImplantados();
   bool PodeUsarArmazenado() const;
@@ -114,9 +123,12 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
           {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
 }
 
-// Every form gives rows (DEB, CRED, [DIA], [FILIAL], VA, VB): the debit and
-// the credit account of a group of entries (one of them null in the
-// two-sided form), its day and branch when asked, and the summed amounts.
+// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
+// and the credit account of a group of entries (one of them null in the
+// two-sided form), its day and branch when asked, and the summed amounts;
+// K (0 before the period, 1 within it) when one statement reads both
+// ranges, each range in selects of its own, so that every entry is read
+// once and none is tested against the period's start.
 //   - Two-sided: one grouped select per side, each answered from the
 //     covering (company, date, account, amount) index of its side, when the
 //     statement needs no other column of the entries.
@@ -131,25 +143,60 @@ bool TCalculo::Pares() const {
          (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
 }
 
-std::string TCalculo::SqlLancamentos(bool periodo) const {
-  const bool dia = periodo ? DiaNoSql() : ComConversao();
+// SQLite groups by sorting the rows unless they already come in group order,
+// and a sort of many entries spills to disk; PostgreSQL groups by hashing.
+// On SQLite the two-sided form therefore first groups by day and account,
+// the order of its covering index, so that the entries are summed as they
+// stream from the index with no sort, and then sums those rows (one per
+// account and day with entries: they follow the days, not the entries) by
+// account; and the balance before the period and the period's movement come
+// from one statement. On PostgreSQL the entries are grouped by account at
+// once, a statement per range: one statement for both ranges was measured
+// slower there (a test of every entry against the period's start, or a
+// parallel plan for the joined ranges).
+bool TCalculo::DiaPrimeiro() const { return !Pares() && nDMConexao::Connection()->Engine() == "sqlite"; }
+
+// Whether the rows of a range carry their day: the days of the period when
+// they are kept apart, and every day when amounts are converted at the
+// day's rate.
+bool TCalculo::DiaNaFaixa(TFaixa faixa) const {
+  if (faixa == TFaixa::Ambos) return DiaNoSql();
+  return faixa == TFaixa::Anterior ? ComConversao() : DiaNoSql();
+}
+
+std::string TCalculo::SqlLancamentos(TFaixa faixa) const {
+  if (faixa == TFaixa::Ambos)
+    return SqlFaixa(TFaixa::Anterior, "0", DiaNaFaixa(faixa)) + " union all " + SqlFaixa(TFaixa::Periodo, "1", DiaNaFaixa(faixa));
+  return SqlFaixa(faixa, "", DiaNaFaixa(faixa));
+}
+
+// The selects of one range: `k` the value of column K ("" = no column K);
+// `colunaDia` whether the statement's rows have a DIA column (null where
+// this range does not keep the days).
+std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDia) const {
+  const bool dia = DiaNaFaixa(faixa);
+  const bool aninhado = DiaPrimeiro() && !dia;
   // The amount columns: A is summed as is (or converted), B only in the
-  // functional modes, for entries booked without a functional amount.
+  // functional modes, for entries booked without a functional amount. Both
+  // are typed: a block of rows read with whole sums only must not make the
+  // column an integer.
   const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
-  const std::string b = Funcional() ? "sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end)"
-                                    : "cast(0 as numeric(15,2))";
+  const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
+                                    : "cast(0 as numeric)";
   std::string datasL, datasZ;
-  if (periodo) {
-    if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
-    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
-  } else {
+  if (faixa == TFaixa::Anterior) {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
     datasZ = " and Z.DATAZERAMENTO < :pDataInicial";
+  } else {
+    if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
+    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
   }
   const std::string condL =
       CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
   const std::string condZ =
       CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true);
+  const std::string colunaK = k.empty() ? std::string() : "cast(" + k + " as integer) as K, ";
+  const std::string semDia = colunaDia ? ", cast(null as date) as DIA" : "";
   // With days, the day leads the grouping: the (company, date, account)
   // index then delivers the rows already in group order.
   auto grupo = [&](const std::string& t, const std::string& contas) {
@@ -157,30 +204,39 @@ std::string TCalculo::SqlLancamentos(bool periodo) const {
            (C.PorFilial ? ", " + t + ".CODIGOESTAB" : std::string());
   };
   auto selecao = [&](const std::string& t, const std::string& deb, const std::string& cred) {
-    std::string s = deb + " as DEB, " + cred + " as CRED";
+    std::string s = colunaK + deb + " as DEB, " + cred + " as CRED";
     if (dia) s += ", " + t + (t == "L" ? ".DATALCTOCTB" : ".DATAZERAMENTO") + " as DIA";
+    else s += semDia;
     if (C.PorFilial) s += ", " + t + ".CODIGOESTAB as FILIAL";
     return s;
   };
   const std::string nulo = "cast(null as integer)";
   std::string sql;
   if (Pares()) {
-    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", sum(" + a + ") as VA, " + b +
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
           " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
     if (Funcional() && ComZeramento)
       sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
-             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric(15,2)) as VB from ZERAMENTOCTBMOEDA Z "
+             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
              " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
     return sql;
   }
   for (int lado = 1; lado <= 2; ++lado) {
     const std::string conta = lado == 1 ? "L.CONTACTBDEB" : "L.CONTACTBCRED";
-    sql += std::string(lado == 1 ? "" : " union all ") + "select " +
-           selecao("L", lado == 1 ? conta : nulo, lado == 1 ? nulo : conta) + ", sum(" + a + ") as VA, " + b +
-           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
-           (lado == 1 ? CondContasDeb : CondContasCred) + " group by " + grupo("L", conta);
+    const std::string deb = lado == 1 ? conta : nulo, cred = lado == 1 ? nulo : conta;
+    const std::string de = " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL +
+                           condL + (lado == 1 ? CondContasDeb : CondContasCred);
+    sql += lado == 1 ? "select " : " union all select ";
+    if (aninhado)
+      // The (day, account) sums in the index order, then summed by account.
+      sql += colunaK + "cast(X.DEB as integer) as DEB, cast(X.CRED as integer) as CRED" + semDia +
+             ", cast(sum(X.VA) as numeric) as VA, " + b + " as VB from (select L.DATALCTOCTB as DIA, " + deb + " as DEB, " +
+             cred + " as CRED, sum(" + a + ") as VA" + de + " group by L.DATALCTOCTB, " + conta + ") X group by X.DEB, X.CRED";
+    else
+      sql += selecao("L", deb, cred) + ", cast(sum(" + a + ") as numeric) as VA, " + b + " as VB" + de + " group by " +
+             grupo("L", conta);
   }
   return sql;
 }
@@ -198,30 +254,42 @@ int64_t TCalculo::Converter(double a, double b, TDateTime dia) {
   return Centavos(v);
 }
 
-void TCalculo::LerLancamentos(bool periodo) {
-  const std::string sql = SqlLancamentos(periodo);
-  auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
+// Rows that carry their day (many: one per account and day) are read
+// forward in blocks and summed as they come, so that the result is never
+// held whole; rows per account (few) are read at once, without the
+// round trips of a cursor.
+void TCalculo::LerLancamentos(TFaixa faixa) {
+  const std::string sql = SqlLancamentos(faixa);
+  const bool dia = DiaNaFaixa(faixa);
+  std::unique_ptr<Nutildb::TnLeituraEmBlocos> blocos;
+  std::unique_ptr<TnClientDataSet> inteiro;
+  if (dia) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
+  else inteiro = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
-  const bool dia = periodo ? DiaNoSql() : ComConversao();
+  TnClientDataSet* ds = blocos ? blocos->Tabela() : inteiro.get();
+  if (inteiro) inteiro->First();
+  auto fim = [&] { return blocos ? blocos->Eof() : inteiro->Eof(); };
+  auto proxima = [&] { blocos ? blocos->Next() : inteiro->Next(); };
   int i = 0;
+  TField* fK = faixa == TFaixa::Ambos ? ds->Fields(i++) : nullptr;
   TField* fDeb = ds->Fields(i++);
   TField* fCred = ds->Fields(i++);
   TField* fDia = dia ? ds->Fields(i++) : nullptr;
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
-  R.LinhasLidas += ds->RecordCount();
-  for (ds->First(); !ds->Eof(); ds->Next()) {
+  for (; !fim(); proxima()) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
+    const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
     const int64_t v = Converter(fA->AsFloat(), fB->AsFloat(), d);
     const int filial = fFilial ? fFilial->AsInteger() : 0;
+    if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
       if (f->IsNull()) continue;
       const bool debito = f == fDeb;
       TChave k{f->AsLargeInt(), filial, 0};
       if (periodo) {
-        R.ExisteMovimento = true;
         k.Dia = DiasOuMeses() ? int32_t(d) : 0;
         TSoma& s = Mov[k];
         (debito ? s.Deb : s.Cred) += v;
@@ -230,6 +298,7 @@ void TCalculo::LerLancamentos(bool periodo) {
       }
     }
   }
+  R.LinhasLidas += blocos ? blocos->Lidas() : inteiro->RecordCount();
 }
 
 // The stored daily sums of the entries (SALDOCTB rows of kind "LN") before
@@ -478,11 +547,16 @@ TnResultadoSaldo TCalculo::Executar() {
   // In reais with monthly sums the stored sums serve in one pair of statements.
   const bool anteriorMensal = armazenado && MesFinal > 0 && R.Modo == TnModoValor::Reais;
   if (anteriorMensal || R.MovimentoArmazenado) LerArmazenados(anteriorMensal, R.MovimentoArmazenado);
-  if (!C.SomenteSaldoAnterior && !R.MovimentoArmazenado) LerLancamentos(true);
-  if (C.TemDataInicial && !anteriorMensal) {
-    if (armazenado) LerSaldosDiarios();
-    else LerLancamentos(false);
+  // What the entries themselves must give: the period's movement, the
+  // balance before it, or both in one pass over the entries up to the end.
+  const bool lancPeriodo = !C.SomenteSaldoAnterior && !R.MovimentoArmazenado;
+  const bool lancAnterior = C.TemDataInicial && !anteriorMensal && !armazenado;
+  if (lancPeriodo && lancAnterior && DiaPrimeiro()) LerLancamentos(TFaixa::Ambos);
+  else {
+    if (lancPeriodo) LerLancamentos(TFaixa::Periodo);
+    if (lancAnterior) LerLancamentos(TFaixa::Anterior);
   }
+  if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
   if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
 
   R.Movimentos.reserve(Mov.size());

@@ -21,7 +21,9 @@
 // The previous balance is read from the stored sums when nothing asks
 // for the entries themselves (no history or origin filter, no active entry
 // filter that reaches before the period, corporate balance kind, amounts in
-// reais or converted from reais); otherwise it is summed from the entries.
+// reais or converted from reais); otherwise it is summed from the entries,
+// on SQLite in the same statement as the period's movement when that comes
+// from the entries too.
 // In reais, with monthly sums, whole months come from them and only the days
 // of a month cut by the period from the daily sums; the period's movement
 // then comes from the stored sums too when no entry filter is active and the
