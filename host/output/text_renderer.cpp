@@ -35,6 +35,7 @@
 //     usuário." when the run was cancelled.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,71 +58,99 @@ struct TCell {
 };
 using TChars = std::vector<TCell>;
 
-TChars SplitChars(std::string_view s) {
-  TChars out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
-    len = std::min(len, s.size() - i);
-    TCell cell;
-    for (std::size_t k = 0; k < len; ++k) cell.B[k] = s[i + k];
-    cell.N = static_cast<unsigned char>(len);
-    out.push_back(cell);
-    i += len;
-  }
-  return out;
+// Bytes of the character that starts with c: its lead byte says how many
+// (a stray byte is a character of its own), cut at the end of the text.
+inline std::size_t CharLen(std::string_view s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const std::size_t len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
+  return std::min(len, s.size() - i);
+}
+
+std::size_t CountChars(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  return n;
 }
 
 // The lines of a text ("\n"-separated, a "\r" before the break dropped).
-std::vector<std::string_view> SplitLines(std::string_view s) {
-  std::vector<std::string_view> out;
+template <class F> void ForEachLine(std::string_view s, F f) {
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t i = 0;; ++i) {
     std::size_t nl = s.find('\n', start);
     std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
+    f(i, line);
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-  return out;
 }
 
-void Put(TChars& line, int col, const TChars& chars) {
-  col = std::max(0, col);
-  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), TCell());
-  std::copy(chars.begin(), chars.end(), line.begin() + col);
-}
-
-// Keeps the characters of a line placed at `col` that fall within the
-// columns [from, to) of its object, as the PDF clips a text to its box: a
-// left-aligned text loses its end, a right-aligned one its start, a centred
-// one both. Without this a long text ran over the next column's text.
-void ClipToColumns(TChars& chars, int& col, int from, int to) {
-  const int len = int(chars.size());
-  const int skip = std::clamp(from - col, 0, len);
-  const int keep = std::clamp(to - col, 0, len);
-  if (skip == 0 && keep == len) return;
-  if (keep <= skip) {
-    chars.clear();
-    return;
-  }
-  chars.erase(chars.begin() + keep, chars.end());
-  chars.erase(chars.begin(), chars.begin() + skip);
-  col += skip;
-}
-
-// One piece to draw: a line of text or a horizontal rule at a height.
+// One piece to draw: `Count` characters of a text from its character
+// `Skip` on, or a horizontal rule of `Count` dashes, at a height and column.
 struct TPiece {
   int Y = 0;
   bool Rule = false;
   int Col = 0;
-  TChars Chars;
+  std::string_view Text;
+  int Skip = 0;
+  int Count = 0;
 };
 
-void RenderSection(const TPrintSection& s, std::ostream& out) {
-  std::vector<TPiece> pieces;
+// Places a line of `len` characters at `col` and keeps the characters that
+// fall within the columns [from, to) of its object, as the PDF clips a text
+// to its box: a left-aligned text loses its end, a right-aligned one its
+// start, a centred one both. Without this a long text ran over the next
+// column's text. False when nothing is left.
+bool ClipToColumns(TPiece& p, int len, int from, int to) {
+  const int skip = std::clamp(from - p.Col, 0, len);
+  const int keep = std::clamp(to - p.Col, 0, len);
+  if (keep <= skip) return false;
+  p.Skip = skip;
+  p.Count = keep - skip;
+  p.Col += skip;
+  return true;
+}
+
+struct TRow {
+  int Y = 0;
+  TChars Cells;
+};
+
+// What a section needs while it is written, kept from one section to the
+// next so that its buffers are allocated once.
+struct TScratch {
+  std::vector<TPiece> Pieces;
+  std::vector<TRow> Rows;
+  std::size_t RowsUsed = 0;
+  std::vector<std::vector<std::string>> ChartLines;
+  std::string Text;
+};
+
+void Put(TChars& line, const TPiece& p) {
+  const std::size_t col = std::size_t(std::max(0, p.Col));
+  if (line.size() < col + std::size_t(p.Count)) line.resize(col + std::size_t(p.Count), TCell());
+  TCell* cell = line.data() + col;
+  if (p.Rule) {
+    for (int k = 0; k < p.Count; ++k) cell[k].B[0] = '-', cell[k].N = 1;
+    return;
+  }
+  std::string_view s = p.Text;
+  std::size_t i = 0;
+  for (int k = 0; k < p.Skip; ++k) i += CharLen(s, i);
+  for (int k = 0; k < p.Count; ++k) {
+    const std::size_t len = CharLen(s, i);
+    TCell c;
+    for (std::size_t b = 0; b < len; ++b) c.B[b] = s[i + b];
+    c.N = static_cast<unsigned char>(len);
+    cell[k] = c;
+    i += len;
+  }
+}
+
+void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
+  std::vector<TPiece>& pieces = w.Pieces;
+  pieces.clear();
+  w.ChartLines.clear();
   for (const TPrintObject& o : s.Objects) {
     if (!o.Visible) continue;
     const int left = std::max(0, o.Left) / kUnitsPerColumn;
@@ -130,67 +159,87 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     // inside the box is kept (a date of ten characters in a box of 9.3
     // columns stays whole, as the PDF shows it).
     const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
+    const int clipTo = std::max(left + 1, clipRight);
     if (o.Kind == "shape" && o.Shape == "hline") {
-      TCell dash;
-      dash.B[0] = '-';
-      pieces.push_back({o.Top, true, left, TChars(std::size_t(std::max(1, right - left)), dash)});
+      TPiece p;
+      p.Y = o.Top;
+      p.Rule = true;
+      p.Col = left;
+      p.Count = std::max(1, right - left);
+      pieces.push_back(p);
     } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
-      const std::vector<std::string_view> lines = SplitLines(o.Text);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        TChars chars = SplitChars(lines[i]);
-        if (chars.empty()) continue;
-        const int len = int(chars.size());
-        int col = left;
-        if (o.Alignment == taRightJustify) col = right - len;
-        else if (o.Alignment == taCenter) col = left + (right - left - len) / 2;
-        if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-        if (chars.empty()) continue;
-        pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
-      }
+      ForEachLine(o.Text, [&](std::size_t i, std::string_view line) {
+        if (line.empty()) return;
+        TPiece p;
+        const int len = int(CountChars(line));
+        p.Y = o.Top + int(i) * kUnitsPerRow;
+        p.Text = line;
+        p.Count = len;
+        p.Col = left;
+        if (o.Alignment == taRightJustify) p.Col = right - len;
+        else if (o.Alignment == taCenter) p.Col = left + (right - left - len) / 2;
+        if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) return;
+        pieces.push_back(p);
+      });
     } else if (o.Kind == "richmemo") {
       // Each run from its column, each line at its own height.
       for (const TPrintLine& line : o.Lines)
         for (const TPrintRun& r : line.Runs) {
-          TChars chars = SplitChars(r.Text);
-          int col = left + r.Col;
-          if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-          if (!chars.empty()) pieces.push_back({o.Top + line.Top, false, col, std::move(chars)});
+          if (r.Text.empty()) continue;
+          TPiece p;
+          const int len = int(CountChars(r.Text));
+          p.Y = o.Top + line.Top;
+          p.Text = r.Text;
+          p.Count = len;
+          p.Col = left + r.Col;
+          if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) continue;
+          pieces.push_back(p);
         }
     } else if (o.Kind == "chart" && o.Chart) {
-      const std::vector<std::string> lines = LinhasTextoGrafico(*o.Chart, std::max(1, right - left));
+      w.ChartLines.push_back(LinhasTextoGrafico(*o.Chart, std::max(1, right - left)));
+      const std::vector<std::string>& lines = w.ChartLines.back();
       for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].empty()) pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, left, SplitChars(lines[i])});
+        if (!lines[i].empty()) {
+          TPiece p;
+          p.Y = o.Top + int(i) * kUnitsPerRow;
+          p.Col = left;
+          p.Text = lines[i];
+          p.Count = int(CountChars(lines[i]));
+          pieces.push_back(p);
+        }
     }
   }
   if (pieces.empty()) {
-    out << '\n';
+    out += '\n';
     return;
   }
   // Rows from top to bottom; at the same height a rule comes before text.
   std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
     return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule;
   });
-  struct TRow {
-    int Y;
-    TChars Cells;
-  };
-  std::vector<TRow> rows;
+  w.RowsUsed = 0;
   int lastText = -1, lastRule = -1;  // the latest row of each kind
   for (const TPiece& p : pieces) {
     int& last = p.Rule ? lastRule : lastText;
-    if (last < 0 || p.Y - rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
-      rows.push_back({p.Y, {}});
-      last = int(rows.size()) - 1;
+    if (last < 0 || p.Y - w.Rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
+      if (w.RowsUsed == w.Rows.size()) w.Rows.emplace_back();
+      TRow& row = w.Rows[w.RowsUsed];
+      row.Y = p.Y;
+      row.Cells.clear();
+      last = int(w.RowsUsed++);
     }
-    Put(rows[std::size_t(last)].Cells, p.Col, p.Chars);
+    Put(w.Rows[std::size_t(last)].Cells, p);
   }
-  std::string text;
-  for (const TRow& row : rows) {
-    text.clear();
-    for (const TCell& c : row.Cells) text.append(c.B, c.N);
-    text.erase(text.find_last_not_of(' ') + 1);
-    text += '\n';
-    out << text;
+  for (std::size_t r = 0; r < w.RowsUsed; ++r) {
+    const std::size_t begin = out.size();
+    for (const TCell& c : w.Rows[r].Cells) {
+      if (c.N == 1) out += c.B[0];
+      else out.append(c.B, c.N);
+    }
+    std::size_t end = out.size();
+    while (end > begin && out[end - 1] == ' ') --end;
+    out.resize(end);
+    out += '\n';
   }
 }
 
@@ -203,8 +252,13 @@ public:
   }
   void AddPage(const TPrintPage& p) override {
     std::ostream& out = Out();
-    out << "--- Página " << p.Index << " ---\n";
-    for (const TPrintSection& s : p.Sections) RenderSection(s, out);
+    std::string& text = FScratch.Text;
+    text.clear();
+    text += "--- Página ";
+    text += std::to_string(p.Index);
+    text += " ---\n";
+    for (const TPrintSection& s : p.Sections) RenderSection(s, FScratch, text);
+    out.write(text.data(), std::streamsize(text.size()));
     ++FPages;
   }
   void End(const TPrintLog& log) override {
@@ -224,6 +278,7 @@ private:
   }
   std::ostream* FOut = nullptr;
   long long FPages = 0;
+  TScratch FScratch;
 };
 
 }  // namespace
