@@ -97,6 +97,34 @@ cairo_font_face_t* CachedFace(int index) {
   return faces[index];
 }
 
+// The last few fonts asked for and what was found for each: texts alternate
+// between the few fonts of a page's columns, and telling a font's face from
+// its name costs more than the text's measure.
+template <class T> class TRecentes {
+public:
+  T* Find(const TPrintFont& f) {
+    for (TEntrada& e : FEntradas)
+      if (e.Usada && e.Fonte.Size == f.Size && e.Fonte.Bold == f.Bold && e.Fonte.Italic == f.Italic &&
+          e.Fonte.Name == f.Name)
+        return &e.Valor;
+    return nullptr;
+  }
+  void Put(const TPrintFont& f, T valor) {
+    TEntrada& e = FEntradas[FProxima];
+    FProxima = (FProxima + 1) % FEntradas.size();
+    e = TEntrada{true, f, valor};
+  }
+
+private:
+  struct TEntrada {
+    bool Usada = false;
+    TPrintFont Fonte;
+    T Valor{};
+  };
+  std::array<TEntrada, 6> FEntradas;
+  std::size_t FProxima = 0;
+};
+
 // ---------------------------------------------------------------------------
 // UTF-8
 
@@ -175,8 +203,7 @@ public:
   // Width of a line as PrintableText would make it (control characters as
   // blanks, stray bytes as Latin-1 letters or "?"), summed in the same order
   // without building the printable copy: the same number, bit for bit.
-  double RawLineWidth(const char* p, size_t n) {
-    double width = 0;
+  double RawLineWidth(const char* p, size_t n, double width = 0) {
     for (size_t i = 0; i < n;) {
       const unsigned char b = static_cast<unsigned char>(p[i]);
       if (b < 0x80) {
@@ -260,15 +287,13 @@ private:
 
 TAdvances& AdvancesOf(const TPrintFont& font) {
   static auto* tables = new std::map<cairo_scaled_font_t*, TAdvances>;
-  static cairo_scaled_font_t* lastFont = nullptr;
-  static TAdvances* last = nullptr;
+  static TRecentes<TAdvances*> recentes;
+  if (TAdvances** r = recentes.Find(font)) return **r;
   cairo_scaled_font_t* scaled = PrintScaledFont(font);
-  if (last && scaled == lastFont) return *last;
   auto it = tables->find(scaled);
   if (it == tables->end()) it = tables->emplace(scaled, TAdvances(scaled)).first;
-  lastFont = scaled;
-  last = &it->second;
-  return *last;
+  recentes.Put(font, &it->second);
+  return it->second;
 }
 
 // Width of a text already printable.
@@ -317,18 +342,14 @@ void SetPrintFontOptions(cairo_font_options_t* options) {
 cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   using TKey = std::pair<int, double>;
   static auto* cache = new std::map<TKey, cairo_scaled_font_t*>;
-  // Consecutive texts are mostly in one font.
-  static TPrintFont lastFont;
-  static cairo_scaled_font_t* last = nullptr;
-  if (last && font.Name == lastFont.Name && font.Size == lastFont.Size && font.Bold == lastFont.Bold &&
-      font.Italic == lastFont.Italic)
-    return last;
+  static TRecentes<cairo_scaled_font_t*> recentes;
+  if (cairo_scaled_font_t** r = recentes.Find(font)) return *r;
   double px = PrintFontPixelSize(font);
   TKey key{FaceIndex(font), px};
   auto it = cache->find(key);
   if (it != cache->end()) {
-    lastFont = font;
-    return last = it->second;
+    recentes.Put(font, it->second);
+    return it->second;
   }
   cairo_matrix_t fontMatrix, ctm;
   cairo_matrix_init_scale(&fontMatrix, px, px);
@@ -338,8 +359,8 @@ cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   cairo_scaled_font_t* scaled = cairo_scaled_font_create(PrintFontFace(font), &fontMatrix, &ctm, options);
   cairo_font_options_destroy(options);
   cache->emplace(key, scaled);
-  lastFont = font;
-  return last = scaled;
+  recentes.Put(font, scaled);
+  return scaled;
 }
 
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
@@ -432,6 +453,28 @@ double MeasureTextWidth(const std::string& text, const TPrintFont& font) {
     start = end + 1;
   }
   return width;
+}
+
+TTextMeasure::TTextMeasure(const TPrintFont& font) : FTable(&AdvancesOf(font)) {}
+
+double TTextMeasure::Extend(double width, std::string_view piece) const {
+  return static_cast<TAdvances*>(FTable)->RawLineWidth(piece.data(), piece.size(), width);
+}
+
+bool TTextMeasure::Continuable(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\n' || b == '\r') return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    const size_t len = DecodeUtf8(text.data(), text.size(), i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
 }
 
 double FontLineHeight(const TPrintFont& font) {

@@ -1149,6 +1149,8 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
 
 // ---- text measuring and wrapping -----------------------------------------------
 
+TPrintFont TnrwReport::PrintFont(const TnpqFont& font) { return ToPrintFont(font); }
+
 int TnrwReport::TextWidth(const std::string& text, const TnpqFont& font) {
   return int(std::ceil(MeasureTextWidth(text, ToPrintFont(font)) - 1e-6));
 }
