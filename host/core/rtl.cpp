@@ -786,6 +786,17 @@ double RoundHalfAway(double v, int decimals) {
   if (!std::isfinite(v)) return v;
   if (decimals > 300) return v;
   if (decimals < -300) return 0;
+  if (v == 0) return 0;
+  // A value whose shortest decimal text has no more than `decimals` fraction
+  // digits rounds to itself: that is so when some k / 10^decimals, k whole,
+  // is this very double (the division rounds as the reading of the text
+  // "k / 10^decimals" does). Amounts in cents pass here without texts.
+  static constexpr double kPot10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals >= 0 && decimals <= 8) {
+    const double p = kPot10[decimals];
+    const double k = std::nearbyint(v * p);
+    if (std::fabs(k) < 9e15 && k / p == v) return v;
+  }
   std::string i, f;
   ShortestDigits(v, i, f);
   RoundDigits(i, f, decimals);

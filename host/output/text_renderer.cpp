@@ -34,6 +34,7 @@
 //     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
 //     usuário." when the run was cancelled.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,13 +51,12 @@ namespace {
 constexpr int kUnitsPerColumn = kTextColumnUnits;
 constexpr int kUnitsPerRow = 14;
 
-// One character of a line: a UTF-8 sequence of 1 to 4 bytes, held in place
-// so that a line is one block of cells (columns count characters).
+// A character of a line that is not one plain byte: a UTF-8 sequence of up
+// to 4 bytes (or a NUL byte), kept beside the line at its column.
 struct TCell {
   char B[4] = {' ', 0, 0, 0};
   unsigned char N = 1;
 };
-using TChars = std::vector<TCell>;
 
 // Bytes of the character that starts with c: its lead byte says how many
 // (a stray byte is a character of its own), cut at the end of the text.
@@ -66,7 +66,15 @@ inline std::size_t CharLen(std::string_view s, std::size_t i) {
   return std::min(len, s.size() - i);
 }
 
-std::size_t CountChars(std::string_view s) {
+// Characters of a text; `ascii` tells whether each is one plain byte.
+std::size_t CountChars(std::string_view s, bool& ascii) {
+  ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80 || c == 0) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return s.size();
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
   return n;
@@ -94,6 +102,7 @@ struct TPiece {
   std::string_view Text;
   int Skip = 0;
   int Count = 0;
+  bool Ascii = false;  // every character of Text is one byte
 };
 
 // Places a line of `len` characters at `col` and keeps the characters that
@@ -111,9 +120,13 @@ bool ClipToColumns(TPiece& p, int len, int from, int to) {
   return true;
 }
 
+// A line as one byte a column; a column holding a character of several
+// bytes (or a NUL) holds 0 and its character is the latest one placed
+// there in Wide.
 struct TRow {
   int Y = 0;
-  TChars Cells;
+  std::string Bytes;
+  std::vector<std::pair<int, TCell>> Wide;
 };
 
 // What a section needs while it is written, kept from one section to the
@@ -126,25 +139,59 @@ struct TScratch {
   std::string Text;
 };
 
-void Put(TChars& line, const TPiece& p) {
+void Put(TRow& row, const TPiece& p) {
   const std::size_t col = std::size_t(std::max(0, p.Col));
-  if (line.size() < col + std::size_t(p.Count)) line.resize(col + std::size_t(p.Count), TCell());
-  TCell* cell = line.data() + col;
+  std::string& line = row.Bytes;
+  if (line.size() < col + std::size_t(p.Count)) line.resize(col + std::size_t(p.Count), ' ');
+  char* cell = line.data() + col;
   if (p.Rule) {
-    for (int k = 0; k < p.Count; ++k) cell[k].B[0] = '-', cell[k].N = 1;
+    std::memset(cell, '-', std::size_t(p.Count));
     return;
   }
   std::string_view s = p.Text;
+  if (p.Ascii) {
+    std::memcpy(cell, s.data() + p.Skip, std::size_t(p.Count));
+    return;
+  }
   std::size_t i = 0;
   for (int k = 0; k < p.Skip; ++k) i += CharLen(s, i);
   for (int k = 0; k < p.Count; ++k) {
     const std::size_t len = CharLen(s, i);
-    TCell c;
-    for (std::size_t b = 0; b < len; ++b) c.B[b] = s[i + b];
-    c.N = static_cast<unsigned char>(len);
-    cell[k] = c;
+    if (len == 1 && s[i] != 0) {
+      cell[k] = s[i];
+    } else {
+      TCell c;
+      for (std::size_t b = 0; b < len; ++b) c.B[b] = s[i + b];
+      c.N = static_cast<unsigned char>(len);
+      cell[k] = 0;
+      row.Wide.emplace_back(int(col) + k, c);
+    }
     i += len;
   }
+}
+
+// Appends a row's characters without its trailing blanks, and a line break.
+void WriteRow(const TRow& row, std::string& out) {
+  const std::size_t begin = out.size();
+  if (row.Wide.empty()) {
+    out += row.Bytes;
+  } else {
+    for (std::size_t col = 0; col < row.Bytes.size(); ++col) {
+      if (row.Bytes[col] != 0) {
+        out += row.Bytes[col];
+        continue;
+      }
+      for (auto it = row.Wide.rbegin(); it != row.Wide.rend(); ++it)
+        if (it->first == int(col)) {
+          out.append(it->second.B, it->second.N);
+          break;
+        }
+    }
+  }
+  std::size_t end = out.size();
+  while (end > begin && out[end - 1] == ' ') --end;
+  out.resize(end);
+  out += '\n';
 }
 
 void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
@@ -171,7 +218,7 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
       ForEachLine(o.Text, [&](std::size_t i, std::string_view line) {
         if (line.empty()) return;
         TPiece p;
-        const int len = int(CountChars(line));
+        const int len = int(CountChars(line, p.Ascii));
         p.Y = o.Top + int(i) * kUnitsPerRow;
         p.Text = line;
         p.Count = len;
@@ -187,7 +234,7 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
         for (const TPrintRun& r : line.Runs) {
           if (r.Text.empty()) continue;
           TPiece p;
-          const int len = int(CountChars(r.Text));
+          const int len = int(CountChars(r.Text, p.Ascii));
           p.Y = o.Top + line.Top;
           p.Text = r.Text;
           p.Count = len;
@@ -204,7 +251,7 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
           p.Y = o.Top + int(i) * kUnitsPerRow;
           p.Col = left;
           p.Text = lines[i];
-          p.Count = int(CountChars(lines[i]));
+          p.Count = int(CountChars(lines[i], p.Ascii));
           pieces.push_back(p);
         }
     }
@@ -225,22 +272,13 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
       if (w.RowsUsed == w.Rows.size()) w.Rows.emplace_back();
       TRow& row = w.Rows[w.RowsUsed];
       row.Y = p.Y;
-      row.Cells.clear();
+      row.Bytes.clear();
+      row.Wide.clear();
       last = int(w.RowsUsed++);
     }
-    Put(w.Rows[std::size_t(last)].Cells, p);
+    Put(w.Rows[std::size_t(last)], p);
   }
-  for (std::size_t r = 0; r < w.RowsUsed; ++r) {
-    const std::size_t begin = out.size();
-    for (const TCell& c : w.Rows[r].Cells) {
-      if (c.N == 1) out += c.B[0];
-      else out.append(c.B, c.N);
-    }
-    std::size_t end = out.size();
-    while (end > begin && out[end - 1] == ' ') --end;
-    out.resize(end);
-    out += '\n';
-  }
+  for (std::size_t r = 0; r < w.RowsUsed; ++r) WriteRow(w.Rows[r], out);
 }
 
 // Writes each page as it comes; only whether any page was written is kept.

@@ -342,6 +342,7 @@ struct TnrwReport::Impl {
   void StartPage(bool printHeader);
   void ClosePage();
   void PlaceSection(int n);
+  void PlaceSection(int n, bool mayGrow);
   void PlaceObjects(int n, std::vector<TPrintObject> objects, int height);
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
@@ -517,7 +518,8 @@ void TnrwReport::RepPrintSection(int n) {
     int h = std::max(0, sec->Height);
     std::vector<TPrintObject> objetos;
     bool resolvidos = false;
-    if (P->MayGrow(n)) {
+    const bool cresce = P->MayGrow(n);
+    if (cresce) {
       objetos = P->ResolveObjects(n);
       h = Impl::HeightWithText(objetos, h);
       resolvidos = true;
@@ -551,8 +553,11 @@ void TnrwReport::RepPrintSection(int n) {
         h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
       }
       P->PlaceSplit(n, std::move(objetos), h);
+    } else if (resolvidos) {
+      // Laid out above on this same page, nothing run since: placed as they are.
+      P->PlaceObjects(n, std::move(objetos), h);
     } else {
-      P->PlaceSection(n);
+      P->PlaceSection(n, cresce);
     }
   }
   if (openedAsHeader) {
@@ -638,10 +643,12 @@ void TnrwReport::Impl::ClosePage() {
   if (R->OnAfterPage) R->OnAfterPage(R);
 }
 
-void TnrwReport::Impl::PlaceSection(int n) {
+void TnrwReport::Impl::PlaceSection(int n) { PlaceSection(n, MayGrow(n)); }
+
+void TnrwReport::Impl::PlaceSection(int n, bool mayGrow) {
   const TnpqSection* sec = Sections.at(n).get();
   std::vector<TPrintObject> objects = ResolveObjects(n);
-  const int height = MayGrow(n) ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  const int height = mayGrow ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
   PlaceObjects(n, std::move(objects), height);
 }
 
@@ -1055,7 +1062,14 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
     if (const TnpqLabel* l = ref.L) {
       po.Alignment = l->Alignment;
       po.WordWrap = l->WordWrap;
-      po.Font = ToPrintFont(l->Font);
+      // The label's font (ToPrintFont, field by field: the name stays the
+      // default's when the label has none).
+      if (!l->Font.Name.empty()) po.Font.Name = l->Font.Name;
+      po.Font.Size = l->Font.Size;
+      po.Font.Bold = l->Font.Style & fsBold;
+      po.Font.Italic = l->Font.Style & fsItalic;
+      po.Font.Underline = l->Font.Style & fsUnderline;
+      po.Font.Color = l->Font.Color;
       po.BackColor = l->BackColor;
       const Impl::TLabelState& st = *ref.St;
       std::string& text = po.Text;

@@ -43,6 +43,13 @@ const char* const kMascara = "##,###,##0.00";
 std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 
 
+// An account code as FloatToStr writes it, whole codes without the
+// conversion's digit texts.
+std::string TextoConta(double conta) {
+  if (conta == std::floor(conta) && std::fabs(conta) < 1e15) return IntToStr(static_cast<long long>(conta));
+  return FloatToStr(conta);
+}
+
 int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
   std::string t = Trim(p->GetValues(name));
   return t.empty() ? padrao : StrToInt(t);
@@ -932,7 +939,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       diaLembrado = data;
       ProximoLcto();
       if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
-      continuacao(descr, classif, FloatToStr(conta));
+      continuacao(descr, classif, TextoConta(conta));
       const bool naturezaDevedora = devedora(conta, classif);
       auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
         std::stable_sort(t.begin(), t.end(), [](const TLinha& a, const TLinha& b) { return a.Chave < b.Chave; });
