@@ -40,7 +40,17 @@ namespace {
 
 const char* const kMascara = "##,###,##0.00";
 
-std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+// A date as the book prints it; the entries come in date order, so the
+// text of the last date asked for is kept.
+std::string FmtData(TDateTime d) {
+  thread_local TDateTime ultima = 0;
+  thread_local std::string texto;
+  if (texto.empty() || d != ultima) {
+    texto = FormatDateTime("dd/mm/yyyy", d);
+    ultima = d;
+  }
+  return texto;
+}
 
 
 // An account code as FloatToStr writes it, whole codes without the
@@ -131,18 +141,18 @@ private:
   bool ImprimirSimplificado(int empresa, int filial);
   void ExportarLinhaSimplificado(const std::string& debito, const std::string& credito,
                                  const std::string& historico, const std::string& valor, const std::string& data);
-  void Par(const std::string& n, const std::string& v) {
+  void Par(const char* n, const std::string& v) {
     if (TnpqParamItem* it = ItemLinha(n, true)) it->SetValue(v);
     else Report->GetParams()->SetValues(n, v);
   }
-  std::string Par(const std::string& n) {
+  std::string Par(const char* n) {
     if (TnpqParamItem* it = ItemLinha(n, false)) return it->IsBlank() ? std::string() : it->Value();
     return Report->GetParams()->GetValues(n);
   }
   // The variables of the printed lines ("R1".."R99", "C1".."C99") are set
   // and read for every line: their items are found once (nullptr for any
   // other name, or one not yet created when `criar` is false).
-  TnpqParamItem* ItemLinha(const std::string& n, bool criar);
+  TnpqParamItem* ItemLinha(const char* n, bool criar);
   // A label of the definition by name, found once (the journal adds none
   // while running, so a name always finds the same object).
   TnpqLabel* Etq(const char* nome);
@@ -232,13 +242,14 @@ private:
   std::vector<std::string> FColunas[4];  // the broken columns of an entry line
 };
 
-TnpqParamItem* TnRptJournal::ItemLinha(const std::string& n, bool criar) {
-  if (n.size() < 2 || n.size() > 3 || (n[0] != 'R' && n[0] != 'C')) return nullptr;
-  int i = 0;
-  for (std::size_t k = 1; k < n.size(); ++k) {
-    if (n[k] < '0' || n[k] > '9') return nullptr;
+TnpqParamItem* TnRptJournal::ItemLinha(const char* n, bool criar) {
+  if (n[0] != 'R' && n[0] != 'C') return nullptr;
+  int i = 0, k = 1;
+  for (; n[k] != 0; ++k) {
+    if (k > 2 || n[k] < '0' || n[k] > '9') return nullptr;
     i = i * 10 + (n[k] - '0');
   }
+  if (k < 2) return nullptr;
   TnpqPowerParam* p = Report->GetParams();
   if (FGeracaoItens != p->Geracao()) {
     for (auto& letra : FItensLinha) std::fill(std::begin(letra), std::end(letra), nullptr);
