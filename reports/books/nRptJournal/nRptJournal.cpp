@@ -236,6 +236,7 @@ private:
   // whether an account is a cash account of its company.
   TnpqParamItem* FItensLinha[2][100] = {};
   uint64_t FGeracaoItens = 0;
+  const TnpqPowerParam* FParamsItens = nullptr;  // the set the items belong to
   std::unordered_map<const char*, TnpqLabel*> FEtiquetas;
   std::unordered_map<long long, int> FNaturezas;
   std::unordered_map<long long, bool> FContasCaixa;
@@ -251,9 +252,10 @@ TnpqParamItem* TnRptJournal::ItemLinha(const char* n, bool criar) {
   }
   if (k < 2) return nullptr;
   TnpqPowerParam* p = Report->GetParams();
-  if (FGeracaoItens != p->Geracao()) {
+  if (FParamsItens != p || FGeracaoItens != p->Geracao()) {
     for (auto& letra : FItensLinha) std::fill(std::begin(letra), std::end(letra), nullptr);
     FGeracaoItens = p->Geracao();
+    FParamsItens = p;
   }
   TnpqParamItem*& it = FItensLinha[n[0] == 'C'][i];
   if (!it) it = criar ? p->Param(n) : p->ParamUnCheck(n);
@@ -1209,6 +1211,9 @@ void TnRptJournal::Liberar() {
 
 void TnRptJournal::ImprimirInterno() {
   TnpqPowerParam* p = Report->GetParams();
+  // Objects found by name belong to this run's report.
+  FEtiquetas.clear();
+  FParamsItens = nullptr;
   FTotPagina = 0;
   FSaldoDebPag = FSaldoCredPag = 0;
   // A date that does not convert names its parameter.
