@@ -388,6 +388,22 @@ TEST(FontMetrics, WidthsFollowTheGlyphs) {
               2 * MeasureTextWidth("Balancete 2024", sans), 1e-6);
   // Sizes are points: "M" of DejaVu Sans is 1767/2048 em, 8 pt = 10.667 px.
   EXPECT_NEAR(MeasureTextWidth("M", sans), 1767.0 / 2048.0 * 8 * 96 / 72, 0.01);
+  // A line measured piece by piece, cut between any two characters, has
+  // its whole width to the last bit; texts with line breaks or stray bytes
+  // are not taken piece by piece.
+  for (const std::string t : {"Integralização de capital 12/2024", "Ação ÇÃO € 𝄞 x", "WWWW    iiii"}) {
+    const TTextMeasure medida(sans);
+    for (std::size_t corte = 0; corte <= t.size(); ++corte) {
+      if (corte < t.size() && (static_cast<unsigned char>(t[corte]) & 0xC0) == 0x80) continue;
+      EXPECT_EQ(medida.Extend(medida.Extend(0, std::string_view(t).substr(0, corte)), std::string_view(t).substr(corte)),
+                MeasureTextWidth(t, sans))
+          << t << " / " << corte;
+    }
+    EXPECT_TRUE(TTextMeasure::Continuable(t));
+  }
+  EXPECT_FALSE(TTextMeasure::Continuable("a\nb"));
+  EXPECT_FALSE(TTextMeasure::Continuable("a\rb"));
+  EXPECT_FALSE(TTextMeasure::Continuable("Balan\xE7o"));
   double lineHeight = FontLineHeight(sans);
   EXPECT_GT(lineHeight, 8 * 96.0 / 72);
   EXPECT_LT(lineHeight, 2 * 8 * 96.0 / 72);

@@ -235,6 +235,15 @@ TEST(RoundingTest, RoundHalfAway) {
   EXPECT_DOUBLE_EQ(RoundHalfAway(1250, -2), 1300);
   EXPECT_DOUBLE_EQ(RoundHalfAway(0.1 + 0.2, 2), 0.3);
   EXPECT_TRUE(std::isnan(RoundHalfAway(std::nan(""), 2)));
+  // A value already whole in its decimals comes back as the very same
+  // double; a text rounds half away from zero on its decimal digits; a
+  // negative zero comes back as zero.
+  for (double v : {1234.56, -98765.43, 0.07, 4503599627370.49, 1e20})
+    EXPECT_EQ(RoundHalfAway(v, 2), v) << v;
+  EXPECT_EQ(RoundHalfAway(0.285, 2), 0.29);
+  EXPECT_EQ(RoundHalfAway(-0.285, 2), -0.29);
+  EXPECT_EQ(RoundHalfAway(12.3449, 3), 12.345);
+  EXPECT_FALSE(std::signbit(RoundHalfAway(-0.0, 2)));
 }
 
 // ---- dates -----------------------------------------------------------------

@@ -340,30 +340,56 @@ std::string ApplySection(const MaskSection& sec, std::string intDigits, std::str
 // numbers
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A mask read into its sections. Reports format every amount of a page with
+// the same few masks: the last ones read are kept (per thread).
+struct TMascaraLida {
+  std::string Mask;
+  std::vector<std::string> Texts;
+  std::vector<MaskSection> Sections;
+};
+
+const TMascaraLida& LerMascara(const std::string& mask) {
+  thread_local std::vector<TMascaraLida> lidas;
+  for (const TMascaraLida& m : lidas)
+    if (m.Mask == mask) return m;
+  if (lidas.size() >= 16) lidas.erase(lidas.begin());
+  TMascaraLida m;
+  m.Mask = mask;
+  m.Texts = SplitSections(mask);
+  for (const std::string& t : m.Texts) m.Sections.push_back(ParseSection(t));
+  lidas.push_back(std::move(m));
+  return lidas.back();
+}
+
+}  // namespace
+
 std::string FormatFloat(const std::string& mask, double value) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (mask.empty()) return FloatToStr(value);
-  std::vector<std::string> texts = SplitSections(mask);
+  const TMascaraLida& lida = LerMascara(mask);
+  const std::vector<std::string>& texts = lida.Texts;
   const bool negative = value < 0;
   std::size_t index = 0;
   if (negative && texts.size() >= 2 && !texts[1].empty()) index = 1;
-  MaskSection sec = ParseSection(texts[index]);
+  const MaskSection* sec = &lida.Sections[index];
 
   std::string intDigits, fracDigits;
   ShortestDigits(value, intDigits, fracDigits);
-  RoundDigits(intDigits, fracDigits, sec.maxDec);
+  RoundDigits(intDigits, fracDigits, sec->maxDec);
   const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
   if (zero) {
     // A value that shows as zero takes the zero section, else the first, unsigned.
     std::size_t zi = texts.size() >= 3 && !texts[2].empty() ? 2 : 0;
     if (zi != index) {
-      sec = ParseSection(texts[zi]);
+      sec = &lida.Sections[zi];
       intDigits.clear();
-      fracDigits.assign(std::size_t(sec.maxDec), '0');
+      fracDigits.assign(std::size_t(sec->maxDec), '0');
     }
-    return ApplySection(sec, intDigits, fracDigits);
+    return ApplySection(*sec, intDigits, fracDigits);
   }
-  std::string body = ApplySection(sec, intDigits, fracDigits);
+  std::string body = ApplySection(*sec, intDigits, fracDigits);
   if (negative && index == 0) return "-" + body;
   return body;
 }
@@ -760,6 +786,17 @@ double RoundHalfAway(double v, int decimals) {
   if (!std::isfinite(v)) return v;
   if (decimals > 300) return v;
   if (decimals < -300) return 0;
+  if (v == 0) return 0;
+  // A value whose shortest decimal text has no more than `decimals` fraction
+  // digits rounds to itself: that is so when some k / 10^decimals, k whole,
+  // is this very double (the division rounds as the reading of the text
+  // "k / 10^decimals" does). Amounts in cents pass here without texts.
+  static constexpr double kPot10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals >= 0 && decimals <= 8) {
+    const double p = kPot10[decimals];
+    const double k = std::nearbyint(v * p);
+    if (std::fabs(k) < 9e15 && k / p == v) return v;
+  }
   std::string i, f;
   ShortestDigits(v, i, f);
   RoundDigits(i, f, decimals);

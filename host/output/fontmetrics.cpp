@@ -97,12 +97,40 @@ cairo_font_face_t* CachedFace(int index) {
   return faces[index];
 }
 
+// The last few fonts asked for and what was found for each: texts alternate
+// between the few fonts of a page's columns, and telling a font's face from
+// its name costs more than the text's measure.
+template <class T> class TRecentes {
+public:
+  T* Find(const TPrintFont& f) {
+    for (TEntrada& e : FEntradas)
+      if (e.Usada && e.Fonte.Size == f.Size && e.Fonte.Bold == f.Bold && e.Fonte.Italic == f.Italic &&
+          e.Fonte.Name == f.Name)
+        return &e.Valor;
+    return nullptr;
+  }
+  void Put(const TPrintFont& f, T valor) {
+    TEntrada& e = FEntradas[FProxima];
+    FProxima = (FProxima + 1) % FEntradas.size();
+    e = TEntrada{true, f, valor};
+  }
+
+private:
+  struct TEntrada {
+    bool Usada = false;
+    TPrintFont Fonte;
+    T Valor{};
+  };
+  std::array<TEntrada, 6> FEntradas;
+  std::size_t FProxima = 0;
+};
+
 // ---------------------------------------------------------------------------
 // UTF-8
 
 // Decodes one sequence at text[i]; returns its length, or 0 when the bytes
 // there are not a valid, shortest-form UTF-8 sequence of a scalar value.
-size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
+size_t DecodeUtf8(const char* text, size_t size, size_t i, uint32_t& cp) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char b = byte(i);
   if (b < 0x80) { cp = b; return 1; }
@@ -112,7 +140,7 @@ size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
   else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; min = 0x800; }
   else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; min = 0x10000; }
   else return 0;
-  if (i + len > text.size()) return 0;
+  if (i + len > size) return 0;
   for (size_t k = 1; k < len; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (byte(i + k) & 0x3F);
@@ -120,6 +148,8 @@ size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
+
+size_t DecodeUtf8(const std::string& text, size_t i, uint32_t& cp) { return DecodeUtf8(text.data(), text.size(), i, cp); }
 
 
 // Byte length of the first `count` characters of a printable (valid UTF-8) text.
@@ -170,6 +200,30 @@ public:
     return width;
   }
 
+  // Width of a line as PrintableText would make it (control characters as
+  // blanks, stray bytes as Latin-1 letters or "?"), summed in the same order
+  // without building the printable copy: the same number, bit for bit.
+  double RawLineWidth(const char* p, size_t n, double width = 0) {
+    for (size_t i = 0; i < n;) {
+      const unsigned char b = static_cast<unsigned char>(p[i]);
+      if (b < 0x80) {
+        width += Ascii(b < 0x20 || b == 0x7F ? ' ' : b);
+        ++i;
+        continue;
+      }
+      uint32_t cp = 0;
+      const size_t len = DecodeUtf8(p, n, i, cp);
+      if (len == 0) {
+        width += b >= 0xA0 ? Other(b) : Ascii('?');
+        ++i;
+        continue;
+      }
+      width += cp < 0xA0 ? Ascii(' ') : Other(cp);
+      i += len;
+    }
+    return width;
+  }
+
   // The glyph of one character (`len` bytes at text[i]) and its advance, as
   // cairo lays the character out; false when cairo cannot.
   bool Glyph(const std::string& text, size_t i, size_t len, unsigned long& index, double& dx, double& dy) {
@@ -205,6 +259,20 @@ private:
     double Dx = 0, Dy = 0;
   };
   double Measure(const std::string& character) const { return WholeText(character); }
+  double Ascii(unsigned char c) {
+    double& a = FAscii[c];
+    if (a < 0) a = Measure(std::string(1, char(c)));
+    return a;
+  }
+  double Other(uint32_t cp) {
+    auto it = FOther.find(cp);
+    if (it == FOther.end()) {
+      std::string c;
+      AppendCodePoint(c, cp);
+      it = FOther.emplace(cp, Measure(c)).first;
+    }
+    return it->second;
+  }
   double WholeText(const std::string& text) const {
     cairo_text_extents_t ext;
     cairo_scaled_font_text_extents(FFont, text.c_str(), &ext);
@@ -219,15 +287,13 @@ private:
 
 TAdvances& AdvancesOf(const TPrintFont& font) {
   static auto* tables = new std::map<cairo_scaled_font_t*, TAdvances>;
-  static cairo_scaled_font_t* lastFont = nullptr;
-  static TAdvances* last = nullptr;
+  static TRecentes<TAdvances*> recentes;
+  if (TAdvances** r = recentes.Find(font)) return **r;
   cairo_scaled_font_t* scaled = PrintScaledFont(font);
-  if (last && scaled == lastFont) return *last;
   auto it = tables->find(scaled);
   if (it == tables->end()) it = tables->emplace(scaled, TAdvances(scaled)).first;
-  lastFont = scaled;
-  last = &it->second;
-  return *last;
+  recentes.Put(font, &it->second);
+  return it->second;
 }
 
 // Width of a text already printable.
@@ -276,18 +342,14 @@ void SetPrintFontOptions(cairo_font_options_t* options) {
 cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   using TKey = std::pair<int, double>;
   static auto* cache = new std::map<TKey, cairo_scaled_font_t*>;
-  // Consecutive texts are mostly in one font.
-  static TPrintFont lastFont;
-  static cairo_scaled_font_t* last = nullptr;
-  if (last && font.Name == lastFont.Name && font.Size == lastFont.Size && font.Bold == lastFont.Bold &&
-      font.Italic == lastFont.Italic)
-    return last;
+  static TRecentes<cairo_scaled_font_t*> recentes;
+  if (cairo_scaled_font_t** r = recentes.Find(font)) return *r;
   double px = PrintFontPixelSize(font);
   TKey key{FaceIndex(font), px};
   auto it = cache->find(key);
   if (it != cache->end()) {
-    lastFont = font;
-    return last = it->second;
+    recentes.Put(font, it->second);
+    return it->second;
   }
   cairo_matrix_t fontMatrix, ctm;
   cairo_matrix_init_scale(&fontMatrix, px, px);
@@ -297,8 +359,8 @@ cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
   cairo_scaled_font_t* scaled = cairo_scaled_font_create(PrintFontFace(font), &fontMatrix, &ctm, options);
   cairo_font_options_destroy(options);
   cache->emplace(key, scaled);
-  lastFont = font;
-  return last = scaled;
+  recentes.Put(font, scaled);
+  return scaled;
 }
 
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
@@ -378,17 +440,41 @@ std::string PrintableText(const std::string& text) {
 
 double MeasureTextWidth(const std::string& text, const TPrintFont& font) {
   // A text of several lines is as wide as its widest line.
+  if (text.empty()) return 0;
+  TAdvances& tabela = AdvancesOf(font);
   double width = 0;
   size_t start = 0;
   while (true) {
     size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    width = std::max(width, PrintableWidth(PrintableText(line), font));
+    size_t n = (end == std::string::npos ? text.size() : end) - start;
+    if (n > 0 && text[start + n - 1] == '\r') --n;
+    if (n > 0) width = std::max(width, tabela.RawLineWidth(text.data() + start, n));
     if (end == std::string::npos) break;
     start = end + 1;
   }
   return width;
+}
+
+TTextMeasure::TTextMeasure(const TPrintFont& font) : FTable(&AdvancesOf(font)) {}
+
+double TTextMeasure::Extend(double width, std::string_view piece) const {
+  return static_cast<TAdvances*>(FTable)->RawLineWidth(piece.data(), piece.size(), width);
+}
+
+bool TTextMeasure::Continuable(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\n' || b == '\r') return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t cp = 0;
+    const size_t len = DecodeUtf8(text.data(), text.size(), i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
 }
 
 double FontLineHeight(const TPrintFont& font) {

@@ -3,6 +3,7 @@
 // the printed page shows. Deterministic: same font file, same widths.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "host/report/printlog.h"
 
@@ -10,6 +11,20 @@ namespace nrw {
 
 // Width in report units (pixels at 96 dpi) of a UTF-8 text in the font.
 double MeasureTextWidth(const std::string& text, const TPrintFont& font);
+// Widths of one line of text built up piece by piece: the width of a text
+// continued with more characters is the width so far plus theirs, added in
+// the order MeasureTextWidth adds them, so Extend(Extend(0, a), b) is
+// MeasureTextWidth(a + b) to the last bit. Holds for texts Continuable
+// accepts (valid UTF-8 without line breaks) cut between characters.
+class TTextMeasure {
+public:
+  explicit TTextMeasure(const TPrintFont& font);
+  double Extend(double width, std::string_view piece) const;
+  static bool Continuable(std::string_view text);
+
+private:
+  void* FTable;
+};
 // Height of one line of the font in report units (ascent + descent + leading).
 double FontLineHeight(const TPrintFont& font);
 // Distance from a line's top to its baseline in the font, in report units.

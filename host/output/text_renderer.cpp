@@ -34,7 +34,9 @@
 //     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
 //     usuário." when the run was cancelled.
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,79 +51,153 @@ namespace {
 constexpr int kUnitsPerColumn = kTextColumnUnits;
 constexpr int kUnitsPerRow = 14;
 
-// One character of a line: a UTF-8 sequence of 1 to 4 bytes, held in place
-// so that a line is one block of cells (columns count characters).
+// A character of a line that is not one plain byte: a UTF-8 sequence of up
+// to 4 bytes (or a NUL byte), kept beside the line at its column.
 struct TCell {
   char B[4] = {' ', 0, 0, 0};
   unsigned char N = 1;
 };
-using TChars = std::vector<TCell>;
 
-TChars SplitChars(std::string_view s) {
-  TChars out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
-    len = std::min(len, s.size() - i);
-    TCell cell;
-    for (std::size_t k = 0; k < len; ++k) cell.B[k] = s[i + k];
-    cell.N = static_cast<unsigned char>(len);
-    out.push_back(cell);
-    i += len;
-  }
-  return out;
+// Bytes of the character that starts with c: its lead byte says how many
+// (a stray byte is a character of its own), cut at the end of the text.
+inline std::size_t CharLen(std::string_view s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const std::size_t len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
+  return std::min(len, s.size() - i);
+}
+
+// Characters of a text; `ascii` tells whether each is one plain byte.
+std::size_t CountChars(std::string_view s, bool& ascii) {
+  ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80 || c == 0) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return s.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  return n;
 }
 
 // The lines of a text ("\n"-separated, a "\r" before the break dropped).
-std::vector<std::string_view> SplitLines(std::string_view s) {
-  std::vector<std::string_view> out;
+template <class F> void ForEachLine(std::string_view s, F f) {
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t i = 0;; ++i) {
     std::size_t nl = s.find('\n', start);
     std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
+    f(i, line);
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-  return out;
 }
 
-void Put(TChars& line, int col, const TChars& chars) {
-  col = std::max(0, col);
-  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), TCell());
-  std::copy(chars.begin(), chars.end(), line.begin() + col);
-}
-
-// Keeps the characters of a line placed at `col` that fall within the
-// columns [from, to) of its object, as the PDF clips a text to its box: a
-// left-aligned text loses its end, a right-aligned one its start, a centred
-// one both. Without this a long text ran over the next column's text.
-void ClipToColumns(TChars& chars, int& col, int from, int to) {
-  const int len = int(chars.size());
-  const int skip = std::clamp(from - col, 0, len);
-  const int keep = std::clamp(to - col, 0, len);
-  if (skip == 0 && keep == len) return;
-  if (keep <= skip) {
-    chars.clear();
-    return;
-  }
-  chars.erase(chars.begin() + keep, chars.end());
-  chars.erase(chars.begin(), chars.begin() + skip);
-  col += skip;
-}
-
-// One piece to draw: a line of text or a horizontal rule at a height.
+// One piece to draw: `Count` characters of a text from its character
+// `Skip` on, or a horizontal rule of `Count` dashes, at a height and column.
 struct TPiece {
   int Y = 0;
   bool Rule = false;
   int Col = 0;
-  TChars Chars;
+  std::string_view Text;
+  int Skip = 0;
+  int Count = 0;
+  bool Ascii = false;  // every character of Text is one byte
 };
 
-void RenderSection(const TPrintSection& s, std::ostream& out) {
-  std::vector<TPiece> pieces;
+// Places a line of `len` characters at `col` and keeps the characters that
+// fall within the columns [from, to) of its object, as the PDF clips a text
+// to its box: a left-aligned text loses its end, a right-aligned one its
+// start, a centred one both. Without this a long text ran over the next
+// column's text. False when nothing is left.
+bool ClipToColumns(TPiece& p, int len, int from, int to) {
+  const int skip = std::clamp(from - p.Col, 0, len);
+  const int keep = std::clamp(to - p.Col, 0, len);
+  if (keep <= skip) return false;
+  p.Skip = skip;
+  p.Count = keep - skip;
+  p.Col += skip;
+  return true;
+}
+
+// A line as one byte a column; a column holding a character of several
+// bytes (or a NUL) holds 0 and its character is the latest one placed
+// there in Wide.
+struct TRow {
+  int Y = 0;
+  std::string Bytes;
+  std::vector<std::pair<int, TCell>> Wide;
+};
+
+// What a section needs while it is written, kept from one section to the
+// next so that its buffers are allocated once.
+struct TScratch {
+  std::vector<TPiece> Pieces;
+  std::vector<TRow> Rows;
+  std::size_t RowsUsed = 0;
+  std::vector<std::vector<std::string>> ChartLines;
+  std::string Text;
+};
+
+void Put(TRow& row, const TPiece& p) {
+  const std::size_t col = std::size_t(std::max(0, p.Col));
+  std::string& line = row.Bytes;
+  if (line.size() < col + std::size_t(p.Count)) line.resize(col + std::size_t(p.Count), ' ');
+  char* cell = line.data() + col;
+  if (p.Rule) {
+    std::memset(cell, '-', std::size_t(p.Count));
+    return;
+  }
+  std::string_view s = p.Text;
+  if (p.Ascii) {
+    std::memcpy(cell, s.data() + p.Skip, std::size_t(p.Count));
+    return;
+  }
+  std::size_t i = 0;
+  for (int k = 0; k < p.Skip; ++k) i += CharLen(s, i);
+  for (int k = 0; k < p.Count; ++k) {
+    const std::size_t len = CharLen(s, i);
+    if (len == 1 && s[i] != 0) {
+      cell[k] = s[i];
+    } else {
+      TCell c;
+      for (std::size_t b = 0; b < len; ++b) c.B[b] = s[i + b];
+      c.N = static_cast<unsigned char>(len);
+      cell[k] = 0;
+      row.Wide.emplace_back(int(col) + k, c);
+    }
+    i += len;
+  }
+}
+
+// Appends a row's characters without its trailing blanks, and a line break.
+void WriteRow(const TRow& row, std::string& out) {
+  const std::size_t begin = out.size();
+  if (row.Wide.empty()) {
+    out += row.Bytes;
+  } else {
+    for (std::size_t col = 0; col < row.Bytes.size(); ++col) {
+      if (row.Bytes[col] != 0) {
+        out += row.Bytes[col];
+        continue;
+      }
+      for (auto it = row.Wide.rbegin(); it != row.Wide.rend(); ++it)
+        if (it->first == int(col)) {
+          out.append(it->second.B, it->second.N);
+          break;
+        }
+    }
+  }
+  std::size_t end = out.size();
+  while (end > begin && out[end - 1] == ' ') --end;
+  out.resize(end);
+  out += '\n';
+}
+
+void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
+  std::vector<TPiece>& pieces = w.Pieces;
+  pieces.clear();
+  w.ChartLines.clear();
   for (const TPrintObject& o : s.Objects) {
     if (!o.Visible) continue;
     const int left = std::max(0, o.Left) / kUnitsPerColumn;
@@ -130,68 +206,79 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     // inside the box is kept (a date of ten characters in a box of 9.3
     // columns stays whole, as the PDF shows it).
     const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
+    const int clipTo = std::max(left + 1, clipRight);
     if (o.Kind == "shape" && o.Shape == "hline") {
-      TCell dash;
-      dash.B[0] = '-';
-      pieces.push_back({o.Top, true, left, TChars(std::size_t(std::max(1, right - left)), dash)});
+      TPiece p;
+      p.Y = o.Top;
+      p.Rule = true;
+      p.Col = left;
+      p.Count = std::max(1, right - left);
+      pieces.push_back(p);
     } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
-      const std::vector<std::string_view> lines = SplitLines(o.Text);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        TChars chars = SplitChars(lines[i]);
-        if (chars.empty()) continue;
-        const int len = int(chars.size());
-        int col = left;
-        if (o.Alignment == taRightJustify) col = right - len;
-        else if (o.Alignment == taCenter) col = left + (right - left - len) / 2;
-        if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-        if (chars.empty()) continue;
-        pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
-      }
+      ForEachLine(o.Text, [&](std::size_t i, std::string_view line) {
+        if (line.empty()) return;
+        TPiece p;
+        const int len = int(CountChars(line, p.Ascii));
+        p.Y = o.Top + int(i) * kUnitsPerRow;
+        p.Text = line;
+        p.Count = len;
+        p.Col = left;
+        if (o.Alignment == taRightJustify) p.Col = right - len;
+        else if (o.Alignment == taCenter) p.Col = left + (right - left - len) / 2;
+        if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) return;
+        pieces.push_back(p);
+      });
     } else if (o.Kind == "richmemo") {
       // Each run from its column, each line at its own height.
       for (const TPrintLine& line : o.Lines)
         for (const TPrintRun& r : line.Runs) {
-          TChars chars = SplitChars(r.Text);
-          int col = left + r.Col;
-          if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-          if (!chars.empty()) pieces.push_back({o.Top + line.Top, false, col, std::move(chars)});
+          if (r.Text.empty()) continue;
+          TPiece p;
+          const int len = int(CountChars(r.Text, p.Ascii));
+          p.Y = o.Top + line.Top;
+          p.Text = r.Text;
+          p.Count = len;
+          p.Col = left + r.Col;
+          if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) continue;
+          pieces.push_back(p);
         }
     } else if (o.Kind == "chart" && o.Chart) {
-      const std::vector<std::string> lines = LinhasTextoGrafico(*o.Chart, std::max(1, right - left));
+      w.ChartLines.push_back(LinhasTextoGrafico(*o.Chart, std::max(1, right - left)));
+      const std::vector<std::string>& lines = w.ChartLines.back();
       for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].empty()) pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, left, SplitChars(lines[i])});
+        if (!lines[i].empty()) {
+          TPiece p;
+          p.Y = o.Top + int(i) * kUnitsPerRow;
+          p.Col = left;
+          p.Text = lines[i];
+          p.Count = int(CountChars(lines[i], p.Ascii));
+          pieces.push_back(p);
+        }
     }
   }
   if (pieces.empty()) {
-    out << '\n';
+    out += '\n';
     return;
   }
   // Rows from top to bottom; at the same height a rule comes before text.
   std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
     return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule;
   });
-  struct TRow {
-    int Y;
-    TChars Cells;
-  };
-  std::vector<TRow> rows;
+  w.RowsUsed = 0;
   int lastText = -1, lastRule = -1;  // the latest row of each kind
   for (const TPiece& p : pieces) {
     int& last = p.Rule ? lastRule : lastText;
-    if (last < 0 || p.Y - rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
-      rows.push_back({p.Y, {}});
-      last = int(rows.size()) - 1;
+    if (last < 0 || p.Y - w.Rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
+      if (w.RowsUsed == w.Rows.size()) w.Rows.emplace_back();
+      TRow& row = w.Rows[w.RowsUsed];
+      row.Y = p.Y;
+      row.Bytes.clear();
+      row.Wide.clear();
+      last = int(w.RowsUsed++);
     }
-    Put(rows[std::size_t(last)].Cells, p.Col, p.Chars);
+    Put(w.Rows[std::size_t(last)], p);
   }
-  std::string text;
-  for (const TRow& row : rows) {
-    text.clear();
-    for (const TCell& c : row.Cells) text.append(c.B, c.N);
-    text.erase(text.find_last_not_of(' ') + 1);
-    text += '\n';
-    out << text;
-  }
+  for (std::size_t r = 0; r < w.RowsUsed; ++r) WriteRow(w.Rows[r], out);
 }
 
 // Writes each page as it comes; only whether any page was written is kept.
@@ -203,8 +290,13 @@ public:
   }
   void AddPage(const TPrintPage& p) override {
     std::ostream& out = Out();
-    out << "--- Página " << p.Index << " ---\n";
-    for (const TPrintSection& s : p.Sections) RenderSection(s, out);
+    std::string& text = FScratch.Text;
+    text.clear();
+    text += "--- Página ";
+    text += std::to_string(p.Index);
+    text += " ---\n";
+    for (const TPrintSection& s : p.Sections) RenderSection(s, FScratch, text);
+    out.write(text.data(), std::streamsize(text.size()));
     ++FPages;
   }
   void End(const TPrintLog& log) override {
@@ -224,6 +316,7 @@ private:
   }
   std::ostream* FOut = nullptr;
   long long FPages = 0;
+  TScratch FScratch;
 };
 
 }  // namespace

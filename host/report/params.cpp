@@ -76,6 +76,7 @@ std::vector<TnpqParamItem*> TnpqPowerParam::Items() const { return FOrder; }
 void TnpqPowerParam::Clear() {
   FOrder.clear();
   FItems.clear();
+  ++FGeracao;
 }
 
 TnFraControle* TnpqPowerParam::EdFindFieldControl(const std::string& name) const {

@@ -1,6 +1,7 @@
 // Parameters and layout variables of a report (or of a data provider): one
 // store of named texts, names matched without regard to case.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@ public:
 
   const std::string& Name() const { return FName; }
   std::string GetValue() const { return FValue; }
+  const std::string& Value() const { return FValue; }
   std::string AsString() const { return FValue; }
   void SetValue(const std::string& text);
   void SetAsString(const std::string& text) { SetValue(text); }
@@ -66,6 +68,9 @@ public:
   std::vector<TnpqParamItem*> Items() const;
   int Count() const { return int(FOrder.size()); }
   void Clear();
+  // Changes whenever items are removed: an item pointer kept from before
+  // the same generation is still the item of its name.
+  uint64_t Geracao() const { return FGeracao; }
 
   // Fired when a value changes through SetValue (the simulated form uses it).
   std::function<void(TnpqParamItem*)> OnChange;
@@ -94,6 +99,7 @@ private:
   };
   std::unordered_map<std::string, std::unique_ptr<TnpqParamItem>, TNomeHash, TNomeIgual> FItems;
   std::vector<TnpqParamItem*> FOrder;
+  uint64_t FGeracao = 1;
   std::map<std::string, TnFraControle*> FEditors;                  // key: upper-case name
   friend class TnpqParamItem;
 };

@@ -261,12 +261,51 @@ struct TnrwReport::Impl {
   std::map<int, std::unique_ptr<TnpqSection>> Sections;
   std::vector<std::unique_ptr<TnpqObject>> Objects;
   std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
-  std::map<int, std::vector<TnpqObject*>> SectionObjects;    // definition order
+  // A caption template read once: its literal pieces and its "[Name]"
+  // tokens, each token classified by what it names. A parameter token keeps
+  // the parameter item it found (items live until the set is cleared, which
+  // changes the set's generation), so a printed line looks nothing up by name.
+  struct TPeca {
+    enum TTipo { Literal, Parametro, Campo, Pagina, Data } Tipo = Literal;
+    std::string Texto;  // the literal text, or the token's name (a field's without "Step_1.")
+    mutable const TnpqParamItem* Item = nullptr;
+    mutable uint64_t Geracao = 0;
+  };
+  using TModelo = std::vector<TPeca>;
   struct TLabelState {
     std::string DefCaption;
     bool CaptionSet = false;
+    TModelo Modelo;  // DefCaption read as a template
   };
-  std::unordered_map<const TnpqLabel*, TLabelState> Labels;
+  std::unordered_map<const TnpqLabel*, TLabelState> Labels;  // node-based: states stay in place
+  // An object of a section with what the engine asks of it per printed
+  // instance found once: its kind and, for texts, its caption state.
+  struct TRef {
+    TnpqObject* O = nullptr;
+    const TnpqLabel* L = nullptr;  // labels, memos and rich memos
+    TLabelState* St = nullptr;
+    bool Rich = false;
+    const TnpqShape* S = nullptr;
+    const TnpqImage* I = nullptr;
+    const TnpqChart* C = nullptr;
+  };
+  std::map<int, std::vector<TRef>> SectionObjects;    // definition order
+  TRef Ref(TnpqObject* o) {
+    TRef r;
+    r.O = o;
+    if (auto* l = dynamic_cast<TnpqLabel*>(o)) {
+      r.L = l;
+      r.St = &Labels[l];
+      r.Rich = dynamic_cast<TnpqRichMemo*>(l) != nullptr;
+    } else if (auto* sh = dynamic_cast<TnpqShape*>(o)) {
+      r.S = sh;
+    } else if (auto* img = dynamic_cast<TnpqImage*>(o)) {
+      r.I = img;
+    } else {
+      r.C = dynamic_cast<TnpqChart*>(o);
+    }
+    return r;
+  }
   int HeaderHeightNoSection = 0;   // PageHeaderHeight when the definition has no section 1
 
   // Places an object a module adds while running in its section, reachable
@@ -282,7 +321,7 @@ struct TnrwReport::Impl {
     o->Height = height;
     o->Width = width;
     if (!name.empty()) ByName.insert_or_assign(UpperCase(name), o);
-    SectionObjects[section].push_back(o);
+    SectionObjects[section].push_back(Ref(o));
     return int(Objects.size()) - 1;
   }
 
@@ -303,13 +342,15 @@ struct TnrwReport::Impl {
   void StartPage(bool printHeader);
   void ClosePage();
   void PlaceSection(int n);
+  void PlaceSection(int n, bool mayGrow);
   void PlaceObjects(int n, std::vector<TPrintObject> objects, int height);
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
   static int CutAt(const std::vector<TPrintObject>& objects, int room, bool smallest);
   static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut);
   bool FieldText(const std::string& field, const std::string& mask, std::string& out) const;
-  std::string TokenValue(const std::string& token) const;
+  static TModelo Compilar(const std::string& text);
+  void Expandir(const TModelo& modelo, std::string& out) const;
   std::string ExpandCaption(const std::string& text) const;
   std::vector<TPrintObject> ResolveObjects(int n) const;
   bool MayGrow(int n) const;
@@ -338,7 +379,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
     sec->Number = number;
     sec->Name = ds.Name;
     sec->Height = ds.Height;
-    std::vector<TnpqObject*>& list = P->SectionObjects[number];
+    std::vector<Impl::TRef>& list = P->SectionObjects[number];
     for (const TDefObject& d : ds.Objects) {
       std::unique_ptr<TnpqObject> obj;
       if (d.Kind == "label" || d.Kind == "memo" || d.Kind == "richmemo") {
@@ -352,7 +393,9 @@ TnrwReport::TnrwReport(TReportDefinition def)
         l->WordWrap = d.WordWrap;
         l->Font = ToNpqFont(d.Font);
         l->BackColor = d.BackColor;
-        P->Labels[l.get()].DefCaption = d.Caption;
+        Impl::TLabelState& st = P->Labels[l.get()];
+        st.DefCaption = d.Caption;
+        st.Modelo = Impl::Compilar(d.Caption);
         obj = std::move(l);
       } else if (d.Kind == "shape") {
         auto s = std::make_unique<TnpqShape>();
@@ -387,7 +430,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
       obj->Height = d.Height;
       obj->Visible = d.Visible;
       if (!d.Name.empty()) P->ByName.emplace(UpperCase(d.Name), obj.get());
-      list.push_back(obj.get());
+      list.push_back(P->Ref(obj.get()));
       P->Objects.push_back(std::move(obj));
     }
     P->Sections.emplace(number, std::move(sec));
@@ -475,7 +518,8 @@ void TnrwReport::RepPrintSection(int n) {
     int h = std::max(0, sec->Height);
     std::vector<TPrintObject> objetos;
     bool resolvidos = false;
-    if (P->MayGrow(n)) {
+    const bool cresce = P->MayGrow(n);
+    if (cresce) {
       objetos = P->ResolveObjects(n);
       h = Impl::HeightWithText(objetos, h);
       resolvidos = true;
@@ -509,8 +553,11 @@ void TnrwReport::RepPrintSection(int n) {
         h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
       }
       P->PlaceSplit(n, std::move(objetos), h);
+    } else if (resolvidos) {
+      // Laid out above on this same page, nothing run since: placed as they are.
+      P->PlaceObjects(n, std::move(objetos), h);
     } else {
-      P->PlaceSection(n);
+      P->PlaceSection(n, cresce);
     }
   }
   if (openedAsHeader) {
@@ -596,10 +643,12 @@ void TnrwReport::Impl::ClosePage() {
   if (R->OnAfterPage) R->OnAfterPage(R);
 }
 
-void TnrwReport::Impl::PlaceSection(int n) {
+void TnrwReport::Impl::PlaceSection(int n) { PlaceSection(n, MayGrow(n)); }
+
+void TnrwReport::Impl::PlaceSection(int n, bool mayGrow) {
   const TnpqSection* sec = Sections.at(n).get();
   std::vector<TPrintObject> objects = ResolveObjects(n);
-  const int height = MayGrow(n) ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  const int height = mayGrow ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
   PlaceObjects(n, std::move(objects), height);
 }
 
@@ -835,7 +884,9 @@ int TnrwReport::AddLabel(int section, const std::string& name, int left, int top
   auto l = std::make_unique<TnpqLabel>();
   l->Caption = caption;
   l->Font.Name = "";
-  P->Labels[l.get()].DefCaption = caption;
+  Impl::TLabelState& st = P->Labels[l.get()];
+  st.DefCaption = caption;
+  st.Modelo = Impl::Compilar(caption);
   l->Kind = "label";
   return P->IncluirObjeto(std::move(l), section, name, left, top, height, width);
 }
@@ -909,41 +960,86 @@ bool PodeSerValorProprio(const std::string& name) {
 bool Branco(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace
 
-std::string TnrwReport::Impl::TokenValue(const std::string& token) const {
-  // The caption's own token text serves as the name unless it has blanks to trim.
-  const bool aparar = !token.empty() && (Branco(token.front()) || Branco(token.back()));
-  const std::string aparado = aparar ? Trim(token) : std::string();
-  const std::string& name = aparar ? aparado : token;
-  if (!PodeSerValorProprio(name)) return R->FParams.GetValues(name);
-  std::string out;
-  if (StartsText("Step_1.", name)) {
-    FieldText(name.substr(7), "", out);
-    return out;
-  }
-  if (SameText(name, "PageNo")) return IntToStr(R->FLog.Pages.empty() ? R->FPageNo : R->FLog.Pages.back().PageNo);
-  if (SameText(name, "Date")) {
-    std::string d = R->FParams.GetValues("pDataEmissao");
-    if (d.empty()) d = nDMDBXDataModel::GetValue("gDataEmissao");
-    return d.empty() ? DateToStr(Date()) : d;
-  }
-  return R->FParams.GetValues(name);
-}
-
-std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
-  std::string out;
-  out.reserve(text.size());
+TnrwReport::Impl::TModelo TnrwReport::Impl::Compilar(const std::string& text) {
+  TModelo modelo;
+  auto literal = [&](const char* p, std::size_t n) {
+    if (n == 0) return;
+    if (modelo.empty() || modelo.back().Tipo != TPeca::Literal) modelo.push_back(TPeca{});
+    modelo.back().Texto.append(p, n);
+  };
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '[') {
       std::size_t j = text.find_first_of("[]\n", i + 1);
       if (j != std::string::npos && text[j] == ']') {
-        out += TokenValue(text.substr(i + 1, j - i - 1));
+        const std::string token = text.substr(i + 1, j - i - 1);
+        // The caption's own token text serves as the name unless it has blanks to trim.
+        const bool aparar = !token.empty() && (Branco(token.front()) || Branco(token.back()));
+        TPeca peca;
+        peca.Tipo = TPeca::Parametro;
+        peca.Texto = aparar ? Trim(token) : token;
+        if (PodeSerValorProprio(peca.Texto)) {
+          if (StartsText("Step_1.", peca.Texto)) {
+            peca.Tipo = TPeca::Campo;
+            peca.Texto.erase(0, 7);
+          } else if (SameText(peca.Texto, "PageNo")) {
+            peca.Tipo = TPeca::Pagina;
+          } else if (SameText(peca.Texto, "Date")) {
+            peca.Tipo = TPeca::Data;
+          }
+        }
+        modelo.push_back(std::move(peca));
         i = j + 1;
         continue;
       }
     }
-    out += text[i++];
+    // Literal text up to the next bracket.
+    std::size_t k = text.find('[', i + 1);
+    if (k == std::string::npos) k = text.size();
+    literal(text.data() + i, k - i);
+    i = k;
   }
+  return modelo;
+}
+
+void TnrwReport::Impl::Expandir(const TModelo& modelo, std::string& out) const {
+  for (const TPeca& p : modelo) {
+    switch (p.Tipo) {
+      case TPeca::Literal:
+        out += p.Texto;
+        break;
+      case TPeca::Parametro: {
+        // Blank or absent: "".
+        const uint64_t geracao = R->FParams.Geracao();
+        if (!p.Item || p.Geracao != geracao) {
+          p.Item = R->FParams.ParamUnCheck(p.Texto);
+          p.Geracao = geracao;
+        }
+        if (p.Item && !p.Item->IsBlank()) out += p.Item->Value();
+        break;
+      }
+      case TPeca::Campo: {
+        std::string v;
+        FieldText(p.Texto, "", v);
+        out += v;
+        break;
+      }
+      case TPeca::Pagina:
+        out += IntToStr(R->FLog.Pages.empty() ? R->FPageNo : R->FLog.Pages.back().PageNo);
+        break;
+      case TPeca::Data: {
+        std::string d = R->FParams.GetValues("pDataEmissao");
+        if (d.empty()) d = nDMDBXDataModel::GetValue("gDataEmissao");
+        out += d.empty() ? DateToStr(Date()) : d;
+        break;
+      }
+    }
+  }
+}
+
+std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
+  std::string out;
+  Expandir(Compilar(text), out);
   return out;
 }
 
@@ -951,9 +1047,11 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
   std::vector<TPrintObject> out;
   auto so = SectionObjects.find(n);
   if (so == SectionObjects.end()) return out;
-  out.reserve(so->second.size());
-  for (const TnpqObject* o : so->second) {
-    TPrintObject po;
+  out.resize(so->second.size());
+  std::size_t k = 0;
+  for (const TRef& ref : so->second) {
+    const TnpqObject* o = ref.O;
+    TPrintObject& po = out[k++];
     po.Kind = o->Kind;
     po.Name = o->Name;
     po.Left = o->Left;
@@ -961,18 +1059,24 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
     po.Width = o->Width;
     po.Height = o->Height;
     po.Visible = o->Visible;
-    if (auto* l = dynamic_cast<const TnpqLabel*>(o)) {
+    if (const TnpqLabel* l = ref.L) {
       po.Alignment = l->Alignment;
       po.WordWrap = l->WordWrap;
-      po.Font = ToPrintFont(l->Font);
+      // The label's font (ToPrintFont, field by field: the name stays the
+      // default's when the label has none).
+      if (!l->Font.Name.empty()) po.Font.Name = l->Font.Name;
+      po.Font.Size = l->Font.Size;
+      po.Font.Bold = l->Font.Style & fsBold;
+      po.Font.Italic = l->Font.Style & fsItalic;
+      po.Font.Underline = l->Font.Style & fsUnderline;
+      po.Font.Color = l->Font.Color;
       po.BackColor = l->BackColor;
-      const Impl::TLabelState& st = Labels.at(l);
-      const bool runtimeCaption = st.CaptionSet || l->Caption != st.DefCaption;
-      std::string text;
+      const Impl::TLabelState& st = *ref.St;
+      std::string& text = po.Text;
       if (!l->Lines.empty()) text = Join(l->Lines, "\n");
-      else if (runtimeCaption) text = l->Caption;
-      else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) text = ExpandCaption(l->Caption);
-      if (dynamic_cast<const TnpqRichMemo*>(l)) {
+      else if (st.CaptionSet || l->Caption != st.DefCaption) text = l->Caption;
+      else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) Expandir(st.Modelo, text);
+      if (ref.Rich) {
         if (!text.empty()) {
           const TRichDocument doc =
               ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
@@ -982,20 +1086,18 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
       } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
         text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
       }
-      po.Text = std::move(text);
-    } else if (auto* s = dynamic_cast<const TnpqShape*>(o)) {
+    } else if (const TnpqShape* s = ref.S) {
       po.Shape = s->Shape;
       po.PenWidth = s->PenWidth;
-    } else if (auto* img = dynamic_cast<const TnpqImage*>(o)) {
+    } else if (const TnpqImage* img = ref.I) {
       po.ImageKind = img->ImageKind;
       po.ImageBytes = img->Bytes;
-    } else if (auto* ch = dynamic_cast<const TnpqChart*>(o)) {
+    } else if (const TnpqChart* ch = ref.C) {
       po.Font = ch->Font;
       TChartData copia = ch->Copia();
       for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
       po.Chart = std::make_shared<const TChartData>(std::move(copia));
     }
-    out.push_back(std::move(po));
   }
   return out;
 }
@@ -1007,10 +1109,9 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
 bool TnrwReport::Impl::MayGrow(int n) const {
   auto so = SectionObjects.find(n);
   if (so == SectionObjects.end()) return false;
-  for (const TnpqObject* o : so->second)
-    if (auto* l = dynamic_cast<const TnpqLabel*>(o))
-      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || l->Caption.find('\n') != std::string::npos ||
-                         dynamic_cast<const TnpqRichMemo*>(l)))
+  for (const TRef& ref : so->second)
+    if (const TnpqLabel* l = ref.L)
+      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || ref.Rich || l->Caption.find('\n') != std::string::npos))
         return true;
   return false;
 }
@@ -1061,6 +1162,8 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
 }
 
 // ---- text measuring and wrapping -----------------------------------------------
+
+TPrintFont TnrwReport::PrintFont(const TnpqFont& font) { return ToPrintFont(font); }
 
 int TnrwReport::TextWidth(const std::string& text, const TnpqFont& font) {
   return int(std::ceil(MeasureTextWidth(text, ToPrintFont(font)) - 1e-6));

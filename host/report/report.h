@@ -293,6 +293,8 @@ public:
 
   // Text width in report units of a text in a font (real font metrics).
   static int TextWidth(const std::string& text, const TnpqFont& font);
+  // The font a label's text is printed and measured in.
+  static TPrintFont PrintFont(const TnpqFont& font);
 
 private:
   struct Impl;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
@@ -39,8 +40,25 @@ namespace {
 
 const char* const kMascara = "##,###,##0.00";
 
-std::string FmtData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+// A date as the book prints it; the entries come in date order, so the
+// text of the last date asked for is kept.
+std::string FmtData(TDateTime d) {
+  thread_local TDateTime ultima = 0;
+  thread_local std::string texto;
+  if (texto.empty() || d != ultima) {
+    texto = FormatDateTime("dd/mm/yyyy", d);
+    ultima = d;
+  }
+  return texto;
+}
 
+
+// An account code as FloatToStr writes it, whole codes without the
+// conversion's digit texts.
+std::string TextoConta(double conta) {
+  if (conta == std::floor(conta) && std::fabs(conta) < 1e15) return IntToStr(static_cast<long long>(conta));
+  return FloatToStr(conta);
+}
 
 int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
   std::string t = Trim(p->GetValues(name));
@@ -123,8 +141,21 @@ private:
   bool ImprimirSimplificado(int empresa, int filial);
   void ExportarLinhaSimplificado(const std::string& debito, const std::string& credito,
                                  const std::string& historico, const std::string& valor, const std::string& data);
-  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
-  std::string Par(const std::string& n) { return Report->GetParams()->GetValues(n); }
+  void Par(const char* n, const std::string& v) {
+    if (TnpqParamItem* it = ItemLinha(n, true)) it->SetValue(v);
+    else Report->GetParams()->SetValues(n, v);
+  }
+  std::string Par(const char* n) {
+    if (TnpqParamItem* it = ItemLinha(n, false)) return it->IsBlank() ? std::string() : it->Value();
+    return Report->GetParams()->GetValues(n);
+  }
+  // The variables of the printed lines ("R1".."R99", "C1".."C99") are set
+  // and read for every line: their items are found once (nullptr for any
+  // other name, or one not yet created when `criar` is false).
+  TnpqParamItem* ItemLinha(const char* n, bool criar);
+  // A label of the definition by name, found once (the journal adds none
+  // while running, so a name always finds the same object).
+  TnpqLabel* Etq(const char* nome);
   // The branch of an entry line ("R10"): empty when the company prints no
   // branch column, so that no hidden text stands under the other columns.
   void ParFilial(const std::string& v) { Par("R10", FMostrarFilial ? v : std::string()); }
@@ -200,7 +231,42 @@ private:
   std::string FOldCodEmpAtiva;
   catalogo::TConfLivroFolha FConfLivroFolha;
   std::unique_ptr<TnDMValorSaldoDebCred> FDiferenca;
+  // Found once: the line variables' items (by letter and number) and the
+  // labels by name; the account natures by company and account, and
+  // whether an account is a cash account of its company.
+  TnpqParamItem* FItensLinha[2][100] = {};
+  uint64_t FGeracaoItens = 0;
+  const TnpqPowerParam* FParamsItens = nullptr;  // the set the items belong to
+  std::unordered_map<const char*, TnpqLabel*> FEtiquetas;
+  std::unordered_map<long long, int> FNaturezas;
+  std::unordered_map<long long, bool> FContasCaixa;
+  std::vector<std::string> FColunas[4];  // the broken columns of an entry line
 };
+
+TnpqParamItem* TnRptJournal::ItemLinha(const char* n, bool criar) {
+  if (n[0] != 'R' && n[0] != 'C') return nullptr;
+  int i = 0, k = 1;
+  for (; n[k] != 0; ++k) {
+    if (k > 2 || n[k] < '0' || n[k] > '9') return nullptr;
+    i = i * 10 + (n[k] - '0');
+  }
+  if (k < 2) return nullptr;
+  TnpqPowerParam* p = Report->GetParams();
+  if (FParamsItens != p || FGeracaoItens != p->Geracao()) {
+    for (auto& letra : FItensLinha) std::fill(std::begin(letra), std::end(letra), nullptr);
+    FGeracaoItens = p->Geracao();
+    FParamsItens = p;
+  }
+  TnpqParamItem*& it = FItensLinha[n[0] == 'C'][i];
+  if (!it) it = criar ? p->Param(n) : p->ParamUnCheck(n);
+  return it;
+}
+
+TnpqLabel* TnRptJournal::Etq(const char* nome) {
+  auto [it, novo] = FEtiquetas.try_emplace(nome, nullptr);
+  if (novo) it->second = Report->LabelByName(nome);
+  return it->second;
+}
 
 // ---------------------------------------------------------------- page events
 
@@ -304,7 +370,7 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
   Par("R1", "");
   const int rf = ParamInt(Report->GetParams(), "ReportFor", 1);
   std::string texto;
-  TnpqLabel* etq = Report->LabelByName("Etiqueta26");
+  TnpqLabel* etq = Etq("Etiqueta26");
   if (etq) {
     etq->Font.Style = 0;
     etq->Font.Size = 8;
@@ -348,8 +414,13 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
 }
 
 void TnRptJournal::QuebrarTextoLancamento() {
-  auto linhas = [](const std::string& t) {
-    std::vector<std::string> v;
+  // The lines of a text (a "\r" anywhere is dropped).
+  auto linhas = [](const std::string& t, std::vector<std::string>& v) {
+    v.clear();
+    if (t.find_first_of("\r\n") == std::string::npos) {
+      v.push_back(t);
+      return;
+    }
     std::string cur;
     for (char c : t) {
       if (c == '\r') continue;
@@ -361,10 +432,12 @@ void TnRptJournal::QuebrarTextoLancamento() {
       }
     }
     if (!cur.empty() || v.empty()) v.push_back(cur);
-    return v;
   };
-  std::vector<std::string> l1 = linhas(Par("R1")), l2 = linhas(Par("R2")), l3 = linhas(Par("R3")),
-                           l5 = linhas(Par("R5"));
+  std::vector<std::string>&l1 = FColunas[0], &l2 = FColunas[1], &l3 = FColunas[2], &l5 = FColunas[3];
+  linhas(Par("R1"), l1);
+  linhas(Par("R2"), l2);
+  linhas(Par("R3"), l3);
+  linhas(Par("R5"), l5);
   const std::string r4 = Par("R4"), r10 = Par("R10");
   Par("R4", "");
   Par("R10", "");
@@ -373,7 +446,7 @@ void TnRptJournal::QuebrarTextoLancamento() {
   // document column, the accounts with their descriptions). A text that
   // fits stays one line.
   auto quebrar = [&](std::vector<std::string>& v, const char* nome) {
-    TnpqLabel* l = Report->LabelByName(nome);
+    TnpqLabel* l = Etq(nome);
     if (l && l->Visible) livros::QuebrarNaLargura(v, l);
   };
   if (FModelo == 1) {
@@ -389,7 +462,10 @@ void TnRptJournal::QuebrarTextoLancamento() {
   // longest column.
   const std::size_t n = std::max({l1.size(), l2.size(), l3.size(), l5.size()});
   const int secao = FModelo == 1 ? 9 : (FIncSimplificado == 1 ? 14 : 22);
-  auto at = [](const std::vector<std::string>& v, std::size_t i) { return i < v.size() ? v[i] : std::string(); };
+  static const std::string vazio;
+  auto at = [](const std::vector<std::string>& v, std::size_t i) -> const std::string& {
+    return i < v.size() ? v[i] : vazio;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     Par("R1", at(l1, i));
     Par("R2", at(l2, i));
@@ -712,9 +788,23 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   }
   TField* fDescrDeb = consolidar ? curDefPEspec->FieldByName("DESCRDEB") : nullptr;
   TField* fDescrCred = consolidar ? curDefPEspec->FieldByName("DESCRCRED") : nullptr;
+  // Whether the row's account is a cash account (the cash row current when
+  // it is); an account found not to be one is not searched for again.
+  FContasCaixa.clear();
   auto contaCaixa = [&] {
-    return consolidar && curDefPEspec->FindKey({Variant(static_cast<long long>(empresa)),
-                                                Variant(static_cast<long long>(fConta->AsInteger()))});
+    if (!consolidar) return false;
+    const int c = fConta->AsInteger();
+    auto [it, novo] = FContasCaixa.try_emplace(c, true);
+    if (!novo && !it->second) return false;
+    it->second = curDefPEspec->FindKey({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(c))});
+    return it->second;
+  };
+  // The nature of an account's group, asked once per account of the company.
+  FNaturezas.clear();
+  auto devedora = [&](double conta, const std::string& classif) {
+    auto [it, novo] = FNaturezas.try_emplace(static_cast<long long>(conta), 0);
+    if (novo) it->second = Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false);
+    return it->second == 1;
   };
 
   // One work row of the order that prints an account's debits and credits apart.
@@ -735,7 +825,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       Par("R5", FmtData(data));
   };
   auto etiqueta2 = [&] {
-    if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
+    if (TnpqLabel* e = Etq("Etiqueta2")) e->Visible = FIncDetalhado != 3;
   };
   // The account's heading; a description longer than its column goes on in
   // the lines of section 24 under it (the export keeps it whole).
@@ -744,7 +834,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());
     ExportarLinhaDetalhado(descricao.front(), Par("R2"), Par("R3"), "", "", "", "");
-    if (TnpqLabel* l = Report->LabelByName("EtqContaDescr")) livros::QuebrarNaLargura(descricao, l);
+    if (TnpqLabel* l = Etq("EtqContaDescr")) livros::QuebrarNaLargura(descricao, l);
     Par("R1", descricao.front());
     ManterComPrimeiraLinha(10, 9, {24, int(descricao.size()) - 1});
     RepPrintSection(10);
@@ -764,7 +854,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     Par("R3", FormatFloat(kMascara, diaConsCred + diaCred));
     diaDeb = diaCred = diaConsDeb = diaConsCred = 0;
     FSaldoDebPag = FSaldoCredPag = 0;
-    TnpqLabel* e3 = Report->LabelByName("Etiqueta3");
+    TnpqLabel* e3 = Etq("Etiqueta3");
     TnpqLabel* fonte = Report->LabelByName(FIncDetalhado == 3 ? "Et_OptDet" : "Etiqueta2");
     if (e3 && fonte) {
       e3->Left = fonte->Left;
@@ -820,8 +910,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       ProximoLcto();
       if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
       continuacao(descr, classif, contaTxt);
-      const bool naturezaDevedora =
-          Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false) == 1;
+      const bool naturezaDevedora = devedora(conta, classif);
       auto linhaCaixa = [&](bool ladoCredito) {
         const double soma = ladoCredito ? caixaCred : caixaDeb;
         const std::string texto = FormatFloat("###,##0.00", soma);
@@ -830,7 +919,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
         Par("R3", ladoCredito ? " " : texto);
         Par("R4", ladoCredito ? texto : " ");
         ParFilial(caixaFilialUnica ? caixaFilial : std::string());
-        if (TnpqLabel* e = Report->LabelByName("Etiqueta2")) e->Visible = FIncDetalhado != 3;
+        if (TnpqLabel* e = Etq("Etiqueta2")) e->Visible = FIncDetalhado != 3;
         Par("R5", FIncDetalhado == 3 ? FmtData(data) : "");
         if (soma != 0) {
           const std::string historico = Par("R1");
@@ -863,9 +952,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       diaLembrado = data;
       ProximoLcto();
       if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
-      continuacao(descr, classif, FloatToStr(conta));
-      const bool naturezaDevedora =
-          Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupo, empresa, conta, classif, false) == 1;
+      continuacao(descr, classif, TextoConta(conta));
+      const bool naturezaDevedora = devedora(conta, classif);
       auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
         std::stable_sort(t.begin(), t.end(), [](const TLinha& a, const TLinha& b) { return a.Chave < b.Chave; });
         for (const TLinha& l : t) {
@@ -1123,6 +1211,9 @@ void TnRptJournal::Liberar() {
 
 void TnRptJournal::ImprimirInterno() {
   TnpqPowerParam* p = Report->GetParams();
+  // Objects found by name belong to this run's report.
+  FEtiquetas.clear();
+  FParamsItens = nullptr;
   FTotPagina = 0;
   FSaldoDebPag = FSaldoCredPag = 0;
   // A date that does not convert names its parameter.
@@ -1181,8 +1272,8 @@ void TnRptJournal::ImprimirInterno() {
       FImpRelCadaFilial);
   Report->MsgConfigurar({"Mensagem"});
   Report->MsgLimparListaMensagem();
-  if (TnpqLabel* m = Report->LabelByName("Memorando1")) m->Width = 379;
-  if (TnpqLabel* e5 = Report->LabelByName("Etiqueta5")) e5->Visible = true;
+  if (TnpqLabel* m = Etq("Memorando1")) m->Width = 379;
+  if (TnpqLabel* e5 = Etq("Etiqueta5")) e5->Visible = true;
   Par("R7", "Data");
   if (FIncDetalhado == 1)
     Par("R6", "Sequência");
@@ -1190,7 +1281,7 @@ void TnRptJournal::ImprimirInterno() {
     Par("R6", "Documento");
   else if (FIncDetalhado == 3) {
     Par("R6", "Data");
-    if (TnpqLabel* e5 = Report->LabelByName("Etiqueta5")) e5->Visible = false;
+    if (TnpqLabel* e5 = Etq("Etiqueta5")) e5->Visible = false;
   }
 
   // The signature printer: sections 28 (spacer), 29 (a row of signatures)

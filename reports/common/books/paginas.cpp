@@ -1,8 +1,11 @@
 #include "reports/common/books/paginas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 
 namespace nrw::livros {
 
@@ -41,58 +44,84 @@ namespace {
 // fits its label there when it has at most Width / 6 characters.
 constexpr int kUnidadesPorCaractere = 6;
 
-// The text as characters (UTF-8 sequences).
-std::vector<std::string> Caracteres(const std::string& texto) {
-  std::vector<std::string> c;
-  for (std::size_t i = 0; i < texto.size();) {
-    std::size_t n = 1;
-    const unsigned char b = static_cast<unsigned char>(texto[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
-    n = std::min(n, texto.size() - i);
-    c.push_back(texto.substr(i, n));
-    i += n;
-  }
-  return c;
+// Bytes of the character (UTF-8 sequence) that starts at texto[i].
+std::size_t BytesDoCaractere(std::string_view texto, std::size_t i) {
+  std::size_t n = 1;
+  const unsigned char b = static_cast<unsigned char>(texto[i]);
+  if (b >= 0xF0) n = 4;
+  else if (b >= 0xE0) n = 3;
+  else if (b >= 0xC0) n = 2;
+  return std::min(n, texto.size() - i);
 }
 
-// Appends to `out` one paragraph broken at blanks into lines that satisfy
-// `cabe`; a word that does not fit a line alone is cut by characters. Blanks
-// at a break are dropped.
-template <class TCabe>
-void QuebrarParagrafo(const std::string& texto, const TCabe& cabe, std::vector<std::string>& out) {
-  if (cabe(texto)) {
+std::size_t Caracteres(std::string_view t) {
+  std::size_t n = 0;
+  for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Appends to `out` one paragraph broken at blanks into lines that fit the
+// column (`maximo` characters, `largura` units in the font); a word that
+// does not fit a line alone is cut by characters. Blanks at a break are
+// dropped. `medir(linha, larguraDaLinha, peca)` is the width of the line
+// continued with the piece: a candidate line is measured from the line
+// already measured, not from its start.
+template <class TMedir>
+void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura, std::size_t maximo,
+                      std::vector<std::string>& out) {
+  auto cabe = [&](double w, std::size_t n) { return n <= maximo && int(std::ceil(w - 1e-6)) <= largura; };
+  if (cabe(medir(std::string(), 0.0, texto), Caracteres(texto))) {
     out.push_back(texto);
     return;
   }
+  const std::string_view t = texto;
   std::string linha;
+  double wLinha = 0;
+  std::size_t nLinha = 0;
   std::size_t i = 0;
-  const std::size_t n = texto.size();
+  const std::size_t n = t.size();
   while (i < n) {
     std::size_t j = i;
-    while (j < n && texto[j] == ' ') ++j;
+    while (j < n && t[j] == ' ') ++j;
     std::size_t k = j;
-    while (k < n && texto[k] != ' ') ++k;
+    while (k < n && t[k] != ' ') ++k;
     if (j == k) break;  // blanks at the end
-    const std::string brancos = texto.substr(i, j - i), palavra = texto.substr(j, k - j);
+    const std::string_view pedaco = t.substr(i, k - i), palavra = t.substr(j, k - j);
     i = k;
-    if (cabe(linha + brancos + palavra)) {
-      linha += brancos + palavra;
+    const std::size_t nPedaco = nLinha + Caracteres(pedaco);
+    const double wPedaco = medir(linha, wLinha, pedaco);
+    if (cabe(wPedaco, nPedaco)) {
+      linha += pedaco;
+      wLinha = wPedaco;
+      nLinha = nPedaco;
       continue;
     }
     if (!linha.empty()) out.push_back(linha);
     linha.clear();
-    if (cabe(palavra)) {
+    const std::size_t nPalavra = Caracteres(palavra);
+    const double wPalavra = medir(linha, 0.0, palavra);
+    if (cabe(wPalavra, nPalavra)) {
       linha = palavra;
+      wLinha = wPalavra;
+      nLinha = nPalavra;
       continue;
     }
-    for (const std::string& c : Caracteres(palavra)) {
-      if (!linha.empty() && !cabe(linha + c)) {
+    wLinha = 0;
+    nLinha = 0;
+    for (std::size_t c = 0; c < palavra.size();) {
+      const std::string_view caractere = palavra.substr(c, BytesDoCaractere(palavra, c));
+      c += caractere.size();
+      const std::size_t nCaractere = Caracteres(caractere);
+      double w = medir(linha, wLinha, caractere);
+      if (!linha.empty() && !cabe(w, nLinha + nCaractere)) {
         out.push_back(linha);
         linha.clear();
+        nLinha = 0;
+        w = medir(linha, 0.0, caractere);
       }
-      linha += c;
+      linha += caractere;
+      wLinha = w;
+      nLinha += nCaractere;
     }
   }
   if (!linha.empty() || out.empty()) out.push_back(linha);
@@ -115,13 +144,21 @@ std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::
 // Width / 6 characters). Line breaks of the text stay.
 void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   const int largura = etiqueta->Width;
-  const int maximo = std::max(1, largura / kUnidadesPorCaractere);
-  const TnpqFont fonte = etiqueta->Font;
-  auto cabe = [&](const std::string& t) {
-    return Utf8Length(t) <= maximo && TnrwReport::TextWidth(t, fonte) <= largura;
+  const std::size_t maximo = std::size_t(std::max(1, largura / kUnidadesPorCaractere));
+  const TPrintFont fonte = TnrwReport::PrintFont(etiqueta->Font);
+  const TTextMeasure medida(fonte);
+  // A one-line text of valid UTF-8 is measured piece by piece; any other is
+  // measured whole at every step (its line breaks and stray bytes measure
+  // differently in pieces).
+  auto porPartes = [&](const std::string&, double w, std::string_view peca) { return medida.Extend(w, peca); };
+  auto inteira = [&](const std::string& linha, double, std::string_view peca) {
+    return MeasureTextWidth(linha + std::string(peca), fonte);
   };
   std::vector<std::string> out;
-  for (const std::string& l : linhas) QuebrarParagrafo(l, cabe, out);
+  for (const std::string& l : linhas) {
+    if (TTextMeasure::Continuable(l)) QuebrarParagrafo(l, porPartes, largura, maximo, out);
+    else QuebrarParagrafo(l, inteira, largura, maximo, out);
+  }
   linhas = std::move(out);
 }
 
