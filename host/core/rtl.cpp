@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ctime>
 
 #include "host/core/exception.h"
@@ -334,6 +335,26 @@ std::string ApplySection(const MaskSection& sec, std::string intDigits, std::str
   return out;
 }
 
+// A mask split into its sections and each section parsed, once: reports
+// format their amounts with a few masks over and over. The few last masks
+// are kept (per thread); the reference holds until the next call.
+struct ParsedMask {
+  std::vector<std::string> texts;
+  std::vector<MaskSection> sections;
+};
+
+const ParsedMask& MaskOf(const std::string& mask) {
+  thread_local std::vector<std::pair<std::string, std::unique_ptr<ParsedMask>>> cache;
+  for (const auto& [m, parsed] : cache)
+    if (m == mask) return *parsed;
+  auto parsed = std::make_unique<ParsedMask>();
+  parsed->texts = SplitSections(mask);
+  for (const std::string& t : parsed->texts) parsed->sections.push_back(ParseSection(t));
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.emplace_back(mask, std::move(parsed));
+  return *cache.back().second;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -343,27 +364,28 @@ std::string ApplySection(const MaskSection& sec, std::string intDigits, std::str
 std::string FormatFloat(const std::string& mask, double value) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (mask.empty()) return FloatToStr(value);
-  std::vector<std::string> texts = SplitSections(mask);
+  const ParsedMask& parsed = MaskOf(mask);
+  const std::vector<std::string>& texts = parsed.texts;
   const bool negative = value < 0;
   std::size_t index = 0;
   if (negative && texts.size() >= 2 && !texts[1].empty()) index = 1;
-  MaskSection sec = ParseSection(texts[index]);
+  const MaskSection* sec = &parsed.sections[index];
 
   std::string intDigits, fracDigits;
   ShortestDigits(value, intDigits, fracDigits);
-  RoundDigits(intDigits, fracDigits, sec.maxDec);
+  RoundDigits(intDigits, fracDigits, sec->maxDec);
   const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
   if (zero) {
     // A value that shows as zero takes the zero section, else the first, unsigned.
     std::size_t zi = texts.size() >= 3 && !texts[2].empty() ? 2 : 0;
     if (zi != index) {
-      sec = ParseSection(texts[zi]);
+      sec = &parsed.sections[zi];
       intDigits.clear();
-      fracDigits.assign(std::size_t(sec.maxDec), '0');
+      fracDigits.assign(std::size_t(sec->maxDec), '0');
     }
-    return ApplySection(sec, intDigits, fracDigits);
+    return ApplySection(*sec, std::move(intDigits), std::move(fracDigits));
   }
-  std::string body = ApplySection(sec, intDigits, fracDigits);
+  std::string body = ApplySection(*sec, std::move(intDigits), std::move(fracDigits));
   if (negative && index == 0) return "-" + body;
   return body;
 }

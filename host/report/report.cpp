@@ -261,12 +261,25 @@ struct TnrwReport::Impl {
   std::map<int, std::unique_ptr<TnpqSection>> Sections;
   std::vector<std::unique_ptr<TnpqObject>> Objects;
   std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
-  std::map<int, std::vector<TnpqObject*>> SectionObjects;    // definition order
   struct TLabelState {
     std::string DefCaption;
     bool CaptionSet = false;
   };
   std::unordered_map<const TnpqLabel*, TLabelState> Labels;
+  // An object of a section with its class, found once as it joins the
+  // section (an object never changes class): printing a section casts
+  // nothing. A label joins after its state in Labels (whose entries stay put).
+  struct TSectionObject {
+    TnpqObject* Obj;
+    const TnpqLabel* Label = nullptr;       // labels and memos, rich memos too
+    const TLabelState* State = nullptr;     // the label's
+    bool Rich = false;
+    explicit TSectionObject(TnpqObject* o, const std::unordered_map<const TnpqLabel*, TLabelState>& labels)
+        : Obj(o), Label(dynamic_cast<const TnpqLabel*>(o)), Rich(dynamic_cast<const TnpqRichMemo*>(o) != nullptr) {
+      if (Label) State = &labels.at(Label);
+    }
+  };
+  std::map<int, std::vector<TSectionObject>> SectionObjects;  // definition order
   int HeaderHeightNoSection = 0;   // PageHeaderHeight when the definition has no section 1
 
   // Places an object a module adds while running in its section, reachable
@@ -282,7 +295,7 @@ struct TnrwReport::Impl {
     o->Height = height;
     o->Width = width;
     if (!name.empty()) ByName.insert_or_assign(UpperCase(name), o);
-    SectionObjects[section].push_back(o);
+    SectionObjects[section].emplace_back(o, Labels);
     return int(Objects.size()) - 1;
   }
 
@@ -338,7 +351,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
     sec->Number = number;
     sec->Name = ds.Name;
     sec->Height = ds.Height;
-    std::vector<TnpqObject*>& list = P->SectionObjects[number];
+    std::vector<Impl::TSectionObject>& list = P->SectionObjects[number];
     for (const TDefObject& d : ds.Objects) {
       std::unique_ptr<TnpqObject> obj;
       if (d.Kind == "label" || d.Kind == "memo" || d.Kind == "richmemo") {
@@ -387,7 +400,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
       obj->Height = d.Height;
       obj->Visible = d.Visible;
       if (!d.Name.empty()) P->ByName.emplace(UpperCase(d.Name), obj.get());
-      list.push_back(obj.get());
+      list.emplace_back(obj.get(), P->Labels);
       P->Objects.push_back(std::move(obj));
     }
     P->Sections.emplace(number, std::move(sec));
@@ -952,8 +965,9 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
   auto so = SectionObjects.find(n);
   if (so == SectionObjects.end()) return out;
   out.reserve(so->second.size());
-  for (const TnpqObject* o : so->second) {
-    TPrintObject po;
+  for (const TSectionObject& entrada : so->second) {
+    const TnpqObject* o = entrada.Obj;
+    TPrintObject& po = out.emplace_back();
     po.Kind = o->Kind;
     po.Name = o->Name;
     po.Left = o->Left;
@@ -961,18 +975,18 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
     po.Width = o->Width;
     po.Height = o->Height;
     po.Visible = o->Visible;
-    if (auto* l = dynamic_cast<const TnpqLabel*>(o)) {
+    if (const TnpqLabel* l = entrada.Label) {
       po.Alignment = l->Alignment;
       po.WordWrap = l->WordWrap;
       po.Font = ToPrintFont(l->Font);
       po.BackColor = l->BackColor;
-      const Impl::TLabelState& st = Labels.at(l);
+      const Impl::TLabelState& st = *entrada.State;
       const bool runtimeCaption = st.CaptionSet || l->Caption != st.DefCaption;
       std::string text;
       if (!l->Lines.empty()) text = Join(l->Lines, "\n");
       else if (runtimeCaption) text = l->Caption;
       else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) text = ExpandCaption(l->Caption);
-      if (dynamic_cast<const TnpqRichMemo*>(l)) {
+      if (entrada.Rich) {
         if (!text.empty()) {
           const TRichDocument doc =
               ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
@@ -995,7 +1009,6 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
       for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
       po.Chart = std::make_shared<const TChartData>(std::move(copia));
     }
-    out.push_back(std::move(po));
   }
   return out;
 }
@@ -1007,10 +1020,9 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
 bool TnrwReport::Impl::MayGrow(int n) const {
   auto so = SectionObjects.find(n);
   if (so == SectionObjects.end()) return false;
-  for (const TnpqObject* o : so->second)
-    if (auto* l = dynamic_cast<const TnpqLabel*>(o))
-      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || l->Caption.find('\n') != std::string::npos ||
-                         dynamic_cast<const TnpqRichMemo*>(l)))
+  for (const TSectionObject& o : so->second)
+    if (const TnpqLabel* l = o.Label)
+      if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || o.Rich || l->Caption.find('\n') != std::string::npos))
         return true;
   return false;
 }
