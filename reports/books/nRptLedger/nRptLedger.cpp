@@ -883,7 +883,7 @@ void TnRptLedger::ImprimirLancamento() {
   }
   AContaCtbAnt = fConta->AsString();
   E.DataLembrada = data;
-  const std::string documento = fDocumento->AsString();
+  const std::string documento = Exportando() ? fDocumento->AsString() : std::string();
   if (ContarProgresso()) return;
   ProximaLinha();
 
@@ -997,7 +997,7 @@ void TnRptLedger::ImprimirContas(int) {
       ProximaLinha();
       continue;
     }
-    if (!ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
+    if (!FFiltroContasParc.empty() && !ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
       AContaCtbAnt = fConta->AsString();
       if (ContarProgresso()) break;
       ProximaLinha();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "host/core/rtl.h"
 
@@ -58,47 +59,6 @@ std::vector<std::string> Caracteres(const std::string& texto) {
   return c;
 }
 
-// Appends to `out` one paragraph broken at blanks into lines that satisfy
-// `cabe`; a word that does not fit a line alone is cut by characters. Blanks
-// at a break are dropped.
-template <class TCabe>
-void QuebrarParagrafo(const std::string& texto, const TCabe& cabe, std::vector<std::string>& out) {
-  if (cabe(texto)) {
-    out.push_back(texto);
-    return;
-  }
-  std::string linha;
-  std::size_t i = 0;
-  const std::size_t n = texto.size();
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && texto[j] == ' ') ++j;
-    std::size_t k = j;
-    while (k < n && texto[k] != ' ') ++k;
-    if (j == k) break;  // blanks at the end
-    const std::string brancos = texto.substr(i, j - i), palavra = texto.substr(j, k - j);
-    i = k;
-    if (cabe(linha + brancos + palavra)) {
-      linha += brancos + palavra;
-      continue;
-    }
-    if (!linha.empty()) out.push_back(linha);
-    linha.clear();
-    if (cabe(palavra)) {
-      linha = palavra;
-      continue;
-    }
-    for (const std::string& c : Caracteres(palavra)) {
-      if (!linha.empty() && !cabe(linha + c)) {
-        out.push_back(linha);
-        linha.clear();
-      }
-      linha += c;
-    }
-  }
-  if (!linha.empty() || out.empty()) out.push_back(linha);
-}
-
 }  // namespace
 
 std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::string& texto) {
@@ -113,23 +73,38 @@ std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::
 
 namespace {
 
-// Bounds of the measure of a text of printable Latin-1 characters (ASCII
-// and U+00A0 to U+00FF) in a font. The font's measure of a text is the sum
-// of its characters' advances, and each advance is at most the character's
-// own measure (rounded up to a unit) and more than that less one unit: a
-// text whose upper bound stays under a width fits it, one whose lower bound
-// reaches past it does not, and only a text between the two (or with other
-// characters) is measured whole. The characters of a font are measured once.
-class TLimitesLatin1 {
+// What a piece of text adds to a line: its characters, and the bounds of its
+// measure when all of it is printable Latin-1 (ASCII and U+00A0 to U+00FF).
+struct TSoma {
+  int Caracteres = 0;
+  long Superior = 0, Inferior = 0;
+  bool Latin1 = true;
+  TSoma operator+(const TSoma& o) const {
+    return {Caracteres + o.Caracteres, Superior + o.Superior, Inferior + o.Inferior, Latin1 && o.Latin1};
+  }
+};
+
+// Whether texts fit a label, in its font and in the text output. The font's
+// measure of a text is the sum of its characters' advances, and each advance
+// is at most the character's own measure (rounded up to a unit) and more
+// than that less one unit: a text whose upper bound stays under the width
+// fits it, one whose lower bound reaches past it does not, and only a text
+// between the two (or with other characters) is measured whole. The Latin-1
+// characters of a font are measured once; the bounds of a line are summed
+// from its pieces.
+class TMedidor {
 public:
-  explicit TLimitesLatin1(const TnpqFont& fonte) {
+  explicit TMedidor(TnpqLabel* etiqueta)
+      : FLargura(etiqueta->Width),
+        FMaximo(std::max(1, etiqueta->Width / kUnidadesPorCaractere)),
+        FFonte(etiqueta->Font) {
     thread_local std::vector<TFonte> fontes;
     for (const TFonte& f : fontes)
-      if (f.Nome == fonte.Name && f.Tamanho == fonte.Size && f.Estilo == fonte.Style) {
+      if (f.Nome == FFonte.Name && f.Tamanho == FFonte.Size && f.Estilo == FFonte.Style) {
         FLarguras = f.Larguras;
         return;
       }
-    TFonte f{fonte.Name, fonte.Size, fonte.Style, {}};
+    TFonte f{FFonte.Name, FFonte.Size, FFonte.Style, {}};
     for (std::size_t k = 0; k < f.Larguras.size(); ++k) {
       const unsigned cp = k < kAscii ? unsigned(0x20 + k) : unsigned(0xA0 + (k - kAscii));
       std::string c;
@@ -139,36 +114,47 @@ public:
         c += char(0xC0 | (cp >> 6));
         c += char(0x80 | (cp & 0x3F));
       }
-      f.Larguras[k] = TnrwReport::TextWidth(c, fonte);
+      f.Larguras[k] = TnrwReport::TextWidth(c, FFonte);
     }
-    if (fontes.size() >= 32) fontes.erase(fontes.begin());
     FLarguras = f.Larguras;
+    if (fontes.size() >= 32) fontes.erase(fontes.begin());
     fontes.push_back(std::move(f));
   }
-  // 1: the text fits the width; -1: it does not; 0: undecided.
-  int Cabe(const std::string& t, int largura) const {
-    long superior = 0, inferior = 0;
+
+  TSoma Somar(std::string_view t) const {
+    TSoma s;
     for (std::size_t i = 0; i < t.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(t[i]);
+      if ((c & 0xC0) != 0x80) ++s.Caracteres;
+      if (!s.Latin1) continue;
       std::size_t k;
       if (c >= 0x20 && c <= 0x7E) {
         k = c - 0x20;
       } else if ((c == 0xC2 || c == 0xC3) && i + 1 < t.size() &&
-                 (static_cast<unsigned char>(t[i + 1]) & 0xC0) == 0x80) {
-        const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3Fu);
-        if (cp < 0xA0) return 0;
-        k = kAscii + (cp - 0xA0);
+                 (static_cast<unsigned char>(t[i + 1]) & 0xC0) == 0x80 &&
+                 (((c & 0x1Fu) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3Fu)) >= 0xA0) {
+        k = kAscii + ((((c & 0x1Fu) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3Fu)) - 0xA0);
         ++i;
       } else {
-        return 0;
+        s.Latin1 = false;
+        continue;
       }
-      const int w = FLarguras[k];
-      superior += w;
-      inferior += w - 1;
+      s.Superior += FLarguras[k];
+      s.Inferior += FLarguras[k] - 1;
     }
-    if (superior < largura) return 1;
-    if (inferior >= long(largura) + 1) return -1;
-    return 0;
+    return s;
+  }
+
+  // Whether the text of the sum `s` fits; `texto` gives the text when it
+  // must be measured.
+  template <class TTexto>
+  bool Cabe(const TSoma& s, const TTexto& texto) const {
+    if (s.Caracteres > FMaximo) return false;
+    if (s.Latin1) {
+      if (s.Superior < FLargura) return true;
+      if (s.Inferior >= long(FLargura) + 1) return false;
+    }
+    return TnrwReport::TextWidth(texto(), FFonte) <= FLargura;
   }
 
 private:
@@ -179,8 +165,59 @@ private:
     int Estilo;
     std::array<int, kAscii + 96> Larguras;
   };
+  int FLargura, FMaximo;
+  TnpqFont FFonte;
   std::array<int, kAscii + 96> FLarguras{};
 };
+
+// Appends to `out` one paragraph broken at blanks into lines that fit; a
+// word that does not fit a line alone is cut by characters. Blanks at a
+// break are dropped.
+void QuebrarParagrafo(const std::string& texto, const TMedidor& m, std::vector<std::string>& out) {
+  if (m.Cabe(m.Somar(texto), [&] { return texto; })) {
+    out.push_back(texto);
+    return;
+  }
+  std::string linha;
+  TSoma soma;
+  std::size_t i = 0;
+  const std::size_t n = texto.size();
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && texto[j] == ' ') ++j;
+    std::size_t k = j;
+    while (k < n && texto[k] != ' ') ++k;
+    if (j == k) break;  // blanks at the end
+    const std::string_view brancos(texto.data() + i, j - i), palavra(texto.data() + j, k - j);
+    i = k;
+    const TSoma somaPalavra = m.Somar(palavra);
+    const TSoma junta = soma + m.Somar(brancos) + somaPalavra;
+    if (m.Cabe(junta, [&] { return linha + std::string(brancos) + std::string(palavra); })) {
+      linha.append(brancos).append(palavra);
+      soma = junta;
+      continue;
+    }
+    if (!linha.empty()) out.push_back(linha);
+    linha.clear();
+    soma = {};
+    if (m.Cabe(somaPalavra, [&] { return std::string(palavra); })) {
+      linha = palavra;
+      soma = somaPalavra;
+      continue;
+    }
+    for (const std::string& c : Caracteres(std::string(palavra))) {
+      const TSoma somaC = m.Somar(c);
+      if (!linha.empty() && !m.Cabe(soma + somaC, [&] { return linha + c; })) {
+        out.push_back(linha);
+        linha.clear();
+        soma = {};
+      }
+      linha += c;
+      soma = soma + somaC;
+    }
+  }
+  if (!linha.empty() || out.empty()) out.push_back(linha);
+}
 
 }  // namespace
 
@@ -188,17 +225,9 @@ private:
 // page (measured in the label's font) and in the text output (at most
 // Width / 6 characters). Line breaks of the text stay.
 void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
-  const int largura = etiqueta->Width;
-  const int maximo = std::max(1, largura / kUnidadesPorCaractere);
-  const TnpqFont fonte = etiqueta->Font;
-  const TLimitesLatin1 limites(fonte);
-  auto cabe = [&](const std::string& t) {
-    if (Utf8Length(t) > maximo) return false;
-    if (const int d = limites.Cabe(t, largura)) return d > 0;
-    return TnrwReport::TextWidth(t, fonte) <= largura;
-  };
+  const TMedidor medidor(etiqueta);
   std::vector<std::string> out;
-  for (const std::string& l : linhas) QuebrarParagrafo(l, cabe, out);
+  for (const std::string& l : linhas) QuebrarParagrafo(l, medidor, out);
   linhas = std::move(out);
 }
 
