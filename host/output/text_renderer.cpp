@@ -34,6 +34,7 @@
 //     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
 //     usuário." when the run was cancelled.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -57,71 +58,83 @@ struct TCell {
 };
 using TChars = std::vector<TCell>;
 
-TChars SplitChars(std::string_view s) {
-  TChars out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
-    len = std::min(len, s.size() - i);
-    TCell cell;
-    for (std::size_t k = 0; k < len; ++k) cell.B[k] = s[i + k];
-    cell.N = static_cast<unsigned char>(len);
-    out.push_back(cell);
-    i += len;
-  }
-  return out;
+// The bytes of the character at s[i]: as its first byte says (a sequence cut
+// short by the end of the text keeps what is left).
+std::size_t CharLen(std::string_view s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
+  return std::min(len, s.size() - i);
 }
 
-// The lines of a text ("\n"-separated, a "\r" before the break dropped).
-std::vector<std::string_view> SplitLines(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t nl = s.find('\n', start);
-    std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return out;
+int CountChars(std::string_view s) {
+  int n = 0;
+  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  return n;
 }
 
-void Put(TChars& line, int col, const TChars& chars) {
-  col = std::max(0, col);
-  if (line.size() < std::size_t(col) + chars.size()) line.resize(std::size_t(col) + chars.size(), TCell());
-  std::copy(chars.begin(), chars.end(), line.begin() + col);
-}
-
-// Keeps the characters of a line placed at `col` that fall within the
-// columns [from, to) of its object, as the PDF clips a text to its box: a
-// left-aligned text loses its end, a right-aligned one its start, a centred
-// one both. Without this a long text ran over the next column's text.
-void ClipToColumns(TChars& chars, int& col, int from, int to) {
-  const int len = int(chars.size());
-  const int skip = std::clamp(from - col, 0, len);
-  const int keep = std::clamp(to - col, 0, len);
-  if (skip == 0 && keep == len) return;
-  if (keep <= skip) {
-    chars.clear();
-    return;
-  }
-  chars.erase(chars.begin() + keep, chars.end());
-  chars.erase(chars.begin(), chars.begin() + skip);
-  col += skip;
-}
-
-// One piece to draw: a line of text or a horizontal rule at a height.
+// One piece to draw at a height: a line of text (the characters Skip to
+// Skip + Count of Text) or a horizontal rule (Count dashes).
 struct TPiece {
   int Y = 0;
   bool Rule = false;
   int Col = 0;
-  TChars Chars;
+  std::string_view Text;
+  int Skip = 0, Count = 0;
 };
 
-void RenderSection(const TPrintSection& s, std::ostream& out) {
-  std::vector<TPiece> pieces;
+// Keeps the characters of a piece placed at `Col` that fall within the
+// columns [from, to) of its object, as the PDF clips a text to its box: a
+// left-aligned text loses its end, a right-aligned one its start, a centred
+// one both. Without this a long text ran over the next column's text.
+void ClipToColumns(TPiece& p, int from, int to) {
+  const int len = p.Count;
+  const int skip = std::clamp(from - p.Col, 0, len);
+  const int keep = std::clamp(to - p.Col, 0, len);
+  if (skip == 0 && keep == len) return;
+  if (keep <= skip) {
+    p.Count = 0;
+    return;
+  }
+  p.Skip += skip;
+  p.Count = keep - skip;
+  p.Col += skip;
+}
+
+void Put(TChars& line, const TPiece& p) {
+  const std::size_t col = std::size_t(std::max(0, p.Col));
+  if (line.size() < col + std::size_t(p.Count)) line.resize(col + std::size_t(p.Count), TCell());
+  TCell* cell = line.data() + col;
+  if (p.Rule) {
+    for (int k = 0; k < p.Count; ++k) cell[k] = TCell{{'-', 0, 0, 0}, 1};
+    return;
+  }
+  std::size_t i = 0;
+  for (int k = 0; k < p.Skip; ++k) i += CharLen(p.Text, i);
+  for (int k = 0; k < p.Count; ++k) {
+    const std::size_t len = CharLen(p.Text, i);
+    TCell c;
+    for (std::size_t b = 0; b < len; ++b) c.B[b] = p.Text[i + b];
+    c.N = static_cast<unsigned char>(len);
+    *cell++ = c;
+    i += len;
+  }
+}
+
+// The working storage of the sections, kept from one section to the next.
+struct TRow {
+  int Y;
+  TChars Cells;
+};
+struct TBuffers {
+  std::vector<TPiece> Pieces;
+  std::vector<TRow> Rows;
+  std::string Text;
+};
+
+void RenderSection(const TPrintSection& s, std::ostream& out, TBuffers& b) {
+  std::vector<TPiece>& pieces = b.Pieces;
+  pieces.clear();
+  std::vector<std::vector<std::string>> chartLines;  // the texts of the charts' pieces
   for (const TPrintObject& o : s.Objects) {
     if (!o.Visible) continue;
     const int left = std::max(0, o.Left) / kUnitsPerColumn;
@@ -131,35 +144,39 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     // columns stays whole, as the PDF shows it).
     const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
     if (o.Kind == "shape" && o.Shape == "hline") {
-      TCell dash;
-      dash.B[0] = '-';
-      pieces.push_back({o.Top, true, left, TChars(std::size_t(std::max(1, right - left)), dash)});
+      pieces.push_back({o.Top, true, left, {}, 0, std::max(1, right - left)});
     } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
-      const std::vector<std::string_view> lines = SplitLines(o.Text);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        TChars chars = SplitChars(lines[i]);
-        if (chars.empty()) continue;
-        const int len = int(chars.size());
-        int col = left;
-        if (o.Alignment == taRightJustify) col = right - len;
-        else if (o.Alignment == taCenter) col = left + (right - left - len) / 2;
-        if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-        if (chars.empty()) continue;
-        pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, col, std::move(chars)});
+      // Each line ("\n"-separated, a "\r" before the break dropped) one row lower.
+      const std::string_view text = o.Text;
+      std::size_t start = 0;
+      for (int i = 0;; ++i) {
+        const std::size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) {
+          TPiece p{o.Top + i * kUnitsPerRow, false, left, line, 0, CountChars(line)};
+          if (o.Alignment == taRightJustify) p.Col = right - p.Count;
+          else if (o.Alignment == taCenter) p.Col = left + (right - left - p.Count) / 2;
+          if (o.Width > 0) ClipToColumns(p, left, std::max(left + 1, clipRight));
+          if (p.Count > 0) pieces.push_back(p);
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
       }
     } else if (o.Kind == "richmemo") {
       // Each run from its column, each line at its own height.
       for (const TPrintLine& line : o.Lines)
         for (const TPrintRun& r : line.Runs) {
-          TChars chars = SplitChars(r.Text);
-          int col = left + r.Col;
-          if (o.Width > 0) ClipToColumns(chars, col, left, std::max(left + 1, clipRight));
-          if (!chars.empty()) pieces.push_back({o.Top + line.Top, false, col, std::move(chars)});
+          TPiece p{o.Top + line.Top, false, left + r.Col, r.Text, 0, CountChars(r.Text)};
+          if (o.Width > 0) ClipToColumns(p, left, std::max(left + 1, clipRight));
+          if (p.Count > 0) pieces.push_back(p);
         }
     } else if (o.Kind == "chart" && o.Chart) {
-      const std::vector<std::string> lines = LinhasTextoGrafico(*o.Chart, std::max(1, right - left));
+      const std::vector<std::string>& lines =
+          chartLines.emplace_back(LinhasTextoGrafico(*o.Chart, std::max(1, right - left)));
       for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].empty()) pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, left, SplitChars(lines[i])});
+        if (!lines[i].empty())
+          pieces.push_back({o.Top + int(i) * kUnitsPerRow, false, left, lines[i], 0, CountChars(lines[i])});
     }
   }
   if (pieces.empty()) {
@@ -167,31 +184,41 @@ void RenderSection(const TPrintSection& s, std::ostream& out) {
     return;
   }
   // Rows from top to bottom; at the same height a rule comes before text.
-  std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule;
+  std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& c) {
+    return a.Y != c.Y ? a.Y < c.Y : a.Rule > c.Rule;
   });
-  struct TRow {
-    int Y;
-    TChars Cells;
-  };
-  std::vector<TRow> rows;
+  std::vector<TRow>& rows = b.Rows;
+  std::size_t used = 0;
   int lastText = -1, lastRule = -1;  // the latest row of each kind
   for (const TPiece& p : pieces) {
     int& last = p.Rule ? lastRule : lastText;
     if (last < 0 || p.Y - rows[std::size_t(last)].Y > kUnitsPerRow / 2) {
-      rows.push_back({p.Y, {}});
-      last = int(rows.size()) - 1;
+      if (used == rows.size()) rows.push_back({p.Y, {}});
+      rows[used].Y = p.Y;
+      rows[used].Cells.clear();
+      last = int(used++);
     }
-    Put(rows[std::size_t(last)].Cells, p.Col, p.Chars);
+    Put(rows[std::size_t(last)].Cells, p);
   }
-  std::string text;
-  for (const TRow& row : rows) {
-    text.clear();
-    for (const TCell& c : row.Cells) text.append(c.B, c.N);
-    text.erase(text.find_last_not_of(' ') + 1);
-    text += '\n';
-    out << text;
+  std::string& text = b.Text;
+  text.clear();
+  for (std::size_t r = 0; r < used; ++r) {
+    // Each cell's four bytes copied, then as many kept as it holds; the
+    // row's trailing blanks dropped.
+    const TChars& cells = rows[r].Cells;
+    const std::size_t begin = text.size();
+    text.resize(begin + cells.size() * 4 + 1);
+    char* const start = text.data() + begin;
+    char* w = start;
+    for (const TCell& c : cells) {
+      std::memcpy(w, c.B, 4);
+      w += c.N;
+    }
+    while (w > start && w[-1] == ' ') --w;
+    *w++ = '\n';
+    text.resize(std::size_t(w - text.data()));
   }
+  out << text;
 }
 
 // Writes each page as it comes; only whether any page was written is kept.
@@ -204,7 +231,7 @@ public:
   void AddPage(const TPrintPage& p) override {
     std::ostream& out = Out();
     out << "--- Página " << p.Index << " ---\n";
-    for (const TPrintSection& s : p.Sections) RenderSection(s, out);
+    for (const TPrintSection& s : p.Sections) RenderSection(s, out, FBuffers);
     ++FPages;
   }
   void End(const TPrintLog& log) override {
@@ -224,6 +251,7 @@ private:
   }
   std::ostream* FOut = nullptr;
   long long FPages = 0;
+  TBuffers FBuffers;
 };
 
 }  // namespace

@@ -197,7 +197,8 @@ private:
   bool FModoChamador = false;
   bool FMostrarDocumento = false;
 
-  std::array<TnpqParamItem*, 19> FR{};
+  std::array<TnpqParamItem*, 19> FR{};  // R1..R18
+  // A label of the line whose caption is the variable "[Rn]".
   struct TRotuloLinha {
     TnpqLabel* Rotulo;
     int Variavel;
@@ -509,7 +510,8 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
 // The texts go to the line's labels as their captions, the very text their
 // "[Rn]" captions show (a blank variable shows nothing), so that the line is
 // not expanded from the variables label by label; a text of several lines
-// keeps the caption of the definition, as the section grows by it.
+// (none is, as the line's texts are broken before) keeps the definition's
+// caption, so that the section is laid out as the variables would have it.
 void TnRptLedger::ImprimirLinha() {
   for (TRotuloLinha& r : FRotulosLinha) {
     const TnpqParamItem* v = FR[std::size_t(r.Variavel)];
