@@ -17,6 +17,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/form.h"
+#include "reports/common/books/paginas.h"
 #include "reports/common/books/rotinas.h"
 #include "tests/test_support.h"
 
@@ -996,6 +997,88 @@ TEST(LivrosRotinas, FormatarSaldoNatureza) {
                {1234.567, 1, "1.234,57D"}, {1234.5, -1, "1.234,50C"}, {-1234.5, -1, "1.234,50D"},
                {-1234.5, 0, "-1234,50"},   {-0.004, 1, "0,00D"}};
   for (const auto& c : casos) EXPECT_EQ(livros::FormatarSaldoNatureza(c.Valor, c.Natureza), c.Texto) << c.Valor;
+}
+
+// Lines broken by measuring every candidate line whole: at blanks, a word
+// longer than a line cut by characters, blanks at a break dropped.
+std::vector<std::string> QuebraMedindoTudo(const std::string& texto, TnpqLabel* l) {
+  auto cabe = [&](const std::string& t) {
+    return Utf8Length(t) <= std::max(1, l->Width / 6) && TnrwReport::TextWidth(t, l->Font) <= l->Width;
+  };
+  if (cabe(texto)) return {texto};
+  std::vector<std::string> out;
+  std::string linha;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t j = texto.find_first_not_of(' ', i);
+    if (j == std::string::npos) break;
+    std::size_t k = std::min(texto.find(' ', j), texto.size());
+    const std::string brancos = texto.substr(i, j - i), palavra = texto.substr(j, k - j);
+    i = k;
+    if (cabe(linha + brancos + palavra)) {
+      linha += brancos + palavra;
+      continue;
+    }
+    if (!linha.empty()) out.push_back(linha);
+    linha.clear();
+    if (cabe(palavra)) {
+      linha = palavra;
+      continue;
+    }
+    for (std::size_t c = 0; c < palavra.size();) {
+      std::size_t n = 1;
+      while (c + n < palavra.size() && (static_cast<unsigned char>(palavra[c + n]) & 0xC0) == 0x80) ++n;
+      const std::string ch = palavra.substr(c, n);
+      c += n;
+      if (!linha.empty() && !cabe(linha + ch)) {
+        out.push_back(linha);
+        linha.clear();
+      }
+      linha += ch;
+    }
+  }
+  if (!linha.empty() || out.empty()) out.push_back(linha);
+  return out;
+}
+
+// The breaking decides most lines by bounds of their characters' widths:
+// it must break every text where measuring each candidate line does, in
+// narrow and wide columns, regular, bold and small type, with accents,
+// other characters and words longer than a line.
+TEST(LivrosRotinas, QuebrarNaLarguraBreaksWhereMeasuringEveryLineDoes) {
+  TReportDefinition def = TReportDefinition::LoadFromText(R"({"sections": [
+    {"number": 8, "height": 14, "objects": [
+      {"kind": "label", "name": "A", "caption": "", "left": 0, "top": 0, "width": 48, "height": 14},
+      {"kind": "label", "name": "B", "caption": "", "left": 0, "top": 0, "width": 118, "height": 14},
+      {"kind": "label", "name": "C", "caption": "", "left": 0, "top": 0, "width": 118, "height": 14,
+       "font": {"bold": true}},
+      {"kind": "label", "name": "D", "caption": "", "left": 0, "top": 0, "width": 385, "height": 14,
+       "font": {"size": 6}}]}]})",
+                                                          "teste");
+  TnrwReport rep(def);
+  const std::vector<std::string> palavras = {"Recebimento", "de", "duplicata", "Dupl.", "702295", "-", "Cooperativa",
+                                             "Agroindustrial", "Ação", "PREÇO", "Ltda", "WWWWWWWWWWWWWWWWWWWW", "iiii",
+                                             "São", "Paulo—SP", "€100,00", "½", "mmmmmm", "1.234,56D", "ÇÃÕÉÍÚ"};
+  std::vector<std::string> textos = {"", " ", "   ", "curto", "  começa com brancos", "termina com brancos   "};
+  uint32_t semente = 12345;
+  for (int t = 0; t < 300; ++t) {
+    std::string texto;
+    const int n = 1 + int((semente = semente * 1103515245u + 12345u) >> 16) % 12;
+    for (int w = 0; w < n; ++w) {
+      semente = semente * 1103515245u + 12345u;
+      texto += (w ? std::string(1 + (semente >> 30) % 2, ' ') : "") + palavras[(semente >> 16) % palavras.size()];
+    }
+    textos.push_back(texto);
+  }
+  for (const char* nome : {"A", "B", "C", "D"}) {
+    TnpqLabel* l = rep.LabelByName(nome);
+    ASSERT_NE(l, nullptr);
+    for (const std::string& texto : textos) {
+      std::vector<std::string> linhas{texto};
+      livros::QuebrarNaLargura(linhas, l);
+      EXPECT_EQ(linhas, QuebraMedindoTudo(texto, l)) << nome << ": " << texto;
+    }
+  }
 }
 
 TEST(LivrosRotinas, AplicarEstiloSectionTouchesLabelsAndMemosOfThatSectionOnly) {

@@ -136,7 +136,11 @@ private:
   static std::string PegarClassifContaTitulo(const std::string& classif);
   TQueryMapper* CriarQueryMapper(TnClientDataSet* dataSet);
   void DefinirTabelaExportacao();
-  void GravarLinhaExportacao(const std::string& documento, const std::map<std::string, std::string>& valores);
+  // The line's variables the export row takes (R1, R2, R3, R4, R6, R7, R8),
+  // read before the line is printed; none when no export was asked.
+  using TValoresLinha = std::array<std::string, 7>;
+  bool Exportando() const { return FQueryFields && Report->ExportRequested(); }
+  void GravarLinhaExportacao(const std::string& documento, const TValoresLinha& valores);
   void CopiarVariavelParaCampo(TField* campo, const std::string& texto);
 
   // ---- run ----
@@ -161,10 +165,15 @@ private:
   void AbrirBloco();
   void ImprimirLancamento();
   void ImprimirCaixa();
-  std::map<std::string, std::string> Variaveis() const;
+  TValoresLinha Variaveis() const;
   int NaturezaConta(const std::string& classif) const;
 
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
+  // The line's layout variables R1..R18, looked up once per run.
+  void Rv(int r, const std::string& v) { FR[std::size_t(r)]->SetValue(v); }
+  std::string Rv(int r) const { return FR[std::size_t(r)]->IsBlank() ? std::string() : FR[std::size_t(r)]->GetValue(); }
+  void LigarVariaveisLinha();
+  void DesligarVariaveisLinha();
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
 
   // ---- state set from the parameters ----
@@ -187,6 +196,20 @@ private:
   int FContasSemMov = 1, FTotalDebCred = 0, FListarSaldo = 1, FNumeroLivro = 1, FNumeroFolha = 2;
   bool FModoChamador = false;
   bool FMostrarDocumento = false;
+
+  std::array<TnpqParamItem*, 19> FR{};  // R1..R18
+  // A label of the line whose caption is the variable "[Rn]".
+  struct TRotuloLinha {
+    TnpqLabel* Rotulo;
+    int Variavel;
+    std::string Modelo;  // the caption of the definition
+  };
+  std::vector<TRotuloLinha> FRotulosLinha;
+  // The columns broken to their labels' width: variable, label (looked up
+  // once per run), and the lines of the entry being printed.
+  static constexpr int kColunasQuebradas[] = {2, 3, 4, 10, 5};
+  std::array<TnpqLabel*, std::size(kColunasQuebradas)> FRotulosQuebrados{};
+  std::array<std::vector<std::string>, std::size(kColunasQuebradas)> FLinhasQuebradas;
 
   // ---- objects of the run ----
   catalogo::TConfLivroFolha FConfLivroFolha;
@@ -340,7 +363,7 @@ void TnRptLedger::ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco) {
     FinalizarPagina();
   else
     EncerrarFolhaComRodape();
-  Par("R9", "");
+  Rv(9, "");
   TnpqLabel* etq = Report->LabelByName("Etiqueta6");
   std::vector<int> bloco{17, 1};
   if (!emBranco) {
@@ -355,15 +378,15 @@ void TnRptLedger::ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco) {
     if (!Report->NativeCanPrintSection(bloco)) break;
     // The caption and the diagonal fit the label in the text output too.
     if (i != 25) {
-      Par("R9", livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
+      Rv(9, livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
     } else if (!emBranco) {
-      Par("R9", livros::RecuoNaLargura(etq, 100, "P E R Í O D O   S E M   M O V I M E N T O"));
+      Rv(9, livros::RecuoNaLargura(etq, 100, "P E R Í O D O   S E M   M O V I M E N T O"));
     } else {
       if (etq) {
         etq->Font.Style = fsBold;
         etq->Font.Size = 10;
       }
-      Par("R9", livros::RecuoNaLargura(etq, 100, "   E M   B R A N C O"));
+      Rv(9, livros::RecuoNaLargura(etq, 100, "   E M   B R A N C O"));
     }
     RepPrintSection(17);
     if (etq) {
@@ -446,46 +469,64 @@ void TnRptLedger::AjustarColunasValores() {
 // the amounts; the lines before the last are printed here, the last one is
 // left in the variables for the caller to print.
 void TnRptLedger::ImprimirHistoricoQuebrado() {
-  static const char* const kColunas[][2] = {{"R2", "ValorHistorico"},
-                                           {"R3", "ValorContrapartida"},
-                                           {"R4", "ValorChave"},
-                                           {"R10", "ValorDocumento"},
-                                           {"R5", "EtqFilial"}};
-  constexpr std::size_t kQtd = std::size(kColunas);
-  std::array<std::vector<std::string>, kQtd> linhas;
+  constexpr std::size_t kQtd = std::size(kColunasQuebradas);
+  std::array<std::vector<std::string>, kQtd>& linhas = FLinhasQuebradas;
   std::size_t n = 1;
   for (std::size_t c = 0; c < kQtd; ++c) {
     std::vector<std::string>& v = linhas[c];
-    std::string cur;
-    for (char ch : Par(kColunas[c][0])) {
-      if (ch == '\r') continue;
-      if (ch == '\n') {
-        v.push_back(cur);
-        cur.clear();
-      } else {
-        cur += ch;
+    v.clear();
+    const std::string texto = Rv(kColunasQuebradas[c]);
+    if (texto.find_first_of("\r\n") == std::string::npos) {
+      v.push_back(texto);
+    } else {
+      std::string cur;
+      for (char ch : texto) {
+        if (ch == '\r') continue;
+        if (ch == '\n') {
+          v.push_back(cur);
+          cur.clear();
+        } else {
+          cur += ch;
+        }
       }
+      v.push_back(cur);
     }
-    v.push_back(cur);
-    TnpqLabel* rotulo = Report->LabelByName(kColunas[c][1]);
-    if (rotulo && rotulo->Visible) livros::QuebrarNaLargura(v, rotulo);
+    // An empty text is one empty line whatever the label's width.
+    TnpqLabel* rotulo = FRotulosQuebrados[c];
+    if (rotulo && rotulo->Visible && !(v.size() == 1 && v[0].empty())) livros::QuebrarNaLargura(v, rotulo);
     n = std::max(n, v.size());
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0)
       for (int r = 1; r <= 18; ++r)
-        if (r != 9) Par("R" + std::to_string(r), "");
+        if (r != 9) Rv(r, std::string());
     for (std::size_t c = 0; c < kQtd; ++c)
-      Par(kColunas[c][0], i < linhas[c].size() ? linhas[c][i] : (i == 0 ? Par(kColunas[c][0]) : std::string()));
-    if (i + 1 < n) RepPrintSection(8);
+      Rv(kColunasQuebradas[c], i < linhas[c].size() ? linhas[c][i] : std::string());
+    if (i + 1 < n) ImprimirLinha();
   }
 }
 
 // Prints a line (section 8); its texts were fitted to their columns before.
-void TnRptLedger::ImprimirLinha() { RepPrintSection(8); }
+// The texts go to the line's labels as their captions, the very text their
+// "[Rn]" captions show (a blank variable shows nothing), so that the line is
+// not expanded from the variables label by label; a text of several lines
+// (none is, as the line's texts are broken before) keeps the definition's
+// caption, so that the section is laid out as the variables would have it.
+void TnRptLedger::ImprimirLinha() {
+  for (TRotuloLinha& r : FRotulosLinha) {
+    const TnpqParamItem* v = FR[std::size_t(r.Variavel)];
+    if (v->IsBlank())
+      r.Rotulo->Caption.clear();
+    else if (v->GetValue().find('\n') == std::string::npos)
+      r.Rotulo->Caption = v->GetValue();
+    else
+      r.Rotulo->Caption = r.Modelo;
+  }
+  RepPrintSection(8);
+}
 
 void TnRptLedger::LimparVariaveisLinha() {
-  for (int r = 1; r <= 18; ++r) Par("R" + std::to_string(r), " ");
+  for (int r = 1; r <= 18; ++r) Rv(r, " ");
 }
 
 // The accounts of the filter are read once per company into a set of the
@@ -604,14 +645,37 @@ void TnRptLedger::CopiarVariavelParaCampo(TField* campo, const std::string& text
   campo->SetAsString(texto);
 }
 
-std::map<std::string, std::string> TnRptLedger::Variaveis() const {
-  std::map<std::string, std::string> v;
-  for (const char* n : {"R1", "R2", "R3", "R4", "R6", "R7", "R8"}) v[n] = Par(n);
-  return v;
+TnRptLedger::TValoresLinha TnRptLedger::Variaveis() const {
+  if (!Exportando()) return {};
+  return {Rv(1), Rv(2), Rv(3), Rv(4), Rv(6), Rv(7), Rv(8)};
 }
 
-void TnRptLedger::GravarLinhaExportacao(const std::string& documento, const std::map<std::string, std::string>& v) {
-  if (!FQueryFields || !Report->ExportRequested()) return;
+void TnRptLedger::LigarVariaveisLinha() {
+  for (int r = 1; r <= 18; ++r) FR[std::size_t(r)] = Report->GetParams()->Param("R" + std::to_string(r));
+  static const char* const kRotulos[] = {"ValorHistorico", "ValorContrapartida", "ValorChave", "ValorDocumento",
+                                         "EtqFilial"};
+  for (std::size_t c = 0; c < FRotulosQuebrados.size(); ++c) FRotulosQuebrados[c] = Report->LabelByName(kRotulos[c]);
+  // The labels of the line whose caption is one of the variables.
+  FRotulosLinha.clear();
+  for (int i = 0; i < Report->GetObjectCount(); ++i) {
+    auto* l = dynamic_cast<TnpqLabel*>(Report->GetObjects(i));
+    if (!l || l->Section != 8 || !l->Field.empty() || !l->Lines.empty() || l->Caption.size() < 4 ||
+        l->Caption.compare(0, 2, "[R") != 0 || l->Caption.back() != ']')
+      continue;
+    int r = 0;
+    if (TryStrToInt(l->Caption.substr(2, l->Caption.size() - 3), r) && r >= 1 && r <= 18 &&
+        l->Caption == "[R" + std::to_string(r) + "]")
+      FRotulosLinha.push_back({l, r, l->Caption});
+  }
+}
+
+void TnRptLedger::DesligarVariaveisLinha() {
+  for (TRotuloLinha& r : FRotulosLinha) r.Rotulo->Caption = r.Modelo;
+  FRotulosLinha.clear();
+}
+
+void TnRptLedger::GravarLinhaExportacao(const std::string& documento, const TValoresLinha& v) {
+  if (!Exportando()) return;
   TQueryMapper& q = *FQueryFields;
   DataSet->Append();
   q.CODIGOEMPRESA->SetAsInteger(curEmpresas->Fields(ixCodigoEmpresa)->AsInteger());
@@ -620,13 +684,13 @@ void TnRptLedger::GravarLinhaExportacao(const std::string& documento, const std:
   q.CLASSIFCONTA->SetAsString(AClassifContaAnt);
   q.DESCRCONTA->SetAsString(ADescrContaAnt);
   q.DOCUMENTO->SetAsString(documento);
-  CopiarVariavelParaCampo(q.DATALCTO, v.at("R1"));
-  CopiarVariavelParaCampo(q.HISTORICO, v.at("R2"));
-  CopiarVariavelParaCampo(q.CONTRAPARTIDA, v.at("R3"));
-  CopiarVariavelParaCampo(q.SEQUENCIA, v.at("R4"));
-  CopiarVariavelParaCampo(q.DEBITO, v.at("R6"));
-  CopiarVariavelParaCampo(q.CREDITO, v.at("R7"));
-  CopiarVariavelParaCampo(q.SALDO, v.at("R8"));
+  CopiarVariavelParaCampo(q.DATALCTO, v[0]);
+  CopiarVariavelParaCampo(q.HISTORICO, v[1]);
+  CopiarVariavelParaCampo(q.CONTRAPARTIDA, v[2]);
+  CopiarVariavelParaCampo(q.SEQUENCIA, v[3]);
+  CopiarVariavelParaCampo(q.DEBITO, v[4]);
+  CopiarVariavelParaCampo(q.CREDITO, v[5]);
+  CopiarVariavelParaCampo(q.SALDO, v[6]);
   DataSet->Post();
   Report->ExportRowPosted();
 }
@@ -691,10 +755,10 @@ void TnRptLedger::ImprimirLinhaTotal(const std::string& legenda, double debito, 
   // As many asterisks as the date column holds in the text output.
   TnpqLabel* data = Report->LabelByName("DataLcto");
   const int asteriscos = data ? std::max(1, data->Width / 6) : 10;
-  Par("R1", Npqutil::RepeatChar("*", asteriscos));
-  Par("R2", legenda);
-  Par("R6", zeroEmBranco && debito == 0 ? " " : FormatFloat(kMascaraValor, debito));
-  Par("R7", zeroEmBranco && credito == 0 ? " " : FormatFloat(kMascaraValor, credito));
+  Rv(1, Npqutil::RepeatChar("*", asteriscos));
+  Rv(2, legenda);
+  Rv(6, zeroEmBranco && debito == 0 ? " " : FormatFloat(kMascaraValor, debito));
+  Rv(7, zeroEmBranco && credito == 0 ? " " : FormatFloat(kMascaraValor, credito));
   AtivarNegritoLinha();
   ImprimirLinha();
   DesativarNegritoLinha();
@@ -739,21 +803,21 @@ void TnRptLedger::AbrirBloco() {
   }
 
   // The balance brought forward.
-  Par("R1", DateToStr(FDataInicialParam - 1));
-  Par("R2", Zhconsts::nCtbSSaldoAnterior);
+  Rv(1, DateToStr(FDataInicialParam - 1));
+  Rv(2, Zhconsts::nCtbSSaldoAnterior);
   AtivarNegritoLinha();
   const std::string saldoDeb = fSaldoDeb->AsString(), saldoCred = fSaldoCred->AsString();
   std::string b;
   if (!saldoDeb.empty()) {
     b = SemSufixo(saldoDeb);
-    Par("R6", b);
-    Par("R7", " ");
+    Rv(6, b);
+    Rv(7, " ");
   } else {
     b = SemSufixo(saldoCred);
-    Par("R6", " ");
-    Par("R7", b);
+    Rv(6, " ");
+    Rv(7, b);
   }
-  Par("R8", FListarSaldo == 1 ? (!saldoDeb.empty() ? saldoDeb : saldoCred) : std::string());
+  Rv(8, FListarSaldo == 1 ? (!saldoDeb.empty() ? saldoDeb : saldoCred) : std::string());
   AContaCtbAnt = conta;
   AClassifContaAnt = classif;
   ADescrContaAnt = descr;
@@ -800,17 +864,17 @@ void TnRptLedger::AbrirBloco() {
 
 void TnRptLedger::ImprimirLancamento() {
   const std::string data = fData->AsString();
-  Par("R1", data);
-  Par("R2", fHistorico->AsString());
-  Par("R5", fApelido->AsString());
-  if (FContraPartida == 1) Par("R3", fContrapartida->AsString());
-  if (FChaveLcto == 1) Par("R4", fChave->AsString());
-  if (FMostrarDocumento) Par("R10", fDocumento->AsString());
+  Rv(1, data);
+  Rv(2, fHistorico->AsString());
+  Rv(5, fApelido->AsString());
+  if (FContraPartida == 1) Rv(3, fContrapartida->AsString());
+  if (FChaveLcto == 1) Rv(4, fChave->AsString());
+  if (FMostrarDocumento) Rv(10, fDocumento->AsString());
   const double deb = fDeb->AsFloat(), cred = fCred->AsFloat();
   if (deb != 0)
-    Par("R6", FormatFloat(kMascaraValor, deb));
+    Rv(6, FormatFloat(kMascaraValor, deb));
   else
-    Par("R7", FormatFloat(kMascaraValor, cred));
+    Rv(7, FormatFloat(kMascaraValor, cred));
   const std::string saldoDeb = fSaldoDeb->AsString();
   const std::string saldo = !saldoDeb.empty() ? saldoDeb : fSaldoCred->AsString();
   if (FTotalDebCred >= 1 && FTotalDebCred <= 3) {
@@ -821,11 +885,11 @@ void TnRptLedger::ImprimirLancamento() {
   }
   AContaCtbAnt = fConta->AsString();
   E.DataLembrada = data;
-  const std::string documento = fDocumento->AsString();
+  const std::string documento = Exportando() ? fDocumento->AsString() : std::string();
   if (ContarProgresso()) return;
   ProximaLinha();
 
-  Par("R8", SaldoParaExibir(saldo));
+  Rv(8, SaldoParaExibir(saldo));
   const auto valores = Variaveis();
   ImprimirHistoricoQuebrado();
   ImprimirLinha();
@@ -899,12 +963,12 @@ void TnRptLedger::ImprimirCaixa() {
       E.SaldoCaixa += E.Natureza == -1 ? -valor : valor;
     else
       E.SaldoCaixa += E.Natureza == -1 ? valor : -valor;
-    Par("R1", data);
-    Par("R2", Nutil::MontarHist(debito ? E.DescrDeb : E.DescrCred, ""));
-    Par("R5", apelido);
-    Par("R6", debito ? FormatFloat(kMascaraCaixa, valor) : " ");
-    Par("R7", debito ? " " : FormatFloat(kMascaraCaixa, valor));
-    Par("R8", SaldoParaExibir(livros::FormatarSaldoNatureza(E.SaldoCaixa, E.Natureza)));
+    Rv(1, data);
+    Rv(2, Nutil::MontarHist(debito ? E.DescrDeb : E.DescrCred, ""));
+    Rv(5, apelido);
+    Rv(6, debito ? FormatFloat(kMascaraCaixa, valor) : " ");
+    Rv(7, debito ? " " : FormatFloat(kMascaraCaixa, valor));
+    Rv(8, SaldoParaExibir(livros::FormatarSaldoNatureza(E.SaldoCaixa, E.Natureza)));
     if (valor != 0) {
       const auto valores = Variaveis();
       ImprimirHistoricoQuebrado();
@@ -935,7 +999,7 @@ void TnRptLedger::ImprimirContas(int) {
       ProximaLinha();
       continue;
     }
-    if (!ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
+    if (!FFiltroContasParc.empty() && !ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
       AContaCtbAnt = fConta->AsString();
       if (ContarProgresso()) break;
       ProximaLinha();
@@ -1141,6 +1205,7 @@ void TnRptLedger::Liberar() {
     curRazao->SetFiltered(FFiltradoChamador);
     FFiltroChamadorGuardado = false;
   }
+  DesligarVariaveisLinha();
   FCabecalho.reset();
   FControleAssinatura.reset();
   FQueryFields.reset();
@@ -1177,6 +1242,7 @@ void TnRptLedger::ImprimirInterno() {
     TnRptLedger* r;
     ~TFinal() { r->Liberar(); }
   } final{this};
+  LigarVariaveisLinha();
   if (refChamador != 0) {
     curRazao = HandleRegistry::ResolveAs<TnClientDataSet>(refChamador);
     if (!curRazao)
