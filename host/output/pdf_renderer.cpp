@@ -305,13 +305,8 @@ public:
   // (left aligned from x when there is no width).
   void DrawLine(const std::string& text, const TPrintFont& font, double x, double top, double width = 0,
                 int alignment = taLeftJustify) {
-    double baseline = top + FontAscent(font);
-    TGlyphRun run = LayoutGlyphs(text, font, 0, baseline);
-    if (run.Glyphs.empty()) return;
-    double left = x;
-    if (width > 0 && alignment == taRightJustify) left += width - run.Width;
-    else if (width > 0 && alignment == taCenter) left += (width - run.Width) / 2;
-    DrawGlyphs(run, font, left);
+    TGlyphRun run = LayoutGlyphs(text, font, 0, top + FontAscent(font));
+    PlaceRun(run, font, x, width, alignment);
   }
 
   // Draws what is still waiting; the page is complete after it.
@@ -412,34 +407,51 @@ private:
     cairo_fill(Cr);
   }
 
+  // A run laid out from x = 0, aligned within [x, x + width] (left aligned
+  // from x when there is no width).
+  void PlaceRun(TGlyphRun& run, const TPrintFont& font, double x, double width, int alignment) {
+    if (run.Glyphs.empty()) return;
+    double left = x;
+    if (width > 0 && alignment == taRightJustify) left += width - run.Width;
+    else if (width > 0 && alignment == taCenter) left += (width - run.Width) / 2;
+    DrawGlyphs(run, font, left);
+  }
+
   void DrawText(const TPrintObject& object, double x, double y) {
     FillBox(object.BackColor, x, y, object.Width, object.Height);
     if (object.Text.empty()) return;
     std::vector<std::string> lines;
     if (object.WordWrap || object.Kind == "memo") lines = WrapTextToWidth(object.Text, object.Width, object.Font);
     else lines.push_back(object.Text);
-    double lineHeight = FontLineHeight(object.Font);
+    const double lineHeight = FontLineHeight(object.Font);
+    const double ascent = FontAscent(object.Font);
+    // Each line laid out once; its advance tells whether it fits the box (a
+    // text of several lines that was not broken is as wide as its widest).
+    Runs.resize(lines.size());
+    bool fits = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Runs[i] = LayoutGlyphs(lines[i], object.Font, 0, y + lineHeight * double(i) + ascent);
+      if (object.Width > 0 && fits) {
+        const double width = lines[i].find_first_of("\r\n") == std::string::npos
+                                 ? Runs[i].Width
+                                 : MeasureTextWidth(lines[i], object.Font);
+        fits = !(width > object.Width);
+      }
+    }
     // Clipped to the box's width; never lower than its lines, so a box drawn
     // a little short does not cut the descenders. Lines that all fit the
     // width need no clip (a clip costs the PDF a state block per text).
-    auto cabe = [&] {
-      for (const std::string& l : lines)
-        if (MeasureTextWidth(l, object.Font) > object.Width) return false;
-      return true;
-    };
-    if (object.Width > 0 && !cabe()) {
+    if (!fits) {
       Flush();
       TSaved saved(Cr);
       cairo_rectangle(Cr, x, y, object.Width, std::max<double>(object.Height, lineHeight * double(lines.size())));
       cairo_clip(Cr);
       Immediate = true;
-      for (size_t i = 0; i < lines.size(); ++i)
-        DrawLine(lines[i], object.Font, x, y + lineHeight * double(i), object.Width, object.Alignment);
+      for (TGlyphRun& run : Runs) PlaceRun(run, object.Font, x, object.Width, object.Alignment);
       Immediate = false;
       return;
     }
-    for (size_t i = 0; i < lines.size(); ++i)
-      DrawLine(lines[i], object.Font, x, y + lineHeight * double(i), object.Width, object.Alignment);
+    for (TGlyphRun& run : Runs) PlaceRun(run, object.Font, x, object.Width, object.Alignment);
   }
 
   void DrawShape(const TPrintObject& object, double x, double y) {
@@ -527,6 +539,7 @@ private:
   cairo_font_options_t* FontOptions;
   std::map<std::string, TSurfaceRef> Images;
   std::vector<TTextBatch> Batches;
+  std::vector<TGlyphRun> Runs;  // the lines of the text being drawn
   std::vector<TBox> Pending;   // where the waiting texts lie
   bool Immediate = false;      // texts drawn at once (under a clip, in a chart)
 };
