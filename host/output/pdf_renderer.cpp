@@ -275,10 +275,13 @@ struct TTextBatch {
 };
 
 class TPdfPainter {
+  static constexpr size_t kMaxBatches = 32;
+
 public:
   TPdfPainter(cairo_t* cr, std::vector<std::string>& notices) : Cr(cr), Notices(notices) {
     FontOptions = cairo_font_options_create();
     SetPrintFontOptions(FontOptions);
+    Batches.reserve(kMaxBatches);
   }
   TPdfPainter(const TPdfPainter&) = delete;
   TPdfPainter& operator=(const TPdfPainter&) = delete;
@@ -375,21 +378,38 @@ private:
 
   TTextBatch& BatchFor(cairo_font_face_t* face, double px, uint32_t color) {
     for (TTextBatch& b : Batches)
-      if (b.Face == face && b.PixelSize == px && b.Color == color) return b;
+      if (b.Face == face && b.PixelSize == px && b.Color == color) {
+        // Running text keeps its order: a run joins the batch only when no
+        // other batch holds texts drawn after it started.
+        if (InOrder && &b != Last)
+          for (const TTextBatch& other : Batches)
+            if (&other != &b && !other.Glyphs.empty()) {
+              Flush();
+              break;
+            }
+        Last = &b;
+        return b;
+      }
+    if (InOrder) Flush();
     // Batches are kept between pages (emptied, not freed); a page in new
     // fonts drops them when there are many.
-    if (Batches.size() >= 32) {
+    if (Batches.size() >= kMaxBatches) {
       Flush();
       Batches.clear();
     }
     Batches.push_back(TTextBatch{face, px, color, {}, {}, {}});
+    Last = &Batches.back();
     return Batches.back();
   }
 
   // A rich memo: its lines as laid out, each run in its face on the line's
   // baseline.
+  // Its runs reach the PDF in their order, as running text whose words a
+  // reader extracts from the glyphs' sequence.
   void DrawRich(const TPrintObject& object, double x, double y) {
     FillBox(object.BackColor, x, y, object.Width, object.Height);
+    Flush();
+    InOrder = true;
     for (const TPrintLine& line : object.Lines) {
       const double baseline = y + line.Top + line.Baseline;
       for (const TPrintRun& r : line.Runs) {
@@ -397,6 +417,8 @@ private:
         DrawGlyphs(run, r.Font, x + r.X);
       }
     }
+    Flush();
+    InOrder = false;
   }
 
   void FillBox(uint32_t color, double x, double y, double w, double h) {
@@ -542,6 +564,8 @@ private:
   std::vector<TGlyphRun> Runs;  // the lines of the text being drawn
   std::vector<TBox> Pending;   // where the waiting texts lie
   bool Immediate = false;      // texts drawn at once (under a clip, in a chart)
+  bool InOrder = false;        // texts batched only with the one before them
+  const TTextBatch* Last = nullptr;   // the batch the last text joined
 };
 
 struct TStreamSink {
