@@ -592,6 +592,40 @@ TEST_F(PdfTest, StripesLinesAndLogoAreDrawn) {
   EXPECT_TRUE(Near(page.At(x0 + 300, y0 + 61), 0xFFFFFF));
 }
 
+// Texts of one font are handed to cairo together, but a fill drawn after a
+// text still covers it and a text drawn after a fill still shows on it.
+TEST_F(PdfTest, FillsAndTextsOverlapInTheirOrder) {
+  REQUIRE_TOOL("pdftoppm");
+  const uint32_t blue = 0x2060C0;
+  TPrintSection section = Section(1, 0, 600);
+  section.Objects.push_back(Label("EtqCoberta", "MMMMM", 0, 0, 200, 40, taLeftJustify, 20, true));
+  section.Objects.push_back(Label("EtqOutra", "MMMMM", 300, 0, 200, 40, taLeftJustify, 20));
+  TPrintObject cover = Shape("rect", 0, 0, 200, 40);
+  cover.BackColor = blue;
+  section.Objects.push_back(cover);
+  TPrintObject under = Shape("rect", 0, 100, 200, 40);
+  under.BackColor = blue;
+  section.Objects.push_back(under);
+  section.Objects.push_back(Label("EtqPorCima", "MMMMM", 0, 100, 200, 40, taLeftJustify, 20, true));
+  TPrintLog log;
+  TPrintPage page;
+  page.Sections.push_back(section);
+  log.Pages.push_back(page);
+  TPixels pixels = PagePixels(Render(log));
+  ASSERT_GT(pixels.Width, 0);
+  // Dark pixels inside a box (its outline left out).
+  auto ink = [&](int left, int top) {
+    int n = 0;
+    for (int y = top + 3; y < top + 37; ++y)
+      for (int x = left + 3; x < left + 197; ++x) n += pixels.At(38 + x, 38 + y)[0] < 80 && pixels.At(38 + x, 38 + y)[2] < 80;
+    return n;
+  };
+  EXPECT_EQ(ink(0, 0), 0);        // covered by the fill drawn after it
+  EXPECT_GT(ink(0, 100), 200);    // drawn on the fill before it
+  EXPECT_GT(ink(300, 0), 200);    // beside the fill, in another face
+  EXPECT_TRUE(Near(pixels.At(38 + 100, 38 + 20), blue)) << ColorText(pixels.At(38 + 100, 38 + 20));
+}
+
 TEST_F(PdfTest, PicturesOfEveryKindAreDrawn) {
   REQUIRE_TOOL("pdftoppm");
   struct TCase {

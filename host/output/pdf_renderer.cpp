@@ -254,11 +254,34 @@ TSurfaceRef DecodeImage(const std::string& bytes) {
 
 // --- drawing -----------------------------------------------------------------
 
+// A rectangle in report units, for telling whether two drawings can overlap.
+struct TBox {
+  double X0, Y0, X1, Y1;
+  bool Meets(const TBox& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+};
+
+// The texts of a page waiting to be drawn, in one face, size and colour.
+// A page holds a few hundred short texts in a handful of fonts; each cairo
+// drawing call costs the PDF surface a recorded operation, an analysis step
+// and a text object of its own, so the page's texts of one font go to cairo
+// in one call, glyphs and clusters joined in their order.
+struct TTextBatch {
+  cairo_font_face_t* Face = nullptr;
+  double PixelSize = 0;
+  uint32_t Color = 0;
+  std::string Text;
+  std::vector<cairo_glyph_t> Glyphs;
+  std::vector<cairo_text_cluster_t> Clusters;
+};
+
 class TPdfPainter {
+  static constexpr size_t kMaxBatches = 32;
+
 public:
   TPdfPainter(cairo_t* cr, std::vector<std::string>& notices) : Cr(cr), Notices(notices) {
     FontOptions = cairo_font_options_create();
     SetPrintFontOptions(FontOptions);
+    Batches.reserve(kMaxBatches);
   }
   TPdfPainter(const TPdfPainter&) = delete;
   TPdfPainter& operator=(const TPdfPainter&) = delete;
@@ -266,15 +289,11 @@ public:
 
   void DrawSection(const TPrintSection& section, const TPageSetup& page, double pageWidth) {
     double top = page.MarginTop + section.Top;
-    if (section.BackColor != kTransparent && section.Height > 0) {
-      TSaved saved(Cr);
-      cairo_rectangle(Cr, page.MarginLeft, top, pageWidth - page.MarginLeft - page.MarginRight, section.Height);
-      SetColor(Cr, section.BackColor);
-      cairo_fill(Cr);
-    }
+    if (section.BackColor != kTransparent && section.Height > 0)
+      FillBox(section.BackColor, page.MarginLeft, top, pageWidth - page.MarginLeft - page.MarginRight,
+              section.Height);
     for (const TPrintObject& object : section.Objects) {
       if (!object.Visible || object.Width < 0 || object.Height < 0) continue;
-      TSaved saved(Cr);
       double x = page.MarginLeft + object.Left;
       double y = top + object.Top;
       if (object.Kind == "label" || object.Kind == "memo") DrawText(object, x, y);
@@ -289,39 +308,108 @@ public:
   // (left aligned from x when there is no width).
   void DrawLine(const std::string& text, const TPrintFont& font, double x, double top, double width = 0,
                 int alignment = taLeftJustify) {
-    double baseline = top + FontAscent(font);
-    TGlyphRun run = LayoutGlyphs(text, font, 0, baseline);
-    if (run.Glyphs.empty()) return;
-    double left = x;
-    if (width > 0 && alignment == taRightJustify) left += width - run.Width;
-    else if (width > 0 && alignment == taCenter) left += (width - run.Width) / 2;
-    DrawGlyphs(run, font, left);
+    TGlyphRun run = LayoutGlyphs(text, font, 0, top + FontAscent(font));
+    PlaceRun(run, font, x, width, alignment);
+  }
+
+  // Draws what is still waiting; the page is complete after it.
+  void Flush() {
+    for (TTextBatch& batch : Batches) {
+      if (batch.Glyphs.empty()) continue;
+      SetColor(Cr, batch.Color);
+      cairo_set_font_face(Cr, batch.Face);
+      cairo_set_font_size(Cr, batch.PixelSize);
+      cairo_set_font_options(Cr, FontOptions);
+      cairo_show_text_glyphs(Cr, batch.Text.data(), int(batch.Text.size()), batch.Glyphs.data(),
+                             int(batch.Glyphs.size()), batch.Clusters.data(), int(batch.Clusters.size()),
+                             cairo_text_cluster_flags_t(0));
+      batch.Text.clear();
+      batch.Glyphs.clear();
+      batch.Clusters.clear();
+    }
+    Pending.clear();
   }
 
 private:
+  // Before a drawing that covers `box`: the waiting texts it could cover or
+  // be covered by are drawn first, so that what overlaps keeps its order.
+  void FlushUnder(const TBox& box) {
+    for (const TBox& b : Pending)
+      if (b.Meets(box)) {
+        Flush();
+        return;
+      }
+  }
+
   // A laid-out run drawn with its first glyph at x = left (underlined when
-  // the font says so).
+  // the font says so). Runs wait in their font's batch; an underlined one,
+  // one drawn under a clip or one whose clusters run backwards is drawn at
+  // once, after the texts waiting before it.
   void DrawGlyphs(TGlyphRun& run, const TPrintFont& font, double left) {
     if (run.Glyphs.empty()) return;
     for (cairo_glyph_t& glyph : run.Glyphs) glyph.x += left;
     const double baseline = run.Glyphs.front().y;
-    SetColor(Cr, font.Color);
-    cairo_set_font_face(Cr, PrintFontFace(font));
-    cairo_set_font_size(Cr, PrintFontPixelSize(font));
-    cairo_set_font_options(Cr, FontOptions);
-    cairo_show_text_glyphs(Cr, run.Text.data(), int(run.Text.size()), run.Glyphs.data(), int(run.Glyphs.size()),
-                           run.Clusters.data(), int(run.Clusters.size()), run.ClusterFlags);
-    if (font.Underline) {
-      double px = PrintFontPixelSize(font);
-      cairo_rectangle(Cr, left, baseline + px * 0.1, run.Width, std::max(px * 0.05, 0.5));
-      cairo_fill(Cr);
+    const double px = PrintFontPixelSize(font);
+    // The face of the scaled font the run was laid out with (the last one
+    // used, kept at hand by the metrics), not looked up again by name.
+    cairo_font_face_t* face = cairo_scaled_font_get_font_face(PrintScaledFont(font));
+    if (Immediate || font.Underline || run.ClusterFlags != cairo_text_cluster_flags_t(0)) {
+      Flush();
+      SetColor(Cr, font.Color);
+      cairo_set_font_face(Cr, face);
+      cairo_set_font_size(Cr, px);
+      cairo_set_font_options(Cr, FontOptions);
+      cairo_show_text_glyphs(Cr, run.Text.data(), int(run.Text.size()), run.Glyphs.data(), int(run.Glyphs.size()),
+                             run.Clusters.data(), int(run.Clusters.size()), run.ClusterFlags);
+      if (font.Underline) {
+        cairo_rectangle(Cr, left, baseline + px * 0.1, run.Width, std::max(px * 0.05, 0.5));
+        cairo_fill(Cr);
+      }
+      return;
     }
+    TTextBatch& batch = BatchFor(face, px, font.Color);
+    batch.Text += run.Text;
+    batch.Glyphs.insert(batch.Glyphs.end(), run.Glyphs.begin(), run.Glyphs.end());
+    batch.Clusters.insert(batch.Clusters.end(), run.Clusters.begin(), run.Clusters.end());
+    // Where the glyphs can reach: a font size around the advances covers
+    // accents, descenders and slanted faces.
+    Pending.push_back(TBox{left - px, baseline - 2 * px, left + std::max(run.Width, 0.0) + px, baseline + px});
+  }
+
+  TTextBatch& BatchFor(cairo_font_face_t* face, double px, uint32_t color) {
+    for (TTextBatch& b : Batches)
+      if (b.Face == face && b.PixelSize == px && b.Color == color) {
+        // Running text keeps its order: a run joins the batch only when no
+        // other batch holds texts drawn after it started.
+        if (InOrder && &b != Last)
+          for (const TTextBatch& other : Batches)
+            if (&other != &b && !other.Glyphs.empty()) {
+              Flush();
+              break;
+            }
+        Last = &b;
+        return b;
+      }
+    if (InOrder) Flush();
+    // Batches are kept between pages (emptied, not freed); a page in new
+    // fonts drops them when there are many.
+    if (Batches.size() >= kMaxBatches) {
+      Flush();
+      Batches.clear();
+    }
+    Batches.push_back(TTextBatch{face, px, color, {}, {}, {}});
+    Last = &Batches.back();
+    return Batches.back();
   }
 
   // A rich memo: its lines as laid out, each run in its face on the line's
   // baseline.
+  // Its runs reach the PDF in their order, as running text whose words a
+  // reader extracts from the glyphs' sequence.
   void DrawRich(const TPrintObject& object, double x, double y) {
     FillBox(object.BackColor, x, y, object.Width, object.Height);
+    Flush();
+    InOrder = true;
     for (const TPrintLine& line : object.Lines) {
       const double baseline = y + line.Top + line.Baseline;
       for (const TPrintRun& r : line.Runs) {
@@ -329,13 +417,26 @@ private:
         DrawGlyphs(run, r.Font, x + r.X);
       }
     }
+    Flush();
+    InOrder = false;
   }
 
   void FillBox(uint32_t color, double x, double y, double w, double h) {
     if (color == kTransparent || w <= 0 || h <= 0) return;
+    FlushUnder(TBox{x, y, x + w, y + h});
     cairo_rectangle(Cr, x, y, w, h);
     SetColor(Cr, color);
     cairo_fill(Cr);
+  }
+
+  // A run laid out from x = 0, aligned within [x, x + width] (left aligned
+  // from x when there is no width).
+  void PlaceRun(TGlyphRun& run, const TPrintFont& font, double x, double width, int alignment) {
+    if (run.Glyphs.empty()) return;
+    double left = x;
+    if (width > 0 && alignment == taRightJustify) left += width - run.Width;
+    else if (width > 0 && alignment == taCenter) left += (width - run.Width) / 2;
+    DrawGlyphs(run, font, left);
   }
 
   void DrawText(const TPrintObject& object, double x, double y) {
@@ -344,21 +445,35 @@ private:
     std::vector<std::string> lines;
     if (object.WordWrap || object.Kind == "memo") lines = WrapTextToWidth(object.Text, object.Width, object.Font);
     else lines.push_back(object.Text);
-    double lineHeight = FontLineHeight(object.Font);
+    const double lineHeight = FontLineHeight(object.Font);
+    const double ascent = FontAscent(object.Font);
+    // Each line laid out once; its advance tells whether it fits the box (a
+    // text of several lines that was not broken is as wide as its widest).
+    Runs.resize(lines.size());
+    bool fits = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Runs[i] = LayoutGlyphs(lines[i], object.Font, 0, y + lineHeight * double(i) + ascent);
+      if (object.Width > 0 && fits) {
+        const double width = lines[i].find_first_of("\r\n") == std::string::npos
+                                 ? Runs[i].Width
+                                 : MeasureTextWidth(lines[i], object.Font);
+        fits = !(width > object.Width);
+      }
+    }
     // Clipped to the box's width; never lower than its lines, so a box drawn
     // a little short does not cut the descenders. Lines that all fit the
     // width need no clip (a clip costs the PDF a state block per text).
-    auto cabe = [&] {
-      for (const std::string& l : lines)
-        if (MeasureTextWidth(l, object.Font) > object.Width) return false;
-      return true;
-    };
-    if (object.Width > 0 && !cabe()) {
+    if (!fits) {
+      Flush();
+      TSaved saved(Cr);
       cairo_rectangle(Cr, x, y, object.Width, std::max<double>(object.Height, lineHeight * double(lines.size())));
       cairo_clip(Cr);
+      Immediate = true;
+      for (TGlyphRun& run : Runs) PlaceRun(run, object.Font, x, object.Width, object.Alignment);
+      Immediate = false;
+      return;
     }
-    for (size_t i = 0; i < lines.size(); ++i)
-      DrawLine(lines[i], object.Font, x, y + lineHeight * double(i), object.Width, object.Alignment);
+    for (TGlyphRun& run : Runs) PlaceRun(run, object.Font, x, object.Width, object.Alignment);
   }
 
   void DrawShape(const TPrintObject& object, double x, double y) {
@@ -372,6 +487,11 @@ private:
         FillBox(object.Font.Color, x, y, std::max(w, pen), std::max(h, pen));
         return;
       }
+    } else if (shape != "hline" && shape != "vline" && shape != "diagonal" && shape != "antidiagonal") {
+      return;
+    }
+    FlushUnder(TBox{x - pen, y - pen, x + w + pen, y + h + pen});
+    if (shape == "rect") {
       cairo_rectangle(Cr, x + pen / 2, y + pen / 2, w - pen, h - pen);
     } else if (shape == "hline") {
       cairo_move_to(Cr, x, y + h / 2);
@@ -382,11 +502,9 @@ private:
     } else if (shape == "diagonal") {
       cairo_move_to(Cr, x, y);
       cairo_line_to(Cr, x + w, y + h);
-    } else if (shape == "antidiagonal") {
+    } else {
       cairo_move_to(Cr, x, y + h);
       cairo_line_to(Cr, x + w, y);
-    } else {
-      return;
     }
     SetColor(Cr, object.Font.Color);
     cairo_set_line_width(Cr, pen);
@@ -402,6 +520,8 @@ private:
                         "\" não impressa: o formato não foi reconhecido ou os dados estão corrompidos.");
       return;
     }
+    Flush();
+    TSaved saved(Cr);
     double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
     double scale = std::min(object.Width / iw, object.Height / ih);
     cairo_rectangle(Cr, x, y, object.Width, object.Height);
@@ -417,9 +537,15 @@ private:
     if (object.Width <= 0 || object.Height <= 0) return;
     FillBox(object.BackColor, x, y, object.Width, object.Height);
     if (!object.Chart) return;
+    // The chart draws its own paths, clips and transforms between its texts:
+    // everything in its order.
+    Flush();
+    TSaved saved(Cr);
+    Immediate = true;
     DesenharGrafico(Cr, *object.Chart, object.Font, x, y, object.Width, object.Height,
                     [this](const std::string& text, const TPrintFont& font, double lx, double top, double width,
                            int alignment) { DrawLine(text, font, lx, top, width, alignment); });
+    Immediate = false;
   }
 
   // Pictures decoded once a document: a logo printed on every page is kept
@@ -434,6 +560,12 @@ private:
   std::vector<std::string>& Notices;
   cairo_font_options_t* FontOptions;
   std::map<std::string, TSurfaceRef> Images;
+  std::vector<TTextBatch> Batches;
+  std::vector<TGlyphRun> Runs;  // the lines of the text being drawn
+  std::vector<TBox> Pending;   // where the waiting texts lie
+  bool Immediate = false;      // texts drawn at once (under a clip, in a chart)
+  bool InOrder = false;        // texts batched only with the one before them
+  const TTextBatch* Last = nullptr;   // the batch the last text joined
 };
 
 struct TStreamSink {
@@ -541,6 +673,7 @@ void TPdfRenderer::AddPage(const TPrintPage& printed) {
   TDocument& doc = *FDocument;
   doc.DrawPage([&] {
     for (const TPrintSection& section : printed.Sections) doc.Painter->DrawSection(section, doc.Page, doc.Width);
+    doc.Painter->Flush();
   });
 }
 
@@ -553,6 +686,7 @@ void TPdfRenderer::End(const TPrintLog&) {
       font.Size = 12;
       doc->Painter->DrawLine(kPdfEmptyLogText, font, doc->Page.MarginLeft, doc->Page.MarginTop,
                              doc->Width - doc->Page.MarginLeft - doc->Page.MarginRight, taCenter);
+      doc->Painter->Flush();
     });
   }
   std::ostream& out = *doc->Sink.Out;
