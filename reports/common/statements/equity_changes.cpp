@@ -137,30 +137,19 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
   TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
-  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
-  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
-  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
-  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
+  const TCamposFilial filial = CamposFilial(FCursor);
   const std::string estabParam = texto("pCodigoEstab");
+  const int numeroLivro = inteiro("pNumeroLivro", 1), numeroFolha = inteiro("pNumeroFolha", 1);
   std::string anterior;
   int n = 0;
   // 15.
   for (cur->First(); !cur->Eof(); cur->Next()) {
     const int empresa = fEmpresa->AsInteger();
     const std::string empresaTexto = Trim(fEmpresa->AsString());
-    std::string estab = estabParam;
-    if (!FImpRelCadaFilial) {
-      FCabecalho->SetCodigoEstab(estabParam);
-    } else {
-      const int indice = fIndice ? fIndice->AsInteger() : -2;
-      if (indice == 0 || indice == -1) continue;
-      if (inclLivroFol) {
-        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : inteiro("pNumeroLivro", 1);
-        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : inteiro("pNumeroFolha", 1);
-      }
-      estab = Trim(fEstab->AsString());
-      FCabecalho->SetCodigoEstab(estab);
-    }
+    std::string estab;
+    if (!EstabDaLinha(filial, FImpRelCadaFilial, inclLivroFol, numeroLivro, numeroFolha, estabParam, FCabecalho.get(),
+                      estab))
+      continue;
     if (!VerificarMoedaFuncional(empresa, estab)) continue;
     if (FImprimeRecTodasFolhas) {
       FCabecalho->Executar(empresa);

@@ -439,8 +439,8 @@ void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegou
 void TnRptBalanceSheetAnalysis::ImprimirLinhaEmpresa() {
   FEmpresa = FEmpresas.Campo(FEmpresas.ixCodigoEmpresa)->AsInteger();
   std::string estab;
-  if (!analise::EstabDaLinha(FEmpresas, FCadaFilial, FInclLivroFolha, FNumeroLivro, FNumeroFolha, FCodigoEstab,
-                             FCabecalho.get(), estab))
+  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(FEmpresas), FCadaFilial, FInclLivroFolha, FNumeroLivro,
+                                   FNumeroFolha, FCodigoEstab, FCabecalho.get(), estab))
     return;
   FProvedor->Param("pCodigoEstab")->SetValue(estab);
   const std::string codigo = IntToStr(FEmpresa);

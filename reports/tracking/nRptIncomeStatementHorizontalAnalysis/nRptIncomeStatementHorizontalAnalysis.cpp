@@ -232,8 +232,8 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
   FProgresso->SetProgressoTotal(linha + 1,
                                 "Empresa: " + codigo + " - " + FEmpresas.Campo(FEmpresas.ixNomeEmpresa)->AsString());
   std::string estab;
-  if (!analise::EstabDaLinha(FEmpresas, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab,
-                             FCabecalho.get(), estab))
+  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(FEmpresas), FCadaFilial, FInclLivroFol, FNumeroLivro,
+                                   FNumeroFolha, FCodigoEstab, FCabecalho.get(), estab))
     return;
   FProvedor->Param("pCodigoEstabInclusion")->SetValue(estab);
   if (codigo != FEmpresaAnterior) {
