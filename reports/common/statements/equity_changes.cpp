@@ -84,8 +84,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
       throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
   }
-  // 5., 10. Logo, currency and user texts.
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
+  // 5., 10. Currency and user texts (the logo is loaded per company).
   PreencherUsuarioEMoeda(FReport, FCodigoMoeda);
   // 6.
   FDataInicial = inclPeriodoAnt ? FDataInicialAnt : FDataInicialRel;
@@ -136,7 +135,6 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
   const TCamposFilial filial = CamposFilial(FCursor);
   const std::string estabParam = texto("pCodigoEstab");
   const int numeroLivro = inteiro("pNumeroLivro", 1), numeroFolha = inteiro("pNumeroFolha", 1);
@@ -158,9 +156,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     }
     if (empresaTexto != anterior) {
       Nutilopcaoifrs_u::ControleOpcaoIFRS().SetCodigoEmpresa(empresa);
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (incluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, incluirLogo);
     }
     // The provider the host keeps for the run.
     TnDMPowerParam* dm = Nutilform::CriarDM("TnCtbDPConsultaDMPL", nullptr, "Relat");

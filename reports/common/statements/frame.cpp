@@ -10,6 +10,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -354,6 +355,15 @@ bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha,
   }
   cabecalho->SetCodigoEstab(estab);
   return true;
+}
+
+void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo) {
+  report->GetParams()->SetValues("pControleCustoEmpresa", IntToStr(empresa));
+  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, report);
+  TField* campoLogo = empresas.Campo(empresas.ixLogoEmpresa);
+  if (logo && campoLogo)
+    if (TnpqImage* img = report->ImageByName("ImgLogoEmpresa"))
+      img->SetImage(Nrwutilapp::CarregarLogoEmpresa(report, campoLogo));
 }
 
 void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {

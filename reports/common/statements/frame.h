@@ -172,6 +172,11 @@ TCamposFilial CamposFilial(TnClientDataSet* empresas);
 // an index field has no such rows.
 bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha, int numeroLivro, int numeroFolha,
                   const std::string& codigoEstab, TnCabecalhoRelatorio* cabecalho, std::string& estab);
+// A company begins (not another branch of the one printed last): its cost
+// control variable "pControleCustoEmpresa", its entries' difference notice,
+// and with `logo` its logo from the row on "ImgLogoEmpresa" (left as it is
+// when the cursor has no logo field).
+void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo);
 // The statements built on the same SQL text with a filter of their own.
 std::string SqlEmpresasFiliais();
 std::string SqlEmpresas();

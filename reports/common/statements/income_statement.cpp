@@ -244,9 +244,7 @@ void TnDemonstracaoResultado::Executar() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
   const TCamposFilial filial = CamposFilial(FCursor);
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
 
   const int total = cur->RecordCount();
   int n = 0;
@@ -274,9 +272,7 @@ void TnDemonstracaoResultado::Executar() {
     FCabecalho->ImprimeReconhecimento(FImpReconhecimento, -1, -1, -1, DateToStr(FDataFinal), true, FGrafico, -1,
                                       "MemoRec", "DataRec");
     if (empresaTexto != FOldCodEmpresa) {
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (FIncluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, FIncluirLogo);
       FUtil->CarregarRegimeEmpresa(empresa, FDataInicial, Variant());
       FNotas->CarregarIndicesNotas(empresa, FIndiceNotaExplica);
     }

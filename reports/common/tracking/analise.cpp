@@ -121,12 +121,4 @@ std::string CondicaoIntervaloContas(const std::string& campo, const std::string&
 
 bool Negativo(double valor) { return Nutil::RoundValor(valor, 2) < 0; }
 
-void IniciarEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, int empresa, bool logo) {
-  report->GetParams()->SetValues("pControleCustoEmpresa", IntToStr(empresa));
-  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, report);
-  if (logo)
-    if (TnpqImage* img = report->ImageByName("ImgLogoEmpresa"))
-      img->SetImage(Nrwutilapp::CarregarLogoEmpresa(report, empresas.Campo(empresas.ixLogoEmpresa)));
-}
-
 }  // namespace nrw::analise

@@ -50,12 +50,6 @@ int PegarCodigoDREEmpresa(int codigoEmpresa);
 // filled from the company and both fields hidden.
 void ConfigurarFormResultado(TnrwBaseAnaliseDll* base);
 
-// The company rows of the analyses that print per company or branch (the
-// branch of a row: demonstracoes::EstabDaLinha).
-// A company begins (not another branch of the one printed last): its cost
-// control variable "pControleCustoEmpresa", its entries' difference notice,
-// and with `logo` its logo from the row on "ImgLogoEmpresa".
-void IniciarEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, int empresa, bool logo);
 
 // An integer parameter read strictly: a blank or non-numeric text raises
 // EConvertError "Parâmetro "nome": 'x' não é um valor inteiro válido.".

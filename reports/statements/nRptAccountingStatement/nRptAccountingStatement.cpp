@@ -204,9 +204,7 @@ void TnDemonstracaoContabil::Executar() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
   const TCamposFilial filial = CamposFilial(FCursor);
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
   Nutilopcaoifrs_u::TnUtilOpcaoIFRS& ifrs = Nutilopcaoifrs_u::ControleOpcaoIFRS();
 
   const int total = cur->RecordCount();
@@ -235,9 +233,7 @@ void TnDemonstracaoContabil::Executar() {
     FCabecalho->ImprimeReconhecimento(FModeloReconhec, -1, -1, -1, FDataFinalTexto, true, false, -1, "MemoRec",
                                       "DataRec");
     if (empresaTexto != empresaAnterior) {
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (FIncluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, FIncluirLogo);
       FUtil->CarregarRegimeEmpresa(empresa, FDataInicial, Variant());
       if (FInclPerAnt) FUtilAnt->CarregarRegimeEmpresa(empresa, FDataInicialAnt, Variant());
       FNotas->CarregarIndicesNotas(empresa, FIndiceNotaExplica);

@@ -444,7 +444,7 @@ void TnRptBalanceSheetAnalysis::ImprimirLinhaEmpresa() {
     return;
   FProvedor->Param("pCodigoEstab")->SetValue(estab);
   const std::string codigo = IntToStr(FEmpresa);
-  if (codigo != FEmpresaAnterior) analise::IniciarEmpresa(Report, FEmpresas, FEmpresa, FInclLogo && !FInclLivroFolha);
+  if (codigo != FEmpresaAnterior) demonstracoes::IniciarEmpresa(Report, FEmpresas, FEmpresa, FInclLogo && !FInclLivroFolha);
   FOmitidas.clear();
   if (!FDetalharCliFornec) FOmitidas = Nrwutilapp::OmitirContasClienteFornec(FEmpresa);
   if (FEmitirBalanco) Nutilctb_u::ControleCTB().SetCodigoEmpresa(FEmpresa);

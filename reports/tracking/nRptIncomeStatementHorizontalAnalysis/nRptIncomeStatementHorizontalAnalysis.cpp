@@ -237,7 +237,7 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
     return;
   FProvedor->Param("pCodigoEstabInclusion")->SetValue(estab);
   if (codigo != FEmpresaAnterior) {
-    analise::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
+    demonstracoes::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
     FUtil->CarregarRegimeEmpresa(empresa, DataInicial, Variant());
   }
   FProvedor->Param("pCodigoEmpresa")->SetValue(codigo);
