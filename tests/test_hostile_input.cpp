@@ -202,7 +202,7 @@ protected:
     TDemoOptions o;
     o.Companies = 2;
     o.Entries = 300;
-    GenerateDemoDatabase(Db, o);
+    CopyDemoDatabase(Db, o);
     // The declaration's repair of texts saved in a two-byte encoding is the
     // one write of the system: done here once, no hostile run has anything
     // left to change.
