@@ -20,12 +20,16 @@ fi
 status=0
 for variant in release asan; do
   dir=build-test-$variant
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # The release variant without debug information: the same code as
+  # RelWithDebInfo, compiled and linked in less time (no run reads it).
+  flags=(-DCMAKE_BUILD_TYPE=Release)
   # The sanitizer build at -O1: the checks are the same, the suite runs about
-  # a quarter faster than at -O0.
+  # a quarter faster than at -O0. Line tables only (-g1): a sanitizer report
+  # still names the file and line of every frame, and the build writes a
+  # fraction of the debug information.
   # The benchmarks build in the release variant only: nothing in the suite
   # runs them, and on a two-core machine they cost minutes of the sanitizer build.
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DNRW_SANITIZE=ON -DNRW_BENCH=OFF)
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DNRW_SANITIZE=ON -DNRW_BENCH=OFF)
   echo "== $variant =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"

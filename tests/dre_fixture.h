@@ -18,7 +18,7 @@ protected:
     Path = *Dir / "demo.sqlite";
     nrw::TDemoOptions o;
     o.Entries = 4000;
-    nrw::GenerateDemoDatabase(Path, o);
+    CopyDemoDatabase(Path, o);
   }
   static void TearDownTestSuite() {
     delete Dir;

@@ -101,7 +101,7 @@ protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
     Db = *Dir / "demo.sqlite";
-    GenerateDemoDatabase(Db);
+    CopyDemoDatabase(Db);
     Conn = OpenConnection(Db).release();
   }
   static void TearDownTestSuite() {

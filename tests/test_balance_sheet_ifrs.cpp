@@ -636,7 +636,7 @@ protected:
     TDemoOptions o;
     o.Companies = 3;
     o.Entries = 3000;
-    GenerateDemoDatabase(Path, o);
+    CopyDemoDatabase(Path, o);
   }
   static void TearDownTestSuite() {
     delete Dir;

@@ -851,7 +851,7 @@ protected:
     Path = *Dir / "demo.sqlite";
     TDemoOptions o;
     o.Entries = 4000;
-    GenerateDemoDatabase(Path, o);
+    CopyDemoDatabase(Path, o);
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;

@@ -202,7 +202,7 @@ protected:
     TDemoOptions o;
     o.Companies = 2;
     o.Entries = 300;
-    GenerateDemoDatabase(Db, o);
+    CopyDemoDatabase(Db, o);
     // The declaration's repair of texts saved in a two-byte encoding is the
     // one write of the system: done here once, no hostile run has anything
     // left to change.
@@ -246,10 +246,17 @@ const std::vector<std::string>& Hostis() {
 
 }  // namespace
 
+// The runs are dealt out in turn to kGruposHostis groups, one test of its own
+// each, so that ctest runs the groups side by side; together they make every
+// run of the whole list.
+constexpr int kGruposHostis = 8;
+
+class HostileValuesGroup : public HostileValues, public ::testing::WithParamInterface<int> {};
+
 // Each (module, parameter) pair gets a few of the values, rotating so that
 // every value meets every kind of parameter across the modules; NRW_HOSTILE_ALL=1
 // runs every pair with every value. Runs go four at a time.
-TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
+TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
   const bool todos = std::getenv("NRW_HOSTILE_ALL") != nullptr;
   const int porParametro = todos ? int(Hostis().size()) : 1;
   struct Run {
@@ -274,6 +281,11 @@ TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
       ++rodada;
     }
   }
+  // This group's share: every kGruposHostis-th run of the list.
+  const std::size_t todas = runs.size();
+  std::vector<Run> grupo;
+  for (std::size_t i = std::size_t(GetParam()); i < todas; i += kGruposHostis) grupo.push_back(std::move(runs[i]));
+  runs = std::move(grupo);
   const uint64_t antes = Checksum(Db);
   const std::string outDir = *Dir / "out";
   fs::create_directories(outDir);
@@ -315,10 +327,12 @@ TEST_F(HostileValues, EveryModuleAnswersWithOneMessageOrPrints) {
   for (auto& t : ts) t.join();
   for (const std::string& f : falhas) ADD_FAILURE() << f;
   EXPECT_GT(recusados, int(runs.size()) / 3);
-  std::printf("%zu runs: %d printed, %d refused\n", runs.size(), impressos, recusados);
+  std::printf("%zu of %zu runs: %d printed, %d refused\n", runs.size(), todas, impressos, recusados);
   EXPECT_GT(impressos, 0);
   EXPECT_EQ(Checksum(Db), antes) << "the database file changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Grupos, HostileValuesGroup, ::testing::Range(0, kGruposHostis));
 
 // The values the issue names end with a named message on the modules that had
 // let them through or answered without the name.

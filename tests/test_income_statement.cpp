@@ -750,4 +750,61 @@ TEST_F(IncomeStatementDemo, FailedRunLeavesNoHandlerAndRestoresTheBands) {
   EXPECT_EQ(objeto->Report->GetParams()->GetValues("pTituloRelDRE"), "Demonstração Do Resultado Do Exercício");
 }
 
+// The branch of a company row, as every statement, the balance sheet and the
+// analyses read it: the rows that stand for the company itself (index 0 and
+// -1) print nothing; a branch code is trimmed; a book or folio of 0, or a
+// cursor without those fields, takes the run's; a cursor without an index
+// field has no company rows.
+TEST(EstabDaLinha, BranchOfACompanyRow) {
+  TnClientDataSet linhas;
+  linhas.FieldDefs().Add("CODIGOESTAB", ftString, 10);
+  linhas.FieldDefs().Add("LIVRO", ftInteger);
+  linhas.FieldDefs().Add("FOLHA", ftInteger);
+  linhas.FieldDefs().Add("INDICE", ftInteger);
+  linhas.CreateDataSet();
+  linhas.BeginBulkLoad();
+  linhas.BulkAppend({Variant(" 3 "), Variant(7), Variant(0), Variant(1)});
+  linhas.BulkAppend({Variant("4"), Variant(5), Variant(6), Variant(0)});
+  linhas.BulkAppend({Variant("5"), Variant(5), Variant(6), Variant(-1)});
+  linhas.BulkAppend({Variant("6"), Variant(2), Variant(11), Variant(-2)});
+  linhas.EndBulkLoad();
+  TnClientDataSet semIndice;
+  semIndice.FieldDefs().Add("CODIGOESTAB", ftString, 10);
+  semIndice.CreateDataSet();
+  semIndice.BeginBulkLoad();
+  semIndice.BulkAppend({Variant("08 ")});
+  semIndice.EndBulkLoad();
+
+  struct Case {
+    TnClientDataSet* Cursor;
+    int Linha;
+    bool CadaFilial;
+    bool Imprime;
+    std::string Estab;
+    int Livro, Folha, CodigoEstab;  // the header after the call
+  } cases[] = {
+      {&linhas, 0, true, true, "3", 7, 20, 3},
+      {&linhas, 1, true, false, "", 99, 98, 97},
+      {&linhas, 2, true, false, "", 99, 98, 97},
+      {&linhas, 3, true, true, "6", 2, 11, 6},
+      {&linhas, 1, false, true, " 12 ", 99, 98, 12},
+      {&semIndice, 0, true, true, "08", 10, 20, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Linha) + (c.CadaFilial ? " per branch" : " per company"));
+    c.Cursor->First();
+    for (int i = 0; i < c.Linha; ++i) c.Cursor->Next();
+    TnCabecalhoRelatorio cabecalho(nullptr, false, true, false, false, true, Variant(), -1, 98, 99, "97", "", true);
+    std::string estab = "x";
+    const bool imprime = EstabDaLinha(CamposFilial(c.Cursor), c.CadaFilial, true, 10, 20, " 12 ", &cabecalho, estab);
+    EXPECT_EQ(imprime, c.Imprime);
+    if (imprime) {
+      EXPECT_EQ(estab, c.Estab);
+    }
+    EXPECT_EQ(cabecalho.NumeroLivro, c.Livro);
+    EXPECT_EQ(cabecalho.NumeroFolha, c.Folha);
+    EXPECT_EQ(cabecalho.CodigoEstab, c.CodigoEstab);
+  }
+}
+
 }  // namespace

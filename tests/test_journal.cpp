@@ -654,7 +654,7 @@ protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
     Demo = *Dir / "demo.sqlite";
-    ASSERT_EQ(RunCmd(Nrw() + " demo-db " + Quote(Demo)).Status, 0);
+    CopyDemoDatabase(Demo);
   }
   static void TearDownTestSuite() { delete Dir; }
   static TPrintResult Print(TParams extra) {

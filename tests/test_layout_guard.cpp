@@ -213,7 +213,7 @@ protected:
     Dir = new TempDir();
     TDemoOptions o;
     o.Entries = 3000;
-    GenerateDemoDatabase(*Dir / "demo.sqlite", o);
+    CopyDemoDatabase(*Dir / "demo.sqlite", o);
     std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "longos.sqlite");
     LengthenNames(*Dir / "longos.sqlite");
   }

@@ -593,8 +593,7 @@ std::vector<std::string> ObjectTexts(const nlohmann::json& log, int number, cons
 TEST(OpeningBalancesCli, ThreeListingsOnTheDemoDatabase) {
   TempDir t;
   std::string db = t / "demo.sqlite";
-  CmdResult gen = RunCmd(Nrw() + " demo-db " + Quote(db));
-  ASSERT_EQ(gen.Status, 0) << gen.Err;
+  CopyDemoDatabase(db);
   auto conn = OpenConnection(db);
   auto money = [](double v) { return FormatFloat("##,###,##0.00", v); };
 

@@ -1269,7 +1269,7 @@ class ProvedoresDemo : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
-    GenerateDemoDatabase(*Dir / "demo.sqlite", DemoPequeno());
+    CopyDemoDatabase(*Dir / "demo.sqlite", DemoPequeno());
   }
   static void TearDownTestSuite() {
     delete Dir;

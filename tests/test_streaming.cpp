@@ -331,7 +331,7 @@ protected:
     TDemoOptions o;
     o.Companies = 1;
     o.Entries = 400;
-    GenerateDemoDatabase(Db, o);
+    CopyDemoDatabase(Db, o);
   }
   static void TearDownTestSuite() { delete Dir; }
   static TParams Params(const std::string& module) {

@@ -46,6 +46,28 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return (Path / name).string(); }
 };
 
+// A copy at `path` (a SQLite file) of the demo database with the options `o`.
+// ctest runs each test in a process of its own: the database is generated
+// once per build of the test program, under the build folder, and each test
+// gets a copy of its own to read or change. Generated under a name of its own
+// and renamed into place, so that tests starting together never read half a
+// file.
+inline void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions()) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BuildDir()) / "test-demo";
+  const fs::path cached = dir / ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
+                                 std::to_string(o.Seed) + ".sqlite");
+  std::error_code ec;
+  const auto programa = fs::last_write_time("/proc/self/exe", ec);
+  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
+    fs::create_directories(dir);
+    const fs::path novo = cached.string() + "." + std::to_string(getpid());
+    nrw::GenerateDemoDatabase(novo.string(), o);
+    fs::rename(novo, cached);
+  }
+  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+}
+
 struct CmdResult {
   int Status = -1;
   std::string Out;

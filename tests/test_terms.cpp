@@ -557,7 +557,7 @@ protected:
     Db = *Dir / "demo.sqlite";
     TDemoOptions o;
     o.Entries = 4000;
-    GenerateDemoDatabase(Db, o);
+    CopyDemoDatabase(Db, o);
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;

@@ -993,7 +993,7 @@ protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
     Db = *Dir / "demo.sqlite";
-    GenerateDemoDatabase(Db);
+    CopyDemoDatabase(Db);
   }
   static void TearDownTestSuite() { delete Dir; }
   static TPrintResult Print(int empresa, TParams extra) {

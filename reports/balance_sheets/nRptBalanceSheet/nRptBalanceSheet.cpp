@@ -37,6 +37,7 @@
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
+#include "reports/common/statements/frame.h"
 #include "reports/common/trial_balances/linhas.h"
 
 using namespace nrw;
@@ -444,9 +445,7 @@ void TnRptBalanceSheet::ImprimirInterno() {
   TField* fInscrEst = FEmpresas->FieldByName("INSCRESTAD");
   TField* fRegist = FEmpresas->FieldByName("NUMEROREGIST");
   TField* fTipoCab = FEmpresas->FieldByName("TIPOINFCABECALHO");
-  TField* fLivro = FEmpresas->FieldByName("LIVRO");
-  TField* fFolha = FEmpresas->FieldByName("FOLHA");
-  TField* fIndice = FEmpresas->FieldByName("INDICE");
+  const demonstracoes::TCamposFilial filial = demonstracoes::CamposFilial(FEmpresas.get());
   TnpqImage* imgLogo = Report->ImageByName("ImgLogoEmpresa");
 
   std::string empresaAnterior;
@@ -484,21 +483,12 @@ void TnRptBalanceSheet::ImprimirInterno() {
       FCabecalho->SetSections(VarArrayOf({15, 15, 16, 16}));
     }
 
-    if (FCadaFilial) {
-      const int indice = fIndice->AsInteger();
-      if (indice == 0 || indice == -1) continue;
-      if (FInclLivroFolha) {
-        FCabecalho->NumeroLivro = fLivro->AsInteger() != 0 ? fLivro->AsInteger() : FNumeroLivro;
-        FCabecalho->NumeroFolha = fFolha->AsInteger() != 0 ? fFolha->AsInteger() : FNumeroFolha;
-      }
-      FCabecalho->SetCodigoEstab(fEstab->AsString());
-      FProvBase->Param("pCodigoEstab")->SetValue(fEstab->AsString());
-      if (FProvAnt) FProvAnt->Param("pCodigoEstab")->SetValue(fEstab->AsString());
-    } else {
-      FCabecalho->SetCodigoEstab(FCodigoEstab);
-      FProvBase->Param("pCodigoEstab")->SetValue(FCodigoEstab);
-      if (FProvAnt) FProvAnt->Param("pCodigoEstab")->SetValue(FCodigoEstab);
-    }
+    std::string estab;
+    if (!demonstracoes::EstabDaLinha(filial, FCadaFilial, FInclLivroFolha, FNumeroLivro, FNumeroFolha, FCodigoEstab,
+                                     FCabecalho.get(), estab))
+      continue;
+    FProvBase->Param("pCodigoEstab")->SetValue(estab);
+    if (FProvAnt) FProvAnt->Param("pCodigoEstab")->SetValue(estab);
 
     // A new company (or branch) starts on a page of its own, with its own
     // page numbers when each company is a book of its own.

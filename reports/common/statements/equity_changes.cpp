@@ -84,8 +84,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
       throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
   }
-  // 5., 10. Logo, currency and user texts.
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
+  // 5., 10. Currency and user texts (the logo is loaded per company).
   PreencherUsuarioEMoeda(FReport, FCodigoMoeda);
   // 6.
   FDataInicial = inclPeriodoAnt ? FDataInicialAnt : FDataInicialRel;
@@ -136,31 +135,19 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
-  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
-  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
-  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
-  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
+  const TCamposFilial filial = CamposFilial(FCursor);
   const std::string estabParam = texto("pCodigoEstab");
+  const int numeroLivro = inteiro("pNumeroLivro", 1), numeroFolha = inteiro("pNumeroFolha", 1);
   std::string anterior;
   int n = 0;
   // 15.
   for (cur->First(); !cur->Eof(); cur->Next()) {
     const int empresa = fEmpresa->AsInteger();
     const std::string empresaTexto = Trim(fEmpresa->AsString());
-    std::string estab = estabParam;
-    if (!FImpRelCadaFilial) {
-      FCabecalho->SetCodigoEstab(estabParam);
-    } else {
-      const int indice = fIndice ? fIndice->AsInteger() : -2;
-      if (indice == 0 || indice == -1) continue;
-      if (inclLivroFol) {
-        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : inteiro("pNumeroLivro", 1);
-        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : inteiro("pNumeroFolha", 1);
-      }
-      estab = Trim(fEstab->AsString());
-      FCabecalho->SetCodigoEstab(estab);
-    }
+    std::string estab;
+    if (!EstabDaLinha(filial, FImpRelCadaFilial, inclLivroFol, numeroLivro, numeroFolha, estabParam, FCabecalho.get(),
+                      estab))
+      continue;
     if (!VerificarMoedaFuncional(empresa, estab)) continue;
     if (FImprimeRecTodasFolhas) {
       FCabecalho->Executar(empresa);
@@ -169,9 +156,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     }
     if (empresaTexto != anterior) {
       Nutilopcaoifrs_u::ControleOpcaoIFRS().SetCodigoEmpresa(empresa);
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (incluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, incluirLogo);
     }
     // The provider the host keeps for the run.
     TnDMPowerParam* dm = Nutilform::CriarDM("TnCtbDPConsultaDMPL", nullptr, "Relat");

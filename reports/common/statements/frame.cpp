@@ -10,6 +10,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -318,6 +319,51 @@ TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, cons
   c.ixFolha = pos("FOLHA");
   c.ixIndice = pos("INDICE");
   return c;
+}
+
+TCamposFilial CamposFilial(const TCursorEmpresas& empresas) {
+  TCamposFilial c;
+  c.Estab = empresas.Campo(empresas.ixCodigoEstab);
+  c.Livro = empresas.Campo(empresas.ixLivro);
+  c.Folha = empresas.Campo(empresas.ixFolha);
+  c.Indice = empresas.Campo(empresas.ixIndice);
+  return c;
+}
+
+TCamposFilial CamposFilial(TnClientDataSet* empresas) {
+  TCamposFilial c;
+  c.Estab = empresas->FindField("CODIGOESTAB");
+  c.Livro = empresas->FindField("LIVRO");
+  c.Folha = empresas->FindField("FOLHA");
+  c.Indice = empresas->FindField("INDICE");
+  return c;
+}
+
+bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha, int numeroLivro, int numeroFolha,
+                  const std::string& codigoEstab, TnCabecalhoRelatorio* cabecalho, std::string& estab) {
+  estab = codigoEstab;
+  if (cadaFilial) {
+    const int indice = campos.Indice ? campos.Indice->AsInteger() : -2;
+    if (indice == 0 || indice == -1) return false;
+    if (livroFolha) {
+      const int livro = campos.Livro ? campos.Livro->AsInteger() : 0;
+      const int folha = campos.Folha ? campos.Folha->AsInteger() : 0;
+      cabecalho->NumeroLivro = livro != 0 ? livro : numeroLivro;
+      cabecalho->NumeroFolha = folha != 0 ? folha : numeroFolha;
+    }
+    estab = campos.Estab ? Trim(campos.Estab->AsString()) : std::string();
+  }
+  cabecalho->SetCodigoEstab(estab);
+  return true;
+}
+
+void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo) {
+  report->GetParams()->SetValues("pControleCustoEmpresa", IntToStr(empresa));
+  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, report);
+  TField* campoLogo = empresas.Campo(empresas.ixLogoEmpresa);
+  if (logo && campoLogo)
+    if (TnpqImage* img = report->ImageByName("ImgLogoEmpresa"))
+      img->SetImage(Nrwutilapp::CarregarLogoEmpresa(report, campoLogo));
 }
 
 void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {

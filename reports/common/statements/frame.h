@@ -151,6 +151,32 @@ struct TCursorEmpresas {
 };
 TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, const std::string& codigoEmpresa,
                                     const std::string& codigoEstab);
+// The fields of a company cursor that say which branch a row prints; a
+// field the cursor lacks is null. Taken once per run, before the rows.
+struct TCamposFilial {
+  TField* Estab = nullptr;
+  TField* Livro = nullptr;
+  TField* Folha = nullptr;
+  TField* Indice = nullptr;
+};
+TCamposFilial CamposFilial(const TCursorEmpresas& empresas);
+// The same fields of a company cursor a report opened itself (CODIGOESTAB,
+// LIVRO, FOLHA, INDICE).
+TCamposFilial CamposFilial(TnClientDataSet* empresas);
+// The branch the row the cursor stands on prints, set on the header: the
+// run's branch text `codigoEstab` as typed, or with one report per branch
+// (`cadaFilial`) the row's branch code, trimmed, with the row's book and
+// folio (0 or no such field: the run's `numeroLivro`, `numeroFolha`) on the
+// header when they print (`livroFolha`). False for the rows that stand for
+// the company itself (index 0 or -1), which print nothing; a cursor without
+// an index field has no such rows.
+bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha, int numeroLivro, int numeroFolha,
+                  const std::string& codigoEstab, TnCabecalhoRelatorio* cabecalho, std::string& estab);
+// A company begins (not another branch of the one printed last): its cost
+// control variable "pControleCustoEmpresa", its entries' difference notice,
+// and with `logo` its logo from the row on "ImgLogoEmpresa" (left as it is
+// when the cursor has no logo field).
+void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo);
 // The statements built on the same SQL text with a filter of their own.
 std::string SqlEmpresasFiliais();
 std::string SqlEmpresas();

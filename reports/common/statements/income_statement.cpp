@@ -244,12 +244,7 @@ void TnDemonstracaoResultado::Executar() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
-  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
-  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
-  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
-  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
+  const TCamposFilial filial = CamposFilial(FCursor);
 
   const int total = cur->RecordCount();
   int n = 0;
@@ -260,18 +255,11 @@ void TnDemonstracaoResultado::Executar() {
     const std::string empresaTexto = Trim(fEmpresa->AsString());
     const int empresa = fEmpresa->AsInteger();
     FEmpresaAtual = empresa;
-    std::string estab = FCodigoEstab;
-    if (FCadaFilial) {
-      const int indice = fIndice ? fIndice->AsInteger() : -2;
-      if (indice == 0 || indice == -1) {
-        cur->Next();
-        continue;
-      }
-      if (FInclLivroFol) {
-        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : FNumeroLivro;
-        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : FNumeroFolha;
-      }
-      estab = Trim(fEstab->AsString());
+    std::string estab;
+    if (!EstabDaLinha(filial, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab, FCabecalho.get(),
+                      estab)) {
+      cur->Next();
+      continue;
     }
     // Each company (or branch) begins on a page of its own, with its own page
     // numbers under individual printing: a page never shows two companies
@@ -280,14 +268,11 @@ void TnDemonstracaoResultado::Executar() {
       if (!FReport->CSLIsPageEnd()) FinalizarPagina();
       if (FImpressaoIndividual && !FInclLivroFol) FReport->SetPageNo(0);
     }
-    FCabecalho->SetCodigoEstab(estab);
     FCabecalho->Executar(empresa);
     FCabecalho->ImprimeReconhecimento(FImpReconhecimento, -1, -1, -1, DateToStr(FDataFinal), true, FGrafico, -1,
                                       "MemoRec", "DataRec");
     if (empresaTexto != FOldCodEmpresa) {
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (FIncluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, FIncluirLogo);
       FUtil->CarregarRegimeEmpresa(empresa, FDataInicial, Variant());
       FNotas->CarregarIndicesNotas(empresa, FIndiceNotaExplica);
     }
@@ -302,7 +287,7 @@ void TnDemonstracaoResultado::Executar() {
     cur->Next();
     if (!temLinhas) continue;
     const bool fimGrupo = cur->Eof() || Trim(fEmpresa->AsString()) != empresaTexto ||
-                          (FCadaFilial && Trim(fEstab->AsString()) != estab);
+                          (FCadaFilial && Trim(filial.Estab->AsString()) != estab);
     if (fimGrupo && FCabecalho->CodigoEmpresa != 0) {
       ImprimirBlocoFechamento(
           FReport, *FCabecalho, Bloco(), FImprimindoReconhecimento, [this] { ImprimirTotaisRestantes(); },

@@ -140,10 +140,7 @@ void TnRelatorioNotas::Executar() {
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
   TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
-  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
-  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
-  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
-  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
+  const TCamposFilial filial = CamposFilial(FCursor);
   TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
   const bool individual = flag("pImpressaoIndividual");
 
@@ -153,16 +150,14 @@ void TnRelatorioNotas::Executar() {
   for (cur->First(); !cur->Eof(); cur->Next()) {
     const std::string empresaTexto = Trim(fEmpresa->AsString());
     const int empresa = fEmpresa->AsInteger();
-    const std::string estab = fEstab ? Trim(fEstab->AsString()) : "0";
     auto carregarLogo = [&] {
       if (FIncluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
     };
-    if (FCadaFilial) {
-      const int indice = fIndice ? fIndice->AsInteger() : -2;
-      if (indice == 0 || indice == -1) {
-        FReport->CSLShowProgress(++n, total);
-        continue;
-      }
+    std::string estab;
+    if (!EstabDaLinha(filial, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab, FCabecalho.get(),
+                      estab)) {
+      FReport->CSLShowProgress(++n, total);
+      continue;
     }
     const bool outraEmpresa = empresaTexto != anterior;
     const bool outraLinha = outraEmpresa || (FCadaFilial && estab != estabAnterior);
@@ -174,11 +169,6 @@ void TnRelatorioNotas::Executar() {
         if (individual && !FInclLivroFol) FReport->SetPageNo(0);
       }
       carregarLogo();
-      if (FCadaFilial && FInclLivroFol) {
-        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : FNumeroLivro;
-        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : FNumeroFolha;
-      }
-      FCabecalho->SetCodigoEstab(FCadaFilial ? estab : FCodigoEstab);
       FCabecalho->Executar(empresa);
     }
     if (FImprimeRecTodasFolhas)

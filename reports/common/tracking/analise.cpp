@@ -121,30 +121,4 @@ std::string CondicaoIntervaloContas(const std::string& campo, const std::string&
 
 bool Negativo(double valor) { return Nutil::RoundValor(valor, 2) < 0; }
 
-bool EstabDaLinha(const demonstracoes::TCursorEmpresas& empresas, bool cadaFilial, bool livroFolha, int numeroLivro,
-                  int numeroFolha, const std::string& codigoEstab, TnCabecalhoRelatorio* cabecalho, std::string& estab) {
-  estab = codigoEstab;
-  if (cadaFilial) {
-    const int indice = empresas.Campo(empresas.ixIndice)->AsInteger();
-    if (indice == 0 || indice == -1) return false;
-    if (livroFolha) {
-      const int livro = empresas.Campo(empresas.ixLivro)->AsInteger();
-      const int folha = empresas.Campo(empresas.ixFolha)->AsInteger();
-      cabecalho->NumeroLivro = livro != 0 ? livro : numeroLivro;
-      cabecalho->NumeroFolha = folha != 0 ? folha : numeroFolha;
-    }
-    estab = empresas.Campo(empresas.ixCodigoEstab)->AsString();
-  }
-  cabecalho->SetCodigoEstab(estab);
-  return true;
-}
-
-void IniciarEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, int empresa, bool logo) {
-  report->GetParams()->SetValues("pControleCustoEmpresa", IntToStr(empresa));
-  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, report);
-  if (logo)
-    if (TnpqImage* img = report->ImageByName("ImgLogoEmpresa"))
-      img->SetImage(Nrwutilapp::CarregarLogoEmpresa(report, empresas.Campo(empresas.ixLogoEmpresa)));
-}
-
 }  // namespace nrw::analise

@@ -50,19 +50,6 @@ int PegarCodigoDREEmpresa(int codigoEmpresa);
 // filled from the company and both fields hidden.
 void ConfigurarFormResultado(TnrwBaseAnaliseDll* base);
 
-// The company rows of the analyses that print per company or branch.
-// EstabDaLinha: the branch the row the cursor stands on prints, set on the
-// header: the run's branch text, or with one analysis per branch
-// (`cadaFilial`) the row's branch, with the row's book and folio (0: the
-// run's `numeroLivro`, `numeroFolha`) on the header when they print
-// (`livroFolha`). False for the rows that stand for the company itself
-// (index 0 or -1), which print nothing.
-bool EstabDaLinha(const demonstracoes::TCursorEmpresas& empresas, bool cadaFilial, bool livroFolha, int numeroLivro,
-                  int numeroFolha, const std::string& codigoEstab, TnCabecalhoRelatorio* cabecalho, std::string& estab);
-// A company begins (not another branch of the one printed last): its cost
-// control variable "pControleCustoEmpresa", its entries' difference notice,
-// and with `logo` its logo from the row on "ImgLogoEmpresa".
-void IniciarEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, int empresa, bool logo);
 
 // An integer parameter read strictly: a blank or non-numeric text raises
 // EConvertError "Parâmetro "nome": 'x' não é um valor inteiro válido.".

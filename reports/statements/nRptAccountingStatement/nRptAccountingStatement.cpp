@@ -204,12 +204,7 @@ void TnDemonstracaoContabil::Executar() {
 
   TField* fEmpresa = FCursor.Campo(FCursor.ixCodigoEmpresa);
   TField* fNome = FCursor.Campo(FCursor.ixNomeEmpresa);
-  TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
-  TField* fEstab = FCursor.Campo(FCursor.ixCodigoEstab);
-  TField* fLivro = FCursor.Campo(FCursor.ixLivro);
-  TField* fFolha = FCursor.Campo(FCursor.ixFolha);
-  TField* fIndice = FCursor.Campo(FCursor.ixIndice);
-  TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
+  const TCamposFilial filial = CamposFilial(FCursor);
   Nutilopcaoifrs_u::TnUtilOpcaoIFRS& ifrs = Nutilopcaoifrs_u::ControleOpcaoIFRS();
 
   const int total = cur->RecordCount();
@@ -222,31 +217,23 @@ void TnDemonstracaoContabil::Executar() {
     const std::string empresaTexto = Trim(fEmpresa->AsString());
     const int empresa = fEmpresa->AsInteger();
     FEmpresaAtual = empresa;
-    std::string estabLinha = FCodigoEstab;
+    std::string estabLinha;
+    if (!EstabDaLinha(filial, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab, FCabecalho.get(),
+                      estabLinha)) {
+      cur->Next();
+      continue;
+    }
     if (FCadaFilial) {
-      const int indice = fIndice ? fIndice->AsInteger() : -2;
-      if (indice == 0 || indice == -1) {
-        cur->Next();
-        continue;
-      }
-      if (FInclLivroFol) {
-        FCabecalho->NumeroLivro = fLivro && fLivro->AsInteger() != 0 ? fLivro->AsInteger() : FNumeroLivro;
-        FCabecalho->NumeroFolha = fFolha && fFolha->AsInteger() != 0 ? fFolha->AsInteger() : FNumeroFolha;
-      }
-      estabLinha = Trim(fEstab->AsString());
       FProvedor->Param("pCodigoEstabInclusion")->SetValue(estabLinha);
       if (FProvedorAnt) FProvedorAnt->Param("pCodigoEstabInclusion")->SetValue(estabLinha);
     }
     // Each company (or branch) starts a page of its own.
     if (impressoAntes && FReport->PageCount() > 0 && !FReport->CSLIsPageEnd()) FinalizarPagina();
-    FCabecalho->SetCodigoEstab(estabLinha);
     FCabecalho->Executar(empresa);
     FCabecalho->ImprimeReconhecimento(FModeloReconhec, -1, -1, -1, FDataFinalTexto, true, false, -1, "MemoRec",
                                       "DataRec");
     if (empresaTexto != empresaAnterior) {
-      Var("pControleCustoEmpresa", empresaTexto);
-      Zhsfuncoes_u::VerificarDiferencasLcto(empresa, FReport);
-      if (FIncluirLogo && imgLogo && fLogo) imgLogo->SetImage(Nrwutilapp::CarregarLogoEmpresa(FReport, fLogo));
+      IniciarEmpresa(FReport, FCursor, empresa, FIncluirLogo);
       FUtil->CarregarRegimeEmpresa(empresa, FDataInicial, Variant());
       if (FInclPerAnt) FUtilAnt->CarregarRegimeEmpresa(empresa, FDataInicialAnt, Variant());
       FNotas->CarregarIndicesNotas(empresa, FIndiceNotaExplica);
@@ -265,7 +252,7 @@ void TnDemonstracaoContabil::Executar() {
     cur->Next();
     if (!imprimiu) continue;
     const bool fimGrupo = cur->Eof() || fEmpresa->AsInteger() != empresa ||
-                          (FCadaFilial && StrToIntDef(Trim(fEstab->AsString()), 0) != StrToIntDef(estabLinha, 0));
+                          (FCadaFilial && StrToIntDef(Trim(filial.Estab->AsString()), 0) != StrToIntDef(estabLinha, 0));
     if (fimGrupo)
       ImprimirBlocoFechamento(FReport, *FCabecalho, Bloco(), FImprimindoReconhecimento, nullptr,
                               [this] { FinalizarPagina(); }, [this] { ImprimirAssinaturas(); });

@@ -232,12 +232,12 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
   FProgresso->SetProgressoTotal(linha + 1,
                                 "Empresa: " + codigo + " - " + FEmpresas.Campo(FEmpresas.ixNomeEmpresa)->AsString());
   std::string estab;
-  if (!analise::EstabDaLinha(FEmpresas, FCadaFilial, FInclLivroFol, FNumeroLivro, FNumeroFolha, FCodigoEstab,
-                             FCabecalho.get(), estab))
+  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(FEmpresas), FCadaFilial, FInclLivroFol, FNumeroLivro,
+                                   FNumeroFolha, FCodigoEstab, FCabecalho.get(), estab))
     return;
   FProvedor->Param("pCodigoEstabInclusion")->SetValue(estab);
   if (codigo != FEmpresaAnterior) {
-    analise::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
+    demonstracoes::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
     FUtil->CarregarRegimeEmpresa(empresa, DataInicial, Variant());
   }
   FProvedor->Param("pCodigoEmpresa")->SetValue(codigo);
