@@ -355,7 +355,7 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
   TDemoOptions o;
   o.Companies = 1;
   o.Entries = 3000;
-  GenerateDemoDatabase(db, o);
+  CopyDemoDatabase(db, o);
   auto conn = OpenConnection(db);
   auto q = conn->Query(
       "select P.CONTACTB from PLANOESPEC P join LCTOCTB L on L.CODIGOEMPRESA = P.CODIGOEMPRESA and "

@@ -414,25 +414,7 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
 }
 
 void TnRptJournal::QuebrarTextoLancamento() {
-  // The lines of a text (a "\r" anywhere is dropped).
-  auto linhas = [](const std::string& t, std::vector<std::string>& v) {
-    v.clear();
-    if (t.find_first_of("\r\n") == std::string::npos) {
-      v.push_back(t);
-      return;
-    }
-    std::string cur;
-    for (char c : t) {
-      if (c == '\r') continue;
-      if (c == '\n') {
-        v.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    if (!cur.empty() || v.empty()) v.push_back(cur);
-  };
+  auto linhas = [](const std::string& t, std::vector<std::string>& v) { livros::DividirLinhas(t, v, false); };
   std::vector<std::string>&l1 = FColunas[0], &l2 = FColunas[1], &l3 = FColunas[2], &l5 = FColunas[3];
   linhas(Par("R1"), l1);
   linhas(Par("R2"), l2);

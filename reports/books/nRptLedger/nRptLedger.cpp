@@ -474,23 +474,7 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
   std::size_t n = 1;
   for (std::size_t c = 0; c < kQtd; ++c) {
     std::vector<std::string>& v = linhas[c];
-    v.clear();
-    const std::string texto = Rv(kColunasQuebradas[c]);
-    if (texto.find_first_of("\r\n") == std::string::npos) {
-      v.push_back(texto);
-    } else {
-      std::string cur;
-      for (char ch : texto) {
-        if (ch == '\r') continue;
-        if (ch == '\n') {
-          v.push_back(cur);
-          cur.clear();
-        } else {
-          cur += ch;
-        }
-      }
-      v.push_back(cur);
-    }
+    livros::DividirLinhas(Rv(kColunasQuebradas[c]), v, true);
     // An empty text is one empty line whatever the label's width.
     TnpqLabel* rotulo = FRotulosQuebrados[c];
     if (rotulo && rotulo->Visible && !(v.size() == 1 && v[0].empty())) livros::QuebrarNaLargura(v, rotulo);

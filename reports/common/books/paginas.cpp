@@ -162,4 +162,23 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   linhas = std::move(out);
 }
 
+void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, bool ultimaVazia) {
+  linhas.clear();
+  if (texto.find_first_of("\r\n") == std::string::npos) {
+    linhas.push_back(texto);
+    return;
+  }
+  std::string cur;
+  for (char c : texto) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      linhas.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (ultimaVazia || !cur.empty() || linhas.empty()) linhas.push_back(cur);
+}
+
 }  // namespace nrw::livros

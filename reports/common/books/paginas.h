@@ -36,4 +36,9 @@ std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::
 // characters. Line breaks of the text stay.
 void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta);
 
+// The lines of a text into `linhas` (cleared first): split at "\n", every
+// "\r" dropped. A text that ends in a line break gives a last empty line
+// only when `ultimaVazia` is set (the ledger keeps it, the journal does not).
+void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, bool ultimaVazia);
+
 }  // namespace nrw::livros

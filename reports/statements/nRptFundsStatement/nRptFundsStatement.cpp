@@ -224,8 +224,11 @@ void TnRptFundsStatement::ImprimirLinhas(TnClientDataSet* linhas, TnClientDataSe
     }
     if (!imprime) continue;
     if (pularLinha && tipo == 1) Report->RepPrintSection(secBranco);
-    std::vector<std::string> etiquetas = {"pDescriContaDOAR", "pSaldoContaDOAR"};
-    if (FInclPerAnt) etiquetas.push_back("pSaldoContaDOARAnt");
+    std::vector<std::string> etiquetas;
+    etiquetas.reserve(3);
+    etiquetas.emplace_back("pDescriContaDOAR");
+    etiquetas.emplace_back("pSaldoContaDOAR");
+    if (FInclPerAnt) etiquetas.emplace_back("pSaldoContaDOARAnt");
     EstiloNegrito(Report, etiquetas, FLivroFolha && primeiroNivel);
     Report->RepPrintSection(secLinha);
   }
