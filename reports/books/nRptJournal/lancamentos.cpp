@@ -1,0 +1,215 @@
+// Journal: the entry queries of both models (with the zeroing entries of the
+// functional currency) and their reading one calendar month at a time, a
+// block of rows at a time; the cash accounts of the consolidation and the
+// amount conversion.
+#include "reports/books/nRptJournal/diario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "host/books/utilmoeda.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/cursor.h"
+#include "host/data/nutildb.h"
+
+namespace nrw {
+
+// The amount as the book prints it, in cents: day totals and page sums add
+// the printed amounts, so they always agree with their lines.
+double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
+  if (FCodigoMoeda != 0 && !FGerarSaldoMoedaFuncional)
+    v = Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(d).ConverterValorEmMoeda(v);
+  return Nutil::RoundValor(v, 2);
+}
+
+std::string TnRptJournal::CondicaoFilial() const {
+  if (FImpRelCadaFilial) return "and L.CODIGOESTAB   = :pCodigoEstab ";
+  std::string f = Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, FCodigoEstabParam, {1}, true, 0);
+  return f.empty() ? "" : f + " ";
+}
+
+std::string TnRptJournal::MontarSQLDetalhado() const {
+  const std::string valor = CampoValorLcto();
+  const std::string filial = CondicaoFilial();
+  auto lado = [&](const char* origem, const char* conta) {
+    const std::string c = conta;
+    return std::string("select CAST('") + origem + "' as varChar(1)) ORIGEM, L.CHAVELCTOCTB, L.DATALCTOCTB, L." + c +
+           " CONTACTB, L." + valor +
+           " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) "
+           "DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, E.APELIDOESTAB from LCTOCTB L left join HISTORICOCTB H on "
+           "L.CODIGOHISTCTB = H.CODIGOHISTCTB join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           c +
+           " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
+           "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATALCTOCTB between :pDataInicial and :pDataFinal and "
+           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
+           filial + "and L." + valor + " > 0 ";
+  };
+  std::string sql = lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
+  if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoDetalhado();
+  if (FOrdemDetalhado == 1)
+    sql += " order by 3, 1 Desc, 2";
+  else if (FOrdemDetalhado == 2)
+    sql += " order by 3, 2, 1 Desc";
+  else
+    sql += " order by 3, 10, 9";
+  return sql;
+}
+
+std::string TnRptJournal::MontarSQLZeramentoDetalhado() const {
+  const std::string filial = CondicaoFilial();
+  auto lado = [&](const char* origem, const char* conta) {
+    const std::string c = conta;
+    return std::string("select CAST('") + origem + "' as varChar(1)) Origem, L.CHAVEZERAMENTO ChaveLctoCtb, " +
+           "L.DATAZERAMENTO DataLctoCtb, L." + c +
+           " ContaCtb, L.VALORZERAMENTO ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, cast('' as varchar(20)) "
+           "NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, "
+           "E.APELIDOESTAB from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB "
+           "join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           c +
+           " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
+           "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATAZERAMENTO between :pDataInicial and :pDataFinal and "
+           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
+           filial;
+  };
+  return lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
+}
+
+std::string TnRptJournal::MontarSQLSimplificado() const {
+  const std::string valor = CampoValorLcto();
+  const std::string filial = FImpRelCadaFilial ? "and L.CODIGOESTAB = :pCodigoEstab " : CondicaoFilial();
+  std::string sql = "select L.CODIGOEMPRESA, L.DATALCTOCTB, L.CONTACTBDEB, L.CONTACTBCRED, L." + valor +
+                    " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVELCTOCTB, E.CODIGOESTAB, E.APELIDOESTAB "
+                    "from LCTOCTB L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
+                    "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATALCTOCTB "
+                    "between :pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+                    filial + "and L." + valor + " > 0 ";
+  if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoSimplificado();
+  return sql + "order by 1, 2, 8";
+}
+
+std::string TnRptJournal::MontarSQLZeramentoSimplificado() const {
+  const std::string filial = FImpRelCadaFilial ? "and L.CODIGOESTAB = :pCodigoEstab " : CondicaoFilial();
+  return "select L.CODIGOEMPRESA, L.DATAZERAMENTO DataLctoCtb, L.CONTACTBDEB, L.CONTACTBCRED, L.VALORZERAMENTO "
+         "ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVEZERAMENTO ChaveLctoCtb, E.CODIGOESTAB, E.APELIDOESTAB "
+         "from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
+         "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATAZERAMENTO between "
+         ":pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+         filial;
+}
+
+// Cash accounts (DEFPLANOESPEC type 3) of the run's companies with the texts
+// of their debit and credit histories, searchable by company and account.
+void TnRptJournal::LerContasCaixa() {
+  if (curDefPEspec) return;  // the set covers every company of the run
+  std::string sql =
+      "select DEF.CODIGOEMPRESA, DEF.CONTACTB, HD.DESCRHISTCTB DESCRDEB, HC.DESCRHISTCTB DESCRCRED from "
+      "DEFPLANOESPEC DEF left join HISTORICOCTB HD on DEF.CODIGOHISTCTBDEB = HD.CODIGOHISTCTB left join "
+      "HISTORICOCTB HC on DEF.CODIGOHISTCTBCRED = HC.CODIGOHISTCTB where DEF.TIPOCONTA = 3 ";
+  const std::string empresas = Trim(Par("pCodigoEmpresa"));
+  if (!empresas.empty())
+    sql += Nutilinclusao::FilterInterval({"DEF.CODIGOEMPRESA"}, empresas, {1}, true, 6) + "\r\n";
+  sql += "order by DEF.CODIGOEMPRESA, DEF.CONTACTB";
+  curDefPEspec = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
+  curDefPEspec->SetIndexFieldNames("CODIGOEMPRESA;CONTACTB");
+}
+
+// ---------------------------------------------------------------- reading, one month at a time
+
+// The marker values of the entry query in the order of their first
+// appearance: the detailed query names the language first.
+Variant TnRptJournal::ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const {
+  VariantArray v;
+  if (FModelo != 2) v.push_back(Variant(static_cast<long long>(FCodigoIdioma)));
+  v.push_back(Variant::Date(ini));
+  v.push_back(Variant::Date(fim));
+  v.push_back(Variant(static_cast<long long>(empresa)));
+  if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
+  return VarArrayOf(v);
+}
+
+void TnRptJournal::LocalizarCamposLctos() {
+  fData = curLctoCtb->FieldByName("DataLctoCtb");
+  fValor = curLctoCtb->FieldByName("ValorLctoCtb");
+  fDescrHist = curLctoCtb->FieldByName("DescrHistCtb");
+  fCompl = curLctoCtb->FieldByName("ComplHist");
+  fCodEstab = curLctoCtb->FieldByName("CodigoEstab");
+  fApelido = curLctoCtb->FieldByName("ApelidoEstab");
+  if (FModelo == 2) {
+    fDeb = curLctoCtb->FieldByName("ContaCtbDeb");
+    fCred = curLctoCtb->FieldByName("ContaCtbCred");
+    return;
+  }
+  fOrigem = curLctoCtb->FieldByName("Origem");
+  fChave = curLctoCtb->FieldByName("ChaveLctoCtb");
+  fConta = curLctoCtb->FieldByName("ContaCtb");
+  fDcto = curLctoCtb->FieldByName("NumeroDcto");
+  fDescrConta = curLctoCtb->FieldByName("DescrConta");
+  fClassif = curLctoCtb->FieldByName("ClassifConta");
+}
+
+// Runs the entry query for window FJanela; the text is built at the first
+// run and again whenever the functional-currency option or the per-branch
+// mode differs from the one it was built with.
+bool TnRptJournal::CarregarJanela(int empresa, int filial) {
+  const auto& [ini, fim] = FJanelas[FJanela];
+  const Variant valores = ValoresLctos(empresa, filial, ini, fim);
+  if (FSQLLctos.empty() || FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial ||
+      FSQLModelo2 != (FModelo == 2)) {
+    FSQLLctos = FModelo == 2 ? MontarSQLSimplificado() : MontarSQLDetalhado();
+    FSQLMoedaFuncional = FGerarSaldoMoedaFuncional;
+    FSQLPorFilial = FImpRelCadaFilial;
+    FSQLModelo2 = FModelo == 2;
+  }
+  // The month before is freed first: one cursor open at a time.
+  FLeitura.reset();
+  curLctoCtb = nullptr;
+  FLeitura = std::make_unique<Nutildb::TnLeituraEmBlocos>(FSQLLctos, valores);
+  curLctoCtb = FLeitura->Tabela();
+  LocalizarCamposLctos();
+  FTotalLctos += int(FLeitura->Lidas());
+  return !curLctoCtb->Eof();
+}
+
+// Splits the company row's period into calendar months and opens the first
+// month that has entries. False when the period has none.
+bool TnRptJournal::AbrirLctos(int empresa, int filial) {
+  FJanelas.clear();
+  FJanela = 0;
+  FTotalLctos = 0;
+  FEmpresaLctos = empresa;
+  FFilialLctos = filial;
+  const TDateTime ultimo = std::floor(FDataFinal);
+  for (TDateTime ini = std::floor(FDataInicial); ini <= ultimo;) {
+    int a, m, d;
+    DecodeDate(ini, a, m, d);
+    const TDateTime fimMes = EncodeDate(a, m, DaysInMonth(a, m));
+    const TDateTime fim = std::min(fimMes, ultimo);
+    FJanelas.emplace_back(ini, fim);
+    ini = fim + 1;
+  }
+  if (FJanelas.empty()) return false;
+  for (;;) {
+    if (CarregarJanela(empresa, filial)) return true;
+    if (FJanela + 1 >= FJanelas.size()) return false;
+    ++FJanela;
+  }
+}
+
+// The next entry row; at the end of a month the next month with entries is
+// read. Eof only after the last month.
+void TnRptJournal::ProximoLcto() {
+  const int64_t lidas = FLeitura->Lidas();
+  FLeitura->Next();
+  FTotalLctos += int(FLeitura->Lidas() - lidas);
+  while (curLctoCtb->Eof() && FJanela + 1 < FJanelas.size()) {
+    ++FJanela;
+    CarregarJanela(FEmpresaLctos, FFilialLctos);
+  }
+}
+
+}  // namespace nrw
