@@ -42,7 +42,8 @@ private:
   // The order of the balance rows the walk follows.
   static constexpr const char* kIndiceBalanco = "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB";
 
-  // Models.
+  // Models: with the previous period's column, totals below their accounts,
+  // equity presented apart.
   static bool ModeloAnterior(int m) { return m == 1 || m == 3 || (m >= 5 && m <= 9); }
   static bool ModeloEmBaixo(int m) { return m == 3 || m == 6 || m == 9; }
   static bool ModeloPL(int m) { return m == 5 || m == 6 || m == 8 || m == 9; }
@@ -53,13 +54,14 @@ private:
   void PrepararExecucao();
   void FinalizarImpressao() noexcept;
   TnDMPowerParam* CriarProvedor(const std::string& dataFinal);
-  void ImprimirEmpresa();
   bool CarregarSaldos();
-  void PercorrerLinhas();
+
   // ---- row walk and lines (linhas.cpp) ----
+  void PercorrerLinhas();
   bool LinhaSelecionada();
   bool PassaRegraZero(double& anterior);
   void ImprimirLinha(double anterior);
+
   // ---- group end, totals and closing block (fechamento.cpp) ----
   void FimDeGrupo(const std::string& chave, bool restamLinhas);
   void ImprimirLinhaTotal(const std::string& texto, double atual, double anterior);

@@ -59,20 +59,19 @@ private:
   void ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, const std::vector<int>& seguintes = {});
   void FecharFrenteVerso();
   void ImprimirFolhaEmBranco(int empresa, bool verso);
-  void QuebrarTextoLancamento();
-  double ConverterValorMoeda(double v, TDateTime d);
   double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
   std::vector<int> BlocoRodape() const;
   bool ComAssinaturas() const { return FImpSocio || FImpContador; }
 
-  // ---- signatures (eventos.cpp) and label layouts (linhas.cpp) ----
+  // ---- signatures (eventos.cpp); label layout and entry text columns (linhas.cpp) ----
   void ImprimirAssinaturasEmpresa();
   void AjustarEtiquetasGrafico(bool mostrarFilial, int incDetalhado, int incSimplificado);
   void AjustarEtiquetasPadrao(bool mostrarFilial, int incDetalhado, int incSimplificado);
   void AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int incSimplificado);
   void SetLeft(const std::string& nome, int left);
   void SetWidth(const std::string& nome, int width);
+  void QuebrarTextoLancamento();
 
   // ---- entries, one month at a time, read in blocks (lancamentos.cpp) ----
   Variant ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const;
@@ -80,6 +79,7 @@ private:
   bool CarregarJanela(int empresa, int filial);
   void ProximoLcto();
   void LocalizarCamposLctos();
+  double ConverterValorMoeda(double v, TDateTime d);
 
   // ---- run (nRptJournal.cpp) ----
   void MontarListaEmpresas();
