@@ -999,6 +999,42 @@ TEST(JournalBooks, CompanyActivityClipOnPostgreSql) {
   EXPECT_EQ(Lancamentos(r.Export.get()).size(), 12u);
 }
 
+// Order 3 (by account) lists an account's entries of a day by entry key,
+// debit before credit, on either engine: the keys below are inserted out of
+// order, so an order left to the database shows here.
+TEST(JournalBooks, OrderByAccountListsADaysEntriesByKey) {
+  const std::string extra = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (7, 'Eta Comércio Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (7, 1, '11222333000848', 2, 'SP', 'Matriz');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (7, 1, '1', 'ATIVO', 1, 1), (7, 11, '1.1.01', 'Banco Eta', 2, 1),
+  (7, 3, '3', 'RECEITAS', 1, 2), (7, 31, '3.1.01', 'Receita Eta', 2, 2);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values
+  (7, 5, 1, '2023-01-09', 11, 31, 50.00, 1, 'cinco', '5'), (7, 3, 1, '2023-01-09', 11, 31, 30.00, 1, 'três', '3'),
+  (7, 9, 1, '2023-01-09', 11, 31, 90.00, 1, 'nove', '9'), (7, 1, 1, '2023-01-09', 11, 31, 10.00, 1, 'um', '1');
+)SQL";
+  const TParams params = {{"pModelo", "1"}, {"pOrdenarDetalhado", "3"}, {"pCodigoEmpresa", "7"},
+                          {"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}};
+  const std::vector<std::string> expected = {"09/01/2023 10,00/", "09/01/2023 30,00/", "09/01/2023 50,00/",
+                                             "09/01/2023 90,00/", "09/01/2023 /10,00", "09/01/2023 /30,00",
+                                             "09/01/2023 /50,00", "09/01/2023 /90,00"};
+  {
+    FixtureDb db({kFixture, extra.c_str()});
+    EXPECT_EQ(Lancamentos(db.Print("nRptJournal", params).Export.get()), expected);
+  }
+  if (!PgSchema::Available()) return;
+  PgSchema schema("nrwdiaord");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kFixture);
+    conn->ExecuteScript(extra);
+  }
+  EXPECT_EQ(Lancamentos(PrintModule("nRptJournal", schema.Uri(), params).Export.get()), expected);
+}
+
 // The sections of each page of a run.
 std::vector<std::vector<const TPrintSection*>> Paginas(const TPrintLog& log) {
   std::vector<std::vector<const TPrintSection*>> out;

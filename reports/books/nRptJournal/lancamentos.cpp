@@ -54,8 +54,8 @@ std::string TnRptJournal::MontarSQLDetalhado() const {
     sql += " order by 3, 1 Desc, 2";
   else if (FOrdemDetalhado == 2)
     sql += " order by 3, 2, 1 Desc";
-  else
-    sql += " order by 3, 10, 9";
+  else  // an account's rows of a day by entry key, debit first: the same book on every engine
+    sql += " order by 3, 10, 9, 2, 1 Desc";
   return sql;
 }
 
