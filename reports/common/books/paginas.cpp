@@ -145,6 +145,25 @@ std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::
 void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   const int largura = etiqueta->Width;
   const std::size_t maximo = std::size_t(std::max(1, largura / kUnidadesPorCaractere));
+  // Most texts fit their column: each line is counted and measured once, and
+  // the lines are left as they are unless one is wider than the column.
+  // (A line without line breaks measures the same whole or piece by piece.)
+  std::size_t primeira = 0;
+  {
+    const TTextMeasure medida(TnrwReport::PrintFont(etiqueta->Font));
+    for (; primeira < linhas.size(); ++primeira) {
+      const std::string& l = linhas[primeira];
+      std::size_t n = 0;
+      bool quebra = false;
+      for (unsigned char c : l) {
+        n += (c & 0xC0) != 0x80;
+        quebra |= c == '\n' || c == '\r';
+      }
+      if (quebra || n > maximo) break;
+      if (int(std::ceil(medida.Extend(0.0, l) - 1e-6)) > largura) break;
+    }
+  }
+  if (primeira == linhas.size()) return;
   const TPrintFont fonte = TnrwReport::PrintFont(etiqueta->Font);
   const TTextMeasure medida(fonte);
   // A one-line text of valid UTF-8 is measured piece by piece; any other is
@@ -155,30 +174,44 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
     return MeasureTextWidth(linha + std::string(peca), fonte);
   };
   std::vector<std::string> out;
-  for (const std::string& l : linhas) {
+  out.reserve(linhas.size() + 1);
+  for (std::size_t i = 0; i < primeira; ++i) out.push_back(std::move(linhas[i]));
+  for (std::size_t i = primeira; i < linhas.size(); ++i) {
+    const std::string& l = linhas[i];
     if (TTextMeasure::Continuable(l)) QuebrarParagrafo(l, porPartes, largura, maximo, out);
     else QuebrarParagrafo(l, inteira, largura, maximo, out);
   }
   linhas = std::move(out);
 }
 
+// The lines go into the strings `linhas` already holds (their buffers are
+// reused from one call to the next), then the list is cut to the count.
 void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, bool ultimaVazia) {
-  linhas.clear();
-  if (texto.find_first_of("\r\n") == std::string::npos) {
-    linhas.push_back(texto);
+  std::size_t n = 0;
+  auto linha = [&]() -> std::string& {
+    if (n == linhas.size()) linhas.emplace_back();
+    return linhas[n++];
+  };
+  const std::string_view t = texto;
+  if (t.find_first_of("\r\n") == std::string_view::npos) {
+    linha().assign(t);
+    linhas.resize(n);
     return;
   }
-  std::string cur;
-  for (char c : texto) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      linhas.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t fim = t.find('\n', inicio);
+    const std::string_view parte = t.substr(inicio, fim == std::string_view::npos ? std::string_view::npos : fim - inicio);
+    if (fim == std::string_view::npos && !ultimaVazia && n > 0 && parte.find_first_not_of('\r') == std::string_view::npos)
+      break;  // the text ended in a line break (and carriage returns)
+    std::string& l = linha();
+    l.clear();
+    for (char c : parte)
+      if (c != '\r') l += c;
+    if (fim == std::string_view::npos) break;
+    inicio = fim + 1;
   }
-  if (ultimaVazia || !cur.empty() || linhas.empty()) linhas.push_back(cur);
+  linhas.resize(n);
 }
 
 }  // namespace nrw::livros
