@@ -63,19 +63,28 @@ std::size_t Caracteres(std::string_view t) {
 // Appends to `out` one paragraph broken at blanks into lines that fit the
 // column (`maximo` characters, `largura` units in the font); a word that
 // does not fit a line alone is cut by characters. Blanks at a break are
-// dropped. `medir(linha, larguraDaLinha, peca)` is the width of the line
-// continued with the piece: a candidate line is measured from the line
-// already measured, not from its start.
+// dropped. `medir(linhaComPeca, larguraDaLinha, peca)` is the width of the
+// line continued with the piece (`linhaComPeca` is both): a candidate line
+// is measured from the line already measured, not from its start. A line is
+// always a stretch of the text, kept as where it starts and how long it is.
 template <class TMedir>
 void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura, std::size_t maximo,
                       std::vector<std::string>& out) {
   auto cabe = [&](double w, std::size_t n) { return n <= maximo && int(std::ceil(w - 1e-6)) <= largura; };
-  if (cabe(medir(std::string(), 0.0, texto), Caracteres(texto))) {
+  const std::string_view t = texto;
+  if (cabe(medir(t, 0.0, t), Caracteres(t))) {
     out.push_back(texto);
     return;
   }
-  const std::string_view t = texto;
-  std::string linha;
+  std::size_t inicio = 0, bytes = 0;  // the line so far: t.substr(inicio, bytes)
+  // The line continued with a piece that follows it in the text.
+  auto comPeca = [&](std::string_view peca) {
+    return bytes == 0 ? peca : t.substr(inicio, std::size_t(peca.data() + peca.size() - (t.data() + inicio)));
+  };
+  auto fechar = [&]() {
+    if (bytes > 0) out.emplace_back(t.substr(inicio, bytes));
+    bytes = 0;
+  };
   double wLinha = 0;
   std::size_t nLinha = 0;
   std::size_t i = 0;
@@ -89,19 +98,20 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
     const std::string_view pedaco = t.substr(i, k - i), palavra = t.substr(j, k - j);
     i = k;
     const std::size_t nPedaco = nLinha + Caracteres(pedaco);
-    const double wPedaco = medir(linha, wLinha, pedaco);
+    const double wPedaco = medir(comPeca(pedaco), wLinha, pedaco);
     if (cabe(wPedaco, nPedaco)) {
-      linha += pedaco;
+      if (bytes == 0) inicio = std::size_t(pedaco.data() - t.data());
+      bytes += pedaco.size();
       wLinha = wPedaco;
       nLinha = nPedaco;
       continue;
     }
-    if (!linha.empty()) out.push_back(linha);
-    linha.clear();
+    fechar();
     const std::size_t nPalavra = Caracteres(palavra);
-    const double wPalavra = medir(linha, 0.0, palavra);
+    const double wPalavra = medir(palavra, 0.0, palavra);
     if (cabe(wPalavra, nPalavra)) {
-      linha = palavra;
+      inicio = j;
+      bytes = palavra.size();
       wLinha = wPalavra;
       nLinha = nPalavra;
       continue;
@@ -112,19 +122,19 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
       const std::string_view caractere = palavra.substr(c, BytesDoCaractere(palavra, c));
       c += caractere.size();
       const std::size_t nCaractere = Caracteres(caractere);
-      double w = medir(linha, wLinha, caractere);
-      if (!linha.empty() && !cabe(w, nLinha + nCaractere)) {
-        out.push_back(linha);
-        linha.clear();
+      double w = medir(comPeca(caractere), wLinha, caractere);
+      if (bytes > 0 && !cabe(w, nLinha + nCaractere)) {
+        fechar();
         nLinha = 0;
-        w = medir(linha, 0.0, caractere);
+        w = medir(caractere, 0.0, caractere);
       }
-      linha += caractere;
+      if (bytes == 0) inicio = std::size_t(caractere.data() - t.data());
+      bytes += caractere.size();
       wLinha = w;
       nLinha += nCaractere;
     }
   }
-  if (!linha.empty() || out.empty()) out.push_back(linha);
+  if (bytes > 0 || out.empty()) out.emplace_back(t.substr(inicio, bytes));
 }
 
 }  // namespace
@@ -169,9 +179,9 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   // A one-line text of valid UTF-8 is measured piece by piece; any other is
   // measured whole at every step (its line breaks and stray bytes measure
   // differently in pieces).
-  auto porPartes = [&](const std::string&, double w, std::string_view peca) { return medida.Extend(w, peca); };
-  auto inteira = [&](const std::string& linha, double, std::string_view peca) {
-    return MeasureTextWidth(linha + std::string(peca), fonte);
+  auto porPartes = [&](std::string_view, double w, std::string_view peca) { return medida.Extend(w, peca); };
+  auto inteira = [&](std::string_view linhaComPeca, double, std::string_view) {
+    return MeasureTextWidth(std::string(linhaComPeca), fonte);
   };
   std::vector<std::string> out;
   out.reserve(linhas.size() + 1);
@@ -193,7 +203,10 @@ void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, b
     return linhas[n++];
   };
   const std::string_view t = texto;
-  if (t.find_first_of("\r\n") == std::string_view::npos) {
+  // (A plain loop: find_first_of looks every byte up in the set by a call.)
+  bool quebra = false;
+  for (char c : t) quebra |= c == '\n' || c == '\r';
+  if (!quebra) {
     linha().assign(t);
     linhas.resize(n);
     return;
