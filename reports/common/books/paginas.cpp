@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "host/core/rtl.h"
@@ -137,6 +138,19 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
   if (bytes > 0 || out.empty()) out.emplace_back(t.substr(inicio, bytes));
 }
 
+// The measure of a label's font. A book's columns share a few fonts: the
+// last one asked for is kept (telling a font's face from its name costs more
+// than measuring a short text).
+const TTextMeasure& MedidaDaFonte(const TnpqFont& f) {
+  thread_local TnpqFont ultima;
+  thread_local std::optional<TTextMeasure> medida;
+  if (!medida || ultima.Size != f.Size || ultima.Style != f.Style || ultima.Name != f.Name) {
+    medida.emplace(TnrwReport::PrintFont(f));
+    ultima = f;
+  }
+  return *medida;
+}
+
 }  // namespace
 
 std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::string& texto) {
@@ -160,7 +174,7 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   // (A line without line breaks measures the same whole or piece by piece.)
   std::size_t primeira = 0;
   {
-    const TTextMeasure medida(TnrwReport::PrintFont(etiqueta->Font));
+    const TTextMeasure& medida = MedidaDaFonte(etiqueta->Font);
     for (; primeira < linhas.size(); ++primeira) {
       const std::string& l = linhas[primeira];
       std::size_t n = 0;
@@ -175,7 +189,7 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   }
   if (primeira == linhas.size()) return;
   const TPrintFont fonte = TnrwReport::PrintFont(etiqueta->Font);
-  const TTextMeasure medida(fonte);
+  const TTextMeasure& medida = MedidaDaFonte(etiqueta->Font);
   // A one-line text of valid UTF-8 is measured piece by piece; any other is
   // measured whole at every step (its line breaks and stray bytes measure
   // differently in pieces).
