@@ -66,7 +66,7 @@ TEST(TextFitting, DatesOfEveryMonthAndCentury) {
   for (int ano : {1, 999, 1899, 1900, 2000, 2024, 9999})
     for (int mes = 1; mes <= 12; ++mes)
       for (int dia : {1, 9, 10, 28}) {
-        char esperado[16];
+        char esperado[48];
         std::snprintf(esperado, sizeof esperado, "%02d/%02d/%04d", dia, mes, ano);
         // A time of day (after 1899, where it is added to the day) does not show.
         const TDateTime hora = ano > 1899 ? 0.75 : 0;
