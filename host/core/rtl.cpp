@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "host/core/exception.h"
 
@@ -194,6 +195,60 @@ std::string NonFiniteText(double v) {
   return v < 0 ? "-INF" : "INF";
 }
 
+// The decimal digits of |v| rounded half away from zero to `decimals` (>= 0)
+// fraction digits, as ShortestDigits and RoundDigits give them, in a buffer
+// of its own: no string is built for an amount. Int() has no leading zeros
+// (empty for 0); Frac() has exactly `decimals` digits.
+class TDigitos {
+public:
+  // False when the digits do not fit the buffer (the caller takes the
+  // string routines then).
+  bool Ler(double v, int decimals) {
+    char texto[1100];
+    const auto r = std::to_chars(texto, texto + sizeof texto, std::fabs(v), std::chars_format::fixed);
+    if (r.ec != std::errc()) return false;
+    const char* fim = r.ptr;
+    const char* ponto = std::find(static_cast<const char*>(texto), fim, '.');
+    const char* inicio = texto;
+    while (inicio < ponto && *inicio == '0') ++inicio;
+    FInt = std::size_t(ponto - inicio);
+    const std::size_t manter = FInt + std::size_t(decimals);  // digits kept
+    if (decimals < 0 || manter + 2 > sizeof FBuf) return false;
+    // The integer digits, then the fraction's, cut or padded with zeros to
+    // the digits kept; one place in front stays free for a carry.
+    char* d = FBuf + 1;
+    std::memcpy(d, inicio, FInt);
+    const char* fracao = ponto < fim ? ponto + 1 : fim;
+    const std::size_t nFracao = std::size_t(fim - fracao);
+    const std::size_t copiar = std::min(nFracao, std::size_t(decimals));
+    std::memcpy(d + FInt, fracao, copiar);
+    std::memset(d + FInt + copiar, '0', manter - FInt - copiar);
+    FInicio = 1;
+    if (copiar < nFracao && fracao[copiar] >= '5') {
+      std::size_t i = manter;
+      while (i > 0 && d[i - 1] == '9') d[--i] = '0';
+      if (i > 0) {
+        ++d[i - 1];
+      } else {
+        FBuf[0] = '1';
+        FInicio = 0;
+        ++FInt;
+      }
+    }
+    FFrac = std::size_t(decimals);
+    // No leading zeros in the integer digits (there are none but after a
+    // carry-free rounding of an empty integer part).
+    while (FInt > 0 && FBuf[FInicio] == '0') ++FInicio, --FInt;
+    return true;
+  }
+  std::string_view Int() const { return {FBuf + FInicio, FInt}; }
+  std::string_view Frac() const { return {FBuf + FInicio + FInt, FFrac}; }
+
+private:
+  char FBuf[1200];
+  std::size_t FInicio = 1, FInt = 0, FFrac = 0;
+};
+
 // ---------------------------------------------------------------------------
 // FormatFloat masks
 // ---------------------------------------------------------------------------
@@ -277,33 +332,34 @@ MaskSection ParseSection(const std::string& text) {
   return sec;
 }
 
-// The text of |value| (already rounded to sec.maxDec) through one section.
-std::string ApplySection(const MaskSection& sec, std::string intDigits, std::string fracDigits) {
+// Appends the text of |value| (already rounded to sec.maxDec) through one
+// section.
+void ApplySection(const MaskSection& sec, std::string_view intDigits, std::string_view fracDigits,
+                  std::string& out) {
   if (!sec.hasPlaceholder) {
-    std::string out;
     for (const auto& it : sec.items)
       if (it.kind == MaskItem::Literal) out += it.text;
-    return out;
+    return;
   }
-  while (int(fracDigits.size()) > sec.minDec && fracDigits.back() == '0') fracDigits.pop_back();
-  if (int(intDigits.size()) < sec.minInt) intDigits.insert(0, std::size_t(sec.minInt - int(intDigits.size())), '0');
-
-  const int n = int(intDigits.size());
+  while (int(fracDigits.size()) > sec.minDec && fracDigits.back() == '0') fracDigits.remove_suffix(1);
+  // Integer digits always shown come as leading zeros.
+  const int pad = std::max(0, sec.minInt - int(intDigits.size()));
+  const int n = int(intDigits.size()) + pad;
   const int k = sec.intPlaceholders;
   // Position of each integer digit among the placeholders: the digits fill
   // from the right; extra digits go at the first placeholder.
-  int digitPos = 0;  // next digit of intDigits to write
-  auto writeDigit = [&](std::string& out) {
+  int digitPos = 0;  // next digit to write
+  auto writeDigit = [&]() {
     if (sec.thousands && digitPos > 0 && (n - digitPos) % 3 == 0) out.push_back('.');
-    out.push_back(intDigits[std::size_t(digitPos++)]);
+    out.push_back(digitPos < pad ? '0' : intDigits[std::size_t(digitPos - pad)]);
+    ++digitPos;
   };
-  std::string out;
   int intSeen = 0, fracSeen = 0;
   bool afterPoint = false, intWritten = false;
   auto flushIntegerWithoutPlaceholders = [&]() {
     // A mask like ".00": integer digits (if any) go before the point.
     if (k == 0 && !intWritten) {
-      while (digitPos < n) writeDigit(out);
+      while (digitPos < n) writeDigit();
       intWritten = true;
     }
   };
@@ -319,9 +375,9 @@ std::string ApplySection(const MaskSection& sec, std::string intDigits, std::str
       case MaskItem::Hash:
         if (!afterPoint) {
           if (intSeen == 0)
-            while (n - digitPos > k) writeDigit(out);
+            while (n - digitPos > k) writeDigit();
           // Placeholder intSeen shows digit index intSeen - (k - n).
-          if (intSeen - (k - n) >= 0 && digitPos < n) writeDigit(out);
+          if (intSeen - (k - n) >= 0 && digitPos < n) writeDigit();
           ++intSeen;
         } else {
           flushIntegerWithoutPlaceholders();
@@ -331,7 +387,6 @@ std::string ApplySection(const MaskSection& sec, std::string intDigits, std::str
         break;
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -375,23 +430,35 @@ std::string FormatFloat(const std::string& mask, double value) {
   if (negative && texts.size() >= 2 && !texts[1].empty()) index = 1;
   const MaskSection* sec = &lida.Sections[index];
 
-  std::string intDigits, fracDigits;
-  ShortestDigits(value, intDigits, fracDigits);
-  RoundDigits(intDigits, fracDigits, sec->maxDec);
-  const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos;
+  std::string intText, fracText;
+  std::string_view intDigits, fracDigits;
+  TDigitos digitos;
+  if (digitos.Ler(value, sec->maxDec)) {
+    intDigits = digitos.Int();
+    fracDigits = digitos.Frac();
+  } else {
+    ShortestDigits(value, intText, fracText);
+    RoundDigits(intText, fracText, sec->maxDec);
+    intDigits = intText;
+    fracDigits = fracText;
+  }
+  std::string out;
+  const bool zero = intDigits.empty() && fracDigits.find_first_not_of('0') == std::string_view::npos;
   if (zero) {
     // A value that shows as zero takes the zero section, else the first, unsigned.
     std::size_t zi = texts.size() >= 3 && !texts[2].empty() ? 2 : 0;
     if (zi != index) {
       sec = &lida.Sections[zi];
-      intDigits.clear();
-      fracDigits.assign(std::size_t(sec->maxDec), '0');
+      fracText.assign(std::size_t(sec->maxDec), '0');
+      ApplySection(*sec, std::string_view(), fracText, out);
+      return out;
     }
-    return ApplySection(*sec, intDigits, fracDigits);
+    ApplySection(*sec, intDigits, fracDigits, out);
+    return out;
   }
-  std::string body = ApplySection(*sec, intDigits, fracDigits);
-  if (negative && index == 0) return "-" + body;
-  return body;
+  if (negative && index == 0) out += '-';
+  ApplySection(*sec, intDigits, fracDigits, out);
+  return out;
 }
 
 std::string FloatToStr(double value) {
@@ -1065,7 +1132,15 @@ std::string FormatDateTime(const std::string& mask, TDateTime d) {
   return out;
 }
 
-std::string DateToStr(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+std::string DateToStr(TDateTime d) {
+  // "dd/mm/yyyy" written directly: reports show a date on every line.
+  int y, mo, dd;
+  DecodeDate(d, y, mo, dd);
+  if (y < 0 || y > 9999 || mo < 0 || mo > 99 || dd < 0 || dd > 99) return FormatDateTime("dd/mm/yyyy", d);
+  const char texto[10] = {char('0' + dd / 10), char('0' + dd % 10), '/', char('0' + mo / 10), char('0' + mo % 10), '/',
+                          char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10)};
+  return std::string(texto, sizeof texto);
+}
 
 std::string DateTimeToStr(TDateTime d) {
   int h, mi, se, ms;

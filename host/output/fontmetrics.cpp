@@ -175,7 +175,10 @@ size_t Utf8Length(const std::string& text) {
 // without laying the text out again for every measure.
 class TAdvances {
 public:
-  explicit TAdvances(cairo_scaled_font_t* font) : FFont(font) { FAscii.fill(-1); }
+  explicit TAdvances(cairo_scaled_font_t* font) : FFont(font) {
+    FAscii.fill(-1);
+    FRawAscii.fill(-1);
+  }
 
   // Width of a printable (valid UTF-8) text.
   double Width(const std::string& text) {
@@ -207,7 +210,11 @@ public:
     for (size_t i = 0; i < n;) {
       const unsigned char b = static_cast<unsigned char>(p[i]);
       if (b < 0x80) {
-        width += Ascii(b < 0x20 || b == 0x7F ? ' ' : b);
+        // Plain bytes, most of a text: their advances (a control
+        // character's is a blank's) straight from a table.
+        double a = FRawAscii[b];
+        if (a < 0) a = FRawAscii[b] = Ascii(b < 0x20 || b == 0x7F ? ' ' : b);
+        width += a;
         ++i;
         continue;
       }
@@ -281,6 +288,7 @@ private:
 
   cairo_scaled_font_t* FFont;
   std::array<double, 128> FAscii;
+  std::array<double, 128> FRawAscii;  // as a line's width counts them
   std::unordered_map<uint32_t, double> FOther;
   std::unordered_map<uint32_t, TGlifo> FGlyphs;
 };

@@ -194,6 +194,39 @@ void WriteRow(const TRow& row, std::string& out) {
   out += '\n';
 }
 
+// What the text output does with an object, told from its kind by length
+// and bytes: a page holds thousands of objects, and comparing each kind with
+// every name in turn cost more than placing the text.
+enum class TKind { Other, Label, Memo, RichMemo, Shape, Chart };
+
+TKind KindOf(std::string_view k) {
+  switch (k.size()) {
+    case 4: return k == std::string_view("memo", 4) ? TKind::Memo : TKind::Other;
+    case 5:
+      if (k == std::string_view("label", 5)) return TKind::Label;
+      if (k == std::string_view("shape", 5)) return TKind::Shape;
+      if (k == std::string_view("chart", 5)) return TKind::Chart;
+      return TKind::Other;
+    case 8: return k == std::string_view("richmemo", 8) ? TKind::RichMemo : TKind::Other;
+    default: return TKind::Other;
+  }
+}
+
+bool PieceBefore(const TPiece& a, const TPiece& b) { return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule; }
+
+// Sets up a piece of one line of text at its column for the object's
+// alignment and clips it to the object's columns; false when nothing is left.
+bool PlaceLine(TPiece& p, std::string_view line, int y, int left, int right, int clipTo, const TPrintObject& o) {
+  const int len = int(CountChars(line, p.Ascii));
+  p.Y = y;
+  p.Text = line;
+  p.Count = len;
+  p.Col = left;
+  if (o.Alignment == taRightJustify) p.Col = right - len;
+  else if (o.Alignment == taCenter) p.Col = left + (right - left - len) / 2;
+  return o.Width <= 0 || ClipToColumns(p, len, left, clipTo);
+}
+
 void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
   std::vector<TPiece>& pieces = w.Pieces;
   pieces.clear();
@@ -207,28 +240,30 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
     // columns stays whole, as the PDF shows it).
     const int clipRight = (std::max(0, o.Left + o.Width) + kUnitsPerColumn - 1) / kUnitsPerColumn;
     const int clipTo = std::max(left + 1, clipRight);
-    if (o.Kind == "shape" && o.Shape == "hline") {
+    const TKind kind = KindOf(o.Kind);
+    if (kind == TKind::Shape && std::string_view(o.Shape) == "hline") {
       TPiece p;
       p.Y = o.Top;
       p.Rule = true;
       p.Col = left;
       p.Count = std::max(1, right - left);
       pieces.push_back(p);
-    } else if ((o.Kind == "label" || o.Kind == "memo") && !o.Text.empty()) {
-      ForEachLine(o.Text, [&](std::size_t i, std::string_view line) {
+    } else if ((kind == TKind::Label || kind == TKind::Memo) && !o.Text.empty()) {
+      const std::string_view text = o.Text;
+      if (text.find('\n') == std::string_view::npos) {
+        // One line, the usual case: no line splitting.
+        std::string_view line = text;
+        if (line.back() == '\r') line.remove_suffix(1);
+        TPiece p;
+        if (!line.empty() && PlaceLine(p, line, o.Top, left, right, clipTo, o)) pieces.push_back(p);
+        continue;
+      }
+      ForEachLine(text, [&](std::size_t i, std::string_view line) {
         if (line.empty()) return;
         TPiece p;
-        const int len = int(CountChars(line, p.Ascii));
-        p.Y = o.Top + int(i) * kUnitsPerRow;
-        p.Text = line;
-        p.Count = len;
-        p.Col = left;
-        if (o.Alignment == taRightJustify) p.Col = right - len;
-        else if (o.Alignment == taCenter) p.Col = left + (right - left - len) / 2;
-        if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) return;
-        pieces.push_back(p);
+        if (PlaceLine(p, line, o.Top + int(i) * kUnitsPerRow, left, right, clipTo, o)) pieces.push_back(p);
       });
-    } else if (o.Kind == "richmemo") {
+    } else if (kind == TKind::RichMemo) {
       // Each run from its column, each line at its own height.
       for (const TPrintLine& line : o.Lines)
         for (const TPrintRun& r : line.Runs) {
@@ -242,7 +277,7 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
           if (o.Width > 0 && !ClipToColumns(p, len, left, clipTo)) continue;
           pieces.push_back(p);
         }
-    } else if (o.Kind == "chart" && o.Chart) {
+    } else if (kind == TKind::Chart && o.Chart) {
       w.ChartLines.push_back(LinhasTextoGrafico(*o.Chart, std::max(1, right - left)));
       const std::vector<std::string>& lines = w.ChartLines.back();
       for (std::size_t i = 0; i < lines.size(); ++i)
@@ -261,9 +296,10 @@ void RenderSection(const TPrintSection& s, TScratch& w, std::string& out) {
     return;
   }
   // Rows from top to bottom; at the same height a rule comes before text.
-  std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
-    return a.Y != b.Y ? a.Y < b.Y : a.Rule > b.Rule;
-  });
+  // Most sections come in order already: sorted only when they do not (a
+  // stable sort takes a buffer from the heap every time).
+  if (!std::is_sorted(pieces.begin(), pieces.end(), PieceBefore))
+    std::stable_sort(pieces.begin(), pieces.end(), PieceBefore);
   w.RowsUsed = 0;
   int lastText = -1, lastRule = -1;  // the latest row of each kind
   for (const TPiece& p : pieces) {

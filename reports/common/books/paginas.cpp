@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "host/core/rtl.h"
@@ -63,19 +64,28 @@ std::size_t Caracteres(std::string_view t) {
 // Appends to `out` one paragraph broken at blanks into lines that fit the
 // column (`maximo` characters, `largura` units in the font); a word that
 // does not fit a line alone is cut by characters. Blanks at a break are
-// dropped. `medir(linha, larguraDaLinha, peca)` is the width of the line
-// continued with the piece: a candidate line is measured from the line
-// already measured, not from its start.
+// dropped. `medir(linhaComPeca, larguraDaLinha, peca)` is the width of the
+// line continued with the piece (`linhaComPeca` is both): a candidate line
+// is measured from the line already measured, not from its start. A line is
+// always a stretch of the text, kept as where it starts and how long it is.
 template <class TMedir>
 void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura, std::size_t maximo,
                       std::vector<std::string>& out) {
   auto cabe = [&](double w, std::size_t n) { return n <= maximo && int(std::ceil(w - 1e-6)) <= largura; };
-  if (cabe(medir(std::string(), 0.0, texto), Caracteres(texto))) {
+  const std::string_view t = texto;
+  if (cabe(medir(t, 0.0, t), Caracteres(t))) {
     out.push_back(texto);
     return;
   }
-  const std::string_view t = texto;
-  std::string linha;
+  std::size_t inicio = 0, bytes = 0;  // the line so far: t.substr(inicio, bytes)
+  // The line continued with a piece that follows it in the text.
+  auto comPeca = [&](std::string_view peca) {
+    return bytes == 0 ? peca : t.substr(inicio, std::size_t(peca.data() + peca.size() - (t.data() + inicio)));
+  };
+  auto fechar = [&]() {
+    if (bytes > 0) out.emplace_back(t.substr(inicio, bytes));
+    bytes = 0;
+  };
   double wLinha = 0;
   std::size_t nLinha = 0;
   std::size_t i = 0;
@@ -89,19 +99,20 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
     const std::string_view pedaco = t.substr(i, k - i), palavra = t.substr(j, k - j);
     i = k;
     const std::size_t nPedaco = nLinha + Caracteres(pedaco);
-    const double wPedaco = medir(linha, wLinha, pedaco);
+    const double wPedaco = medir(comPeca(pedaco), wLinha, pedaco);
     if (cabe(wPedaco, nPedaco)) {
-      linha += pedaco;
+      if (bytes == 0) inicio = std::size_t(pedaco.data() - t.data());
+      bytes += pedaco.size();
       wLinha = wPedaco;
       nLinha = nPedaco;
       continue;
     }
-    if (!linha.empty()) out.push_back(linha);
-    linha.clear();
+    fechar();
     const std::size_t nPalavra = Caracteres(palavra);
-    const double wPalavra = medir(linha, 0.0, palavra);
+    const double wPalavra = medir(palavra, 0.0, palavra);
     if (cabe(wPalavra, nPalavra)) {
-      linha = palavra;
+      inicio = j;
+      bytes = palavra.size();
       wLinha = wPalavra;
       nLinha = nPalavra;
       continue;
@@ -112,19 +123,32 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
       const std::string_view caractere = palavra.substr(c, BytesDoCaractere(palavra, c));
       c += caractere.size();
       const std::size_t nCaractere = Caracteres(caractere);
-      double w = medir(linha, wLinha, caractere);
-      if (!linha.empty() && !cabe(w, nLinha + nCaractere)) {
-        out.push_back(linha);
-        linha.clear();
+      double w = medir(comPeca(caractere), wLinha, caractere);
+      if (bytes > 0 && !cabe(w, nLinha + nCaractere)) {
+        fechar();
         nLinha = 0;
-        w = medir(linha, 0.0, caractere);
+        w = medir(caractere, 0.0, caractere);
       }
-      linha += caractere;
+      if (bytes == 0) inicio = std::size_t(caractere.data() - t.data());
+      bytes += caractere.size();
       wLinha = w;
       nLinha += nCaractere;
     }
   }
-  if (!linha.empty() || out.empty()) out.push_back(linha);
+  if (bytes > 0 || out.empty()) out.emplace_back(t.substr(inicio, bytes));
+}
+
+// The measure of a label's font. A book's columns share a few fonts: the
+// last one asked for is kept (telling a font's face from its name costs more
+// than measuring a short text).
+const TTextMeasure& MedidaDaFonte(const TnpqFont& f) {
+  thread_local TnpqFont ultima;
+  thread_local std::optional<TTextMeasure> medida;
+  if (!medida || ultima.Size != f.Size || ultima.Style != f.Style || ultima.Name != f.Name) {
+    medida.emplace(TnrwReport::PrintFont(f));
+    ultima = f;
+  }
+  return *medida;
 }
 
 }  // namespace
@@ -145,40 +169,76 @@ std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::
 void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
   const int largura = etiqueta->Width;
   const std::size_t maximo = std::size_t(std::max(1, largura / kUnidadesPorCaractere));
+  // Most texts fit their column: each line is counted and measured once, and
+  // the lines are left as they are unless one is wider than the column.
+  // (A line without line breaks measures the same whole or piece by piece.)
+  std::size_t primeira = 0;
+  {
+    const TTextMeasure& medida = MedidaDaFonte(etiqueta->Font);
+    for (; primeira < linhas.size(); ++primeira) {
+      const std::string& l = linhas[primeira];
+      std::size_t n = 0;
+      bool quebra = false;
+      for (unsigned char c : l) {
+        n += (c & 0xC0) != 0x80;
+        quebra |= c == '\n' || c == '\r';
+      }
+      if (quebra || n > maximo) break;
+      if (int(std::ceil(medida.Extend(0.0, l) - 1e-6)) > largura) break;
+    }
+  }
+  if (primeira == linhas.size()) return;
   const TPrintFont fonte = TnrwReport::PrintFont(etiqueta->Font);
-  const TTextMeasure medida(fonte);
+  const TTextMeasure& medida = MedidaDaFonte(etiqueta->Font);
   // A one-line text of valid UTF-8 is measured piece by piece; any other is
   // measured whole at every step (its line breaks and stray bytes measure
   // differently in pieces).
-  auto porPartes = [&](const std::string&, double w, std::string_view peca) { return medida.Extend(w, peca); };
-  auto inteira = [&](const std::string& linha, double, std::string_view peca) {
-    return MeasureTextWidth(linha + std::string(peca), fonte);
+  auto porPartes = [&](std::string_view, double w, std::string_view peca) { return medida.Extend(w, peca); };
+  auto inteira = [&](std::string_view linhaComPeca, double, std::string_view) {
+    return MeasureTextWidth(std::string(linhaComPeca), fonte);
   };
   std::vector<std::string> out;
-  for (const std::string& l : linhas) {
+  out.reserve(linhas.size() + 1);
+  for (std::size_t i = 0; i < primeira; ++i) out.push_back(std::move(linhas[i]));
+  for (std::size_t i = primeira; i < linhas.size(); ++i) {
+    const std::string& l = linhas[i];
     if (TTextMeasure::Continuable(l)) QuebrarParagrafo(l, porPartes, largura, maximo, out);
     else QuebrarParagrafo(l, inteira, largura, maximo, out);
   }
   linhas = std::move(out);
 }
 
+// The lines go into the strings `linhas` already holds (their buffers are
+// reused from one call to the next), then the list is cut to the count.
 void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, bool ultimaVazia) {
-  linhas.clear();
-  if (texto.find_first_of("\r\n") == std::string::npos) {
-    linhas.push_back(texto);
+  std::size_t n = 0;
+  auto linha = [&]() -> std::string& {
+    if (n == linhas.size()) linhas.emplace_back();
+    return linhas[n++];
+  };
+  const std::string_view t = texto;
+  // (A plain loop: find_first_of looks every byte up in the set by a call.)
+  bool quebra = false;
+  for (char c : t) quebra |= c == '\n' || c == '\r';
+  if (!quebra) {
+    linha().assign(t);
+    linhas.resize(n);
     return;
   }
-  std::string cur;
-  for (char c : texto) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      linhas.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t fim = t.find('\n', inicio);
+    const std::string_view parte = t.substr(inicio, fim == std::string_view::npos ? std::string_view::npos : fim - inicio);
+    if (fim == std::string_view::npos && !ultimaVazia && n > 0 && parte.find_first_not_of('\r') == std::string_view::npos)
+      break;  // the text ended in a line break (and carriage returns)
+    std::string& l = linha();
+    l.clear();
+    for (char c : parte)
+      if (c != '\r') l += c;
+    if (fim == std::string_view::npos) break;
+    inicio = fim + 1;
   }
-  if (ultimaVazia || !cur.empty() || linhas.empty()) linhas.push_back(cur);
+  linhas.resize(n);
 }
 
 }  // namespace nrw::livros
