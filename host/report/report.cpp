@@ -331,9 +331,36 @@ struct TnrwReport::Impl {
   int BodyStart = 0;               // cursor after the page header
   int NoBreak = 0;                 // > 0 while the header or footer prints
   int Depth = 0;                   // nested RepPrintSection calls
-  std::map<int, std::size_t> LastInstance;  // section -> index in the current page's sections
+  // Section -> index of its last instance in the current page's sections:
+  // a page has few distinct sections, so a short list searched in order.
+  std::vector<std::pair<int, std::size_t>> LastInstance;
+  void SetLastInstance(int n, std::size_t i) {
+    for (auto& [secao, indice] : LastInstance)
+      if (secao == n) {
+        indice = i;
+        return;
+      }
+    LastInstance.emplace_back(n, i);
+  }
+  const std::size_t* FindLastInstance(int n) const {
+    for (const auto& [secao, indice] : LastInstance)
+      if (secao == n) return &indice;
+    return nullptr;
+  }
   int PagesOpened = 0;             // pages of the run, also those handed to the sink
   std::function<void(TPrintPage&&)> PageSink;
+
+  // Storage of pages already handed to the sink, taken back for the next
+  // ones: the section instances of each section (their objects' strings keep
+  // their buffers, so printing the same section again allocates nothing) and
+  // a page's list of sections. Every field of a reused object is written
+  // again when it is resolved. At most a page's worth is kept.
+  std::map<int, std::vector<TPrintSection>> Reserva;
+  std::vector<TPrintSection> SecoesLivres;
+  static constexpr std::size_t kMaxReserva = 512;  // instances kept per section
+  void Tomar(int n, TPrintSection& inst);
+  void Devolver(int n, TPrintSection&& inst);
+  void Recolher(TPrintPage& page);
 
   explicit Impl(TnrwReport* owner) : R(owner) {}
   TnrwReport* R;
@@ -342,7 +369,8 @@ struct TnrwReport::Impl {
   void StartPage(bool printHeader);
   void ClosePage();
   void PlaceSection(int n);
-  void PlaceSection(int n, bool mayGrow);
+  void PlaceSection(int n, bool mayGrow, TPrintSection&& inst);
+  void PlaceObjects(int n, TPrintSection&& inst, int height);
   void PlaceObjects(int n, std::vector<TPrintObject> objects, int height);
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
@@ -352,7 +380,10 @@ struct TnrwReport::Impl {
   static TModelo Compilar(const std::string& text);
   void Expandir(const TModelo& modelo, std::string& out) const;
   std::string ExpandCaption(const std::string& text) const;
-  std::vector<TPrintObject> ResolveObjects(int n) const;
+  // Section n's objects with the current values, written over `out` (whose
+  // elements and their buffers are reused).
+  void ResolveObjects(int n, std::vector<TPrintObject>& out) const;
+  void ResolveObject(const TRef& ref, TPrintObject& po) const;
   bool MayGrow(int n) const;
   static int HeightWithText(std::vector<TPrintObject>& objects, int height);
 };
@@ -483,8 +514,11 @@ int TnrwReport::AlturaAtual(int n) {
   if (!sec || !sec->Visible) return 0;
   int h = std::max(0, sec->Height);
   if (P->MayGrow(n)) {
-    std::vector<TPrintObject> objetos = P->ResolveObjects(n);
-    h = Impl::HeightWithText(objetos, h);
+    TPrintSection inst;
+    P->Tomar(n, inst);
+    P->ResolveObjects(n, inst.Objects);
+    h = Impl::HeightWithText(inst.Objects, h);
+    P->Devolver(n, std::move(inst));
   }
   return h;
 }
@@ -516,14 +550,18 @@ void TnrwReport::RepPrintSection(int n) {
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
     int h = std::max(0, sec->Height);
-    std::vector<TPrintObject> objetos;
+    TPrintSection inst;  // this instance; its storage comes from pages handed over
+    bool tomado = false;
     bool resolvidos = false;
     const bool cresce = P->MayGrow(n);
     if (cresce) {
-      objetos = P->ResolveObjects(n);
-      h = Impl::HeightWithText(objetos, h);
+      P->Tomar(n, inst);
+      tomado = true;
+      P->ResolveObjects(n, inst.Objects);
+      h = Impl::HeightWithText(inst.Objects, h);
       resolvidos = true;
     }
+    std::vector<TPrintObject>& objetos = inst.Objects;
     const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
     // A section with rich text continues over pages at its lines: it needs
     // a new page first only when not even its first line fits here.
@@ -549,15 +587,16 @@ void TnrwReport::RepPrintSection(int n) {
     }
     if (divisivel) {
       if (!resolvidos) {
-        objetos = P->ResolveObjects(n);
+        P->ResolveObjects(n, objetos);
         h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
       }
       P->PlaceSplit(n, std::move(objetos), h);
     } else if (resolvidos) {
       // Laid out above on this same page, nothing run since: placed as they are.
-      P->PlaceObjects(n, std::move(objetos), h);
+      P->PlaceObjects(n, std::move(inst), h);
     } else {
-      P->PlaceSection(n, cresce);
+      if (!tomado) P->Tomar(n, inst);
+      P->PlaceSection(n, cresce, std::move(inst));
     }
   }
   if (openedAsHeader) {
@@ -591,6 +630,9 @@ bool TnrwReport::Impl::OpenPage() {
     }
   }
   TPrintPage page;
+  page.Sections = std::move(SecoesLivres);
+  page.Sections.clear();
+  SecoesLivres = {};
   page.Index = ++PagesOpened;
   page.PageNo = ++R->FPageNo;
   R->FUltimaPagina = R->FPageNo;
@@ -643,28 +685,58 @@ void TnrwReport::Impl::ClosePage() {
   if (R->OnAfterPage) R->OnAfterPage(R);
 }
 
-void TnrwReport::Impl::PlaceSection(int n) { PlaceSection(n, MayGrow(n)); }
+void TnrwReport::Impl::PlaceSection(int n) {
+  TPrintSection inst;
+  Tomar(n, inst);
+  PlaceSection(n, MayGrow(n), std::move(inst));
+}
 
-void TnrwReport::Impl::PlaceSection(int n, bool mayGrow) {
+void TnrwReport::Impl::PlaceSection(int n, bool mayGrow, TPrintSection&& inst) {
   const TnpqSection* sec = Sections.at(n).get();
-  std::vector<TPrintObject> objects = ResolveObjects(n);
-  const int height = mayGrow ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
-  PlaceObjects(n, std::move(objects), height);
+  ResolveObjects(n, inst.Objects);
+  const int height = mayGrow ? HeightWithText(inst.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  PlaceObjects(n, std::move(inst), height);
 }
 
 void TnrwReport::Impl::PlaceObjects(int n, std::vector<TPrintObject> objects, int height) {
-  const TnpqSection* sec = Sections.at(n).get();
   TPrintSection ps;
+  ps.Objects = std::move(objects);
+  PlaceObjects(n, std::move(ps), height);
+}
+
+void TnrwReport::Impl::PlaceObjects(int n, TPrintSection&& ps, int height) {
+  const TnpqSection* sec = Sections.at(n).get();
   ps.Number = n;
   ps.Name = sec->Name;
   ps.Top = Cursor;
   ps.BackColor = sec->BackColor;
-  ps.Objects = std::move(objects);
   ps.Height = height;
   Cursor += ps.Height;
   TPrintPage& page = R->FLog.Pages.back();
   page.Sections.push_back(std::move(ps));
-  LastInstance[n] = page.Sections.size() - 1;
+  SetLastInstance(n, page.Sections.size() - 1);
+}
+
+// ---- storage of pages handed over ---------------------------------------------
+
+void TnrwReport::Impl::Tomar(int n, TPrintSection& inst) {
+  auto it = Reserva.find(n);
+  if (it == Reserva.end() || it->second.empty()) return;
+  inst = std::move(it->second.back());
+  it->second.pop_back();
+}
+
+void TnrwReport::Impl::Devolver(int n, TPrintSection&& inst) {
+  std::vector<TPrintSection>& livres = Reserva[n];
+  if (livres.size() < kMaxReserva) livres.push_back(std::move(inst));
+}
+
+// Takes back the storage of a page the sink is done with (the sink may have
+// moved it away: then there is nothing to take).
+void TnrwReport::Impl::Recolher(TPrintPage& page) {
+  for (TPrintSection& s : page.Sections) Devolver(s.Number, std::move(s));
+  page.Sections.clear();
+  if (page.Sections.capacity() > SecoesLivres.capacity()) SecoesLivres = std::move(page.Sections);
 }
 
 // ---- sections continued over pages ------------------------------------------------
@@ -818,7 +890,10 @@ void TnrwReport::FlushPages() {
                                 std::make_move_iterator(FLog.Pages.begin() + std::ptrdiff_t(closed)));
   FLog.Pages.erase(FLog.Pages.begin(), FLog.Pages.begin() + std::ptrdiff_t(closed));
   if (FLog.Pages.empty()) P->LastInstance.clear();
-  for (TPrintPage& page : pages) P->PageSink(std::move(page));
+  for (TPrintPage& page : pages) {
+    P->PageSink(std::move(page));
+    P->Recolher(page);
+  }
 }
 
 void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
@@ -835,11 +910,12 @@ void TnrwReport::Finish() {
 
 void TnrwReport::RefreshLastInstance(int n) {
   if (FLog.Pages.empty()) return;
-  auto it = P->LastInstance.find(n);
-  if (it == P->LastInstance.end()) return;
+  const std::size_t* ultima = P->FindLastInstance(n);
+  if (!ultima) return;
+  const std::size_t indice = *ultima;
   TPrintPage& page = FLog.Pages.back();
-  TPrintSection& sec = page.Sections.at(it->second);
-  sec.Objects = P->ResolveObjects(n);
+  TPrintSection& sec = page.Sections.at(indice);
+  P->ResolveObjects(n, sec.Objects);
   // Texts of more lines than before make the instance taller: the sections
   // placed under it on the page move down with it.
   TnpqSection* def = GetSections(n);
@@ -848,15 +924,15 @@ void TnrwReport::RefreshLastInstance(int n) {
   const int delta = altura - sec.Height;
   if (delta <= 0) return;
   sec.Height = altura;
-  for (std::size_t i = it->second + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
+  for (std::size_t i = indice + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
   P->Cursor += delta;
   if (P->BodyStart >= sec.Top + altura - delta) P->BodyStart += delta;
 }
 
 int TnrwReport::GetSectionTop(int n) const {
   if (FLog.Pages.empty()) return -1;
-  auto it = P->LastInstance.find(n);
-  return it == P->LastInstance.end() ? -1 : FLog.Pages.back().Sections.at(it->second).Top;
+  const std::size_t* ultima = P->FindLastInstance(n);
+  return ultima ? FLog.Pages.back().Sections.at(*ultima).Top : -1;
 }
 
 // ---- objects -------------------------------------------------------------------
@@ -1043,63 +1119,100 @@ std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
   return out;
 }
 
-std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
-  std::vector<TPrintObject> out;
+void TnrwReport::Impl::ResolveObjects(int n, std::vector<TPrintObject>& out) const {
   auto so = SectionObjects.find(n);
-  if (so == SectionObjects.end()) return out;
+  if (so == SectionObjects.end()) {
+    out.clear();
+    return;
+  }
   out.resize(so->second.size());
   std::size_t k = 0;
-  for (const TRef& ref : so->second) {
-    const TnpqObject* o = ref.O;
-    TPrintObject& po = out[k++];
-    po.Kind = o->Kind;
-    po.Name = o->Name;
-    po.Left = o->Left;
-    po.Top = o->Top;
-    po.Width = o->Width;
-    po.Height = o->Height;
-    po.Visible = o->Visible;
-    if (const TnpqLabel* l = ref.L) {
-      po.Alignment = l->Alignment;
-      po.WordWrap = l->WordWrap;
-      // The label's font (ToPrintFont, field by field: the name stays the
-      // default's when the label has none).
-      if (!l->Font.Name.empty()) po.Font.Name = l->Font.Name;
-      po.Font.Size = l->Font.Size;
-      po.Font.Bold = l->Font.Style & fsBold;
-      po.Font.Italic = l->Font.Style & fsItalic;
-      po.Font.Underline = l->Font.Style & fsUnderline;
-      po.Font.Color = l->Font.Color;
-      po.BackColor = l->BackColor;
-      const Impl::TLabelState& st = *ref.St;
-      std::string& text = po.Text;
-      if (!l->Lines.empty()) text = Join(l->Lines, "\n");
-      else if (st.CaptionSet || l->Caption != st.DefCaption) text = l->Caption;
-      else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) Expandir(st.Modelo, text);
-      if (ref.Rich) {
-        if (!text.empty()) {
-          const TRichDocument doc =
-              ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
-          po.Lines = LayoutRichDocument(doc, l->Width, po.Font);
-        }
-        text = RichLinesText(po.Lines);
-      } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
-        text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
-      }
-    } else if (const TnpqShape* s = ref.S) {
-      po.Shape = s->Shape;
-      po.PenWidth = s->PenWidth;
-    } else if (const TnpqImage* img = ref.I) {
-      po.ImageKind = img->ImageKind;
-      po.ImageBytes = img->Bytes;
-    } else if (const TnpqChart* ch = ref.C) {
-      po.Font = ch->Font;
-      TChartData copia = ch->Copia();
-      for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
-      po.Chart = std::make_shared<const TChartData>(std::move(copia));
-    }
+  for (const TRef& ref : so->second) ResolveObject(ref, out[k++]);
+}
+
+namespace {
+// Copies a text over one that is most often the same (an object's kind, name
+// or font printed again on storage taken back from an earlier page): equal
+// texts are left as they are.
+inline void Copiar(std::string& destino, const std::string& origem) {
+  if (destino.size() == origem.size() && destino.compare(origem) == 0) return;
+  destino = origem;
+}
+}  // namespace
+
+// Every field is written: `po` may hold an earlier instance of any object.
+void TnrwReport::Impl::ResolveObject(const TRef& ref, TPrintObject& po) const {
+  static const TPrintFont kFontePadrao;
+  const TnpqObject* o = ref.O;
+  Copiar(po.Kind, o->Kind);
+  Copiar(po.Name, o->Name);
+  po.Left = o->Left;
+  po.Top = o->Top;
+  po.Width = o->Width;
+  po.Height = o->Height;
+  po.Visible = o->Visible;
+  if (!ref.S) {
+    po.Shape.clear();
+    po.PenWidth = 1;
   }
-  return out;
+  if (!ref.I) {
+    po.ImageKind.clear();
+    po.ImageBytes.clear();
+  }
+  if (!ref.C) po.Chart.reset();
+  po.Lines.clear();
+  if (const TnpqLabel* l = ref.L) {
+    po.Alignment = l->Alignment;
+    po.WordWrap = l->WordWrap;
+    // The label's font (ToPrintFont, field by field: the name stays the
+    // default's when the label has none).
+    Copiar(po.Font.Name, l->Font.Name.empty() ? kFontePadrao.Name : l->Font.Name);
+    po.Font.Size = l->Font.Size;
+    po.Font.Bold = l->Font.Style & fsBold;
+    po.Font.Italic = l->Font.Style & fsItalic;
+    po.Font.Underline = l->Font.Style & fsUnderline;
+    po.Font.Color = l->Font.Color;
+    po.BackColor = l->BackColor;
+    const Impl::TLabelState& st = *ref.St;
+    std::string& text = po.Text;
+    if (!l->Lines.empty()) text = Join(l->Lines, "\n");
+    else if (st.CaptionSet || l->Caption != st.DefCaption) Copiar(text, l->Caption);
+    else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) {
+      text.clear();
+      Expandir(st.Modelo, text);
+    }
+    if (ref.Rich) {
+      if (!text.empty()) {
+        const TRichDocument doc =
+            ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
+        po.Lines = LayoutRichDocument(doc, l->Width, po.Font);
+      }
+      text = RichLinesText(po.Lines);
+    } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
+      text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+    }
+    return;
+  }
+  po.Alignment = taLeftJustify;
+  po.WordWrap = false;
+  po.BackColor = 0xFFFFFFFF;
+  po.Text.clear();
+  if (const TnpqShape* s = ref.S) {
+    po.Font = kFontePadrao;
+    po.Shape = s->Shape;
+    po.PenWidth = s->PenWidth;
+  } else if (const TnpqImage* img = ref.I) {
+    po.Font = kFontePadrao;
+    po.ImageKind = img->ImageKind;
+    po.ImageBytes = img->Bytes;
+  } else if (const TnpqChart* ch = ref.C) {
+    po.Font = ch->Font;
+    TChartData copia = ch->Copia();
+    for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
+    po.Chart = std::make_shared<const TChartData>(std::move(copia));
+  } else {
+    po.Font = kFontePadrao;
+  }
 }
 
 // ---- sections that grow with their texts ---------------------------------------
