@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -290,6 +291,19 @@ struct TnrwReport::Impl {
     const TnpqChart* C = nullptr;
   };
   std::map<int, std::vector<TRef>> SectionObjects;    // definition order
+  // Section n's objects (nullptr when it has none). The last section found
+  // is kept: a book prints the same section line after line (map entries
+  // stay in place, and an entry found is never removed).
+  const std::vector<TRef>* RefsOf(int n) const {
+    if (n == FRefsSecao && FRefs) return FRefs;
+    auto it = SectionObjects.find(n);
+    if (it == SectionObjects.end()) return nullptr;
+    FRefsSecao = n;
+    FRefs = &it->second;
+    return FRefs;
+  }
+  mutable int FRefsSecao = 0;
+  mutable const std::vector<TRef>* FRefs = nullptr;
   TRef Ref(TnpqObject* o) {
     TRef r;
     r.O = o;
@@ -357,6 +371,16 @@ struct TnrwReport::Impl {
   // again when it is resolved. At most a page's worth is kept.
   std::map<int, std::vector<TPrintSection>> Reserva;
   std::vector<TPrintSection> SecoesLivres;
+  // The reserve of section n, the last one asked for kept (entries stay in place).
+  std::vector<TPrintSection>& ReservaDe(int n) {
+    if (n != FReservaSecao || !FReserva) {
+      FReserva = &Reserva[n];
+      FReservaSecao = n;
+    }
+    return *FReserva;
+  }
+  int FReservaSecao = 0;
+  std::vector<TPrintSection>* FReserva = nullptr;
   static constexpr std::size_t kMaxReserva = 512;  // instances kept per section
   void Tomar(int n, TPrintSection& inst);
   void Devolver(int n, TPrintSection&& inst);
@@ -720,14 +744,14 @@ void TnrwReport::Impl::PlaceObjects(int n, TPrintSection&& ps, int height) {
 // ---- storage of pages handed over ---------------------------------------------
 
 void TnrwReport::Impl::Tomar(int n, TPrintSection& inst) {
-  auto it = Reserva.find(n);
-  if (it == Reserva.end() || it->second.empty()) return;
-  inst = std::move(it->second.back());
-  it->second.pop_back();
+  std::vector<TPrintSection>& livres = ReservaDe(n);
+  if (livres.empty()) return;
+  inst = std::move(livres.back());
+  livres.pop_back();
 }
 
 void TnrwReport::Impl::Devolver(int n, TPrintSection&& inst) {
-  std::vector<TPrintSection>& livres = Reserva[n];
+  std::vector<TPrintSection>& livres = ReservaDe(n);
   if (livres.size() < kMaxReserva) livres.push_back(std::move(inst));
 }
 
@@ -1120,23 +1144,50 @@ std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
 }
 
 void TnrwReport::Impl::ResolveObjects(int n, std::vector<TPrintObject>& out) const {
-  auto so = SectionObjects.find(n);
-  if (so == SectionObjects.end()) {
+  const std::vector<TRef>* refs = RefsOf(n);
+  if (!refs) {
     out.clear();
     return;
   }
-  out.resize(so->second.size());
+  out.resize(refs->size());
   std::size_t k = 0;
-  for (const TRef& ref : so->second) ResolveObject(ref, out[k++]);
+  for (const TRef& ref : *refs) ResolveObject(ref, out[k++]);
 }
 
 namespace {
 // Copies a text over one that is most often the same (an object's kind, name
 // or font printed again on storage taken back from an earlier page): equal
 // texts are left as they are.
+// Compared in words here: these texts are short, and a call to the library's
+// comparison costs more than the comparison.
+bool MesmoTexto(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto palavra = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto meia = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before when the length is no multiple of 8.
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (palavra(x + i) != palavra(y + i)) return false;
+    return palavra(x + n - 8) == palavra(y + n - 8);
+  }
+  if (n >= 4) return meia(x) == meia(y) && meia(x + n - 4) == meia(y + n - 4);
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
 inline void Copiar(std::string& destino, const std::string& origem) {
-  if (destino.size() == origem.size() && destino.compare(origem) == 0) return;
-  destino = origem;
+  if (!MesmoTexto(destino, origem)) destino = origem;
 }
 }  // namespace
 
@@ -1220,9 +1271,9 @@ void TnrwReport::Impl::ResolveObject(const TRef& ref, TPrintObject& po) const {
 // A section whose labels may hold more than one line: word-wrapped labels and
 // labels given lines or a caption with line breaks while running.
 bool TnrwReport::Impl::MayGrow(int n) const {
-  auto so = SectionObjects.find(n);
-  if (so == SectionObjects.end()) return false;
-  for (const TRef& ref : so->second)
+  const std::vector<TRef>* refs = RefsOf(n);
+  if (!refs) return false;
+  for (const TRef& ref : *refs)
     if (const TnpqLabel* l = ref.L)
       if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || ref.Rich || l->Caption.find('\n') != std::string::npos))
         return true;
