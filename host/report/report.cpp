@@ -277,6 +277,13 @@ struct TnrwReport::Impl {
     std::string DefCaption;
     bool CaptionSet = false;
     TModelo Modelo;  // DefCaption read as a template
+    // The last text broken into lines (word wrap) and its lines: a label
+    // printed again with the same text, width and font (a page header's
+    // company name and address, page after page) is not measured again.
+    std::string QuebraTexto;
+    std::string QuebraLinhas;
+    int QuebraLargura = -1;
+    TPrintFont QuebraFonte;
   };
   std::unordered_map<const TnpqLabel*, TLabelState> Labels;  // node-based: states stay in place
   // An object of a section with what the engine asks of it per printed
@@ -1160,7 +1167,7 @@ namespace {
 // texts are left as they are.
 // Compared in words here: these texts are short, and a call to the library's
 // comparison costs more than the comparison.
-bool MesmoTexto(const std::string& a, const std::string& b) {
+[[gnu::always_inline]] inline bool MesmoTexto(const std::string& a, const std::string& b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();
@@ -1185,6 +1192,10 @@ bool MesmoTexto(const std::string& a, const std::string& b) {
   for (std::size_t i = 0; i < n; ++i)
     if (x[i] != y[i]) return false;
   return true;
+}
+bool MesmaFonte(const TPrintFont& a, const TPrintFont& b) {
+  return a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline &&
+         a.Color == b.Color && MesmoTexto(a.Name, b.Name);
 }
 inline void Copiar(std::string& destino, const std::string& origem) {
   if (!MesmoTexto(destino, origem)) destino = origem;
@@ -1240,7 +1251,14 @@ void TnrwReport::Impl::ResolveObject(const TRef& ref, TPrintObject& po) const {
       }
       text = RichLinesText(po.Lines);
     } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
-      text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+      Impl::TLabelState& q = *ref.St;
+      if (q.QuebraLargura != l->Width || !MesmoTexto(q.QuebraTexto, text) || !MesmaFonte(q.QuebraFonte, po.Font)) {
+        q.QuebraLinhas = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+        q.QuebraTexto = text;
+        q.QuebraLargura = l->Width;
+        q.QuebraFonte = po.Font;
+      }
+      Copiar(text, q.QuebraLinhas);
     }
     return;
   }
