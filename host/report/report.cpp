@@ -1306,6 +1306,16 @@ bool TnrwReport::Impl::MayGrow(int n) const {
 // places. Without such texts the objects and the height stay as defined.
 int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int height) {
   constexpr double kTextRow = 14;  // a line of the text output
+  // Most instances have no text of several lines: nothing grows or moves.
+  bool algumCresce = false;
+  for (const TPrintObject& o : objects)
+    if (o.Visible && (o.Kind == "richmemo" ? !o.Lines.empty()
+                                           : (o.Kind == "label" || o.Kind == "memo") &&
+                                                 o.Text.find('\n') != std::string::npos)) {
+      algumCresce = true;
+      break;
+    }
+  if (!algumCresce) return height;
   struct TCrescimento {
     int Fundo;   // the box's bottom as defined
     int Desvio;  // how far the box moved down
