@@ -259,7 +259,26 @@ void TnpqImage::SetImage(const std::string& bytes) {
 // ---- TnrwReport -----------------------------------------------------------------
 
 struct TnrwReport::Impl {
-  std::map<int, std::unique_ptr<TnpqSection>> Sections;
+  std::map<int, std::unique_ptr<TnpqSection>> Sections;  // built once, with the report
+  TnpqSection* Rodape = nullptr;   // section 50, when the definition has it
+  // Section n (nullptr when absent); the last one found is kept, and the
+  // footer, looked at for every section printed, is at hand.
+  TnpqSection* SecaoDe(int n) const {
+    if (n == 50) return Rodape;
+    if (n == FSecaoNumero && FSecao) return FSecao;
+    auto it = Sections.find(n);
+    if (it == Sections.end()) return nullptr;
+    FSecaoNumero = n;
+    FSecao = it->second.get();
+    return FSecao;
+  }
+  mutable int FSecaoNumero = 0;
+  mutable TnpqSection* FSecao = nullptr;
+  // Height a section takes when printed now: 0 when absent or hidden.
+  int EffectiveHeight(int n) const {
+    const TnpqSection* s = SecaoDe(n);
+    return !s || !s->Visible ? 0 : std::max(0, s->Height);
+  }
   std::vector<std::unique_ptr<TnpqObject>> Objects;
   std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
   // A caption template read once: its literal pieces and its "[Name]"
@@ -497,6 +516,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
     }
     P->Sections.emplace(number, std::move(sec));
   }
+  if (auto it = P->Sections.find(50); it != P->Sections.end()) P->Rodape = it->second.get();
 }
 
 TnrwReport::~TnrwReport() = default;
@@ -520,23 +540,11 @@ void TnrwReport::SetPageHeaderHeight(int h) {
   else P->HeaderHeightNoSection = h;
 }
 
-TnpqSection* TnrwReport::GetSections(int n) {
-  auto it = P->Sections.find(n);
-  return it == P->Sections.end() ? nullptr : it->second.get();
-}
-
-namespace {
-// Height a section takes when printed now: 0 when absent or hidden.
-int EffectiveHeight(const std::map<int, std::unique_ptr<TnpqSection>>& secs, int n) {
-  auto it = secs.find(n);
-  if (it == secs.end() || !it->second->Visible) return 0;
-  return std::max(0, it->second->Height);
-}
-}  // namespace
+TnpqSection* TnrwReport::GetSections(int n) { return P->SecaoDe(n); }
 
 int TnrwReport::RemainingHeight() const {
-  const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
-  if (!P->PageOpen || FPageEndPending) return bodyBottom - EffectiveHeight(P->Sections, 1);
+  const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
+  if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
   return bodyBottom - P->Cursor;
 }
 
@@ -554,14 +562,14 @@ int TnrwReport::AlturaAtual(int n) {
   return h;
 }
 
-bool TnrwReport::NativeCanPrintSection(int n) { return EffectiveHeight(P->Sections, n) <= RemainingHeight(); }
+bool TnrwReport::NativeCanPrintSection(int n) { return P->EffectiveHeight(n) <= RemainingHeight(); }
 
 bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {
   // (section, count) pairs; a last section without its count counts once.
   int64_t need = 0;
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
     int64_t count = i + 1 < pairs.size() ? std::max(0, pairs[i + 1]) : 1;
-    need += int64_t(EffectiveHeight(P->Sections, pairs[i])) * count;
+    need += int64_t(P->EffectiveHeight(pairs[i])) * count;
   }
   return need <= RemainingHeight();
 }
@@ -593,7 +601,7 @@ void TnrwReport::RepPrintSection(int n) {
       resolvidos = true;
     }
     std::vector<TPrintObject>& objetos = inst.Objects;
-    const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
+    const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
     // A section with rich text continues over pages at its lines: it needs
     // a new page first only when not even its first line fits here.
     const bool divisivel = resolvidos && n != 1 && P->NoBreak == 0 && Impl::HasRichLines(objetos);
@@ -698,7 +706,7 @@ void TnrwReport::Impl::ClosePage() {
       Closing = false;
       PageOpen = false;
     });
-    if (Sections.count(50)) {
+    if (Rodape) {
       if (Depth >= kMaxSectionDepth)
         throw Exception("Impressão do rodapé interrompida: mais de " + std::to_string(kMaxSectionDepth) +
                         " impressões de seção aninhadas.");
@@ -723,7 +731,7 @@ void TnrwReport::Impl::PlaceSection(int n) {
 }
 
 void TnrwReport::Impl::PlaceSection(int n, bool mayGrow, TPrintSection&& inst) {
-  const TnpqSection* sec = Sections.at(n).get();
+  const TnpqSection* sec = SecaoDe(n);
   ResolveObjects(n, inst.Objects);
   const int height = mayGrow ? HeightWithText(inst.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
   PlaceObjects(n, std::move(inst), height);
@@ -736,7 +744,7 @@ void TnrwReport::Impl::PlaceObjects(int n, std::vector<TPrintObject> objects, in
 }
 
 void TnrwReport::Impl::PlaceObjects(int n, TPrintSection&& ps, int height) {
-  const TnpqSection* sec = Sections.at(n).get();
+  const TnpqSection* sec = SecaoDe(n);
   ps.Number = n;
   ps.Name = sec->Name;
   ps.Top = Cursor;
@@ -849,7 +857,7 @@ std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& o
 void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int height) {
   bool fresh = Cursor <= BodyStart;
   for (;;) {
-    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(Sections, 50);
+    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
     const int room = bodyBottom - Cursor;
     if (height <= room) break;
     int cut = CutAt(objects, room, false);
