@@ -157,6 +157,68 @@ TEST(StreamingEngine, SameLogWithAndWithoutASink) {
   EXPECT_EQ(streamed.PageCount(), whole.PageCount());
 }
 
+// A sink that leaves each page in place (as the renderers do) lets the
+// engine print the next pages on the storage of the pages handed over. The
+// objects change from line to line in every way a module may change them
+// (font, visibility, lines, set caption, word wrap, shape, image, an object
+// added while running, a rich memo): the pages are those of the whole log.
+TEST(StreamingEngine, PagesPrintedOnStorageHandedBackAreTheSame) {
+  const std::string def = R"({
+ "page": {"width": 600, "height": 230, "margins": {"left": 10, "top": 0, "right": 10, "bottom": 0}},
+ "variables": {"R1": ""},
+ "sections": [
+  {"number": 1, "name": "Cabeçalho", "height": 20, "objects": [
+    {"kind": "label", "name": "EtqTitulo", "caption": "Folha [PageNo]", "left": 0, "top": 0, "width": 580,
+     "height": 14}]},
+  {"number": 8, "name": "Detalhe", "height": 30, "objects": [
+    {"kind": "label", "name": "EtqR1", "caption": "[R1]", "left": 0, "top": 0, "width": 120, "height": 14,
+     "wordWrap": true},
+    {"kind": "label", "name": "EtqVaria", "caption": "fixo [PageNo]", "left": 130, "top": 0, "width": 200,
+     "height": 14, "font": {"name": "DejaVu Sans Mono", "size": 9}},
+    {"kind": "shape", "name": "Traco", "shape": "hline", "left": 0, "top": 16, "width": 300, "height": 1},
+    {"kind": "image", "name": "Img", "left": 340, "top": 0, "width": 20, "height": 20}]},
+  {"number": 9, "name": "Nota", "height": 20, "objects": [
+    {"kind": "richmemo", "name": "Rico", "left": 0, "top": 0, "width": 200, "height": 14}]}
+ ]})";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "dados";
+  auto run = [&](TnrwReport& r) {
+    for (int i = 1; i <= 40; ++i) {
+      r.GetParams()->SetValues("R1", "L" + std::to_string(i) +
+                                         (i % 3 == 0 ? " com um histórico comprido que não cabe na coluna" : ""));
+      TnpqLabel* varia = r.LabelByName("EtqVaria");
+      switch (i % 5) {
+        case 0: varia->Font.Name = ""; varia->Font.Style = fsBold | fsItalic; varia->Visible = false; break;
+        case 1: varia->Visible = true; varia->Lines = {"primeira", "segunda"}; break;
+        case 2: varia->Lines.clear(); r.SetNativeObjCaption("EtqVaria", "posto [PageNo]"); break;
+        case 3: varia->Font.Name = "DejaVu Sans Mono"; varia->Font.Style = fsUnderline; varia->Font.Size = 7; break;
+        case 4: varia->WordWrap = !varia->WordWrap; varia->Caption = "uma legenda mais longa posta a cada linha"; break;
+      }
+      TnpqShape* traco = r.ShapeByName("Traco");
+      traco->Shape = i % 2 ? "hline" : "rect";
+      traco->PenWidth = i % 3 + 1;
+      if (i % 4 == 0) r.ImageByName("Img")->SetImage(png);
+      else r.ImageByName("Img")->Clear();
+      if (i == 17) r.AddLabel(8, "Extra", 400, 0, 14, 100, "acrescentado [PageNo]");
+      r.RepPrintSection(8);
+      if (i % 6 == 0) {
+        r.LabelByName("Rico")->Caption = i % 12 ? "nota curta" : "nota de várias linhas que segue\npela página";
+        r.RepPrintSection(9);
+      }
+    }
+    r.Finish();
+  };
+  TnrwReport whole(TReportDefinition::LoadFromText(def, "/defs/TesteReuso.json"));
+  run(whole);
+
+  TnrwReport streamed(TReportDefinition::LoadFromText(def, "/defs/TesteReuso.json"));
+  TPrintLog collected = streamed.Log();
+  streamed.SetPageSink([&](TPrintPage&& p) { collected.Pages.push_back(p); });  // a copy: p stays whole
+  run(streamed);
+  streamed.FlushPages();
+  ASSERT_GT(whole.Log().Pages.size(), 5u);
+  EXPECT_EQ(Json(collected), Json(whole.Log()));
+}
+
 TEST(StreamingEngine, ASinkThatFailsStopsThePrint) {
   TnrwReport r(SmallDef());
   r.SetPageSink([](TPrintPage&&) { throw Exception("disco cheio"); });

@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -258,7 +259,26 @@ void TnpqImage::SetImage(const std::string& bytes) {
 // ---- TnrwReport -----------------------------------------------------------------
 
 struct TnrwReport::Impl {
-  std::map<int, std::unique_ptr<TnpqSection>> Sections;
+  std::map<int, std::unique_ptr<TnpqSection>> Sections;  // built once, with the report
+  TnpqSection* Rodape = nullptr;   // section 50, when the definition has it
+  // Section n (nullptr when absent); the last one found is kept, and the
+  // footer, looked at for every section printed, is at hand.
+  TnpqSection* SecaoDe(int n) const {
+    if (n == 50) return Rodape;
+    if (n == FSecaoNumero && FSecao) return FSecao;
+    auto it = Sections.find(n);
+    if (it == Sections.end()) return nullptr;
+    FSecaoNumero = n;
+    FSecao = it->second.get();
+    return FSecao;
+  }
+  mutable int FSecaoNumero = 0;
+  mutable TnpqSection* FSecao = nullptr;
+  // Height a section takes when printed now: 0 when absent or hidden.
+  int EffectiveHeight(int n) const {
+    const TnpqSection* s = SecaoDe(n);
+    return !s || !s->Visible ? 0 : std::max(0, s->Height);
+  }
   std::vector<std::unique_ptr<TnpqObject>> Objects;
   std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
   // A caption template read once: its literal pieces and its "[Name]"
@@ -276,6 +296,13 @@ struct TnrwReport::Impl {
     std::string DefCaption;
     bool CaptionSet = false;
     TModelo Modelo;  // DefCaption read as a template
+    // The last text broken into lines (word wrap) and its lines: a label
+    // printed again with the same text, width and font (a page header's
+    // company name and address, page after page) is not measured again.
+    std::string QuebraTexto;
+    std::string QuebraLinhas;
+    int QuebraLargura = -1;
+    TPrintFont QuebraFonte;
   };
   std::unordered_map<const TnpqLabel*, TLabelState> Labels;  // node-based: states stay in place
   // An object of a section with what the engine asks of it per printed
@@ -290,6 +317,19 @@ struct TnrwReport::Impl {
     const TnpqChart* C = nullptr;
   };
   std::map<int, std::vector<TRef>> SectionObjects;    // definition order
+  // Section n's objects (nullptr when it has none). The last section found
+  // is kept: a book prints the same section line after line (map entries
+  // stay in place, and an entry found is never removed).
+  const std::vector<TRef>* RefsOf(int n) const {
+    if (n == FRefsSecao && FRefs) return FRefs;
+    auto it = SectionObjects.find(n);
+    if (it == SectionObjects.end()) return nullptr;
+    FRefsSecao = n;
+    FRefs = &it->second;
+    return FRefs;
+  }
+  mutable int FRefsSecao = 0;
+  mutable const std::vector<TRef>* FRefs = nullptr;
   TRef Ref(TnpqObject* o) {
     TRef r;
     r.O = o;
@@ -331,9 +371,46 @@ struct TnrwReport::Impl {
   int BodyStart = 0;               // cursor after the page header
   int NoBreak = 0;                 // > 0 while the header or footer prints
   int Depth = 0;                   // nested RepPrintSection calls
-  std::map<int, std::size_t> LastInstance;  // section -> index in the current page's sections
+  // Section -> index of its last instance in the current page's sections:
+  // a page has few distinct sections, so a short list searched in order.
+  std::vector<std::pair<int, std::size_t>> LastInstance;
+  void SetLastInstance(int n, std::size_t i) {
+    for (auto& [secao, indice] : LastInstance)
+      if (secao == n) {
+        indice = i;
+        return;
+      }
+    LastInstance.emplace_back(n, i);
+  }
+  const std::size_t* FindLastInstance(int n) const {
+    for (const auto& [secao, indice] : LastInstance)
+      if (secao == n) return &indice;
+    return nullptr;
+  }
   int PagesOpened = 0;             // pages of the run, also those handed to the sink
   std::function<void(TPrintPage&&)> PageSink;
+
+  // Storage of pages already handed to the sink, taken back for the next
+  // ones: the section instances of each section (their objects' strings keep
+  // their buffers, so printing the same section again allocates nothing) and
+  // a page's list of sections. Every field of a reused object is written
+  // again when it is resolved. At most a page's worth is kept.
+  std::map<int, std::vector<TPrintSection>> Reserva;
+  std::vector<TPrintSection> SecoesLivres;
+  // The reserve of section n, the last one asked for kept (entries stay in place).
+  std::vector<TPrintSection>& ReservaDe(int n) {
+    if (n != FReservaSecao || !FReserva) {
+      FReserva = &Reserva[n];
+      FReservaSecao = n;
+    }
+    return *FReserva;
+  }
+  int FReservaSecao = 0;
+  std::vector<TPrintSection>* FReserva = nullptr;
+  static constexpr std::size_t kMaxReserva = 512;  // instances kept per section
+  void Tomar(int n, TPrintSection& inst);
+  void Devolver(int n, TPrintSection&& inst);
+  void Recolher(TPrintPage& page);
 
   explicit Impl(TnrwReport* owner) : R(owner) {}
   TnrwReport* R;
@@ -342,7 +419,8 @@ struct TnrwReport::Impl {
   void StartPage(bool printHeader);
   void ClosePage();
   void PlaceSection(int n);
-  void PlaceSection(int n, bool mayGrow);
+  void PlaceSection(int n, bool mayGrow, TPrintSection&& inst);
+  void PlaceObjects(int n, TPrintSection&& inst, int height);
   void PlaceObjects(int n, std::vector<TPrintObject> objects, int height);
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
@@ -352,7 +430,10 @@ struct TnrwReport::Impl {
   static TModelo Compilar(const std::string& text);
   void Expandir(const TModelo& modelo, std::string& out) const;
   std::string ExpandCaption(const std::string& text) const;
-  std::vector<TPrintObject> ResolveObjects(int n) const;
+  // Section n's objects with the current values, written over `out` (whose
+  // elements and their buffers are reused).
+  void ResolveObjects(int n, std::vector<TPrintObject>& out) const;
+  void ResolveObject(const TRef& ref, TPrintObject& po) const;
   bool MayGrow(int n) const;
   static int HeightWithText(std::vector<TPrintObject>& objects, int height);
 };
@@ -435,6 +516,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
     }
     P->Sections.emplace(number, std::move(sec));
   }
+  if (auto it = P->Sections.find(50); it != P->Sections.end()) P->Rodape = it->second.get();
 }
 
 TnrwReport::~TnrwReport() = default;
@@ -458,23 +540,11 @@ void TnrwReport::SetPageHeaderHeight(int h) {
   else P->HeaderHeightNoSection = h;
 }
 
-TnpqSection* TnrwReport::GetSections(int n) {
-  auto it = P->Sections.find(n);
-  return it == P->Sections.end() ? nullptr : it->second.get();
-}
-
-namespace {
-// Height a section takes when printed now: 0 when absent or hidden.
-int EffectiveHeight(const std::map<int, std::unique_ptr<TnpqSection>>& secs, int n) {
-  auto it = secs.find(n);
-  if (it == secs.end() || !it->second->Visible) return 0;
-  return std::max(0, it->second->Height);
-}
-}  // namespace
+TnpqSection* TnrwReport::GetSections(int n) { return P->SecaoDe(n); }
 
 int TnrwReport::RemainingHeight() const {
-  const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
-  if (!P->PageOpen || FPageEndPending) return bodyBottom - EffectiveHeight(P->Sections, 1);
+  const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
+  if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
   return bodyBottom - P->Cursor;
 }
 
@@ -483,20 +553,23 @@ int TnrwReport::AlturaAtual(int n) {
   if (!sec || !sec->Visible) return 0;
   int h = std::max(0, sec->Height);
   if (P->MayGrow(n)) {
-    std::vector<TPrintObject> objetos = P->ResolveObjects(n);
-    h = Impl::HeightWithText(objetos, h);
+    TPrintSection inst;
+    P->Tomar(n, inst);
+    P->ResolveObjects(n, inst.Objects);
+    h = Impl::HeightWithText(inst.Objects, h);
+    P->Devolver(n, std::move(inst));
   }
   return h;
 }
 
-bool TnrwReport::NativeCanPrintSection(int n) { return EffectiveHeight(P->Sections, n) <= RemainingHeight(); }
+bool TnrwReport::NativeCanPrintSection(int n) { return P->EffectiveHeight(n) <= RemainingHeight(); }
 
 bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {
   // (section, count) pairs; a last section without its count counts once.
   int64_t need = 0;
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
     int64_t count = i + 1 < pairs.size() ? std::max(0, pairs[i + 1]) : 1;
-    need += int64_t(EffectiveHeight(P->Sections, pairs[i])) * count;
+    need += int64_t(P->EffectiveHeight(pairs[i])) * count;
   }
   return need <= RemainingHeight();
 }
@@ -516,15 +589,19 @@ void TnrwReport::RepPrintSection(int n) {
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
     int h = std::max(0, sec->Height);
-    std::vector<TPrintObject> objetos;
+    TPrintSection inst;  // this instance; its storage comes from pages handed over
+    bool tomado = false;
     bool resolvidos = false;
     const bool cresce = P->MayGrow(n);
     if (cresce) {
-      objetos = P->ResolveObjects(n);
-      h = Impl::HeightWithText(objetos, h);
+      P->Tomar(n, inst);
+      tomado = true;
+      P->ResolveObjects(n, inst.Objects);
+      h = Impl::HeightWithText(inst.Objects, h);
       resolvidos = true;
     }
-    const int bodyBottom = PrintableHeight(FDef.Page) - EffectiveHeight(P->Sections, 50);
+    std::vector<TPrintObject>& objetos = inst.Objects;
+    const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
     // A section with rich text continues over pages at its lines: it needs
     // a new page first only when not even its first line fits here.
     const bool divisivel = resolvidos && n != 1 && P->NoBreak == 0 && Impl::HasRichLines(objetos);
@@ -549,15 +626,16 @@ void TnrwReport::RepPrintSection(int n) {
     }
     if (divisivel) {
       if (!resolvidos) {
-        objetos = P->ResolveObjects(n);
+        P->ResolveObjects(n, objetos);
         h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
       }
       P->PlaceSplit(n, std::move(objetos), h);
     } else if (resolvidos) {
       // Laid out above on this same page, nothing run since: placed as they are.
-      P->PlaceObjects(n, std::move(objetos), h);
+      P->PlaceObjects(n, std::move(inst), h);
     } else {
-      P->PlaceSection(n, cresce);
+      if (!tomado) P->Tomar(n, inst);
+      P->PlaceSection(n, cresce, std::move(inst));
     }
   }
   if (openedAsHeader) {
@@ -591,6 +669,9 @@ bool TnrwReport::Impl::OpenPage() {
     }
   }
   TPrintPage page;
+  page.Sections = std::move(SecoesLivres);
+  page.Sections.clear();
+  SecoesLivres = {};
   page.Index = ++PagesOpened;
   page.PageNo = ++R->FPageNo;
   R->FUltimaPagina = R->FPageNo;
@@ -625,7 +706,7 @@ void TnrwReport::Impl::ClosePage() {
       Closing = false;
       PageOpen = false;
     });
-    if (Sections.count(50)) {
+    if (Rodape) {
       if (Depth >= kMaxSectionDepth)
         throw Exception("Impressão do rodapé interrompida: mais de " + std::to_string(kMaxSectionDepth) +
                         " impressões de seção aninhadas.");
@@ -643,28 +724,58 @@ void TnrwReport::Impl::ClosePage() {
   if (R->OnAfterPage) R->OnAfterPage(R);
 }
 
-void TnrwReport::Impl::PlaceSection(int n) { PlaceSection(n, MayGrow(n)); }
+void TnrwReport::Impl::PlaceSection(int n) {
+  TPrintSection inst;
+  Tomar(n, inst);
+  PlaceSection(n, MayGrow(n), std::move(inst));
+}
 
-void TnrwReport::Impl::PlaceSection(int n, bool mayGrow) {
-  const TnpqSection* sec = Sections.at(n).get();
-  std::vector<TPrintObject> objects = ResolveObjects(n);
-  const int height = mayGrow ? HeightWithText(objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
-  PlaceObjects(n, std::move(objects), height);
+void TnrwReport::Impl::PlaceSection(int n, bool mayGrow, TPrintSection&& inst) {
+  const TnpqSection* sec = SecaoDe(n);
+  ResolveObjects(n, inst.Objects);
+  const int height = mayGrow ? HeightWithText(inst.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  PlaceObjects(n, std::move(inst), height);
 }
 
 void TnrwReport::Impl::PlaceObjects(int n, std::vector<TPrintObject> objects, int height) {
-  const TnpqSection* sec = Sections.at(n).get();
   TPrintSection ps;
+  ps.Objects = std::move(objects);
+  PlaceObjects(n, std::move(ps), height);
+}
+
+void TnrwReport::Impl::PlaceObjects(int n, TPrintSection&& ps, int height) {
+  const TnpqSection* sec = SecaoDe(n);
   ps.Number = n;
   ps.Name = sec->Name;
   ps.Top = Cursor;
   ps.BackColor = sec->BackColor;
-  ps.Objects = std::move(objects);
   ps.Height = height;
   Cursor += ps.Height;
   TPrintPage& page = R->FLog.Pages.back();
   page.Sections.push_back(std::move(ps));
-  LastInstance[n] = page.Sections.size() - 1;
+  SetLastInstance(n, page.Sections.size() - 1);
+}
+
+// ---- storage of pages handed over ---------------------------------------------
+
+void TnrwReport::Impl::Tomar(int n, TPrintSection& inst) {
+  std::vector<TPrintSection>& livres = ReservaDe(n);
+  if (livres.empty()) return;
+  inst = std::move(livres.back());
+  livres.pop_back();
+}
+
+void TnrwReport::Impl::Devolver(int n, TPrintSection&& inst) {
+  std::vector<TPrintSection>& livres = ReservaDe(n);
+  if (livres.size() < kMaxReserva) livres.push_back(std::move(inst));
+}
+
+// Takes back the storage of a page the sink is done with (the sink may have
+// moved it away: then there is nothing to take).
+void TnrwReport::Impl::Recolher(TPrintPage& page) {
+  for (TPrintSection& s : page.Sections) Devolver(s.Number, std::move(s));
+  page.Sections.clear();
+  if (page.Sections.capacity() > SecoesLivres.capacity()) SecoesLivres = std::move(page.Sections);
 }
 
 // ---- sections continued over pages ------------------------------------------------
@@ -746,7 +857,7 @@ std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& o
 void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int height) {
   bool fresh = Cursor <= BodyStart;
   for (;;) {
-    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(Sections, 50);
+    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
     const int room = bodyBottom - Cursor;
     if (height <= room) break;
     int cut = CutAt(objects, room, false);
@@ -818,7 +929,10 @@ void TnrwReport::FlushPages() {
                                 std::make_move_iterator(FLog.Pages.begin() + std::ptrdiff_t(closed)));
   FLog.Pages.erase(FLog.Pages.begin(), FLog.Pages.begin() + std::ptrdiff_t(closed));
   if (FLog.Pages.empty()) P->LastInstance.clear();
-  for (TPrintPage& page : pages) P->PageSink(std::move(page));
+  for (TPrintPage& page : pages) {
+    P->PageSink(std::move(page));
+    P->Recolher(page);
+  }
 }
 
 void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
@@ -835,11 +949,12 @@ void TnrwReport::Finish() {
 
 void TnrwReport::RefreshLastInstance(int n) {
   if (FLog.Pages.empty()) return;
-  auto it = P->LastInstance.find(n);
-  if (it == P->LastInstance.end()) return;
+  const std::size_t* ultima = P->FindLastInstance(n);
+  if (!ultima) return;
+  const std::size_t indice = *ultima;
   TPrintPage& page = FLog.Pages.back();
-  TPrintSection& sec = page.Sections.at(it->second);
-  sec.Objects = P->ResolveObjects(n);
+  TPrintSection& sec = page.Sections.at(indice);
+  P->ResolveObjects(n, sec.Objects);
   // Texts of more lines than before make the instance taller: the sections
   // placed under it on the page move down with it.
   TnpqSection* def = GetSections(n);
@@ -848,15 +963,15 @@ void TnrwReport::RefreshLastInstance(int n) {
   const int delta = altura - sec.Height;
   if (delta <= 0) return;
   sec.Height = altura;
-  for (std::size_t i = it->second + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
+  for (std::size_t i = indice + 1; i < page.Sections.size(); ++i) page.Sections[i].Top += delta;
   P->Cursor += delta;
   if (P->BodyStart >= sec.Top + altura - delta) P->BodyStart += delta;
 }
 
 int TnrwReport::GetSectionTop(int n) const {
   if (FLog.Pages.empty()) return -1;
-  auto it = P->LastInstance.find(n);
-  return it == P->LastInstance.end() ? -1 : FLog.Pages.back().Sections.at(it->second).Top;
+  const std::size_t* ultima = P->FindLastInstance(n);
+  return ultima ? FLog.Pages.back().Sections.at(*ultima).Top : -1;
 }
 
 // ---- objects -------------------------------------------------------------------
@@ -1043,63 +1158,138 @@ std::string TnrwReport::Impl::ExpandCaption(const std::string& text) const {
   return out;
 }
 
-std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
-  std::vector<TPrintObject> out;
-  auto so = SectionObjects.find(n);
-  if (so == SectionObjects.end()) return out;
-  out.resize(so->second.size());
-  std::size_t k = 0;
-  for (const TRef& ref : so->second) {
-    const TnpqObject* o = ref.O;
-    TPrintObject& po = out[k++];
-    po.Kind = o->Kind;
-    po.Name = o->Name;
-    po.Left = o->Left;
-    po.Top = o->Top;
-    po.Width = o->Width;
-    po.Height = o->Height;
-    po.Visible = o->Visible;
-    if (const TnpqLabel* l = ref.L) {
-      po.Alignment = l->Alignment;
-      po.WordWrap = l->WordWrap;
-      // The label's font (ToPrintFont, field by field: the name stays the
-      // default's when the label has none).
-      if (!l->Font.Name.empty()) po.Font.Name = l->Font.Name;
-      po.Font.Size = l->Font.Size;
-      po.Font.Bold = l->Font.Style & fsBold;
-      po.Font.Italic = l->Font.Style & fsItalic;
-      po.Font.Underline = l->Font.Style & fsUnderline;
-      po.Font.Color = l->Font.Color;
-      po.BackColor = l->BackColor;
-      const Impl::TLabelState& st = *ref.St;
-      std::string& text = po.Text;
-      if (!l->Lines.empty()) text = Join(l->Lines, "\n");
-      else if (st.CaptionSet || l->Caption != st.DefCaption) text = l->Caption;
-      else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) Expandir(st.Modelo, text);
-      if (ref.Rich) {
-        if (!text.empty()) {
-          const TRichDocument doc =
-              ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
-          po.Lines = LayoutRichDocument(doc, l->Width, po.Font);
-        }
-        text = RichLinesText(po.Lines);
-      } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
-        text = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
-      }
-    } else if (const TnpqShape* s = ref.S) {
-      po.Shape = s->Shape;
-      po.PenWidth = s->PenWidth;
-    } else if (const TnpqImage* img = ref.I) {
-      po.ImageKind = img->ImageKind;
-      po.ImageBytes = img->Bytes;
-    } else if (const TnpqChart* ch = ref.C) {
-      po.Font = ch->Font;
-      TChartData copia = ch->Copia();
-      for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
-      po.Chart = std::make_shared<const TChartData>(std::move(copia));
-    }
+void TnrwReport::Impl::ResolveObjects(int n, std::vector<TPrintObject>& out) const {
+  const std::vector<TRef>* refs = RefsOf(n);
+  if (!refs) {
+    out.clear();
+    return;
   }
-  return out;
+  out.resize(refs->size());
+  std::size_t k = 0;
+  for (const TRef& ref : *refs) ResolveObject(ref, out[k++]);
+}
+
+namespace {
+// Copies a text over one that is most often the same (an object's kind, name
+// or font printed again on storage taken back from an earlier page): equal
+// texts are left as they are.
+// Compared in words here: these texts are short, and a call to the library's
+// comparison costs more than the comparison.
+[[gnu::always_inline]] inline bool MesmoTexto(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  auto palavra = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  auto meia = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before when the length is no multiple of 8.
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (palavra(x + i) != palavra(y + i)) return false;
+    return palavra(x + n - 8) == palavra(y + n - 8);
+  }
+  if (n >= 4) return meia(x) == meia(y) && meia(x + n - 4) == meia(y + n - 4);
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+bool MesmaFonte(const TPrintFont& a, const TPrintFont& b) {
+  return a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline &&
+         a.Color == b.Color && MesmoTexto(a.Name, b.Name);
+}
+inline void Copiar(std::string& destino, const std::string& origem) {
+  if (!MesmoTexto(destino, origem)) destino = origem;
+}
+}  // namespace
+
+// Every field is written: `po` may hold an earlier instance of any object.
+void TnrwReport::Impl::ResolveObject(const TRef& ref, TPrintObject& po) const {
+  static const TPrintFont kFontePadrao;
+  const TnpqObject* o = ref.O;
+  Copiar(po.Kind, o->Kind);
+  Copiar(po.Name, o->Name);
+  po.Left = o->Left;
+  po.Top = o->Top;
+  po.Width = o->Width;
+  po.Height = o->Height;
+  po.Visible = o->Visible;
+  if (!ref.S) {
+    po.Shape.clear();
+    po.PenWidth = 1;
+  }
+  if (!ref.I) {
+    po.ImageKind.clear();
+    po.ImageBytes.clear();
+  }
+  if (!ref.C) po.Chart.reset();
+  po.Lines.clear();
+  if (const TnpqLabel* l = ref.L) {
+    po.Alignment = l->Alignment;
+    po.WordWrap = l->WordWrap;
+    // The label's font (ToPrintFont, field by field: the name stays the
+    // default's when the label has none).
+    Copiar(po.Font.Name, l->Font.Name.empty() ? kFontePadrao.Name : l->Font.Name);
+    po.Font.Size = l->Font.Size;
+    po.Font.Bold = l->Font.Style & fsBold;
+    po.Font.Italic = l->Font.Style & fsItalic;
+    po.Font.Underline = l->Font.Style & fsUnderline;
+    po.Font.Color = l->Font.Color;
+    po.BackColor = l->BackColor;
+    const Impl::TLabelState& st = *ref.St;
+    std::string& text = po.Text;
+    if (!l->Lines.empty()) text = Join(l->Lines, "\n");
+    else if (st.CaptionSet || l->Caption != st.DefCaption) Copiar(text, l->Caption);
+    else if (l->Field.empty() || !FieldText(l->Field, l->Mask, text)) {
+      text.clear();
+      Expandir(st.Modelo, text);
+    }
+    if (ref.Rich) {
+      if (!text.empty()) {
+        const TRichDocument doc =
+            ModoRich && IsRichText(text) ? ParseRichText(text) : PlainRichDocument(text, po.Font, l->Alignment);
+        po.Lines = LayoutRichDocument(doc, l->Width, po.Font);
+      }
+      text = RichLinesText(po.Lines);
+    } else if (l->WordWrap && l->Width > 0 && !text.empty()) {
+      Impl::TLabelState& q = *ref.St;
+      if (q.QuebraLargura != l->Width || !MesmoTexto(q.QuebraTexto, text) || !MesmaFonte(q.QuebraFonte, po.Font)) {
+        q.QuebraLinhas = Join(TWrapper(l->Width, po.Font).Text(text), "\n");
+        q.QuebraTexto = text;
+        q.QuebraLargura = l->Width;
+        q.QuebraFonte = po.Font;
+      }
+      Copiar(text, q.QuebraLinhas);
+    }
+    return;
+  }
+  po.Alignment = taLeftJustify;
+  po.WordWrap = false;
+  po.BackColor = 0xFFFFFFFF;
+  po.Text.clear();
+  if (const TnpqShape* s = ref.S) {
+    po.Font = kFontePadrao;
+    po.Shape = s->Shape;
+    po.PenWidth = s->PenWidth;
+  } else if (const TnpqImage* img = ref.I) {
+    po.Font = kFontePadrao;
+    po.ImageKind = img->ImageKind;
+    po.ImageBytes = img->Bytes;
+  } else if (const TnpqChart* ch = ref.C) {
+    po.Font = ch->Font;
+    TChartData copia = ch->Copia();
+    for (std::string& linha : copia.Title) linha = ExpandCaption(linha);
+    po.Chart = std::make_shared<const TChartData>(std::move(copia));
+  } else {
+    po.Font = kFontePadrao;
+  }
 }
 
 // ---- sections that grow with their texts ---------------------------------------
@@ -1107,9 +1297,9 @@ std::vector<TPrintObject> TnrwReport::Impl::ResolveObjects(int n) const {
 // A section whose labels may hold more than one line: word-wrapped labels and
 // labels given lines or a caption with line breaks while running.
 bool TnrwReport::Impl::MayGrow(int n) const {
-  auto so = SectionObjects.find(n);
-  if (so == SectionObjects.end()) return false;
-  for (const TRef& ref : so->second)
+  const std::vector<TRef>* refs = RefsOf(n);
+  if (!refs) return false;
+  for (const TRef& ref : *refs)
     if (const TnpqLabel* l = ref.L)
       if (l->Visible && (l->WordWrap || l->Lines.size() > 1 || ref.Rich || l->Caption.find('\n') != std::string::npos))
         return true;
@@ -1124,6 +1314,16 @@ bool TnrwReport::Impl::MayGrow(int n) const {
 // places. Without such texts the objects and the height stay as defined.
 int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int height) {
   constexpr double kTextRow = 14;  // a line of the text output
+  // Most instances have no text of several lines: nothing grows or moves.
+  bool algumCresce = false;
+  for (const TPrintObject& o : objects)
+    if (o.Visible && (o.Kind == "richmemo" ? !o.Lines.empty()
+                                           : (o.Kind == "label" || o.Kind == "memo") &&
+                                                 o.Text.find('\n') != std::string::npos)) {
+      algumCresce = true;
+      break;
+    }
+  if (!algumCresce) return height;
   struct TCrescimento {
     int Fundo;   // the box's bottom as defined
     int Desvio;  // how far the box moved down
