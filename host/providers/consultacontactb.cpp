@@ -283,11 +283,11 @@ void TnCtbDPConsultaContaCtb::Executar() {
            "L.NUMERODCTO as DOCUMENTO, L.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
            "E.APELIDOESTAB as APELIDO, L.VALORLCTOCTB as VALOR, " +
            std::string(funcional ? "L.VALORLCTOMOEDA" : "cast(null as numeric(15,2))") +
-           " as MOEDA, PC.POS as POS from LCTOCTB L join POSICAOCONTA PC on PC.CONTA = " + conta +
+           " as MOEDA, PC.POS as POS from POSICAOCONTA PC cross join LCTOCTB L"
            " left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB "
            "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = L.CODIGOORIGLCTOCTB "
            "left join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB "
-           "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
+           "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " = PC.CONTA" + datasL + condL +
            (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
   }
   const bool comZeramento = funcional && IncluiZeramento(cfg) && !filtros.ExigeDocumentoOuUsuario();
@@ -312,7 +312,12 @@ void TnCtbDPConsultaContaCtb::Executar() {
     }
   }
   // The entries come in the order of the accounts: each account's position
-  // in the asked order joins the query, and the rows sort by it.
+  // in the asked order joins the query, and the rows sort by it. The
+  // positions lead the join (a cross join keeps SQLite's nested loops in
+  // the written order): each account's entries of the period are then a
+  // range of the account-and-date index, where an entry led join would scan
+  // the positions for each entry of the period. (The zeroing entries, few and
+  // indexed by date only, keep the entry-led join.)
   if (!contas.empty()) {
     std::string posicoes;
     for (std::size_t i = 0; i < contas.size(); ++i)
