@@ -74,6 +74,39 @@ std::string SemSufixo(const std::string& s) {
 
 bool SemTexto(const std::string& s) { return Trim(s).empty(); }
 
+// A field's text on the current row, kept while its value stays the same:
+// the account and the day of the ledger's rows repeat from row to row, and
+// their texts are compared and printed on each one.
+class TTextoCampo {
+public:
+  const std::string& Texto(TField* campo) {
+    const Variant& v = campo->Value();
+    const VarType tipo = v.Type();
+    if (tipo != VarType::Int && tipo != VarType::Date) {
+      FCampo = nullptr;
+      FTexto = campo->AsString();
+      return FTexto;
+    }
+    const int64_t inteiro = tipo == VarType::Int ? v.AsInt64() : 0;
+    const double data = tipo == VarType::Date ? v.AsDateTime() : 0;
+    if (campo != FCampo || tipo != FTipo || inteiro != FInteiro || data != FData) {
+      FTexto = campo->AsString();
+      FCampo = campo;
+      FTipo = tipo;
+      FInteiro = inteiro;
+      FData = data;
+    }
+    return FTexto;
+  }
+
+private:
+  TField* FCampo = nullptr;
+  VarType FTipo = VarType::Null;
+  int64_t FInteiro = 0;
+  double FData = 0;
+  std::string FTexto;
+};
+
 }  // namespace
 
 // Field references into the export table, bound by name.
@@ -162,6 +195,10 @@ private:
   // The next row of the ledger; past the last row of the provider's block,
   // the first row of its next block.
   void ProximaLinha();
+  // The current row's account and date as text (fConta->AsString(),
+  // fData->AsString()).
+  const std::string& ContaAtual() { return FTextoConta.Texto(fConta); }
+  const std::string& DataAtual() { return FTextoData.Texto(fData); }
   void AbrirBloco();
   void ImprimirLancamento();
   void ImprimirCaixa();
@@ -196,6 +233,7 @@ private:
   int FContasSemMov = 1, FTotalDebCred = 0, FListarSaldo = 1, FNumeroLivro = 1, FNumeroFolha = 2;
   bool FModoChamador = false;
   bool FMostrarDocumento = false;
+  TTextoCampo FTextoConta, FTextoData;
 
   std::array<TnpqParamItem*, 19> FR{};  // R1..R18
   // A label of the line whose caption is the variable "[Rn]".
@@ -710,14 +748,14 @@ std::string TnRptLedger::SaldoParaExibir(const std::string& saldo) {
     case 1:
       return saldo;
     case 2:
-      return !E.DataLembrada.empty() && fData->AsString() != E.DataLembrada ? saldo : std::string();
+      return !E.DataLembrada.empty() && DataAtual() != E.DataLembrada ? saldo : std::string();
     case 3: {
       if (E.DataLembrada.empty()) return std::string();
-      const bool outroMes = MonthOf(StrToDateDef(fData->AsString(), 0)) != MonthOf(StrToDateDef(E.DataLembrada, 0));
-      return outroMes || fConta->AsString() != AContaCtbAnt ? saldo : std::string();
+      const bool outroMes = MonthOf(StrToDateDef(DataAtual(), 0)) != MonthOf(StrToDateDef(E.DataLembrada, 0));
+      return outroMes || ContaAtual() != AContaCtbAnt ? saldo : std::string();
     }
     case 4:
-      return !AContaCtbAnt.empty() && fConta->AsString() != AContaCtbAnt ? saldo : std::string();
+      return !AContaCtbAnt.empty() && ContaAtual() != AContaCtbAnt ? saldo : std::string();
     default:
       return std::string();
   }
@@ -754,7 +792,7 @@ void TnRptLedger::AbrirBloco() {
   if (FBlocoImpresso && Report->NativeCanPrintSection(11)) RepPrintSection(11);
   FBlocoImpresso = false;
 
-  const std::string conta = fConta->AsString();
+  const std::string conta = ContaAtual();
   const std::string classif = fClassif->AsString();
   const std::string descr = fDescr->AsString();
   E.Natureza = NaturezaConta(classif);
@@ -811,7 +849,7 @@ void TnRptLedger::AbrirBloco() {
 
   // Always past the previous-balance row: it is never an entry.
   ProximaLinha();
-  const bool temLancamentos = !curRazao->Eof() && fConta->AsString() == AContaCtbAnt;
+  const bool temLancamentos = !curRazao->Eof() && ContaAtual() == AContaCtbAnt;
   if (!temLancamentos && !(FContasSemMov == 1 && b != "0,00")) return;
 
   FContinuacao = false;
@@ -847,7 +885,7 @@ void TnRptLedger::AbrirBloco() {
 }
 
 void TnRptLedger::ImprimirLancamento() {
-  const std::string data = fData->AsString();
+  const std::string data = DataAtual();
   Rv(1, data);
   Rv(2, fHistorico->AsString());
   Rv(5, fApelido->AsString());
@@ -867,7 +905,7 @@ void TnRptLedger::ImprimirLancamento() {
     if (FTotalDebCred == 2) E.DiaDeb += deb, E.DiaCred += cred;
     if (FTotalDebCred == 3) E.MesDeb += deb, E.MesCred += cred;
   }
-  AContaCtbAnt = fConta->AsString();
+  AContaCtbAnt = ContaAtual();
   E.DataLembrada = data;
   const std::string documento = Exportando() ? fDocumento->AsString() : std::string();
   if (ContarProgresso()) return;
@@ -883,7 +921,7 @@ void TnRptLedger::ImprimirLancamento() {
 
   // Totals: the next row (already current) tells whether a day, a month or
   // the account ended.
-  const bool fimConta = curRazao->Eof() || fConta->AsString() != AContaCtbAnt;
+  const bool fimConta = curRazao->Eof() || ContaAtual() != AContaCtbAnt;
   switch (FTotalDebCred) {
     case 1:
       if (fimConta) {
@@ -896,7 +934,7 @@ void TnRptLedger::ImprimirLancamento() {
         ImprimirLinhaTotal("Totais do dia", E.DiaDeb, E.DiaCred, false);
         ImprimirLinhaTotal("Totais da conta", E.ContaDeb, E.ContaCred, false);
         E.DiaDeb = E.DiaCred = E.ContaDeb = E.ContaCred = 0;
-      } else if (fData->AsString() != E.DataLembrada) {
+      } else if (DataAtual() != E.DataLembrada) {
         ImprimirLinhaTotal("Totais do dia", E.DiaDeb, E.DiaCred, true);
         RepPrintSection(9);
         E.DiaDeb = E.DiaCred = 0;
@@ -908,7 +946,7 @@ void TnRptLedger::ImprimirLancamento() {
         ImprimirLinhaTotal("Totais da conta", E.ContaDeb, E.ContaCred, false);
         E.MesDeb = E.MesCred = E.ContaDeb = E.ContaCred = 0;
       } else {
-        const TDateTime proxima = StrToDateDef(fData->AsString(), 0), lembrada = StrToDateDef(E.DataLembrada, 0);
+        const TDateTime proxima = StrToDateDef(DataAtual(), 0), lembrada = StrToDateDef(E.DataLembrada, 0);
         if (MonthOf(proxima) != MonthOf(lembrada) || YearOf(proxima) != YearOf(lembrada)) {
           ImprimirLinhaTotal("Totais do mês", E.MesDeb, E.MesCred, true);
           RepPrintSection(9);
@@ -930,11 +968,11 @@ void TnRptLedger::ImprimirCaixa() {
   for (;;) {
     runDeb += fDeb->AsFloat();
     runCred += fCred->AsFloat();
-    data = fData->AsString();
+    data = DataAtual();
     estab = fEstab->AsString();
     apelido = fApelido->AsString();
     ProximaLinha();
-    if (!curRazao->Eof() && fConta->AsString() == AContaCtbAnt && fData->AsString() == data &&
+    if (!curRazao->Eof() && ContaAtual() == AContaCtbAnt && DataAtual() == data &&
         fEstab->AsString() == estab) {
       if (ContarProgresso()) return;
       continue;
@@ -965,7 +1003,7 @@ void TnRptLedger::ImprimirCaixa() {
   linha(false, runCred);
   E.CaixaDeb += runDeb;
   E.CaixaCred += runCred;
-  const bool fimConta = curRazao->Eof() || fConta->AsString() != AContaCtbAnt;
+  const bool fimConta = curRazao->Eof() || ContaAtual() != AContaCtbAnt;
   if (FTotalDebCred >= 1 && FTotalDebCred <= 3 && fimConta) {
     ImprimirLinhaTotal("Totais da conta", E.CaixaDeb, E.CaixaCred, true);
     E.CaixaDeb = E.CaixaCred = 0;
@@ -984,12 +1022,12 @@ void TnRptLedger::ImprimirContas(int) {
       continue;
     }
     if (!FFiltroContasParc.empty() && !ContaSelecionada(fClassif->AsString(), fConta->AsFloat())) {
-      AContaCtbAnt = fConta->AsString();
+      AContaCtbAnt = ContaAtual();
       if (ContarProgresso()) break;
       ProximaLinha();
       continue;
     }
-    if (fConta->AsString() != AContaCtbAnt) {
+    if (ContaAtual() != AContaCtbAnt) {
       AbrirBloco();
       continue;
     }
@@ -1405,6 +1443,8 @@ void TnRptLedger::ImprimirInterno() {
     if (!FExportacaoDefinida) DefinirTabelaExportacao();
 
     // Column positions, optional columns.
+    FTextoConta = {};
+    FTextoData = {};
     fConta = curRazao->FieldByName("CONTACTB");
     fClassif = curRazao->FieldByName("CLASSIFCONTA");
     fDescr = curRazao->FieldByName("DESCRCONTA");
