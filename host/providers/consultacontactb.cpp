@@ -376,18 +376,28 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
   TnClientDataSet* res = Result();
   const std::size_t limite = e.LinhasBloco > 0 ? std::size_t(e.LinhasBloco) : SIZE_MAX;
   std::size_t linhas = 0;
-  // One row buffer for every row: its values are moved into the table, no
-  // value copied and no row vector allocated per row.
+  // The rows' values go one after the other into one vector, handed to the
+  // table whole (a table block of rows taken over as it is): no row placed
+  // into the table value by value.
+  constexpr std::size_t kColunas = 17;
+  constexpr std::size_t kLinhasTabela = std::size_t(TnClientDataSet::kBulkBlockRows);
   std::vector<Variant> linha;
-  linha.reserve(17);
+  linha.reserve(std::min(limite, kLinhasTabela) * kColunas);
   std::string tDeb, tCred;
+  auto entregar = [&] {
+    if (!linha.empty()) res->BulkAppendRows(std::move(linha));
+    linha.clear();
+  };
   auto emitir = [&] {
     if (linhas == 0) {
       res->EmptyDataSet();
       res->BeginBulkLoad();
     }
-    res->BulkAppend(std::move(linha));
     ++linhas;
+    if (linhas % kLinhasTabela == 0) {
+      entregar();
+      linha.reserve(kLinhasTabela * kColunas);
+    }
   };
   while (linhas < limite && e.Conta < e.Contas.size()) {
     const TConta& c = e.Contas[e.Conta];
@@ -401,7 +411,6 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
       }
       TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
       const double antes = double(e.Saldo * c.Natureza) / 100.0;
-      linha.clear();
       linha.emplace_back(static_cast<long long>(c.Codigo));
       linha.emplace_back(c.Classif);
       linha.emplace_back(c.Descr);
@@ -446,7 +455,6 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
     const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
     e.Saldo += debito ? cent : -cent;
     TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
-    linha.clear();
     linha.emplace_back(static_cast<long long>(c.Codigo));
     linha.emplace_back(c.Classif);
     linha.emplace_back(c.Descr);
@@ -471,7 +479,10 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
     e.Fim = true;
     e.Lctos.reset();  // the cursor closes as soon as the last row is read
   }
-  if (linhas > 0) res->EndBulkLoad();
+  if (linhas > 0) {
+    entregar();
+    res->EndBulkLoad();
+  }
   Param("pUsouValorCotacaoInvalida")->SetValue(e.Desatualizada ? "1" : "0");
   Param("pImplSaldoMoedaInvalida")->SetValue(e.ImplantadoSemMoeda ? "1" : "0");
   return linhas > 0;
