@@ -484,12 +484,30 @@ struct ResetOnExit {
   }
 };
 
+// Before SQLite initialises (the first connection opened): no memory
+// statistics, which cost a global mutex on every allocation and free of the
+// library; nothing here reads them. Too late once SQLite is initialised (an
+// embedding program did it first): the call is then refused and changes
+// nothing.
+void ConfigurarSQLite() {
+  static const bool feito = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)feito;
+}
+
 class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
 public:
   TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
     struct stat st;
     bool existed = FPath != ":memory:" && ::stat(FPath.c_str(), &st) == 0;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    ConfigurarSQLite();
+    // A connection, its statements and its cursors are used by one thread
+    // at a time (a thread that prints or writes opens its own connection):
+    // SQLite's per-connection mutexes are left out.
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
+                SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);

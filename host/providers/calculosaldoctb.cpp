@@ -667,12 +667,28 @@ bool TemSaldoMensal() {
   return nDMConexao::Connection()->TableExists("SALDOCTBMENSAL");
 }
 
+// The cents written straight as "#,##0.00" (points between thousands, a
+// comma before the cents): the text FormatFloat gives for the amount, made
+// from the integer without a round trip through a double.
 void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred) {
   textoDeb.clear();
   textoCred.clear();
-  const std::string valor = FormatFloat("#,##0.00", double(saldoDevedor < 0 ? -saldoDevedor : saldoDevedor) / 100.0);
-  if (saldoDevedor > 0 || (saldoDevedor == 0 && natureza >= 0)) textoDeb = valor + "D";
-  else textoCred = valor + "C";
+  uint64_t v = saldoDevedor < 0 ? uint64_t(0) - uint64_t(saldoDevedor) : uint64_t(saldoDevedor);
+  char buf[32];
+  char* fim = buf + sizeof buf;
+  char* p = fim;
+  *--p = char('0' + v % 10), v /= 10;
+  *--p = char('0' + v % 10), v /= 10;
+  *--p = ',';
+  for (int n = 0; n == 0 || v != 0; ++n, v /= 10) {
+    if (n != 0 && n % 3 == 0) *--p = '.';
+    *--p = char('0' + v % 10);
+  }
+  const bool devedor = saldoDevedor > 0 || (saldoDevedor == 0 && natureza >= 0);
+  std::string& texto = devedor ? textoDeb : textoCred;
+  texto.reserve(std::size_t(fim - p) + 1);
+  texto.assign(p, fim);
+  texto += devedor ? 'D' : 'C';
 }
 
 TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p) {

@@ -283,11 +283,11 @@ void TnCtbDPConsultaContaCtb::Executar() {
            "L.NUMERODCTO as DOCUMENTO, L.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
            "E.APELIDOESTAB as APELIDO, L.VALORLCTOCTB as VALOR, " +
            std::string(funcional ? "L.VALORLCTOMOEDA" : "cast(null as numeric(15,2))") +
-           " as MOEDA, PC.POS as POS from LCTOCTB L join POSICAOCONTA PC on PC.CONTA = " + conta +
+           " as MOEDA, PC.POS as POS from POSICAOCONTA PC cross join LCTOCTB L"
            " left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB "
            "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = L.CODIGOORIGLCTOCTB "
            "left join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB "
-           "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasL + condL +
+           "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " = PC.CONTA" + datasL + condL +
            (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
   }
   const bool comZeramento = funcional && IncluiZeramento(cfg) && !filtros.ExigeDocumentoOuUsuario();
@@ -312,7 +312,12 @@ void TnCtbDPConsultaContaCtb::Executar() {
     }
   }
   // The entries come in the order of the accounts: each account's position
-  // in the asked order joins the query, and the rows sort by it.
+  // in the asked order joins the query, and the rows sort by it. The
+  // positions lead the join (a cross join keeps SQLite's nested loops in
+  // the written order): each account's entries of the period are then a
+  // range of the account-and-date index, where an entry led join would scan
+  // the positions for each entry of the period. (The zeroing entries, few and
+  // indexed by date only, keep the entry-led join.)
   if (!contas.empty()) {
     std::string posicoes;
     for (std::size_t i = 0; i < contas.size(); ++i)
@@ -371,18 +376,28 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
   TnClientDataSet* res = Result();
   const std::size_t limite = e.LinhasBloco > 0 ? std::size_t(e.LinhasBloco) : SIZE_MAX;
   std::size_t linhas = 0;
-  // One row buffer for every row: its values are moved into the table, no
-  // value copied and no row vector allocated per row.
+  // The rows' values go one after the other into one vector, handed to the
+  // table whole (a table block of rows taken over as it is): no row placed
+  // into the table value by value.
+  constexpr std::size_t kColunas = 17;
+  constexpr std::size_t kLinhasTabela = std::size_t(TnClientDataSet::kBulkBlockRows);
   std::vector<Variant> linha;
-  linha.reserve(17);
+  linha.reserve(std::min(limite, kLinhasTabela) * kColunas);
   std::string tDeb, tCred;
+  auto entregar = [&] {
+    if (!linha.empty()) res->BulkAppendRows(std::move(linha));
+    linha.clear();
+  };
   auto emitir = [&] {
     if (linhas == 0) {
       res->EmptyDataSet();
       res->BeginBulkLoad();
     }
-    res->BulkAppend(std::move(linha));
     ++linhas;
+    if (linhas % kLinhasTabela == 0) {
+      entregar();
+      linha.reserve(kLinhasTabela * kColunas);
+    }
   };
   while (linhas < limite && e.Conta < e.Contas.size()) {
     const TConta& c = e.Contas[e.Conta];
@@ -396,7 +411,6 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
       }
       TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
       const double antes = double(e.Saldo * c.Natureza) / 100.0;
-      linha.clear();
       linha.emplace_back(static_cast<long long>(c.Codigo));
       linha.emplace_back(c.Classif);
       linha.emplace_back(c.Descr);
@@ -441,7 +455,6 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
     const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
     e.Saldo += debito ? cent : -cent;
     TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
-    linha.clear();
     linha.emplace_back(static_cast<long long>(c.Codigo));
     linha.emplace_back(c.Classif);
     linha.emplace_back(c.Descr);
@@ -466,7 +479,10 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
     e.Fim = true;
     e.Lctos.reset();  // the cursor closes as soon as the last row is read
   }
-  if (linhas > 0) res->EndBulkLoad();
+  if (linhas > 0) {
+    entregar();
+    res->EndBulkLoad();
+  }
   Param("pUsouValorCotacaoInvalida")->SetValue(e.Desatualizada ? "1" : "0");
   Param("pImplSaldoMoedaInvalida")->SetValue(e.ImplantadoSemMoeda ? "1" : "0");
   return linhas > 0;
