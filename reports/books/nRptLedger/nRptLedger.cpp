@@ -199,14 +199,7 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
     bloco.insert(bloco.end(), a.begin(), a.end());
   }
   if (!bloco.empty() && !Report->NativeCanPrintSection(bloco)) EncerrarFolhaComRodape();
-  FImprimindoReconhecimento = true;
-  struct TVolta {
-    bool& f;
-    ~TVolta() { f = false; }
-  } volta{FImprimindoReconhecimento};
-  FCabecalho->ImprimeReconhecimento(Par("pImpReconhecimento"), 9, 20, 21, Par("pDataFinal"), true,
-                                    FImprimirGrafico == 1, -1, "MemoRec", "DataRec");
-  if (FImpSocio || FImpContador) ImprimirAssinaturasEmpresa();
+  ImprimirReconhecimento();
 }
 
 void TnRptLedger::Liberar() {

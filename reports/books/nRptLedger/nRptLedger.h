@@ -114,6 +114,7 @@ private:
   Nassinaturaconfiguracao_u::TRecParams& ConfigurarParamsAssinatura(Nassinaturaconfiguracao_u::TRecParams& rec);
   std::vector<int> BlocoRodape() const;
   void ImprimirReconhecimentoRodape();
+  void ImprimirReconhecimento();
   void ImprimirAssinaturasEmpresa();
 
   // ---- line layout, account selection, export ----

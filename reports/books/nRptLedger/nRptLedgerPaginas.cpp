@@ -60,6 +60,13 @@ void TnRptLedger::DoBeforeSection(int secao) {
 // The recognition term (and the signatures) at the foot of the page, then
 // the page end; the section being printed goes to the next page.
 void TnRptLedger::ImprimirReconhecimentoRodape() {
+  ImprimirReconhecimento();
+  FinalizarPagina();
+}
+
+// The recognition term and, when asked, the signatures; while they print, the
+// page events know not to print them again.
+void TnRptLedger::ImprimirReconhecimento() {
   FImprimindoReconhecimento = true;
   struct TVolta {
     bool& f;
@@ -68,7 +75,6 @@ void TnRptLedger::ImprimirReconhecimentoRodape() {
   FCabecalho->ImprimeReconhecimento(Par("pImpReconhecimento"), 9, 20, 21, Par("pDataFinal"), true,
                                     FImprimirGrafico == 1, -1, "MemoRec", "DataRec");
   if (FImpSocio || FImpContador) ImprimirAssinaturasEmpresa();
-  FinalizarPagina();
 }
 
 void TnRptLedger::ImprimirAssinaturasEmpresa() {
