@@ -140,10 +140,13 @@ void QuebrarParagrafo(const std::string& texto, const TMedir& medir, int largura
 
 // The measure of a label's font. A book's columns share a few fonts: the
 // last one asked for is kept (telling a font's face from its name costs more
-// than measuring a short text).
+// than measuring a short text). The cache belongs to the process: a print
+// runs on one thread, like the connection and the engine it uses (a
+// thread-local object with a destructor in this library made the leak
+// checker's tracer fault at exit).
 const TTextMeasure& MedidaDaFonte(const TnpqFont& f) {
-  thread_local TnpqFont ultima;
-  thread_local std::optional<TTextMeasure> medida;
+  static TnpqFont ultima;
+  static std::optional<TTextMeasure> medida;
   if (!medida || ultima.Size != f.Size || ultima.Style != f.Style || ultima.Name != f.Name) {
     medida.emplace(TnrwReport::PrintFont(f));
     ultima = f;
