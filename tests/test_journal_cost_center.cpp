@@ -105,7 +105,8 @@ TEST_F(JournalCostCenter, TwoCompaniesSharingTheFirstGroup) {
   EXPECT_NE(porPagina1, porPagina2);
 }
 
-// A day that goes on to the next page says so under the column titles.
+// A day that goes on to the next page says so under the column titles and
+// the heading of the centre it continues.
 TEST_F(JournalCostCenter, ContinuedDay) {
   TnClientDataSet ds;
   for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
@@ -146,6 +147,14 @@ TEST_F(JournalCostCenter, ContinuedDay) {
   }
   EXPECT_EQ(continua, int(r.Log.Pages.size()) - 1);
   EXPECT_EQ(partes, 120);
+  // Each further page names the centre it goes on with, above the day's mark.
+  for (std::size_t i = 1; i < r.Log.Pages.size(); ++i) {
+    std::vector<std::string> abertura;
+    for (const TPrintSection& s : r.Log.Pages[i].Sections)
+      if (s.Number == 9 || s.Number == 16) abertura.push_back(s.Number == 9 ? Text(s, "R2") : Text(s, "R13"));
+    EXPECT_EQ(abertura, (std::vector<std::string>{"Centro: 2 - 1.01 Financeiro (continuação)", "Continuação..."}))
+        << "page " << r.Log.Pages[i].Index;
+  }
 }
 
 // ---- the demo ledger and the layout guard ------------------------------------------

@@ -22,11 +22,15 @@ using namespace nrwtest;
 
 namespace {
 
-// "Saldo Atual..." lines as "date|balance".
+// Closing lines ("Saldo Atual..." of a sub-group, "Saldo Atual da Conta..."
+// or "Saldo Atual do Centro de Custo..." of a group).
+bool SaldoAtual(const TLinha& l) { return l.Secao == 13 && l["R12A"].rfind("Saldo Atual", 0) == 0; }
+
+// Closing lines as "date|balance".
 std::vector<std::string> SaldosAtuais(const std::vector<TLinha>& v) {
   std::vector<std::string> out;
   for (const TLinha& l : v)
-    if (l.Secao == 13 && l["R12A"] == "Saldo Atual...") out.push_back(l["R11A"] + "|" + l["R14A"]);
+    if (SaldoAtual(l)) out.push_back(l["R11A"] + "|" + l["R14A"]);
   return out;
 }
 
@@ -61,14 +65,16 @@ protected:
 FixtureDb* LedgerCostCenter::Db = nullptr;
 
 // Each sub-group closes with the management balance of its account and
-// centre (dated with its last entry, or the period's end without one), each
-// group with the balance of its account or centre; every part once.
+// centre at the period's end, each group with the balance of its account or
+// centre under a caption of its own; every part once, each entry showing
+// the running balance of its own sub-group.
 TEST_F(LedgerCostCenter, ClosingBalancesInBothDirections) {
   auto contas = Linhas(Print({{"pTipoMesclarPlano", "2"}}).Log);
-  EXPECT_EQ(SaldosAtuais(contas), (std::vector<std::string>{"15/02/2024|450,00C", "29/02/2024|450,00C",
-                                                            "29/02/2024|700,00D", "20/02/2024|600,00D",
-                                                            "29/02/2024|1.300,00D", "05/02/2024|300,00D",
+  EXPECT_EQ(SaldosAtuais(contas), (std::vector<std::string>{"29/02/2024|450,00C", "29/02/2024|450,00C",
+                                                            "29/02/2024|700,00D", "29/02/2024|600,00D",
+                                                            "29/02/2024|1.300,00D", "29/02/2024|300,00D",
                                                             "29/02/2024|300,00D"}));
+  EXPECT_EQ(Contar(contas, 13, "R12A", "Saldo Atual da Conta..."), 3);
   std::vector<std::string> titulos;
   for (const TLinha& l : contas)
     if (l.Secao == 9) titulos.push_back(l["R8A"]);
@@ -77,17 +83,18 @@ TEST_F(LedgerCostCenter, ClosingBalancesInBothDirections) {
   std::multiset<std::string> partes;
   for (const TLinha& l : contas)
     if (l.Secao == 8 && !l["R1A"].empty()) partes.insert(l["R1A"] + " " + l["R6A"] + "/" + l["R13A"] + " " + l["R7A"]);
-  EXPECT_EQ(partes, (std::multiset<std::string>{"15/02/2024 50,00/ 450,00C", "20/02/2024 200,00/ 1.300,00D",
+  EXPECT_EQ(partes, (std::multiset<std::string>{"15/02/2024 50,00/ 450,00C", "20/02/2024 200,00/ 600,00D",
                                                 "05/02/2024 300,00/ 300,00D"}));
   EXPECT_EQ(Contar(contas, 18, "Etiqueta9", "Histórico"), 1);
 
   auto centros = Linhas(Print({{"pTipoMesclarPlano", "1"}}).Log);
-  EXPECT_EQ(SaldosAtuais(centros), (std::vector<std::string>{"29/02/2024|700,00D", "05/02/2024|300,00D",
-                                                             "29/02/2024|1.000,00D", "20/02/2024|600,00D",
-                                                             "29/02/2024|600,00D", "15/02/2024|450,00C",
+  EXPECT_EQ(SaldosAtuais(centros), (std::vector<std::string>{"29/02/2024|700,00D", "29/02/2024|300,00D",
+                                                             "29/02/2024|1.000,00D", "29/02/2024|600,00D",
+                                                             "29/02/2024|600,00D", "29/02/2024|450,00C",
                                                              "29/02/2024|450,00C"}));
+  EXPECT_EQ(Contar(centros, 13, "R12A", "Saldo Atual do Centro de Custo..."), 3);
   EXPECT_EQ(Contar(centros, 9, "R8A", "Centro de Custo: 2 - 1.01   Financeiro"), 1);
-  EXPECT_EQ(Contar(centros, 13, "R12A", "Conta: 4102 - 4.1.02   Aluguel"), 1);
+  EXPECT_EQ(Contar(centros, 22, "SubGrupo", "Conta: 4102 - 4.1.02   Aluguel"), 1);
 }
 
 // "pListarSaldo": which levels print their balance lines at heading
@@ -101,7 +108,7 @@ TEST_F(LedgerCostCenter, BalanceLevels) {
     SCOPED_TRACE(c.Nivel);
     auto v = Linhas(Print({{"pListarSaldo", c.Nivel}}).Log);
     EXPECT_EQ(Contar(v, 13, "R12A", "Saldo Anterior..."), c.Anteriores);
-    EXPECT_EQ(Contar(v, 13, "R12A", "Saldo Atual..."), c.Atuais);
+    EXPECT_EQ(int(SaldosAtuais(v).size()), c.Atuais);
   }
   // A single level leaves the debit column of the group lines empty.
   auto v = Linhas(Print({{"pListarSaldo", "2"}}).Log);
@@ -146,7 +153,7 @@ TEST_F(LedgerCostCenter, BalanceTurningToTheOtherSide) {
   EXPECT_TRUE(entrada);
   int atuais = 0;
   for (const TLinha& l : v)
-    if (l.Secao == 13 && l["R12A"] == "Saldo Atual..." && l["R14A"] == "150,00D") {
+    if (SaldoAtual(l) && l["R14A"] == "150,00D") {
       EXPECT_EQ(l["R15A"], "150,00");
       EXPECT_EQ(l["R16"], "");
       ++atuais;
@@ -176,8 +183,14 @@ TEST_F(LedgerCostCenter, ExportRowsFollowThePrintedLines) {
   }
   const std::set<std::string> todas(linhas.begin(), linhas.end());
   EXPECT_TRUE(todas.count("3101|5|15/02/2024|Venda devolução NF 1|50,00|0,00|450,00|C|2")) << linhas[4];
-  EXPECT_TRUE(todas.count("4101||29/02/2024|Saldo Atual...|1.300,00|0,00|1.300,00|D|"));
-  EXPECT_TRUE(todas.count("4101|3|20/02/2024|Saldo Atual...|600,00|0,00|600,00|D|"));
+  EXPECT_TRUE(todas.count("4101||29/02/2024|Saldo Atual da Conta...|1.300,00|0,00|1.300,00|D|"));
+  EXPECT_TRUE(todas.count("4101|3|29/02/2024|Saldo Atual...|600,00|0,00|600,00|D|"));
+  // An entry's row: the running balance of its centre, with that balance's side.
+  EXPECT_TRUE(todas.count("4101|3|20/02/2024|Folha complemento|200,00|0,00|600,00|D|2")) << [&] {
+    std::string l;
+    for (const std::string& x : linhas) l += x + "\n";
+    return l;
+  }();
   EXPECT_TRUE(todas.count("4101||31/01/2024|Saldo Anterior...|1.100,00|0,00|1.100,00D|D|") ||
               todas.count("4101||31/01/2024|Saldo Anterior...|1.100,00|0,00|1.100,00|D|"));
   // Centres first: the centre columns come first, the account as a number.
@@ -277,7 +290,7 @@ TEST_F(LedgerCostCenter, CallerRowsOfTwoCompanies) {
 
 // Histories: one of 50 characters on one line, longer ones broken between
 // words on lines of their own, in both layouts; a page that begins inside a
-// group repeats its heading with "Continuação...".
+// group and sub-group repeats both headings, "(continuação)".
 TEST_F(LedgerCostCenter, WrappingAndContinuedHeading) {
   TnClientDataSet ds;
   for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
@@ -343,17 +356,14 @@ TEST_F(LedgerCostCenter, WrappingAndContinuedHeading) {
       }
     }
     EXPECT_EQ(junta, longa);
-    // Page 2 begins with the group's heading and the continuation mark.
+    // Page 2 begins with the group's and the sub-group's headings, each continued.
     ASSERT_GE(r.Log.Pages.size(), 2u);
-    bool continua = false;
+    std::vector<std::string> titulos;
     for (const TLinha& l : v)
-      if (l.Pagina == r.Log.Pages[1].Index && l.Secao == 9) {
-        EXPECT_EQ(l["R8A"], "Conta: 4101 - 4.1.01   Salários");
-        EXPECT_EQ(l["R9A"], "Continuação...");
-        continua = true;
-        break;
-      }
-    EXPECT_TRUE(continua);
+      if (l.Pagina == r.Log.Pages[1].Index && (l.Secao == 9 || l.Secao == 22))
+        titulos.push_back(l.Secao == 9 ? l["R8A"] : l["SubGrupo"]);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Conta: 4101 - 4.1.01   Salários (continuação)",
+                                                 "Centro de Custo: 2 - 1.01   Financeiro (continuação)"}));
   }
 }
 

@@ -433,6 +433,33 @@ inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s)
   return out;
 }
 
+// Pages that end on a heading: the last section of a page that shows any
+// text (the page footer, section 50, aside) is a heading of the definition
+// ("heading": true) while the print goes on over the next page. The last
+// page of the log is not tested (a book's end may close on anything).
+inline std::vector<std::string> HeadingAtPageEndFaults(const nrw::TPrintLog& log) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < log.Pages.size(); ++i) {
+    const nrw::TPrintPage& p = log.Pages[i];
+    for (auto s = p.Sections.rbegin(); s != p.Sections.rend(); ++s) {
+      if (s->Number == 50) continue;
+      const bool texto = std::any_of(s->Objects.begin(), s->Objects.end(), [](const nrw::TPrintObject& o) {
+        return o.Visible && o.Text.find_first_not_of(" \n") != std::string::npos;
+      });
+      if (!texto) continue;
+      if (s->Heading) {
+        std::string t;
+        for (const nrw::TPrintObject& o : s->Objects)
+          if (o.Visible && !o.Text.empty()) t += (t.empty() ? "" : " ") + o.Text;
+        out.push_back("page " + std::to_string(p.Index) + " ends on the heading of section " +
+                      std::to_string(s->Number) + " \"" + t + "\"");
+      }
+      break;
+    }
+  }
+  return out;
+}
+
 // Every fault of a print log, each prefixed with its page; at most `limit`.
 inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20) {
   std::vector<std::string> out;
@@ -442,6 +469,10 @@ inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::siz
         if (out.size() >= limit) return out;
         out.push_back("page " + std::to_string(p.Index) + " " + f);
       }
+  for (const std::string& f : HeadingAtPageEndFaults(log)) {
+    if (out.size() >= limit) return out;
+    out.push_back(f);
+  }
   return out;
 }
 

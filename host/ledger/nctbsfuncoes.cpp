@@ -115,6 +115,25 @@ bool ClassifSubordinada(const std::string& classif, const std::string& raiz) {
   return classif.size() == raiz.size() || classif[raiz.size()] == '.';
 }
 
+std::string ChaveOrdemClassif(const std::string& classif) {
+  constexpr std::size_t kDigitos = 12;
+  std::string chave;
+  std::size_t inicio = 0;
+  for (;;) {
+    const std::size_t ponto = classif.find('.', inicio);
+    std::string nivel = classif.substr(inicio, ponto == std::string::npos ? std::string::npos : ponto - inicio);
+    const bool numero = !nivel.empty() && nivel.size() <= kDigitos &&
+                        nivel.find_first_not_of("0123456789") == std::string::npos;
+    if (inicio > 0) chave += '.';
+    chave += numero ? std::string(kDigitos - nivel.size(), '0') + nivel : nivel;
+    if (ponto == std::string::npos) break;
+    inicio = ponto + 1;
+  }
+  return chave;
+}
+
+bool ClassifAntes(const std::string& a, const std::string& b) { return ChaveOrdemClassif(a) < ChaveOrdemClassif(b); }
+
 // ---- group natures --------------------------------------------------------------
 
 std::array<int, 10> NaturezasGrupos(int codigoEmpresa) {

@@ -58,6 +58,12 @@ int CountLevels(const std::string& classif);
 int GrupoClassificacao(const std::string& classif);
 // True when `classif` is `raiz` or lies under it ("1.1.01" under "1.1", not "1.10").
 bool ClassifSubordinada(const std::string& classif, const std::string& raiz);
+// A key whose text order is the classification order: level by level, a
+// level of digits taken as a number ("2" before "10"), a level before the
+// levels under it: "1" < "1.02.003" < "2" < "2.01.001" < "10" < "10.1".
+std::string ChaveOrdemClassif(const std::string& classif);
+// The classification order of two classifications (by their keys).
+bool ClassifAntes(const std::string& a, const std::string& b);
 
 // ---- group natures --------------------------------------------------------------
 

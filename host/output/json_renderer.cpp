@@ -130,6 +130,7 @@ Json PageJson(const TPrintPage& p) {
     js["top"] = s.Top;
     js["height"] = s.Height;
     if (s.BackColor != 0xFFFFFFFF) js["backColor"] = ColorText(s.BackColor);
+    if (s.Heading) js["heading"] = true;
     Json objects = Json::array();
     for (const TPrintObject& o : s.Objects) objects.push_back(ObjectJson(o));
     js["objects"] = std::move(objects);

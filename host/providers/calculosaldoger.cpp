@@ -97,9 +97,18 @@ std::string SemPontoFinal(std::string s) {
 // item above and marks the selection.
 void Organizar(std::vector<TnItemGer>& itens, std::unordered_map<int64_t, int>& indice, const std::string& texto,
                const char* parametro, const std::string& raizTexto) {
-  std::sort(itens.begin(), itens.end(), [](const TnItemGer& a, const TnItemGer& b) {
-    return std::tie(a.Classif, a.Tipo, a.Codigo) < std::tie(b.Classif, b.Tipo, b.Codigo);
+  // Classification order ("2" before "10"): the items under one item stay together after it.
+  std::vector<std::string> chaves(itens.size());
+  for (std::size_t i = 0; i < itens.size(); ++i) chaves[i] = Nctbsfuncoes_u::ChaveOrdemClassif(itens[i].Classif);
+  std::vector<std::size_t> ordem(itens.size());
+  for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(chaves[a], itens[a].Tipo, itens[a].Codigo) < std::tie(chaves[b], itens[b].Tipo, itens[b].Codigo);
   });
+  std::vector<TnItemGer> ordenados;
+  ordenados.reserve(itens.size());
+  for (std::size_t i : ordem) ordenados.push_back(std::move(itens[i]));
+  itens = std::move(ordenados);
   const auto faixas = Faixas(texto, parametro);
   const std::string raiz = SemPontoFinal(raizTexto);
   std::vector<int> pilha;

@@ -291,6 +291,7 @@ public:
       if (out.count(d.Number)) Fail(w, "seção " + std::to_string(d.Number) + " repetida");
       d.Name = Str(s, "name", w);
       d.Height = Int(s, "height", w, 0, 0);
+      d.Heading = Bool(s, "heading", w, false);
       if (const Json* objs = Member(s, "objects")) {
         if (!objs->is_array()) Fail(At(w, "objects"), "esperada uma lista");
         for (std::size_t j = 0; j < objs->size(); ++j)

@@ -17,7 +17,8 @@
 //   "variables": {"R1": ""},
 //   "query": "select ... where CODIGOEMPRESA = :pCodigoEmpresa",
 //   "scripts": {"ctbVSetParam": "set:R5=$2"},
-//   "sections": [
+//   "sections": [   ("heading": true marks a section that opens lines below
+//                    it, an account's or a centre's title: no page may end on it)
 //     {"number": 1, "name": "Cabeçalho", "height": 96, "objects": [
 //        {"kind": "label", "name": "EtqTitulo", "caption": "[CabTitulo]",
 //         "left": 0, "top": 0, "width": 718, "height": 18, "align": "center",
@@ -126,6 +127,7 @@ struct TDefSection {
   int Number = 0;
   std::string Name;
   int Height = 0;
+  bool Heading = false;  // "heading": true, a section that opens the lines below it
   std::vector<TDefObject> Objects;
 };
 

@@ -93,6 +93,7 @@ struct TPrintSection {
   int Top = 0;                        // from the top of the printable area
   int Height = 0;
   uint32_t BackColor = 0xFFFFFFFF;    // stripe colour of the graphic layout, or transparent
+  bool Heading = false;               // a heading: the lines it opens follow it
   std::vector<TPrintObject> Objects;
 };
 

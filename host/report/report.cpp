@@ -460,6 +460,7 @@ TnrwReport::TnrwReport(TReportDefinition def)
     sec->Number = number;
     sec->Name = ds.Name;
     sec->Height = ds.Height;
+    sec->Heading = ds.Heading;
     std::vector<Impl::TRef>& list = P->SectionObjects[number];
     for (const TDefObject& d : ds.Objects) {
       std::unique_ptr<TnpqObject> obj;
@@ -564,14 +565,23 @@ int TnrwReport::AlturaAtual(int n) {
 
 bool TnrwReport::NativeCanPrintSection(int n) { return P->EffectiveHeight(n) <= RemainingHeight(); }
 
-bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) {
+int64_t TnrwReport::PairsHeight(const std::vector<int>& pairs) {
   // (section, count) pairs; a last section without its count counts once.
   int64_t need = 0;
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
     int64_t count = i + 1 < pairs.size() ? std::max(0, pairs[i + 1]) : 1;
     need += int64_t(P->EffectiveHeight(pairs[i])) * count;
   }
-  return need <= RemainingHeight();
+  return need;
+}
+
+bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) { return PairsHeight(pairs) <= RemainingHeight(); }
+
+bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) {
+  if (!P->PageOpen || FPageEndPending) return false;
+  const int64_t need = PairsHeight(pairs);
+  // It fits here, or a new page (the room under its page header) holds it no better.
+  return need > RemainingHeight() && need <= PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
 }
 
 // ---- printing --------------------------------------------------------------------
@@ -749,6 +759,7 @@ void TnrwReport::Impl::PlaceObjects(int n, TPrintSection&& ps, int height) {
   ps.Name = sec->Name;
   ps.Top = Cursor;
   ps.BackColor = sec->BackColor;
+  ps.Heading = sec->Heading;
   ps.Height = height;
   Cursor += ps.Height;
   TPrintPage& page = R->FLog.Pages.back();

@@ -106,6 +106,7 @@ public:
   int Height = 0;
   bool Visible = true;
   uint32_t BackColor = 0xFFFFFFFF;     // stripe colour for the next instances
+  bool Heading = false;                // opens the lines below it (definition's "heading")
 };
 
 // An object a definition's script reaches by its handle (statement
@@ -155,6 +156,12 @@ public:
   // the height) still fits on the current page.
   bool NativeCanPrintSection(int n);
   bool NativeCanPrintSection(const std::vector<int>& pairs);
+  // The rule that keeps a heading with its lines: true when the heading and
+  // the first lines it opens, as (section, count) pairs, no longer fit in the
+  // room left on this page but would fit on a new one. The caller then ends
+  // the page (its own way: a closing line first, say) before the heading, so
+  // that no page ends on a heading whose lines start on the next.
+  bool HeadingNeedsNewPage(const std::vector<int>& pairs);
   void SetCSLIsPageEnd(bool v);
   bool CSLIsPageEnd() const { return FPageEndPending; }
   void RepEndOfPage(bool v) { SetCSLIsPageEnd(v); }
@@ -297,6 +304,8 @@ public:
   static TPrintFont PrintFont(const TnpqFont& font);
 
 private:
+  // The height of (section, count) pairs, as NativeCanPrintSection counts it.
+  int64_t PairsHeight(const std::vector<int>& pairs);
   struct Impl;
   std::unique_ptr<Impl> P;
   TReportDefinition FDef;

@@ -56,6 +56,8 @@ private:
   void DoAfterSection(int secao);
   void VerificarEspacoSection(int secao);
   void EncerrarPagina();
+  void QuebrarAntesDoTitulo(const std::vector<int>& pares);
+  void ImprimirTituloGrupo(const std::string& titulo);
   void AbrirLivro(int empresa, const std::string& estab);
   void Liberar();
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
@@ -64,6 +66,7 @@ private:
 
   std::string FOldCodEmpAtiva;
   std::string FOldData, FOldCabecalho;
+  std::string FTituloGrupo;  // heading of the group being printed; a new page repeats it
   int FTipoMescla = 0;
   bool FImpRelCadaFilial = false, FGrafico = false, FInclLivroFol = false;
   int FNumeroLivro = 1, FNumeroFolha = 1;
@@ -90,12 +93,14 @@ void TnRptJournalCostCenter::DoBeforeSection(int secao) {
   if (secao == 9 || secao == 10 || secao == 12 || secao == 14) Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
 }
 
-// After the page header: the company header and the column titles; a day
+// After the page header: the company header and the column titles; a page
+// that goes on inside a group repeats its heading, "(continuação)", and a day
 // that goes on from the previous page says so.
 void TnRptJournalCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   FCabecalho->ImpressaoCabecalho();
   RepPrintSection(8);
+  if (!FTituloGrupo.empty()) ImprimirTituloGrupo(FTituloGrupo + " (continuação)");
   if (cdsRazGer && !cdsRazGer->Eof() && C.Data && !C.Data->IsNull() && C.Data->AsString() == FOldCabecalho &&
       C.Ordem->IsNull()) {
     Par("R13", "Continuação...");
@@ -106,6 +111,23 @@ void TnRptJournalCostCenter::DoAfterSection(int secao) {
 
 void TnRptJournalCostCenter::VerificarEspacoSection(int secao) {
   if (FGrafico && !Report->NativeCanPrintSection(std::vector<int>{secao, 1, 13, 3})) EncerrarPagina();
+}
+
+// Ends the page before a heading when the heading and the first lines
+// under it (as section pairs) would not fit together: no page ends on a
+// heading.
+void TnRptJournalCostCenter::QuebrarAntesDoTitulo(const std::vector<int>& pares) {
+  if (Report->HeadingNeedsNewPage(pares)) EncerrarPagina();
+}
+
+// A group heading (section 9), broken between words to its label's width.
+void TnRptJournalCostCenter::ImprimirTituloGrupo(const std::string& titulo) {
+  std::vector<std::string> linhas{titulo};
+  livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
+  for (const std::string& t : linhas) {
+    RepObjCaption("R2", t);
+    RepPrintSection(9);
+  }
 }
 
 void TnRptJournalCostCenter::EncerrarPagina() {
@@ -175,6 +197,7 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
       if (estabAnterior == "\x01" || FImpRelCadaFilial) {
         if (grupoAberto) RepPrintSection(17);
         grupoAberto = false;
+        FTituloGrupo.clear();
         chaveAnterior.clear();
         FOldCabecalho.clear();
         FOldData.clear();
@@ -193,16 +216,18 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     PreencherLadoLancamento();
     if (chave != chaveAnterior) {
       if (grupoAberto) RepPrintSection(17);
-      std::vector<std::string> titulo{MontarTituloGrupo()};
-      livros::QuebrarNaLargura(titulo, Report->LabelByName("R2"));
-      for (const std::string& t : titulo) {
-        RepObjCaption("R2", t);
-        RepPrintSection(9);
-      }
+      FTituloGrupo.clear();
+      const std::string titulo = MontarTituloGrupo();
+      std::vector<std::string> linhas{titulo};
+      livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
+      QuebrarAntesDoTitulo({9, int(linhas.size()), 14, FGrafico ? 1 : 0, 10, 1, 12, 1});
+      ImprimirTituloGrupo(titulo);
+      FTituloGrupo = titulo;
       grupoAberto = true;
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
     } else if (data != FOldData) {
+      QuebrarAntesDoTitulo({14, FGrafico ? 1 : 0, 10, 1, 12, 1});
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
     }
@@ -214,6 +239,7 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     if (!Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(18)) Report->SetCSLIsPageEnd(true);
   }
   if (grupoAberto) RepPrintSection(17);
+  FTituloGrupo.clear();
 }
 
 // A new book: a page of its own, the branch, book and folio of its header.

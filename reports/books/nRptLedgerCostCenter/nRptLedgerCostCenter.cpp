@@ -2,8 +2,9 @@
 // the chart of accounts with the cost centres, each account with its centres
 // below it ("pTipoMesclarPlano" 2) or each centre with its accounts. For each
 // group its heading and previous balance; for each sub-group its heading,
-// previous balance, entry lines with the group's running balance, and
-// closing balance; day or group totals on request; signatures per company.
+// previous balance, entry lines with the sub-group's running balance (from
+// the previous balance above them to the closing balance below), and
+// closing balance at the period's end; day or group totals on request; signatures per company.
 // Every printed entry and balance line is also a row of the export table
 // that replaces the report's main query.
 //
@@ -76,6 +77,7 @@ private:
   void ImprimirLinhaEntrada();
   void ImprimirCabecalhoGrupo(const std::string& texto, const std::string& marca);
   void ImprimirCabecalhoSubGrupo(const std::string& texto);
+  bool QuebrarAntesDoTitulo(const std::vector<int>& titulo);
 
   // ---- export ----
   void CriarDadosExportacao();
@@ -100,6 +102,10 @@ private:
   bool Grupo(int nivelConta) const;  // the "pListarSaldo" level prints at the group level
   int NivelDetalhe() const { return FTipoMescla == 2 ? 1 : 2; }
   std::string ChaveGrupo() const;
+  // The caption of the group's closing line, told apart from the sub-groups'.
+  std::string LegendaSaldoGrupo() const {
+    return FTipoMescla == 2 ? "Saldo Atual da Conta..." : "Saldo Atual do Centro de Custo...";
+  }
 
   // ---- parameters ----
   int FTipoMescla = 0;
@@ -114,11 +120,12 @@ private:
   // ---- state of the walk ----
   TRecCabecalho FRecGrupo, FRecDetalhe;
   std::string FOldCabecalho, FOldDetalhe;
+  // Headings of the group and sub-group whose lines are being printed
+  // (empty once their closing lines are out): a new page repeats them.
+  std::string FTituloGrupo, FTituloSubGrupo;
   int FOldCodigoEstab = 0;
   double ASaldoAntDet = 0, ASaldoAntCab = 0, ATotalDeb = 0, ATotalCred = 0;
   bool AImpTotalDia = false;
-  bool ATemLctoDetalhe = false;
-  TDateTime AOldDataSaldo = 0;
   int ANaturDet = 0, ANaturCad = 0;
   std::string AMaskCad, AMaskDet;
   TColor FCorZebra = 0;
@@ -181,7 +188,7 @@ void TnRptLedgerCostCenter::DoBeforeSection(int secao) {
   if (secao == 1) Report->SetPageHeaderHeight(112);
   if (!FGrafico) return;
   if (secao != 21 && secao != 1) VerificarFimPagina(secao);
-  if (secao == 8 || secao == 9 || secao == 11 || secao == 13 || secao == 14)
+  if (secao == 8 || secao == 9 || secao == 11 || secao == 13 || secao == 14 || secao == 22)
     Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
 }
 
@@ -189,17 +196,29 @@ std::string TnRptLedgerCostCenter::ChaveGrupo() const {
   return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString();
 }
 
-// A page that begins inside a group's entries repeats the group's heading.
+// A page that begins inside a group repeats the group's heading, and inside
+// a sub-group the sub-group's too, each marked "(continuação)".
 void TnRptLedgerCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   FCabecalho->ImpressaoCabecalho();
-  if (!cdsRazGer || cdsRazGer->Eof() || !C.Sequencia || Trim(C.Sequencia->AsString()).empty() || ChaveGrupo() != FOldCabecalho) return;
-  ImprimirCabecalhoGrupo(FTipoMescla == 2 ? "Conta: " + C.ContaCtb->AsString() + " - " + C.ClassifConta->AsString() + "   " +
-                                               C.DescrConta->AsString()
-                                         : "Centro de Custo: " + C.CodigoCentroCusto->AsString() + " - " + C.ClassifCentroCusto->AsString() +
-                                               "   " + C.DescrCentroCusto->AsString(),
-                         "Continuação...");
+  if (FTituloGrupo.empty()) return;
+  ImprimirCabecalhoGrupo(FTituloGrupo + " (continuação)", "");
   RepPrintSection(12);
+  if (!FTituloSubGrupo.empty()) ImprimirCabecalhoSubGrupo(FTituloSubGrupo + " (continuação)");
+}
+
+// Ends the page before a heading when the heading (its sections as pairs)
+// and the first lines under it (a balance line and an entry) would not fit
+// together, so that no page ends on a heading; also when the room of a
+// group (section 16) is gone.
+bool TnRptLedgerCostCenter::QuebrarAntesDoTitulo(const std::vector<int>& titulo) {
+  std::vector<int> pares = titulo;
+  pares.insert(pares.end(), {13, 1, 8, 1});
+  if (!Report->NativeCanPrintSection(16) || Report->HeadingNeedsNewPage(pares)) {
+    EncerrarPagina();
+    return true;
+  }
+  return false;
 }
 
 void TnRptLedgerCostCenter::VerificarFimPagina(int secao) {
@@ -249,14 +268,15 @@ void TnRptLedgerCostCenter::ImprimirCabecalhoGrupo(const std::string& texto, con
   RepObjCaption("R9A", "");
 }
 
-// A sub-group heading (section 13), broken the same way.
+// A sub-group heading (section 22, its text in "R23"), broken the same way.
 void TnRptLedgerCostCenter::ImprimirCabecalhoSubGrupo(const std::string& texto) {
   std::vector<std::string> linhas{texto};
-  livros::QuebrarNaLargura(linhas, Report->LabelByName("R12A"));
+  livros::QuebrarNaLargura(linhas, Report->LabelByName("SubGrupo"));
   for (const std::string& l : linhas) {
-    Par("R12A", l);
-    ImprimirSecao(13);
+    Par("R23", l);
+    ImprimirSecao(22);
   }
+  Par("R23", "");
 }
 
 // ---------------------------------------------------------------- export
@@ -305,8 +325,9 @@ void TnRptLedgerCostCenter::ExportarLancamento() {
   E.Historico->SetAsString(C.Historico->AsString());
   E.Debito->SetAsString(Valor(debito ? v : 0));
   E.Credito->SetAsString(Valor(debito ? 0 : v));
-  E.Saldo->SetAsString(Valor(std::fabs(ASaldoAntCab)));
-  E.Tipo->SetAsString(Contem(C.Saldo->AsString(), 'D') ? "D" : "C");
+  // The balance the line prints, its side that of the balance itself.
+  E.Saldo->SetAsString(Valor(std::fabs(ASaldoAntDet)));
+  E.Tipo->SetAsString(Contem(Par("R7A"), 'D') ? "D" : "C");
   DataSet->Post();
 }
 
@@ -360,9 +381,10 @@ void TnRptLedgerCostCenter::ImprimirTotal(const std::string& legenda) {
   ATotalDeb = ATotalCred = 0;
 }
 
-// The sub-group's closing line, dated with its last entry (or the period's end).
+// The sub-group's closing line, dated at the period's end (the balance it
+// shows is the balance on that day).
 void TnRptLedgerCostCenter::ImprimirSaldoAtualDetalhe() {
-  Par("R11A", DateToStr(ATemLctoDetalhe ? AOldDataSaldo : ADataFim));
+  Par("R11A", DateToStr(ADataFim));
   Par("R12A", "Saldo Atual...");
   ColunasSaldo(ASaldoAntDet, ANaturDet);
   Par("R14A", FormatFloat(AMaskDet, ASaldoAntDet));
@@ -376,7 +398,7 @@ void TnRptLedgerCostCenter::ImprimirSaldoAtualDetalhe() {
 
 void TnRptLedgerCostCenter::ImprimirSaldoAtualGrupo() {
   Par("R11A", DateToStr(ADataFim));
-  Par("R12A", "Saldo Atual...");
+  Par("R12A", LegendaSaldoGrupo());
   ColunasSaldo(ASaldoAntCab, ANaturCad);
   if (FListarSaldo != 3) Par("R15A", "");
   Par("R14A", FormatFloat(AMaskCad, ASaldoAntCab));
@@ -392,12 +414,19 @@ void TnRptLedgerCostCenter::ImprimirGrupo() {
     ImprimirTotal(contas ? "***Total do Centro de Custo:" : "***Total da Conta:");
     ImprimirSaldoAtualDetalhe();
     if (Grupo(FListarSaldo)) ImprimirSaldoAtualGrupo();
+    FTituloGrupo.clear();
+    FTituloSubGrupo.clear();
     if (Report->NativeCanPrintSection(16)) RepPrintSection(10);
     else EncerrarPagina();
     LimparVariaveis();
   }
-  if (!Report->NativeCanPrintSection(16)) EncerrarPagina();
+  {
+    std::vector<std::string> linhas{C.Historico->AsString()};
+    livros::QuebrarNaLargura(linhas, Report->LabelByName("R8A"));
+    QuebrarAntesDoTitulo({9, int(linhas.size()), 13, Grupo(FListarSaldo) ? 1 : 0, 12, 1, 22, 1});
+  }
   ImprimirCabecalhoGrupo(C.Historico->AsString(), "");
+  FTituloGrupo = C.Historico->AsString();
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
@@ -436,8 +465,15 @@ void TnRptLedgerCostCenter::ImprimirSubGrupo() {
     ImprimirSaldoAtualDetalhe();
     RepPrintSection(12);
   }
-  if (!Report->NativeCanPrintSection(16)) EncerrarPagina();
-  ImprimirCabecalhoSubGrupo(Trim(C.Historico->AsString()));
+  FTituloSubGrupo.clear();
+  const std::string titulo = Trim(C.Historico->AsString());
+  {
+    std::vector<std::string> linhas{titulo};
+    livros::QuebrarNaLargura(linhas, Report->LabelByName("SubGrupo"));
+    QuebrarAntesDoTitulo({22, int(linhas.size())});
+  }
+  ImprimirCabecalhoSubGrupo(titulo);
+  FTituloSubGrupo = titulo;
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
@@ -458,7 +494,6 @@ void TnRptLedgerCostCenter::ImprimirSubGrupo() {
   }
   LimparVariaveis();
   AImpTotalDia = false;
-  ATemLctoDetalhe = false;
   FOldDetalhe = contas ? C.CodigoCentroCusto->AsString() : C.ContaCtb->AsString();
   cdsRazGer->Next();
 }
@@ -483,7 +518,8 @@ void TnRptLedgerCostCenter::ImprimirLancamento() {
     ASaldoAntCab += ANaturCad == -1 ? v : -v;
     ASaldoAntDet += ANaturDet == -1 ? v : -v;
   }
-  Par("R7A", C.Saldo->AsString());
+  // The sub-group's own running balance: from its previous balance to its closing one.
+  Par("R7A", FormatFloat(AMaskDet, ASaldoAntDet));
   ExportarLancamento();
   ImprimirLinhaEntrada();
   LimparVariaveis();
@@ -493,11 +529,6 @@ void TnRptLedgerCostCenter::ImprimirLancamento() {
 void TnRptLedgerCostCenter::VerificarTotais() {
   const std::string seq = C.Sequencia->AsString();
   const std::string data = C.Data->AsString();
-  const int ordem = C.Ordem->IsNull() ? 0 : C.Ordem->AsInteger();
-  if (ordem == 0 && !Trim(seq).empty() && !C.Data->IsNull()) {
-    AOldDataSaldo = C.Data->AsDateTime();
-    ATemLctoDetalhe = true;
-  }
   cdsRazGer->Next();
   if (!cdsRazGer->Eof()) {
     if (ATipoTotal == 2 && !Trim(seq).empty() && data != C.Data->AsString()) {
@@ -522,20 +553,22 @@ void TnRptLedgerCostCenter::Fechar() {
     LimparVariaveis();
     ATotalDeb = ATotalCred = 0;
   }
-  Par("R11A", DateToStr(ATemLctoDetalhe ? AOldDataSaldo : ADataFim));
+  Par("R11A", DateToStr(ADataFim));
   Par("R12A", "Saldo Atual...");
   ColunasSaldo(ASaldoAntDet, ANaturDet);
   Par("R14A", FormatFloat(AMaskDet, ASaldoAntDet));
   ExportarSaldo(FRecDetalhe);
   ImprimirSecao(13);
   LimparVariaveis();
+  FTituloSubGrupo.clear();
   Par("R11A", DateToStr(ADataFim));
-  Par("R12A", "Saldo Atual...");
+  Par("R12A", LegendaSaldoGrupo());
   ColunasSaldo(ASaldoAntCab, ANaturCad);
   Par("R14A", FormatFloat(AMaskCad, ASaldoAntCab));
   RepPrintSection(12);
   ExportarSaldo(FRecGrupo);
   ImprimirSecao(13);
+  FTituloGrupo.clear();
   if (Report->NativeCanPrintSection(16)) RepPrintSection(10);
   else EncerrarPagina();
   LimparVariaveis();
@@ -653,7 +686,8 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
     ANaturCad = FOldCodigoEstab = 0;
     FOldCabecalho.clear();
     FOldDetalhe.clear();
-    ATemLctoDetalhe = false;
+    FTituloGrupo.clear();
+    FTituloSubGrupo.clear();
     FContador = 0;
     FTotal = cdsRazGer->RecordCount();
     cdsRazGer->First();

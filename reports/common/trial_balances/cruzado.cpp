@@ -250,7 +250,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
   FContador = 0;
   FTotal = r->RecordCount();
   FCopia.reset();
-  if (!FCentrosPrimeiro || FSaldoZero) {
+  if (!FCentrosPrimeiro) {
     FCopia = r->Clone();
     FCopia->SetFilter(r->Filter());
     FCopia->SetFiltered(r->Filtered());
@@ -282,11 +282,9 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
       AvancarRegistro();
       continue;
     }
-    if (FSaldoZero &&
-        !Nrwutilapp::AvaliarContaSaldoZero(
-            F.Tipo->AsInteger(), F.Classif->AsString(),
-            VarArrayOf({Variant(F.SaldoAnt->AsFloat()), Variant(F.Deb->AsFloat()), Variant(F.Cred->AsFloat())}),
-            VarArrayOf({Variant("SALDOANTERIOR"), Variant("DEBITO"), Variant("CREDITO")}), FCopia.get(), "")) {
+    // Without zero balances, a line whose amounts are all zero is left out
+    // (a synthetic one too: its lines below show what it holds).
+    if (FSaldoZero && LinhaZerada()) {
       AvancarRegistro();
       continue;
     }
@@ -319,7 +317,10 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     for (int i = 1; i <= 12; ++i) Par("R" + std::to_string(i), "");
   if (!FCentrosPrimeiro) Par("R6", temConta ? F.Conta->AsString() : std::string());
   Par("R0", centro);
-  Par("R1", classif + "   " + F.Descr->AsString());
+  // A centre's line is captioned apart from an account's ("1 ATIVO" and
+  // "Centro: 1 ADMINISTRATIVO" never read alike).
+  const bool linhaCentro = FCentrosPrimeiro ? (temCentro && !temConta) : temCentro;
+  Par("R1", (linhaCentro ? "Centro: " : "") + classif + "   " + F.Descr->AsString());
   if (Quatro()) {
     Par("R2", Valor(F.SaldoAnt->AsFloat(), 2));
     Par("R3", Valor(F.Deb->AsFloat(), 3));
@@ -360,6 +361,12 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
                                  tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2) ? fsBold : 0);
   ImprimeBandaDados();
   FCentroAnterior = centro;
+}
+
+bool TnBalanceteGerCruzado::LinhaZerada() const {
+  for (TField* f : {F.SaldoAnt, F.Deb, F.Cred, F.Mov, F.SaldoAtual})
+    if (!f->IsNull() && std::fabs(f->AsFloat()) >= 0.005) return false;
+  return true;
 }
 
 // Moves to the next row; with a page per group, a change of first-level

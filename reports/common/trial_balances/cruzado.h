@@ -36,6 +36,8 @@ private:
   void ImprimirLinha();
   void AvancarRegistro();
   bool ExisteCentroComValor();
+  // The current row's amounts are all zero (to the cent).
+  bool LinhaZerada() const;
   void ImprimeBandaDados();
   void FecharEmpresa(int empresa, const std::string& nome);
   void FecharPaginaEmpresa();

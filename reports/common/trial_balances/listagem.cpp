@@ -69,7 +69,9 @@ void TListagemSaldos::ImprimirInterno() {
                                                       VarArrayOf({SecaoCabecalho(), SecaoCabecalho()}), SecaoExtra(),
                                                       0, 0, FCodigoEstab, "", false);
   Report->OnAfterSection = [this](TObject*, int s) {
-    if (s == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+    if (s != 1 || !FCabecalho) return;
+    FCabecalho->ImpressaoCabecalho();
+    ContinuarPagina();
   };
   Report->OnBeforeSection = [this](TObject*, int s) {
     if (s != 1 || Report->PageNo() != 1) return;

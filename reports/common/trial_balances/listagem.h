@@ -52,6 +52,9 @@ protected:
   // Before-section event of page 1's header, after the title (a caption
   // variable of its own).
   virtual void PrimeiraPagina() {}
+  // After the page header of every page (the header object's sections
+  // printed): a listing whose page goes on inside a heading repeats it.
+  virtual void ContinuarPagina() {}
 
   // Parameters shared by both listings.
   int FTipoCons = 0;

@@ -102,6 +102,7 @@ private:
   void CompletarPaginaGrafica();
   void VerificarEspacoSection(int secao);
   void DoAfterSection(int secao);
+  void ImprimirTituloCentro(const std::string& titulo);
   void CriarCdsDados();
   void IncluirLinhaCdsDados();
   void IncluirTotalCdsDados();
@@ -142,6 +143,7 @@ private:
 
   // ---- the centre being printed ----
   std::string FOldCentro, FOldClassifCentro, FOldDescrCentro;
+  std::string FTituloCentro;  // heading of the centre whose lines are printing; a new page repeats it
   std::vector<double> FTotalizadorCC;
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
@@ -354,6 +356,8 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
     curDados = std::make_unique<TnClientDataSet>();
     curDados->FieldDefs().Assign(res->FieldDefs());
     curDados->FieldDefs().Add("CLASSIFCENTROCUSTO", ftString, 30);
+    // The centre's classification as a key of classification order ("2" before "10").
+    curDados->FieldDefs().Add("ORDEMCENTRO", ftString, 200);
     curDados->CreateDataSet();
     curDados->SetnLogChanges(false);
   } else {
@@ -375,9 +379,11 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
     }
     auto it = FClassifCentro.find(centro.AsInt64());
     std::vector<Variant> linha;
-    linha.reserve(std::size_t(nCampos) + 1);
+    linha.reserve(std::size_t(nCampos) + 2);
     for (int f = 0; f < nCampos; ++f) linha.push_back(res->CurrentValue(f));
-    linha.push_back(Variant(it == FClassifCentro.end() ? std::string() : it->second));
+    const std::string classif = it == FClassifCentro.end() ? std::string() : it->second;
+    linha.push_back(Variant(classif));
+    linha.push_back(Variant(Nctbsfuncoes_u::ChaveOrdemClassif(classif)));
     curDados->AppendRecord(linha);
   }
 }
@@ -385,9 +391,9 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 void TnRptTrialBalanceCostCenterChartMgmt::PercorrerCentros() {
   TnClientDataSet* d = curDados.get();
   switch (FOrdem) {
-    case 0: d->SetIndexFieldNames("CODIGOCENTROCUSTO;CLASSIFCENTROCUSTO;DESCRCONTA;CLASSIFCONTA;ID"); break;
-    case 1: d->SetIndexFieldNames("CLASSIFCENTROCUSTO;DESCRCONTA;CODIGOCENTROCUSTO;CLASSIFCONTA;ID"); break;
-    case 2: d->SetIndexFieldNames("DESCRCONTA;CLASSIFCENTROCUSTO;CODIGOCENTROCUSTO;CLASSIFCONTA;ID"); break;
+    case 0: d->SetIndexFieldNames("CODIGOCENTROCUSTO;ORDEMCENTRO;DESCRCONTA;CLASSIFCONTA;ID"); break;
+    case 1: d->SetIndexFieldNames("ORDEMCENTRO;DESCRCONTA;CODIGOCENTROCUSTO;CLASSIFCONTA;ID"); break;
+    case 2: d->SetIndexFieldNames("DESCRCONTA;ORDEMCENTRO;CODIGOCENTROCUSTO;CLASSIFCONTA;ID"); break;
     default: d->SetIndexFieldNames(""); break;
   }
   balancetes::TCamposSaldoGer D;
@@ -658,6 +664,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     AvancarContaCentro();
     if (w->Eof()) break;
   }
+  FTituloCentro.clear();
   // 5. The centre's close with a page per account group.
   if (!primeiro && FQuebraPlano == 1) {
     if (!FGrafico) {
@@ -672,11 +679,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
 void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
   const std::string cabecalho = "Centro de Custo: " + FormatFloat("0000000000", double(CodigoCentro(FOldCentro))) +
                                 " - " + FOldClassifCentro + "   " + FOldDescrCentro;
-  if (Par("pTotalizarCentroCusto") != "1") {
-    Par("R6", cabecalho);
-    livros::AplicarEstiloSection(Report, 10, FGrafico ? fsBold : 0);
-    RepPrintSection(10);
-    livros::AplicarEstiloSection(Report, 10, 0);
+  FTituloCentro.clear();
+  const bool totalizar = Par("pTotalizarCentroCusto") == "1";
+  // No page ends on a centre's heading: it starts the next page when it and
+  // the first account line under it do not fit together.
+  if (Report->HeadingNeedsNewPage({totalizar ? 8 : 10, 1, 9, 1, 8, 1})) EncerrarPagina();
+  if (!totalizar) {
+    ImprimirTituloCentro(cabecalho);
   } else {
     CalcularTotalCentro();
     Par("R1", cabecalho);
@@ -693,10 +702,22 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
     livros::AplicarEstiloSection(Report, 8, 0);
   }
   RepPrintSection(9);
+  FTituloCentro = cabecalho;
 }
 
+// The centre's heading line (section 10, its text in "R6").
+void TnRptTrialBalanceCostCenterChartMgmt::ImprimirTituloCentro(const std::string& titulo) {
+  Par("R6", titulo);
+  livros::AplicarEstiloSection(Report, 10, FGrafico ? fsBold : 0);
+  RepPrintSection(10);
+  livros::AplicarEstiloSection(Report, 10, 0);
+}
+
+// After the page header: a page that goes on inside a centre names it.
 void TnRptTrialBalanceCostCenterChartMgmt::DoAfterSection(int secao) {
-  if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (secao != 1 || !FCabecalho) return;
+  FCabecalho->ImpressaoCabecalho();
+  if (!FTituloCentro.empty()) ImprimirTituloCentro(FTituloCentro + " (continuação)");
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::CompletarPaginaGrafica() {
