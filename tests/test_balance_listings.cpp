@@ -79,7 +79,12 @@ struct TBloco {
 };
 std::vector<TBloco> Blocos(const TPrintLog& log) {
   std::vector<TBloco> out;
+  auto continua = [](const PrintedSection& s, const char* objeto) {
+    return s[objeto].find("(continuação)") != std::string::npos;
+  };
   for (const PrintedSection& s : PrintedSections(log)) {
+    // A heading repeated at the top of a page goes on with its block.
+    if ((s.Number == 8 && continua(s, "EtqGrupoDescricao")) || (s.Number == 10 && continua(s, "EtqSubgrupo"))) continue;
     if (s.Number == 8) {
       out.push_back({s, {}, {{}}});
     } else if (s.Number == 10 && !out.empty()) {

@@ -147,12 +147,12 @@ TEST_F(JournalCostCenter, ContinuedDay) {
   }
   EXPECT_EQ(continua, int(r.Log.Pages.size()) - 1);
   EXPECT_EQ(partes, 120);
-  // Each further page names the centre it goes on with, above the day's mark.
+  // Each further page names the account it goes on with, above the day's mark.
   for (std::size_t i = 1; i < r.Log.Pages.size(); ++i) {
     std::vector<std::string> abertura;
     for (const TPrintSection& s : r.Log.Pages[i].Sections)
       if (s.Number == 9 || s.Number == 16) abertura.push_back(s.Number == 9 ? Text(s, "R2") : Text(s, "R13"));
-    EXPECT_EQ(abertura, (std::vector<std::string>{"Centro: 2 - 1.01 Financeiro (continuação)", "Continuação..."}))
+    EXPECT_EQ(abertura, (std::vector<std::string>{"Conta: 4101 - 4.1.01 Salários (continuação)", "Continuação..."}))
         << "page " << r.Log.Pages[i].Index;
   }
 }

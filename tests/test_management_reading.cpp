@@ -275,7 +275,9 @@ TEST_F(ManagementReading, CrossedTrialBalancesTellLinesApartAndHideZeroLines) {
             else algumZero = true;
           }
         }
-        if (algumZero) EXPECT_TRUE(algumValor) << "page " << p.Index << " \"" << descricao << "\" with amounts all zero";
+        if (algumZero) {
+          EXPECT_TRUE(algumValor) << "page " << p.Index << " \"" << descricao << "\" with amounts all zero";
+        }
         for (const std::string& centro : centros)
           EXPECT_NE(descricao.rfind(centro, 0), 0u) << "page " << p.Index << " \"" << descricao << "\"";
         if (descricao.rfind("Centro: ", 0) == 0) ++linhasCentro;

@@ -50,7 +50,11 @@ private:
   void ImprimirLinhas(int empresa);
   std::string MontarTituloGrupo() const;
   void PreencherLadoLancamento();
-  void ImprimirQuebrado(int secao, const std::vector<std::pair<std::string, std::string>>& colunas);
+  using TColunas = std::vector<std::pair<std::string, std::string>>;
+  std::vector<std::vector<std::string>> LinhasQuebradas(const TColunas& colunas);
+  void ImprimirQuebrado(int secao, const TColunas& colunas);
+  static const TColunas& ColunasLancamento();
+  int LinhasLancamento();
   void ImprimirLancamento();
   void DoBeforeSection(int secao);
   void DoAfterSection(int secao);
@@ -158,19 +162,27 @@ void TnRptJournalCostCenter::PreencherLadoLancamento() {
   Par("R14", FTipoMescla == 2 ? C.ClassifCentroCusto->AsString() : C.ClassifConta->AsString());
 }
 
-// Prints a section once per line of its longest column: each (variable,
-// label) column broken between words to its label's width, side by side;
-// the other variables show on the first line only.
-void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const std::vector<std::pair<std::string, std::string>>& colunas) {
+// Each (variable, label) column's lines, broken between words to its
+// label's width.
+std::vector<std::vector<std::string>> TnRptJournalCostCenter::LinhasQuebradas(const TColunas& colunas) {
   std::vector<std::vector<std::string>> linhas;
-  std::size_t n = 1;
   for (const auto& [var, etiqueta] : colunas) {
     std::vector<std::string> l = Nutil::StrToStrArray(Par(var), "\n");
     if (l.empty()) l.push_back("");
     livros::QuebrarNaLargura(l, Report->LabelByName(etiqueta));
-    n = std::max(n, l.size());
     linhas.push_back(std::move(l));
   }
+  return linhas;
+}
+
+// Prints a section once per line of its longest column, the columns side
+// by side; the other variables show on the first line only. The lines of
+// one entry stay on one page.
+void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const TColunas& colunas) {
+  const std::vector<std::vector<std::string>> linhas = LinhasQuebradas(colunas);
+  std::size_t n = 1;
+  for (const auto& l : linhas) n = std::max(n, l.size());
+  if (n > 1 && Report->HeadingNeedsNewPage({secao, int(n)})) EncerrarPagina();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t c = 0; c < colunas.size(); ++c) Par(colunas[c].first, i < linhas[c].size() ? linhas[c][i] : "");
     if (i == 1)
@@ -179,9 +191,19 @@ void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const std::vector<std::
   }
 }
 
-void TnRptJournalCostCenter::ImprimirLancamento() {
-  ImprimirQuebrado(12, {{"R7", "Memorando3"}, {"R4", "Memorando2"}, {"R5", "Memorando1"}});
+const TnRptJournalCostCenter::TColunas& TnRptJournalCostCenter::ColunasLancamento() {
+  static const TColunas colunas{{"R7", "Memorando3"}, {"R4", "Memorando2"}, {"R5", "Memorando1"}};
+  return colunas;
 }
+
+// The lines the current entry takes.
+int TnRptJournalCostCenter::LinhasLancamento() {
+  std::size_t n = 1;
+  for (const auto& l : LinhasQuebradas(ColunasLancamento())) n = std::max(n, l.size());
+  return int(n);
+}
+
+void TnRptJournalCostCenter::ImprimirLancamento() { ImprimirQuebrado(12, ColunasLancamento()); }
 
 // The rows of one company: books per branch in per-branch mode.
 void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
@@ -220,14 +242,14 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
       const std::string titulo = MontarTituloGrupo();
       std::vector<std::string> linhas{titulo};
       livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
-      QuebrarAntesDoTitulo({9, int(linhas.size()), 14, FGrafico ? 1 : 0, 10, 1, 12, 1});
+      QuebrarAntesDoTitulo({9, int(linhas.size()), 14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
       ImprimirTituloGrupo(titulo);
       FTituloGrupo = titulo;
       grupoAberto = true;
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
     } else if (data != FOldData) {
-      QuebrarAntesDoTitulo({14, FGrafico ? 1 : 0, 10, 1, 12, 1});
+      QuebrarAntesDoTitulo({14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
     }

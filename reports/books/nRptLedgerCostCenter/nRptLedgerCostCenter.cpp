@@ -241,11 +241,13 @@ void TnRptLedgerCostCenter::ImprimirSecao(int secao) {
 }
 
 // The entry line; a history longer than its column goes on, word by word,
-// on lines of their own that carry nothing else.
+// on lines of their own that carry nothing else, on the same page.
 void TnRptLedgerCostCenter::ImprimirLinhaEntrada() {
   std::vector<std::string> linhas = Nutil::StrToStrArray(Par("R2A"), "\n");
   if (linhas.empty()) linhas.push_back("");
   livros::QuebrarNaLargura(linhas, Report->LabelByName("Memorando1"));
+  // The lines of one entry stay on one page.
+  if (linhas.size() > 1 && Report->HeadingNeedsNewPage({8, int(linhas.size())})) EncerrarPagina();
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     Par("R2A", linhas[i]);
     if (i > 0)

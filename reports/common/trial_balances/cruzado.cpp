@@ -317,10 +317,14 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     for (int i = 1; i <= 12; ++i) Par("R" + std::to_string(i), "");
   if (!FCentrosPrimeiro) Par("R6", temConta ? F.Conta->AsString() : std::string());
   Par("R0", centro);
-  // A centre's line is captioned apart from an account's ("1 ATIVO" and
-  // "Centro: 1 ADMINISTRATIVO" never read alike).
+  Par("R1", classif + "   " + F.Descr->AsString());
+  // A centre's printed line is captioned apart from an account's ("1 ATIVO"
+  // and "Centro: 1 ADMINISTRATIVO" never read alike); its printed-lines row
+  // keeps the classification alone.
   const bool linhaCentro = FCentrosPrimeiro ? (temCentro && !temConta) : temCentro;
-  Par("R1", (linhaCentro ? "Centro: " : "") + classif + "   " + F.Descr->AsString());
+  auto legendar = [&] {
+    if (linhaCentro) Par("R1", "Centro: " + Par("R1"));
+  };
   if (Quatro()) {
     Par("R2", Valor(F.SaldoAnt->AsFloat(), 2));
     Par("R3", Valor(F.Deb->AsFloat(), 3));
@@ -344,6 +348,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     if (FPularLinha && linhaTopo) RepPrintSection(9);
     if (FGrafico) livros::AplicarEstiloSection(Report, 8, linhaTopo ? fsBold : 0);
     GravarLinhaDadosGer(cdsDados.get(), Report->GetParams(), FEmpresa, FLayout);
+    legendar();
     RepPrintSection(8);
     for (int i = 2; i <= 5; ++i) {
       Par("p" + std::to_string(i), "");
@@ -355,6 +360,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   if (FPularLinha && (tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2 && ExisteCentroComValor())))
     RepPrintSection(9);
   GravarLinhaDadosGer(cdsDados.get(), Report->GetParams(), FEmpresa, FLayout);
+  legendar();
   FImprimiu = true;
   if (FGrafico)
     livros::AplicarEstiloSection(Report, FBandaDados,

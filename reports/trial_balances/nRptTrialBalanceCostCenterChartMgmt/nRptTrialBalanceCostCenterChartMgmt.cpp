@@ -683,7 +683,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
   const bool totalizar = Par("pTotalizarCentroCusto") == "1";
   // No page ends on a centre's heading: it starts the next page when it and
   // the first account line under it do not fit together.
-  if (Report->HeadingNeedsNewPage({totalizar ? 8 : 10, 1, 9, 1, 8, 1})) EncerrarPagina();
+  if (Report->HeadingNeedsNewPage({totalizar ? 8 : 10, 1, 9, 1, 8, FGrafico ? 2 : 1})) EncerrarPagina();
   if (!totalizar) {
     ImprimirTituloCentro(cabecalho);
   } else {
