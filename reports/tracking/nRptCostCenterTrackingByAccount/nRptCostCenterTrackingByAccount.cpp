@@ -461,6 +461,8 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
     Par("R1", "Centro de Custo: " + FormatFloat("0000000000", curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat()) +
                   " - " + curCentroCusto->FieldByName("CLASSIFCENTROCUSTO")->AsString() + "   " +
                   curCentroCusto->FieldByName("DESCRCENTROCUSTO")->AsString());
+    // No page ends on the centre's heading: it goes with its first account's lines.
+    if (Report->HeadingNeedsNewPage({8, 1, 10, 1, 9, 2})) Report->SetCSLIsPageEnd(true);
     RepPrintSection(8);
   }
   const std::string campo = CampoProvedor(FListar);
