@@ -15,6 +15,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/providers/dmpowerparam.h"
+#include "tests/mgmt_sums_check.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -354,11 +355,27 @@ int64_t ConferirDiario(TnClientDataSet* ex, const std::string& caso) {
   return deb;
 }
 
-// A writer inserting balanced entries (bounded in count and time) while a
-// ledger and a journal print: each book shows one state of the database,
+// A management trial balance's line of an account and centre, in cents: the
+// balance before the period as printed (its sign the nature's) and the
+// period's debits.
+std::pair<int64_t, int64_t> LinhaGerencial(TnClientDataSet* ex, int64_t conta, int64_t centro) {
+  for (ex->First(); !ex->Eof(); ex->Next())
+    if (!ex->FieldByName("CENTROCUSTO")->IsNull() && ex->FieldByName("CENTROCUSTO")->AsLargeInt() == centro &&
+        ex->FieldByName("CONTACONTABIL")->AsLargeInt() == conta) {
+      const std::string ant = ex->FieldByName("SALDOANTERIOR")->AsString();
+      const int64_t v = CentavosTexto(StringReplaceAll(StringReplaceAll(ant, "(", ""), ")", ""));
+      return {ant.find('(') != std::string::npos ? -v : v, CentavosTexto(ex->FieldByName("DEBITO")->AsString())};
+    }
+  return {0, 0};
+}
+
+// A writer inserting balanced entries, each with a management part, in one
+// transaction (bounded in count and time) while a ledger, a journal and a
+// management trial balance print: each shows one state of the database,
 // with the writer's first K entries for some K, its totals agreeing with its
-// lines, and the ledger's movement of every account equal to the entries
-// of that state.
+// lines, the ledger's movement of every account equal to the entries of
+// that state, and the management line of the writer's account and centre
+// moved by that state's parts.
 TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
   TDemo demo(GetParam(), 1, 3000);
@@ -369,6 +386,11 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const TParams periodo = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
   const int64_t diarioBase = ConferirDiario(PrintModule("nRptJournal", demo.Uri, periodo).Export.get(), "antes");
   const std::map<int64_t, TSomaConta> antes = SomasDosLancamentos(*c, 1, "2024-01-01", "2024-12-31");
+  const int64_t contaGer = Inteiro(*c, "select min(CONTACTB) from LCTOGER where CODIGOEMPRESA = 1");
+  const int64_t centroGer = Inteiro(*c, "select min(CODIGOCENTROCUSTO) from LCTOGER where CODIGOEMPRESA = 1 and "
+                                        "CONTACTB = " + std::to_string(contaGer));
+  const char* const kGerencial = "nRptTrialBalanceAccountCostCenterMgmt";
+  const auto gerBase = LinhaGerencial(PrintModule(kGerencial, demo.Uri, periodo).Export.get(), contaGer, centroGer);
 
   constexpr int kMaximo = 4000;
   std::atomic<bool> parar{false};
@@ -382,10 +404,16 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
       const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       for (int k = 1; k <= kMaximo && !parar && std::chrono::steady_clock::now() < fim; ++k) {
         const int64_t v = ValorEscrito(k);
+        w->BeginTransaction();
         w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
                    "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, :k, 1, :d, :deb, :cred, :v, 1, 'LM')",
                    VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)),
                                Variant(caixa), Variant(receita), Variant(double(v) / 100.0)}));
+        w->Execute("insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, "
+                   "NATURLCTOCTB, VALORLCTOGER) values (1, :k, 1, :d, :centro, :conta, 1, :v)",
+                   VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)), Variant(centroGer),
+                               Variant(contaGer), Variant(double(v) / 100.0)}));
+        w->Commit();
         escritos = k;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -397,6 +425,7 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const int inicio = escritos;
   TPrintResult razao = PrintModule("nRptLedger", demo.Uri, periodo);
   TPrintResult diario = PrintModule("nRptJournal", demo.Uri, periodo);
+  TPrintResult gerencial = PrintModule(kGerencial, demo.Uri, periodo);
   const int meio = escritos;
   parar = true;
   escritor.join();
@@ -430,6 +459,17 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   }
   ConferirRazao(blocos, esperado, "razão com escritor");
   EXPECT_EQ(DiferencasSomas(*c), 0);
+
+  // The management line: its debits tell the parts of the period among the
+  // first K, its balance brought forward the parts before it; both of one K.
+  const auto ger = LinhaGerencial(gerencial.Export.get(), contaGer, centroGer);
+  const int kPeriodo = PrefixoEscrito(ger.second - gerBase.second, escritos, [](int k) { return !AntesDoPeriodo(k); });
+  const int kAntes = PrefixoEscrito(std::llabs(ger.first - gerBase.first), escritos, AntesDoPeriodo);
+  ASSERT_GE(kPeriodo, 0);
+  ASSERT_GE(kAntes, 0);
+  EXPECT_LE(std::abs(kPeriodo - kAntes), 1) << "the management trial balance mixes states";
+  EXPECT_GE(std::max(kPeriodo, kAntes), inicio - 1);
+  EXPECT_EQ(DiferencasSomasGer(*c), 0);
 }
 
 // A print's connection: read-only, and one snapshot that a writer's commits
