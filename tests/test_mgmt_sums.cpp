@@ -78,7 +78,11 @@ std::map<std::pair<int64_t, int64_t>, TSomaGer> SomasDasPartes(TnConnection& c, 
 void ConferirContaCentro(TnConnection& c, const std::string& uri, const std::string& ini, const std::string& fim,
                          const std::string& caso) {
   TPrintResult r = PrintModule("nRptTrialBalanceAccountCostCenterMgmt", uri,
-                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", ini}, {"pDataFinal", fim}, {"pImpSaldoZero", "1"}});
+                               {{"pCodigoEmpresa", "1"},
+                                {"pDataInicial", ini},
+                                {"pDataFinal", fim},
+                                {"pImpSaldoZero", "1"},
+                                {"pImpCampo", "12"}});
   ASSERT_TRUE(r.Export) << caso;
   std::map<int64_t, bool> analitico;
   auto centros = c.Query("select CODIGOCENTROCUSTO, TIPOCENTROCUSTO from CENTROCUSTO where CODIGOEMPRESA = 1", Variant());
@@ -237,7 +241,8 @@ TEST_P(SomasGerenciais, SeguemEscritasEmSQLSimples) {
 
   // The reports read the stored sums: a stored row changed by hand shows;
   // the rebuild gives back the rows the triggers kept.
-  const TCasoGer& k = CasosGer()[0];
+  const std::vector<TCasoGer> casos = CasosGer();
+  const TCasoGer& k = casos.front();
   const std::vector<std::string> antes = Textos(PrintModule(k.Modulo, uri, k.Params).Log);
   c->Execute("update SALDOGERMENSAL set VALORDEB = VALORDEB + 1000 where CODIGOEMPRESA = 1 and MESSALDO = 202405 and "
              "CONTACTB = " + conta + " and CODIGOCENTROCUSTO = " + centro,

@@ -390,7 +390,8 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const int64_t centroGer = Inteiro(*c, "select min(CODIGOCENTROCUSTO) from LCTOGER where CODIGOEMPRESA = 1 and "
                                         "CONTACTB = " + std::to_string(contaGer));
   const char* const kGerencial = "nRptTrialBalanceAccountCostCenterMgmt";
-  const auto gerBase = LinhaGerencial(PrintModule(kGerencial, demo.Uri, periodo).Export.get(), contaGer, centroGer);
+  const TParams periodoGer = MesclarParams(periodo, {{"pImpCampo", "12"}});
+  const auto gerBase = LinhaGerencial(PrintModule(kGerencial, demo.Uri, periodoGer).Export.get(), contaGer, centroGer);
 
   constexpr int kMaximo = 4000;
   std::atomic<bool> parar{false};
@@ -425,7 +426,7 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const int inicio = escritos;
   TPrintResult razao = PrintModule("nRptLedger", demo.Uri, periodo);
   TPrintResult diario = PrintModule("nRptJournal", demo.Uri, periodo);
-  TPrintResult gerencial = PrintModule(kGerencial, demo.Uri, periodo);
+  TPrintResult gerencial = PrintModule(kGerencial, demo.Uri, periodoGer);
   const int meio = escritos;
   parar = true;
   escritor.join();
