@@ -1,10 +1,12 @@
-// The stored management sums checked against the parts, by plain SQL
-// (shared by the tests of the stored sums).
+// Helpers of the stored sums' tests: the stored management sums checked
+// against the parts by plain SQL, and the texts and amounts of a print.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/data/connection.h"
+#include "host/report/printlog.h"
 
 namespace nrwtest {
 
@@ -35,6 +37,27 @@ inline int64_t DiferencasSomasGer(nrw::TnConnection& c) {
                         "and S.MESSALDO = A.M and S.CONTACTB = A.C and S.CODIGOCENTROCUSTO = A.CC and S.CODIGOESTAB = A.B "
                         "where A.E is null or S.CODIGOEMPRESA is null or abs(S.VALORDEB - A.VD) > 0.004 or "
                         "abs(S.VALORCRED - A.VC) > 0.004 or S.QTDELCTOGER <> A.N");
+}
+
+// Every printed text of a run, page by page, for comparing two runs.
+inline std::vector<std::string> Textos(const nrw::TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections)
+      for (const nrw::TPrintObject& o : s.Objects)
+        if (o.Visible && !o.Text.empty()) out.push_back(std::to_string(s.Number) + ":" + o.Name + "=" + o.Text);
+  return out;
+}
+
+// "1.234,56" -> 123456 cents; blank -> 0; negative with a "C" suffix (a
+// balance on the credit side), a leading "-" or parentheses (a balance
+// against the nature).
+inline int64_t CentavosTexto(const std::string& s) {
+  int64_t v = 0;
+  for (char ch : s)
+    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
+  const bool negativo = !s.empty() && (s.back() == 'C' || s.front() == '-' || s.find('(') != std::string::npos);
+  return negativo ? -v : v;
 }
 
 }  // namespace nrwtest

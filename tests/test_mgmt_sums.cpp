@@ -25,25 +25,6 @@ bool SemPostgres(const std::string& engine) { return engine == "postgresql" && !
 
 int64_t Inteiro(TnConnection& c, const std::string& sql) { return ValorInteiro(c, sql); }
 
-// Every printed text of a run, page by page.
-std::vector<std::string> Textos(const TPrintLog& log) {
-  std::vector<std::string> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections)
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible && !o.Text.empty()) out.push_back(std::to_string(s.Number) + ":" + o.Name + "=" + o.Text);
-  return out;
-}
-
-// "1.234,56", "(1.234,56)" -> cents (the parentheses of a balance against
-// the nature make it negative); blank -> 0.
-int64_t CentavosTexto(const std::string& s) {
-  int64_t v = 0;
-  for (char ch : s)
-    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
-  return s.find('(') != std::string::npos || s.find('-') != std::string::npos ? -v : v;
-}
-
 std::string Iso(const std::string& br) { return br.substr(6, 4) + "-" + br.substr(3, 2) + "-" + br.substr(0, 2); }
 
 // Per (account, centre): the balance before `ini` (debit positive) and the

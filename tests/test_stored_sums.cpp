@@ -170,25 +170,6 @@ void ConferirProvedor(TnConnection& leitura, TnConnection& c, int empresa, const
   nDMConexao::SetConnection(nullptr);
 }
 
-// Every printed text of a run, page by page, for comparing two runs.
-std::vector<std::string> Textos(const TPrintLog& log) {
-  std::vector<std::string> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections)
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible && !o.Text.empty()) out.push_back(std::to_string(s.Number) + ":" + o.Name + "=" + o.Text);
-  return out;
-}
-
-// "1.234,56" -> 123456 cents; blank -> 0; a "C" suffix makes it negative
-// (a balance on the credit side).
-int64_t CentavosTexto(const std::string& s) {
-  int64_t v = 0;
-  for (char ch : s)
-    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
-  return !s.empty() && (s.back() == 'C' || s.front() == '-') ? -v : v;
-}
-
 // Per account of a ledger's export, in cents, debit positive: the balance
 // brought forward, the debits and credits of its lines, the last balance
 // printed. Checks that each block ends at its balance (forward + lines).
@@ -362,9 +343,8 @@ std::pair<int64_t, int64_t> LinhaGerencial(TnClientDataSet* ex, int64_t conta, i
   for (ex->First(); !ex->Eof(); ex->Next())
     if (!ex->FieldByName("CENTROCUSTO")->IsNull() && ex->FieldByName("CENTROCUSTO")->AsLargeInt() == centro &&
         ex->FieldByName("CONTACONTABIL")->AsLargeInt() == conta) {
-      const std::string ant = ex->FieldByName("SALDOANTERIOR")->AsString();
-      const int64_t v = CentavosTexto(StringReplaceAll(StringReplaceAll(ant, "(", ""), ")", ""));
-      return {ant.find('(') != std::string::npos ? -v : v, CentavosTexto(ex->FieldByName("DEBITO")->AsString())};
+      return {CentavosTexto(ex->FieldByName("SALDOANTERIOR")->AsString()),
+              CentavosTexto(ex->FieldByName("DEBITO")->AsString())};
     }
   return {0, 0};
 }
