@@ -453,6 +453,24 @@ CREATE TABLE SALDOIMPLANTADOGER (
   PRIMARY KEY (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO)
 );
 
+-- Monthly sums of the management parts per company, month (MESSALDO = year *
+-- 100 + month), account, cost centre and branch of the part's entry (0 for
+-- an entry without a branch, -1 while the entry does not exist), with the
+-- number of parts each row holds. Kept by triggers on LCTOGER and LCTOCTB
+-- (db/mgmt_sums.cpp, created with the schema); the management providers
+-- read whole months here.
+CREATE TABLE SALDOGERMENSAL (
+  CODIGOEMPRESA INTEGER NOT NULL,
+  MESSALDO INTEGER NOT NULL,
+  CONTACTB INTEGER NOT NULL,
+  CODIGOCENTROCUSTO INTEGER NOT NULL,
+  CODIGOESTAB INTEGER NOT NULL,
+  VALORDEB NUMERIC(15,2),
+  VALORCRED NUMERIC(15,2),
+  QTDELCTOGER INTEGER,
+  PRIMARY KEY (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOCENTROCUSTO, CODIGOESTAB)
+);
+
 -- ---------------------------------------------------------------- budgets
 
 CREATE TABLE TIPOORCAMENTO (

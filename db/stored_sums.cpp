@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "db/mgmt_sums.h"
+
 #include "host/core/variant.h"
 #include "host/data/connection.h"
 
@@ -144,9 +146,12 @@ void CreateStoredSumTriggers(TnConnection& conn) {
     DropStoredSumTriggers(conn);
     CreateSQLite(conn);
   }
+  // The management parts' monthly sums go with the entries' sums.
+  CreateMgmtSumTriggers(conn);
 }
 
 void DropStoredSumTriggers(TnConnection& conn) {
+  DropMgmtSumTriggers(conn);
   if (IsPostgres(conn)) {
     // The trigger goes with its table; the functions may outlive it.
     if (conn.TableExists("LCTOCTB")) conn.ExecuteScript("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB");
@@ -170,6 +175,7 @@ bool HasStoredSumTriggers(TnConnection& conn) {
 }
 
 void RebuildStoredSums(TnConnection& conn) {
+  RebuildMgmtSums(conn);
   const bool pg = IsPostgres(conn);
   // SQLite keeps dates as ISO text: date() cuts a time of day off; the month
   // is read from the text. PostgreSQL has DATE values.

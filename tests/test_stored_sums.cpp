@@ -15,6 +15,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/providers/dmpowerparam.h"
+#include "tests/mgmt_sums_check.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -167,25 +168,6 @@ void ConferirProvedor(TnConnection& leitura, TnConnection& c, int empresa, const
   EXPECT_GT(conferidas, 10) << caso;
   dm.reset();
   nDMConexao::SetConnection(nullptr);
-}
-
-// Every printed text of a run, page by page, for comparing two runs.
-std::vector<std::string> Textos(const TPrintLog& log) {
-  std::vector<std::string> out;
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections)
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible && !o.Text.empty()) out.push_back(std::to_string(s.Number) + ":" + o.Name + "=" + o.Text);
-  return out;
-}
-
-// "1.234,56" -> 123456 cents; blank -> 0; a "C" suffix makes it negative
-// (a balance on the credit side).
-int64_t CentavosTexto(const std::string& s) {
-  int64_t v = 0;
-  for (char ch : s)
-    if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
-  return !s.empty() && (s.back() == 'C' || s.front() == '-') ? -v : v;
 }
 
 // Per account of a ledger's export, in cents, debit positive: the balance
@@ -354,11 +336,26 @@ int64_t ConferirDiario(TnClientDataSet* ex, const std::string& caso) {
   return deb;
 }
 
-// A writer inserting balanced entries (bounded in count and time) while a
-// ledger and a journal print: each book shows one state of the database,
+// A management trial balance's line of an account and centre, in cents: the
+// balance before the period as printed (its sign the nature's) and the
+// period's debits.
+std::pair<int64_t, int64_t> LinhaGerencial(TnClientDataSet* ex, int64_t conta, int64_t centro) {
+  for (ex->First(); !ex->Eof(); ex->Next())
+    if (!ex->FieldByName("CENTROCUSTO")->IsNull() && ex->FieldByName("CENTROCUSTO")->AsLargeInt() == centro &&
+        ex->FieldByName("CONTACONTABIL")->AsLargeInt() == conta) {
+      return {CentavosTexto(ex->FieldByName("SALDOANTERIOR")->AsString()),
+              CentavosTexto(ex->FieldByName("DEBITO")->AsString())};
+    }
+  return {0, 0};
+}
+
+// A writer inserting balanced entries, each with a management part, in one
+// transaction (bounded in count and time) while a ledger, a journal and a
+// management trial balance print: each shows one state of the database,
 // with the writer's first K entries for some K, its totals agreeing with its
-// lines, and the ledger's movement of every account equal to the entries
-// of that state.
+// lines, the ledger's movement of every account equal to the entries of
+// that state, and the management line of the writer's account and centre
+// moved by that state's parts.
 TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
   TDemo demo(GetParam(), 1, 3000);
@@ -369,6 +366,12 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const TParams periodo = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
   const int64_t diarioBase = ConferirDiario(PrintModule("nRptJournal", demo.Uri, periodo).Export.get(), "antes");
   const std::map<int64_t, TSomaConta> antes = SomasDosLancamentos(*c, 1, "2024-01-01", "2024-12-31");
+  const int64_t contaGer = Inteiro(*c, "select min(CONTACTB) from LCTOGER where CODIGOEMPRESA = 1");
+  const int64_t centroGer = Inteiro(*c, "select min(CODIGOCENTROCUSTO) from LCTOGER where CODIGOEMPRESA = 1 and "
+                                        "CONTACTB = " + std::to_string(contaGer));
+  const char* const kGerencial = "nRptTrialBalanceAccountCostCenterMgmt";
+  const TParams periodoGer = MesclarParams(periodo, {{"pImpCampo", "12"}});
+  const auto gerBase = LinhaGerencial(PrintModule(kGerencial, demo.Uri, periodoGer).Export.get(), contaGer, centroGer);
 
   constexpr int kMaximo = 4000;
   std::atomic<bool> parar{false};
@@ -382,10 +385,16 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
       const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       for (int k = 1; k <= kMaximo && !parar && std::chrono::steady_clock::now() < fim; ++k) {
         const int64_t v = ValorEscrito(k);
+        w->BeginTransaction();
         w->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
                    "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, :k, 1, :d, :deb, :cred, :v, 1, 'LM')",
                    VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)),
                                Variant(caixa), Variant(receita), Variant(double(v) / 100.0)}));
+        w->Execute("insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, "
+                   "NATURLCTOCTB, VALORLCTOGER) values (1, :k, 1, :d, :centro, :conta, 1, :v)",
+                   VarArrayOf({Variant(int64_t(880000 + k)), Variant::Date(DataEscrita(k)), Variant(centroGer),
+                               Variant(contaGer), Variant(double(v) / 100.0)}));
+        w->Commit();
         escritos = k;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
@@ -397,6 +406,7 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   const int inicio = escritos;
   TPrintResult razao = PrintModule("nRptLedger", demo.Uri, periodo);
   TPrintResult diario = PrintModule("nRptJournal", demo.Uri, periodo);
+  TPrintResult gerencial = PrintModule(kGerencial, demo.Uri, periodoGer);
   const int meio = escritos;
   parar = true;
   escritor.join();
@@ -430,6 +440,17 @@ TEST_P(SomasArmazenadas, LivrosConsistentesComEscritorAtivo) {
   }
   ConferirRazao(blocos, esperado, "razão com escritor");
   EXPECT_EQ(DiferencasSomas(*c), 0);
+
+  // The management line: its debits tell the parts of the period among the
+  // first K, its balance brought forward the parts before it; both of one K.
+  const auto ger = LinhaGerencial(gerencial.Export.get(), contaGer, centroGer);
+  const int kPeriodo = PrefixoEscrito(ger.second - gerBase.second, escritos, [](int k) { return !AntesDoPeriodo(k); });
+  const int kAntes = PrefixoEscrito(std::llabs(ger.first - gerBase.first), escritos, AntesDoPeriodo);
+  ASSERT_GE(kPeriodo, 0);
+  ASSERT_GE(kAntes, 0);
+  EXPECT_LE(std::abs(kPeriodo - kAntes), 1) << "the management trial balance mixes states";
+  EXPECT_GE(std::max(kPeriodo, kAntes), inicio - 1);
+  EXPECT_EQ(DiferencasSomasGer(*c), 0);
 }
 
 // A print's connection: read-only, and one snapshot that a writer's commits

@@ -30,15 +30,19 @@ std::string Lista(const std::vector<int64_t>& v) {
   return s;
 }
 
-// Runs a statement whose markers are among the company and the period's ends.
-std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfigSaldo& c) {
+// Runs a statement whose markers are among the company, the period's ends
+// and the dates of `datas` (named in upper case).
+std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfigSaldo& c,
+                                           const std::map<std::string, TDateTime>& datas = {}) {
   ParsedSQL p = ParseMarkers(sql, false);
   VariantArray valores;
   for (const std::string& n : p.Names) {
     const std::string u = UpperCase(n);
+    auto d = datas.find(u);
     if (u == "PCODIGOEMPRESA") valores.push_back(Variant(c.CodigoEmpresa));
     else if (u == "PDATAINICIAL") valores.push_back(Variant::Date(DateOf(c.DataInicial)));
     else if (u == "PDATAFINAL") valores.push_back(Variant::Date(DateOf(c.DataFinal)));
+    else if (d != datas.end()) valores.push_back(Variant::Date(DateOf(d->second)));
     else throw Exception("Marcador :" + n + " sem valor.");
   }
   return Nutildb::Query(sql, Variant(std::move(valores)));
@@ -51,6 +55,20 @@ bool AdmiteImplantados(const std::string& filtro) {
   for (const std::string& o : Nutil::StrToStrArray(filtro, ";"))
     if (SameText(Trim(StringReplaceAll(o, "'", "")), "SI")) return true;
   return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The account and centre lists of the selection on a table with the columns
+// CONTACTB and CODIGOCENTROCUSTO (alias `t`).
+std::string CondicaoListas(const TnConfigSaldoGer& cfg, const std::string& t) {
+  std::string s;
+  if (cfg.RestringirContas) s += cfg.Contas.empty() ? " and 1 = 0" : " and " + t + ".CONTACTB in (" + Lista(cfg.Contas) + ")";
+  if (cfg.RestringirCentros)
+    s += cfg.Centros.empty() ? " and 1 = 0" : " and " + t + ".CODIGOCENTROCUSTO in (" + Lista(cfg.Centros) + ")";
+  return s;
 }
 
 }  // namespace
@@ -71,10 +89,7 @@ std::string CondicaoPartes(const TnConfigSaldoGer& cfg, const std::string& g, co
     s += CondicaoLancamentos(base, {l + ".DATALCTOCTB", l + ".CODIGOESTAB", l + ".CODIGOHISTCTB", l + ".CODIGOORIGLCTOCTB"},
                              false);
   }
-  if (cfg.RestringirContas) s += cfg.Contas.empty() ? " and 1 = 0" : " and " + g + ".CONTACTB in (" + Lista(cfg.Contas) + ")";
-  if (cfg.RestringirCentros)
-    s += cfg.Centros.empty() ? " and 1 = 0" : " and " + g + ".CODIGOCENTROCUSTO in (" + Lista(cfg.Centros) + ")";
-  return s;
+  return s + CondicaoListas(cfg, g);
 }
 
 namespace {
@@ -199,6 +214,147 @@ TnPlanosGer CarregarPlanosGer(int empresa, int idioma, const std::string& contas
   return p;
 }
 
+namespace {
+
+// Whether the monthly sums can give the parts' amounts: in reais, with a
+// period (a part without a date counts only in a run without one), and no
+// condition on the parts' entries beyond their branch.
+bool SomasServem(const TnConfigSaldoGer& cfg, TnModoValor modo, bool lctos) {
+  const TnConfigSaldo& c = cfg.Base;
+  if (!cfg.UsarSomasMensais || modo != TnModoValor::Reais || (!c.TemDataInicial && !c.TemDataFinal)) return false;
+  if (!CondicaoOrigens(c.FiltroOrigemLcto, "X", nullptr).empty() || c.TipoSaldoCtb == 1) return false;
+  if (c.ConsiderarFiltroLctoCtb && Nctbsfuncoes_u::LerFiltroLctoCtb().Configurado) return false;
+  if (lctos && !CondicaoOrigensExcluidas(c.ExcluirOrigemLcto, "X", nullptr, nullptr).empty()) return false;
+  return nDMConexao::Connection()->TableExists("SALDOGERMENSAL");
+}
+
+constexpr int kTodosOsMesesGer = 999912;
+int AnoMes(TDateTime d) {
+  int y, m, dd;
+  DecodeDate(d, y, m, dd);
+  return y * 100 + m;
+}
+
+// The parts' amounts in reais, with whole months from the monthly sums and
+// the other days from the parts, in one statement: the balance before the
+// period (PER 0) and the period's movement (PER 1). `cond` and `juncao` are
+// the parts' conditions and the join to their entries.
+void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& cond, const std::string& juncao,
+                 TnResultadoSaldoGer& r) {
+  const TnConfigSaldo& c = cfg.Base;
+  struct TMeses {
+    int De, Ate, K;  // yyyymm; De 0: from the first; Ate kTodosOsMesesGer: to the last
+  };
+  struct TDias {
+    bool TemDe;
+    TDateTime De;
+    bool TemAte;
+    TDateTime Ate;
+    int K;
+  };
+  std::vector<TMeses> meses;
+  std::vector<TDias> dias;
+  // A range of days split into its whole months and the days around them.
+  auto faixa = [&](int k, bool temDe, TDateTime de, bool temAte, TDateTime ate) {
+    de = DateOf(de);
+    ate = DateOf(ate);
+    // The first day of the first whole month and the day after the last one.
+    const TDateTime inicio = !temDe ? 0 : (de == DateOf(StartOfTheMonth(de)) ? de : DateOf(IncMonth(StartOfTheMonth(de), 1)));
+    const TDateTime limite = !temAte ? 0 : (ate == DateOf(EndOfTheMonth(ate)) ? ate + 1 : DateOf(StartOfTheMonth(ate)));
+    if (temDe && temAte && inicio >= limite) {
+      dias.push_back({true, de, true, ate, k});
+      return;
+    }
+    meses.push_back({temDe ? AnoMes(inicio) : 0, temAte ? AnoMes(limite - 1) : kTodosOsMesesGer, k});
+    if (temDe && de < inicio) dias.push_back({true, de, true, inicio - 1, k});
+    if (temAte && limite <= ate) dias.push_back({true, limite, true, ate, k});
+  };
+  if (c.TemDataInicial) faixa(0, false, 0, true, c.DataInicial - 1);
+  if (!cfg.SomenteSaldoAnterior) {
+    if (cfg.PorDia) dias.push_back({c.TemDataInicial, c.DataInicial, c.TemDataFinal, c.DataFinal, 1});
+    else faixa(1, c.TemDataInicial, c.DataInicial, c.TemDataFinal, c.DataFinal);
+  }
+
+  std::map<std::string, TDateTime> datas;
+  auto data = [&](TDateTime d) {
+    const std::string nome = "pDataGer" + std::to_string(datas.size() + 1);
+    datas[UpperCase(nome)] = d;
+    return ":" + nome;
+  };
+  std::string sql;
+  auto unir = [&](const std::string& parte) { sql += (sql.empty() ? "select " : " union all select ") + parte; };
+  const std::string filialG = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
+  for (const TDias& d : dias) {
+    const bool comDia = d.K == 1 && (cfg.PorDia || cfg.PorMes);
+    unir("G.CONTACTB, G.CODIGOCENTROCUSTO, " + filialG + " as FILIAL, " + (comDia ? "G.DATALCTOCTB" : "cast(null as date)") +
+         " as DIA, 0 as MES, " + std::to_string(d.K) +
+         " as PER, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end) as DEB, "
+         "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) as CRED from LCTOGER G" + juncao +
+         " where G.CODIGOEMPRESA = :pCodigoEmpresa and G.CONTACTB is not null and G.CODIGOCENTROCUSTO is not null" +
+         (d.TemDe ? " and G.DATALCTOCTB >= " + data(d.De) : std::string()) +
+         (d.TemAte ? " and G.DATALCTOCTB <= " + data(d.Ate) : std::string()) + cond + " group by 1, 2, 3, 4, 5, 6");
+  }
+  // The parts whose entry does not exist (branch -1) count only when the
+  // entries are not joined.
+  std::string estabM;
+  if (lctos) {
+    try {
+      estabM = " and M.CODIGOESTAB >= 0" + Nutilinclusao::FilterInterval({"M.CODIGOESTAB"}, c.CodigoEstab, {1}, true);
+    } catch (const EConvertError& e) {
+      throw Exception(e.GetMessage());
+    }
+  }
+  const std::string filialM = cfg.PorFilial ? "M.CODIGOESTAB" : "0";
+  for (const TMeses& m : meses) {
+    unir("M.CONTACTB, M.CODIGOCENTROCUSTO, " + filialM + " as FILIAL, cast(null as date) as DIA, " +
+         (m.K == 1 && cfg.PorMes ? "M.MESSALDO" : "0") + " as MES, " + std::to_string(m.K) +
+         " as PER, sum(M.VALORDEB) as DEB, sum(M.VALORCRED) as CRED from SALDOGERMENSAL M "
+         "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
+         (m.De > 0 ? " and M.MESSALDO >= " + std::to_string(m.De) : std::string()) +
+         (m.Ate < kTodosOsMesesGer ? " and M.MESSALDO <= " + std::to_string(m.Ate) : std::string()) + estabM +
+         CondicaoListas(cfg, "M") + " group by 1, 2, 3, 4, 5, 6");
+    r.UsouSomasMensais = true;
+  }
+  if (sql.empty()) return;
+
+  auto ds = Consultar(sql, c, datas);
+  ++r.Consultas;
+  TField *fConta = ds->Fields(0), *fCentro = ds->Fields(1), *fFilial = ds->Fields(2), *fDia = ds->Fields(3),
+         *fMes = ds->Fields(4), *fPer = ds->Fields(5), *fDeb = ds->Fields(6), *fCred = ds->Fields(7);
+  // A movement keeps its day, or with months the first day of its month.
+  using TChaveMov = std::tuple<int64_t, int64_t, int, int32_t>;
+  using TChaveAnt = std::tuple<int64_t, int64_t, int>;
+  std::map<TChaveMov, std::pair<int64_t, int64_t>> mov;
+  std::map<TChaveAnt, int64_t> ant;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const int64_t conta = fConta->AsLargeInt(), centro = fCentro->AsLargeInt();
+    const int filial = fFilial->IsNull() ? 0 : fFilial->AsInteger();
+    const int64_t deb = Centavos(fDeb->AsFloat()), cred = Centavos(fCred->AsFloat());
+    if (fPer->AsInteger() == 0) {
+      ant[{conta, centro, filial}] += deb - cred;
+      continue;
+    }
+    int32_t dia = 0;
+    if (!fDia->IsNull()) {
+      const TDateTime d = DateOf(fDia->AsDateTime());
+      dia = int32_t(cfg.PorDia ? d : DateOf(StartOfTheMonth(d)));
+    } else if (!fMes->IsNull() && fMes->AsInteger() >= 101) {
+      dia = int32_t(EncodeDate(fMes->AsInteger() / 100, fMes->AsInteger() % 100, 1));
+    }
+    auto& s = mov[{conta, centro, filial, dia}];
+    s.first += deb;
+    s.second += cred;
+  }
+  for (const auto& [k, s] : mov) {
+    if (s.first == 0 && s.second == 0) continue;
+    r.ExisteMovimento = true;
+    r.Movimentos.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), s.first, s.second});
+  }
+  for (const auto& [k, v] : ant) r.Anteriores.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), v});
+}
+
+}  // namespace
+
 void AplicarSelecao(const TnPlanosGer& planos, TnConfigSaldoGer& cfg) {
   bool todas = true, todos = true;
   std::vector<int64_t> contas = planos.ContasSelecionadas(&todas);
@@ -244,7 +400,8 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
     const std::string per = ambos ? "case when " + antes + " then 0 else 1 end" : (periodo ? "1" : "0");
     std::string colDia = "cast(null as date)";
     if (converter) colDia = "G.DATALCTOCTB";
-    else if (periodo && cfg.PorDia) colDia = ambos ? "case when " + antes + " then null else G.DATALCTOCTB end" : "G.DATALCTOCTB";
+    else if (periodo && (cfg.PorDia || cfg.PorMes))
+      colDia = ambos ? "case when " + antes + " then null else G.DATALCTOCTB end" : "G.DATALCTOCTB";
     const std::string filial = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
     const std::string reais = funcional ? "case when G.VALORLCTOGERMOEDA is null then G.VALORLCTOGER else 0 end" : "G.VALORLCTOGER";
     const std::string moeda = funcional ? "coalesce(G.VALORLCTOGERMOEDA, 0)" : "0";
@@ -278,14 +435,17 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
       if (fPer->AsInteger() == 1) {
         if (deb == 0 && cred == 0) continue;
         r.ExisteMovimento = true;
-        r.Movimentos.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, cfg.PorDia ? int32_t(d) : 0, deb, cred});
+        r.Movimentos.push_back(
+            {fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, cfg.PorDia || cfg.PorMes ? int32_t(d) : 0, deb, cred});
       } else {
         r.Anteriores.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, deb - cred});
       }
     }
   };
-  if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial))
-    ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial);
+  if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial)) {
+    if (SomasServem(cfg, r.Modo, lctos)) LerComSomas(cfg, lctos, cond, juncao, r);
+    else ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial);
+  }
 
   // The management opening balances: in reais, or in the currency (its own
   // rows, else the reais converted and flagged).
@@ -302,9 +462,7 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
     } catch (const EConvertError& e) {
       throw Exception(e.GetMessage());
     }
-    if (cfg.RestringirContas) sql += cfg.Contas.empty() ? " and 1 = 0" : " and S.CONTACTB in (" + Lista(cfg.Contas) + ")";
-    if (cfg.RestringirCentros)
-      sql += cfg.Centros.empty() ? " and 1 = 0" : " and S.CODIGOCENTROCUSTO in (" + Lista(cfg.Centros) + ")";
+    sql += CondicaoListas(cfg, "S");
     auto ds = Consultar(sql, c);
     ++r.Consultas;
     Nctbsfuncoes_u::TnFiltroLctoCtb filtro;
@@ -346,7 +504,7 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
         r.Anteriores.push_back({conta, centro, filial, v});
       } else if (v != 0) {
         r.ExisteMovimento = true;
-        r.Movimentos.push_back({conta, centro, filial, cfg.PorDia ? dia : 0, v > 0 ? v : 0, v < 0 ? -v : 0});
+        r.Movimentos.push_back({conta, centro, filial, cfg.PorDia || cfg.PorMes ? dia : 0, v > 0 ? v : 0, v < 0 ? -v : 0});
       }
     }
   }

@@ -13,7 +13,13 @@
 //   - SALDOIMPLANTADOGER, the management opening balances, which count like
 //     the accounting ones: dated before the period they make part of the
 //     previous balance, within it they are movement of their day; they carry
-//     the pseudo-origin "SI".
+//     the pseudo-origin "SI";
+//   - SALDOGERMENSAL, the monthly sums of the parts per account, centre and
+//     branch, kept by triggers (db/mgmt_sums.h). In reais, with no origin
+//     filter, no fiscal balance kind and no active entry filter, whole
+//     months come from them and only the days of a month cut by the period
+//     from the parts; the period's movement too unless its days are kept
+//     apart. Every way gives the same figures.
 // The management parts have no zeroing entries of their own: "ZZ" in the
 // origin filter selects no part.
 //
@@ -35,6 +41,9 @@ struct TnConfigSaldoGer {
   Ncalculosaldoctb_u::TnConfigSaldo Base;
   bool PorFilial = false;           // keep branches apart
   bool PorDia = false;              // keep the days of the period apart
+  bool PorMes = false;              // keep the months of the period apart (Dia: a day
+                                    // of the month, its first when from the monthly sums)
+  bool UsarSomasMensais = true;     // false: every amount from the parts
   bool SomenteSaldoAnterior = false;
   bool RestringirContas = false;    // only the accounts of Contas
   std::vector<int64_t> Contas;
@@ -68,6 +77,7 @@ struct TnResultadoSaldoGer {
   bool ExisteMovimento = false;
   bool CotacaoDesatualizada = false;
   bool ImplantadoSemMoeda = false;
+  bool UsouSomasMensais = false;    // whole months came from SALDOGERMENSAL
   int Consultas = 0;
 };
 

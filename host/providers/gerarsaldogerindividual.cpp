@@ -141,7 +141,8 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
   P::Flag(p, "pConsiderarZeramentoGer", true);
   TnrwReport* relatorio = P::Relatorio(p);
   cfg.PorFilial = relacionar;
-  cfg.PorDia = agrupar != 0;
+  cfg.PorDia = agrupar == 1;
+  cfg.PorMes = agrupar == 2;
   auto cancelou = [&](int passo) {
     if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
       Interrompido = true;

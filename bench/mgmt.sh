@@ -1,0 +1,106 @@
+#!/bin/bash
+# The management (cost-centre) reports as a user runs them: the whole
+# `nrw print` process of each report, text to a file, paired run by run with
+# its yardstick, the bare aggregate over the management parts (LCTOGER) run
+# by the sqlite3 shell with its output discarded (psql for PostgreSQL):
+#   - the cost-centre tracking by account against the parts of the year
+#     grouped by centre, account and month;
+#   - the management trial balances and the management listing against the
+#     parts up to the period's end grouped by account and centre.
+# Each pair runs --runs times (yardstick, then report); the medians of the
+# CPU seconds (user + system) give the ratio. Prints wall and CPU seconds,
+# peak resident memory (/usr/bin/time) and the ratio. Run by hand; not part
+# of the test suite.
+#
+#   bench/mgmt.sh DB [--build DIR] [--year YYYY] [--runs N] [--company N] [--format text|pdf]
+#
+# DB is an SQLite file made by `nrw demo-db DB --companies 1 --entries N` or
+# a postgresql:// URI of such a database. The defaults: build/, 2024, 3 runs,
+# company 1, text.
+set -euo pipefail
+
+DB=${1:?uso: bench/mgmt.sh DB [--build DIR] [--year AAAA] [--runs N] [--company N] [--format F]}
+shift
+BUILD=build
+ANO=2024
+RUNS=3
+EMPRESA=1
+FORMATO=text
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) BUILD=$2; shift 2 ;;
+    --year) ANO=$2; shift 2 ;;
+    --runs) RUNS=$2; shift 2 ;;
+    --company) EMPRESA=$2; shift 2 ;;
+    --format) FORMATO=$2; shift 2 ;;
+    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
+  esac
+done
+
+TMP=$(mktemp -d /tmp/nrw-mgmt-XXXXXX)
+trap 'rm -rf "$TMP"' EXIT
+
+DEB="sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end)"
+CRED="sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end)"
+if [[ "$DB" == postgresql://* ]]; then
+  MES="extract(month from G.DATALCTOCTB)"
+else
+  MES="substr(G.DATALCTOCTB, 6, 2)"
+fi
+# The yardstick's command for a statement.
+agregado() {
+  if [[ "$DB" == postgresql://* ]]; then AGR_CMD=(psql -q -X "$DB" -o /dev/null -c "$1")
+  else AGR_CMD=(sqlite3 -readonly "$DB" ".output /dev/null" "$1"); fi
+}
+# By centre, account and month over the year; by account and centre up to
+# the year's end (the balance before it and its movement).
+POR_MES="select G.CODIGOCENTROCUSTO, G.CONTACTB, $MES, $DEB, $CRED from LCTOGER G where G.CODIGOEMPRESA = $EMPRESA
+  and G.DATALCTOCTB between '$ANO-01-01' and '$ANO-12-31' group by 1, 2, 3;"
+SALDOS="select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.DATALCTOCTB < '$ANO-01-01' then
+  (case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else -G.VALORLCTOGER end) else 0 end),
+  sum(case when G.DATALCTOCTB >= '$ANO-01-01' and G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end),
+  sum(case when G.DATALCTOCTB >= '$ANO-01-01' and G.NATURLCTOCTB <> 1 then G.VALORLCTOGER else 0 end)
+  from LCTOGER G where G.CODIGOEMPRESA = $EMPRESA and G.DATALCTOCTB <= '$ANO-12-31' group by 1, 2;"
+
+# Runs a command under /usr/bin/time; sets WALL, CPU (user + system) and PEAK (MiB).
+medir() {
+  /usr/bin/time -f "%e %U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || {
+    cat "$TMP/err" >&2
+    return 1
+  }
+  read -r WALL U S KB <"$TMP/time"
+  CPU=$(echo "$U + $S" | bc -l)
+  PEAK=$(echo "$KB / 1024" | bc)
+}
+mediana() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+PERIODO=(-p pDataInicial=01/01/$ANO -p pDataFinal=31/12/$ANO)
+# name | module | yardstick | extra parameters
+CASOS=(
+  "tracking by account|nRptCostCenterTrackingByAccount|POR_MES|"
+  "centre and chart|nRptTrialBalanceCostCenterChartMgmt|SALDOS|-p pTotalizarCentroCusto=1"
+  "account and centre|nRptTrialBalanceAccountCostCenterMgmt|SALDOS|-p pImpSaldoZero=0"
+  "centre and account|nRptTrialBalanceCostCenterAccountMgmt|SALDOS|-p pImpSaldoZero=0"
+  "management listing|nRptBalancesMgmt|SALDOS|-p pEstrutura=2"
+)
+
+printf '%-22s %8s %8s %8s %8s %8s %6s\n' "" "wall s" "cpu s" "pico MiB" "agr. cpu" "agr. MiB" "razão"
+for caso in "${CASOS[@]}"; do
+  IFS='|' read -r NOME MOD AGR EXTRA <<<"$caso"
+  SQL=${!AGR}
+  read -r -a EXTRAS <<<"$EXTRA"
+  cpuA=() cpuR=() wallR=() picoR=() picoA=()
+  for ((i = 0; i < RUNS; i++)); do
+    agregado "$SQL"
+    medir "${AGR_CMD[@]}"
+    cpuA+=("$CPU") picoA+=("$PEAK")
+    medir "$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
+      "${PERIODO[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025
+    cpuR+=("$CPU") wallR+=("$WALL") picoR+=("$PEAK")
+  done
+  A=$(mediana "${cpuA[@]}")
+  R=$(mediana "${cpuR[@]}")
+  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx\n' "$NOME" "$(mediana "${wallR[@]}")" "$R" "$(mediana "${picoR[@]}")" \
+    "$A" "$(mediana "${picoA[@]}")" "$(echo "$R / $A" | bc -l)"
+  rm -f "$TMP/out.$FORMATO"
+done
