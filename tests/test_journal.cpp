@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/app/formsession.h"
@@ -13,6 +14,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/output/fontmetrics.h"
+#include "host/output/renderer.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -132,12 +134,16 @@ protected:
     Db = *Dir / "fixture.sqlite";
     auto conn = CreateSchemaDb(Db);
     conn->ExecuteScript(kFixture);
+    conn->ExecuteScript(LancamentosEmpresa3());
+  }
+  // Company 3's 80 entries of one day.
+  static std::string LancamentosEmpresa3() {
     std::string sql;
     for (int k = 1; k <= 80; ++k)
       sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, "
              "CONTACTBCRED, VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values (3, " +
              std::to_string(k) + ", 1, '2023-01-10', 11, 31, 10.00, 1, 'item " + std::to_string(k) + "', '');\n";
-    conn->ExecuteScript(sql);
+    return sql;
   }
   static void TearDownTestSuite() { delete Dir; }
 
@@ -328,6 +334,62 @@ TEST_F(Journal, FunctionalCurrencyPerCompany) {
   rows = ExportRows(Print({{"pCodigoEmpresa", "5"}, {"pOrdenarDetalhado", "2"}}).Export.get());
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.back(), (Row{"Totais do Dia ", "", "", "06/01/2023", "", "500,00", "500,00"}));
+}
+
+// Every exported row with all its fields, of either model's table.
+std::vector<std::string> LinhasExportadas(TnClientDataSet* ds) {
+  std::vector<std::string> out;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    std::string linha;
+    for (int i = 0; i < ds->FieldCount(); ++i) linha += ds->Fields(i)->AsString() + ";";
+    out.push_back(linha);
+  }
+  return out;
+}
+
+// The book reads its entries alike on both engines: every model, order,
+// layout and currency prints the same text and print log, and exports the
+// same rows, on PostgreSQL as on SQLite.
+TEST_F(Journal, PostgreSqlPrintsTheSameAsSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwdiapg");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kFixture);
+    conn->ExecuteScript(LancamentosEmpresa3());
+  }
+  auto renderizar = [](const TPrintLog& log, const char* formato) {
+    std::ostringstream out;
+    CreateRenderer(formato)->Render(log, out);
+    return out.str();
+  };
+  const std::vector<TParams> casos = {
+      {{"pOrdenarDetalhado", "1"}},
+      {{"pOrdenarDetalhado", "2"}},
+      {{"pOrdenarDetalhado", "3"}},
+      {{"pOrdenarDetalhado", "1"}, {"pGrafico", "1"}, {"pIncDetalhado", "2"}},
+      {{"pOrdenarDetalhado", "1"}, {"pCodigoMoeda", "2"}},
+      {{"pOrdenarDetalhado", "3"}, {"pCodigoMoeda", "2"}, {"pGrafico", "1"}},
+      {{"pModelo", "2"}},
+      {{"pModelo", "2"}, {"pIncSimplificado", "2"}, {"pGrafico", "1"}},
+      {{"pModelo", "2"}, {"pCodigoMoeda", "2"}},
+  };
+  for (const TParams& caso : casos) {
+    TParams params = MesclarParams({{"pCodigoEmpresa", "1-6"}}, caso);
+    std::string nome;
+    for (const auto& [n, v] : params) nome += n + "=" + v + " ";
+    SCOPED_TRACE(nome);
+    TPrintResult a = Print(params);
+    TPrintResult b = Print(params, schema.Uri());
+    const std::string texto = renderizar(a.Log, "text");
+    EXPECT_NE(texto.find("item 80"), std::string::npos);
+    EXPECT_EQ(renderizar(b.Log, "text"), texto);
+    EXPECT_EQ(renderizar(b.Log, "json"), renderizar(a.Log, "json"));
+    const std::vector<std::string> linhas = LinhasExportadas(a.Export.get());
+    EXPECT_GT(linhas.size(), 80u);
+    EXPECT_EQ(LinhasExportadas(b.Export.get()), linhas);
+  }
 }
 
 TEST_F(Journal, FrontAndBackBookEndsOnAnEvenPage) {

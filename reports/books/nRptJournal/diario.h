@@ -203,6 +203,10 @@ private:
   std::unordered_map<long long, int> FNaturezas;
   std::unordered_map<long long, bool> FContasCaixa;
   std::vector<std::string> FColunas[4];  // the broken columns of an entry line
+  // The account descriptions of the company being printed, broken into the
+  // lines of the heading's label.
+  std::unordered_map<std::string, std::vector<std::string>> FDescricoesQuebradas;
+  std::vector<int> FBlocoPrimeiraLinha;  // reused by ManterComPrimeiraLinha
 };
 
 }  // namespace nrw

@@ -40,8 +40,8 @@ void TnRptJournal::DoBeforeSection(int s) {
   if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
   if (s == 1) return;
-  if (!Report->NativeCanPrintSection(FImprimeRecTodasFolhas ? BlocoRodape() : std::vector<int>{25, 3}))
-    QuebrarFolha(s != 11 && s != 12);
+  static const std::vector<int> kPe{25, 3};
+  if (!Report->NativeCanPrintSection(FImprimeRecTodasFolhas ? BlocoRodape() : kPe)) QuebrarFolha(s != 11 && s != 12);
 }
 
 // Ends the page: the carried balance and, with the recognition on every
@@ -91,11 +91,16 @@ void TnRptJournal::DoAfterSection(int s) {
 // prints under itself (the further lines of a long account description).
 void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, const std::vector<int>& seguintes) {
   if (Report->PageCount() == 0 || Report->CSLIsPageEnd()) return;
-  std::vector<int> bloco{secaoCabecalho, 1};
+  std::vector<int>& bloco = FBlocoPrimeiraLinha;
+  bloco.assign({secaoCabecalho, 1});
   bloco.insert(bloco.end(), seguintes.begin(), seguintes.end());
   bloco.insert(bloco.end(), {secaoLinha, 1});
-  const std::vector<int> pe = FImprimeRecTodasFolhas ? BlocoRodape() : std::vector<int>{25, 3};
-  bloco.insert(bloco.end(), pe.begin(), pe.end());
+  if (FImprimeRecTodasFolhas) {
+    const std::vector<int> pe = BlocoRodape();
+    bloco.insert(bloco.end(), pe.begin(), pe.end());
+  } else {
+    bloco.insert(bloco.end(), {25, 3});
+  }
   if (!Report->NativeCanPrintSection(bloco)) QuebrarFolha(true);
 }
 

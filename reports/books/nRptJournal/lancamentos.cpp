@@ -48,7 +48,13 @@ std::string TnRptJournal::MontarSQLDetalhado() const {
            "L.CODIGOEMPRESA = :pCodigoEmpresa " +
            filial + "and L." + valor + " > 0 ";
   };
-  std::string sql = lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
+  // The two sides never hold the same row (the side letter differs, and an
+  // entry is one row of a side: its key is unique in the company and every
+  // join meets one row at most), so they are appended without the duplicate
+  // check that makes both engines sort the rows twice. With the zeroing
+  // entries the statement ends in a union that checks the whole set.
+  std::string sql = lado("D", "CONTACTBDEB") + (FGerarSaldoMoedaFuncional ? "union " : "union all ") +
+                    lado("C", "CONTACTBCRED");
   if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoDetalhado();
   if (FOrdemDetalhado == 1)
     sql += " order by 3, 1 Desc, 2";

@@ -51,9 +51,6 @@ void TnRptJournal::QuebrarTextoLancamento() {
   linhas(Par("R2"), l2);
   linhas(Par("R3"), l3);
   linhas(Par("R5"), l5);
-  const std::string r4 = Par("R4"), r10 = Par("R10");
-  Par("R4", "");
-  Par("R10", "");
   // Every text column of the entry line is broken into lines that fit its
   // label: the history always, and the columns whose texts can be long (the
   // document column, the accounts with their descriptions). A text that
@@ -79,6 +76,13 @@ void TnRptJournal::QuebrarTextoLancamento() {
   auto at = [](const std::vector<std::string>& v, std::size_t i) -> const std::string& {
     return i < v.size() ? v[i] : vazio;
   };
+  // The lines before the last show no amount and no branch (an entry of one
+  // line, as most are, has none of those).
+  const std::string r4 = Par("R4"), r10 = Par("R10");
+  if (n > 1) {
+    Par("R4", "");
+    Par("R10", "");
+  }
   for (std::size_t i = 0; i < n; ++i) {
     Par("R1", at(l1, i));
     Par("R2", at(l2, i));
@@ -262,12 +266,21 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   };
   // The account's heading; a description longer than its column goes on in
   // the lines of section 24 under it (the export keeps it whole).
+  // An account's description is broken once per company: the headings of
+  // one account repeat all through the book.
+  FDescricoesQuebradas.clear();
+  TnpqLabel* etqDescr = Etq("EtqContaDescr");
   auto cabecalhoConta = [&] {
-    std::vector<std::string> descricao{fDescrConta->AsString()};
+    const std::string texto = fDescrConta->AsString();
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());
-    ExportarLinhaDetalhado(descricao.front(), Par("R2"), Par("R3"), "", "", "", "");
-    if (TnpqLabel* l = Etq("EtqContaDescr")) livros::QuebrarNaLargura(descricao, l);
+    if (Report->ExportRequested()) ExportarLinhaDetalhado(texto, Par("R2"), Par("R3"), "", "", "", "");
+    auto [quebrada, nova] = FDescricoesQuebradas.try_emplace(texto);
+    std::vector<std::string>& descricao = quebrada->second;
+    if (nova) {
+      descricao.push_back(texto);
+      if (etqDescr) livros::QuebrarNaLargura(descricao, etqDescr);
+    }
     Par("R1", descricao.front());
     ManterComPrimeiraLinha(10, 9, {24, int(descricao.size()) - 1});
     RepPrintSection(10);
@@ -317,18 +330,25 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
 
   cabecalhoConta();
   if (FOrdemDetalhado == 2) continuacao(fDescrConta->AsString(), fClassif->AsString(), fConta->AsString());
+  std::string descr, classif, contaTxt;  // the texts of the run's account
 
   while (!curLctoCtb->Eof()) {
     if (Report->CSLShowProgress(++contador, std::max(FTotalLctos, contador))) return false;
     const bool credito = fOrigem->AsString() == "C";
     const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
     const double conta = fConta->AsFloat();
-    const std::string contaTxt = fConta->AsString();
     const TDateTime data = fData->AsDateTime();
-    const std::string descr = fDescrConta->AsString(), classif = fClassif->AsString();
-    const std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
+    std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
+    // The account's texts, read at the first row of a run of its rows (the
+    // rows of a run share the account).
+    auto lerConta = [&] {
+      descr = fDescrConta->AsString();
+      classif = fClassif->AsString();
+      contaTxt = fConta->AsString();
+    };
 
     if (contaCaixa()) {
+      if (!caixaIniciada) lerConta();
       // Cash step: the consecutive rows of a cash account on one day become
       // one debit line and one credit line with the account's histories.
       const std::string descrDeb = fDescrDeb->AsString(), descrCred = fDescrCred->AsString();
@@ -377,10 +397,12 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       continue;
     }
 
-    const std::string hist = Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString()));
+    std::string hist = Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString()));
     if (FOrdemDetalhado == 1) {
       // Grouping step: gather the rows of one account on one day.
-      (credito ? creditos : debitos).push_back({estab, hist, fDcto->AsString(), data, valor, fChave->AsInteger()});
+      if (debitos.empty() && creditos.empty()) lerConta();
+      (credito ? creditos : debitos)
+          .push_back({std::move(estab), std::move(hist), fDcto->AsString(), data, valor, fChave->AsInteger()});
       (credito ? diaCred : diaDeb) += valor;
       diaLembrado = data;
       ProximoLcto();
@@ -399,6 +421,10 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
           Par("R3", deb);
           Par("R4", cred);
           coluna5(l.Chave, l.Documento, l.Data);
+          if (!Report->ExportRequested()) {
+            imprimirLinha(l.Valor, tabelaCredito);
+            continue;
+          }
           const std::string historico = Par("R1"), dataTxt = Par("R2"), col5 = Par("R5");
           imprimirLinha(l.Valor, tabelaCredito);
           // The document or key column is exported for both natures.
