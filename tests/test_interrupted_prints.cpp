@@ -132,3 +132,51 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
                     {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
     [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
+
+// A print that produces no page (a company without rows) writes no file and
+// leaves an earlier file of that name as it was; it says so after the
+// module's notices and ends with status 3, from the command line and from
+// the form. The same print for a company with rows writes its file.
+TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  CopyDemoDatabase(db);
+  struct Caso {
+    const char* Nome;
+    const char* Modulo;
+    const char* Params;
+    const char* Saida;
+    int Status;
+  };
+  const std::vector<Caso> casos = {
+      {"listagem sem linhas", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.txt", 3},
+      {"listagem sem linhas em PDF", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.pdf", 3},
+      {"diário de empresa sem lançamentos", "nRptJournal", "-p pCodigoEmpresa=99", "diario.json", 3},
+      {"listagem com linhas", "nRptCostCenters", "-p pCodigoEmpresa=1", "centros-1.txt", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string saida = t / c.Saida;
+    {
+      std::ofstream antes(saida);
+      antes << "impressão anterior";
+    }
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                               " --date 13/12/2026 " + c.Params + " -o " + Quote(saida));
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (c.Status == 3) {
+      EXPECT_NE(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;
+      EXPECT_EQ(ReadFile(saida), "impressão anterior");
+    } else {
+      EXPECT_EQ(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;
+      EXPECT_NE(ReadFile(saida).find("Relação de Centros de Custo"), std::string::npos);
+    }
+  }
+  // From the form: nothing written, the session's status says so.
+  const std::string saida = t / "form.txt";
+  const CmdResult f = RunCmd(Nrw() + " form nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                             " 'set pCodigoEmpresa=99' " + Quote("print -o " + saida));
+  EXPECT_EQ(f.Status, 3) << f.Err;
+  EXPECT_NE(f.Err.find("nenhuma página impressa"), std::string::npos) << f.Err;
+  EXPECT_FALSE(fs::exists(saida));
+}

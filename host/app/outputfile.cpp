@@ -157,7 +157,7 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& database) :
     FMode = Mode::StdOut;
     fs::path dir = fs::temp_directory_path(ec);
     if (ec) dir = "/tmp";
-    FTmp = CreateTemp(dir, "nrw-print", "a saída padrão");
+    Abrir(CreateTemp(dir, "nrw-print", "a saída padrão"));
   } else {
     const std::string shown = Mostrar(fs::path(path));
     FTarget = FollowLinks(fs::path(path));
