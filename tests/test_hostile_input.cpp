@@ -560,11 +560,22 @@ TEST_F(HostileValues, CtrlCEndsWith130) {
     execl(Nrw().c_str(), "nrw", "print", "nRptLedger", "--db", big.c_str(), "-o", out.c_str(), (char*)nullptr);
     _exit(98);
   }
-  // Wait until the run writes its temporary output, then interrupt it.
+  // Wait until the run writes its temporary output (a file of the folder
+  // that has no name there yet, or a hidden one), then interrupt it.
+  auto escrevendo = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(t.Path, ec))
+      if (e.path().filename().string().rfind(".razao.txt", 0) == 0) return true;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::error_code ec2;
+      const std::string alvo = fs::read_symlink(fd.path(), ec2).string();
+      if (!ec2 && alvo.rfind(t.Path.string() + "/", 0) == 0 && alvo.find("(deleted)") != std::string::npos) return true;
+    }
+    return false;
+  };
   bool started = false;
   for (int i = 0; i < 400 && !started; ++i) {
-    for (const auto& e : fs::directory_iterator(t.Path))
-      if (e.path().filename().string().rfind(".razao.txt", 0) == 0) started = true;
+    started = escrevendo();
     if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(pid, SIGINT);

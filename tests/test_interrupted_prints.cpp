@@ -69,7 +69,8 @@ protected:
     Dir = new TempDir();
     Db = *Dir / "grande.sqlite";
     nrw::TDemoOptions o;
-    o.Entries = 120000;
+    o.Companies = 9;
+    o.Entries = 150000;
     CopyDemoDatabase(Db, o);
   }
   static void TearDownTestSuite() {
@@ -123,10 +124,10 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
 INSTANTIATE_TEST_SUITE_P(
     Sinais, ImpressaoInterrompida,
     ::testing::Values(
-        Interrupcao{"DiarioPdfSigterm", "nRptJournal", {"pCodigoEmpresa=1"}, "diario.pdf", SIGTERM, -1},
-        Interrupcao{"DiarioPdfSighup", "nRptJournal", {"pCodigoEmpresa=1"}, "diario.pdf", SIGHUP, -1},
-        Interrupcao{"DiarioTextoSigkill", "nRptJournal", {"pCodigoEmpresa=1"}, "diario.txt", SIGKILL, -1},
-        Interrupcao{"RazaoPdfCtrlC", "nRptLedger", {"pCodigoEmpresa=1"}, "razao.pdf", SIGINT, 130},
+        Interrupcao{"DiarioPdfSigterm", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGTERM, -1},
+        Interrupcao{"DiarioPdfSighup", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGHUP, -1},
+        Interrupcao{"DiarioTextoSigkill", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.txt", SIGKILL, -1},
+        Interrupcao{"RazaoPdfCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalCtrlC", "nRptMonthlyTracking",
                     {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "test_support.h"
 
@@ -19,11 +20,17 @@ TEST(SharedLibraries, NoThreadLocalObjectWithADestructor) {
   for (const auto& e : fs::directory_iterator(ModulesDir()))
     if (e.path().extension() == ".so") libs.push_back(e.path());
   ASSERT_GT(libs.size(), 10u);
+  std::string cmd = "nm -D --undefined-only -A";
   for (const fs::path& lib : libs) {
     ASSERT_TRUE(fs::exists(lib)) << lib;
-    const CmdResult r = RunCmd("nm -D --undefined-only " + Quote(lib.string()));
-    ASSERT_EQ(r.Status, 0) << lib << ": " << r.Err;
-    EXPECT_EQ(r.Out.find("__cxa_thread_atexit"), std::string::npos)
-        << lib.filename() << " holds a thread-local object with a destructor";
+    cmd += " " + Quote(lib.string());
   }
+  // One line per undefined symbol, prefixed with its library.
+  const CmdResult r = RunCmd(cmd);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  ASSERT_NE(r.Out.find("libnrwhost.so:"), std::string::npos);
+  std::istringstream linhas(r.Out);
+  for (std::string l; std::getline(linhas, l);)
+    EXPECT_EQ(l.find("__cxa_thread_atexit"), std::string::npos)
+        << l.substr(0, l.find(':')) << " holds a thread-local object with a destructor";
 }

@@ -341,14 +341,19 @@ TEST_P(SomasArmazenadas, SomasQueNaoCobremOsLancamentosNaoSaoLidas) {
       {"nRptIncomeStatementFiscalYear",
        {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
   };
+  // What each module prints while the sums hold the entries.
   std::map<std::string, std::vector<std::string>> intactos;
-  for (const auto& [m, p] : modulos) {
-    intactos[m] = Textos(PrintModule(m, demo.Uri, p).Log);
-    ASSERT_GT(intactos[m].size(), 20u) << m;
-  }
+  auto imprimirIntactos = [&] {
+    for (const auto& [m, p] : modulos) {
+      intactos[m] = Textos(PrintModule(m, demo.Uri, p).Log);
+      ASSERT_GT(intactos[m].size(), 20u) << m;
+    }
+  };
   const int64_t caixa = Inteiro(*c, "select min(CONTACTBDEB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-03-01'");
-  const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBCRED <> " +
-                                          std::to_string(caixa));
+  const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = "
+                                          "L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBCRED where L.CODIGOEMPRESA = 1 and "
+                                          "P.CLASSIFCONTA like '3.1%'");
+  ASSERT_GT(receita, 0);
   struct Caso {
     const char* Nome;
     std::function<void()> Alterar;
@@ -382,6 +387,7 @@ TEST_P(SomasArmazenadas, SomasQueNaoCobremOsLancamentosNaoSaoLidas) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.Nome);
+    imprimirIntactos();
     caso.Alterar();
     EXPECT_FALSE(cobre());
     for (const auto& [ini, fim] : std::vector<std::pair<std::string, std::string>>{
