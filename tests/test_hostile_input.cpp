@@ -309,6 +309,16 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
         ++impressos;
         continue;
       }
+      if (res.Status == 3) {
+        // Nothing to print for these values: said so, and no file written.
+        if (res.Err.find("nenhuma página impressa") == std::string::npos) problema = "sem páginas sem aviso";
+        else if (fs::exists(out)) problema = "arquivo de saída sem páginas";
+        std::lock_guard<std::mutex> l(mu);
+        if (!problema.empty())
+          falhas.push_back(r.Module + " " + r.Param + "='" + TextoParaMensagem(r.Value) + "': " + problema + ": " +
+                           res.Err.substr(0, 2000));
+        continue;
+      }
       if (res.Status != 1) problema = "status " + std::to_string(res.Status);
       else if (Lines(res.Err) != 1) problema = "mais de uma linha";
       else if (res.Err.find(r.Param) == std::string::npos) problema = "mensagem sem o nome do parâmetro";
