@@ -20,6 +20,7 @@
 #include "host/app/outputfile.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/output/csv.h"
@@ -79,8 +80,9 @@ const char* kPrintHelp =
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
     "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa).\n"
-    "  Status: 0 impresso; 1 erro ou cancelamento por --cancel-at; 130 cancelado com Ctrl-C\n"
-    "  (impressão cancelada não grava arquivo).\n";
+    "  Status: 0 impresso; 1 erro ou cancelamento por --cancel-at; 3 nenhuma página impressa\n"
+    "  (os avisos do relatório dizem por quê); 130 cancelado com Ctrl-C; 143 e 129 encerrado\n"
+    "  por SIGTERM ou SIGHUP (impressão cancelada, encerrada ou sem páginas não grava arquivo).\n";
 
 const char* kFormHelp =
     "nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [opções]\n"
@@ -111,7 +113,8 @@ const char* kFormHelp =
     "    show                mostra os campos\n"
     "  --company N  empresa ativa ao abrir o formulário   --date D  data de emissão\n"
     "  --user N     usuário conectado (padrão 1)          --modules DIR\n"
-    "  Um erro numa ação é mostrado em stderr e encerra com status 1.\n"
+    "  Um erro numa ação é mostrado em stderr e encerra com status 1; uma impressão sem\n"
+    "  páginas não grava arquivo e o status final é 3.\n"
     "  Exemplo:\n"
     "    nrw form nRptPersonGroups --db demo.sqlite 'set pListaClienteFornec=0' \\\n"
     "        'set pOrdenarLista=NOMEPESSOA desc' 'print -o grupos.pdf'\n";
@@ -124,9 +127,13 @@ const char* kDemoHelp =
     "  Um arquivo existente só é substituído se foi criado por nrw demo-db (ou com --force).\n";
 
 std::atomic<bool> gInterrupted{false};
+// SIGTERM or SIGHUP received during a print (0: none): the run stops as on
+// Ctrl-C and nrw then ends by that signal.
+volatile sig_atomic_t gSinalFim = 0;
 
-// Temporary files of the running print, removed by a second Ctrl-C that ends
-// the process at once (unlink is safe in a signal handler).
+// Temporary files of the running print that have a name on disk (where the
+// file system has no unnamed files), removed by a handler that ends the
+// process at once (unlink is safe in a signal handler).
 char gTemporarios[2][4096];
 
 void GuardarTemporario(int i, const fs::path& p) {
@@ -134,17 +141,48 @@ void GuardarTemporario(int i, const fs::path& p) {
   if (s.size() < sizeof gTemporarios[i]) std::memcpy(gTemporarios[i], s.c_str(), s.size() + 1);
 }
 
+[[noreturn]] void EncerrarJa(int sig) {
+  for (char* t : gTemporarios)
+    if (t[0]) unlink(t);
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// Ctrl-C asks the run to stop (the next section, query or block of rows
+// ends it); a second one ends the process at once.
 void OnSigInt(int) {
-  if (gInterrupted.exchange(true)) {
-    for (char* t : gTemporarios)
-      if (t[0]) unlink(t);
-    signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
-  }
+  if (gInterrupted.exchange(true)) EncerrarJa(SIGINT);
+  PedirInterrupcao();
+}
+
+// SIGTERM and SIGHUP stop the run the same way, then end nrw by the signal
+// (status 143 or 129 as a shell shows it); a second signal, or a run still
+// going five seconds later, ends it at once.
+void OnSigFim(int sig) {
+  if (gSinalFim != 0) EncerrarJa(gSinalFim);
+  gSinalFim = sig;
+  PedirInterrupcao();
+  alarm(5);
+}
+
+void OnSigAlarm(int) { EncerrarJa(gSinalFim != 0 ? int(gSinalFim) : SIGTERM); }
+
+void InstalarSinais() {
+  signal(SIGINT, OnSigInt);
+  signal(SIGTERM, OnSigFim);
+  signal(SIGHUP, OnSigFim);
+  signal(SIGALRM, OnSigAlarm);
 }
 
 // Exit status of a run the user cancelled with Ctrl-C (128 + SIGINT), as a shell reports it.
 constexpr int kStatusCtrlC = 130;
+// A run ended by SIGTERM or SIGHUP: main ends the process by that signal
+// once every temporary file is gone.
+constexpr int kStatusSinal = -1;
+// Exit status of a run that printed no page (nothing written).
+constexpr int kStatusSemPaginas = 3;
+const char* const kSemPaginas = "Relatório sem páginas: nenhuma página impressa, nenhum arquivo foi gravado.";
 
 // A failure is one line on stderr: line breaks and tabs (an SQL text in a
 // database error) become blanks, other control characters are escaped.
@@ -290,7 +328,6 @@ int CmdPrint(const std::vector<std::string>& args) {
 
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
   const bool terminal = isatty(STDERR_FILENO);
-  signal(SIGINT, OnSigInt);
   req.Progress = [terminal](int cur, int total) {
     if (terminal && total > 0 && (cur == total || cur % 50 == 0)) {
       int width = 30, done = int(double(cur) / total * width);
@@ -323,8 +360,16 @@ int CmdPrint(const std::vector<std::string>& args) {
   // module fills it.
   req.Exportar = exportFile != nullptr;
   if (exportFile) req.ExportStream = &exportFile->Stream();
-  TPrintResult res = PrintReport(req);
-  signal(SIGINT, SIG_DFL);
+  // The signals that stop a print are caught only while it runs.
+  InstalarSinais();
+  TPrintResult res;
+  try {
+    res = PrintReport(req);
+  } catch (...) {
+    // Whatever a stopped run raised on its way out, it was stopped.
+    if (!InterrupcaoPedida()) throw;
+    res.Log.Cancelled = true;
+  }
   if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
 
   if (auto* pdf = dynamic_cast<TPdfRenderer*>(renderer.get()))
@@ -333,9 +378,19 @@ int CmdPrint(const std::vector<std::string>& args) {
   // A cancelled run is a cut report: nothing is published, and the status
   // tells a script so (a module that went on with the next company after a
   // cancel has said so above).
+  if (gSinalFim != 0) {
+    std::cerr << "Impressão encerrada por sinal: nenhum arquivo foi gravado.\n";
+    return kStatusSinal;
+  }
   if (res.Log.Cancelled || gInterrupted.load()) {
     std::cerr << "Impressão cancelada pelo usuário: nenhum arquivo foi gravado.\n";
     return gInterrupted.load() ? kStatusCtrlC : 1;
+  }
+  // A run that printed no page is not a report: no empty file stands for
+  // one, and the status tells a script so (the module's notices above say why).
+  if (sink.Pages() + int(res.Log.Pages.size()) == 0) {
+    std::cerr << kSemPaginas << "\n";
+    return kStatusSemPaginas;
   }
   file.Commit();
   if (exportFile) {
@@ -411,6 +466,9 @@ void MostrarDialogo(const TDialogRecord& d) {
             << (d.Resultado == mrCancel ? "Cancelar" : "OK") << "\n";
 }
 
+// A print from the form printed no page (the session's status says so).
+bool gFormSemPaginas = false;
+
 void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w) {
   TPrintRequest req;
   req.VerificarValores = true;
@@ -434,6 +492,12 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   TOutputFile file(output, form.Options().Database);
   TPrintResult res = form.Imprimir(req);
   if (res.Log.Cancelled) throw Exception("Impressão cancelada pelo usuário: nenhum arquivo foi gravado.");
+  if (res.Log.Pages.empty()) {
+    for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+    std::cerr << kSemPaginas << "\n";
+    gFormSemPaginas = true;
+    return;
+  }
   std::ostringstream rendered;
   renderer->Render(res.Log, rendered);
   if (output.empty()) std::cout << rendered.str();
@@ -535,7 +599,7 @@ int CmdForm(const std::vector<std::string>& args) {
   std::cout << "Formulário de " << form.ModuleName() << " - " << form.Definition().Title << "\n";
   MostrarCampos(form);
   for (const std::string& acao : acoes) ExecutarAcao(form, acao);
-  return 0;
+  return gFormSemPaginas ? kStatusSemPaginas : 0;
 }
 
 // A demonstration database carries this SQLite application id ("nrwd"), so
@@ -597,7 +661,14 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "list") return CmdList(args);
     if (cmd == "describe") return CmdDescribe(args);
-    if (cmd == "print") return CmdPrint(args);
+    if (cmd == "print") {
+      const int status = CmdPrint(args);
+      if (status == kStatusSinal) {
+        signal(gSinalFim, SIG_DFL);
+        raise(gSinalFim);
+      }
+      return status;
+    }
     if (cmd == "form") return CmdForm(args);
     if (cmd == "demo-db") return CmdDemoDb(args);
     std::cerr << "Comando desconhecido: " << cmd << "\n\n" << kUsage;

@@ -372,6 +372,19 @@ CREATE TABLE SALDOCTBMENSAL (
   PRIMARY KEY (CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB)
 );
 
+-- Per company: the number of entries (LCTOCTB rows) and the totals of their
+-- debit and credit sides that the stored sums hold (the sides counted as in
+-- SALDOCTB 'LN' and SALDOCTBMENSAL), kept by the same triggers. A reader
+-- compares them with the entries' count and the stored sums' totals before
+-- trusting the stored sums.
+CREATE TABLE SALDOCTBTOTAL (
+  CODIGOEMPRESA INTEGER NOT NULL,
+  QTDELCTOCTB INTEGER,
+  VALORDEB NUMERIC(18,2),
+  VALORCRED NUMERIC(18,2),
+  PRIMARY KEY (CODIGOEMPRESA)
+);
+
 CREATE TABLE SALDOIMPLANTADO (
   CODIGOEMPRESA INTEGER NOT NULL,
   CODIGOESTAB INTEGER NOT NULL,

@@ -58,19 +58,35 @@ std::string SQLiteApply(const std::string& r, const std::string& sign) {
   return s;
 }
 
+// The statement that counts (sign "") or uncounts (sign "-") the row image
+// `r` in its company's totals (SALDOCTBTOTAL): one entry, and each side's
+// amount where that side reaches the stored rows (by the rules above).
+std::string SQLiteTotal(const std::string& r, const std::string& sign) {
+  auto lado = [&](const char* coluna) {
+    return "case when " + r + "." + coluna + " is not null and date(" + r + ".DATALCTOCTB) is not null then " + sign +
+           "coalesce(" + r + ".VALORLCTOCTB, 0) else 0 end";
+  };
+  return "insert into SALDOCTBTOTAL (CODIGOEMPRESA, QTDELCTOCTB, VALORDEB, VALORCRED) select " + r + ".CODIGOEMPRESA, " +
+         sign + "1, " + lado("CONTACTBDEB") + ", " + lado("CONTACTBCRED") +
+         " where true on conflict do update set QTDELCTOCTB = coalesce(QTDELCTOCTB, 0) + excluded.QTDELCTOCTB, "
+         "VALORDEB = round(coalesce(VALORDEB, 0) + excluded.VALORDEB, 2), "
+         "VALORCRED = round(coalesce(VALORCRED, 0) + excluded.VALORCRED, 2);\n";
+}
+
 // The columns whose change moves an entry's amounts between stored rows.
 const char* const kColunasSomadas =
     "CODIGOEMPRESA, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB";
 
 void CreateSQLite(TnConnection& conn) {
-  conn.ExecuteScript("create trigger TR_LCTOCTB_SOMAS_I after insert on LCTOCTB begin\n" + SQLiteApply("NEW", "") +
+  conn.ExecuteScript("create trigger TR_LCTOCTB_SOMAS_I after insert on LCTOCTB begin\n" + SQLiteTotal("NEW", "") +
+                     SQLiteApply("NEW", "") +
                      "end;\n"
                      "create trigger TR_LCTOCTB_SOMAS_D after delete on LCTOCTB begin\n" +
-                     SQLiteApply("OLD", "-") +
+                     SQLiteTotal("OLD", "-") + SQLiteApply("OLD", "-") +
                      "end;\n"
                      "create trigger TR_LCTOCTB_SOMAS_U after update of " +
-                     kColunasSomadas + " on LCTOCTB begin\n" + SQLiteApply("OLD", "-") + SQLiteApply("NEW", "") +
-                     "end;\n");
+                     kColunasSomadas + " on LCTOCTB begin\n" + SQLiteTotal("OLD", "-") + SQLiteTotal("NEW", "") +
+                     SQLiteApply("OLD", "-") + SQLiteApply("NEW", "") + "end;\n");
 }
 
 // ---- PostgreSQL -----------------------------------------------------------
@@ -104,8 +120,35 @@ begin
 end
 $f$ language plpgsql;
 
+create or replace function NRW_CONTAR_LCTO(pEmpresa integer, pSinal integer, pContaDeb integer, pContaCred integer,
+                                           pData date, pValor numeric) returns void as $f$
+begin
+  insert into SALDOCTBTOTAL as T (CODIGOEMPRESA, QTDELCTOCTB, VALORDEB, VALORCRED)
+    values (pEmpresa, pSinal,
+            case when pContaDeb is not null and pData is not null then pSinal * coalesce(pValor, 0) else 0 end,
+            case when pContaCred is not null and pData is not null then pSinal * coalesce(pValor, 0) else 0 end)
+    on conflict (CODIGOEMPRESA) do update
+      set QTDELCTOCTB = coalesce(T.QTDELCTOCTB, 0) + excluded.QTDELCTOCTB,
+          VALORDEB = coalesce(T.VALORDEB, 0) + excluded.VALORDEB, VALORCRED = coalesce(T.VALORCRED, 0) + excluded.VALORCRED;
+end
+$f$ language plpgsql;
+
 create or replace function NRW_LCTOCTB_SOMAS() returns trigger as $f$
 begin
+  -- The company's totals first (the lower company first when an update
+  -- moves the entry): writers of one company take that row before any
+  -- stored row, so they never wait for each other in a cycle.
+  if TG_OP = 'DELETE' then
+    perform NRW_CONTAR_LCTO(OLD.CODIGOEMPRESA, -1, OLD.CONTACTBDEB, OLD.CONTACTBCRED, OLD.DATALCTOCTB, OLD.VALORLCTOCTB);
+  elsif TG_OP = 'INSERT' then
+    perform NRW_CONTAR_LCTO(NEW.CODIGOEMPRESA, 1, NEW.CONTACTBDEB, NEW.CONTACTBCRED, NEW.DATALCTOCTB, NEW.VALORLCTOCTB);
+  elsif OLD.CODIGOEMPRESA <= NEW.CODIGOEMPRESA then
+    perform NRW_CONTAR_LCTO(OLD.CODIGOEMPRESA, -1, OLD.CONTACTBDEB, OLD.CONTACTBCRED, OLD.DATALCTOCTB, OLD.VALORLCTOCTB);
+    perform NRW_CONTAR_LCTO(NEW.CODIGOEMPRESA, 1, NEW.CONTACTBDEB, NEW.CONTACTBCRED, NEW.DATALCTOCTB, NEW.VALORLCTOCTB);
+  else
+    perform NRW_CONTAR_LCTO(NEW.CODIGOEMPRESA, 1, NEW.CONTACTBDEB, NEW.CONTACTBCRED, NEW.DATALCTOCTB, NEW.VALORLCTOCTB);
+    perform NRW_CONTAR_LCTO(OLD.CODIGOEMPRESA, -1, OLD.CONTACTBDEB, OLD.CONTACTBCRED, OLD.DATALCTOCTB, OLD.VALORLCTOCTB);
+  end if;
   if TG_OP <> 'INSERT' then
     if coalesce(OLD.CONTACTBDEB, 0) <= coalesce(OLD.CONTACTBCRED, 0) then
       perform NRW_SOMAR_LCTO(OLD.CODIGOEMPRESA, OLD.CONTACTBDEB, OLD.CODIGOESTAB, OLD.DATALCTOCTB, -OLD.VALORLCTOCTB, 0);
@@ -157,6 +200,7 @@ void DropStoredSumTriggers(TnConnection& conn) {
     if (conn.TableExists("LCTOCTB")) conn.ExecuteScript("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB");
     conn.ExecuteScript(
         "drop function if exists NRW_LCTOCTB_SOMAS();"
+        "drop function if exists NRW_CONTAR_LCTO(integer, integer, integer, integer, date, numeric);"
         "drop function if exists NRW_SOMAR_LCTO(integer, integer, integer, date, numeric, numeric)");
   } else {
     conn.ExecuteScript(
@@ -185,6 +229,16 @@ void RebuildStoredSums(TnConnection& conn) {
   const std::string lado = "from LCTOCTB L where L.DATALCTOCTB is not null and L.VALORLCTOCTB <> 0 and L.";
   conn.Execute("delete from SALDOCTB where TIPOLANCAMENTO = 'LN'", Variant());
   conn.Execute("delete from SALDOCTBMENSAL", Variant());
+  conn.Execute("delete from SALDOCTBTOTAL", Variant());
+  const std::string comData = pg ? "L.DATALCTOCTB is not null" : "date(L.DATALCTOCTB) is not null";
+  auto totalLado = [&](const char* conta) {
+    return "round(sum(case when L." + std::string(conta) + " is not null and " + comData +
+           " then coalesce(L.VALORLCTOCTB, 0) else 0 end), 2)";
+  };
+  conn.Execute("insert into SALDOCTBTOTAL (CODIGOEMPRESA, QTDELCTOCTB, VALORDEB, VALORCRED) select L.CODIGOEMPRESA, "
+               "count(*), " + totalLado("CONTACTBDEB") + ", " + totalLado("CONTACTBCRED") +
+                   " from LCTOCTB L group by L.CODIGOEMPRESA",
+               Variant());
   conn.Execute("insert into SALDOCTB (" + std::string(kSaldoKey) +
                    ", VALORDEB, VALORCRED) "
                    "select E, C, B, D, 'LN', round(sum(VD), 2), round(sum(VC), 2) from ("

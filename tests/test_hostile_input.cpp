@@ -309,6 +309,16 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
         ++impressos;
         continue;
       }
+      if (res.Status == 3) {
+        // Nothing to print for these values: said so, and no file written.
+        if (res.Err.find("nenhuma página impressa") == std::string::npos) problema = "sem páginas sem aviso";
+        else if (fs::exists(out)) problema = "arquivo de saída sem páginas";
+        std::lock_guard<std::mutex> l(mu);
+        if (!problema.empty())
+          falhas.push_back(r.Module + " " + r.Param + "='" + TextoParaMensagem(r.Value) + "': " + problema + ": " +
+                           res.Err.substr(0, 2000));
+        continue;
+      }
       if (res.Status != 1) problema = "status " + std::to_string(res.Status);
       else if (Lines(res.Err) != 1) problema = "mais de uma linha";
       else if (res.Err.find(r.Param) == std::string::npos) problema = "mensagem sem o nome do parâmetro";
@@ -560,11 +570,22 @@ TEST_F(HostileValues, CtrlCEndsWith130) {
     execl(Nrw().c_str(), "nrw", "print", "nRptLedger", "--db", big.c_str(), "-o", out.c_str(), (char*)nullptr);
     _exit(98);
   }
-  // Wait until the run writes its temporary output, then interrupt it.
+  // Wait until the run writes its temporary output (a file of the folder
+  // that has no name there yet, or a hidden one), then interrupt it.
+  auto escrevendo = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(t.Path, ec))
+      if (e.path().filename().string().rfind(".razao.txt", 0) == 0) return true;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::error_code ec2;
+      const std::string alvo = fs::read_symlink(fd.path(), ec2).string();
+      if (!ec2 && alvo.rfind(t.Path.string() + "/", 0) == 0 && alvo.find("(deleted)") != std::string::npos) return true;
+    }
+    return false;
+  };
   bool started = false;
   for (int i = 0; i < 400 && !started; ++i) {
-    for (const auto& e : fs::directory_iterator(t.Path))
-      if (e.path().filename().string().rfind(".razao.txt", 0) == 0) started = true;
+    started = escrevendo();
     if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(pid, SIGINT);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "db/stored_sums.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/providers/calculosaldoctb.h"
 #include "host/providers/dmpowerparam.h"
 #include "tests/mgmt_sums_check.h"
 #include "tests/test_support.h"
@@ -74,7 +76,18 @@ int64_t DiferencasSomas(TnConnection& c) {
              "on S.CODIGOEMPRESA = A.E and S.CONTACTB = A.C and S.CODIGOESTAB = A.B and S.MESSALDO = A.M "
              "where A.E is null or S.CODIGOEMPRESA is null or abs(S.VALORDEB - A.VD) > 0.004 or "
              "abs(S.VALORCRED - A.VC) > 0.004");
-  return diarias + mensais;
+  // The per-company count of entries and totals of the sides the sums hold
+  // (a company whose entries are all gone may keep a row of zeros).
+  const std::string totais =
+      "select CODIGOEMPRESA as E, count(*) as N, sum(case when CONTACTBDEB is not null and DATALCTOCTB is not null "
+      "then coalesce(VALORLCTOCTB, 0) else 0 end) as VD, sum(case when CONTACTBCRED is not null and DATALCTOCTB is not "
+      "null then coalesce(VALORLCTOCTB, 0) else 0 end) as VC from LCTOCTB group by CODIGOEMPRESA";
+  const int64_t porEmpresa = Inteiro(
+      c, "select count(*) from (" + totais + ") A full join SALDOCTBTOTAL T on T.CODIGOEMPRESA = A.E where "
+             "(A.E is null and (T.QTDELCTOCTB <> 0 or abs(T.VALORDEB) > 0.004 or abs(T.VALORCRED) > 0.004)) or "
+             "(A.E is not null and (T.CODIGOEMPRESA is null or T.QTDELCTOCTB <> A.N or abs(T.VALORDEB - A.VD) > 0.004 or "
+             "abs(T.VALORCRED - A.VC) > 0.004))");
+  return diarias + mensais + porEmpresa;
 }
 
 // Per analytic account of a company: the balance before `ini` (debit
@@ -285,6 +298,96 @@ TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
   EXPECT_EQ(DiferencasSomas(*c), 0);
   EXPECT_EQ(Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log), balancoDepois);
   EXPECT_EQ(Textos(PrintModule("nRptLedger", demo.Uri, razao).Log), Textos(livro.Log));
+}
+
+// Stored sums that no longer hold the entries (a table emptied or changed by
+// hand, an entry written while the triggers were off, a database without the
+// per-company totals) are not read: the provider gives the entries' figures
+// to the cent, and the balance sheet, a year's trial balance and the income
+// statement print what they print on the intact database.
+TEST_P(SomasArmazenadas, SomasQueNaoCobremOsLancamentosNaoSaoLidas) {
+  if (SemPostgres(GetParam())) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TDemo demo(GetParam());
+  auto c = OpenConnection(demo.Uri);
+  auto leitura = OpenConnection(demo.Uri, false, true);
+  auto cobre = [&] {
+    nDMConexao::SetConnection(leitura.get());
+    const bool r = Ncalculosaldoctb_u::SomasArmazenadasCobrem(1);
+    nDMConexao::SetConnection(nullptr);
+    return r;
+  };
+  ASSERT_TRUE(cobre());
+  const std::vector<std::pair<std::string, TParams>> modulos = {
+      {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+      {"nRptTrialBalances", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
+      {"nRptIncomeStatementFiscalYear",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
+  };
+  // What each module prints while the sums hold the entries.
+  std::map<std::string, std::vector<std::string>> intactos;
+  auto imprimirIntactos = [&] {
+    for (const auto& [m, p] : modulos) {
+      intactos[m] = Textos(PrintModule(m, demo.Uri, p).Log);
+      ASSERT_GT(intactos[m].size(), 20u) << m;
+    }
+  };
+  const int64_t caixa = Inteiro(*c, "select min(CONTACTBDEB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2024-03-01'");
+  const int64_t receita = Inteiro(*c, "select min(CONTACTBCRED) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = "
+                                          "L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBCRED where L.CODIGOEMPRESA = 1 and "
+                                          "P.CLASSIFCONTA like '3.1%'");
+  ASSERT_GT(receita, 0);
+  struct Caso {
+    const char* Nome;
+    std::function<void()> Alterar;
+    bool MesmaImpressao;  // the entries are those of the intact database
+  };
+  const std::vector<Caso> casos = {
+      {"somas mensais esvaziadas", [&] { c->Execute("delete from SALDOCTBMENSAL", Variant()); }, true},
+      {"somas diárias esvaziadas", [&] { c->Execute("delete from SALDOCTB where TIPOLANCAMENTO = 'LN'", Variant()); }, true},
+      {"uma soma mensal alterada à mão",
+       [&] {
+         const std::string mes = std::to_string(
+             Inteiro(*c, "select min(MESSALDO) from SALDOCTBMENSAL where CODIGOEMPRESA = 1 and MESSALDO >= 202403"));
+         const std::string conta = std::to_string(
+             Inteiro(*c, "select min(CONTACTB) from SALDOCTBMENSAL where CODIGOEMPRESA = 1 and MESSALDO = " + mes));
+         c->Execute("update SALDOCTBMENSAL set VALORDEB = coalesce(VALORDEB, 0) + 100 where CODIGOEMPRESA = 1 and "
+                    "MESSALDO = " + mes + " and CONTACTB = " + conta,
+                    Variant());
+       },
+       true},
+      {"lançamento gravado sem os gatilhos",
+       [&] {
+         DropStoredSumTriggers(*c);
+         c->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+                    "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, 990101, 1, '2024-05-10', " +
+                        std::to_string(caixa) + ", " + std::to_string(receita) + ", 4321.09, 1, 'LM')",
+                    Variant());
+         CreateStoredSumTriggers(*c);
+       },
+       false},
+      {"banco sem os totais por empresa", [&] { c->Execute("drop table SALDOCTBTOTAL", Variant()); }, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    imprimirIntactos();
+    caso.Alterar();
+    EXPECT_FALSE(cobre());
+    for (const auto& [ini, fim] : std::vector<std::pair<std::string, std::string>>{
+             {"2024-01-01", "2024-12-31"}, {"2024-03-11", "2024-09-17"}, {"2023-07-15", "2024-04-30"}})
+      ConferirProvedor(*leitura, *c, 1, ini, fim, std::string(caso.Nome) + " " + ini + ".." + fim);
+    for (const auto& [m, p] : modulos) {
+      const std::vector<std::string> textos = Textos(PrintModule(m, demo.Uri, p).Log);
+      if (caso.MesmaImpressao) EXPECT_EQ(textos, intactos[m]) << m;
+      else EXPECT_NE(textos, intactos[m]) << m;
+    }
+    // Rebuilt, the sums are read again.
+    if (!c->TableExists("SALDOCTBTOTAL"))
+      c->ExecuteScript("create table SALDOCTBTOTAL (CODIGOEMPRESA integer not null, QTDELCTOCTB integer, "
+                       "VALORDEB numeric(18,2), VALORCRED numeric(18,2), primary key (CODIGOEMPRESA))");
+    RebuildStoredSums(*c);
+    EXPECT_EQ(DiferencasSomas(*c), 0);
+    EXPECT_TRUE(cobre());
+  }
 }
 
 // ---- one snapshot per run ------------------------------------------------------

@@ -546,8 +546,16 @@ TEST_F(StreamingRun, AnEmptyPrintGoesToStandardOutputWhole) {
   std::ostringstream text;
   CreateRenderer("text")->Render(whole.Log, text);
   CmdResult t = RunCmd(base + " --format text");
-  EXPECT_EQ(t.Status, 0) << t.Err;
-  EXPECT_EQ(t.Out, text.str());
+  // A run without pages is no report: nothing reaches standard output, and
+  // the status says that no page was printed.
+  if (whole.Log.Pages.empty()) {
+    EXPECT_EQ(t.Status, 3) << t.Err;
+    EXPECT_EQ(t.Out, "");
+    EXPECT_NE(t.Err.find("nenhuma página impressa"), std::string::npos) << t.Err;
+  } else {
+    EXPECT_EQ(t.Status, 0) << t.Err;
+    EXPECT_EQ(t.Out, text.str());
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "host/app/outputfile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -79,16 +83,65 @@ void RefuseDatabase(const fs::path& target, const std::string& shown, const std:
   }
 }
 
-// A private temporary file in `dir` named after `stem`; raises when the
-// folder does not let it be created.
-fs::path CreateTemp(const fs::path& dir, const std::string& stem, const std::string& shown) {
+// A private temporary file in `dir` for the bytes of `stem`; raises when the
+// folder does not let it be created. Where the file system allows it the
+// file has no name until Commit links it in (O_TMPFILE): a process killed
+// while it writes (a signal, a crash) leaves nothing behind. Elsewhere it is
+// a hidden ".STEM.nrw-XXXXXX" beside the target, which the run removes
+// itself (and nrw's signal handlers on a termination).
+using TTemporario = TOutputFile::TTemporario;
+
+TTemporario CreateTemp(const fs::path& dir, const std::string& stem, const std::string& shown) {
+  TTemporario t;
+#ifdef O_TMPFILE
+  t.Fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (t.Fd >= 0) {
+    t.Path = "/proc/self/fd/" + std::to_string(t.Fd);
+    // The process's own descriptors must be reachable by name to write it.
+    if (::access(t.Path.c_str(), F_OK) == 0) return t;
+    ::close(t.Fd);
+    t = TTemporario();
+  } else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC || errno == EDQUOT ||
+             errno == ENOENT || errno == ENOTDIR) {
+    throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+  }
+#endif
   std::string templ = (dir / ("." + stem + ".nrw-XXXXXX")).string();
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
   close(fd);
-  return fs::path(name.data());
+  t.Path = fs::path(name.data());
+  t.Named = true;
+  return t;
+}
+
+// Gives the unnamed file `fd` the name `target` in `dir`, replacing what is
+// there: linked under a fresh hidden name, then renamed over the target.
+// The signals that end nrw wait meanwhile, so that the hidden name never
+// outlives the run.
+void LinkOver(int fd, const fs::path& dir, const std::string& stem, const fs::path& target, std::error_code& ec) {
+  sigset_t todos, antes;
+  sigemptyset(&todos);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&todos, sig);
+  pthread_sigmask(SIG_BLOCK, &todos, &antes);
+  const std::string origem = "/proc/self/fd/" + std::to_string(fd);
+  std::string nome;
+  int rc = -1;
+  for (int tentativa = 0; tentativa < 100 && rc != 0; ++tentativa) {
+    char sufixo[32];
+    std::snprintf(sufixo, sizeof sufixo, "%d-%d-%d", int(getpid()), tentativa, int(::random() % 1000000));
+    nome = (dir / ("." + stem + ".nrw-" + sufixo)).string();
+    rc = ::linkat(AT_FDCWD, origem.c_str(), AT_FDCWD, nome.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno != EEXIST) break;
+  }
+  if (rc != 0) ec.assign(errno, std::generic_category());
+  else {
+    fs::rename(nome, target, ec);
+    if (ec) ::unlink(nome.c_str());
+  }
+  pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 }  // namespace
@@ -104,7 +157,7 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& database) :
     FMode = Mode::StdOut;
     fs::path dir = fs::temp_directory_path(ec);
     if (ec) dir = "/tmp";
-    FTmp = CreateTemp(dir, "nrw-print", "a saída padrão");
+    Abrir(CreateTemp(dir, "nrw-print", "a saída padrão"));
   } else {
     const std::string shown = Mostrar(fs::path(path));
     FTarget = FollowLinks(fs::path(path));
@@ -116,7 +169,7 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& database) :
       FMode = Mode::InPlace;
       fs::path dir = fs::temp_directory_path(ec);
       if (ec) dir = "/tmp";
-      FTmp = CreateTemp(dir, "nrw-print", shown);
+      Abrir(CreateTemp(dir, "nrw-print", shown));
     } else {
       FMode = Mode::Replace;
       RefuseDatabase(FTarget, shown, database);
@@ -124,21 +177,34 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& database) :
       if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + Mostrar(dir) + ".");
       if (fs::exists(st) && ::access(FTarget.c_str(), W_OK) != 0)
         throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
-      FTmp = CreateTemp(dir, FTarget.filename().string(), shown);
+      Abrir(CreateTemp(dir, FTarget.filename().string(), shown));
     }
   }
   FOut.open(FTmp, std::ios::binary | std::ios::trunc);
   if (!FOut) {
-    fs::remove(FTmp, ec);
+    Descartar();
     throw Exception("Não foi possível gravar " + Name() + ".");
   }
 }
 
-TOutputFile::~TOutputFile() {
-  if (FDone) return;
+void TOutputFile::Abrir(TTemporario t) {
+  FTmp = std::move(t.Path);
+  FFd = t.Fd;
+  FNamed = t.Named;
+}
+
+void TOutputFile::Descartar() noexcept {
   FOut.close();
   std::error_code ec;
-  fs::remove(FTmp, ec);
+  if (FNamed) fs::remove(FTmp, ec);
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  FNamed = false;
+}
+
+TOutputFile::~TOutputFile() {
+  if (FDone) return;
+  Descartar();
 }
 
 std::string TOutputFile::Name() const { return FMode == Mode::StdOut ? "a saída padrão" : Mostrar(fs::path(FPath)); }
@@ -149,8 +215,7 @@ void TOutputFile::Commit() {
   struct TRemover {
     TOutputFile& F;
     ~TRemover() {
-      std::error_code e;
-      if (!F.FDone) fs::remove(F.FTmp, e);
+      F.Descartar();
       F.FDone = true;
     }
   } remover{*this};
@@ -159,14 +224,24 @@ void TOutputFile::Commit() {
   if (FMode == Mode::Replace) {
     // The replaced file's permissions carry over to the new one.
     const fs::file_status old = fs::status(FTarget, ec);
-    if (!ec && fs::is_regular_file(old)) fs::permissions(FTmp, old.permissions(), ec);
+    mode_t modo;
+    if (!ec && fs::is_regular_file(old)) modo = mode_t(old.permissions()) & 07777;
     else {
       // A new file gets the usual permissions (the temporary is private).
       const mode_t mask = ::umask(0);
       ::umask(mask);
-      fs::permissions(FTmp, fs::perms(0666 & ~mask), ec);
+      modo = 0666 & ~mask;
     }
-    fs::rename(FTmp, FTarget, ec);
+    ec.clear();
+    if (FFd >= 0) {
+      ::fchmod(FFd, modo);
+      const fs::path dir = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
+      LinkOver(FFd, dir, FTarget.filename().string(), FTarget, ec);
+    } else {
+      fs::permissions(FTmp, fs::perms(modo), ec);
+      fs::rename(FTmp, FTarget, ec);
+      if (!ec) FNamed = false;
+    }
     if (ec) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(ec.value()) + ".");
     FDone = true;
     return;

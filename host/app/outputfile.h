@@ -10,6 +10,9 @@
 //   written in place at Commit from a private temporary file; never replaced
 //   by an ordinary file.
 //
+// The temporary file has no name on disk where the file system allows it
+// (O_TMPFILE, linked in at Commit), so a killed run leaves nothing behind.
+//
 // Everything that can be known before the run is checked in the constructor,
 // so a run that could not publish its output does not start: a missing
 // folder, a folder or file without write permission, a folder given as the
@@ -39,15 +42,27 @@ public:
   // empty for standard output.
   const std::filesystem::path& Target() const { return FTarget; }
   bool IsStandardOutput() const { return FMode == Mode::StdOut; }
-  // The temporary file (for a signal handler that must remove it on its own).
-  const std::filesystem::path& TempPath() const { return FTmp; }
+  // The temporary file's name on disk, for a signal handler that must remove
+  // it on its own; empty when it has none (an unnamed O_TMPFILE file, which
+  // vanishes with the process).
+  std::filesystem::path TempPath() const { return FNamed ? FTmp : std::filesystem::path(); }
+
+  struct TTemporario {
+    std::filesystem::path Path;  // where it is opened (a name, or /proc/self/fd/N)
+    int Fd = -1;                 // an unnamed file's descriptor
+    bool Named = false;          // it has a name in a folder
+  };
 
 private:
   enum class Mode { StdOut, Replace, InPlace };
   std::string Name() const;
+  void Abrir(TTemporario t);
+  void Descartar() noexcept;
   std::string FPath;
   std::filesystem::path FTarget;
   std::filesystem::path FTmp;
+  int FFd = -1;
+  bool FNamed = false;
   std::ofstream FOut;
   Mode FMode = Mode::StdOut;
   bool FDone = false;

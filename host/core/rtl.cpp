@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <ctime>
 #include <string_view>
 
@@ -405,8 +407,24 @@ struct TMascaraLida {
   std::vector<MaskSection> Sections;
 };
 
+// Each thread's masks. The thread holds only a plain pointer (a thread-local
+// object with a destructor makes the leak checker's tracer fault at exit);
+// the lists belong to one process-wide list that is never destroyed, so a
+// thread still formatting while the process ends finds its list in place.
+std::vector<TMascaraLida>& MascarasDaThread() {
+  thread_local std::vector<TMascaraLida>* lidas = nullptr;
+  if (!lidas) {
+    static std::mutex mu;
+    static auto* todas = new std::vector<std::unique_ptr<std::vector<TMascaraLida>>>();
+    std::lock_guard<std::mutex> l(mu);
+    todas->push_back(std::make_unique<std::vector<TMascaraLida>>());
+    lidas = todas->back().get();
+  }
+  return *lidas;
+}
+
 const TMascaraLida& LerMascara(const std::string& mask) {
-  thread_local std::vector<TMascaraLida> lidas;
+  std::vector<TMascaraLida>& lidas = MascarasDaThread();
   for (const TMascaraLida& m : lidas)
     if (m.Mask == mask) return m;
   if (lidas.size() >= 16) lidas.erase(lidas.begin());

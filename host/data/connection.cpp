@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -150,6 +151,11 @@ std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool cre
 }
 
 TnConnection::~TnConnection() = default;
+
+void TnConnection::SnapshotBegun() {
+  static std::atomic<uint64_t> serie{0};
+  FSnapshotId = ++serie;
+}
 TnConnection::Statement::~Statement() = default;
 
 namespace detail {

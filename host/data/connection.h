@@ -6,6 +6,7 @@
 // text handed to the engine has only positional placeholders, so a value can
 // never change what the statement does.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ public:
   // nothing when none is open.
   virtual void BeginSnapshot() = 0;
   virtual void EndSnapshot() noexcept = 0;
+  // Tells snapshots apart: a number of its own for every snapshot begun (on
+  // any connection of the process), 0 outside one. What a run learned of the
+  // database holds while this number stays the same.
+  uint64_t SnapshotId() const { return FSnapshotId; }
 
   // A prepared statement for bulk writes (the demo generator): bind by position, run, reset.
   class Statement {
@@ -77,6 +82,14 @@ public:
   // The database as shown in messages: a file path, or a URI with the password masked.
   virtual std::string DisplayName() const = 0;
   virtual bool TableExists(const std::string& table) = 0;
+
+protected:
+  // Called by the engines when a snapshot begins and ends.
+  void SnapshotBegun();
+  void SnapshotEnded() noexcept { FSnapshotId = 0; }
+
+private:
+  uint64_t FSnapshotId = 0;
 };
 
 // Opens "postgresql://..." / "postgres://..." with libpq, anything else as a

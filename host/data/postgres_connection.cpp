@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
@@ -216,6 +217,7 @@ public:
   }
 
   void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
+    VerificarInterrupcao();
     ResultHolder r{Run(sql, values)};
     LoadRows(ds, r, sql);
   }
@@ -243,6 +245,7 @@ public:
     }
 
     bool Fetch(TnClientDataSet& ds, int rows) override {
+      VerificarInterrupcao();
       const std::string fetch = "FETCH FORWARD " + std::to_string(std::max(1, rows)) + " FROM " + FName;
       ResultHolder r{PQexec(FOwner->FConn, fetch.c_str())};
       try {
@@ -298,10 +301,12 @@ public:
     ExecuteScript(std::string("BEGIN ISOLATION LEVEL REPEATABLE READ") + (FReadOnly ? " READ ONLY" : "") +
                   "; SELECT 1; SAVEPOINT " + kSavepoint);
     FSnapshot = true;
+    SnapshotBegun();
   }
   void EndSnapshot() noexcept override {
     if (!FSnapshot) return;
     FSnapshot = false;
+    SnapshotEnded();
     const bool gravou = FGravou;
     FGravou = false;
     if (PQtransactionStatus(FConn) == PQTRANS_IDLE) return;

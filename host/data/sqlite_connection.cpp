@@ -6,15 +6,19 @@
 // cannot type, from the values themselves.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
@@ -497,6 +501,64 @@ void ConfigurarSQLite() {
   (void)feito;
 }
 
+// How a print opens a file it only reads, so that it works on a file the
+// user may only read (a read-only folder or medium) and leaves no file
+// beside it. A database in the rollback-journal mode, or in WAL mode while
+// its -wal file exists (a writer has it open), opens read-only. A WAL
+// database with no -wal file beside it would make SQLite create the -wal
+// and -shm files, which a read-only connection cannot remove: when the file
+// and its folder are writable it opens for writing with every change
+// refused (query_only), so that closing removes them as the last
+// connection does; otherwise no writer can hold it open, and it opens as
+// immutable (no lock, no file created).
+struct TAberturaLeitura {
+  std::string Nome;  // the file name or URI handed to SQLite
+  int Flags = SQLITE_OPEN_READONLY;
+  bool SomenteConsulta = false;  // opened for writing: PRAGMA query_only
+};
+
+bool ModoWal(const std::string& path) {
+  unsigned char cab[20] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const bool lido = std::fread(cab, 1, sizeof cab, f) == sizeof cab;
+  std::fclose(f);
+  return lido && std::memcmp(cab, "SQLite format 3", 16) == 0 && cab[18] == 2 && cab[19] == 2;
+}
+
+std::string UriImutavel(const std::string& path) {
+  char* abs = ::realpath(path.c_str(), nullptr);
+  const std::string caminho = abs ? abs : path;
+  std::free(abs);
+  std::string uri = "file:";
+  for (unsigned char c : caminho) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') uri += char(c);
+    else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+TAberturaLeitura AberturaLeitura(const std::string& path) {
+  TAberturaLeitura a;
+  a.Nome = path;
+  struct stat st;
+  if (path == ":memory:" || ::stat((path + "-wal").c_str(), &st) == 0 || !ModoWal(path)) return a;
+  std::string pasta = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (pasta.empty()) pasta = ".";
+  if (::access(path.c_str(), W_OK) == 0 && ::access(pasta.c_str(), W_OK) == 0) {
+    a.Flags = SQLITE_OPEN_READWRITE;
+    a.SomenteConsulta = true;
+  } else {
+    a.Nome = UriImutavel(path);
+    a.Flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  }
+  return a;
+}
+
 class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
 public:
   TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
@@ -506,9 +568,11 @@ public:
     // A connection, its statements and its cursors are used by one thread
     // at a time (a thread that prints or writes opens its own connection):
     // SQLite's per-connection mutexes are left out.
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
-                SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr);
+    TAberturaLeitura abertura;
+    if (readOnly) abertura = AberturaLeitura(FPath);
+    else abertura.Flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const std::string nome = readOnly ? abertura.Nome : FPath;
+    int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
       sqlite3_close_v2(FDb);
@@ -518,6 +582,7 @@ public:
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, 10000);
     try {
+      if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
       // SQLite's own cache, sorter and temporary-store settings: measured on
@@ -533,6 +598,9 @@ public:
       throw;
     }
     RegisterFunctions(FDb);
+    // A long statement stops within a few thousand steps of a request to
+    // stop the print.
+    sqlite3_progress_handler(FDb, 4096, [](void*) { return InterrupcaoPedida() ? 1 : 0; }, nullptr);
   }
 
   ~TnSQLiteConnection() override {
@@ -548,6 +616,7 @@ public:
   }
 
   void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
+    VerificarInterrupcao();
     Cached& c = Prepared(sql);
     sqlite3_stmt* st = c.Stmt;
     ResetOnExit reset{st};
@@ -589,6 +658,7 @@ public:
     ~SQLiteCursor() override { sqlite3_finalize(FStmt); }
 
     bool Fetch(TnClientDataSet& ds, int rows) override {
+      VerificarInterrupcao();
       const int limite = std::max(1, rows);
       int rc = SQLITE_DONE;
       if (!FFim) {
@@ -700,10 +770,12 @@ public:
   void BeginSnapshot() override {
     ExecuteScript("BEGIN; SELECT count(*) FROM sqlite_master");
     FSnapshot = true;
+    SnapshotBegun();
   }
   void EndSnapshot() noexcept override {
     if (!FSnapshot) return;
     FSnapshot = false;
+    SnapshotEnded();
     const bool gravou = FGravou;
     FGravou = false;
     if (!sqlite3_get_autocommit(FDb))
@@ -760,7 +832,11 @@ private:
     std::vector<std::string> CastTypes;
   };
 
-  [[noreturn]] void Fail(const std::string& sql) { RaiseSQLError(FPath, sqlite3_errmsg(FDb), sql); }
+  [[noreturn]] void Fail(const std::string& sql) {
+    // A statement the progress handler stopped: the user asked to stop.
+    VerificarInterrupcao();
+    RaiseSQLError(FPath, sqlite3_errmsg(FDb), sql);
+  }
 
   // Compiles exactly one statement; more than one in the text is an error
   // (ExecuteScript runs scripts).

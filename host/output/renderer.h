@@ -38,12 +38,18 @@ class TRendererSink : public TPrintSink {
 public:
   TRendererSink(TRenderer& renderer, std::ostream& out) : FRenderer(renderer), FOut(out) {}
   void Begin(const TPrintLog& head) override { FRenderer.Begin(head, FOut); }
-  void Page(TPrintPage&& page) override { FRenderer.AddPage(page); }
+  void Page(TPrintPage&& page) override {
+    ++FPages;
+    FRenderer.AddPage(page);
+  }
   void End(const TPrintLog& tail) override { FRenderer.End(tail); }
+  // The pages handed over so far.
+  int Pages() const { return FPages; }
 
 private:
   TRenderer& FRenderer;
   std::ostream& FOut;
+  int FPages = 0;
 };
 
 // "json", "text" or "pdf"; raises Exception for any other name.

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
 #include "host/books/moeda.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -83,6 +85,7 @@ private:
   bool DiaNoSql() const { return C.PorDia || C.PorMes || ComConversao(); }
   bool DiasOuMeses() const { return C.PorDia || C.PorMes; }
   int MesFinal = 0;  // the monthly sums are complete up to this month (yyyymm); 0: none
+  bool SomasConferem = true;  // the stored sums hold the company's entries (SomasArmazenadasCobrem)
 
   std::unordered_map<TChave, TSoma, THashChave> Mov;
   std::unordered_map<TChave, int64_t, THashChave> Ant;
@@ -404,7 +407,7 @@ void TCalculo::LerImplantados() {
 }
 
 bool TCalculo::PodeUsarArmazenado() const {
-  if (!C.UsarSaldoArmazenado || Funcional()) return false;
+  if (!C.UsarSaldoArmazenado || Funcional() || !SomasConferem) return false;
   if (!Trim(C.CodigoHistCtb).empty() || !Trim(C.FiltroOrigemLcto).empty() || !Trim(C.ExcluirOrigemLcto).empty() ||
       C.TipoSaldoCtb == 1)
     return false;
@@ -540,6 +543,9 @@ TnResultadoSaldo TCalculo::Executar() {
     CondContasS = " and S.CONTACTB in (" + lista + ")";
   }
 
+  // Stored sums that do not hold the entries as they stand are not read.
+  if (PodeUsarArmazenado()) SomasConferem = SomasArmazenadasCobrem(C.CodigoEmpresa);
+  R.SomasNaoConferem = !SomasConferem;
   LerMesFinal();
   const bool armazenado = C.TemDataInicial && PodeUsarArmazenado();
   R.UsouSaldoArmazenado = armazenado;
@@ -659,12 +665,57 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
   return TnModoValor::Reais;
 }
 
-TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) { return TCalculo(cfg).Executar(); }
+TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) {
+  VerificarInterrupcao();
+  return TCalculo(cfg).Executar();
+}
 
 bool TemSaldoMensal() {
   // The triggers on the entries keep every month complete; a database made
   // before the monthly sums existed lacks the table and reads the daily rows.
   return nDMConexao::Connection()->TableExists("SALDOCTBMENSAL");
+}
+
+bool SomasArmazenadasCobrem(int empresa) {
+  TnConnection* conn = nDMConexao::Connection();
+  // One answer per snapshot and company: within a snapshot nothing changes.
+  static std::mutex mu;
+  static uint64_t snapshotLembrado = 0;
+  static std::map<int, bool> lembradas;
+  const uint64_t snapshot = conn->SnapshotId();
+  if (snapshot != 0) {
+    std::lock_guard<std::mutex> l(mu);
+    if (snapshot != snapshotLembrado) {
+      snapshotLembrado = snapshot;
+      lembradas.clear();
+    }
+    if (auto it = lembradas.find(empresa); it != lembradas.end()) return it->second;
+  }
+  bool cobre = false;
+  if (conn->TableExists("SALDOCTBTOTAL")) {
+    // Counts and sums over the company's rows, read from the indexes; the
+    // aggregates without grouping give one row each, even over no rows.
+    const bool mensal = TemSaldoMensal();
+    const std::string sql =
+        std::string("select N.N, T.QTDELCTOCTB, T.VALORDEB, T.VALORCRED, D.VD, D.VC") + (mensal ? ", M.VD, M.VC" : "") +
+        " from (select count(*) as N from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa) N "
+        "cross join (select sum(VALORDEB) as VD, sum(VALORCRED) as VC from SALDOCTB "
+        "where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN') D " +
+        (mensal ? "cross join (select sum(VALORDEB) as VD, sum(VALORCRED) as VC from SALDOCTBMENSAL "
+                  "where CODIGOEMPRESA = :pCodigoEmpresa) M "
+                : "") +
+        "left join SALDOCTBTOTAL T on T.CODIGOEMPRESA = :pCodigoEmpresa";
+    auto ds = Nutildb::Query(sql, Variant(empresa));
+    auto centavos = [&](int i) { return ds->Fields(i)->IsNull() ? int64_t(0) : Centavos(ds->Fields(i)->AsFloat()); };
+    const int64_t n = ds->Fields(1)->IsNull() ? 0 : ds->Fields(1)->AsLargeInt();
+    cobre = !ds->IsEmpty() && ds->Fields(0)->AsLargeInt() == n && centavos(2) == centavos(4) && centavos(3) == centavos(5) &&
+            (!mensal || (centavos(2) == centavos(6) && centavos(3) == centavos(7)));
+  }
+  if (snapshot != 0) {
+    std::lock_guard<std::mutex> l(mu);
+    if (snapshot == snapshotLembrado) lembradas[empresa] = cobre;
+  }
+  return cobre;
 }
 
 // The cents written straight as "#,##0.00" (points between thousands, a

@@ -24,6 +24,8 @@
 // reais or converted from reais); otherwise it is summed from the entries,
 // on SQLite in the same statement as the period's movement when that comes
 // from the entries too.
+// Stored sums are read only when they hold the company's entries
+// (SomasArmazenadasCobrem).
 // In reais, with monthly sums, whole months come from them and only the days
 // of a month cut by the period from the daily sums; the period's movement
 // then comes from the stored sums too when no entry filter is active and the
@@ -111,6 +113,7 @@ struct TnResultadoSaldo {
   bool UsouSaldoArmazenado = false;      // the previous balance came from the stored sums
   bool UsouSaldoMensal = false;          // whole months came from the monthly sums
   bool MovimentoArmazenado = false;      // the period's movement came from the stored sums
+  bool SomasNaoConferem = false;         // the stored sums did not hold the entries: not read
   int Consultas = 0;                     // statements run (for the tests of the query count)
   int64_t LinhasLidas = 0;               // rows the statements returned
 };
@@ -123,6 +126,16 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas);
 inline constexpr int kTodosOsMeses = 999912;
 // Whether the database has the monthly sums (SALDOCTBMENSAL).
 bool TemSaldoMensal();
+
+// Whether the stored sums of a company hold its entries as they stand. The
+// triggers that keep them keep beside them, per company, the number of
+// entries and the totals of their sides (SALDOCTBTOTAL): the number must be
+// the entries' count and the totals those of the daily and of the monthly
+// sums. A table of sums emptied or filled by hand, entries written while the
+// triggers were off, or a database without the totals fail, and the
+// balances are then read from the entries. One statement of counts and
+// sums over the company's rows, asked once per snapshot and company.
+bool SomasArmazenadasCobrem(int empresa);
 
 // Runs the engine. Raises Exception naming the parameter for a malformed
 // interval text, and the data layer's errors.

@@ -75,6 +75,7 @@
 #include <unordered_map>
 
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/output/fontmetrics.h"
@@ -587,6 +588,7 @@ bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) {
 // ---- printing --------------------------------------------------------------------
 
 void TnrwReport::RepPrintSection(int n) {
+  VerificarInterrupcao();
   if (P->Depth >= kMaxSectionDepth)
     throw Exception("Impressão da seção " + std::to_string(n) + " interrompida: mais de " +
                     std::to_string(kMaxSectionDepth) +
@@ -1398,6 +1400,7 @@ std::vector<std::string> TnrwReport::WrapText(const std::string& text, int width
 // ---- progress and messages -------------------------------------------------------
 
 bool TnrwReport::CSLShowProgress(int current, int total) {
+  VerificarInterrupcao();
   if (!ProgressHandler) return false;
   bool cancel = ProgressHandler(current, total);
   if (cancel) FLog.Cancelled = true;

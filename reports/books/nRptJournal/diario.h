@@ -125,6 +125,10 @@ private:
   int FModelo = 1;
   int FGrafico = 0;
   int FIncDetalhado = 1;
+  // The text of the last date printed (FmtData).
+  std::string FmtData(TDateTime d);
+  TDateTime FUltimaData = 0;
+  std::string FTextoData;
   int FOrdemDetalhado = 1;
   int FIncSimplificado = 1;
   int FCodigoIdioma = 0;

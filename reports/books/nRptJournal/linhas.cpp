@@ -22,18 +22,6 @@ namespace nrw {
 
 namespace {
 
-// A date as the book prints it; the entries come in date order, so the
-// text of the last date asked for is kept.
-std::string FmtData(TDateTime d) {
-  thread_local TDateTime ultima = 0;
-  thread_local std::string texto;
-  if (texto.empty() || d != ultima) {
-    texto = FormatDateTime("dd/mm/yyyy", d);
-    ultima = d;
-  }
-  return texto;
-}
-
 
 // An account code as FloatToStr writes it, whole codes without the
 // conversion's digit texts.
@@ -43,6 +31,16 @@ std::string TextoConta(double conta) {
 }
 
 }  // namespace
+
+// A date as the book prints it; the entries come in date order, so the
+// text of the last date asked for is kept by the report object.
+std::string TnRptJournal::FmtData(TDateTime d) {
+  if (FTextoData.empty() || d != FUltimaData) {
+    FTextoData = FormatDateTime("dd/mm/yyyy", d);
+    FUltimaData = d;
+  }
+  return FTextoData;
+}
 
 void TnRptJournal::QuebrarTextoLancamento() {
   auto linhas = [](const std::string& t, std::vector<std::string>& v) { livros::DividirLinhas(t, v, false); };

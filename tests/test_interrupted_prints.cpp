@@ -1,0 +1,183 @@
+// How a print ends when it is stopped or prints nothing: a print stopped by
+// Ctrl-C, SIGTERM or SIGHUP, or killed outright (as a crash would end it),
+// leaves no file of any name in the output folder, and a stop is obeyed
+// within moments, also inside a long provider loop; a print that produces
+// no page writes no file and says so in its status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/test_support.h"
+
+using namespace nrwtest;
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+// Starts nrw with `args` (stdout to /dev/null, stderr to `erros`).
+pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros) {
+  std::vector<std::string> todos{Nrw()};
+  todos.insert(todos.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : todos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = ::open(erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int nul = ::open("/dev/null", O_WRONLY);
+    if (err >= 0) dup2(err, 2);
+    if (nul >= 0) dup2(nul, 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the process up to `limite`; false when it is still running.
+bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
+  const auto fim = Relogio::now() + limite;
+  while (Relogio::now() < fim) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+struct Interrupcao {
+  const char* Nome;
+  const char* Modulo;
+  std::vector<std::string> Params;
+  const char* Saida;  // file name in the output folder
+  int Sinal;
+  int StatusSaida;     // exit status expected, or -1 when the signal ends the process
+};
+
+}  // namespace
+
+// A demo ledger large enough that its books take some seconds to print.
+class ImpressaoInterrompida : public ::testing::TestWithParam<Interrupcao> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Db = *Dir / "grande.sqlite";
+    nrw::TDemoOptions o;
+    o.Companies = 9;
+    o.Entries = 150000;
+    CopyDemoDatabase(Db, o);
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static inline TempDir* Dir = nullptr;
+  static inline std::string Db;
+};
+
+// The print runs for a second, gets the signal, and must be gone within
+// three seconds, by the expected status, leaving the folder empty.
+TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
+  const Interrupcao& caso = GetParam();
+  const std::string& db = Db;
+  TempDir t;
+  const fs::path saida = t.Path / "saida";
+  fs::create_directories(saida);
+  std::vector<std::string> args{"print", caso.Modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026",
+                                "-o", (saida / caso.Saida).string()};
+  for (const std::string& p : caso.Params) {
+    args.push_back("-p");
+    args.push_back(p);
+  }
+  const pid_t pid = Iniciar(args, t / "stderr");
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  if (Esperar(pid, std::chrono::milliseconds(1200), status))
+    FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
+  ASSERT_EQ(kill(pid, caso.Sinal), 0);
+  const auto enviado = Relogio::now();
+  const bool terminou = Esperar(pid, std::chrono::milliseconds(3000), status);
+  if (!terminou) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(terminou) << "still printing three seconds after the signal";
+  if (terminou)
+    std::printf("%s: ended %lld ms after the signal\n", caso.Nome,
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - enviado).count());
+  if (caso.StatusSaida >= 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == caso.StatusSaida) << status << " " << ReadFile(t / "stderr");
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == caso.Sinal) << status << " " << ReadFile(t / "stderr");
+  }
+  std::vector<std::string> deixados;
+  for (const auto& e : fs::directory_iterator(saida)) deixados.push_back(e.path().filename().string());
+  EXPECT_TRUE(deixados.empty()) << deixados.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinais, ImpressaoInterrompida,
+    ::testing::Values(
+        Interrupcao{"DiarioPdfSigterm", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGTERM, -1},
+        Interrupcao{"DiarioPdfSighup", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGHUP, -1},
+        Interrupcao{"DiarioTextoSigkill", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.txt", SIGKILL, -1},
+        Interrupcao{"RazaoPdfCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130},
+        Interrupcao{"AcompanhamentoMensalCtrlC", "nRptMonthlyTracking",
+                    {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
+        Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
+                    {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
+    [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
+
+// A print that produces no page (a company without rows) writes no file and
+// leaves an earlier file of that name as it was; it says so after the
+// module's notices and ends with status 3, from the command line and from
+// the form. The same print for a company with rows writes its file.
+TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  CopyDemoDatabase(db);
+  struct Caso {
+    const char* Nome;
+    const char* Modulo;
+    const char* Params;
+    const char* Saida;
+    int Status;
+  };
+  const std::vector<Caso> casos = {
+      {"listagem sem linhas", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.txt", 3},
+      {"listagem sem linhas em PDF", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.pdf", 3},
+      {"diário de empresa sem lançamentos", "nRptJournal", "-p pCodigoEmpresa=99", "diario.json", 3},
+      {"listagem com linhas", "nRptCostCenters", "-p pCodigoEmpresa=1", "centros-1.txt", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string saida = t / c.Saida;
+    {
+      std::ofstream antes(saida);
+      antes << "impressão anterior";
+    }
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                               " --date 13/12/2026 " + c.Params + " -o " + Quote(saida));
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (c.Status == 3) {
+      EXPECT_NE(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;
+      EXPECT_EQ(ReadFile(saida), "impressão anterior");
+    } else {
+      EXPECT_EQ(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;
+      EXPECT_NE(ReadFile(saida).find("Relação de Centros de Custo"), std::string::npos);
+    }
+  }
+  // From the form: nothing written, the session's status says so.
+  const std::string saida = t / "form.txt";
+  const CmdResult f = RunCmd(Nrw() + " form nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                             " 'set pCodigoEmpresa=99' " + Quote("print -o " + saida));
+  EXPECT_EQ(f.Status, 3) << f.Err;
+  EXPECT_NE(f.Err.find("nenhuma página impressa"), std::string::npos) << f.Err;
+  EXPECT_FALSE(fs::exists(saida));
+}
