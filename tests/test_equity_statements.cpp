@@ -316,8 +316,8 @@ TEST(EquityLayoutManager, WidthsNoticeAndGroups) {
     int Componentes;
     int W, Ultima;
     bool Aviso;
-  } casos[] = {{false, 0, 388, 387, false}, {true, 0, 552, 552, false}, {false, 11, 60, 55, false},
-               {false, 12, 55, 60, true},   {true, 17, 58, 60, false},  {true, 18, 55, 59, true}};
+  } casos[] = {{false, 0, 358, 359, false}, {true, 0, 523, 523, false}, {false, 10, 60, 57, false},
+               {false, 11, 55, 57, true},   {true, 16, 58, 60, false},  {true, 17, 55, 56, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Componentes) + (c.Paisagem ? " landscape" : " portrait"));
     auto r = Relatorio(c.Paisagem ? kPaisagem : kRetrato);
@@ -331,7 +331,7 @@ TEST(EquityLayoutManager, WidthsNoticeAndGroups) {
     EXPECT_EQ(g.Colunas.front()->GetWidth(), c.W);
     EXPECT_EQ(g.Colunas.back()->GetWidth(), c.Ultima);
     // The table spans exactly the width.
-    EXPECT_EQ(g.Colunas.back()->GetLeft() + g.Colunas.back()->GetWidth(), (c.Paisagem ? 1104 : 775));
+    EXPECT_EQ(g.Colunas.back()->GetLeft() + g.Colunas.back()->GetWidth(), (c.Paisagem ? 1046 : 717));
     const std::string aviso =
         "Empresa: 0007 Empresa Sete - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
         "demonstrativo de forma adequada.";
