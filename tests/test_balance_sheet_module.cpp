@@ -400,8 +400,9 @@ TEST_F(BalanceSheet, TotalsBelowCloseEverySyntheticAccount) {
                                         "PATRIMÔNIO LÍQUIDO: - / -",
                                         "Capital Social: 1000.00 / 1000.00",
                                         "Lucros ou Prejuízos: -50.00 / -50.00",
-                                        "*** Total de PATRIMÔNIO LÍQUIDO: 950.00 / 950.00",
-                                        "*** Total de PASSIVO: 1450.00 / 1550.00",
+                                        "Resultado do período não encerrado: 300.00 / 0.00",
+                                        "*** Total de PATRIMÔNIO LÍQUIDO: 1250.00 / 950.00",
+                                        "*** Total de PASSIVO: 1750.00 / 1550.00",
                                     }));
   // With the previous column the column captions follow every page header.
   // (header, its values line, blank line, captions).

@@ -584,27 +584,32 @@ TEST_F(RetainedEarnings, StrictParameters) {
 class RetainedEarningsDemo : public DemoLedgerSuite {};
 
 // On the demo: the closing balance is the profit and loss accounts' balance
-// (company 1 in reais, company 2 in its functional currency), company 4
+// with the result not yet closed (the result accounts' balance: 2024 is
+// open), company 1 in reais, company 2 in its functional currency; company 4
 // lacks both accounts; graphic pages are filled and closed.
 TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts) {
   auto conn = OpenConnection(Path);
-  auto saldo = [&](int e, const char* campo, bool zeramento) {
+  auto saldoContas = [&](int e, const char* campo, bool zeramento, const std::string& contas) {
     const std::string E = IntToStr(e);
     std::string sql =
         "select coalesce((select sum(" + std::string(campo) + ") from LCTOCTB where CODIGOEMPRESA = " + E +
-        " and DATALCTOCTB <= '2024-12-31' and CONTACTBCRED in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-        E + " and TIPOCONTA in (4, 5))), 0) - coalesce((select sum(" + campo +
+        " and DATALCTOCTB <= '2024-12-31' and CONTACTBCRED in " + contas + "), 0) - coalesce((select sum(" + campo +
         ") from LCTOCTB where CODIGOEMPRESA = " + E +
-        " and DATALCTOCTB <= '2024-12-31' and CONTACTBDEB in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-        E + " and TIPOCONTA in (4, 5))), 0)";
+        " and DATALCTOCTB <= '2024-12-31' and CONTACTBDEB in " + contas + "), 0)";
     if (zeramento)
       sql += " + coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where CODIGOEMPRESA = " + E +
-             " and CONTACTBCRED in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " + E +
-             " and TIPOCONTA in (4, 5))), 0) - coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where "
-             "CODIGOEMPRESA = " + E + " and CONTACTBDEB in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-             E + " and TIPOCONTA in (4, 5))), 0)";
+             " and CONTACTBCRED in " + contas + "), 0) - coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where "
+             "CODIGOEMPRESA = " + E + " and CONTACTBDEB in " + contas + "), 0)";
     std::unique_ptr<TnClientDataSet> q(Nutildb::ExecutarSQL(sql, Variant(), false, false, -1, "", conn.get()));
     return q->Fields(0)->AsFloat();
+  };
+  auto saldo = [&](int e, const char* campo, bool zeramento) {
+    const std::string E = IntToStr(e);
+    return saldoContas(e, campo, zeramento,
+                       "(select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " + E + " and TIPOCONTA in (4, 5))") +
+           saldoContas(e, campo, zeramento,
+                       "(select CONTACTB from PLANOESPEC where CODIGOEMPRESA = " + E +
+                           " and substr(CLASSIFCONTA, 1, 1) in ('3', '4', '5'))");
   };
   struct Caso {
     int Empresa;

@@ -91,29 +91,28 @@ std::string Mensagens(const TPrintLog& log) {
 // Plain SQL over the demo's entries: the debit-positive movement in 2024 of
 // the accounts under `classif` of a company, in cents.
 int64_t MovimentoSql(TnConnection& c, int empresa, const std::string& classif, const char* ate = "2024-12-31",
-                     const char* de = "2024-01-01") {
+                     const char* de = "2024-01-01", bool semEncerramento = false) {
   const std::string filtro = "P.CODIGOEMPRESA = L.CODIGOEMPRESA and (P.CLASSIFCONTA = '" + classif +
                              "' or P.CLASSIFCONTA like '" + classif + ".%')";
   const std::string sql =
       "select coalesce(sum(case when exists (select 1 from PLANOESPEC P where P.CONTACTB = L.CONTACTBDEB and " + filtro +
       ") then L.VALORLCTOCTB else 0 end), 0) - coalesce(sum(case when exists (select 1 from PLANOESPEC P where "
       "P.CONTACTB = L.CONTACTBCRED and " + filtro + ") then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L where "
-      "L.CODIGOEMPRESA = " + std::to_string(empresa) + " and L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "'";
+      "L.CODIGOEMPRESA = " + std::to_string(empresa) + " and L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "'" +
+      (semEncerramento ? " and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN'" : "");
   auto ds = c.Query(sql, Variant());
   return std::llround(ds->Fields(0)->AsFloat() * 100.0);
 }
 
-// The year-end closing entries (origin EN) of a period, as the debit-positive
-// movement they give the result accounts (groups 3 to 5), in cents: a profit
-// closed debits them.
-int64_t MovimentoEncerramentoSql(TnConnection& c, int empresa, const char* de, const char* ate) {
-  const std::string lado = "exists (select 1 from PLANOESPEC P where P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = L.%s "
-                           "and substr(P.CLASSIFCONTA, 1, 1) in ('3', '4', '5'))";
-  auto cond = [&](const char* col) { return StringReplaceAll(lado, "%s", col); };
-  auto ds = c.Query("select coalesce(sum(case when " + cond("CONTACTBDEB") + " then L.VALORLCTOCTB else 0 end), 0) - "
-                    "coalesce(sum(case when " + cond("CONTACTBCRED") + " then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L "
-                    "where L.CODIGOEMPRESA = " + std::to_string(empresa) + " and L.CODIGOORIGLCTOCTB = 'EN' and "
-                    "L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "'",
+// The books' own imbalance in a period, in cents: debits less credits of
+// every entry (a one-sided entry of the demo leaves it non-zero). A
+// statement whose lines take every account but one group shows that group's
+// movement less it.
+int64_t DiferencaSql(TnConnection& c, int empresa, const char* de, const char* ate) {
+  auto ds = c.Query("select coalesce(sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end), 0) - "
+                    "coalesce(sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end), 0) from LCTOCTB where "
+                    "CODIGOEMPRESA = " + std::to_string(empresa) + " and DATALCTOCTB >= '" + de + "' and DATALCTOCTB <= '" +
+                        ate + "'",
                     Variant());
   return std::llround(ds->Fields(0)->AsFloat() * 100.0);
 }
@@ -208,21 +207,20 @@ TEST_F(DemonstracoesDemo, RetainedEarningsCloseAtTheBalanceOfTheAccount) {
       // then (0 at the end of a closed year): what the balance sheet shows.
       const int64_t resultado = SaldoCredorSql(*conn, empresa, "3", a.Ate) + SaldoCredorSql(*conn, empresa, "4", a.Ate) +
                                 SaldoCredorSql(*conn, empresa, "5", a.Ate);
-      if (std::string(a.Ano) == "2023") EXPECT_EQ(resultado, 0);
+      if (std::string(a.Ano) == "2023") { EXPECT_EQ(resultado, 0); }
       EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "SALDO NO FIM DO PERÍODO").T.at("pSaldoContaDEMAnt")) * 100),
                 SaldoCredorSql(*conn, empresa, "2.3.03", a.Ate) + resultado);
       // The period's result, the closing entries left out.
-      const int64_t doPeriodo = -(MovimentoSql(*conn, empresa, "3", a.Ate, a.De) + MovimentoSql(*conn, empresa, "4", a.Ate, a.De) +
-                                  MovimentoSql(*conn, empresa, "5", a.Ate, a.De)) +
-                                MovimentoEncerramentoSql(*conn, empresa, a.De, a.Ate);
+      const int64_t doPeriodo = -(MovimentoSql(*conn, empresa, "3", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "4", a.Ate, a.De, true) +
+                                  MovimentoSql(*conn, empresa, "5", a.Ate, a.De, true));
       EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "Resultado Líquido do Período").T.at("pSaldoContaDEMAnt")) * 100),
                 doPeriodo);
     }
 }
 
 // Every cash flow, of a closed and of an open year, ends with the change in
-// cash: the year-end closing moves the result into equity and has no cash
-// effect, so no line counts it.
+// cash (less the books' own imbalance): the year-end closing moves the
+// result into equity and has no cash effect, so no line counts it.
 TEST_F(DemonstracoesDemo, CashFlowOfEveryYearEndsWithTheChangeInCash) {
   auto conn = OpenConnection(Path);
   for (const TAno& a : kAnos)
@@ -233,18 +231,19 @@ TEST_F(DemonstracoesDemo, CashFlowOfEveryYearEndsWithTheChangeInCash) {
         std::vector<TLinha> ls = Linhas(r.Log, 8);
         ASSERT_FALSE(ls.empty());
         EXPECT_EQ(Trim(ls.back().T.at("pDescriContaDem")), "AUMENTO (REDUÇÃO) LÍQUIDO DE CAIXA E EQUIVALENTES");
-        EXPECT_EQ(std::llround(Valor(ls.back().T.at("pSaldoContaDEMAnt")) * 100), MovimentoSql(*conn, empresa, "1.1.01", a.Ate, a.De));
+        EXPECT_EQ(std::llround(Valor(ls.back().T.at("pSaldoContaDEMAnt")) * 100),
+                  MovimentoSql(*conn, empresa, "1.1.01", a.Ate, a.De) - DiferencaSql(*conn, empresa, a.De, a.Ate));
         // Equity without the closing entries: capital, reserves and
         // retained earnings as the entries other than the closing moved them.
-        const int64_t pl = -(MovimentoSql(*conn, empresa, "2.3.01", a.Ate, a.De) + MovimentoSql(*conn, empresa, "2.3.02", a.Ate, a.De) +
-                             MovimentoSql(*conn, empresa, "2.3.03", a.Ate, a.De)) -
-                           MovimentoEncerramentoSql(*conn, empresa, a.De, a.Ate);
+        const int64_t pl = -(MovimentoSql(*conn, empresa, "2.3.01", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "2.3.02", a.Ate, a.De, true) +
+                             MovimentoSql(*conn, empresa, "2.3.03", a.Ate, a.De, true));
         EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "Capital e Reservas").T.at("pSaldoContaDEMAnt")) * 100), pl);
       }
 }
 
 // Sources less applications is the change in working capital (current
-// assets less current liabilities) for every company and year; the
+// assets less current liabilities; less the books' own imbalance, which
+// only company 2's one-sided entry of 2023 makes) for every company and year; the
 // dividends proposed are the credits of the dividends payable, an application.
 TEST_F(DemonstracoesDemo, FundsStatementMatchesTheChangeInWorkingCapital) {
   auto conn = OpenConnection(Path);
@@ -256,7 +255,8 @@ TEST_F(DemonstracoesDemo, FundsStatementMatchesTheChangeInWorkingCapital) {
       auto valor = [&](const char* linha) {
         return std::llround(Valor(Achar(ls, "pDescriContaDOAR", linha).T.at("pSaldoContaDOAR")) * 100);
       };
-      const int64_t ccl = MovimentoSql(*conn, empresa, "1.1", a.Ate, a.De) + MovimentoSql(*conn, empresa, "2.1", a.Ate, a.De);
+      const int64_t ccl = MovimentoSql(*conn, empresa, "1.1", a.Ate, a.De) + MovimentoSql(*conn, empresa, "2.1", a.Ate, a.De) -
+                          DiferencaSql(*conn, empresa, a.De, a.Ate);
       EXPECT_EQ(valor("VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO"), ccl);
       EXPECT_EQ(valor("ORIGENS DE RECURSOS") - valor("APLICAÇÕES DE RECURSOS"), ccl);
       EXPECT_EQ(valor("Dividendos Propostos"), CreditosSql(*conn, empresa, "2.1.06.003", a.De, a.Ate));
@@ -288,10 +288,10 @@ TEST_F(DemonstracoesDemo, ValueAddedDistributionAddsUpAsPrinted) {
                     terceiros = valor("Remuneração de Capitais de Terceiros"), proprios = valor("Remuneração de Capitais Próprios");
       EXPECT_EQ(pessoal + impostos + terceiros + proprios, valor("DISTRIBUIÇÃO DO VALOR ADICIONADO"));
       EXPECT_EQ(valor("DISTRIBUIÇÃO DO VALOR ADICIONADO"), valor("VALOR ADICIONADO TOTAL A DISTRIBUIR"));
-      EXPECT_EQ(pessoal, MovimentoSql(*conn, empresa, "4.2.01", a.Ate, a.De));
-      EXPECT_EQ(terceiros, MovimentoSql(*conn, empresa, "4.3", a.Ate, a.De));
-      EXPECT_EQ(impostos, MovimentoSql(*conn, empresa, "3.2", a.Ate, a.De) + MovimentoSql(*conn, empresa, "4.2.04", a.Ate, a.De) +
-                              MovimentoSql(*conn, empresa, "4.4", a.Ate, a.De));
+      EXPECT_EQ(pessoal, MovimentoSql(*conn, empresa, "4.2.01", a.Ate, a.De, true));
+      EXPECT_EQ(terceiros, MovimentoSql(*conn, empresa, "4.3", a.Ate, a.De, true));
+      EXPECT_EQ(impostos, MovimentoSql(*conn, empresa, "3.2", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "4.2.04", a.Ate, a.De, true) +
+                              MovimentoSql(*conn, empresa, "4.4", a.Ate, a.De, true));
       EXPECT_GT(pessoal, 0);
     }
 }

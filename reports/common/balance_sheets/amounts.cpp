@@ -224,6 +224,20 @@ double IncluirResultadoNaoEncerrado(TnClientDataSet* dados, int empresa) {
   long long anterior = 0, atual = 0;
   SomarResultado(dados, g, anterior, atual);
   if (atual == 0) return 0;
+  // Without the equity account: the last title one level below the
+  // liability group's root (equity closes the group in a chart).
+  if (pai == g.Passivo) {
+    const std::string raiz = pai + ".";
+    std::string ultimo;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+      const std::string c = Trim(dados->FieldByName("CLASSIFCONTA")->AsString());
+      if (dados->FieldByName("TIPOCONTA")->AsInteger() != 1 || c.rfind(raiz, 0) != 0 ||
+          c.find('.', raiz.size()) != std::string::npos)
+        continue;
+      if (c.size() > ultimo.size() || (c.size() == ultimo.size() && c > ultimo)) ultimo = c;
+    }
+    if (!ultimo.empty()) pai = ultimo;
+  }
   const double valor = double(atual * g.Natureza[std::size_t(StrToInt(g.Passivo))]) / 100.0;
   TField* fClassif = dados->FieldByName("CLASSIFCONTA");
   TField* fTipo = dados->FieldByName("TIPOCONTA");

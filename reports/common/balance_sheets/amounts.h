@@ -89,8 +89,9 @@ bool TemDescendenteComSaldo(TnClientDataSet* dados, TField* classif, TField* sal
 // exceed liabilities and equity by that balance. `IncluirResultadoNaoEncerrado`
 // appends one analytic row captioned `kDescrResultadoNaoEncerrado`, with the
 // reduced code `kContaResultadoNaoEncerrado`, under the company's equity
-// account (DEFPLANOESPEC kind 7) or, without one, under the liability group's
-// root, as the last account of that level; its SALDOATUAL is the result in
+// account (DEFPLANOESPEC kind 7) or, without one, under the last title one
+// level below the liability group's root (or the root itself), as the last
+// account of that level; its SALDOATUAL is the result in
 // the liability group's sign (a profit positive) and every title row above it
 // takes the amount too. Nothing is added when the result is 0 (a closed year
 // at its end) or the chart has no liability group. Returns the amount added.

@@ -87,6 +87,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
       throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
   }
+  AvisarCodigosInexistentes(FReport);
   // 5., 10. Currency and user texts (the logo is loaded per company).
   PreencherUsuarioEMoeda(FReport, FCodigoMoeda);
   // 6.

@@ -161,6 +161,7 @@ void TnDemonstracaoContabil::ArranjarColunas() {
 
 void TnDemonstracaoContabil::Executar() {
   LerParametros();
+  AvisarCodigosInexistentes(FReport);
   FUtil = std::make_unique<TnUtilDemonstContabil>();
   FUtilAnt = std::make_unique<TnUtilDemonstContabil>();
   FHandlers.InstalarAntes([this](int s) { DoBeforeSection(s); });

@@ -104,6 +104,7 @@ void TnRptFundsStatement::ImprimirInterno() {
   posicionar("pP1", FInclPerAnt ? 558 : 708, -1, true);
 
   Var("pValoresExpressos", TextoValoresExpressos(FCodigoMoeda));
+  AvisarCodigosInexistentes(Report);
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, incluirLogo, livroCabecalho, inteiro("pImpressaoIndividual", 1) == 1, frenteVerso,
       inteiro("pImpFolhaInicial", 1) == 1, VarArrayOf({secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro}), -1,

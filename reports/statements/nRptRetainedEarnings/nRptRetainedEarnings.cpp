@@ -140,6 +140,7 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   FControleAssinatura = std::make_unique<TnControleAssinaturas>(
       demonstracoes::PreencherParamsAssinatura(demonstracoes::TDemonstracao::RetainedEarnings, Report, dados));
 
+  demonstracoes::AvisarCodigosInexistentes(Report);
   // 2. The companies of the list (those of the interval typed).
   int total = 0;
   for (empresas->First(); !empresas->Eof(); empresas->Next())
@@ -165,7 +166,12 @@ void TnRptRetainedEarnings::ImprimirInterno() {
       continue;
     }
     FSqlLancamentos = MontarSQLLancamentos();
-    if (!Saldos(empresa)) {
+    // Without movement in the period the balances still print (opening and
+    // closing lines); with neither, the company gets a notice.
+    const bool movimento = Saldos(empresa);
+    if (!movimento && FSaldoInicial == 0 && FSaldoInicialAnt == 0 && FResultado.Atual == 0 && FResultadoAnt.Atual == 0) {
+      Report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", empresa) + " " + nome +
+                                 " - Sem saldo nem movimento de lucros ou prejuízos acumulados no período.");
       Report->CSLShowProgress(++contador, total);
       continue;
     }
