@@ -162,7 +162,7 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
     {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
     {"nRptStatementByActivity", {{"pCodigoEmpresa", "1"}}},
-    {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "30/06/2024"}}},
+    {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}, {"pDataFinal", "30/06/2024"}, {"pIncluirLogo", "1"}}},
     {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "3"}, {"pInclPeriodoAnt", "1"}, {"pGrafico", "1"}}},
     {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "1"}}},
     {"nRptStatementByActivity", {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}}},

@@ -156,7 +156,7 @@ void TnDemonstracaoContabil::ArranjarColunas() {
     if (TnpqLabel* l = FReport->LabelByName(n)) l->Visible = !FInclPerAnt;
   if (atual) atual->Visible = FInclPerAnt;
   if (p1) p1->Visible = FInclPerAnt;
-  if (!FGrafico && descr) descr->Left = 30;
+  if (!FGrafico && descr) descr->Left = 0;
 }
 
 void TnDemonstracaoContabil::Executar() {
