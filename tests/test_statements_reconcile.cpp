@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,41 @@ TEST_F(Conciliacao, StatementByActivityShowsTheResultOfEachActivity) {
     }
     esperado.push_back(total);
     EXPECT_EQ(resultado.Valores, esperado);
+  }
+}
+
+// A negative amount prints as "(5.069.742,72)" in the text output, the
+// closing bracket right after the last digit, in every statement whose
+// bracket stands in a label of its own.
+TEST_F(Conciliacao, NegativeAmountsCloseTheirBracketWithoutABlank) {
+  struct Caso {
+    const char* Modulo;
+    const char* Definicao;
+    const char* Params;
+  } casos[] = {
+      {"nRptAccountingStatement", "nRptAccountingStatementDVA", "-p pInclPeriodoAnt=0"},
+      {"nRptAccountingStatement", "nRptAccountingStatementDVA", "-p pInclPeriodoAnt=1"},
+      {"nRptAccountingStatement", "nRptAccountingStatementDFCD", "-p pInclPeriodoAnt=0"},
+      {"nRptRetainedEarnings", "", "-p pInclPeriodoAnt=1"},
+      {"nRptRetainedEarnings", "", "-p pInclPeriodoAnt=0"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Modulo) + " " + c.Definicao + " " + c.Params);
+    CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + (*c.Definicao ? std::string(" --definition ") + c.Definicao : "") +
+                         " --modules " + Quote(ModulesDir()) + " --db " + Quote(Path) + " -p pCodigoEmpresa=1 " + c.Params +
+                         " --format text");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    int fechados = 0;
+    std::istringstream linhas(r.Out);
+    for (std::string l; std::getline(linhas, l);)
+      for (std::size_t i = l.find('('); i != std::string::npos; i = l.find('(', i + 1)) {
+        std::size_t j = i + 1;
+        while (j < l.size() && (std::isdigit(static_cast<unsigned char>(l[j])) || l[j] == '.' || l[j] == ',')) ++j;
+        if (j < i + 5 || l[j - 3] != ',') continue;  // not an amount
+        EXPECT_TRUE(j < l.size() && l[j] == ')') << l;
+        ++fechados;
+      }
+    EXPECT_GT(fechados, 0);
   }
 }
 
