@@ -1010,17 +1010,26 @@ void TGenerator::Statements() {
         {23, "09.02", "Tributos do Simples Nacional", '1', 1, {{"4.4", 1}}, {}, nullptr, 1, 3},
         {18, "10", "RESULTADO LÍQUIDO DO EXERCÍCIO", '2', -1, {}, {{16, 1}, {17, 2}}, nullptr},
         {19, "11", "MARGEM LÍQUIDA (%)", '3', -1, {}, {}, "([18] / [5]) * 100"}});
+  // Funds: sources less applications is the change in working capital
+  // (current assets less current liabilities). The acquisitions of fixed and
+  // intangible assets are their gross movement (depreciation apart), so the
+  // depreciation added back is counted once; the dividends proposed leave
+  // equity for a current liability, so they are an application and the
+  // equity movement line adds them back (line 7 is not printed).
   emit(3, 2,
-       {{1, "1", "ORIGENS DE RECURSOS", '2', -1, {}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, nullptr},
-        {2, "1.01", "Resultado Líquido do Exercício", '1', -1, {{"3", 1}, {"4", 1}}, {}, nullptr},
-        {3, "1.02", "Depreciações e Amortizações", '1', 1, {{"4.2.02.007", 1}, {"4.2.02.009", 1}}, {}, nullptr},
+       {{1, "1", "ORIGENS DE RECURSOS", '2', -1, {}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}, nullptr},
+        {2, "1.01", "Resultado Líquido do Exercício", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr},
+        {3, "1.02", "Depreciações e Amortizações", '1', -1, {{"1.2.03.009", 1}, {"1.2.04.002", 1}}, {}, nullptr},
         {4, "1.03", "Empréstimos de Longo Prazo", '1', -1, {{"2.2", 1}}, {}, nullptr},
         {5, "1.04", "Aumento de Capital", '1', -1, {{"2.3.01", 1}}, {}, nullptr},
-        {10, "2", "APLICAÇÕES DE RECURSOS", '2', 1, {}, {{11, 1}, {12, 1}, {13, 1}}, nullptr},
-        {11, "2.01", "Aquisições de Imobilizado", '1', 1, {{"1.2.03", 1}}, {}, nullptr},
-        {12, "2.02", "Aquisições de Intangível", '1', 1, {{"1.2.04", 1}}, {}, nullptr},
-        {13, "2.03", "Dividendos Propostos", '1', 1, {{"2.1.06.003", 1}}, {}, nullptr},
-        {20, "3", "VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO", '2', -1, {}, {{1, 1}, {10, 2}}, nullptr}});
+        {6, "1.05", "Outras Variações do Patrimônio Líquido", '3', -1, {}, {}, "[7] + [13]"},
+        {10, "2", "APLICAÇÕES DE RECURSOS", '2', 1, {}, {{11, 1}, {12, 1}, {13, 1}, {14, 1}}, nullptr},
+        {11, "2.01", "Aquisições de Imobilizado", '1', 1, {{"1.2.03", 1}, {"1.2.03.009", 2}}, {}, nullptr},
+        {12, "2.02", "Aquisições de Intangível", '1', 1, {{"1.2.04", 1}, {"1.2.04.002", 2}}, {}, nullptr},
+        {13, "2.03", "Dividendos Propostos", '1', 1, {{"2.1.06.003", 1}}, {}, nullptr, 1, 0, 4},
+        {14, "2.04", "Realizável a Longo Prazo e Investimentos", '1', 1, {{"1.2.01", 1}, {"1.2.02", 1}}, {}, nullptr},
+        {20, "3", "VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO", '2', -1, {}, {{1, 1}, {10, 2}}, nullptr},
+        {7, "9", "Movimento de Reservas e Lucros Acumulados", '1', -1, {{"2.3.02", 1}, {"2.3.03", 1}}, {}, nullptr, 0}});
 
   // The statements by layout. Every account line shows its natural side; in
   // the cash flows every line is the cash effect (credit side positive) of
@@ -1032,7 +1041,8 @@ void TGenerator::Statements() {
   cfg({VInt(7), "Demonstração dos Lucros ou Prejuízos Acumulados", "9.99", VInt(7)});
   cfg({VInt(8), "Demonstração do Resultado Abrangente", "9.99", VInt(8)});
   // Value added: what the company generated, then how it was distributed;
-  // the distribution adds up to the value added.
+  // the distribution adds up to the value added, each part on the credit
+  // side (the expenses subtracted), so the printed lines add up.
   emit(4, 2,
        {{30, "0", "GERAÇÃO DO VALOR ADICIONADO", '1', -1, {}, {}, nullptr, 7},
         {1, "1", "RECEITAS", '1', -1, {{"3.1", 1}}, {}, nullptr},
@@ -1041,9 +1051,9 @@ void TGenerator::Statements() {
         {4, "4", "VALOR ADICIONADO RECEBIDO EM TRANSFERÊNCIA", '1', -1, {{"3.3", 1}}, {}, nullptr},
         {5, "5", "VALOR ADICIONADO TOTAL A DISTRIBUIR", '2', -1, {}, {{3, 1}, {4, 1}}, nullptr},
         {10, "6", "DISTRIBUIÇÃO DO VALOR ADICIONADO", '2', -1, {}, {{11, 1}, {12, 1}, {13, 1}, {14, 1}}, nullptr},
-        {11, "6.01", "Pessoal", '1', 1, {{"4.2.01", 1}}, {}, nullptr},
-        {12, "6.02", "Impostos, Taxas e Contribuições", '1', 1, {{"3.2", 1}, {"4.2.04", 1}, {"4.4", 1}}, {}, nullptr},
-        {13, "6.03", "Remuneração de Capitais de Terceiros", '1', 1, {{"4.3", 1}}, {}, nullptr},
+        {11, "6.01", "Pessoal", '1', -1, {{"4.2.01", 2}}, {}, nullptr},
+        {12, "6.02", "Impostos, Taxas e Contribuições", '1', -1, {{"3.2", 2}, {"4.2.04", 2}, {"4.4", 2}}, {}, nullptr},
+        {13, "6.03", "Remuneração de Capitais de Terceiros", '1', -1, {{"4.3", 2}}, {}, nullptr},
         {14, "6.04", "Remuneração de Capitais Próprios", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr}});
   // Cash flows: the investing and financing activities are common to both methods.
   const std::vector<TLine> investimento = {
@@ -1055,8 +1065,7 @@ void TGenerator::Statements() {
       {21, "3.01", "Empréstimos e Financiamentos", '1', -1, {{"2.1.05", 1}, {"2.2", 1}}, {}, nullptr},
       // Every equity account once: what moves between them (reserves formed
       // out of retained earnings, dividends proposed) nets out against the
-      // other lines, and a year-end closing moves retained earnings and the
-      // result accounts together.
+      // other lines; a year-end closing is left out of every movement.
       {22, "3.02", "Capital e Reservas", '1', -1, {{"2.3.01", 1}, {"2.3.02", 1}, {"2.3.03", 1}}, {}, nullptr},
       {30, "4", "AUMENTO (REDUÇÃO) LÍQUIDO DE CAIXA E EQUIVALENTES", '2', -1, {}, {{1, 1}, {10, 1}, {20, 1}}, nullptr}};
   std::vector<TLine> direto = {
@@ -1084,14 +1093,17 @@ void TGenerator::Statements() {
   indireto.insert(indireto.end(), investimento.begin(), investimento.end());
   emit(5, 2, direto);
   emit(6, 2, indireto);
-  // Retained earnings: the balance of 2.3.03 at the start, its credits and
-  // debits in the period, and the balance at the end.
+  // Retained earnings: the balance of 2.3.03 at the start with the result
+  // not yet closed then, the period's result, the other credits and the
+  // debits of 2.3.03 (the year-end closing left out of both), and the
+  // balance at the end, the result not yet closed included.
   emit(7, 2,
        {{20, "0", "LUCROS OU PREJUÍZOS ACUMULADOS", '1', -1, {}, {}, nullptr, 7},
-        {1, "1", "SALDO NO INÍCIO DO PERÍODO", '1', -1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 1},
-        {2, "2", "Lucro Líquido do Exercício e Outras Adições", '1', -1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 4},
-        {3, "3", "Destinações e Prejuízos do Período", '1', 1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 3},
-        {4, "4", "SALDO NO FIM DO PERÍODO", '2', -1, {}, {{1, 1}, {2, 1}, {3, 2}}, nullptr}});
+        {1, "1", "SALDO NO INÍCIO DO PERÍODO", '1', -1, {{"2.3.03", 1}, {"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr, 1, 0, 1},
+        {5, "2", "Resultado Líquido do Período", '1', -1, {{"3", 1}, {"4", 1}, {"5", 1}}, {}, nullptr},
+        {2, "3", "Outras Adições", '1', -1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 4},
+        {3, "4", "Destinações e Prejuízos do Período", '1', 1, {{"2.3.03", 1}}, {}, nullptr, 1, 0, 3},
+        {4, "5", "SALDO NO FIM DO PERÍODO", '2', -1, {}, {{1, 1}, {5, 1}, {2, 1}, {3, 2}}, nullptr}});
   // Comprehensive income: the result and the other comprehensive income.
   emit(8, 2,
        {{20, "0", "RESULTADO ABRANGENTE DO PERÍODO", '1', -1, {}, {}, nullptr, 7},

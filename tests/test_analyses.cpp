@@ -159,11 +159,14 @@ TEST_F(Analises, BalanceSheetColumnsTotalsAndHorizontalPercentages) {
   EXPECT_EQ(Colunas(*ativo, "Etq_S"), (V{"100,00", "150,00", "180,00"}));
   auto passivo = Achar(linhas, "Etq_R0", "T O T A L  D O  P A S S I V O   E   P A T R I M Ô N I O");
   ASSERT_TRUE(passivo);
-  EXPECT_EQ(Colunas(*passivo, "Etq_R"), (V{"1.000,00", "1.000,00", "1.300,00"}));
-  // Assets and liabilities differ by the open year's result: 0, 500, 500.
-  const double resultado[] = {0, 500, 500};
+  EXPECT_EQ(Colunas(*passivo, "Etq_R"), (V{"1.000,00", "1.500,00", "1.800,00"}));
+  // The open year's result (0, 500, 500) shows inside equity, so assets and
+  // liabilities with equity meet in every column.
+  auto resultado = Achar(linhas, "Etq_R0", "Resultado do período não encerrado");
+  ASSERT_TRUE(resultado);
+  EXPECT_EQ(Colunas(*resultado, "Etq_R"), (V{"0,00", "500,00", "500,00"}));
   for (int k = 0; k < 3; ++k)
-    EXPECT_DOUBLE_EQ(Numero(Colunas(*ativo, "Etq_R")[k]) - Numero(Colunas(*passivo, "Etq_R")[k]), resultado[k]);
+    EXPECT_DOUBLE_EQ(Numero(Colunas(*ativo, "Etq_R")[k]), Numero(Colunas(*passivo, "Etq_R")[k]));
   // Each group ends its page; the recognition follows the liabilities.
   EXPECT_NE(ativo->Pagina, passivo->Pagina);
   const auto rec = Secoes(r.Log, {18});
@@ -398,7 +401,7 @@ namespace {
 
 class AnaliseDemo : public DemoLedgerSuite {};
 
-TEST_F(AnaliseDemo, BalanceSheetTotalsMeetInTheClosedYearAndDifferByTheResultInTheOpenOne) {
+TEST_F(AnaliseDemo, BalanceSheetTotalsMeetInTheClosedYearAndInTheOpenOne) {
   // Q3/2023, Q4/2023 (closed at 31/12/2023), Q1/2024 (open).
   TPrintResult r = PrintModule("nRptBalanceSheetAnalysis", Path,
                                {{"pCodigoEmpresa", "1"}, {"pPeriodo", "3"}, {"pDataBase", "31/03/2024"}});
@@ -429,7 +432,14 @@ TEST_F(AnaliseDemo, BalanceSheetTotalsMeetInTheClosedYearAndDifferByTheResultInT
       "and L.DATALCTOCTB <= '2024-03-31' and substr(P.CLASSIFCONTA, 1, 1) in (" + digitos + "))";
   const double esperado = conn->Query(resultado, Variant())->Fields(0)->AsFloat();
   EXPECT_GT(std::fabs(esperado), 1);
-  EXPECT_NEAR(totais[0][2] - totais[1][2], esperado, 0.01);
+  // The open year's result shows inside equity: the totals meet.
+  EXPECT_NEAR(totais[0][2], totais[1][2], 0.005);
+  const std::vector<Linha> linhas = Secoes(r.Log, {8});
+  const Linha* linha = nullptr;
+  for (const Linha& l : linhas)
+    if (Trim(l["Etq_R0"]) == "Resultado do período não encerrado") linha = &l;
+  ASSERT_TRUE(linha);
+  EXPECT_NEAR(Numero(Colunas(*linha, "Etq_R")[2]), esperado, 0.005);
 }
 
 }  // namespace

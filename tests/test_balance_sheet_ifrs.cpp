@@ -32,7 +32,7 @@ const char* const kModulo = "nRptBalanceSheetIfrs";
 //   3  1  31/12/2022  Imobilizado   Ajustes        1500  AI   (transition adjustment)
 //   4  2  10/03/2023  Bancos        Fornecedores   3000  FI
 //   5  1  15/05/2023  Ajustes       Depreciação     400  AI
-//   6  1  01/09/2023  Caixa         Receitas        800  LM   (result group: not printed)
+//   6  1  01/09/2023  Caixa         Receitas        800  LM   (result group: inside equity, not closed)
 //
 // Columns for 31/12/2023 against 31/12/2022:
 //                 all origins   AI to 31/12/2022   AI to 01/01/2023 + others to 31/12/2023
@@ -44,7 +44,8 @@ const char* const kModulo = "nRptBalanceSheetIfrs";
 //   Fornecedores      3000              0               3000
 //   Capital          10000              0              10000
 //   Ajustes           1100           1500               1500
-//   PASSIVO          14100           1500              14500
+//   Result not closed  800              0                800
+//   PASSIVO          14900           1500              15300
 const char* const kLedger = R"SQL(
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
   values (1, 2, '11222333000262', 2, 'RJ', 'Filial'), (2, 2, '12345678909', 1, 'PE', 'Filial');
@@ -262,10 +263,12 @@ TEST_F(BalanceSheetIfrs, PrintsTheThreeColumnsOfEveryLineAndGroup) {
       {2, 11, "P A S S I V O", "", "", ""},
       {2, 8, "   PASSIVO CIRCULANTE", "3.000,00", "0,00", "3.000,00"},
       {2, 8, "      Fornecedores", "3.000,00", "0,00", "3.000,00"},
-      {2, 8, "   PATRIMÔNIO LÍQUIDO", "11.100,00", "10.000,00", "11.500,00"},
+      // The revenue of 800,00 of 2023, not yet closed, inside equity.
+      {2, 8, "   PATRIMÔNIO LÍQUIDO", "11.900,00", "10.000,00", "12.300,00"},
       {2, 8, "      Capital Social", "10.000,00", "10.000,00", "10.000,00"},
       {2, 8, "      Ajustes de Avaliação Patrimonial", "1.100,00", "0,00", "1.500,00"},
-      {2, 8, "   TOTAL DO PASSIVO", "14.100,00", "10.000,00", "14.500,00"},
+      {2, 8, "      Resultado do período não encerrado", "800,00", "0,00", "800,00"},
+      {2, 8, "   TOTAL DO PASSIVO", "14.900,00", "10.000,00", "15.300,00"},
   };
   ASSERT_EQ(linhas.size(), std::size(esperado));
   for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -309,7 +312,7 @@ TEST_F(BalanceSheetIfrs, IfrsColumnWithoutTheAdjustmentsProviderCarriesTheOtherO
   EXPECT_EQ(ifrs["Imobilizado"], "6.000,00");
   EXPECT_EQ(ifrs["Ajustes de Avaliação Patrimonial"], "0,00");
   EXPECT_EQ(ifrs["TOTAL DO ATIVO"], "13.800,00");
-  EXPECT_EQ(ifrs["TOTAL DO PASSIVO"], "13.000,00");
+  EXPECT_EQ(ifrs["TOTAL DO PASSIVO"], "13.800,00");
   EXPECT_EQ(ConferirTotais(linhas), 2);
 }
 
@@ -406,7 +409,7 @@ TEST_F(BalanceSheetIfrs, RowFiltersNarrowTheLinesButNotTheTotals) {
     if (l.Secao == 8) descr.push_back(Trim(l.Descricao));
   EXPECT_EQ(descr, (std::vector<std::string>{"ATIVO CIRCULANTE", "Caixa", "TOTAL DO ATIVO", "PATRIMÔNIO LÍQUIDO",
                                               "Capital Social", "Ajustes de Avaliação Patrimonial",
-                                              "TOTAL DO PASSIVO"}));
+                                              "Resultado do período não encerrado", "TOTAL DO PASSIVO"}));
   // Synthetic accounts only.
   linhas = Linhas(Print({{"pImpSintetica", "1"}}).Log);
   descr.clear();
@@ -452,7 +455,7 @@ TEST_F(BalanceSheetIfrs, PerBranchPrintingKeepsEveryColumnToItsBranch) {
   EXPECT_EQ(porPagina[1]["TOTAL DO ATIVO"].IFRS, "12.300,00");
   EXPECT_EQ(porPagina[1]["Caixa"].IFRS, "4.800,00");
   EXPECT_EQ(porPagina[1].count("Bancos"), 0u);
-  EXPECT_EQ(porPagina[2]["TOTAL DO PASSIVO"].IFRS, "11.500,00");
+  EXPECT_EQ(porPagina[2]["TOTAL DO PASSIVO"].IFRS, "12.300,00");
   // The other origins of branch 2 only: no head-office cash in its IFRS column.
   EXPECT_EQ(porPagina[3].count("Caixa"), 0u);
   EXPECT_EQ(porPagina[3]["Bancos"].IFRS, "3.000,00");

@@ -125,8 +125,9 @@ int ContarSecao(const TPrintLog& log, int secao) {
 // 31/12/2023: Caixa 1.000, Imóveis 600, Depreciação (50) = ATIVO 1.550;
 //   Fornecedores 600, Capital 1.000, Lucros (50) = PASSIVO 1.550.
 // 31/12/2024: Caixa 900, Bancos 300 (ATIVO CIRCULANTE 1.200), Imóveis 600,
-//   Depreciação (50) = ATIVO 1.750; Fornecedores 500 + PL 950 = 1.450;
-//   the year's revenue of 300 is the result, outside the balance sheet.
+//   Depreciação (50) = ATIVO 1.750; Fornecedores 500 + PL 950 = 1.450, and
+//   the year's revenue of 300, a result no closing entry has carried to
+//   equity yet, shows inside equity (PL 1.250): 1.750.
 // Company 2 (Beta) has the same chart, one entry and no equity account role.
 const char* kRazao = R"SQL(
 insert into CFGPLANOESPEC (CODIGOEMPRESA, TIPOGRUPO1, TIPOGRUPO2, TIPOGRUPO3, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3)
@@ -187,7 +188,8 @@ TEST_F(BalanceSheet, ModelOnePrintsGroupsRowsTotalsAndThePreviousColumn) {
   EXPECT_EQ(r.Log.Version, "[versao: 1.1.111.0]");
   std::vector<Linha> ls = Linhas(r.Log);
   // Group headings and the rows of each group; the zero account (Aplicações)
-  // and the group roots are not rows; the result group is left out.
+  // and the group roots are not rows; the result group is left out and its
+  // balance shows as one line of equity.
   EXPECT_EQ(Resumos(ls), (std::vector<std::string>{
                              "ATIVO CIRCULANTE: 1200.00 / 1000.00",
                              "Caixa: 900.00 / 1000.00",
@@ -198,10 +200,11 @@ TEST_F(BalanceSheet, ModelOnePrintsGroupsRowsTotalsAndThePreviousColumn) {
                              "TOTAL DO ATIVO: 1750.00 / 1550.00",
                              "PASSIVO CIRCULANTE: 500.00 / 600.00",
                              "Fornecedores: 500.00 / 600.00",
-                             "PATRIMÔNIO LÍQUIDO: 950.00 / 950.00",
+                             "PATRIMÔNIO LÍQUIDO: 1250.00 / 950.00",
                              "Capital Social: 1000.00 / 1000.00",
                              "Lucros ou Prejuízos: -50.00 / -50.00",
-                             "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO: 1450.00 / 1550.00",
+                             "Resultado do período não encerrado: 300.00 / 0.00",
+                             "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO: 1750.00 / 1550.00",
                          }));
   // Indentation follows the classification's length.
   EXPECT_EQ(Procurar(ls, "Caixa")->R1, "      Caixa");
@@ -230,8 +233,8 @@ TEST_F(BalanceSheet, ModelOnePrintsGroupsRowsTotalsAndThePreviousColumn) {
 }
 
 TEST_F(BalanceSheet, BalanceHoldsWithThePeriodResultInEveryModel) {
-  // 31/12/2024: assets 1.750 = liabilities and equity 1.450 + result 300;
-  // 31/12/2023 (no result): 1.550 = 1.550.
+  // 31/12/2024: assets 1.750 = liabilities and equity 1.750, the result of
+  // 300 inside equity; 31/12/2023 (no result): 1.550 = 1.550.
   for (int modelo = 1; modelo <= 9; ++modelo) {
     SCOPED_TRACE(modelo);
     TPrintResult r = Print(Com({{"pCodigoEmpresa", "1"}, {"pModeloBalanco", IntToStr(modelo)}}, kComAnterior));
@@ -242,7 +245,7 @@ TEST_F(BalanceSheet, BalanceHoldsWithThePeriodResultInEveryModel) {
       EXPECT_EQ(ls[0].Texto(), "ATIVO");
       EXPECT_EQ(Valor(ls[0].R2, ls[0].PE), 1750.0);
       EXPECT_EQ(ls[0].R3, " PASSIVO");
-      EXPECT_EQ(Valor(ls[0].PD, ""), 1450.0);
+      EXPECT_EQ(Valor(ls[0].PD, ""), 1750.0);
       continue;
     }
     const Linha* a = nullptr;
@@ -259,7 +262,7 @@ TEST_F(BalanceSheet, BalanceHoldsWithThePeriodResultInEveryModel) {
     const double ativo = *Valor(anterior ? a->R2 : a->R3, anterior ? a->PE : a->PD);
     const double passivo = *Valor(anterior ? p->R2 : p->R3, anterior ? p->PE : p->PD);
     EXPECT_DOUBLE_EQ(ativo, 1750.0);
-    EXPECT_DOUBLE_EQ(ativo - passivo, 300.0);
+    EXPECT_DOUBLE_EQ(passivo, 1750.0);
     if (anterior) { EXPECT_DOUBLE_EQ(*Valor(a->R3, a->PD), *Valor(p->R3, p->PD)); }
   }
 }
@@ -287,10 +290,10 @@ TEST_F(BalanceSheet, RowSelectionByPrefixLevelAndZeroRule) {
       // Inclusion prefixes in quotes; exclusion; the groups' totals stay whole.
       {{{"pClassifConta", "'1.1';'2.3'"}},
        {"ATIVO CIRCULANTE", "Caixa", "Bancos", "TOTAL DO ATIVO", "PATRIMÔNIO LÍQUIDO", "Capital Social",
-        "Lucros ou Prejuízos", "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO"}},
+        "Lucros ou Prejuízos", "Resultado do período não encerrado", "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO"}},
       {{{"pClassifContaExc", "1.2;2.1"}},
        {"ATIVO CIRCULANTE", "Caixa", "Bancos", "TOTAL DO ATIVO", "PATRIMÔNIO LÍQUIDO", "Capital Social",
-        "Lucros ou Prejuízos", "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO"}},
+        "Lucros ou Prejuízos", "Resultado do período não encerrado", "TOTAL DO PASSIVO E PATRIMÔNIO LÍQUIDO"}},
       // Level 2: only the synthetic accounts under the roots.
       {{{"pImpNivel", "2"}},
        {"ATIVO CIRCULANTE", "ATIVO NÃO CIRCULANTE", "TOTAL DO ATIVO", "PASSIVO CIRCULANTE", "PATRIMÔNIO LÍQUIDO",
@@ -397,8 +400,9 @@ TEST_F(BalanceSheet, TotalsBelowCloseEverySyntheticAccount) {
                                         "PATRIMÔNIO LÍQUIDO: - / -",
                                         "Capital Social: 1000.00 / 1000.00",
                                         "Lucros ou Prejuízos: -50.00 / -50.00",
-                                        "*** Total de PATRIMÔNIO LÍQUIDO: 950.00 / 950.00",
-                                        "*** Total de PASSIVO: 1450.00 / 1550.00",
+                                        "Resultado do período não encerrado: 300.00 / 0.00",
+                                        "*** Total de PATRIMÔNIO LÍQUIDO: 1250.00 / 950.00",
+                                        "*** Total de PASSIVO: 1750.00 / 1550.00",
                                     }));
   // With the previous column the column captions follow every page header.
   // (header, its values line, blank line, captions).
@@ -419,13 +423,13 @@ TEST_F(BalanceSheet, TwoColumnsPairAssetsWithLiabilities) {
     pares.push_back(l.R1 + "|" + l.R2 + l.PE + "|" + l.R3 + "|" + l.PD);
   }
   EXPECT_EQ(pares, (std::vector<std::string>{
-                       " ATIVO|1.750,00| PASSIVO|1.450,00",
+                       " ATIVO|1.750,00| PASSIVO|1.750,00",
                        "   ATIVO CIRCULANTE|1.200,00|   PASSIVO CIRCULANTE|500,00",
                        "      Caixa|900,00|      Fornecedores|500,00",
-                       "      Bancos|300,00|   PATRIMÔNIO LÍQUIDO|950,00",
+                       "      Bancos|300,00|   PATRIMÔNIO LÍQUIDO|1.250,00",
                        "   ATIVO NÃO CIRCULANTE|550,00|      Capital Social|1.000,00",
                        "      Imóveis|600,00|      Lucros ou Prejuízos|(50,00",
-                       "      (-) Depreciação|(50,00)||",
+                       "      (-) Depreciação|(50,00)|      Resultado do período não encerrado|300,00",
                    }));
   // The right parenthesis goes to its own variable.
   for (const TPrintPage& p : r.Log.Pages)
@@ -587,11 +591,12 @@ TEST_F(BalanceSheet, EquityModelsWalkTheRowsInClassificationOrder) {
                                         "TOTAL DO ATIVO: 1750.00 / 1550.00",
                                         "PASSIVO CIRCULANTE: 500.00 / 600.00",
                                         "Fornecedores: 500.00 / 600.00",
-                                        "PATRIMÔNIO LÍQUIDO: 950.00 / 950.00",
+                                        "PATRIMÔNIO LÍQUIDO: 1250.00 / 950.00",
                                         "Capital Social: 1000.00 / 1000.00",
                                         "Lucros ou Prejuízos: -50.00 / -50.00",
-                                        "TOTAL DO PATRIMÔNIO LÍQUIDO: 950.00 / 950.00",
-                                        "TOTAL DO PASSIVO + PATRIMÔNIO LÍQUIDO: 1450.00 / 1550.00",
+                                        "Resultado do período não encerrado: 300.00 / 0.00",
+                                        "TOTAL DO PATRIMÔNIO LÍQUIDO: 1250.00 / 950.00",
+                                        "TOTAL DO PASSIVO + PATRIMÔNIO LÍQUIDO: 1750.00 / 1550.00",
                                     }));
 }
 
@@ -860,31 +865,20 @@ protected:
 TempDir* BalanceSheetDemo::Dir = nullptr;
 std::string BalanceSheetDemo::Path;
 
-// The period's result and the books' own imbalance of a demo company at a
-// date, credit-positive: assets - liabilities and equity must equal them.
-double ResultadoEDiferenca(int empresa, const std::string& data) {
-  auto dm = std::unique_ptr<TnDMPowerParam>(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual"));
-  dm->Inicializar();
-  dm->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
-  dm->Param("pDataFinal")->SetValue(data);
-  dm->Executar();
-  TnClientDataSet* ds = dm->ClientDataSet();
-  std::array<int, 10> natureza = Nctbsfuncoes_u::NaturezasGrupos(empresa);
-  Variant tipos = nDMSQLDataSet::PegarValorCampo(
-      "CFGPLANOESPEC", "TIPOGRUPO1, TIPOGRUPO2, TIPOGRUPO3, TIPOGRUPO4, TIPOGRUPO5, TIPOGRUPO6, TIPOGRUPO7, TIPOGRUPO8, TIPOGRUPO9",
-      "CODIGOEMPRESA = " + IntToStr(empresa));
-  double lucro = 0;
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-    const std::string c = Trim(ds->FieldByName("CLASSIFCONTA")->AsString());
-    if (c.size() != 1 || ds->FieldByName("CODIGOESTAB")->AsInteger() != 0) continue;
-    const int g = c[0] - '0';
-    if (g < 1 || g > 9 || tipos[g - 1].IsNull() || tipos[g - 1].AsInteger() != 3) continue;
-    lucro -= ds->FieldByName("SALDOATUAL")->AsFloat() * natureza[g];
-  }
-  double diferenca = 0;
-  for (const Zhsfuncoes_u::TnDiferencaLcto& d : Zhsfuncoes_u::BuscarDiferencasLcto(empresa, 0, StrToDate(data), false))
-    diferenca += d.Diferenca;
-  return lucro + diferenca;
+// The books' own imbalance of a demo company at a date (ISO), by plain SQL:
+// the debit-positive sum of the opening balances and of every entry's sides
+// up to it (one-sided entries leave it non-zero). With the result not yet
+// closed inside equity, assets - liabilities and equity must equal it.
+double DiferencaDosLivros(TnConnection& c, int empresa, const std::string& data) {
+  const std::string e = std::to_string(empresa);
+  auto ds = c.Query(
+      "select (select coalesce(sum(S.VALORSALDO * case when S.NATUREZASALDO = 1 then 1 else -1 end), 0) from "
+      "SALDOIMPLANTADO S where S.CODIGOEMPRESA = " + e + " and S.CODIGOMOEDA in (0, 1)) + (select "
+      "coalesce(sum(case when L.CONTACTBDEB is not null then L.VALORLCTOCTB else 0 end), 0) - "
+      "coalesce(sum(case when L.CONTACTBCRED is not null then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L where "
+      "L.CODIGOEMPRESA = " + e + " and L.DATALCTOCTB <= '" + data + "')",
+      Variant());
+  return ds->Fields(0)->AsFloat();
 }
 
 TEST_F(BalanceSheetDemo, EveryCompanyBalancesInEveryModelAndColumn) {
@@ -896,7 +890,7 @@ TEST_F(BalanceSheetDemo, EveryCompanyBalancesInEveryModelAndColumn) {
   std::map<std::string, int> codigo;
   std::map<int, std::pair<double, double>> esperado;  // company -> (2024, 2023)
   for (int e = 1; e <= 4; ++e) {
-    esperado[e] = {ResultadoEDiferenca(e, "31/12/2024"), ResultadoEDiferenca(e, "31/12/2023")};
+    esperado[e] = {DiferencaDosLivros(*conn, e, "2024-12-31"), DiferencaDosLivros(*conn, e, "2023-12-31")};
     codigo[nDMSQLDataSet::PegarValorCampo("EMPRESA", "NOMEEMPRESA", "CODIGOEMPRESA = " + IntToStr(e)).AsString()] = e;
   }
   for (int modelo = 1; modelo <= 9; ++modelo) {

@@ -316,8 +316,8 @@ TEST(EquityLayoutManager, WidthsNoticeAndGroups) {
     int Componentes;
     int W, Ultima;
     bool Aviso;
-  } casos[] = {{false, 0, 388, 387, false}, {true, 0, 552, 552, false}, {false, 11, 60, 55, false},
-               {false, 12, 55, 60, true},   {true, 17, 58, 60, false},  {true, 18, 55, 59, true}};
+  } casos[] = {{false, 0, 358, 359, false}, {true, 0, 523, 523, false}, {false, 10, 60, 57, false},
+               {false, 11, 55, 57, true},   {true, 16, 58, 60, false},  {true, 17, 55, 56, true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Componentes) + (c.Paisagem ? " landscape" : " portrait"));
     auto r = Relatorio(c.Paisagem ? kPaisagem : kRetrato);
@@ -331,7 +331,7 @@ TEST(EquityLayoutManager, WidthsNoticeAndGroups) {
     EXPECT_EQ(g.Colunas.front()->GetWidth(), c.W);
     EXPECT_EQ(g.Colunas.back()->GetWidth(), c.Ultima);
     // The table spans exactly the width.
-    EXPECT_EQ(g.Colunas.back()->GetLeft() + g.Colunas.back()->GetWidth(), (c.Paisagem ? 1104 : 775));
+    EXPECT_EQ(g.Colunas.back()->GetLeft() + g.Colunas.back()->GetWidth(), (c.Paisagem ? 1046 : 717));
     const std::string aviso =
         "Empresa: 0007 Empresa Sete - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
         "demonstrativo de forma adequada.";
@@ -584,27 +584,32 @@ TEST_F(RetainedEarnings, StrictParameters) {
 class RetainedEarningsDemo : public DemoLedgerSuite {};
 
 // On the demo: the closing balance is the profit and loss accounts' balance
-// (company 1 in reais, company 2 in its functional currency), company 4
+// with the result not yet closed (the result accounts' balance: 2024 is
+// open), company 1 in reais, company 2 in its functional currency; company 4
 // lacks both accounts; graphic pages are filled and closed.
 TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts) {
   auto conn = OpenConnection(Path);
-  auto saldo = [&](int e, const char* campo, bool zeramento) {
+  auto saldoContas = [&](int e, const char* campo, bool zeramento, const std::string& contas) {
     const std::string E = IntToStr(e);
     std::string sql =
         "select coalesce((select sum(" + std::string(campo) + ") from LCTOCTB where CODIGOEMPRESA = " + E +
-        " and DATALCTOCTB <= '2024-12-31' and CONTACTBCRED in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-        E + " and TIPOCONTA in (4, 5))), 0) - coalesce((select sum(" + campo +
+        " and DATALCTOCTB <= '2024-12-31' and CONTACTBCRED in " + contas + "), 0) - coalesce((select sum(" + campo +
         ") from LCTOCTB where CODIGOEMPRESA = " + E +
-        " and DATALCTOCTB <= '2024-12-31' and CONTACTBDEB in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-        E + " and TIPOCONTA in (4, 5))), 0)";
+        " and DATALCTOCTB <= '2024-12-31' and CONTACTBDEB in " + contas + "), 0)";
     if (zeramento)
       sql += " + coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where CODIGOEMPRESA = " + E +
-             " and CONTACTBCRED in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " + E +
-             " and TIPOCONTA in (4, 5))), 0) - coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where "
-             "CODIGOEMPRESA = " + E + " and CONTACTBDEB in (select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " +
-             E + " and TIPOCONTA in (4, 5))), 0)";
+             " and CONTACTBCRED in " + contas + "), 0) - coalesce((select sum(VALORZERAMENTO) from ZERAMENTOCTBMOEDA where "
+             "CODIGOEMPRESA = " + E + " and CONTACTBDEB in " + contas + "), 0)";
     std::unique_ptr<TnClientDataSet> q(Nutildb::ExecutarSQL(sql, Variant(), false, false, -1, "", conn.get()));
     return q->Fields(0)->AsFloat();
+  };
+  auto saldo = [&](int e, const char* campo, bool zeramento) {
+    const std::string E = IntToStr(e);
+    return saldoContas(e, campo, zeramento,
+                       "(select CONTACTB from DEFPLANOESPEC where CODIGOEMPRESA = " + E + " and TIPOCONTA in (4, 5))") +
+           saldoContas(e, campo, zeramento,
+                       "(select CONTACTB from PLANOESPEC where CODIGOEMPRESA = " + E +
+                           " and substr(CLASSIFCONTA, 1, 1) in ('3', '4', '5'))");
   };
   struct Caso {
     int Empresa;

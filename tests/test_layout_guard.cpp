@@ -20,6 +20,7 @@ using namespace nrwtest;
 struct TLayoutCase {
   const char* Module;
   TParams Params;
+  const char* Definition = "";  // one of the module's other definitions ("" its own)
 };
 
 // One line per module and layout. Dates fall inside the demo's two fiscal
@@ -148,6 +149,20 @@ const TLayoutCase kLayoutCases[] = {
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
       {"pAssinSocio", "1"}}},
     {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}, {"pTipoProcesso", "5"}}},
+    // every statement definition, with the logo and with the previous period
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}}, "nRptAccountingStatementDVA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"}}, "nRptAccountingStatementDFCD"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}}, "nRptAccountingStatementDFCI"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}}, "nRptAccountingStatementDLPA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDRA"},
+    {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}}},
+    {"nRptRetainedEarnings", {{"pCodigoEmpresa", "3"}, {"pIncluirLogo", "1"}}},
+    {"nRptEquityChangesPortrait", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}}},
+    {"nRptEquityChanges", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}}},
+    {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
+    {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
+    {"nRptStatementByActivity", {{"pCodigoEmpresa", "1"}}},
+    {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}, {"pDataFinal", "30/06/2024"}, {"pIncluirLogo", "1"}}},
     {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "3"}, {"pInclPeriodoAnt", "1"}, {"pGrafico", "1"}}},
     {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "1"}}},
     {"nRptStatementByActivity", {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}}},
@@ -224,6 +239,7 @@ TempDir* LayoutGuard::Dir = nullptr;
 
 std::string Describe(const TLayoutCase& c) {
   std::string s = c.Module;
+  if (*c.Definition) s += std::string(" --definition ") + c.Definition;
   for (const auto& [k, v] : c.Params) s += " -p " + k + "=" + v;
   return s;
 }
@@ -234,7 +250,9 @@ TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
   const TLayoutCase& c = GetParam();
   for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
     SCOPED_TRACE(Describe(c) + " on " + db);
-    TPrintResult r = PrintModule(c.Module, *Dir / db, c.Params);
+    TPrintRequest req = PrintRequest(c.Module, *Dir / db, c.Params);
+    req.Definition = c.Definition;
+    TPrintResult r = PrintReport(req);
     EXPECT_FALSE(r.Log.Pages.empty());
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }

@@ -91,15 +91,29 @@ std::string Mensagens(const TPrintLog& log) {
 // Plain SQL over the demo's entries: the debit-positive movement in 2024 of
 // the accounts under `classif` of a company, in cents.
 int64_t MovimentoSql(TnConnection& c, int empresa, const std::string& classif, const char* ate = "2024-12-31",
-                     const char* de = "2024-01-01") {
+                     const char* de = "2024-01-01", bool semEncerramento = false) {
   const std::string filtro = "P.CODIGOEMPRESA = L.CODIGOEMPRESA and (P.CLASSIFCONTA = '" + classif +
                              "' or P.CLASSIFCONTA like '" + classif + ".%')";
   const std::string sql =
       "select coalesce(sum(case when exists (select 1 from PLANOESPEC P where P.CONTACTB = L.CONTACTBDEB and " + filtro +
       ") then L.VALORLCTOCTB else 0 end), 0) - coalesce(sum(case when exists (select 1 from PLANOESPEC P where "
       "P.CONTACTB = L.CONTACTBCRED and " + filtro + ") then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L where "
-      "L.CODIGOEMPRESA = " + std::to_string(empresa) + " and L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "'";
+      "L.CODIGOEMPRESA = " + std::to_string(empresa) + " and L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "'" +
+      (semEncerramento ? " and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN'" : "");
   auto ds = c.Query(sql, Variant());
+  return std::llround(ds->Fields(0)->AsFloat() * 100.0);
+}
+
+// The books' own imbalance in a period, in cents: debits less credits of
+// every entry (a one-sided entry of the demo leaves it non-zero). A
+// statement whose lines take every account but one group shows that group's
+// movement less it.
+int64_t DiferencaSql(TnConnection& c, int empresa, const char* de, const char* ate) {
+  auto ds = c.Query("select coalesce(sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end), 0) - "
+                    "coalesce(sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end), 0) from LCTOCTB where "
+                    "CODIGOEMPRESA = " + std::to_string(empresa) + " and DATALCTOCTB >= '" + de + "' and DATALCTOCTB <= '" +
+                        ate + "'",
+                    Variant());
   return std::llround(ds->Fields(0)->AsFloat() * 100.0);
 }
 
@@ -149,22 +163,137 @@ TEST_F(DemonstracoesDemo, IndirectCashFlowEndsWithTheChangeInCash) {
   }
 }
 
+// The credit-positive balance of the accounts under `classif` at the end of
+// `ate`: their opening balances and every entry up to it, by plain SQL.
+int64_t SaldoCredorSql(TnConnection& c, int empresa, const std::string& classif, const char* ate) {
+  auto imp = c.Query("select coalesce(sum(S.VALORSALDO * case when S.NATUREZASALDO = 1 then -1 else 1 end), 0) from "
+                     "SALDOIMPLANTADO S join PLANOESPEC P on P.CODIGOEMPRESA = S.CODIGOEMPRESA and P.CONTACTB = "
+                     "S.CONTACTB where S.CODIGOEMPRESA = " + std::to_string(empresa) +
+                         " and S.CODIGOMOEDA in (0, 1) and (P.CLASSIFCONTA = '" + classif + "' or P.CLASSIFCONTA like '" +
+                         classif + ".%')",
+                     Variant());
+  return std::llround(imp->Fields(0)->AsFloat() * 100) - MovimentoSql(c, empresa, classif, ate, "0001-01-01");
+}
+
+// The credits of the accounts under `classif` in a period, by plain SQL, in cents.
+int64_t CreditosSql(TnConnection& c, int empresa, const std::string& classif, const char* de, const char* ate) {
+  auto ds = c.Query("select coalesce(sum(L.VALORLCTOCTB), 0) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = "
+                    "L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBCRED where L.CODIGOEMPRESA = " + std::to_string(empresa) +
+                        " and L.DATALCTOCTB >= '" + de + "' and L.DATALCTOCTB <= '" + ate + "' and (P.CLASSIFCONTA = '" +
+                        classif + "' or P.CLASSIFCONTA like '" + classif + ".%')",
+                    Variant());
+  return std::llround(ds->Fields(0)->AsFloat() * 100.0);
+}
+
+struct TAno {
+  const char* Ano;
+  const char* De;
+  const char* Ate;
+};
+// 2023 is closed by its year-end entries (origin EN), 2024 is not.
+const TAno kAnos[] = {{"2023", "2023-01-01", "2023-12-31"}, {"2024", "2024-01-01", "2024-12-31"}};
+TParams Periodo(const TAno& a) {
+  return {{"pDataInicial", std::string("01/01/") + a.Ano}, {"pDataFinal", std::string("31/12/") + a.Ano}};
+}
+
 TEST_F(DemonstracoesDemo, RetainedEarningsCloseAtTheBalanceOfTheAccount) {
   auto conn = OpenConnection(Path);
-  for (int empresa = 1; empresa <= 4; ++empresa) {
-    TPrintResult r = Imprimir(kContabil, "nRptAccountingStatementDLPA", empresa);
-    std::vector<TLinha> ls = Linhas(r.Log, 8);
-    // The balance of 2.3.03 at the end date (credit side positive): opening
-    // balances and every entry up to it.
-    auto imp = conn->Query("select coalesce(sum(S.VALORSALDO * case when S.NATUREZASALDO = 1 then -1 else 1 end), 0) from "
-                           "SALDOIMPLANTADO S join PLANOESPEC P on P.CODIGOEMPRESA = S.CODIGOEMPRESA and P.CONTACTB = "
-                           "S.CONTACTB where S.CODIGOEMPRESA = " + std::to_string(empresa) +
-                               " and S.CODIGOMOEDA in (0, 1) and P.CLASSIFCONTA like '2.3.03%'",
-                           Variant());
-    const int64_t saldo = std::llround(imp->Fields(0)->AsFloat() * 100) - MovimentoSql(*conn, empresa, "2.3.03", "2024-12-31", "0001-01-01");
-    EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "SALDO NO FIM DO PERÍODO").T.at("pSaldoContaDEMAnt")) * 100),
-              saldo) << empresa;
-  }
+  for (const TAno& a : kAnos)
+    for (int empresa = 1; empresa <= 4; ++empresa) {
+      SCOPED_TRACE(std::string(a.Ano) + " empresa " + std::to_string(empresa));
+      TPrintResult r = Imprimir(kContabil, "nRptAccountingStatementDLPA", empresa, Periodo(a));
+      std::vector<TLinha> ls = Linhas(r.Log, 8);
+      // The balance of 2.3.03 at the end date with the result not yet closed
+      // then (0 at the end of a closed year): what the balance sheet shows.
+      const int64_t resultado = SaldoCredorSql(*conn, empresa, "3", a.Ate) + SaldoCredorSql(*conn, empresa, "4", a.Ate) +
+                                SaldoCredorSql(*conn, empresa, "5", a.Ate);
+      if (std::string(a.Ano) == "2023") { EXPECT_EQ(resultado, 0); }
+      EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "SALDO NO FIM DO PERÍODO").T.at("pSaldoContaDEMAnt")) * 100),
+                SaldoCredorSql(*conn, empresa, "2.3.03", a.Ate) + resultado);
+      // The period's result, the closing entries left out.
+      const int64_t doPeriodo = -(MovimentoSql(*conn, empresa, "3", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "4", a.Ate, a.De, true) +
+                                  MovimentoSql(*conn, empresa, "5", a.Ate, a.De, true));
+      EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "Resultado Líquido do Período").T.at("pSaldoContaDEMAnt")) * 100),
+                doPeriodo);
+    }
+}
+
+// Every cash flow, of a closed and of an open year, ends with the change in
+// cash (less the books' own imbalance): the year-end closing moves the
+// result into equity and has no cash effect, so no line counts it.
+TEST_F(DemonstracoesDemo, CashFlowOfEveryYearEndsWithTheChangeInCash) {
+  auto conn = OpenConnection(Path);
+  for (const TAno& a : kAnos)
+    for (const char* def : {"nRptAccountingStatementDFCI", "nRptAccountingStatementDFCD"})
+      for (int empresa = 1; empresa <= 4; ++empresa) {
+        SCOPED_TRACE(std::string(a.Ano) + " " + def + " empresa " + std::to_string(empresa));
+        TPrintResult r = Imprimir(kContabil, def, empresa, Periodo(a));
+        std::vector<TLinha> ls = Linhas(r.Log, 8);
+        ASSERT_FALSE(ls.empty());
+        EXPECT_EQ(Trim(ls.back().T.at("pDescriContaDem")), "AUMENTO (REDUÇÃO) LÍQUIDO DE CAIXA E EQUIVALENTES");
+        EXPECT_EQ(std::llround(Valor(ls.back().T.at("pSaldoContaDEMAnt")) * 100),
+                  MovimentoSql(*conn, empresa, "1.1.01", a.Ate, a.De) - DiferencaSql(*conn, empresa, a.De, a.Ate));
+        // Equity without the closing entries: capital, reserves and
+        // retained earnings as the entries other than the closing moved them.
+        const int64_t pl = -(MovimentoSql(*conn, empresa, "2.3.01", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "2.3.02", a.Ate, a.De, true) +
+                             MovimentoSql(*conn, empresa, "2.3.03", a.Ate, a.De, true));
+        EXPECT_EQ(std::llround(Valor(Achar(ls, "pDescriContaDem", "Capital e Reservas").T.at("pSaldoContaDEMAnt")) * 100), pl);
+      }
+}
+
+// Sources less applications is the change in working capital (current
+// assets less current liabilities; less the books' own imbalance, which
+// only company 2's one-sided entry of 2023 makes) for every company and year; the
+// dividends proposed are the credits of the dividends payable, an application.
+TEST_F(DemonstracoesDemo, FundsStatementMatchesTheChangeInWorkingCapital) {
+  auto conn = OpenConnection(Path);
+  for (const TAno& a : kAnos)
+    for (int empresa = 1; empresa <= 4; ++empresa) {
+      SCOPED_TRACE(std::string(a.Ano) + " empresa " + std::to_string(empresa));
+      TPrintResult r = Imprimir(kOrigens, "", empresa, Periodo(a));
+      std::vector<TLinha> ls = Linhas(r.Log, 8);
+      auto valor = [&](const char* linha) {
+        return std::llround(Valor(Achar(ls, "pDescriContaDOAR", linha).T.at("pSaldoContaDOAR")) * 100);
+      };
+      const int64_t ccl = MovimentoSql(*conn, empresa, "1.1", a.Ate, a.De) + MovimentoSql(*conn, empresa, "2.1", a.Ate, a.De) -
+                          DiferencaSql(*conn, empresa, a.De, a.Ate);
+      EXPECT_EQ(valor("VARIAÇÃO DO CAPITAL CIRCULANTE LÍQUIDO"), ccl);
+      EXPECT_EQ(valor("ORIGENS DE RECURSOS") - valor("APLICAÇÕES DE RECURSOS"), ccl);
+      EXPECT_EQ(valor("Dividendos Propostos"), CreditosSql(*conn, empresa, "2.1.06.003", a.De, a.Ate));
+      // Depreciation added back once: the credits less debits of the
+      // accumulated depreciation and amortisation.
+      EXPECT_EQ(valor("Depreciações e Amortizações"),
+                -(MovimentoSql(*conn, empresa, "1.2.03.009", a.Ate, a.De) + MovimentoSql(*conn, empresa, "1.2.04.002", a.Ate, a.De)));
+    }
+}
+
+// The distribution of the value added, each part as printed (a part in
+// parentheses subtracts), adds up to the value added; personnel, taxes and
+// third parties' capital are the expenses, printed positive.
+TEST_F(DemonstracoesDemo, ValueAddedDistributionAddsUpAsPrinted) {
+  auto conn = OpenConnection(Path);
+  for (const TAno& a : kAnos)
+    for (int empresa = 1; empresa <= 4; ++empresa) {
+      SCOPED_TRACE(std::string(a.Ano) + " empresa " + std::to_string(empresa));
+      TPrintResult r = Imprimir(kContabil, "nRptAccountingStatementDVA", empresa, Periodo(a));
+      std::vector<TLinha> ls = Linhas(r.Log, 8);
+      auto valor = [&](const char* linha) {
+        const TLinha& l = Achar(ls, "pDescriContaDem", linha);
+        // The closing parenthesis of a negative amount stands beside it.
+        const std::string& v = l.T.at("pSaldoContaDEMAnt");
+        EXPECT_EQ(!v.empty() && v[0] == '(', l.T.at("pP2") == ")") << linha;
+        return std::llround(Valor(v) * 100);
+      };
+      const int64_t pessoal = valor("Pessoal"), impostos = valor("Impostos, Taxas e Contribuições"),
+                    terceiros = valor("Remuneração de Capitais de Terceiros"), proprios = valor("Remuneração de Capitais Próprios");
+      EXPECT_EQ(pessoal + impostos + terceiros + proprios, valor("DISTRIBUIÇÃO DO VALOR ADICIONADO"));
+      EXPECT_EQ(valor("DISTRIBUIÇÃO DO VALOR ADICIONADO"), valor("VALOR ADICIONADO TOTAL A DISTRIBUIR"));
+      EXPECT_EQ(pessoal, MovimentoSql(*conn, empresa, "4.2.01", a.Ate, a.De, true));
+      EXPECT_EQ(terceiros, MovimentoSql(*conn, empresa, "4.3", a.Ate, a.De, true));
+      EXPECT_EQ(impostos, MovimentoSql(*conn, empresa, "3.2", a.Ate, a.De, true) + MovimentoSql(*conn, empresa, "4.2.04", a.Ate, a.De, true) +
+                              MovimentoSql(*conn, empresa, "4.4", a.Ate, a.De, true));
+      EXPECT_GT(pessoal, 0);
+    }
 }
 
 TEST_F(DemonstracoesDemo, FundsStatementChangeIsSourcesLessUses) {
@@ -270,11 +399,11 @@ TEST_F(DemonstracoesFixture, FundsStatementWithThePreviousPeriod) {
     EXPECT_EQ(ls[i].T.at("pSaldoContaDOAR"), esperado[i].Atual) << esperado[i].Linha;
     EXPECT_EQ(Trim(ls[i].T.at("pP1")), Trim(esperado[i].P1)) << esperado[i].Linha;
     EXPECT_EQ(ls[i].T.at("pSaldoContaDOARAnt"), esperado[i].Anterior) << esperado[i].Linha;
-    // Two periods: description 30/456, current at 492 with ")" at 630.
-    EXPECT_EQ(ls[i].Left.at("pDescriContaDOAR"), 30);
-    EXPECT_EQ(ls[i].Width.at("pDescriContaDOAR"), 456);
-    EXPECT_EQ(ls[i].Left.at("pSaldoContaDOAR"), 492);
-    EXPECT_EQ(ls[i].Left.at("pP1"), 630);
+    // Two periods: description 0/416, current at 422 with ")" at its edge 558.
+    EXPECT_EQ(ls[i].Left.at("pDescriContaDOAR"), 0);
+    EXPECT_EQ(ls[i].Width.at("pDescriContaDOAR"), 416);
+    EXPECT_EQ(ls[i].Left.at("pSaldoContaDOAR"), 422);
+    EXPECT_EQ(ls[i].Left.at("pP1"), 558);
   }
   // The column titles of the two periods follow every page header.
   EXPECT_EQ(Linhas(r.Log, 15).size(), r.Log.Pages.size());
@@ -285,9 +414,9 @@ TEST_F(DemonstracoesFixture, FundsStatementOnePeriodColumns) {
   std::vector<TLinha> ls = Linhas(r.Log, 8);
   ASSERT_EQ(ls.size(), 5u);  // "Serviços" (rule 3, 0,00) and rule 5 left out
   for (const TLinha& l : ls) {
-    EXPECT_EQ(l.Width.at("pDescriContaDOAR"), 606);
-    EXPECT_EQ(l.Left.at("pSaldoContaDOAR"), 642);
-    EXPECT_EQ(l.Left.at("pP1"), 780);
+    EXPECT_EQ(l.Width.at("pDescriContaDOAR"), 566);
+    EXPECT_EQ(l.Left.at("pSaldoContaDOAR"), 572);
+    EXPECT_EQ(l.Left.at("pP1"), 708);
     EXPECT_EQ(l.T.at("pSaldoContaDOARAnt"), "<hidden>");
   }
   EXPECT_TRUE(Linhas(r.Log, 15).empty());
@@ -303,14 +432,14 @@ TEST_F(DemonstracoesFixture, AccountingStatementColumnsAndTitleLine) {
   EXPECT_EQ(um[0].T.at("pSaldoContaDEMAnt"), "");
   EXPECT_EQ(um[3].T.at("pSaldoContaDEMAnt"), "(300,00");
   EXPECT_EQ(um[3].T.at("pP2"), ")");
-  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 636);
+  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 590);
   EXPECT_EQ(um[1].T.at("pSaldoContaDEM"), "<hidden>");
-  // With it: description 474 wide, the period in the middle, the previous right.
+  // With it: description 432 wide, the period in the middle, the previous right.
   std::vector<TLinha> dois = Linhas(Imprimir(kContabil, MesclarParams(base, {{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
                                                                              {"pDataFinalPerAnt", "31/12/2023"}}),
                                              "nRptAccountingStatementDVA").Log, 8);
   ASSERT_EQ(dois.size(), 4u);
-  EXPECT_EQ(dois[1].Width.at("pDescriContaDem"), 474);
+  EXPECT_EQ(dois[1].Width.at("pDescriContaDem"), 432);
   EXPECT_EQ(dois[1].T.at("pSaldoContaDEM"), "900,00");
   EXPECT_EQ(dois[1].T.at("pSaldoContaDEMAnt"), "650,00");
   EXPECT_EQ(dois[3].T.at("pSaldoContaDEM"), "(300,00");

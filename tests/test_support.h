@@ -460,6 +460,96 @@ inline std::vector<std::string> HeadingAtPageEndFaults(const nrw::TPrintLog& log
   return out;
 }
 
+// ---- the sheet's edges and the logo ----------------------------------------
+//
+// What a printed section puts on paper, in page units (the page's corner at
+// 0, 0): each line of a label or memo where its text is drawn (its measure
+// placed by the alignment and clipped to the box), each run of a rich memo,
+// the box of a shape, image or chart, and the stripe behind the section.
+struct TMarcaNaFolha {
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::string What;
+  bool Logo = false;  // an image with a picture
+};
+
+inline std::vector<TMarcaNaFolha> MarcasNaFolha(const nrw::TPrintSection& s, const nrw::TPageSetup& page,
+                                                double larguraFolha) {
+  std::vector<TMarcaNaFolha> out;
+  const double topo = page.MarginTop + s.Top;
+  const std::string sec = "section " + std::to_string(s.Number) + ": ";
+  if (s.BackColor != 0xFFFFFFFF && s.BackColor != 0xFFFFFF && s.Height > 0)
+    out.push_back({double(page.MarginLeft), topo, larguraFolha - page.MarginRight, topo + s.Height,
+                   sec + "stripe", false});
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (!o.Visible || o.Width < 0 || o.Height < 0) continue;
+    const double x = page.MarginLeft + o.Left, y = topo + o.Top;
+    if (o.Kind == "label" || o.Kind == "memo") {
+      const std::vector<std::string> linhas = LayoutLines(o.Text);
+      const double lh = nrw::FontLineHeight(o.Font);
+      for (std::size_t i = 0; i < linhas.size(); ++i) {
+        std::string l = linhas[i];
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (l.find_first_not_of(' ') == std::string::npos) continue;
+        const double w = nrw::MeasureTextWidth(l, o.Font);
+        double x0 = o.Alignment == nrw::taRightJustify ? x + o.Width - w
+                    : o.Alignment == nrw::taCenter     ? x + (o.Width - w) / 2
+                                                       : x;
+        double x1 = x0 + w;
+        if (o.Width > 0) x0 = std::max(x0, x), x1 = std::min(x1, x + o.Width);
+        // Leading blanks draw nothing.
+        x0 += nrw::MeasureTextWidth(l.substr(0, l.find_first_not_of(' ')), o.Font);
+        out.push_back({x0, y + lh * double(i), x1, y + lh * double(i + 1), sec + o.Name + " \"" + l + "\"", false});
+      }
+    } else if (o.Kind == "richmemo") {
+      for (const nrw::TPrintLine& line : o.Lines)
+        for (const nrw::TPrintRun& r : line.Runs) {
+          if (r.Text.find_first_not_of(' ') == std::string::npos) continue;
+          const double w = nrw::MeasureTextWidth(r.Text, r.Font);
+          out.push_back({x + r.X, y + line.Top, x + r.X + w, y + line.Top + line.Height, sec + o.Name, false});
+        }
+    } else if (o.Kind == "shape" || o.Kind == "chart" || (o.Kind == "image" && !o.ImageBytes.empty())) {
+      const double pena = o.Kind == "shape" ? std::max(1, o.PenWidth) / 2.0 : 0.0;
+      out.push_back({x - pena, y - pena, x + o.Width + pena, y + std::max(o.Height, 0) + pena, sec + o.Name,
+                     o.Kind == "image"});
+    }
+  }
+  return out;
+}
+
+// Whatever prints within 10 mm of an edge of the sheet (a printer's
+// unprintable border and more), and any text drawn over the logo, each as
+// "page N section S: <object> ...".
+inline std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log) {
+  constexpr double kBorda = 10.0 / 25.4 * 96.0, kFolga = 0.5;
+  nrw::TPageSetup page = log.Page;
+  if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+  auto mm = [](double u) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f mm", u * 25.4 / 96.0);
+    return std::string(b);
+  };
+  std::vector<std::string> out;
+  for (const nrw::TPrintPage& p : log.Pages) {
+    const std::string pag = "page " + std::to_string(p.Index) + " ";
+    std::vector<TMarcaNaFolha> marcas;
+    for (const nrw::TPrintSection& s : p.Sections)
+      for (TMarcaNaFolha& m : MarcasNaFolha(s, page, page.Width)) marcas.push_back(std::move(m));
+    for (const TMarcaNaFolha& m : marcas) {
+      const double borda = std::min({m.X0, m.Y0, page.Width - m.X1, page.Height - m.Y1});
+      if (borda < kBorda - kFolga) out.push_back(pag + m.What + " prints " + mm(borda) + " from the sheet's edge");
+    }
+    for (const TMarcaNaFolha& logo : marcas) {
+      if (!logo.Logo) continue;
+      for (const TMarcaNaFolha& m : marcas)
+        if (&m != &logo && !m.Logo && m.What.find("stripe") == std::string::npos && m.X0 < logo.X1 - kFolga &&
+            logo.X0 < m.X1 - kFolga && m.Y0 < logo.Y1 - kFolga && logo.Y0 < m.Y1 - kFolga &&
+            m.X1 - m.X0 < page.Width / 2)
+          out.push_back(pag + m.What + " prints over the logo (" + logo.What + ")");
+    }
+  }
+  return out;
+}
+
 // Every fault of a print log, each prefixed with its page; at most `limit`.
 inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20) {
   std::vector<std::string> out;
@@ -470,6 +560,10 @@ inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::siz
         out.push_back("page " + std::to_string(p.Index) + " " + f);
       }
   for (const std::string& f : HeadingAtPageEndFaults(log)) {
+    if (out.size() >= limit) return out;
+    out.push_back(f);
+  }
+  for (const std::string& f : BordaELogoFaults(log)) {
     if (out.size() >= limit) return out;
     out.push_back(f);
   }

@@ -138,12 +138,26 @@ void TnCtbDPGerarSaldoCtbAtividade::Executar() {
   ++FConsultas;
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
   ++FConsultas;
+  // Only the result groups (CFGPLANOESPEC.TIPOGRUPOn 3; groups 3 to 9 without
+  // a configuration row): the statement is the period's result by activity.
+  bool resultado[10] = {false};
+  {
+    std::string campos;
+    for (int g = 1; g <= 9; ++g) campos += (g > 1 ? ", TIPOGRUPO" : "TIPOGRUPO") + std::to_string(g);
+    auto tipos = Nutildb::Query("select " + campos + " from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                                Variant(cfg.CodigoEmpresa));
+    ++FConsultas;
+    for (int g = 1; g <= 9; ++g)
+      resultado[g] = tipos->IsEmpty() ? g >= 3 : !tipos->Fields(g - 1)->IsNull() && tipos->Fields(g - 1)->AsInteger() == 3;
+  }
   std::vector<TConta> contas;
   contas.reserve(std::size_t(plano->RecordCount()));
   for (plano->First(); !plano->Eof(); plano->Next()) {
+    const std::string classif = Trim(plano->Fields(1)->AsString());
+    if (!resultado[Nctbsfuncoes_u::GrupoClassificacao(classif)]) continue;
     TConta c;
     c.Codigo = plano->Fields(0)->AsLargeInt();
-    c.Classif = Trim(plano->Fields(1)->AsString());
+    c.Classif = classif;
     c.Descr = plano->Fields(2)->AsString();
     c.Tipo = plano->Fields(3)->AsInteger() == 1 ? 1 : 2;
     c.Natureza = naturezas[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(c.Classif))];

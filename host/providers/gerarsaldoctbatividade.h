@@ -18,6 +18,10 @@
 //                                   another currency = converted at the daily rate
 //   pReferReport               ""   the report's handle: progress and cancel
 //
+// The accounts are those of the result groups (CFGPLANOESPEC.TIPOGRUPOn 3;
+// without a configuration row the groups 3 to 9): the statement shows the
+// period's result by activity.
+//
 // The activities are those of the company whose period meets the asked one
 // (DATAINICIAL <= pDataFinal and DATAFINAL >= pDataInicial, a blank end
 // open), in description order.

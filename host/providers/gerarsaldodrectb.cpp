@@ -43,6 +43,7 @@ constexpr int kCampos = 16;
 // Figures of one account (or one line's accounts), in cents, debit positive.
 struct TValores {
   int64_t Anterior = 0, Deb = 0, Cred = 0;
+  int64_t EncDeb = 0, EncCred = 0;  // of which year-end closing entries
   bool Moveu = false;
 };
 
@@ -50,7 +51,6 @@ struct TConta {
   int64_t Codigo = 0;
   std::string Classif;
   TValores V;
-  bool Resultado = false;
 };
 
 struct TLinha {
@@ -174,7 +174,7 @@ public:
 private:
   void LerPlano();
   void LerSaldos();
-  void RetirarEncerramento();
+  void LerEncerramento();
   void SomarContas(TLinha& l);
   double ValorLinha(int conta);
   void Resolver(TLinha& l);
@@ -182,8 +182,6 @@ private:
   TnCtbDPGerarSaldoDRECtb& Dm;
   TnConfigSaldo Cfg;
   bool IgnorarAnterior;
-  int TipoGrupo[10] = {0};
-  bool TemConfigGrupos = false;
   std::vector<TConta> Plano;  // by classification
   std::unordered_map<int64_t, std::size_t> PorCodigo;
   std::unordered_map<int, std::size_t> PorLinha;
@@ -191,16 +189,10 @@ private:
 
 int TCalculoDre::Layout(int tipoProcesso) {
   const Variant e(Cfg.CodigoEmpresa);
-  std::string campos = "CODIGODRE";
-  for (int g = 1; g <= 9; ++g) campos += ", TIPOGRUPO" + std::to_string(g);
-  auto cfg = Nutildb::Query("select " + campos + " from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa", e);
+  auto cfg = Nutildb::Query("select CODIGODRE from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa", e);
   ++Consultas;
   int codigo = 0;
-  if (!cfg->IsEmpty()) {
-    TemConfigGrupos = true;
-    for (int g = 1; g <= 9; ++g) TipoGrupo[g] = cfg->Fields(g)->AsInteger();
-    if (tipoProcesso == 1) codigo = cfg->Fields(0)->AsInteger();
-  }
+  if (!cfg->IsEmpty() && tipoProcesso == 1) codigo = cfg->Fields(0)->AsInteger();
   if (codigo == 0) {
     auto proprio = Nutildb::Query(
         "select CODIGODRE from CFGDREPROCESSO where CODIGOEMPRESA = :pCodigoEmpresa and TIPOPROCESSO = :pTipoProcesso",
@@ -285,8 +277,6 @@ void TCalculoDre::LerPlano() {
     TConta c;
     c.Codigo = plano->Fields(0)->AsLargeInt();
     c.Classif = Trim(plano->Fields(1)->AsString());
-    const int g = Nctbsfuncoes_u::GrupoClassificacao(c.Classif);
-    c.Resultado = g >= 1 && g <= 9 && (TemConfigGrupos ? TipoGrupo[g] == 3 : g >= 3);
     Plano.push_back(std::move(c));
   }
   std::sort(Plano.begin(), Plano.end(),
@@ -311,9 +301,11 @@ void TCalculoDre::LerSaldos() {
   }
 }
 
-// The year-end closing entries within the period, taken out of the result
-// accounts' movement with the same filters the account computation applied.
-void TCalculoDre::RetirarEncerramento() {
+// The year-end closing entries within the period, per account, with the same
+// filters the account computation applied: a movement figure leaves them out
+// of every account (they move the result into equity and have no cash
+// effect), a balance keeps them.
+void TCalculoDre::LerEncerramento() {
   int moedaTaxas = 0;
   const TnModoValor modo = DecidirModo(Cfg, &moedaTaxas);
   const bool funcional = modo == TnModoValor::Funcional || modo == TnModoValor::FuncionalEmReais;
@@ -361,22 +353,27 @@ void TCalculoDre::RetirarEncerramento() {
       TField* f = ds->Fields(lado);
       if (f->IsNull()) continue;
       auto it = PorCodigo.find(f->AsLargeInt());
-      if (it == PorCodigo.end() || !Plano[it->second].Resultado) continue;
+      if (it == PorCodigo.end()) continue;
       TValores& c = Plano[it->second].V;
-      (lado == 0 ? c.Deb : c.Cred) -= cents;
+      (lado == 0 ? c.EncDeb : c.EncCred) += cents;
     }
   }
 }
 
 void TCalculoDre::SomarContas(TLinha& l) {
+  // Balances (previous, current, average) keep the closing entries; the
+  // movement, debits and credits leave them out.
+  const bool comEncerramento = l.TipoSaldo == 1 || l.TipoSaldo == 5 || l.TipoSaldo == 6;
   for (const auto& [classif, op] : l.Contas) {
     auto it = std::lower_bound(Plano.begin(), Plano.end(), classif,
                                [](const TConta& c, const std::string& k) { return c.Classif < k; });
     for (; it != Plano.end() && Nctbsfuncoes_u::ClassifSubordinada(it->Classif, classif); ++it) {
+      const int64_t deb = it->V.Deb - (comEncerramento ? 0 : it->V.EncDeb);
+      const int64_t cred = it->V.Cred - (comEncerramento ? 0 : it->V.EncCred);
       l.V.Anterior += op * it->V.Anterior;
-      l.V.Deb += op * it->V.Deb;
-      l.V.Cred += op * it->V.Cred;
-      if (it->V.Deb != 0 || it->V.Cred != 0) l.V.Moveu = true;
+      l.V.Deb += op * deb;
+      l.V.Cred += op * cred;
+      if (deb != 0 || cred != 0) l.V.Moveu = true;
     }
   }
 }
@@ -446,7 +443,7 @@ void TCalculoDre::Resolver(TLinha& l) {
 void TCalculoDre::Calcular() {
   LerPlano();
   LerSaldos();
-  RetirarEncerramento();
+  LerEncerramento();
   for (TLinha& l : Linhas) Resolver(l);
 }
 

@@ -47,11 +47,13 @@
 //   formula) that has lines below it (TIPOCLASSIFDRE 1) carries their sum,
 //   each turned to its natural side; a title line stays 0. A line that
 //   refers to itself through other lines counts that reference as 0.
-// The period's movement of the result accounts (groups whose TIPOGRUPOn is
-// 3; without a configuration row groups 3 to 9) leaves out the year-end
+// The movement figures (2, 3 and 4) of every account leave out the year-end
 // closing entries (origin "EN", and in the functional currency the zeroing
-// entries of that origin), so a closed year shows its result; the balance
-// before the period keeps them, so a result account starts a new year at 0.
+// entries of that origin): a closed year shows its result, and the equity
+// account that receives it does not show it again (the closing has no cash
+// effect, so a cash flow of a closed year adds up to the change in cash).
+// The balances (1, 5 and 6) keep them: a result account starts a new year at
+// 0 and is 0 at the end of a closed year.
 // MOVIMENTO is 1 when an account of the line (or of a line it uses) moved
 // in the period, else 0.
 //

@@ -202,7 +202,7 @@ bool TnRptBalanceSheet::ImprimirBlocoPL(const std::string& chave, double w, doub
     const int niveis = Zhsfuncoes_u::QtdNiveis(classif);
     bool imprimivel = !(FImpNivel > 0 && niveis > FImpNivel);
     if (imprimivel && FEmitirBalanco) {
-      const int codigo = Nutilctb_u::ControleCTB().DadosConta(fk->AsFloat()).TipoBalanco;
+      const int codigo = balanco::TipoBalancoLinha(fk->AsFloat());
       imprimivel = codigo == Nutilctb_u::kBalancoEntra || codigo == Nutilctb_u::kBalancoResultado;
     }
     const double va = mostrado(fa->AsFloat(), modoAtual);

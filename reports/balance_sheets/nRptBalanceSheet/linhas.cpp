@@ -43,11 +43,11 @@ bool TnRptBalanceSheet::LinhaSelecionada() {
   if (!FPrefixosIncl.empty() && !CasaPrefixo(FPrefixosIncl, classif, niveis)) return false;
   if (!FPrefixosExc.empty() && CasaPrefixo(FPrefixosExc, classif, niveis)) return false;
   if (FImpNivel > 0 && niveis > FImpNivel) return false;
-  const Nutilctb_u::TnDadosConta& dados = Nutilctb_u::ControleCTB().DadosConta(ixContaCtb->AsFloat());
+  const int tipoBalanco = balanco::TipoBalancoLinha(ixContaCtb->AsFloat());
   if (FEmitirBalanco) {
-    if (dados.TipoBalanco != Nutilctb_u::kBalancoEntra && dados.TipoBalanco != Nutilctb_u::kBalancoResultado)
+    if (tipoBalanco != Nutilctb_u::kBalancoEntra && tipoBalanco != Nutilctb_u::kBalancoResultado)
       return false;
-  } else if (dados.TipoBalanco == Nutilctb_u::kBalancoInativa) {
+  } else if (tipoBalanco == Nutilctb_u::kBalancoInativa) {
     return false;
   }
   if (FDetalharCliFornec == 0 && ixTipoConta->AsInteger() == 2 && Nrwutilapp::ContaNaLista(FOmitidas, classif))

@@ -487,6 +487,9 @@ bool TnRptBalanceSheet::CarregarSaldos() {
     movimento = movimento || FProvAnt->GetPropertyValue("ExisteMovimento").AsBoolean();
   }
   if (!movimento) return false;
+  // The result not yet closed enters equity, so the sheet balances at any date.
+  balanco::IncluirResultadoNaoEncerrado(cdsBalanco, FEmpresa);
+  if (FUsaBalancoAnt) balanco::IncluirResultadoNaoEncerrado(cdsBalancoAnterior, FEmpresa);
 
   // Equity accounts set apart.
   if (ModeloPL(FModelo)) {

@@ -375,6 +375,8 @@ bool TnRptBalanceSheetIfrs::ExecutarProvedor(TnDMPowerParam* dm, TnClientDataSet
   dm->GetParams()->SetValues("pCodigoEmpresa", std::to_string(FEmpresa));
   dm->Executar();
   if (dm->Interrompido) return false;
+  // The result not yet closed enters equity, so each column balances at any date.
+  balanco::IncluirResultadoNaoEncerrado(cds, FEmpresa);
   cds->SetIndexFieldNames(kIndiceBalanco);
   map.Mapear(cds);
   return true;
@@ -589,7 +591,7 @@ bool TnRptBalanceSheetIfrs::FiltroNivel(const std::string& classif) const {
 }
 
 bool TnRptBalanceSheetIfrs::FiltroEntraBalanco() const {
-  const int tipo = Nutilctb_u::ControleCTB().DadosConta(FBalanco.ContaCtb->AsFloat()).TipoBalanco;
+  const int tipo = balanco::TipoBalancoLinha(FBalanco.ContaCtb->AsFloat());
   return Nutilctb_u::ContaEntraBalanco(tipo, FEntraBalanco);
 }
 

@@ -1,11 +1,15 @@
 #include "reports/common/balance_sheets/amounts.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/nutilctb.h"
+#include "host/ledger/zhsfuncoes.h"
 
 namespace nrw::balanco {
 
@@ -131,6 +135,156 @@ bool TemDescendenteComSaldo(TnClientDataSet* dados, TField* classif, TField* sal
     if (saldo->AsFloat() != 0) return true;
   }
   return false;
+}
+
+// ---- the result not yet closed ----
+
+int TipoBalancoLinha(double contaCtb) {
+  if (contaCtb == kContaResultadoNaoEncerrado) return Nutilctb_u::kBalancoResultado;
+  return Nutilctb_u::ControleCTB().DadosConta(contaCtb).TipoBalanco;
+}
+
+namespace {
+
+// Group types and natures of the chart, and the liability group ("" when none).
+struct TGruposResultado {
+  int Tipo[10] = {0};
+  std::array<int, 10> Natureza{};
+  std::string Passivo;
+};
+
+TGruposResultado LerGruposResultado(int empresa) {
+  TGruposResultado g;
+  std::string campos;
+  for (int n = 1; n <= 9; ++n) campos += (n > 1 ? ", " : "") + std::string("TIPOGRUPO") + IntToStr(n);
+  auto cfg = Nutildb::Query("select " + campos + " from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                            Variant(static_cast<long long>(empresa)));
+  if (cfg->IsEmpty()) return g;
+  for (int n = 1; n <= 9; ++n) {
+    g.Tipo[n] = cfg->Fields(n - 1)->IsNull() ? 0 : cfg->Fields(n - 1)->AsInteger();
+    if (g.Tipo[n] == 2) g.Passivo = IntToStr(n);
+  }
+  if (!g.Passivo.empty()) g.Natureza = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  return g;
+}
+
+// Debit-positive cents of the result groups' analytic rows, before and at the end.
+void SomarResultado(TnClientDataSet* dados, const TGruposResultado& g, long long& anterior, long long& atual) {
+  anterior = atual = 0;
+  TField* fClassif = dados->FieldByName("CLASSIFCONTA");
+  TField* fTipo = dados->FieldByName("TIPOCONTA");
+  TField* fAnt = dados->FindField("SALDOANTERIOR");
+  TField* fSaldo = dados->FieldByName("SALDOATUAL");
+  TField* fEstab = dados->FindField("CODIGOESTAB");
+  for (dados->First(); !dados->Eof(); dados->Next()) {
+    if (fTipo->AsInteger() != 2 || (fEstab && fEstab->AsInteger() != 0)) continue;
+    const int n = Nctbsfuncoes_u::GrupoClassificacao(Trim(fClassif->AsString()));
+    if (g.Tipo[n] != 3) continue;
+    if (fAnt) anterior += std::llround(fAnt->AsFloat() * 100.0) * g.Natureza[std::size_t(n)];
+    atual += std::llround(fSaldo->AsFloat() * 100.0) * g.Natureza[std::size_t(n)];
+  }
+}
+
+}  // namespace
+
+TResultadoAberto ResultadoNaoEncerrado(TnClientDataSet* dados, int empresa) {
+  TResultadoAberto r;
+  if (!dados) return r;
+  const TGruposResultado g = LerGruposResultado(empresa);
+  if (g.Passivo.empty()) return r;
+  long long anterior = 0, atual = 0;
+  SomarResultado(dados, g, anterior, atual);
+  // A closing entry would carry the same debit-positive balance into equity.
+  const int sinal = g.Natureza[std::size_t(StrToInt(g.Passivo))];
+  r.Anterior = double(anterior * sinal) / 100.0;
+  r.Atual = double(atual * sinal) / 100.0;
+  return r;
+}
+
+double IncluirResultadoNaoEncerrado(TnClientDataSet* dados, int empresa) {
+  if (!dados) return 0;
+  const TGruposResultado g = LerGruposResultado(empresa);
+  if (g.Passivo.empty()) return 0;
+  auto pl = Nutildb::Query(
+      "select P.CLASSIFCONTA from DEFPLANOESPEC D join PLANOESPEC P on P.CODIGOEMPRESA = D.CODIGOEMPRESA and "
+      "P.CONTACTB = D.CONTACTB where D.CODIGOEMPRESA = :pCodigoEmpresa and D.TIPOCONTA = 7",
+      Variant(static_cast<long long>(empresa)));
+  std::string pai = pl->IsEmpty() ? std::string() : Trim(pl->Fields(0)->AsString());
+  if (pai.empty() || Nctbsfuncoes_u::GrupoClassificacao(pai) != StrToInt(g.Passivo)) pai = g.Passivo;
+
+  const std::string indice = dados->GetIndexFieldNames();
+  struct TVolta {
+    TnClientDataSet* D;
+    std::string I;
+    ~TVolta() { D->SetIndexFieldNames(I); }
+  } volta{dados, indice};
+  dados->SetFiltered(false);
+  dados->SetFilter("");
+  dados->SetIndexFieldNames("CLASSIFCONTA");
+  long long anterior = 0, atual = 0;
+  SomarResultado(dados, g, anterior, atual);
+  if (atual == 0) return 0;
+  // Without the equity account: the last title one level below the
+  // liability group's root (equity closes the group in a chart).
+  if (pai == g.Passivo) {
+    const std::string raiz = pai + ".";
+    std::string ultimo;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+      const std::string c = Trim(dados->FieldByName("CLASSIFCONTA")->AsString());
+      if (dados->FieldByName("TIPOCONTA")->AsInteger() != 1 || c.rfind(raiz, 0) != 0 ||
+          c.find('.', raiz.size()) != std::string::npos)
+        continue;
+      if (c.size() > ultimo.size() || (c.size() == ultimo.size() && c > ultimo)) ultimo = c;
+    }
+    if (!ultimo.empty()) pai = ultimo;
+  }
+  const double valor = double(atual * g.Natureza[std::size_t(StrToInt(g.Passivo))]) / 100.0;
+  TField* fClassif = dados->FieldByName("CLASSIFCONTA");
+  TField* fTipo = dados->FieldByName("TIPOCONTA");
+  TField* fSaldo = dados->FieldByName("SALDOATUAL");
+  // The widest classification one level below the parent.
+  std::string ultimoFilho;
+  const std::string prefixo = pai + ".";
+  for (dados->First(); !dados->Eof(); dados->Next()) {
+    const std::string c = Trim(fClassif->AsString());
+    if (c.rfind(prefixo, 0) != 0) continue;
+    std::string filho = c.substr(0, c.find('.', prefixo.size()));
+    if (filho.size() > ultimoFilho.size() || (filho.size() == ultimoFilho.size() && filho > ultimoFilho)) ultimoFilho = filho;
+  }
+  // The new level: the last one's number plus one, as wide as it ("2.3.03"
+  // gives "2.3.04"; no account below the parent gives "<pai>.01").
+  std::string nivel = "01";
+  if (!ultimoFilho.empty()) {
+    const std::string ultimo = ultimoFilho.substr(prefixo.size());
+    long long n = 0;
+    bool numero = !ultimo.empty() && ultimo.size() < 18;
+    for (char ch : ultimo) numero = numero && ch >= '0' && ch <= '9';
+    if (numero) n = std::stoll(ultimo);
+    nivel = IntToStr(int(n + 1));
+    while (nivel.size() < ultimo.size()) nivel = "0" + nivel;
+    if (!numero) nivel = ultimo + "9";
+  }
+  const std::string classif = prefixo + nivel;
+  // Every title above the new row takes the amount.
+  for (std::string acima = pai; !acima.empty(); acima = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(acima)) {
+    if (!dados->FindKey({Variant(acima)})) continue;
+    dados->Edit();
+    fSaldo->SetAsFloat(Nutil::RoundValor(fSaldo->AsFloat() + valor, 2));
+    dados->Post();
+    if (acima.find('.') == std::string::npos) break;
+  }
+  dados->Append();
+  for (int i = 0; i < dados->FieldCount(); ++i) {
+    TField* f = dados->Fields(i);
+    if (f->DataType() == ftFloat || f->DataType() == ftInteger) f->SetAsFloat(0);
+  }
+  fClassif->SetAsString(classif);
+  dados->FieldByName("CONTACTB")->SetAsFloat(kContaResultadoNaoEncerrado);
+  dados->FieldByName("DESCRCONTA")->SetAsString(kDescrResultadoNaoEncerrado);
+  fTipo->SetAsInteger(2);
+  fSaldo->SetAsFloat(valor);
+  dados->Post();
+  return valor;
 }
 
 }  // namespace nrw::balanco

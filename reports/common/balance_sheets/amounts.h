@@ -81,4 +81,36 @@ void ZerarContasSinteticas(TnClientDataSet* dados);
 // synthetic account whose own balance is 0 when an account under it has one.
 bool TemDescendenteComSaldo(TnClientDataSet* dados, TField* classif, TField* saldo);
 
+// The result not yet closed, shown inside equity. A balance table of the
+// provider (rows of CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA,
+// SALDOATUAL) holds at its date the balance of the result groups
+// (CFGPLANOESPEC.TIPOGRUPOn = 3) that no closing entry has moved to equity
+// yet; the sheets leave those groups out, so without this line the assets
+// exceed liabilities and equity by that balance. `IncluirResultadoNaoEncerrado`
+// appends one analytic row captioned `kDescrResultadoNaoEncerrado`, with the
+// reduced code `kContaResultadoNaoEncerrado`, under the company's equity
+// account (DEFPLANOESPEC kind 7) or, without one, under the last title one
+// level below the liability group's root (or the root itself), as the last
+// account of that level; its SALDOATUAL is the result in
+// the liability group's sign (a profit positive) and every title row above it
+// takes the amount too. Nothing is added when the result is 0 (a closed year
+// at its end) or the chart has no liability group. Returns the amount added.
+// The table's filter is off afterwards and its index is kept.
+// The balance of the result groups in a balance table of the provider, from
+// its analytic rows (the company rows when it has branch rows), in the
+// liability group's sign (a profit positive): before the period
+// (SALDOANTERIOR) and at its end (SALDOATUAL). Zero without a liability
+// group. Two statements: the group types and natures of the chart.
+struct TResultadoAberto {
+  double Anterior = 0, Atual = 0;
+};
+TResultadoAberto ResultadoNaoEncerrado(TnClientDataSet* dados, int empresa);
+inline constexpr const char* kDescrResultadoNaoEncerrado = "Resultado do período não encerrado";
+inline constexpr double kContaResultadoNaoEncerrado = -1;
+double IncluirResultadoNaoEncerrado(TnClientDataSet* dados, int empresa);
+// The balance-sheet code of a row's account (Nutilctb_u::TnDadosConta::TipoBalanco);
+// the row of the unclosed result counts as a result account, so it enters
+// the sheet with the accounts marked for the balance sheet.
+int TipoBalancoLinha(double contaCtb);
+
 }  // namespace nrw::balanco

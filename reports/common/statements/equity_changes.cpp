@@ -58,8 +58,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   // 2.
   FDataInicialRel = StrToDateDef(texto("pDataInicial"), 0);
   FDataFinalRel = StrToDateDef(texto("pDataFinal"), 0);
-  FDataInicialAnt = StrToDateDef(texto("pDataInicialPerAnt"), 0);
-  FDataFinalAnt = StrToDateDef(texto("pDataFinalPerAnt"), 0);
+  FDataInicialAnt = FDataFinalAnt = 0;
   FCodigoMoeda = inteiro("pCodigoMoeda", 0);
   const int assinSocio = inteiro("pAssinSocio", 3);
   FImpSocio = assinSocio == 1 || assinSocio == 2;
@@ -79,11 +78,16 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   // 4. The periods.
   if (FDataInicialRel > FDataFinalRel) throw Exception("A data inicial deve ser menor que a data final!");
   if (inclPeriodoAnt) {
+    // A blank or malformed previous date is refused, naming the parameter
+    // (read as 0 it would open the period on 30/12/1899).
+    FDataInicialAnt = DataEstrita(p, "pDataInicialPerAnt");
+    FDataFinalAnt = DataEstrita(p, "pDataFinalPerAnt");
     if (FDataInicialAnt > FDataFinalAnt)
       throw Exception("A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
       throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
   }
+  AvisarCodigosInexistentes(FReport);
   // 5., 10. Currency and user texts (the logo is loaded per company).
   PreencherUsuarioEMoeda(FReport, FCodigoMoeda);
   // 6.

@@ -1,6 +1,8 @@
 #include "reports/common/statements/frame.h"
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
@@ -8,6 +10,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/intervalo.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
@@ -406,6 +409,43 @@ void RestaurarAlturaBanda(TnrwReport* report, const std::vector<int>& secoesLinh
 void AvisarFiltrosAtivos(TnrwReport* report, TDateTime dataFinal, const std::string& filtroOrigem) {
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(dataFinal) || !Trim(filtroOrigem).empty())
     report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+}
+
+void AvisarCodigosInexistentes(TnrwReport* report) {
+  TnpqPowerParam* p = report->GetParams();
+  auto texto = [&](const char* n) { return p->ParamExists(n) ? Trim(p->GetValues(n)) : std::string(); };
+  std::vector<Nctbsfuncoes_u::TnFaixa> empresas, estabs;
+  try {
+    empresas = Nctbsfuncoes_u::LerIntervaloNumerico(texto("pCodigoEmpresa"));
+    estabs = Nctbsfuncoes_u::LerIntervaloNumerico(texto("pCodigoEstab"));
+  } catch (const EConvertError&) {
+    return;
+  }
+  auto unicos = [](const std::vector<Nctbsfuncoes_u::TnFaixa>& faixas) {
+    std::vector<int64_t> out;
+    for (const auto& f : faixas)
+      if (f.De == f.Ate) out.push_back(f.De);
+    return out;
+  };
+  const std::vector<int64_t> codigosEmpresa = unicos(empresas), codigosEstab = unicos(estabs);
+  if (codigosEmpresa.empty() && codigosEstab.empty()) return;
+  std::map<int64_t, std::string> nomes;
+  auto e = Nutildb::Query("select CODIGOEMPRESA, NOMEEMPRESA from EMPRESA", Variant());
+  for (e->First(); !e->Eof(); e->Next()) nomes[e->Fields(0)->AsLargeInt()] = e->Fields(1)->AsString();
+  for (int64_t c : codigosEmpresa)
+    if (!nomes.count(c))
+      report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", double(c)) + " - Empresa não cadastrada!");
+  if (codigosEstab.empty()) return;
+  std::set<std::pair<int64_t, int64_t>> filiais;
+  auto f = Nutildb::Query("select CODIGOEMPRESA, CODIGOESTAB from ESTAB", Variant());
+  for (f->First(); !f->Eof(); f->Next()) filiais.insert({f->Fields(0)->AsLargeInt(), f->Fields(1)->AsLargeInt()});
+  for (const auto& [empresa, nome] : nomes) {
+    if (!empresas.empty() && !Nctbsfuncoes_u::FaixaContem(empresas, empresa)) continue;
+    for (int64_t c : codigosEstab)
+      if (!filiais.count({empresa, c}))
+        report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", double(empresa)) + " " + nome + " - Estabelecimento " +
+                                   FormatFloat("0000", double(c)) + " não cadastrado!");
+  }
 }
 
 void TnHandlersDemonstracao::InstalarAntes(std::function<void(int)> antes) {

@@ -199,6 +199,15 @@ void RestaurarAlturaBanda(TnrwReport* report, const std::vector<int>& secoesLinh
 // an origin filter was typed.
 void AvisarFiltrosAtivos(TnrwReport* report, TDateTime dataFinal, const std::string& filtroOrigem);
 
+// A code typed that selects nothing would give an empty print or a statement
+// of zeros: each single company code of "pCodigoEmpresa" that no company has
+// gets the notice "Empresa: 0099 - Empresa não cadastrada!", and each single
+// branch code of "pCodigoEstab" that a selected company lacks "Empresa: 0001
+// <name> - Estabelecimento 0009 não cadastrado!". A range covers what it
+// finds and gives no notice; a malformed text is left to the module's own
+// strict reading. Two statements (companies and branches).
+void AvisarCodigosInexistentes(TnrwReport* report);
+
 // The report's before- and after-section handlers of one run: installed
 // together, removed by Remover and by the destructor, so a run that fails
 // anywhere leaves none behind.

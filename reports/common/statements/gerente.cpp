@@ -6,8 +6,9 @@
 
 namespace nrw::demonstracoes {
 
-const TVarianteGerente kGerenteRetrato{775, 15, true, 0};
-const TVarianteGerente kGerentePaisagem{1104, 25, false, 0};
+// The printable width of the sheet within its 10 mm margins, less one unit.
+const TVarianteGerente kGerenteRetrato{717, 15, true, 0};
+const TVarianteGerente kGerentePaisagem{1046, 25, false, 0};
 
 namespace {
 

@@ -32,13 +32,13 @@
 namespace nrw::demonstracoes {
 
 struct TVarianteGerente {
-  int Largura = 775;               // W: the table's width
+  int Largura = 717;               // W: the table's width
   int LimiteHistorico = 15;        // histories longer than this (with the line break) are wrapped
   bool ReaproveitarItens = true;   // item objects taken by name when they exist
   int Esquerda = 0;                // the table's left edge
 };
-extern const TVarianteGerente kGerenteRetrato;    // 775, 15, reuse
-extern const TVarianteGerente kGerentePaisagem;   // 1104, 25, always added
+extern const TVarianteGerente kGerenteRetrato;    // 717, 15, reuse
+extern const TVarianteGerente kGerentePaisagem;   // 1046, 25, always added
 
 enum TSecaoGerente { secGerenteLinha = 11, secGerenteGrupos = 12, secGerenteColunas = 13 };
 

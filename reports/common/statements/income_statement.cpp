@@ -235,6 +235,7 @@ void TnDemonstracaoResultado::Finalizar() noexcept {
 void TnDemonstracaoResultado::Executar() {
   FUtil = std::make_unique<TnUtilDemonstContabil>();
   LerParametros();
+  AvisarCodigosInexistentes(FReport);
   FHandlers.InstalarAntes([this](int s) { DoBeforeSection(s); });
   FCorZebra = clZebra;
   FCursor = AbrirCursorEmpresas(FCadaFilial, FConf, FCodigoEmpresa, FCodigoEstab);

@@ -129,9 +129,11 @@ void TnDemonstracaoContabil::LerParametros() {
   FDataInicial = DataEstrita(p, "pDataInicial");
   FDataFinal = DataEstrita(p, "pDataFinal");
   if (!FIndiceNotaExplica.empty()) Nutilinclusao::FilterInterval({"SEQUENCIA"}, FIndiceNotaExplica, {1}, true, 0);
+  // A blank or malformed previous period is refused before anything prints
+  // (it would read as an uncaptioned column over all history).
   if (FInclPerAnt) {
-    FDataInicialAnt = StrToDateDef(texto("pDataInicialPerAnt"), 0);
-    FDataFinalAnt = StrToDateDef(texto("pDataFinalPerAnt"), 0);
+    FDataInicialAnt = DataEstrita(p, "pDataInicialPerAnt");
+    FDataFinalAnt = DataEstrita(p, "pDataFinalPerAnt");
   }
 }
 
@@ -147,18 +149,19 @@ void TnDemonstracaoContabil::ArranjarColunas() {
   // Without the previous period the rightmost column shows the period's
   // amount and its mark (ImprimirLinhas copies them there).
   if (FInclPerAnt) VerificarPeriodoAnterior(FDataInicialAnt, FDataFinalAnt, FDataInicial);
-  if (descr) descr->Width = FInclPerAnt ? 474 : 636;
+  if (descr) descr->Width = FInclPerAnt ? 432 : 590;
   (void)anterior;
   (void)p2;
   for (const char* n : {"pPeriodo", "pPeriodoLogo"})
     if (TnpqLabel* l = FReport->LabelByName(n)) l->Visible = !FInclPerAnt;
   if (atual) atual->Visible = FInclPerAnt;
   if (p1) p1->Visible = FInclPerAnt;
-  if (!FGrafico && descr) descr->Left = 30;
+  if (!FGrafico && descr) descr->Left = 0;
 }
 
 void TnDemonstracaoContabil::Executar() {
   LerParametros();
+  AvisarCodigosInexistentes(FReport);
   FUtil = std::make_unique<TnUtilDemonstContabil>();
   FUtilAnt = std::make_unique<TnUtilDemonstContabil>();
   FHandlers.InstalarAntes([this](int s) { DoBeforeSection(s); });

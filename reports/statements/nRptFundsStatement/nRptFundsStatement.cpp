@@ -98,11 +98,13 @@ void TnRptFundsStatement::ImprimirInterno() {
   posicionar("pPeriodoLogoAtual", -1, -1, !FInclPerAnt);
   posicionar("pSaldoContaDOARAnt", -1, -1, FInclPerAnt);
   posicionar("pP2", -1, -1, FInclPerAnt);
-  posicionar("pDescriContaDOAR", 30, FInclPerAnt ? 456 : 606, true);
-  posicionar("pSaldoContaDOAR", FInclPerAnt ? 492 : 642, -1, true);
-  posicionar("pP1", FInclPerAnt ? 630 : 780, -1, true);
+  // The amount's closing parenthesis stands right at its column's edge.
+  posicionar("pDescriContaDOAR", 0, FInclPerAnt ? 416 : 566, true);
+  posicionar("pSaldoContaDOAR", FInclPerAnt ? 422 : 572, -1, true);
+  posicionar("pP1", FInclPerAnt ? 558 : 708, -1, true);
 
   Var("pValoresExpressos", TextoValoresExpressos(FCodigoMoeda));
+  AvisarCodigosInexistentes(Report);
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, incluirLogo, livroCabecalho, inteiro("pImpressaoIndividual", 1) == 1, frenteVerso,
       inteiro("pImpFolhaInicial", 1) == 1, VarArrayOf({secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro}), -1,

@@ -157,12 +157,16 @@ bool TnRptRetainedEarnings::ContasLucroPrejuizo(int empresa, const std::string& 
 }
 
 bool TnRptRetainedEarnings::Saldos(int empresa) {
-  auto rodar = [&](std::unique_ptr<TnDMPowerParam>& dm, TDateTime ini, TDateTime fim, double& abertura) {
+  auto rodar = [&](std::unique_ptr<TnDMPowerParam>& dm, TDateTime ini, TDateTime fim, double& abertura,
+                   balanco::TResultadoAberto& resultado) {
     if (!dm) dm.reset(CriarDMSaldos(ini, fim));
     dm->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
     dm->Executar();
     TnClientDataSet* r = dm->ClientDataSet();
-    abertura = 0;
+    // The result not yet closed at the start opens with the accumulated
+    // profits; its movement gets a line of its own.
+    resultado = balanco::ResultadoNaoEncerrado(r, empresa);
+    abertura = resultado.Anterior;
     TField* conta = r->FieldByName("CONTACTB");
     TField* ant = r->FieldByName("SALDOANTERIOR");
     for (r->First(); !r->Eof(); r->Next()) {
@@ -171,8 +175,10 @@ bool TnRptRetainedEarnings::Saldos(int empresa) {
     }
     return dm->GetPropertyValue("ExisteMovimento").AsBoolean();
   };
-  bool movimento = rodar(FDMAtu, FDataInicialAtu, FDataFinalAtu, FSaldoInicial);
-  if (FInclPerAnt) movimento = rodar(FDMAnt, FDataInicialAnt, FDataFinalAnt, FSaldoInicialAnt) || movimento;
+  bool movimento = rodar(FDMAtu, FDataInicialAtu, FDataFinalAtu, FSaldoInicial, FResultado);
+  FResultadoAnt = {};
+  if (FInclPerAnt)
+    movimento = rodar(FDMAnt, FDataInicialAnt, FDataFinalAnt, FSaldoInicialAnt, FResultadoAnt) || movimento;
   return movimento;
 }
 

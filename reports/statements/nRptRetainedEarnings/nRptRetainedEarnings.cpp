@@ -118,9 +118,9 @@ void TnRptRetainedEarnings::ImprimirInterno() {
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FInclPerAnt;
     if (TnpqShape* s = Report->ShapeByName(n)) s->Visible = FInclPerAnt;
   }
-  if (TnpqLabel* l = Report->LabelByName("pDescrConta")) l->Width = FInclPerAnt ? 456 : 606;
-  if (TnpqLabel* l = Report->LabelByName("pMovimento")) l->Left = FInclPerAnt ? 492 : 642;
-  if (TnpqLabel* l = Report->LabelByName("pP1")) l->Left = FInclPerAnt ? 630 : 780;
+  if (TnpqLabel* l = Report->LabelByName("pDescrConta")) l->Width = FInclPerAnt ? 416 : 566;
+  if (TnpqLabel* l = Report->LabelByName("pMovimento")) l->Left = FInclPerAnt ? 422 : 572;
+  if (TnpqLabel* l = Report->LabelByName("pP1")) l->Left = FInclPerAnt ? 558 : 708;
   if (p->GetValues("ReportFor") == "1" || (FGrafico && FTamanhoBanda != 16)) {
     if (inteiro("pTamanhoBanda", 0) < 16) Report->MsgMensagem(1, demonstracoes::kMsgBanda);
     Nrwutilapp::AjustarSectionsHeigth(Report, {secLinha, secSeparador}, FTamanhoBanda, FGrafico);
@@ -140,6 +140,7 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   FControleAssinatura = std::make_unique<TnControleAssinaturas>(
       demonstracoes::PreencherParamsAssinatura(demonstracoes::TDemonstracao::RetainedEarnings, Report, dados));
 
+  demonstracoes::AvisarCodigosInexistentes(Report);
   // 2. The companies of the list (those of the interval typed).
   int total = 0;
   for (empresas->First(); !empresas->Eof(); empresas->Next())
@@ -165,7 +166,12 @@ void TnRptRetainedEarnings::ImprimirInterno() {
       continue;
     }
     FSqlLancamentos = MontarSQLLancamentos();
-    if (!Saldos(empresa)) {
+    // Without movement in the period the balances still print (opening and
+    // closing lines); with neither, the company gets a notice.
+    const bool movimento = Saldos(empresa);
+    if (!movimento && FSaldoInicial == 0 && FSaldoInicialAnt == 0 && FResultado.Atual == 0 && FResultadoAnt.Atual == 0) {
+      Report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", empresa) + " " + nome +
+                                 " - Sem saldo nem movimento de lucros ou prejuízos acumulados no período.");
       Report->CSLShowProgress(++contador, total);
       continue;
     }
@@ -224,28 +230,28 @@ void TnRptRetainedEarnings::ImprimirEmpresa(int empresa, const std::string& nome
     Var(parent, v < 0 ? ")" : "");
     Var(var, demonstracoes::FormatarValorParentesesLucros(v));
   };
-  for (std::size_t i = 0; i < FContrapartidas.size(); ++i) {
-    const TContrapartida& c = FContrapartidas[i];
-    if (i == 0) {
-      LimparLinha();
-      Var("pDescrConta", "SALDO INICIAL EM " + FormatDateTime("dd/mm/yyyy", FDataInicialAtu));
-      if (FSaldoInicial != 0) {
-        saldoFinal = FSaldoInicial;
-        valor(FSaldoInicial, "pMovimento", "pParent1");
-      }
-      if (FInclPerAnt) {
-        if (FSaldoInicialAnt != 0) {
-          saldoFinalAnt = FSaldoInicialAnt;
-          valor(FSaldoInicialAnt, "pMovimentoAnt", "pParent2");
-        }
-        Var("pDescrConta", "SALDO INICIAL");
-      }
-      Negrito(true);
-      Report->RepPrintSection(secLinha);
-      if (FGrafico) FImprimiuReg = true;
-      Negrito(false);
-      Report->RepPrintSection(secSeparador);
+  // The opening line, the counterparts, the result not yet closed (the
+  // result accounts' balance that no closing entry has carried here) and the
+  // closing line: a period without counterparts still shows its balances.
+  LimparLinha();
+  Var("pDescrConta", "SALDO INICIAL EM " + FormatDateTime("dd/mm/yyyy", FDataInicialAtu));
+  if (FSaldoInicial != 0) {
+    saldoFinal = FSaldoInicial;
+    valor(FSaldoInicial, "pMovimento", "pParent1");
+  }
+  if (FInclPerAnt) {
+    if (FSaldoInicialAnt != 0) {
+      saldoFinalAnt = FSaldoInicialAnt;
+      valor(FSaldoInicialAnt, "pMovimentoAnt", "pParent2");
     }
+    Var("pDescrConta", "SALDO INICIAL");
+  }
+  Negrito(true);
+  Report->RepPrintSection(secLinha);
+  if (FGrafico) FImprimiuReg = true;
+  Negrito(false);
+  Report->RepPrintSection(secSeparador);
+  for (const TContrapartida& c : FContrapartidas) {
     LimparLinha();
     if (c.Imprime) {
       if (c.TipoConta == 1) {
@@ -268,20 +274,33 @@ void TnRptRetainedEarnings::ImprimirEmpresa(int empresa, const std::string& nome
     }
     saldoFinal += c.MovimentoAtu;
     if (FInclPerAnt) saldoFinalAnt += c.MovimentoAnt;
-    if (i + 1 == FContrapartidas.size()) {
-      LimparLinha();
-      Var("pDescrConta", "SALDO FINAL EM " + FormatDateTime("dd/mm/yyyy", FDataFinalAtu));
-      valor(saldoFinal, "pMovimento", "pParent1");
-      if (FInclPerAnt) {
-        Var("pDescrConta", "SALDO FINAL");
-        valor(saldoFinalAnt, "pMovimentoAnt", "pParent2");
-      }
-      Negrito(true);
-      Report->RepPrintSection(secLinha);
-      if (FGrafico) FImprimiuReg = true;
-      Negrito(false);
-    }
   }
+  const double resultado = Nutil::RoundValor(FResultado.Atual - FResultado.Anterior, 2);
+  const double resultadoAnt = FInclPerAnt ? Nutil::RoundValor(FResultadoAnt.Atual - FResultadoAnt.Anterior, 2) : 0.0;
+  if (resultado != 0 || resultadoAnt != 0) {
+    LimparLinha();
+    Var("pDescrConta", balanco::kDescrResultadoNaoEncerrado);
+    valor(resultado, "pMovimento", "pParent1");
+    if (FInclPerAnt) valor(resultadoAnt, "pMovimentoAnt", "pParent2");
+    VerificarQuebraPagina(secLinha);
+    Report->RepPrintSection(secLinha);
+    if (FGrafico) FImprimiuReg = true;
+    if (FModelo == 2) Report->RepPrintSection(secSeparador);
+    saldoFinal += resultado;
+    saldoFinalAnt += resultadoAnt;
+  }
+  LimparLinha();
+  Var("pDescrConta", "SALDO FINAL EM " + FormatDateTime("dd/mm/yyyy", FDataFinalAtu));
+  valor(saldoFinal, "pMovimento", "pParent1");
+  if (FInclPerAnt) {
+    Var("pDescrConta", "SALDO FINAL");
+    valor(saldoFinalAnt, "pMovimentoAnt", "pParent2");
+  }
+  VerificarQuebraPagina(secLinha);
+  Negrito(true);
+  Report->RepPrintSection(secLinha);
+  if (FGrafico) FImprimiuReg = true;
+  Negrito(false);
   // Entries without a counterpart account.
   const std::string prefixo = "Empresa: " + FormatFloat("0000", empresa) + " " + nome + " - ";
   for (const auto& [conta, s] : FSemContrapartida) {

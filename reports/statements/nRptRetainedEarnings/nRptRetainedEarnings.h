@@ -15,6 +15,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/statements/frame.h"
 
 namespace nrw {
@@ -103,6 +104,7 @@ private:
   // Company state.
   double FContaLucro = -1, FContaPrejuizo = -1;
   double FSaldoInicial = 0, FSaldoInicialAnt = 0;
+  balanco::TResultadoAberto FResultado, FResultadoAnt;  // the result not yet closed
   std::string FSqlLancamentos;
   std::vector<int> FNaturezas;  // index g - 1
   std::vector<TContrapartida> FContrapartidas;

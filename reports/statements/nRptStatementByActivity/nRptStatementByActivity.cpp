@@ -5,6 +5,7 @@
 // "(n) Descontinuada em dd/mm/yyyy". Each company starts a page; branches of
 // one company go on on the same page. The account lines are striped by the
 // base class (section 11).
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -111,7 +113,7 @@ public:
 
 private:
   void CarregarAtividades(int empresa, const std::string& nomeEmpresa);
-  void ImprimirLinhas(TnDMPowerParam* dm);
+  void ImprimirLinhas(TnDMPowerParam* dm, int empresa);
   void ImprimirLinha(int tipoConta, double total);
   void FormatarValor(TnpqLabel* etiqueta, const std::string& variavel, double valor);
   void Var(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
@@ -160,6 +162,7 @@ void TnRptStatementByActivity::ImprimirInterno() {
   FCodigoEstabAnt = 0;
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbAtividade", nullptr));
   Report->MsgConfigurar({"Mensagem"});
+  AvisarCodigosInexistentes(Report);
   const std::string dataFinalTexto = P.pDataFinal->GetValue();
   TnpqImage* imgLogo = Report->ImageByName("ImgLogoEmpresa");
 
@@ -187,7 +190,7 @@ void TnRptStatementByActivity::ImprimirInterno() {
     dm->Param("pFiltroOrigemLcto")->SetValue(P.pFiltroOrigemLcto->GetValue());
     dm->Param("pCodigoIdioma")->SetValue(P.pCodigoIdioma->GetValue());
     dm->Param("pCodigoMoeda")->SetValue(P.pCodigoMoeda->GetValue());
-    ImprimirLinhas(dm.get());
+    ImprimirLinhas(dm.get(), empresa);
     FCodigoEmpAnt = empresa;
     FCodigoEstabAnt = filial;
     cur->Next();
@@ -296,7 +299,7 @@ void TnRptStatementByActivity::FormatarValor(TnpqLabel* etiqueta, const std::str
   }
 }
 
-void TnRptStatementByActivity::ImprimirLinhas(TnDMPowerParam* dm) {
+void TnRptStatementByActivity::ImprimirLinhas(TnDMPowerParam* dm, int empresa) {
   dm->Executar();
   TnClientDataSet* saldos = dm->FindComponent("nClientDataSet");
   TMapSaldo S(saldos);
@@ -305,8 +308,21 @@ void TnRptStatementByActivity::ImprimirLinhas(TnDMPowerParam* dm) {
   int64_t contaAtual = 0;
   int tipoAtual = 2;
   double total = 0;
+  // The result of each activity column, in cents, credit positive: the
+  // analytic accounts' movement (each row signed by its group's nature).
+  const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  std::map<double, int64_t> resultado;
+  bool temContas = false;
   for (saldos->First(); !saldos->Eof(); saldos->Next()) {
     const int tipo = S.TipoConta->AsInteger();
+    if (tipo == 2) {
+      temContas = true;
+      auto a = FDicAtividades.find(S.CodigoAtividade->AsFloat());
+      if (a != FDicAtividades.end() && !S.Saldo->IsNull()) {
+        const int g = Nctbsfuncoes_u::GrupoClassificacao(Trim(S.ClassifConta->AsString()));
+        resultado[a->first] -= std::llround(S.Saldo->AsFloat() * 100.0) * naturezas[std::size_t(g)];
+      }
+    }
     if (somenteSinteticas && tipo != 1) continue;
     const int64_t conta = S.ContaCtb->AsLargeInt();
     if (!pendente || conta != contaAtual) {
@@ -327,6 +343,17 @@ void TnRptStatementByActivity::ImprimirLinhas(TnDMPowerParam* dm) {
     total += saldo;
   }
   if (pendente) ImprimirLinha(tipoAtual, total);
+  // The result line: every activity column and the total.
+  if (!temContas) return;
+  FParams->pDescricaoConta->SetValue("RESULTADO DO PERÍODO");
+  int64_t soma = 0;
+  for (auto& [codigo, info] : FDicAtividades) {
+    const int64_t r = resultado[codigo];
+    FormatarValor(info.LabelValor, info.Valor, double(r) / 100.0);
+    soma += r;
+  }
+  if (Inteiro(FParams->pPularLinha, 0) != 1) Report->RepPrintSection(secBranco);
+  ImprimirLinha(1, double(soma) / 100.0);
 }
 
 void TnRptStatementByActivity::ImprimirLinha(int tipoConta, double total) {

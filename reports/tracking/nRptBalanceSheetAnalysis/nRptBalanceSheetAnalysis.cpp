@@ -293,6 +293,7 @@ bool TnRptBalanceSheetAnalysis::CarregarColunas() {
       pCred = cdsBalanco->FieldByName("CREDITO");
     }
     if (FProvedor->Interrompido) return false;
+    balanco::IncluirResultadoNaoEncerrado(cdsBalanco, FEmpresa);
     cdsBalanco->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB");
     for (cdsBalanco->First(); !cdsBalanco->Eof(); cdsBalanco->Next()) {
       const int conta = pConta->AsInteger();
@@ -347,8 +348,8 @@ bool TnRptBalanceSheetAnalysis::LinhaImprime() {
   if (!FExcluir.empty() && CasaPrefixo(FExcluir, classif)) return false;
   if (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(classif) > FImpNivel) return false;
   if (FEmitirBalanco) {
-    const Nutilctb_u::TnDadosConta& dados = Nutilctb_u::ControleCTB().DadosConta(cConta->AsFloat());
-    if (dados.TipoBalanco != Nutilctb_u::kBalancoEntra && dados.TipoBalanco != Nutilctb_u::kBalancoResultado)
+    const int tipoBalanco = balanco::TipoBalancoLinha(cConta->AsFloat());
+    if (tipoBalanco != Nutilctb_u::kBalancoEntra && tipoBalanco != Nutilctb_u::kBalancoResultado)
       return false;
   }
   if (!FDetalharCliFornec && cTipo->AsInteger() == 2 && Nrwutilapp::ContaNaLista(FOmitidas, classif)) return false;
