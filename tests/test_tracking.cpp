@@ -807,3 +807,55 @@ TEST(MesesDoPeriodo, CountedInclusivelyAndListedWithTheirEnds) {
 }
 
 }  // namespace
+
+// A synthetic account followed by an analytic sibling: its total below
+// prints right after its own subtree, before the sibling, in both trackings,
+// and holds the sum of its subtree (plain SQL over the entries).
+TEST(AcompanhamentoTotais, TotalBelowFollowsItsOwnSubtreeWhateverSiblingComesNext) {
+  const char* const kArvore = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 11, '1.1', 'DISPONÍVEL', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1),
+  (1, 112, '1.1.02', 'BANCOS', 1, 1), (1, 1121, '1.1.02.01', 'Banco Alfa', 2, 1),
+  (1, 113, '1.1.03', 'Aplicações', 2, 1), (1, 12, '1.2', 'CLIENTES', 1, 1), (1, 121, '1.2.01', 'Cliente Beta', 2, 1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2024-01-10', 111, 311, 100), (1, 2, 1, '2024-01-11', 1121, 311, 250),
+  (1, 3, 1, '2024-02-12', 113, 311, 40), (1, 4, 1, '2024-02-13', 121, 311, 70), (1, 5, 1, '2024-02-14', 1121, 311, 5.5);
+)SQL";
+  FixtureDb db({kArvore});
+  auto ordem = [](const TPrintLog& log) {
+    std::vector<std::string> out;
+    for (const TPrintPage& p : log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 9) out.push_back("-");
+        if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
+          out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
+      }
+    return out;
+  };
+  const std::vector<std::string> esperada{"ATIVO", "DISPONÍVEL", "Caixa $", "BANCOS", "Banco Alfa $",
+                                          "* Total de BANCOS $", "Aplicações $", "* Total de DISPONÍVEL $",
+                                          "CLIENTES", "Cliente Beta $", "* Total de CLIENTES $", "-",
+                                          "* Total de ATIVO $", "RECEITAS", "Vendas $", "* Total de RECEITAS $"};
+  const TParams comum{{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pImpSaldoZero", "1"},
+                      {"pPularLinha", "0"}, {"pQuebraGrupo", "0"}, {"pIncluiCodReduz", "1"}};
+  TPrintResult m = db.Print(kMensal, Com(comum, {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}}));
+  EXPECT_EQ(ordem(m.Log), esperada);
+  TPrintResult a = db.Print(kAnual, Com(comum, {{"pAnoInicial", "01/01/2024"}, {"pAnoFinal", "31/12/2024"}}));
+  EXPECT_EQ(ordem(a.Log), esperada);
+  // The totals' figures: each month's movement of the subtree.
+  std::map<std::string, std::vector<std::string>> porDescr;
+  for (const TConta& c : Contas(m.Log, 6)) porDescr[c.Descr] = c.Valores;
+  for (const char* classif : {"1.1.02", "1.1", "1.2", "1"}) {
+    const std::map<std::string, std::string> nomes{
+        {"1.1.02", "* Total de BANCOS"}, {"1.1", "* Total de DISPONÍVEL"}, {"1.2", "* Total de CLIENTES"}, {"1", "* Total de ATIVO"}};
+    const std::vector<std::string>& v = porDescr[nomes.at(classif)];
+    ASSERT_EQ(v.size(), 2u) << classif;
+    for (int mes = 0; mes < 2; ++mes)
+      EXPECT_NEAR(Valor(v[std::size_t(mes)]), Figura(db.Path, 1, classif, EncodeDate(2024, mes + 1, 1), 4), 0.005)
+          << classif << " month " << mes + 1;
+  }
+}

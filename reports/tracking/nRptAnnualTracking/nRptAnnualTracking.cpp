@@ -296,6 +296,9 @@ void TnRptAnnualTracking::LimparLinha() {
 }
 
 void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
+  // An account's lines stay together on one page.
+  const int linhas = (AIntervalo + AMax_Col - 1) / AMax_Col;
+  if (linhas > 1 && Report->AlturaAtual(8) * linhas > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
   int col = 1;
   for (int k = 1; k <= AIntervalo; ++k) {
     Par(Col("D", col), FormatarValorAno(l.Valores[std::size_t(k - 1)], col));
@@ -318,13 +321,13 @@ void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) 
 void TnRptAnnualTracking::ImprimirLinhas() {
   std::vector<ac::TLinhaPivo>& linhas = FPivo->Linhas();
   const int total = int(linhas.size());
-  std::string g, p;
+  std::string g;
   auto grupo = [](const ac::TLinhaPivo& l) { return Trim(Nrwutilapp::PegarGrupoClassif(l.Classif)); };
   // After every row, printed or passed over: the totals of the subtrees that
   // end there, then the page end of a new group.
   auto proxima = [&](std::size_t i) {
     if (FTotalEmBaixo)
-      FTotais.AposLinha(i + 1 < linhas.size() ? &linhas[i + 1] : nullptr, p,
+      FTotais.AposLinha(linhas[i], i + 1 < linhas.size() ? &linhas[i + 1] : nullptr,
                         [&](const ac::TLinhaPivo& t, bool primeira) { ImprimirTotal(t, primeira); });
     if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
   };
@@ -349,7 +352,6 @@ void TnRptAnnualTracking::ImprimirLinhas() {
     } else {
       ImprimirValores(l);
     }
-    if (FTotalEmBaixo) p = l.Classif;
     if (FQuebraGrupo) g = grupo(l);
     proxima(i);
   }

@@ -685,6 +685,14 @@ void TnRptMonthlyTracking::FormatarPercentualVariacao(double v, double media, in
 // The month amounts of a line (and, for an account, its variations, total
 // and percentage), one section 8 per "pMax_Col" months.
 void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) {
+  // An account's lines stay together: when they do not fit in the room
+  // left, they start the next page (the description's further parts add
+  // rows of their own to the last line).
+  const int linhas = (FIntervalo + FMax_Col - 1) / FMax_Col;
+  if (linhas > 1) {
+    const int extras = std::max(0, int(FDescrPartes.size()) - linhas);
+    if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  }
   int col = 1;
   for (int m = 1; m <= FIntervalo; ++m) {
     const double v = l.Valores[std::size_t(m - 1)];
@@ -714,7 +722,7 @@ void TnRptMonthlyTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira)
 void TnRptMonthlyTracking::ImprimirLinhas() {
   std::vector<ac::TLinhaPivo>& linhas = FPivo->Linhas();
   const int total = int(linhas.size());
-  std::string g, p;
+  std::string g;
   auto grupo = [](const ac::TLinhaPivo& l) { return Trim(Nrwutilapp::PegarGrupoClassif(l.Classif)); };
   auto totais = [&](std::size_t proxima) {
     if (!FTotalEmBaixo) return;
@@ -722,7 +730,7 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
       for (int k = 1; k <= FMax_Col; ++k) Par(Col("PercD", k), "");
       Par("DReceitaTotalMedia", "");
     }
-    FTotais.AposLinha(proxima < linhas.size() ? &linhas[proxima] : nullptr, p,
+    FTotais.AposLinha(linhas[proxima - 1], proxima < linhas.size() ? &linhas[proxima] : nullptr,
                       [&](const ac::TLinhaPivo& t, bool primeira) { ImprimirTotal(t, primeira); });
   };
   for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -751,7 +759,6 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
     } else
       ImprimirValores(l, true);
     if (FQuebraGrupo) g = grupo(l);
-    if (FTotalEmBaixo) p = l.Classif;
     totais(i + 1);
     if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
   }
