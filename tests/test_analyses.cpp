@@ -143,7 +143,9 @@ TEST_F(Analises, BalanceSheetColumnsTotalsAndHorizontalPercentages) {
   // A horizontal analysis: the percentage is an index on the first column.
   for (const auto& t : Secoes(r.Log, {15, 16}))
     for (const char* n : {"TitPerc1", "TitPerc2", "TitPerc3"})
-      if (!t[n].empty()) EXPECT_EQ(t[n], "Índice");
+      if (!t[n].empty()) {
+        EXPECT_EQ(t[n], "Índice");
+      }
   auto caixa = Achar(linhas, "Etq_R0", "Caixa");
   ASSERT_TRUE(caixa);
   EXPECT_EQ(Colunas(*caixa, "Etq_R"), (V{"1.000,00", "1.000,00", "1.300,00"}));
@@ -451,10 +453,13 @@ TEST_F(AnaliseDemo, LetterSpacedTotalBreaksBetweenWordsOnly) {
     }
     EXPECT_GE(n, 1);
     for (const auto& t : Secoes(r.Log, {11}))
-      if (!t["EtqGrupo"].empty() && t["EtqGrupo"].find("PASSIVO") != std::string::npos)
+      if (!t["EtqGrupo"].empty() && t["EtqGrupo"].find("PASSIVO") != std::string::npos) {
         EXPECT_EQ(t["EtqGrupo"], descricao);
+      }
     for (const auto& t : Secoes(r.Log, {15, 16}))
-      if (!t["TitPerc1"].empty()) EXPECT_EQ(t["TitPerc1"], tipo[0] == '1' ? "%" : "Índice");
+      if (!t["TitPerc1"].empty()) {
+        EXPECT_EQ(t["TitPerc1"], tipo[0] == '1' ? "%" : "Índice");
+      }
   }
 }
 
