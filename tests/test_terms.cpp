@@ -361,7 +361,7 @@ update ESTAB set ENDERECOESTAB = 'Avenida das Nações Unidas Conjunto Empresari
       "Sala de Reuniões do Departamento Jurídico e Contábil";
   for (const char* grafico : {"0", "1"}) {
     const auto d = DaSecao(Linhas(db.Print(kModulo, {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pNumeroLivro", "1"},
-                                                     {"pImprimirGrafico", grafico}})
+                                                     {"pImprimirGrafico", grafico}, {"pNumeroUltFolha", "500"}})
                                       .Log),
                            9);
     ASSERT_EQ(d.size(), 11u) << grafico;
@@ -553,6 +553,7 @@ TEST_F(Terms, NoCompanyPrintsNothingAndLeavesNoHandler) {
     f.AplicarGlobais();
     f.Alterar("pCodigoEmpresa", empresa);
     f.Alterar("pImprimirGrafico", "1");
+    f.Alterar("pNumeroUltFolha", "500");
     TnrwBaseDll* objeto = f.ReportObject();
     objeto->ImprimirInterno();
     EXPECT_FALSE(objeto->Report->OnAfterSection) << empresa;
@@ -608,16 +609,16 @@ TEST_F(TermsDemo, ClosingTermOfTheJournalNamesItsLastFolio) {
 TEST_F(TermsDemo, EachCompanyAndBookReadsRight) {
   // Company 2's head office in Maceió, at the Junta Comercial.
   const auto linhas = Linhas(PrintModule(kModulo, Db,
-                                         {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pDataInicial", "05/03/2024"}})
+                                         {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pDataInicial", "05/03/2024"}, {"pNumeroUltFolha", "500"}})
                                  .Log);
   EXPECT_EQ(DaSecao(linhas, 10)[0]["EtqLocalData"], "Maceió (AL),  5 de março de 2024");
   EXPECT_EQ(DaSecao(linhas, 9)[7]["EtqLegenda"], "Registrado na Junta Comercial ");
   // Company 4 at a Cartório with its folio word.
-  const auto c4 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "4"}, {"pTermo", "1"}}).Log);
+  const auto c4 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "4"}, {"pTermo", "1"}, {"pNumeroUltFolha", "500"}}).Log);
   EXPECT_EQ(DaSecao(c4, 9)[7]["EtqLegenda"], "Registrado no Cartório " + Npqutil::RepeatChar(". ", 4));
   EXPECT_EQ(LinhasLivro(c4)[0], " Livro: 0001 Página: 0001");
   // The rural producer's farm.
-  const auto c3 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "3"}, {"pTermo", "1"}, {"pTipoLivroImp", "4"}}).Log);
+  const auto c3 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "3"}, {"pTermo", "1"}, {"pTipoLivroImp", "4"}, {"pNumeroUltFolha", "500"}}).Log);
   EXPECT_EQ(DaSecao(c3, 9)[7]["Memorando2"], "Fazenda Boa Esperança");
 }
 
