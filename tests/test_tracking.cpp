@@ -233,10 +233,10 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     std::vector<int> Meses;
     int Total, Percent;
   };
-  // One month with the total and percentage: drawn all at 540 (on top of
-  // each other), they are placed by measure at the portrait's right edge
-  // (78 units for the month, 96 for the total and the percentage).
-  const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 384, {486}, 564, 660}};
+  // Placed by measure at the portrait's right edge: 96 units for a month
+  // ("(99.999.999,99)" and a blank column), 102 for the total and the
+  // percentage ("(999.999.999,99)"); the description takes the rest.
+  const TCaso casos[] = {{"31/03/2024", 162, {264, 360, 456}, 552, 654}, {"31/01/2024", 354, {456}, 552, 654}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
@@ -250,8 +250,8 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
     EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
     EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
-    // The percentage column at 792 passes the portrait width: landscape.
-    EXPECT_EQ(r.Log.Page.Landscape, c.Percent > 700);
+    // Every column within the portrait width: portrait.
+    EXPECT_FALSE(r.Log.Page.Landscape);
   }
   TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
   EXPECT_FALSE(retrato.Log.Page.Landscape);
@@ -260,14 +260,14 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
 }
 
 // 14 months wrap after "pMax_Col" (6) months; with the variation the
-// landscape page holds 3 months a line beside the total (each month with its
-// variation box wide enough for "(99.999.999,99)"), so the lines hold 3.
+// landscape page holds 2 months a line beside the total (each month and its
+// variation box wide enough for "(99.999.999,99)"), so the lines hold 2.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
     int Meses;  // months a line
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
@@ -319,33 +319,47 @@ TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   // debit) shows 0 (black), June is below (red).
   TPrintResult r = Mensal({{"pDataFinal", "30/06/2024"}, {"pListar", "2"}, {"pGerarPercentualVariacao", "1"},
                            {"pPercentualVariacao", "5"}});
-  // Four months a line with the variation: June is the second of the
-  // account's second line.
+  // The account's month cells in order, over its lines (as many months a
+  // line as the landscape page holds with the variation).
   const double media = (500 + 250 + 120.5) / 6.0;
   std::vector<const TPrintSection*> caixa;
   for (const TPrintSection& s : r.Log.Pages[0].Sections) {
     if (s.Number != 8) continue;
-    if (Text(s, "pConta") == "111" || (caixa.size() == 1 && Text(s, "pConta").empty())) caixa.push_back(&s);
+    if (Text(s, "pConta") == "111" || (!caixa.empty() && caixa.back() && Text(s, "pConta").empty()))
+      caixa.push_back(&s);
+    else if (!caixa.empty())
+      caixa.push_back(nullptr);  // the account's lines have ended
   }
-  ASSERT_EQ(caixa.size(), 2u);
+  while (!caixa.empty() && !caixa.back()) caixa.pop_back();
+  ASSERT_GE(caixa.size(), 2u);
   auto cor = [](const TPrintSection& s, const std::string& nome) {
     for (const TPrintObject& o : s.Objects)
       if (o.Name == nome) return o.Font.Color;
     return uint32_t(0);
   };
+  struct TCelula {
+    std::string Valor, Variacao;
+    uint32_t Cor;
+  };
+  std::vector<TCelula> meses;
+  for (const TPrintSection* s : caixa)
+    for (int k = 1; k <= 6; ++k)
+      if (!Text(*s, "D" + IntToStr(k)).empty() && Text(*s, "D" + IntToStr(k)) != "<absent>")
+        meses.push_back({Text(*s, "D" + IntToStr(k)), Text(*s, "PercD" + IntToStr(k)), cor(*s, "PercD" + IntToStr(k))});
+  ASSERT_EQ(meses.size(), 6u);
   EXPECT_EQ(Text(*caixa[0], "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
-  EXPECT_EQ(Text(*caixa[0], "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
-  EXPECT_EQ(Text(*caixa[0], "PercD3"), "0,00");
-  EXPECT_EQ(Text(*caixa[1], "D2"), "120,50");
-  EXPECT_EQ(Text(*caixa[1], "PercD2"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
-  EXPECT_EQ(cor(*caixa[0], "PercD1"), ac::kCorVariacaoAcima);
-  EXPECT_EQ(cor(*caixa[0], "PercD3"), ac::kCorVariacaoNormal);
-  EXPECT_EQ(cor(*caixa[1], "PercD2"), ac::kCorVariacaoAbaixo);
+  EXPECT_EQ(meses[0].Variacao, FormatFloat("##,###,##0.00", (500 - media) / media * 100));
+  EXPECT_EQ(meses[2].Variacao, "0,00");
+  EXPECT_EQ(meses[5].Valor, "120,50");
+  EXPECT_EQ(meses[5].Variacao, FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
+  EXPECT_EQ(meses[0].Cor, ac::kCorVariacaoAcima);
+  EXPECT_EQ(meses[2].Cor, ac::kCorVariacaoNormal);
+  EXPECT_EQ(meses[5].Cor, ac::kCorVariacaoAbaixo);
 }
 
 // The demo ledger with the variation: an asset account's movement of
 // January and February 2024 and their variation against its monthly
-// average, from plain SQL over the entries, in the module's mask; four
+// average, from plain SQL over the entries, in the module's mask; three
 // months a line on the landscape page, every variation box wide enough for
 // the mask's widest text, the header at the landscape's right edge, and the
 // text output showing each amount and variation whole and apart.
@@ -393,13 +407,13 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
   EXPECT_EQ(Text(*linha, "PercD1"), variacao(mov[0]));
   EXPECT_EQ(Text(*linha, "PercD2"), variacao(mov[1]));
   EXPECT_EQ(Text(*linha, "DReceitaTotalMedia"), FormatFloat(mascara, media));
-  EXPECT_EQ(Text(*linha, "D4"), FormatFloat(mascara, mov[3]));
+  EXPECT_EQ(Text(*linha, "D3"), FormatFloat(mascara, mov[2]));
 
   EXPECT_TRUE(r.Log.Page.Landscape);
-  const TPrintObject* d5 = Objeto(r.Log, 8, "D5");
-  ASSERT_TRUE(d5);
-  EXPECT_FALSE(d5->Visible);
-  for (int k = 1; k <= 4; ++k) {
+  const TPrintObject* d4 = Objeto(r.Log, 8, "D4");
+  ASSERT_TRUE(d4);
+  EXPECT_FALSE(d4->Visible);
+  for (int k = 1; k <= 3; ++k) {
     const TPrintObject* v = Objeto(r.Log, 8, "PercD" + IntToStr(k));
     ASSERT_TRUE(v);
     const std::string maior = FormatFloat(mascara, -99999999.99);
@@ -599,9 +613,12 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 540);
-  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 612);
-  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 432);
+  // A year's box holds "999.999.999,99" (84 units) with its bracket beside
+  // it, at the page's right edge (756); the description takes the rest.
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 664);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
+  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 748);
+  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 562);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
@@ -617,7 +634,7 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   int titulos = 0;
   for (const TPrintSection& s : oito.Log.Pages[0].Sections) titulos += s.Number == 10;
   EXPECT_EQ(titulos, 2);
-  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 288 + 5 * 84);
+  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 756 - 6 * 96 + 4 + 5 * 96);
   EXPECT_EQ(Mensagem([&] {
               Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
             }),

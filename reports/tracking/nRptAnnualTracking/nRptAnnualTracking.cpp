@@ -20,6 +20,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
@@ -153,21 +154,22 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  int largura = 0, primeira = 0, colocadas = 0;
-  if (AIntervalo >= AMax_Col) primeira = 288, colocadas = AMax_Col;
-  else if (AIntervalo == 1 || AIntervalo == 2) largura = 432, primeira = 540, colocadas = AIntervalo;
-  else if (AIntervalo == 3 || AIntervalo == 4) largura = 348, primeira = 456, colocadas = AIntervalo;
-  else if (AIntervalo == 5) largura = 264, primeira = 372, colocadas = AIntervalo;
-  else return;
-  if (largura > 0)
-    for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, largura);
+  // The year columns hold "999.999.999,99" with its closing bracket beside
+  // it and a blank column before it, placed from the right edge of the
+  // page; the description takes the room left (it wraps).
+  constexpr int kValor = 84, kPasso = kValor + 12, kDireita = 756;
+  const int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
+  if (colocadas < 1 || colocadas > 6) return;
+  const int primeira = kDireita - colocadas * kPasso + 4;
+  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - (cod ? 96 : 54));
   int left = primeira;
-  for (int k = 1; k <= colocadas; ++k, left += 84) {
+  for (int k = 1; k <= colocadas; ++k, left += kPasso) {
     for (const char* prefixo : {"C", "D"}) {
       Posicao(Col(prefixo, k), left);
+      Largura(Col(prefixo, k), kValor);
       Visivel(Col(prefixo, k), true);
     }
-    Posicao(Col("p", k), left + 72);
+    Posicao(Col("p", k), left + kValor);
     Visivel(Col("p", k), true);
   }
   for (int k = colocadas + 1; k <= AMax_Col; ++k)

@@ -341,21 +341,13 @@ void TnRptMonthlyTracking::PosicionarColunas() {
       PosicionarConta(72, 96, 186, true);
     else
       PosicionarConta(30, 54, 228, false);
-    if (n >= FMax_Col) DistribuirColunas(FMax_Col, 288, 84);
-    else if (n == 1) AjustarColunasPeriodo(432, 540, 0);
-    else if (n == 2) AjustarColunasPeriodo(432, 540, 84);
-    else if (n == 3 || n == 4) AjustarColunasPeriodo(348, 456, 84);
-    else if (n == 5) AjustarColunasPeriodo(264, 372, 84);
+    // The definition's columns (a step of 84 units) hold no month of
+    // "(99.999.999,99)": every count of months is placed by measure.
+    (void)n;
     PosicionarColunasVariacao();
+    if (!FGerarPercVariacao) ColocarColunasMedidas(false);
     VisibilidadeColuna(13, FImpTotal);
     VisibilidadeColuna(14, FImpPercent);
-    // Month counts the table above leaves to the definition (7 to 11 months
-    // with more months a line), columns on top of each other (one month
-    // with the total and percentage, all at one place), or more months a
-    // line than even the landscape page holds at this step: placed by
-    // measure.
-    if (!FGerarPercVariacao && (!ColunasSeparadas() || LarguraColunas() > kLarguraPaisagem))
-      ColocarColunasMedidas(false);
   } else {
     // Layout 1 was drawn with a step of 65 units, narrower than its amounts
     // ("1.010.802,46" takes 12 text columns): placed by measure.
@@ -419,11 +411,12 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, 9999999.99), fonte) + kTextColumnUnits;
-  // The widest text of the mask: variations, and the total of the months
-  // (twelve amounts add up past the amount box) and its percentage.
+  // A month holds the widest text of the mask, "(99.999.999,99)"; the
+  // total of the months (twelve of them add up past a month) and its
+  // percentage, and a variation, one digit group more.
+  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), fonte) + kTextColumnUnits;
   const int largo =
-      LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+      LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
   const int var = variacao ? largo : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
