@@ -146,6 +146,19 @@ std::vector<TConta> Contas(const TPrintLog& log, int colunas, int secao = 8, con
   return out;
 }
 
+// The lines of a tracking in order: a description (with " $" when the line
+// shows amounts) per account or total line, "-" per blank line.
+std::vector<std::string> OrdemDasLinhas(const TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 9) out.push_back("-");
+      if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
+        out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
+    }
+  return out;
+}
+
 const TPrintObject* Objeto(const TPrintLog& log, int secao, const std::string& nome) {
   for (const TPrintPage& p : log.Pages)
     for (const TPrintSection& s : p.Sections)
@@ -446,16 +459,7 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
 }
 
 TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {
-  auto ordem = [](const TPrintLog& log) {
-    std::vector<std::string> out;
-    for (const TPrintPage& p : log.Pages)
-      for (const TPrintSection& s : p.Sections) {
-        if (s.Number == 9) out.push_back("-");
-        if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
-          out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
-      }
-    return out;
-  };
+  const auto ordem = OrdemDasLinhas;
   TParams p{{"pTotalEmBaixo", "1"}, {"pClassifContaInc", "1"}};
   EXPECT_EQ(ordem(Mensal(p).Log),
             (std::vector<std::string>{"ATIVO", "CIRCULANTE", "Caixa $", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
@@ -843,16 +847,7 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (1, 3, 1, '2024-02-12', 113, 311, 40), (1, 4, 1, '2024-02-13', 121, 311, 70), (1, 5, 1, '2024-02-14', 1121, 311, 5.5);
 )SQL";
   FixtureDb db({kArvore});
-  auto ordem = [](const TPrintLog& log) {
-    std::vector<std::string> out;
-    for (const TPrintPage& p : log.Pages)
-      for (const TPrintSection& s : p.Sections) {
-        if (s.Number == 9) out.push_back("-");
-        if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
-          out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
-      }
-    return out;
-  };
+  const auto ordem = OrdemDasLinhas;
   const std::vector<std::string> esperada{"ATIVO", "DISPONÍVEL", "Caixa $", "BANCOS", "Banco Alfa $",
                                           "* Total de BANCOS $", "Aplicações $", "* Total de DISPONÍVEL $",
                                           "CLIENTES", "Cliente Beta $", "* Total de CLIENTES $", "-",

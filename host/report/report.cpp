@@ -1229,8 +1229,11 @@ void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int prin
       if (j == i || !b.Visible || b.Text.find_first_not_of(' ') == std::string::npos) continue;
       const int altA = std::max(1, o.Height), altB = std::max(1, b.Height);
       if (!(o.Top < b.Top + altB && b.Top < o.Top + altA)) continue;
-      if (b.Left + b.Width <= o.Left) limiteEsq = std::max(limiteEsq, b.Left + b.Width + kCol);
-      else if (b.Left >= direita) limiteDir = std::min(limiteDir, b.Left - kCol);
+      // One blank column of the text output between the two texts.
+      if (b.Left + b.Width <= o.Left)
+        limiteEsq = std::max(limiteEsq, ((std::max(0, b.Left + b.Width) + kCol - 1) / kCol + 1) * kCol);
+      else if (b.Left >= direita)
+        limiteDir = std::min(limiteDir, (std::max(0, b.Left) / kCol - 1) * kCol);
       else sobreposta = true;  // boxes that already overlap: left as they are
     }
     if (sobreposta || esquerda < limiteEsq || fim > limiteDir) continue;

@@ -15,9 +15,9 @@
 // (a whole number above zero), the signature options, the dates, the
 // company interval, the branch and the kind of term. The last folio is
 // "pNumeroUltFolha", or the value list's "pTermoNumeroFolha" (which wins
-// when it is a number); with neither, the folio of the last page begun in
-// this run (the engine prints in one pass, so a closing term printed alone
-// cannot know the book's size: the user gives it).
+// when it is a number); with neither (or below 1) no term prints: the
+// engine prints in one pass and cannot know the book's size, so the user
+// gives it.
 #include <algorithm>
 #include <memory>
 #include <string>
