@@ -7,11 +7,14 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include "host/app/formsession.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/baseanalisedll.h"
 #include "tests/dre_fixture.h"
 #include "tests/test_support.h"
@@ -136,7 +139,13 @@ TEST_F(Analises, BalanceSheetColumnsTotalsAndHorizontalPercentages) {
   const auto titulos = Secoes(r.Log, {11});
   ASSERT_EQ(titulos.size(), 2u);
   EXPECT_EQ(titulos[0]["EtqGrupo"], "ATIVO");
-  EXPECT_EQ(titulos[1]["EtqGrupo"], "PASSIVOEPATRIMÔNIO");  // the liability caption loses its blanks
+  EXPECT_EQ(titulos[1]["EtqGrupo"], "PASSIVO E PATRIMÔNIO");  // the liability caption keeps its blanks
+  // A horizontal analysis: the percentage is an index on the first column.
+  for (const auto& t : Secoes(r.Log, {15, 16}))
+    for (const char* n : {"TitPerc1", "TitPerc2", "TitPerc3"})
+      if (!t[n].empty()) {
+        EXPECT_EQ(t[n], "Índice");
+      }
   auto caixa = Achar(linhas, "Etq_R0", "Caixa");
   ASSERT_TRUE(caixa);
   EXPECT_EQ(Colunas(*caixa, "Etq_R"), (V{"1.000,00", "1.000,00", "1.300,00"}));
@@ -144,7 +153,7 @@ TEST_F(Analises, BalanceSheetColumnsTotalsAndHorizontalPercentages) {
   auto bancos = Achar(linhas, "Etq_R0", "Bancos");
   ASSERT_TRUE(bancos);
   EXPECT_EQ(Colunas(*bancos, "Etq_R"), (V{"0,00", "500,00", "500,00"}));
-  EXPECT_EQ(Colunas(*bancos, "Etq_S"), (V{"0,00", "0,00", "0,00"}));  // a zero base gives 0
+  EXPECT_EQ(Colunas(*bancos, "Etq_S"), (V{"", "", ""}));  // no base (0 in the first column): blank
   auto depreciacao = Achar(linhas, "Etq_R0", "Depreciação");
   ASSERT_TRUE(depreciacao);
   EXPECT_EQ((*depreciacao)["Etq_R3"], "(200,00");
@@ -401,6 +410,62 @@ namespace {
 
 class AnaliseDemo : public DemoLedgerSuite {};
 
+// The letter-spaced total of the liability group, wider than its box,
+// breaks between words only (never inside a word's letters), in the PDF's
+// measure and the text output's columns; the group caption keeps its blanks;
+// a vertical analysis captions its percentages "%".
+TEST_F(AnaliseDemo, LetterSpacedTotalBreaksBetweenWordsOnly) {
+  auto conn = OpenConnection(Path);
+  auto d = conn->Query("select DESCRCONTA from PLANOESPEC where CODIGOEMPRESA = 1 and CLASSIFCONTA = '2'", Variant());
+  ASSERT_FALSE(d->Eof());
+  const std::string descricao = Trim(d->Fields(0)->AsString());
+  ASSERT_NE(descricao.find(' '), std::string::npos);
+  // The words, letter-spaced.
+  std::set<std::string> palavras;
+  std::istringstream w("TOTAL DO " + descricao);
+  for (std::string p; w >> p;) {
+    std::string espacada;
+    for (int i = 1; i <= Utf8Length(p); ++i) espacada += (i > 1 ? " " : "") + Copy(p, i, 1);
+    palavras.insert(espacada);
+  }
+  for (const char* tipo : {"0", "1"}) {
+    SCOPED_TRACE(std::string("pTipoAnalise ") + tipo);
+    TPrintResult r = PrintModule("nRptBalanceSheetAnalysis", Path,
+                                 {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pTipoAnalise", tipo}});
+    const nrw::TPrintObject* total = nullptr;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        for (const TPrintObject& o : s.Objects)
+          if (s.Number == 8 && o.Name == "Etq_R0" && o.Text.find("P A S S I V O") != std::string::npos) total = &o;
+    ASSERT_TRUE(total);
+    std::istringstream linhas(total->Text);
+    int n = 0;
+    for (std::string l; std::getline(linhas, l); ++n) {
+      EXPECT_LE(MeasureTextWidth(l, total->Font), total->Width + 0.01) << l;
+      EXPECT_LE(Utf8Length(l) * 6, total->Width) << l;
+      // Each line holds whole words: its pieces between runs of two blanks.
+      std::string t = Trim(l);
+      std::size_t i = 0;
+      while (i < t.size()) {
+        std::size_t f = t.find("  ", i);
+        const std::string palavra = t.substr(i, f == std::string::npos ? std::string::npos : f - i);
+        EXPECT_TRUE(palavras.count(palavra)) << "\"" << palavra << "\" in \"" << l << "\"";
+        if (f == std::string::npos) break;
+        i = t.find_first_not_of(' ', f);
+      }
+    }
+    EXPECT_GE(n, 1);
+    for (const auto& t : Secoes(r.Log, {11}))
+      if (!t["EtqGrupo"].empty() && t["EtqGrupo"].find("PASSIVO") != std::string::npos) {
+        EXPECT_EQ(t["EtqGrupo"], descricao);
+      }
+    for (const auto& t : Secoes(r.Log, {15, 16}))
+      if (!t["TitPerc1"].empty()) {
+        EXPECT_EQ(t["TitPerc1"], tipo[0] == '1' ? "%" : "Índice");
+      }
+  }
+}
+
 TEST_F(AnaliseDemo, BalanceSheetTotalsMeetInTheClosedYearAndInTheOpenOne) {
   // Q3/2023, Q4/2023 (closed at 31/12/2023), Q1/2024 (open).
   TPrintResult r = PrintModule("nRptBalanceSheetAnalysis", Path,
@@ -443,3 +508,25 @@ TEST_F(AnaliseDemo, BalanceSheetTotalsMeetInTheClosedYearAndInTheOpenOne) {
 }
 
 }  // namespace
+
+namespace {
+// An entry with a debit and no credit on 20/02/2024: the company's entries
+// differ.
+const char* const kUnilateral = R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOORIGLCTOCTB)
+  values (20, 8, 1, '2024-02-20', 112, null, 25, 'LM');
+)SQL";
+}  // namespace
+
+// The trial balance analysis runs its provider once per column, and warns of
+// the entries' difference once for the company, naming the day.
+TEST(AnaliseBalancete, TheEntriesDifferenceNoticeComesOncePerCompany) {
+  FixtureDb db({kLedger, kUnilateral});
+  TPrintResult r = db.Print("nRptTrialBalanceHorizontalAnalysis",
+                            {{"pCodigoEmpresa", "20"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"}});
+  std::vector<std::string> avisos;
+  for (const TPrintMessage& m : r.Log.Messages)
+    if (m.Text.rfind("Empresa: 0020", 0) == 0 && m.Text.find("diferença") != std::string::npos) avisos.push_back(m.Text);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("20/02/2024"), std::string::npos) << avisos[0];
+}

@@ -243,7 +243,8 @@ TEST(ChartDrawing, LinesRiseAndFallWhereTheirValuesDoAndTheAxesAreLabelled) {
   EXPECT_LT(AlturaMedia(s, 0x00FF00, 0, 600), 0) << "an inactive series is not drawn";
   cairo_surface_destroy(s);
   std::set<std::string> vistos(textos.begin(), textos.end());
-  for (const char* t : {"Movimento por mês", "01/2024", "04/2024", "Sobe", "Desce", "1.000,00", "4.000,00"})
+  // Whole steps: the axis labels leave out the cents.
+  for (const char* t : {"Movimento por mês", "01/2024", "04/2024", "Sobe", "Desce", "1.000", "4.000"})
     EXPECT_TRUE(vistos.count(t)) << t;
   EXPECT_FALSE(vistos.count("Desligada"));
 }
@@ -290,8 +291,8 @@ TEST(ChartText, TheTableKeepsEveryFigureWithinItsColumns) {
 // ---- the monthly tracking chart ------------------------------------------------
 
 TEST_F(ChartReports, MonthlyPointsAreEachMonthsMovementInTheOrderAccountsAppear) {
-  TPrintResult r = Db->Print("nGphMonthlyTracking",
-                             Com(kTrimestre, {{"pCodigoEmpresa", "1"}, {"pListar", "3"}, {"pClassifContaInc", "1.1"}}));
+  TPrintResult r = Db->Print("nGphMonthlyTracking", Com(kTrimestre, {{"pCodigoEmpresa", "1"}, {"pListar", "3"},
+                                                                    {"pClassifContaInc", "1.1"}, {"pLegenda", "1"}}));
   const std::vector<TGraficoImpresso> g = Graficos(r.Log);
   ASSERT_EQ(g.size(), 1u);
   const auto series = g[0].Ativas();
@@ -345,7 +346,8 @@ TEST_F(ChartReports, LegendByCodeDescriptionOrBoth) {
 }
 
 TEST_F(ChartReports, EachCompanyHasItsOwnChartPagesAndSignatures) {
-  TPrintResult r = Db->Print("nGphMonthlyTracking", Com(kTrimestre, {{"pListar", "1"}, {"pAssinSocio", "1"}}));
+  TPrintResult r =
+      Db->Print("nGphMonthlyTracking", Com(kTrimestre, {{"pListar", "1"}, {"pAssinSocio", "1"}, {"pLegenda", "1"}}));
   const std::vector<TGraficoImpresso> g = Graficos(r.Log);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[1].NumeroPagina, 1);
@@ -386,7 +388,7 @@ TEST_F(ChartReports, TheChartIsDrawnInThePdfAndListedInTheText) {
     EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
   if (RunCmd("command -v pdftotext").Status != 0) GTEST_SKIP() << "pdftotext is not installed";
   CmdResult t = RunCmd("pdftotext -layout " + Quote(pdf) + " -");
-  for (const char* s : {"Movimento por mês", "01/2024", "03/2024", "111", "113", "0,00"})
+  for (const char* s : {"Movimento por mês", "01/2024", "03/2024", "111 Caixa", "113 Estoques"})
     EXPECT_NE(t.Out.find(s), std::string::npos) << s << "\n" << t.Out;
 }
 
@@ -451,6 +453,112 @@ TEST_F(ChartReports, TitlesWithoutClassificationAndEachCompanyNamesItsBranches) 
   EXPECT_TRUE(caixa);
   EXPECT_TRUE(beta);
   EXPECT_EQ(paginaBeta, 1) << "page numbers restart with each company";
+}
+
+// The series follow the accounts' classification, not the month an account
+// first moved in (credits: Vendas in January, Caixa in February, Banco in
+// March), and the default legend names the account.
+TEST_F(ChartReports, SeriesFollowTheClassificationAndTheDefaultLegendNamesTheAccount) {
+  TPrintResult r = Db->Print("nGphMonthlyTracking", Com(kTrimestre, {{"pCodigoEmpresa", "1"}, {"pListar", "3"}}));
+  std::vector<std::string> titulos;
+  for (const TGraficoImpresso& g : Graficos(r.Log))
+    for (const TChartSeries* s : g.Ativas()) titulos.push_back(s->Title);
+  // Every account charted, in the chart's classification order (plain SQL).
+  auto conn = OpenConnection(Db->Path);
+  auto q = conn->Query(
+      "select P.CONTACTB || ' ' || P.DESCRCONTA from PLANOESPEC P where P.CODIGOEMPRESA = 1 order by P.CLASSIFCONTA",
+      Variant());
+  const std::set<std::string> vistos(titulos.begin(), titulos.end());
+  std::vector<std::string> esperado;
+  for (; !q->Eof(); q->Next())
+    if (vistos.count(q->Fields(0)->AsString())) esperado.push_back(q->Fields(0)->AsString());
+  EXPECT_EQ(titulos.size(), esperado.size());
+  EXPECT_EQ(titulos, esperado);
+  // Vendas (3.1.01) moved in January, Caixa and Banco only later: the
+  // chart still begins with the asset accounts.
+  ASSERT_FALSE(titulos.empty());
+  EXPECT_EQ(titulos.front(), "1 ATIVO");
+  EXPECT_EQ(titulos.back(), "311 Vendas");
+}
+
+// An account without an amount in any branch gets no chart: every chart has
+// a bar, and the charts are those of the accounts whose subtree has credits
+// in the quarter (Estoques has none).
+TEST_F(ChartReports, AnAccountWithNothingToShowGetsNoChart) {
+  TPrintResult r = Db->Print("nRptBranchAccountComparison", Com(kTrimestre, {{"pCodigoEmpresa", "1"}, {"pListar", "3"}}));
+  std::vector<std::string> contas;
+  for (const TGraficoImpresso& g : Graficos(r.Log)) {
+    std::size_t pontos = 0;
+    for (const TChartSeries* s : g.Ativas()) pontos += s->Values.size();
+    EXPECT_GT(pontos, 0u) << g.Objeto->Chart->Title.at(0);
+    contas.push_back(g.Objeto->Chart->Title.at(0).substr(0, g.Objeto->Chart->Title.at(0).find(' ')));
+  }
+  auto conn = OpenConnection(Db->Path);
+  auto q = conn->Query(
+      "select P.CONTACTB from PLANOESPEC P where P.CODIGOEMPRESA = 1 and exists (select 1 from LCTOCTB L join "
+      "PLANOESPEC A on A.CODIGOEMPRESA = L.CODIGOEMPRESA and A.CONTACTB = L.CONTACTBCRED where L.CODIGOEMPRESA = 1 "
+      "and L.DATALCTOCTB between '2024-01-01' and '2024-03-31' and (A.CLASSIFCONTA = P.CLASSIFCONTA or "
+      "A.CLASSIFCONTA like P.CLASSIFCONTA || '.%')) order by P.CLASSIFCONTA",
+      Variant());
+  std::vector<std::string> esperado;
+  for (; !q->Eof(); q->Next()) esperado.push_back(q->Fields(0)->AsString());
+  EXPECT_EQ(contas, esperado);
+}
+
+// The value axis leaves out ",00" when every step is whole, and keeps the
+// cents when a step is not; a bar's value under zero is written below its
+// end, clear of the zero line.
+TEST(ChartDrawing, WholeStepsDropTheCentsAndNegativeMarksStayClearOfTheZeroLine) {
+  struct TCaso {
+    std::vector<double> Valores;
+    bool Centavos;  // the axis labels show cents
+  };
+  const TCaso casos[] = {{{-500, 500}, false}, {{1500, 250000}, false}, {{0.2, 0.7}, true}};
+  for (const TCaso& c : casos) {
+    TChartData dados;
+    dados.Legend = "none";
+    dados.Series = {{"Resultado", 0xFF0000, c.Valores, {"2023", "2024"}}};
+    dados.Series[0].Kind = "bar";
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 400);
+    const std::vector<std::string> textos = DesenharEmImagem(dados, s);
+    cairo_surface_destroy(s);
+    // The texts drawn: the category labels and the axis labels.
+    int comCentavos = 0, eixo = 0;
+    for (const std::string& t : textos) {
+      if (t == "2023" || t == "2024") continue;
+      ++eixo;
+      if (t.find(',') != std::string::npos) ++comCentavos;
+    }
+    EXPECT_GE(eixo, 2) << c.Valores[1];
+    EXPECT_EQ(comCentavos, c.Centavos ? eixo : 0) << c.Valores[1];
+  }
+  // The mark of the negative bar lies below the bar's end, the positive
+  // one's above it: both clear of the zero line between them.
+  TChartData dados;
+  dados.Legend = "none";
+  dados.Series = {{"Resultado", 0xFF0000, {-500, 500}, {"2023", "2024"}}};
+  dados.Series[0].Kind = "bar";
+  dados.Series[0].Marks = true;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 400);
+  cairo_t* cr = cairo_create(s);
+  double zero = -1;
+  std::vector<std::pair<std::string, double>> marcas;
+  DesenharGrafico(cr, dados, TPrintFont{}, 0, 0, 600, 400,
+                  [&](const std::string& t, const TPrintFont&, double, double y, double, int) {
+                    if (t == "0") zero = y;
+                    if (t == "-500,00" || t == "500,00") marcas.emplace_back(t, y);
+                  });
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  ASSERT_GE(zero, 0);
+  ASSERT_EQ(marcas.size(), 2u);
+  const double lh = FontLineHeight(TPrintFont{});
+  for (const auto& [t, y] : marcas) {
+    // The axis label "0" is centred on the zero line: its text spans
+    // zero - lh/2 .. zero + lh/2, and so does the line itself.
+    const double linhaZero = zero + lh / 2;
+    EXPECT_TRUE(y >= linhaZero || y + lh <= linhaZero) << t << " at " << y << ", zero line at " << linhaZero;
+  }
 }
 
 TEST_F(ChartReports, ABranchIntervalLimitsTheSeries) {

@@ -156,6 +156,19 @@ TEST_F(Chart, FilterLanguage) {
       {"Substring(ClassifConta, 1, 3) = '1.1'", "2,3"},
       {"[ClassifConta] = '2'", "4"},
       {"ClassifConta = 2", "4"},  // text field against a number: compared as numbers
+      // between: both bounds included, its "and" before the logical one
+      {"CODIGO between 2 and 4", "2,3,4"},
+      {"(CODIGO between 2 and 4)", "2,3,4"},
+      {"CODIGO BETWEEN 4 AND 2", ""},
+      {"CODIGO not between 2 and 4", "1,5,6"},
+      {"CODIGO between 1 and 2 or CODIGO between 5 and 6", "1,2,5,6"},
+      {"CODIGO between 1 and 5 and TipoConta = 1", "1,2,4"},
+      {"TipoConta = 1 and CODIGO between 2 and 6", "2,4"},
+      {"CODIGO + 1 between 2 * 2 and 5", "3,4"},
+      {"SaldoAtual between -50 and 10.5", "2,3,4,5"},  // a Null amount is outside
+      {"DataSaldo between '01/02/2024' and '2024-02-29'", "2,5"},
+      {"ClassifConta between '1.1' and '1.1.9'", "2,3"},
+      {"(CODIGO between 1 and 1) or (CODIGO = 3) or (CODIGO between 6 and 9)", "1,3,6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Expr);
@@ -184,6 +197,10 @@ TEST_F(Chart, InvalidFilterRaisesNamingTheExpression) {
       "CODIGO # 1",
       "CODIGO is 1",
       "1.2.3 = 1",
+      "CODIGO between 1",
+      "CODIGO between 1 or 2",
+      "CODIGO between and 2",
+      "DataSaldo between 'x' and '31/12/2024'",
   };
   for (const char* expr : bad) {
     SCOPED_TRACE(expr);

@@ -858,3 +858,47 @@ TEST(EngineRender, UnknownFormat) {
 }
 
 }  // namespace
+
+// A figure wider than its box takes the blank room beside it, on the side
+// its alignment grows to, as far as the next text's box less one text
+// column: the PDF and the text output show it whole. Without room (a text
+// next to the box) it keeps its box; a text that is no figure keeps it too.
+TEST(EngineFigures, AFigureWiderThanItsBoxTakesTheBlankRoomBesideIt) {
+  struct TCaso {
+    const char* Nome;
+    const char* Vizinho;     // caption of a label at 0..240 (left of the figure)
+    const char* Valor;       // the figure's text, in a right-aligned box 300..360
+    bool Inteiro;            // printed whole in the text output
+  };
+  const TCaso casos[] = {
+      {"a figure with blank room on its left", "", "(10.327.960,92)", true},
+      {"a neighbour leaves 6 columns and a gap", "Total de bancos", "(10.327.960,92)", true},
+      {"a percentage", "", "-1.234.567,89%", true},
+      {"a debit-marked amount", "", "1.010.802.466,46D", true},
+      {"no figure: clipped as any text", "", "Descrição longa demais", false},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TnrwReport r(Def(R"(, {"number": 9, "name": "Valores", "height": 16, "objects": [
+      {"kind": "label", "name": "Esq", "caption": "[R2]", "left": 0, "top": 0, "width": 240, "height": 14},
+      {"kind": "label", "name": "Valor", "caption": "[R3]", "left": 300, "top": 0, "width": 60, "height": 14,
+       "align": "right"},
+      {"kind": "label", "name": "Dir", "caption": "X", "left": 366, "top": 0, "width": 30, "height": 14}]})"));
+    r.GetParams()->SetValues("R2", c.Vizinho);
+    r.GetParams()->SetValues("R3", c.Valor);
+    r.RepPrintSection(9);
+    r.Finish();
+    const TPrintSection& s = r.Log().Pages.at(0).Sections.back();
+    const TPrintObject& v = Obj(s, "Valor");
+    EXPECT_EQ(v.Left + v.Width, 360) << "the right edge stays";
+    std::ostringstream out;
+    CreateRenderer("text")->Render(r.Log(), out);
+    EXPECT_EQ(out.str().find(c.Valor) != std::string::npos, c.Inteiro) << out.str();
+    if (c.Inteiro) {
+      EXPECT_GE(v.Width, int(std::string(c.Valor).size()) * 6) << v.Width;
+      EXPECT_GE(v.Left, *c.Vizinho ? 246 : 0);
+    } else {
+      EXPECT_EQ(v.Left, 300);
+    }
+  }
+}

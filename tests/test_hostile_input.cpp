@@ -270,7 +270,10 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
     // reaches the parameter under test.
     std::map<std::string, std::string> base;
     for (const TDefParam& p : def.Params)
-      if (p.Required && Trim(p.Default).empty()) base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
+      // A required parameter without a default, and the book's last folio
+      // (the terms print nothing without it: no default can stand for it).
+      if ((p.Required && Trim(p.Default).empty()) || p.Name == "pNumeroUltFolha")
+        base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
     for (const TDefParam& p : def.Params) {
       if (p.Name == "pClientRefer") continue;  // a handle; covered by the handle registry's own tests
       std::string extra;

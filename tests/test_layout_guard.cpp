@@ -11,6 +11,7 @@
 
 #include "db/demo_generator.h"
 #include "tests/test_support.h"
+#include "tests/widest_amounts_fixture.h"
 
 namespace {
 
@@ -231,6 +232,8 @@ protected:
     CopyDemoDatabase(*Dir / "demo.sqlite", o);
     std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "longos.sqlite");
     LengthenNames(*Dir / "longos.sqlite");
+    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "amplos.sqlite");
+    AmpliarValores(*Dir / "amplos.sqlite");
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;
@@ -244,11 +247,11 @@ std::string Describe(const TLayoutCase& c) {
   return s;
 }
 
-// Every module on the demo database and on the long-name copy: some pages,
-// and not one layout fault.
+// Every module on the demo database, on the long-name copy and on the copy
+// with the widest amounts: some pages, and not one layout fault.
 TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
   const TLayoutCase& c = GetParam();
-  for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
+  for (const char* db : {"demo.sqlite", "longos.sqlite", "amplos.sqlite"}) {
     SCOPED_TRACE(Describe(c) + " on " + db);
     TPrintRequest req = PrintRequest(c.Module, *Dir / db, c.Params);
     req.Definition = c.Definition;

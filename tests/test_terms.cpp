@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -122,7 +123,8 @@ protected:
   static void TearDownTestSuite() { delete Dir; }
 
   static TPrintRequest Pedido(TParams params, int cancelAt = 0, const std::string& modulos = ModulesDir()) {
-    TParams all = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pNumeroLivro", "7"}};
+    TParams all = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pNumeroLivro", "7"},
+                   {"pNumeroUltFolha", "500"}};
     for (auto& p : params) all.push_back(p);
     return PrintRequest(kModulo, Db, all, cancelAt, modulos);
   }
@@ -265,7 +267,6 @@ TEST_F(Terms, LastFolioFromTheParameterOrTheGlobalValue) {
     const char* Global;
     const char* Folha;
   } casos[] = {
-      {"", "", "0001"},       // neither: the folio of the last page begun (the opening term's)
       {"abc", "", "0500"},    // a parameter that is not a number
       {"500", "320", "0320"}, // the global value wins
       {"200", "xyz", "0200"}, // unless it is not a number
@@ -279,6 +280,17 @@ TEST_F(Terms, LastFolioFromTheParameterOrTheGlobalValue) {
     EXPECT_EQ(livro[0], " Livro: 0007 Página: 0001");
     EXPECT_EQ(livro[1], std::string(" Livro: 0007 Página: ") + c.Folha) << c.Parametro << "/" << c.Global;
   }
+  // Neither, or a last folio below 1: no term prints (the opening term
+  // would read "0 folhas ... de 0001 a 0000" and the closing term share the
+  // opening's folio); the message names the parameter.
+  for (const char* folha : {"", "0", "-3"}) {
+    const std::string erro = Erro({{"pCodigoEmpresa", "2"}, {"pTermo", "3"}, {"pNumeroUltFolha", folha}});
+    EXPECT_NE(erro.find("\"pNumeroUltFolha\""), std::string::npos) << folha << ": " << erro;
+    EXPECT_NE(erro.find("folhas do livro"), std::string::npos) << erro;
+  }
+  CmdResult semFolha = RunCmd(Nrw() + " print " + kModulo + " --db " + Quote(Db) + " -p pCodigoEmpresa=2 -p pTermo=1");
+  EXPECT_EQ(semFolha.Status, 1);
+  EXPECT_NE(semFolha.Err.find("pNumeroUltFolha"), std::string::npos) << semFolha.Err;
   // From the command line.
   TempDir t;
   CmdResult r = RunCmd(Nrw() + " print " + kModulo + " --db " + Quote(Db) +
@@ -349,7 +361,7 @@ update ESTAB set ENDERECOESTAB = 'Avenida das Nações Unidas Conjunto Empresari
       "Sala de Reuniões do Departamento Jurídico e Contábil";
   for (const char* grafico : {"0", "1"}) {
     const auto d = DaSecao(Linhas(db.Print(kModulo, {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pNumeroLivro", "1"},
-                                                     {"pImprimirGrafico", grafico}})
+                                                     {"pImprimirGrafico", grafico}, {"pNumeroUltFolha", "500"}})
                                       .Log),
                            9);
     ASSERT_EQ(d.size(), 11u) << grafico;
@@ -541,6 +553,7 @@ TEST_F(Terms, NoCompanyPrintsNothingAndLeavesNoHandler) {
     f.AplicarGlobais();
     f.Alterar("pCodigoEmpresa", empresa);
     f.Alterar("pImprimirGrafico", "1");
+    f.Alterar("pNumeroUltFolha", "500");
     TnrwBaseDll* objeto = f.ReportObject();
     objeto->ImprimirInterno();
     EXPECT_FALSE(objeto->Report->OnAfterSection) << empresa;
@@ -596,16 +609,16 @@ TEST_F(TermsDemo, ClosingTermOfTheJournalNamesItsLastFolio) {
 TEST_F(TermsDemo, EachCompanyAndBookReadsRight) {
   // Company 2's head office in Maceió, at the Junta Comercial.
   const auto linhas = Linhas(PrintModule(kModulo, Db,
-                                         {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pDataInicial", "05/03/2024"}})
+                                         {{"pCodigoEmpresa", "2"}, {"pTermo", "1"}, {"pDataInicial", "05/03/2024"}, {"pNumeroUltFolha", "500"}})
                                  .Log);
   EXPECT_EQ(DaSecao(linhas, 10)[0]["EtqLocalData"], "Maceió (AL),  5 de março de 2024");
   EXPECT_EQ(DaSecao(linhas, 9)[7]["EtqLegenda"], "Registrado na Junta Comercial ");
   // Company 4 at a Cartório with its folio word.
-  const auto c4 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "4"}, {"pTermo", "1"}}).Log);
+  const auto c4 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "4"}, {"pTermo", "1"}, {"pNumeroUltFolha", "500"}}).Log);
   EXPECT_EQ(DaSecao(c4, 9)[7]["EtqLegenda"], "Registrado no Cartório " + Npqutil::RepeatChar(". ", 4));
   EXPECT_EQ(LinhasLivro(c4)[0], " Livro: 0001 Página: 0001");
   // The rural producer's farm.
-  const auto c3 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "3"}, {"pTermo", "1"}, {"pTipoLivroImp", "4"}}).Log);
+  const auto c3 = Linhas(PrintModule(kModulo, Db, {{"pCodigoEmpresa", "3"}, {"pTermo", "1"}, {"pTipoLivroImp", "4"}, {"pNumeroUltFolha", "500"}}).Log);
   EXPECT_EQ(DaSecao(c3, 9)[7]["Memorando2"], "Fazenda Boa Esperança");
 }
 
@@ -725,3 +738,48 @@ TEST_F(ScriptStatements, Faults) {
 }
 
 }  // namespace
+
+namespace {
+// Company 1's head office changed its state registration on 03/06/2024.
+const char* const kNovaInscricao = R"SQL(
+insert into ESTABHISTORICO (CODIGOEMPRESA, CODIGOESTAB, DATAHISTORICO, NOMEESTAB, TIPOINSCR, INSCRFEDERAL, INSCRESTAD)
+  values (1, 1, '2024-06-03', 'Alfa Matriz', 2, '11222333000181', '220000009');
+)SQL";
+
+std::string Digitos(const std::string& s) {
+  std::string d;
+  for (char c : s)
+    if (c >= '0' && c <= '9') d += c;
+  return d;
+}
+}  // namespace
+
+// Both layouts: the header and the registry data of a term show the one
+// state registration in force on the term's date (the opening's 01/01/2024,
+// the closing's 31/12/2024).
+TEST(TermsRegistration, HeaderAndBodyShowTheRegistrationInForceOnTheTermsDate) {
+  FixtureDb db({kFixture, kNovaInscricao});
+  for (const char* grafico : {"0", "1"}) {
+    SCOPED_TRACE(std::string("gráfico ") + grafico);
+    TPrintResult r = db.Print(kModulo, {{"pCodigoEmpresa", "1"}, {"pTermo", "3"}, {"pNumeroUltFolha", "40"},
+                                        {"pNumeroLivro", "7"}, {"pDataInicial", "01/01/2024"},
+                                        {"pDataFinal", "31/12/2024"}, {"pImprimirGrafico", grafico}});
+    std::vector<std::set<std::string>> porTermo;  // the registrations each term's pages show
+    for (const TPrintPage& p : r.Log.Pages) {
+      std::set<std::string> vistas;
+      bool termo = false;
+      for (const TPrintSection& s : p.Sections) {
+        const std::string legenda = Text(s, "EtqLegenda");
+        if (s.Number == 9 && legenda.rfind("Inscrição Estadual", 0) == 0) vistas.insert(Digitos(Text(s, "Memorando2")));
+        for (const TPrintObject& o : s.Objects) {
+          if (o.Text.rfind("Inscrição Estadual: ", 0) == 0) vistas.insert(Digitos(o.Text));
+          if (o.Text.find("T E R M O") != std::string::npos) termo = true;
+        }
+      }
+      if (termo) porTermo.push_back(vistas);
+    }
+    ASSERT_EQ(porTermo.size(), 2u);
+    EXPECT_EQ(porTermo[0], (std::set<std::string>{"110042490114"}));
+    EXPECT_EQ(porTermo[1], (std::set<std::string>{"220000009"}));
+  }
+}

@@ -146,6 +146,19 @@ std::vector<TConta> Contas(const TPrintLog& log, int colunas, int secao = 8, con
   return out;
 }
 
+// The lines of a tracking in order: a description (with " $" when the line
+// shows amounts) per account or total line, "-" per blank line.
+std::vector<std::string> OrdemDasLinhas(const TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 9) out.push_back("-");
+      if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
+        out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
+    }
+  return out;
+}
+
 const TPrintObject* Objeto(const TPrintLog& log, int secao, const std::string& nome) {
   for (const TPrintPage& p : log.Pages)
     for (const TPrintSection& s : p.Sections)
@@ -233,10 +246,10 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     std::vector<int> Meses;
     int Total, Percent;
   };
-  // One month with the total and percentage: drawn all at 540 (on top of
-  // each other), they are placed by measure at the portrait's right edge
-  // (78 units for the month, 96 for the total and the percentage).
-  const TCaso casos[] = {{"31/03/2024", 348, {456, 540, 624}, 708, 792}, {"31/01/2024", 384, {486}, 564, 660}};
+  // Placed by measure at the portrait's right edge: 96 units for a month
+  // ("(99.999.999,99)" and a blank column), 102 for the total and the
+  // percentage ("(999.999.999,99)"); the description takes the rest.
+  const TCaso casos[] = {{"31/03/2024", 162, {264, 360, 456}, 552, 654}, {"31/01/2024", 354, {456}, 552, 654}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
@@ -250,8 +263,8 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
     EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
     EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
-    // The percentage column at 792 passes the portrait width: landscape.
-    EXPECT_EQ(r.Log.Page.Landscape, c.Percent > 700);
+    // Every column within the portrait width: portrait.
+    EXPECT_FALSE(r.Log.Page.Landscape);
   }
   TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
   EXPECT_FALSE(retrato.Log.Page.Landscape);
@@ -260,14 +273,14 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
 }
 
 // 14 months wrap after "pMax_Col" (6) months; with the variation the
-// landscape page holds 3 months a line beside the total (each month with its
-// variation box wide enough for "(99.999.999,99)"), so the lines hold 3.
+// landscape page holds 2 months a line beside the total (each month and its
+// variation box wide enough for "(99.999.999,99)"), so the lines hold 2.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
     int Meses;  // months a line
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
@@ -319,33 +332,47 @@ TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   // debit) shows 0 (black), June is below (red).
   TPrintResult r = Mensal({{"pDataFinal", "30/06/2024"}, {"pListar", "2"}, {"pGerarPercentualVariacao", "1"},
                            {"pPercentualVariacao", "5"}});
-  // Four months a line with the variation: June is the second of the
-  // account's second line.
+  // The account's month cells in order, over its lines (as many months a
+  // line as the landscape page holds with the variation).
   const double media = (500 + 250 + 120.5) / 6.0;
   std::vector<const TPrintSection*> caixa;
   for (const TPrintSection& s : r.Log.Pages[0].Sections) {
     if (s.Number != 8) continue;
-    if (Text(s, "pConta") == "111" || (caixa.size() == 1 && Text(s, "pConta").empty())) caixa.push_back(&s);
+    if (Text(s, "pConta") == "111" || (!caixa.empty() && caixa.back() && Text(s, "pConta").empty()))
+      caixa.push_back(&s);
+    else if (!caixa.empty())
+      caixa.push_back(nullptr);  // the account's lines have ended
   }
-  ASSERT_EQ(caixa.size(), 2u);
+  while (!caixa.empty() && !caixa.back()) caixa.pop_back();
+  ASSERT_GE(caixa.size(), 2u);
   auto cor = [](const TPrintSection& s, const std::string& nome) {
     for (const TPrintObject& o : s.Objects)
       if (o.Name == nome) return o.Font.Color;
     return uint32_t(0);
   };
+  struct TCelula {
+    std::string Valor, Variacao;
+    uint32_t Cor;
+  };
+  std::vector<TCelula> meses;
+  for (const TPrintSection* s : caixa)
+    for (int k = 1; k <= 6; ++k)
+      if (!Text(*s, "D" + IntToStr(k)).empty() && Text(*s, "D" + IntToStr(k)) != "<absent>")
+        meses.push_back({Text(*s, "D" + IntToStr(k)), Text(*s, "PercD" + IntToStr(k)), cor(*s, "PercD" + IntToStr(k))});
+  ASSERT_EQ(meses.size(), 6u);
   EXPECT_EQ(Text(*caixa[0], "DReceitaTotalMedia"), FormatFloat("##,###,##0.00", media));
-  EXPECT_EQ(Text(*caixa[0], "PercD1"), FormatFloat("##,###,##0.00", (500 - media) / media * 100));
-  EXPECT_EQ(Text(*caixa[0], "PercD3"), "0,00");
-  EXPECT_EQ(Text(*caixa[1], "D2"), "120,50");
-  EXPECT_EQ(Text(*caixa[1], "PercD2"), FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
-  EXPECT_EQ(cor(*caixa[0], "PercD1"), ac::kCorVariacaoAcima);
-  EXPECT_EQ(cor(*caixa[0], "PercD3"), ac::kCorVariacaoNormal);
-  EXPECT_EQ(cor(*caixa[1], "PercD2"), ac::kCorVariacaoAbaixo);
+  EXPECT_EQ(meses[0].Variacao, FormatFloat("##,###,##0.00", (500 - media) / media * 100));
+  EXPECT_EQ(meses[2].Variacao, "0,00");
+  EXPECT_EQ(meses[5].Valor, "120,50");
+  EXPECT_EQ(meses[5].Variacao, FormatFloat("##,###,##0.00;(##,###,##0.00)", (120.5 - media) / media * 100));
+  EXPECT_EQ(meses[0].Cor, ac::kCorVariacaoAcima);
+  EXPECT_EQ(meses[2].Cor, ac::kCorVariacaoNormal);
+  EXPECT_EQ(meses[5].Cor, ac::kCorVariacaoAbaixo);
 }
 
 // The demo ledger with the variation: an asset account's movement of
 // January and February 2024 and their variation against its monthly
-// average, from plain SQL over the entries, in the module's mask; four
+// average, from plain SQL over the entries, in the module's mask; three
 // months a line on the landscape page, every variation box wide enough for
 // the mask's widest text, the header at the landscape's right edge, and the
 // text output showing each amount and variation whole and apart.
@@ -393,13 +420,13 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
   EXPECT_EQ(Text(*linha, "PercD1"), variacao(mov[0]));
   EXPECT_EQ(Text(*linha, "PercD2"), variacao(mov[1]));
   EXPECT_EQ(Text(*linha, "DReceitaTotalMedia"), FormatFloat(mascara, media));
-  EXPECT_EQ(Text(*linha, "D4"), FormatFloat(mascara, mov[3]));
+  EXPECT_EQ(Text(*linha, "D3"), FormatFloat(mascara, mov[2]));
 
   EXPECT_TRUE(r.Log.Page.Landscape);
-  const TPrintObject* d5 = Objeto(r.Log, 8, "D5");
-  ASSERT_TRUE(d5);
-  EXPECT_FALSE(d5->Visible);
-  for (int k = 1; k <= 4; ++k) {
+  const TPrintObject* d4 = Objeto(r.Log, 8, "D4");
+  ASSERT_TRUE(d4);
+  EXPECT_FALSE(d4->Visible);
+  for (int k = 1; k <= 3; ++k) {
     const TPrintObject* v = Objeto(r.Log, 8, "PercD" + IntToStr(k));
     ASSERT_TRUE(v);
     const std::string maior = FormatFloat(mascara, -99999999.99);
@@ -432,16 +459,7 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
 }
 
 TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {
-  auto ordem = [](const TPrintLog& log) {
-    std::vector<std::string> out;
-    for (const TPrintPage& p : log.Pages)
-      for (const TPrintSection& s : p.Sections) {
-        if (s.Number == 9) out.push_back("-");
-        if (s.Number == 8 && !Trim(Text(s, "pDescrConta")).empty())
-          out.push_back(Trim(Text(s, "pDescrConta")) + (Text(s, "D1").empty() ? "" : " $"));
-      }
-    return out;
-  };
+  const auto ordem = OrdemDasLinhas;
   TParams p{{"pTotalEmBaixo", "1"}, {"pClassifContaInc", "1"}};
   EXPECT_EQ(ordem(Mensal(p).Log),
             (std::vector<std::string>{"ATIVO", "CIRCULANTE", "Caixa $", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
@@ -599,9 +617,12 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 540);
-  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 612);
-  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 432);
+  // A year's box holds "999.999.999,99" (84 units) with its bracket beside
+  // it, at the page's right edge (756); the description takes the rest.
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 664);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
+  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 748);
+  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 562);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
@@ -617,7 +638,7 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   int titulos = 0;
   for (const TPrintSection& s : oito.Log.Pages[0].Sections) titulos += s.Number == 10;
   EXPECT_EQ(titulos, 2);
-  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 288 + 5 * 84);
+  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 756 - 6 * 96 + 4 + 5 * 96);
   EXPECT_EQ(Mensagem([&] {
               Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
             }),
@@ -807,3 +828,46 @@ TEST(MesesDoPeriodo, CountedInclusivelyAndListedWithTheirEnds) {
 }
 
 }  // namespace
+
+// A synthetic account followed by an analytic sibling: its total below
+// prints right after its own subtree, before the sibling, in both trackings,
+// and holds the sum of its subtree (plain SQL over the entries).
+TEST(AcompanhamentoTotais, TotalBelowFollowsItsOwnSubtreeWhateverSiblingComesNext) {
+  const char* const kArvore = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 11, '1.1', 'DISPONÍVEL', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1),
+  (1, 112, '1.1.02', 'BANCOS', 1, 1), (1, 1121, '1.1.02.01', 'Banco Alfa', 2, 1),
+  (1, 113, '1.1.03', 'Aplicações', 2, 1), (1, 12, '1.2', 'CLIENTES', 1, 1), (1, 121, '1.2.01', 'Cliente Beta', 2, 1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2024-01-10', 111, 311, 100), (1, 2, 1, '2024-01-11', 1121, 311, 250),
+  (1, 3, 1, '2024-02-12', 113, 311, 40), (1, 4, 1, '2024-02-13', 121, 311, 70), (1, 5, 1, '2024-02-14', 1121, 311, 5.5);
+)SQL";
+  FixtureDb db({kArvore});
+  const auto ordem = OrdemDasLinhas;
+  const std::vector<std::string> esperada{"ATIVO", "DISPONÍVEL", "Caixa $", "BANCOS", "Banco Alfa $",
+                                          "* Total de BANCOS $", "Aplicações $", "* Total de DISPONÍVEL $",
+                                          "CLIENTES", "Cliente Beta $", "* Total de CLIENTES $", "-",
+                                          "* Total de ATIVO $", "RECEITAS", "Vendas $", "* Total de RECEITAS $"};
+  const TParams comum{{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pImpSaldoZero", "1"},
+                      {"pPularLinha", "0"}, {"pQuebraGrupo", "0"}, {"pIncluiCodReduz", "1"}};
+  TPrintResult m = db.Print(kMensal, Com(comum, {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}}));
+  EXPECT_EQ(ordem(m.Log), esperada);
+  TPrintResult a = db.Print(kAnual, Com(comum, {{"pAnoInicial", "01/01/2024"}, {"pAnoFinal", "31/12/2024"}}));
+  EXPECT_EQ(ordem(a.Log), esperada);
+  // The totals' figures: each month's movement of the subtree.
+  std::map<std::string, std::vector<std::string>> porDescr;
+  for (const TConta& c : Contas(m.Log, 6)) porDescr[c.Descr] = c.Valores;
+  for (const char* classif : {"1.1.02", "1.1", "1.2", "1"}) {
+    const std::map<std::string, std::string> nomes{
+        {"1.1.02", "* Total de BANCOS"}, {"1.1", "* Total de DISPONÍVEL"}, {"1.2", "* Total de CLIENTES"}, {"1", "* Total de ATIVO"}};
+    const std::vector<std::string>& v = porDescr[nomes.at(classif)];
+    ASSERT_EQ(v.size(), 2u) << classif;
+    for (int mes = 0; mes < 2; ++mes)
+      EXPECT_NEAR(Valor(v[std::size_t(mes)]), Figura(db.Path, 1, classif, EncodeDate(2024, mes + 1, 1), 4), 0.005)
+          << classif << " month " << mes + 1;
+  }
+}

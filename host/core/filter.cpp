@@ -413,9 +413,30 @@ private:
       return n;
     }
     bool neg = false;
-    if (IsKeyword(t, "not") && (IsKeyword(Peek(1), "like") || IsKeyword(Peek(1), "in"))) {
+    if (IsKeyword(t, "not") &&
+        (IsKeyword(Peek(1), "like") || IsKeyword(Peek(1), "in") || IsKeyword(Peek(1), "between"))) {
       Take();
       neg = true;
+    }
+    if (IsKeyword(Peek(), "between")) {
+      // "X between A and B" is "X >= A and X <= B" (both bounds included; a
+      // Null side makes it false); the "and" here belongs to the predicate.
+      Take();
+      NodeP subject = RequireValue(std::move(left), pos);
+      std::size_t lpos = Peek().Pos;
+      NodeP low = RequireValue(ParseAdd(), lpos);
+      if (!IsKeyword(Peek(), "and")) Fail("esperado 'and' depois do primeiro limite de 'between'", Peek().Pos);
+      Take();
+      std::size_t hpos = Peek().Pos;
+      NodeP high = RequireValue(ParseAdd(), hpos);
+      NodeP copy = Clone(*subject);
+      auto n = std::make_unique<Node>(NK::And);
+      n->Kids.push_back(MakeComparison(CmpOp::Ge, std::move(subject), std::move(low), lpos));
+      n->Kids.push_back(MakeComparison(CmpOp::Le, std::move(copy), std::move(high), hpos));
+      if (!neg) return n;
+      auto notNode = std::make_unique<Node>(NK::Not);
+      notNode->Kids.push_back(std::move(n));
+      return notNode;
     }
     if (IsKeyword(Peek(), "like")) {
       Take();
@@ -452,6 +473,23 @@ private:
       return n;
     }
     return left;
+  }
+
+  // A deep copy of a parsed value (the subject of "between" is tested twice).
+  static NodeP Clone(const Node& n) {
+    auto c = std::make_unique<Node>(n.Kind);
+    c->Category = n.Category;
+    c->Op = n.Op;
+    c->ArithOp = n.ArithOp;
+    c->Func = n.Func;
+    c->Negate = n.Negate;
+    c->Flag = n.Flag;
+    c->Field = n.Field;
+    c->Value = n.Value;
+    c->PatternConst = n.PatternConst;
+    c->Pattern = n.Pattern;
+    for (const NodeP& k : n.Kids) c->Kids.push_back(Clone(*k));
+    return c;
   }
 
   NodeP MakeComparison(CmpOp op, NodeP left, NodeP right, std::size_t pos) {
@@ -581,7 +619,7 @@ private:
           n->Category = Cat::Null;
           return n;
         }
-        static const char* const kReserved[] = {"and", "or", "not", "is", "like", "in"};
+        static const char* const kReserved[] = {"and", "or", "not", "is", "like", "in", "between"};
         for (const char* kw : kReserved)
           if (IsKeyword(t, kw)) Fail("esperado um valor antes de '" + t.Text + "'", t.Pos);
         if (Peek(1).Kind == Tk::LParen) return FunctionNode();

@@ -12,7 +12,8 @@
 //   predicate  := value [ cmp-op value
 //                       | "is" ["not"] "null"
 //                       | ["not"] "like" value
-//                       | ["not"] "in" "(" value { "," value } ")" ]
+//                       | ["not"] "in" "(" value { "," value } ")"
+//                       | ["not"] "between" value "and" value ]
 //   cmp-op     := "=" | "<>" | "!=" | "<" | ">" | "<=" | ">="
 //   value      := term { ("+" | "-") term }
 //   term       := factor { ("*" | "/") factor }
@@ -24,7 +25,9 @@
 //
 // Numbers use "." as the decimal separator. Inside a quoted text '' stands for
 // one quote. "and" binds tighter than "or"; "not" applies to the whole
-// predicate after it, so "not X is null" is "not (X is null)".
+// predicate after it, so "not X is null" is "not (X is null)". The "and" of
+// "between" belongs to it: "X between 1 and 5 and Y = 2" is
+// "(X between 1 and 5) and Y = 2".
 //
 // Semantics:
 // - A comparison with a Null side is false; "X = null" and "X is null" test
@@ -34,6 +37,8 @@
 // - A quoted literal compared with a date field is read as a date
 //   ("dd/mm/yyyy" or "yyyy-mm-dd"), with a number field as a number; a literal
 //   that does not convert makes the expression invalid.
+// - "X between A and B" is "X >= A and X <= B": both bounds included, false
+//   when a side is Null.
 // - Division by zero gives Null (so the comparison is false).
 // An invalid expression (syntax, unknown field or function, bad literal)
 // raises EDatabaseError whose message quotes the expression.

@@ -226,10 +226,14 @@ void DesenharGrafico(cairo_t* cr, const TChartData& chart, const TPrintFont& fon
   const double alturaPlotBruta = std::max(base - topo - lh * 2, lh * 2);
   const TEscala escala = Escala(ativas, alturaPlotBruta, lh * 3);
   std::vector<std::pair<double, std::string>> marcas;
+  // When every step is a whole number the labels leave out ",00".
+  const bool inteiros = std::fabs(escala.Passo - std::round(escala.Passo)) < 1e-9 &&
+                        std::fabs(escala.Min - std::round(escala.Min)) < 1e-9;
   for (int i = 0;; ++i) {
     const double v = escala.Min + escala.Passo * i;
     if (v > escala.Max + escala.Passo / 2 || i > 100) break;
-    marcas.emplace_back(v, ValorGrafico(std::fabs(v) < escala.Passo * 1e-9 ? 0.0 : v));
+    const double marca = std::fabs(v) < escala.Passo * 1e-9 ? 0.0 : v;
+    marcas.emplace_back(v, inteiros ? FormatFloat("#,##0", std::round(marca)) : ValorGrafico(marca));
   }
   double larguraEixo = 0;
   for (const auto& m : marcas) larguraEixo = std::max(larguraEixo, MeasureTextWidth(m.second, font));
@@ -363,7 +367,11 @@ void DesenharGrafico(cairo_t* cr, const TChartData& chart, const TPrintFont& fon
       const double larguraTexto = MeasureTextWidth(texto, font);
       double xc = xDe(i);
       if (ib < barras.size()) xc = xBarra(ib, i) + larguraBarra / 2;
-      linha(texto, font, xc - larguraTexto / 2, yDe(s->Values[i]) - lh - 2, larguraTexto, taCenter);
+      // Above a point or a bar's end, below the end of a bar under zero, so
+      // that the zero line never crosses it.
+      const bool abaixo = ib < barras.size() && s->Values[i] < 0;
+      const double yt = abaixo ? yDe(s->Values[i]) + 2 : yDe(s->Values[i]) - lh - 2;
+      linha(texto, font, xc - larguraTexto / 2, yt, larguraTexto, taCenter);
     }
   }
   cairo_restore(cr);

@@ -120,6 +120,11 @@ double TnrwBaseAnaliseDll::PegarPercentualColuna(int coluna) const {
   return f->IsNull() ? 0.0 : f->AsFloat();
 }
 
+bool TnrwBaseAnaliseDll::PercentualSemBase(int coluna) const {
+  if (coluna < 1 || coluna > kColunas || !CursorDeDados) return true;
+  return CursorDeDados->Fields(ixPercentual[coluna - 1])->IsNull();
+}
+
 double TnrwBaseAnaliseDll::PegarValorTotal() const {
   if (!CursorDeDados) return 0;
   TField* f = CursorDeDados->Fields(ixTotal);
@@ -137,12 +142,12 @@ void TnrwBaseAnaliseDll::Totalizar(const std::function<const double*(TnClientDat
     const double* ref = referencia ? referencia(c) : nullptr;
     c->Edit();
     for (int k = 0; k < kColunas; ++k) {
-      double p = 0;
-      if (TipoAnalise == taVertical)
-        p = ref ? Percentual(v[k], ref[k]) : 0.0;
+      // A percentage whose base is zero has no value (Null): it prints blank.
+      const double base = TipoAnalise == taVertical ? (ref ? ref[k] : 0.0) : v[0];
+      if (base == 0)
+        c->Fields(ixPercentual[k])->Clear();
       else
-        p = Percentual(v[k], v[0]);
-      c->Fields(ixPercentual[k])->SetAsFloat(p);
+        c->Fields(ixPercentual[k])->SetAsFloat(Percentual(v[k], base));
     }
     c->Fields(ixTotal)->SetAsFloat(total);
     c->Post();

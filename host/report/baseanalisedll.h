@@ -81,6 +81,9 @@ public:
   void TotalizarAnalise(double valorChave, const std::string& campoChave);
   double PegarValorColuna(int coluna) const;
   double PegarPercentualColuna(int coluna) const;
+  // True when the column's percentage has no base (the base column or the
+  // reference row reads zero): it prints blank, not 0.
+  bool PercentualSemBase(int coluna) const;
   double PegarValorTotal() const;
 
   // ---- captions ----

@@ -437,6 +437,7 @@ struct TnrwReport::Impl {
   void ResolveObject(const TRef& ref, TPrintObject& po) const;
   bool MayGrow(int n) const;
   static int HeightWithText(std::vector<TPrintObject>& objects, int height);
+  static void WidenFigures(std::vector<TPrintObject>& objects, int printableWidth);
 };
 
 TnrwReport::TnrwReport(TReportDefinition def)
@@ -1180,6 +1181,78 @@ void TnrwReport::Impl::ResolveObjects(int n, std::vector<TPrintObject>& out) con
   out.resize(refs->size());
   std::size_t k = 0;
   for (const TRef& ref : *refs) ResolveObject(ref, out[k++]);
+  const TPageSetup& pagina = R->FLog.Page;
+  WidenFigures(out, pagina.Width - pagina.MarginLeft - pagina.MarginRight);
+}
+
+// ---- figures wider than their boxes -----------------------------------------------
+
+namespace {
+// A figure: digits with the signs and separators of an amount or a
+// percentage ("(1.017.177,39)", "-12,5%", "1.234,56D"), nothing else.
+bool EFigura(const std::string& t) {
+  bool digito = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') digito = true;
+    else if (c == 'D' || c == 'C') {
+      if (i + 1 != t.size()) return false;
+    } else if (!std::strchr(".,()-+% ", c) || c == 0) {
+      return false;
+    }
+  }
+  return digito;
+}
+}  // namespace
+
+// A one-line figure (an amount, a percentage) wider than its box, by the
+// font's measure or by the text output's columns, takes the blank room beside
+// the box on the side its alignment grows to (a right-aligned figure to the
+// left, a left-aligned one to the right), as far as the next text's box less
+// one column of the text output and the printable width: neither the PDF
+// nor the text output then drops a digit or a bracket of it. A figure that
+// finds no such room keeps its box (and is clipped as any text).
+void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) {
+  constexpr int kCol = kTextColumnUnits;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    TPrintObject& o = objects[i];
+    if (!o.Visible || o.Width <= 0 || (o.Kind != "label" && o.Kind != "memo")) continue;
+    if (o.Alignment == taCenter || o.Text.empty() || o.Text.size() > 40 || !EFigura(o.Text)) continue;
+    std::string t = o.Text;
+    t.erase(t.find_last_not_of(' ') + 1);
+    const int len = int(t.size());  // a figure is plain ASCII
+    if (len == 0) continue;
+    const int medida = int(std::ceil(MeasureTextWidth(t, o.Font) - 1e-6));
+    const int direita = o.Left + o.Width;
+    int esquerda = o.Left, fim = direita;
+    if (o.Alignment == taRightJustify) {
+      // The text output ends the figure at the column of the right edge.
+      const int colFim = std::max(0, direita) / kCol;
+      esquerda = std::min({o.Left, (colFim - len) * kCol, direita - medida});
+    } else {
+      const int colIni = std::max(0, o.Left) / kCol;
+      fim = std::max({direita, (colIni + len) * kCol, o.Left + medida});
+    }
+    if (esquerda == o.Left && fim == direita) continue;
+    // The room: up to the nearest box of another text on the same band.
+    int limiteEsq = 0, limiteDir = printableWidth > 0 ? printableWidth : fim;
+    bool sobreposta = false;
+    for (std::size_t j = 0; j < objects.size() && !sobreposta; ++j) {
+      const TPrintObject& b = objects[j];
+      if (j == i || !b.Visible || b.Text.find_first_not_of(' ') == std::string::npos) continue;
+      const int altA = std::max(1, o.Height), altB = std::max(1, b.Height);
+      if (!(o.Top < b.Top + altB && b.Top < o.Top + altA)) continue;
+      // One blank column of the text output between the two texts.
+      if (b.Left + b.Width <= o.Left)
+        limiteEsq = std::max(limiteEsq, ((std::max(0, b.Left + b.Width) + kCol - 1) / kCol + 1) * kCol);
+      else if (b.Left >= direita)
+        limiteDir = std::min(limiteDir, (std::max(0, b.Left) / kCol - 1) * kCol);
+      else sobreposta = true;  // boxes that already overlap: left as they are
+    }
+    if (sobreposta || esquerda < limiteEsq || fim > limiteDir) continue;
+    o.Width = fim - esquerda;
+    o.Left = esquerda;
+  }
 }
 
 namespace {

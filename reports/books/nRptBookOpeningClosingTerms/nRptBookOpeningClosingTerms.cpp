@@ -15,9 +15,9 @@
 // (a whole number above zero), the signature options, the dates, the
 // company interval, the branch and the kind of term. The last folio is
 // "pNumeroUltFolha", or the value list's "pTermoNumeroFolha" (which wins
-// when it is a number); with neither, the folio of the last page begun in
-// this run (the engine prints in one pass, so a closing term printed alone
-// cannot know the book's size: the user gives it).
+// when it is a number); with neither (or below 1) no term prints: the
+// engine prints in one pass and cannot know the book's size, so the user
+// gives it.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -128,6 +128,8 @@ private:
   void ImprimirCorpoTermo(const std::string& parametroData, int tipo);
   void ImprimirTextoQuebrado(int secao, const std::string& nomeObjeto, const std::string& nomeVariavel);
   std::string LinhaLivro(int folha) const;
+  std::string InscricaoEstadualEm(TDateTime data);
+  void InscricaoNaDataDoTermo(const std::string& parametroData);
   std::string Valor(std::size_t i) const { return i < FValores.size() ? FValores[i] : std::string(); }
 
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
@@ -212,6 +214,14 @@ void TnRptBookOpeningClosingTerms::CarregarUltimoNumeroFolha() {
     FUltimoNumeroFolha = StrToIntDef(global, StrToIntDef(parametro, 500));
     FTotalizarUltimaFolha = false;
   }
+  // The terms state how many folios the book holds and the closing term's
+  // folio: printed in one pass, the run cannot count the book's pages, so
+  // without a last folio (or with none above zero) nothing is printed.
+  if (FTotalizarUltimaFolha || FUltimoNumeroFolha < 1)
+    throw Exception("Parâmetro \"pNumeroUltFolha\" (Número da última folha) " +
+                    std::string(FTotalizarUltimaFolha ? "não informado"
+                                                      : "inválido: \"" + TextoParaMensagem(parametro) + "\"") +
+                    ": informe a quantidade de folhas do livro (a partir de 1).");
 }
 
 void TnRptBookOpeningClosingTerms::AtualizarUltimoNumeroFolha() {
@@ -500,6 +510,32 @@ std::string TnRptBookOpeningClosingTerms::MontarDadosTermo(const std::string& da
                      {empresa, estab, data, Par("pDataEncExercSocial"), FTipoLivro == 4 ? "EhTipoLivroProdutorRural" : ""});
 }
 
+// The branch's state registration in force on a date: its history's latest
+// row on or before the date, else the branch's own.
+std::string TnRptBookOpeningClosingTerms::InscricaoEstadualEm(TDateTime data) {
+  std::unique_ptr<TnClientDataSet> q(Nutildb::ExecutarSQL(
+      "select H.INSCRESTAD from ESTABHISTORICO H where H.CODIGOEMPRESA = :e and H.CODIGOESTAB = :b and "
+      "H.DATAHISTORICO <= :d order by H.DATAHISTORICO desc",
+      VarArrayOf({Variant(static_cast<long long>(StrToIntDef(CodigoEmpresa(), 0))),
+                  Variant(static_cast<long long>(StrToIntDef(CodigoEstab(), 0))), Variant::Date(data)})));
+  if (!q->IsEmpty()) return q->Fields(0)->AsString();
+  std::unique_ptr<TnClientDataSet> e(Nutildb::ExecutarSQL(
+      "select INSCRESTAD from ESTAB where CODIGOEMPRESA = :e and CODIGOESTAB = :b",
+      VarArrayOf({Variant(static_cast<long long>(StrToIntDef(CodigoEmpresa(), 0))),
+                  Variant(static_cast<long long>(StrToIntDef(CodigoEstab(), 0)))})));
+  return e->IsEmpty() ? FInscrEstad : e->Fields(0)->AsString();
+}
+
+// The header and the registry data of a term show the registration in
+// force on the term's date.
+void TnRptBookOpeningClosingTerms::InscricaoNaDataDoTermo(const std::string& parametroData) {
+  TDateTime data;
+  if (!TryStrToDateTime(Trim(Par(parametroData)), data)) return;
+  FInscrEstad = InscricaoEstadualEm(data);
+  for (std::size_t i = 0; i + 1 < FValores.size(); ++i)
+    if (FValores[i] == "Inscrição Estadual") FValores[i + 1] = FInscrEstad;
+}
+
 void TnRptBookOpeningClosingTerms::ConfigurarCabecalhoTermo(bool abertura) {
   Par("pTipoTermo", abertura ? kTituloAbertura : kTituloEncerramento);
   Par("pLivro", LinhaLivro(abertura ? 1 : FUltimoNumeroFolha));
@@ -516,9 +552,10 @@ void TnRptBookOpeningClosingTerms::ConfigurarCabecalhoTermo(bool abertura) {
 
 void TnRptBookOpeningClosingTerms::ImprimirAbertura(const std::string& numeroLivro) {
   Par("pTextoTermo", MontarTextoTermo(CodigoEmpresa(), Trim(Par("pDataInicial")), Trim(Par("pDataFinal")), numeroLivro, "1"));
-  ConfigurarCabecalhoTermo(true);
   FValores = Nutil::StrToStrArray(MontarDadosTermo(Par("pDataInicial"), CodigoEmpresa(), CodigoEstab()),
                                   kSeparadorDados);
+  InscricaoNaDataDoTermo("pDataInicial");
+  ConfigurarCabecalhoTermo(true);
   ImprimirCorpoTermo("pDataInicial", 1);
   EncerrarPagina();
 }
@@ -526,9 +563,10 @@ void TnRptBookOpeningClosingTerms::ImprimirAbertura(const std::string& numeroLiv
 void TnRptBookOpeningClosingTerms::ImprimirEncerramento() {
   Par("pTextoTermo",
       MontarTextoTermo(CodigoEmpresa(), Trim(Par("pDataInicial")), Trim(Par("pDataFinal")), Trim(FNumeroLivro), "2"));
-  ConfigurarCabecalhoTermo(false);
   FValores = Nutil::StrToStrArray(MontarDadosTermo(Par("pDataFinal"), CodigoEmpresa(), CodigoEstab()),
                                   kSeparadorDados);
+  InscricaoNaDataDoTermo("pDataFinal");
+  ConfigurarCabecalhoTermo(false);
   ImprimirCorpoTermo("pDataFinal", 2);
 }
 

@@ -1,5 +1,8 @@
 #include "reports/common/statements/notas.h"
 
+#include <algorithm>
+#include <map>
+
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtf.h"
@@ -110,16 +113,43 @@ std::vector<std::string> DividirRTF(const std::string& texto) {
   std::size_t inicioParte = 0;
   int paragrafos = 0;
   bool emTabela = false, tabelaFechada = false;
+  // The character formatting the body sets outside any group of its own
+  // (font, size, colour, bold, italic, underline), as it stands where a
+  // piece is cut: the next piece begins with it, so the text after a cut (a
+  // table's end among them) keeps the font in force before it. A table's
+  // own settings do not count.
+  std::map<std::string, std::string> formato;
+  std::string formatoDaParte;
+  auto formatoAtual = [&]() {
+    std::string f;
+    for (const auto& [nome, texto] : formato) f += texto;
+    return f.empty() ? f : f + " ";
+  };
+  int profundidade = 0;
+  // Where a table ends, the formatting in force before it comes back
+  // ("\plain" and the body's own words), at these places of the body.
+  std::vector<std::pair<std::size_t, std::string>> restauracoes;
+  std::string formatoAntesDaTabela;
+  auto trecho = [&](std::size_t de, std::size_t ate) {
+    std::string t;
+    for (const auto& [pos, texto] : restauracoes)
+      if (pos >= de && pos < ate) {
+        t += corpo.substr(de, pos - de) + texto;
+        de = pos;
+      }
+    return t + corpo.substr(de, ate - de);
+  };
   auto fecharParte = [&](std::size_t pos) {
     if (!TextoEmBranco(corpo, inicioParte, pos)) {
-      const std::string peca = corpo.substr(inicioParte, pos - inicioParte);
+      const std::string peca = trecho(inicioParte, pos);
       const std::size_t p = peca.find_first_not_of(" \t\r\n");
       if (p != std::string::npos && peca.compare(p, 9, "\\tblstart") == 0)
         partes.push_back(cabecalho + "{\\pard\\plain " + peca + "}}");
       else
-        partes.push_back(cabecalho + "{" + peca + "}}");
+        partes.push_back(cabecalho + "{" + formatoDaParte + peca + "}}");
     }
     inicioParte = pos;
+    formatoDaParte = formatoAtual();
     paragrafos = 0;
     tabelaFechada = false;
   };
@@ -129,14 +159,32 @@ std::vector<std::string> DividirRTF(const std::string& texto) {
       i += 2;
       continue;
     }
+    if (corpo[i] == '{') ++profundidade;
+    else if (corpo[i] == '}') --profundidade;
     if (corpo[i] != '\\') {
       ++i;
       continue;
     }
     const std::size_t depois = LerPalavraControle(corpo, i, palavra);
+    if (profundidade == 0 && !emTabela) {
+      static const char* const kFormato[] = {"f", "fs", "cf", "b", "i", "ul", "ulnone"};
+      if (palavra == "plain") {
+        formato.clear();
+      } else if (std::find(std::begin(kFormato), std::end(kFormato), palavra) != std::end(kFormato)) {
+        std::string texto = corpo.substr(i, depois - i);
+        texto.erase(texto.find_last_not_of(" \t\r\n") + 1);
+        formato[palavra == "ulnone" ? "ul" : palavra] = texto;
+      }
+    }
     if (palavra == "tblstart") {
+      if (!emTabela) formatoAntesDaTabela = formatoAtual();
       emTabela = true;
     } else if (palavra == "tblend") {
+      if (emTabela && !formatoAntesDaTabela.empty()) {
+        std::string f = formatoAntesDaTabela;
+        f.pop_back();  // its closing blank: the word that follows delimits it
+        restauracoes.emplace_back(i + 1 + palavra.size(), "\\plain" + f);
+      }
       emTabela = false;
       tabelaFechada = true;
     } else if (palavra == "par" && !emTabela) {
@@ -147,7 +195,7 @@ std::vector<std::string> DividirRTF(const std::string& texto) {
   }
   // 5. The rest.
   if (inicioParte < corpo.size() && !TextoEmBranco(corpo, inicioParte))
-    partes.push_back(cabecalho + "{" + corpo.substr(inicioParte) + "}}");
+    partes.push_back(cabecalho + "{" + formatoDaParte + trecho(inicioParte, corpo.size()) + "}}");
   // 6. One piece prints the text as it came.
   if (partes.size() <= 1) return {texto};
   return partes;

@@ -171,34 +171,37 @@ std::string DescricaoTotal(const std::string& classif, const std::string& descr)
   return std::string(std::size_t(Utf8Length(classif)), ' ') + "* Total de " + descr;
 }
 
-void TTotaisAbaixo::AposLinha(const TLinhaPivo* proxima, std::string& p,
+namespace {
+// True when `classif` is `raiz` or lies in its subtree ("1.1.01" under "1.1").
+bool NaSubarvore(const std::string& classif, const std::string& raiz) {
+  return classif.size() >= raiz.size() && classif.compare(0, raiz.size(), raiz) == 0 &&
+         (classif.size() == raiz.size() || classif[raiz.size()] == '.');
+}
+}  // namespace
+
+void TTotaisAbaixo::AposLinha(const TLinhaPivo& atual, const TLinhaPivo* proxima,
                               const std::function<void(const TLinhaPivo&, bool)>& imprimir) {
-  using Zhsfuncoes_u::QtdNiveis;
   using Zhsfuncoes_u::RetirarUltimoNivelClassificacao;
   bool primeira = true;
-  if (!proxima) {
-    // End of the company: every pending total, deepest classification first.
-    std::vector<TLinhaPivo> resto;
-    for (auto it = FPendentes.rbegin(); it != FPendentes.rend(); ++it) resto.push_back(it->second);
-    FPendentes.clear();
-    for (const TLinhaPivo& l : resto) {
-      imprimir(l, primeira);
-      primeira = false;
-    }
-    return;
+  // The subtrees the row closes: its own and its ancestors', from the
+  // deepest up to the first that also holds the next row.
+  for (std::string c = Trim(atual.Classif); !c.empty(); c = RetirarUltimoNivelClassificacao(c)) {
+    if (proxima && NaSubarvore(Trim(proxima->Classif), c)) break;
+    auto it = FPendentes.find(c);
+    if (it == FPendentes.end()) continue;
+    const TLinhaPivo l = it->second;
+    FPendentes.erase(it);
+    imprimir(l, primeira);
+    primeira = false;
   }
-  if (proxima->Tipo != 1 || p.empty() || QtdNiveis(p) < QtdNiveis(proxima->Classif)) return;
-  const std::string pai = RetirarUltimoNivelClassificacao(proxima->Classif);
-  while (pai != p) {
-    auto it = FPendentes.find(p);
-    if (it != FPendentes.end()) {
-      const TLinhaPivo l = it->second;
-      FPendentes.erase(it);
-      imprimir(l, primeira);
-      primeira = false;
-    }
-    p = RetirarUltimoNivelClassificacao(p);
-    if (p.empty() || QtdNiveis(p) < QtdNiveis(pai)) break;
+  if (proxima) return;
+  // End of the company: any total still pending, deepest classification first.
+  std::vector<TLinhaPivo> resto;
+  for (auto it = FPendentes.rbegin(); it != FPendentes.rend(); ++it) resto.push_back(it->second);
+  FPendentes.clear();
+  for (const TLinhaPivo& l : resto) {
+    imprimir(l, primeira);
+    primeira = false;
   }
 }
 

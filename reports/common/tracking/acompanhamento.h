@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/core/dataset.h"
+#include "host/core/rtl.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/report.h"
 
@@ -137,14 +138,14 @@ std::string DescricaoTotal(const std::string& classif, const std::string& descr)
 class TTotaisAbaixo {
 public:
   void Limpar() { FPendentes.clear(); }
-  void Incluir(const TLinhaPivo& linha) { FPendentes[linha.Classif] = linha; }
+  void Incluir(const TLinhaPivo& linha) { FPendentes[Trim(linha.Classif)] = linha; }
   bool Vazio() const { return FPendentes.empty(); }
-  // After a row (printed or passed over), with `ultimaImpressa` the
-  // classification of the last printed row (updated as the walk climbs):
-  // when the next row is a synthetic account not below that row, prints the
-  // totals of the subtrees that end before it, deepest first; with no next
-  // row, prints every total still pending, deepest classification first.
-  void AposLinha(const TLinhaPivo* proxima, std::string& ultimaImpressa,
+  // After a row (printed or passed over): prints the totals of the subtrees
+  // that end with it (the row's own and its ancestors' that do not hold the
+  // next row), deepest first; after the last row (no next), every total
+  // still pending. A total thus follows its own subtree, whatever sibling
+  // comes next.
+  void AposLinha(const TLinhaPivo& atual, const TLinhaPivo* proxima,
                  const std::function<void(const TLinhaPivo&, bool)>& imprimir);
 
 private:

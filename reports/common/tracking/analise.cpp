@@ -37,6 +37,9 @@ void PreencherCodigoDRE(TnpqPowerParam* p) {
 
 void DefinirTipoAnalise(TnrwBaseAnaliseDll* base) {
   base->SetAnalise(StrToIntDef(base->RepParam("pTipoAnalise"), 0));
+  // A horizontal percentage is an index on the first column (which reads
+  // 100): its caption says so; a vertical one is a share of its group.
+  base->RepParam("TitPercentual", base->TipoAnalise == taVertical ? "%" : "Índice");
 }
 
 void DefinirPeriodo(TnrwBaseAnaliseDll* base) {
@@ -99,6 +102,11 @@ int InteiroEstrito(TnpqPowerParam* params, const std::string& nome) {
   if (!TryStrToInt(texto, valor))
     throw EConvertError("Parâmetro \"" + nome + "\": '" + TextoParaMensagem(texto) + "' não é um valor inteiro válido.");
   return valor;
+}
+
+void EscreverSemValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses) {
+  params->SetValues(varTexto, "");
+  params->SetValues(varParenteses, "");
 }
 
 void EscreverValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses,

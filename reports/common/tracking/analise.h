@@ -65,6 +65,8 @@ std::string CondicaoIntervaloContas(const std::string& campo, const std::string&
 // opens with "(" and `varParenteses` gets ")", otherwise it is emptied.
 void EscreverValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses,
                    double valor, bool entreParenteses);
+// Blanks both variables of an amount (a percentage without a base).
+void EscreverSemValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses);
 // The sign rule of the balance analyses: negative to the cent (so -0,004
 // prints "0,00" without parentheses).
 bool Negativo(double valor);

@@ -9,6 +9,7 @@
 // gathered per account (in the order the accounts first appear), then the
 // series are built on the definition's chart "Gráfico1", whose first series
 // is the model of the others.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ public:
   double PegarItem(int indice) const { return Lista.at(std::size_t(indice)); }
   std::vector<double> Lista;
   std::string FDescrConta;
+  std::string Classif;  // the account's classification: the series' order
 };
 
 class TnGphMonthlyTracking : public TnrwBaseDll {
@@ -69,7 +71,8 @@ private:
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
 
   TnpqChart* FChart = nullptr;
-  // The company's accounts, by trimmed code, in the order they first appear.
+  // The company's accounts, by trimmed code (in classification order once
+  // every month is read).
   std::vector<std::pair<std::string, std::unique_ptr<TValoresCompet>>> FListaContasCompet;
   std::map<std::string, std::size_t> FIndiceContas;
   std::string FOldCodEmpAtiva;
@@ -222,10 +225,17 @@ void TnGphMonthlyTracking::ImprimirEmpresa(int indiceEmpresa) {
       if (it == FIndiceContas.end()) {
         it = FIndiceContas.emplace(chave, FListaContasCompet.size()).first;
         FListaContasCompet.emplace_back(chave, std::make_unique<TValoresCompet>(FIntervalo, fDescr->AsString()));
+        FListaContasCompet.back().second->Classif = Trim(fClassif->AsString());
       }
       FListaContasCompet[it->second].second->Adicionar(valor, k);
     }
   }
+  // The series follow the accounts' classification, whichever month an
+  // account first moved in.
+  std::stable_sort(FListaContasCompet.begin(), FListaContasCompet.end(), [](const auto& a, const auto& b) {
+    if (a.second->Classif != b.second->Classif) return a.second->Classif < b.second->Classif;
+    return StrToFloatDef(a.first, 0) < StrToFloatDef(b.first, 0);
+  });
   if (!FListaContasCompet.empty()) MontarSeries();
   RepPrintSection(9);
   Report->CSLShowProgress(indiceEmpresa, DataSet->RecordCount());

@@ -20,6 +20,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
@@ -153,21 +154,22 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  int largura = 0, primeira = 0, colocadas = 0;
-  if (AIntervalo >= AMax_Col) primeira = 288, colocadas = AMax_Col;
-  else if (AIntervalo == 1 || AIntervalo == 2) largura = 432, primeira = 540, colocadas = AIntervalo;
-  else if (AIntervalo == 3 || AIntervalo == 4) largura = 348, primeira = 456, colocadas = AIntervalo;
-  else if (AIntervalo == 5) largura = 264, primeira = 372, colocadas = AIntervalo;
-  else return;
-  if (largura > 0)
-    for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, largura);
+  // The year columns hold "999.999.999,99" with its closing bracket beside
+  // it and a blank column before it, placed from the right edge of the
+  // page; the description takes the room left (it wraps).
+  constexpr int kValor = 84, kPasso = kValor + 12, kDireita = 756;
+  const int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
+  if (colocadas < 1 || colocadas > 6) return;
+  const int primeira = kDireita - colocadas * kPasso + 4;
+  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - (cod ? 96 : 54));
   int left = primeira;
-  for (int k = 1; k <= colocadas; ++k, left += 84) {
+  for (int k = 1; k <= colocadas; ++k, left += kPasso) {
     for (const char* prefixo : {"C", "D"}) {
       Posicao(Col(prefixo, k), left);
+      Largura(Col(prefixo, k), kValor);
       Visivel(Col(prefixo, k), true);
     }
-    Posicao(Col("p", k), left + 72);
+    Posicao(Col("p", k), left + kValor);
     Visivel(Col("p", k), true);
   }
   for (int k = colocadas + 1; k <= AMax_Col; ++k)
@@ -296,6 +298,9 @@ void TnRptAnnualTracking::LimparLinha() {
 }
 
 void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
+  // An account's lines stay together on one page.
+  const int linhas = (AIntervalo + AMax_Col - 1) / AMax_Col;
+  if (linhas > 1 && Report->AlturaAtual(8) * linhas > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
   int col = 1;
   for (int k = 1; k <= AIntervalo; ++k) {
     Par(Col("D", col), FormatarValorAno(l.Valores[std::size_t(k - 1)], col));
@@ -318,13 +323,13 @@ void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) 
 void TnRptAnnualTracking::ImprimirLinhas() {
   std::vector<ac::TLinhaPivo>& linhas = FPivo->Linhas();
   const int total = int(linhas.size());
-  std::string g, p;
+  std::string g;
   auto grupo = [](const ac::TLinhaPivo& l) { return Trim(Nrwutilapp::PegarGrupoClassif(l.Classif)); };
   // After every row, printed or passed over: the totals of the subtrees that
   // end there, then the page end of a new group.
   auto proxima = [&](std::size_t i) {
     if (FTotalEmBaixo)
-      FTotais.AposLinha(i + 1 < linhas.size() ? &linhas[i + 1] : nullptr, p,
+      FTotais.AposLinha(linhas[i], i + 1 < linhas.size() ? &linhas[i + 1] : nullptr,
                         [&](const ac::TLinhaPivo& t, bool primeira) { ImprimirTotal(t, primeira); });
     if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
   };
@@ -349,7 +354,6 @@ void TnRptAnnualTracking::ImprimirLinhas() {
     } else {
       ImprimirValores(l);
     }
-    if (FTotalEmBaixo) p = l.Classif;
     if (FQuebraGrupo) g = grupo(l);
     proxima(i);
   }

@@ -18,6 +18,7 @@
 #include "host/ledger/nutilctb.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/baseanalisedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
@@ -86,9 +87,17 @@ private:
 
   // line and page routines
   void ImprimirValor(double v, int k) { Valor(v, "R", "p", k); }
-  void ImprimirPercentual(double v, int k) { Valor(v, "S", "q", k); }
+  void ImprimirPercentual(double v, int k) {
+    if (PercentualSemBase(k)) {
+      Par("S" + IntToStr(k), "");
+      Par("q" + IntToStr(k), "");
+      return;
+    }
+    Valor(v, "S", "q", k);
+  }
   void Valor(double v, const char* texto, const char* parenteses, int k);
   void ImprimirColunas();
+  std::string QuebrarEntrePalavras(const std::string& texto);
   void LimparVariaveisLinha();
   void AplicarEstiloLinha(int estilo);
   void AplicarNegritoLinha() { AplicarEstiloLinha(fsBold); }
@@ -381,7 +390,7 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
         } else if (!FGrupoPassivo.empty() && grupo == FGrupoPassivo) {
           FDescricaoConta = FDescrPassivo;
           FClassifConta = FGrupoPassivo;
-          Par("R1", StringReplaceAll(FDescrPassivo, " ", ""));
+          Par("R1", Trim(FDescrPassivo));
         }
         if (grupo == FGrupoAtivo || grupo == FGrupoPassivo) {
           LinhasHorizontais(false);
@@ -411,12 +420,46 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
   }
 }
 
+// A letter-spaced caption broken into lines that fit the total's box, only
+// where its words part (two blanks or more): a word's letters stay on one
+// line, and the line grows the band.
+std::string TnRptBalanceSheetAnalysis::QuebrarEntrePalavras(const std::string& texto) {
+  TnpqLabel* rotulo = Report->LabelByName("Etq_R0");
+  if (!rotulo || rotulo->Width <= 0) return texto;
+  const int largura = rotulo->Width;
+  auto cabe = [&](const std::string& l) {
+    return TnrwReport::TextWidth(l, rotulo->Font) <= largura && Utf8Length(l) * kTextColumnUnits <= largura;
+  };
+  if (cabe(texto)) return texto;
+  // Pieces: each word with the blanks before it.
+  std::vector<std::string> pecas;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t j = i;
+    while (j < texto.size() && texto[j] == ' ') ++j;
+    std::size_t k = j;
+    while (k < texto.size() && !(texto[k] == ' ' && k + 1 < texto.size() && texto[k + 1] == ' ')) ++k;
+    pecas.push_back(texto.substr(i, k - i));
+    i = k;
+  }
+  std::string out, linha;
+  for (const std::string& p : pecas) {
+    if (!linha.empty() && !cabe(linha + p)) {
+      out += (out.empty() ? "" : "\n") + linha;
+      linha = Trim(p);
+    } else {
+      linha += linha.empty() && !out.empty() ? Trim(p) : p;
+    }
+  }
+  return out + (out.empty() ? "" : "\n") + linha;
+}
+
 void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegouAoFim, bool imprimiuNoGrupo) {
   TnClientDataSet* c = CursorDeDados;
   if (imprimiuNoGrupo) {
     LimparVariaveisLinha();
     AplicarEstiloLinha(fsBold);
-    Par("R0", "   T O T A L  D O  " + Nrwutilapp::PorEspacosEntreLetras(FDescricaoConta));
+    Par("R0", QuebrarEntrePalavras("   T O T A L  D O  " + Nrwutilapp::PorEspacosEntreLetras(FDescricaoConta)));
     const TnClientDataSet::TBookmark volta = chegouAoFim ? 0 : c->GetBookmark();
     if (!FClassifConta.empty() && c->FindKey({Variant(FClassifConta)})) ImprimirColunas();
     if (chegouAoFim) {

@@ -88,6 +88,7 @@ std::unique_ptr<TnDMPowerParam> TnRptBranchAccountComparison::CriarDMSaldos() {
 void TnRptBranchAccountComparison::ImprimirConta(TField* fConta, TField* fClassif, TField* fDescr) {
   FChart->ReiniciarSeries();
   const Variant conta(static_cast<long long>(fConta->AsInteger()));
+  int barras = 0;
   for (int b = 0; b < FCountLista; ++b) {
     TnClientDataSet* ADSFiliais = FListDataSets->Item(b);
     TnClientDataSet* ADSAuxFiliais = FAuxListDataSets->Item(b);
@@ -103,7 +104,10 @@ void TnRptBranchAccountComparison::ImprimirConta(TField* fConta, TField* fClassi
     const std::string codigo = FListDataSets->Chave(b);
     serie->SetTitle(codigo + " " + FListaNomeFiliais[std::size_t(b)]);
     serie->Add(valor, codigo);
+    ++barras;
   }
+  // An account with nothing to show in any branch gets no chart.
+  if (barras == 0) return;
   FChart->SetTitleText(Trim(fConta->AsString()) + "   " + (FIncluiClassif ? fClassif->AsString() : std::string()) +
                        "   " + fDescr->AsString());
   RepPrintSection(8);

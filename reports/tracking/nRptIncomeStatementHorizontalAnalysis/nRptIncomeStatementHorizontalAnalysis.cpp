@@ -58,6 +58,7 @@ private:
   void ImprimirPercentual(int n, int k, double v) {
     analise::EscreverValor(Report->GetParams(), "D" + IntToStr(k), "q" + IntToStr(k), v,
                            demonstracoes::ContrarioNatureza(v, n));
+    if (PercentualSemBase(k)) analise::EscreverSemValor(Report->GetParams(), "D" + IntToStr(k), "q" + IntToStr(k));
   }
   void AplicarEstiloLinha(int estilo);
   void LimparVariaveisLinha();

@@ -341,21 +341,13 @@ void TnRptMonthlyTracking::PosicionarColunas() {
       PosicionarConta(72, 96, 186, true);
     else
       PosicionarConta(30, 54, 228, false);
-    if (n >= FMax_Col) DistribuirColunas(FMax_Col, 288, 84);
-    else if (n == 1) AjustarColunasPeriodo(432, 540, 0);
-    else if (n == 2) AjustarColunasPeriodo(432, 540, 84);
-    else if (n == 3 || n == 4) AjustarColunasPeriodo(348, 456, 84);
-    else if (n == 5) AjustarColunasPeriodo(264, 372, 84);
+    // The definition's columns (a step of 84 units) hold no month of
+    // "(99.999.999,99)": every count of months is placed by measure.
+    (void)n;
     PosicionarColunasVariacao();
+    if (!FGerarPercVariacao) ColocarColunasMedidas(false);
     VisibilidadeColuna(13, FImpTotal);
     VisibilidadeColuna(14, FImpPercent);
-    // Month counts the table above leaves to the definition (7 to 11 months
-    // with more months a line), columns on top of each other (one month
-    // with the total and percentage, all at one place), or more months a
-    // line than even the landscape page holds at this step: placed by
-    // measure.
-    if (!FGerarPercVariacao && (!ColunasSeparadas() || LarguraColunas() > kLarguraPaisagem))
-      ColocarColunasMedidas(false);
   } else {
     // Layout 1 was drawn with a step of 65 units, narrower than its amounts
     // ("1.010.802,46" takes 12 text columns): placed by measure.
@@ -419,11 +411,12 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, 9999999.99), fonte) + kTextColumnUnits;
-  // The widest text of the mask: variations, and the total of the months
-  // (twelve amounts add up past the amount box) and its percentage.
+  // A month holds the widest text of the mask, "(99.999.999,99)"; the
+  // total of the months (twelve of them add up past a month) and its
+  // percentage, and a variation, one digit group more.
+  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), fonte) + kTextColumnUnits;
   const int largo =
-      LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+      LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
   const int var = variacao ? largo : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
@@ -685,6 +678,14 @@ void TnRptMonthlyTracking::FormatarPercentualVariacao(double v, double media, in
 // The month amounts of a line (and, for an account, its variations, total
 // and percentage), one section 8 per "pMax_Col" months.
 void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) {
+  // An account's lines stay together: when they do not fit in the room
+  // left, they start the next page (the description's further parts add
+  // rows of their own to the last line).
+  const int linhas = (FIntervalo + FMax_Col - 1) / FMax_Col;
+  if (linhas > 1) {
+    const int extras = std::max(0, int(FDescrPartes.size()) - linhas);
+    if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  }
   int col = 1;
   for (int m = 1; m <= FIntervalo; ++m) {
     const double v = l.Valores[std::size_t(m - 1)];
@@ -714,7 +715,7 @@ void TnRptMonthlyTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira)
 void TnRptMonthlyTracking::ImprimirLinhas() {
   std::vector<ac::TLinhaPivo>& linhas = FPivo->Linhas();
   const int total = int(linhas.size());
-  std::string g, p;
+  std::string g;
   auto grupo = [](const ac::TLinhaPivo& l) { return Trim(Nrwutilapp::PegarGrupoClassif(l.Classif)); };
   auto totais = [&](std::size_t proxima) {
     if (!FTotalEmBaixo) return;
@@ -722,7 +723,7 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
       for (int k = 1; k <= FMax_Col; ++k) Par(Col("PercD", k), "");
       Par("DReceitaTotalMedia", "");
     }
-    FTotais.AposLinha(proxima < linhas.size() ? &linhas[proxima] : nullptr, p,
+    FTotais.AposLinha(linhas[proxima - 1], proxima < linhas.size() ? &linhas[proxima] : nullptr,
                       [&](const ac::TLinhaPivo& t, bool primeira) { ImprimirTotal(t, primeira); });
   };
   for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -751,7 +752,6 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
     } else
       ImprimirValores(l, true);
     if (FQuebraGrupo) g = grupo(l);
-    if (FTotalEmBaixo) p = l.Classif;
     totais(i + 1);
     if (FQuebraGrupo && i + 1 < linhas.size() && grupo(linhas[i + 1]) != g) Report->SetCSLIsPageEnd(true);
   }

@@ -57,6 +57,8 @@ private:
   void ImprimirPercentual(double v, int coluna) {
     analise::EscreverValor(Report->GetParams(), "D" + IntToStr(coluna), "q" + IntToStr(coluna), v,
                            analise::Negativo(v));
+    if (PercentualSemBase(coluna))
+      analise::EscreverSemValor(Report->GetParams(), "D" + IntToStr(coluna), "q" + IntToStr(coluna));
   }
   void DoBeforePrint(int secao);
   void DoAfterSection(int secao) {

@@ -111,6 +111,7 @@ void TnRptTrialBalanceHorizontalAnalysis::ImprimirColunas() {
     const double v = PegarValorColuna(k), pc = PegarPercentualColuna(k);
     analise::EscreverValor(p, "C" + n, "p" + n, v, analise::Negativo(v));
     analise::EscreverValor(p, "D" + n, "q" + n, pc, analise::Negativo(pc));
+    if (PercentualSemBase(k)) analise::EscreverSemValor(p, "D" + n, "q" + n);
   }
 }
 
@@ -256,6 +257,7 @@ void TnRptTrialBalanceHorizontalAnalysis::ImprimirEmpresa(int linha) {
   c->SetIndexFieldNames("ContaCtb;CodigoEstab");
   c->EmptyDataSet();
   TDateTime d = DataInicial;
+  bool diferencasVistas = false;  // the entries' difference check: once per company
   for (int k = 1; k <= kColunas; ++k) {
     FProvedor->Param("pDataInicial")->SetAsString(DateToStr(d));
     FProvedor->Param("pDataFinal")->SetAsString(DateToStr(EndOfTheMonth(IncMonth(d, MesesPorColuna - 1))));
@@ -265,7 +267,8 @@ void TnRptTrialBalanceHorizontalAnalysis::ImprimirEmpresa(int linha) {
     if (nClientDataSet->IsEmpty()) continue;
     if (!FDetCliFornec) lstClienteFornec = Nrwutilapp::OmitirContasClienteFornec(empresa);
     if (!FClassifContaExc.empty()) Nrwutilapp::OmitirGruposClassif(cdsGruposOmitir, empresa, FClassifContaExc);
-    Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+    if (!diferencasVistas) Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+    diferencasVistas = true;
     FCabecalho->Executar(empresa);
     if (FApelidos) FApelidos->Refresh(empresa);
     const int total = nClientDataSet->RecordCount();
