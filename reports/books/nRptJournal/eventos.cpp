@@ -114,7 +114,7 @@ void TnRptJournal::EncerrarFolha() {
 void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
   FCabecalho->Executar(empresa);
   Par("R1", "");
-  const int rf = ParamInt(Report->GetParams(), "ReportFor", 1);
+  const int rf = InteiroEstrito(Report->GetParams(), "ReportFor", 1);
   std::string texto;
   TnpqLabel* etq = Etq("Etiqueta26");
   if (etq) {

@@ -36,11 +36,6 @@ using namespace nrw;
 
 namespace nrw {
 
-int TnRptJournal::ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
-  std::string t = Trim(p->GetValues(name));
-  return t.empty() ? padrao : StrToInt(t);
-}
-
 TnpqParamItem* TnRptJournal::ItemLinha(const char* n, bool criar) {
   if (n[0] != 'R' && n[0] != 'C') return nullptr;
   int i = 0, k = 1;
@@ -133,36 +128,30 @@ void TnRptJournal::ImprimirInterno() {
   FParamsItens = nullptr;
   FTotPagina = 0;
   FSaldoDebPag = FSaldoCredPag = 0;
-  // A date that does not convert names its parameter.
-  auto data = [&](const char* nome) {
-    try {
-      return StrToDate(Par(nome));
-    } catch (const EConvertError& e) {
-      throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
-    }
-  };
-  const TDateTime dataIni = data("pDataInicial");
-  const TDateTime dataFim = data("pDataFinal");
+  const TDateTime dataIni = DataEstrita(p, "pDataInicial");
+  const TDateTime dataFim = DataEstrita(p, "pDataFinal");
   if (dataIni > dataFim) throw Exception("A Data Inicial deve ser menor que a Data Final!");
-  FModelo = StrToInt(Trim(Par("pModelo")));
-  FGrafico = ParamInt(p, "pGrafico", 0);
-  FIncDetalhado = ParamInt(p, "pIncDetalhado", 1);
-  FOrdemDetalhado = ParamInt(p, "pOrdenarDetalhado", 1);
-  FIncSimplificado = ParamInt(p, "pIncSimplificado", 1);
-  FCodigoIdioma = ParamInt(p, "pCodigoIdioma", 0);
-  FCodigoMoeda = ParamInt(p, "pCodigoMoeda", 0);
+  FModelo = InteiroEstrito(p, "pModelo");
+  // The journal's numbers read strictly, the default for a blank value (the
+  // ledger takes the default for any text that is not a number).
+  FGrafico = InteiroEstrito(p, "pGrafico", 0);
+  FIncDetalhado = InteiroEstrito(p, "pIncDetalhado", 1);
+  FOrdemDetalhado = InteiroEstrito(p, "pOrdenarDetalhado", 1);
+  FIncSimplificado = InteiroEstrito(p, "pIncSimplificado", 1);
+  FCodigoIdioma = InteiroEstrito(p, "pCodigoIdioma", 0);
+  FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
   const std::string reconhecimento = Par("pImpReconhecimento");
-  FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && ParamInt(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
-  const int assinSocio = ParamInt(p, "pAssinSocio", 3);
+  FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && InteiroEstrito(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
+  const int assinSocio = InteiroEstrito(p, "pAssinSocio", 3);
   FImpSocio = assinSocio == 1 || assinSocio == 2;
-  FImpContador = ParamInt(p, "pAssinCont", 0) == 1;
+  FImpContador = InteiroEstrito(p, "pAssinCont", 0) == 1;
   FCodigoCont = Trim(Par("pCodigoCont"));
   FEmpresaAssinatura = 0;
   FNomeEmpresaAssinatura.clear();
-  FImpRelCadaFilial = ParamInt(p, "pImpRelCadaFilial", 0) == 1;
-  const bool inclLivroFol = ParamInt(p, "pInclLivroFol", 0) == 1;
-  const int numeroLivro = ParamInt(p, "pNumeroLivro", 1);
-  const int numeroFolha = ParamInt(p, "pNumeroFolha", 1);
+  FImpRelCadaFilial = InteiroEstrito(p, "pImpRelCadaFilial", 0) == 1;
+  const bool inclLivroFol = InteiroEstrito(p, "pInclLivroFol", 0) == 1;
+  const int numeroLivro = InteiroEstrito(p, "pNumeroLivro", 1);
+  const int numeroFolha = InteiroEstrito(p, "pNumeroFolha", 1);
   FCodigoEstabParam = Trim(Par("pCodigoEstab"));
   FDataInicial = dataIni;
   FDataFinal = dataFim;
@@ -184,8 +173,8 @@ void TnRptJournal::ImprimirInterno() {
   }
   Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
-      Report, false, inclLivroFol, ParamInt(p, "pImpressaoIndividual", 0) == 1, ParamInt(p, "pFrenteVerso", 0) == 1,
-      ParamInt(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
+      Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,
+      InteiroEstrito(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
       FImpRelCadaFilial);
   Report->MsgConfigurar({"Mensagem"});
   Report->MsgLimparListaMensagem();

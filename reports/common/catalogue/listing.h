@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/core/dataset.h"
+#include "host/report/paramread.h"
 #include "host/report/params.h"
 
 namespace nrw::catalogo {
@@ -18,8 +19,5 @@ void FiltrarPrefixo(TnClientDataSet* ds, const std::string& campo, const std::st
 // Adds `condicao` to the current filter: "(cond)" alone, or "(filtro) and (cond)";
 // filtering on, first row.
 void AcrescentarFiltro(TnClientDataSet* ds, const std::string& condicao);
-// A flag converted strictly: blank or non-numeric raises the conversion
-// error; set when it is 1.
-bool FlagEstrito(TnpqPowerParam* params, const std::string& nome);
 
 }  // namespace nrw::catalogo

@@ -93,14 +93,6 @@ void ConfigurarFormResultado(TnrwBaseAnaliseDll* base) {
   p->EdVisibleField("pCodigoDRE", false);
 }
 
-int InteiroEstrito(TnpqPowerParam* params, const std::string& nome) {
-  const std::string texto = Trim(params->GetValues(nome));
-  int valor = 0;
-  if (!TryStrToInt(texto, valor))
-    throw EConvertError("Parâmetro \"" + nome + "\": '" + TextoParaMensagem(texto) + "' não é um valor inteiro válido.");
-  return valor;
-}
-
 void EscreverValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses,
                    double valor, bool entreParenteses) {
   const std::string texto = FormatFloat("##,###,##0.00", std::fabs(Nutil::RoundValor(valor, 2)));
