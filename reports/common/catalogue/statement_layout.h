@@ -113,8 +113,8 @@ extern const char* const kEtiquetasAtributos[10];
 
 // The report class of the statement-layout listings (each module names its
 // own class after it): ImprimirPlanoDRE and no form reactions. The
-// company-chart listings (`Empresa`) read "pPularlinha" and print under a
-// header object of their own; the standard-chart listings read "pPularLinha".
+// company-chart listings (`Empresa`) print under a header object of their
+// own; the standard-chart listings have none.
 template <bool Empresa>
 class TnRptPlanoDRE : public TnrwBaseDll {
 public:
@@ -122,7 +122,7 @@ public:
 
   std::string Versao() override { return "[versao: 1.0.26.0]"; }
   void ImprimirInterno() override {
-    ImprimirPlanoDRE(this, Empresa ? TOpcoesPlanoDRE{"pPularlinha", &FCabecalho} : TOpcoesPlanoDRE{"pPularLinha", nullptr});
+    ImprimirPlanoDRE(this, {"pPularLinha", Empresa ? &FCabecalho : nullptr});
   }
   void DoParamChange(TObject*, TnpqParamItem*) override {}
   void DoParamEnter(TObject*, TnpqParamItem*) override {}
