@@ -1,6 +1,6 @@
 // Steps that the catalogue listings share when they narrow the report's main
-// query: the classification-prefix filter, the "synthetic only" filter added
-// to it, and strict flag reading.
+// query: the classification-prefix filter and the "synthetic only" filter
+// added to it (flags are read by host/report/paramread.h).
 #pragma once
 #include <string>
 

@@ -75,9 +75,9 @@ struct TDadosAssinatura {
 
 // The signature printer's configuration of a statement: its three sections,
 // the partner option "pAssinSocio" and, but in the quarterly statement, the
-// signature date "pDataFinal", both read strictly: a text that does not
-// convert raises EConvertError "Parâmetro "pAssinSocio": 'x' não é um valor
-// inteiro válido." (the parameter named first). Statements without a
+// signature date "pDataFinal", both read strictly (host/report/paramread.h:
+// a text that does not convert raises EConvertError naming the parameter).
+// Statements without a
 // signature printer of their own raise Exception.
 Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d, TnrwReport* report,
                                                                 const TDadosAssinatura& dados);

@@ -1,5 +1,5 @@
-// What the monthly and the annual account tracking share: the strict reading
-// of their integer parameters, the account filter over the balance
+// What the monthly and the annual account tracking share: the accepted
+// values of "pListar", the account filter over the balance
 // provider's result, the pivot of one row per account with one amount per
 // period column (a month or a year), the line texts, and the totals of
 // synthetic accounts printed below their subtree.

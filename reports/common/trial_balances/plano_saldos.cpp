@@ -35,7 +35,7 @@ void TPlanoComSaldos::Liberar() {
 void TPlanoComSaldos::LerParametros() {
   TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto estrito = [&](const char* n) { return InteiroObrigatorio(p, n); };
+  auto estrito = [&](const char* n) { return InteiroEstrito(p, n); };
   FCodigoCont = Trim(p->GetValues("pCodigoCont"));
   FAssinSocio = estrito("pAssinSocio");
   FAssinCont = estrito("pAssinCont") == 1;
