@@ -63,13 +63,7 @@ TnpqLabel* TnRptJournal::Etq(const char* nome) {
 
 void TnRptJournal::MontarListaEmpresas() {
   const std::string empresas = Trim(Par("pCodigoEmpresa"));
-  std::string sql;
-  if (!FImpRelCadaFilial) {
-    sql = "select CODIGOEMPRESA ,NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
-    if (!empresas.empty())
-      sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
-    sql += " order by CODIGOEMPRESA";
-  } else {
+  if (FImpRelCadaFilial) {
     // The companies and branches with the books and folios the user left in
     // the dialog, when it was last opened for these same filters.
     if (TnClientDataSet* linhas =
@@ -79,14 +73,9 @@ void TnRptJournal::MontarListaEmpresas() {
       cdsLivroDiario->SetIndexFieldNames("");
       return;
     }
-    sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB CODIGOFILIAL,CAST (0 as integer) LIVRO ,CAST (0 as "
-          "integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "
-          "F.CODIGOEMPRESA where 0 = 0 ";
-    if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
-    if (!FCodigoEstabParam.empty())
-      sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, FCodigoEstabParam, {1}, true, 1);
-    sql += " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
   }
+  // Every company, with or without a branch.
+  const std::string sql = livros::SqlEmpresasLivro(empresas, FCodigoEstabParam, FImpRelCadaFilial, false, "CODIGOFILIAL");
   cdsLivroDiario = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
 }
 

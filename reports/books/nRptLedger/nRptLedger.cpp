@@ -53,28 +53,15 @@ void TnRptLedger::LerParametros() {
 void TnRptLedger::MontarListaEmpresas() {
   const std::string empresas = Trim(Par("pCodigoEmpresa"));
   const std::string estabs = Trim(Par("pCodigoEstab"));
-  if (!FImpRelCadaFilial) {
-    std::string sql =
-        "select distinct E.CODIGOEMPRESA ,E.NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA E, ESTAB A "
-        " where E.CodigoEmpresa = A.CodigoEmpresa ";
-    if (!empresas.empty()) sql += " and " + Nutilinclusao::FilterInterval({"E.CodigoEmpresa"}, empresas, {1}, false, 0);
-    sql += " order by E.CODIGOEMPRESA";
-    curEmpresas = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
-  } else {
-    // The book-and-folio settings the user left on the form, when they were
-    // made for these same company and branch texts.
-    curEmpresas = catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, estabs);
-    if (!curEmpresas) {
-      std::string sql =
-          "select E.CODIGOEMPRESA , E.NOMEEMPRESA , F.CODIGOESTAB , CAST (0 as integer) LIVRO , CAST (0 as integer) "
-          "FOLHA , CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = F.CODIGOEMPRESA "
-          "where 0 = 0 ";
-      if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
-      if (!estabs.empty()) sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, estabs, {1}, true, 1);
-      sql += " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
-      curEmpresas = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
-    }
-  }
+  // The book-and-folio settings the user left on the form, when they were
+  // made for these same company and branch texts.
+  curEmpresas = FImpRelCadaFilial
+                    ? catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, estabs)
+                    : nullptr;
+  // Only the companies that have a branch.
+  if (!curEmpresas)
+    curEmpresas = Nutildb::ExecutarSQL(livros::SqlEmpresasLivro(empresas, estabs, FImpRelCadaFilial, true, "CODIGOESTAB"),
+                                       Variant(), true, false, -1, "", nullptr, true);
   ixCodigoEmpresa = curEmpresas->FieldByName("CODIGOEMPRESA")->Index();
   ixNomeEmpresa = curEmpresas->FieldByName("NOMEEMPRESA")->Index();
   ixCodigoEstab = curEmpresas->FieldByName(FImpRelCadaFilial ? "CODIGOESTAB" : "CODIGOFILIAL")->Index();
