@@ -17,36 +17,32 @@ using namespace nrwtest;
 
 namespace {
 
-class ParamReaders : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "demo.sqlite";
-    CopyDemoDatabase(Db);
-  }
-  static void TearDownTestSuite() { delete Dir; }
-  static TempDir* Dir;
-  static std::string Db;
+// A copy of the demo database, made once for the process.
+const std::string& Demo() {
+  static TempDir dir;
+  static const std::string db = [] {
+    const std::string p = dir / "demo.sqlite";
+    CopyDemoDatabase(p);
+    return p;
+  }();
+  return db;
+}
 
-  // The message of the run's failure; "" when it printed.
-  static std::string Falha(const std::string& modulo, const TParams& params) {
-    try {
-      PrintModule(modulo, Db, params);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
+// The message of the run's failure; "" when it printed.
+std::string Falha(const std::string& modulo, const TParams& params) {
+  try {
+    PrintModule(modulo, Demo(), params);
+  } catch (const std::exception& e) {
+    return e.what();
   }
-};
-
-TempDir* ParamReaders::Dir = nullptr;
-std::string ParamReaders::Db;
+  return "";
+}
 
 const char* const kInteiro = "Informe um número inteiro.";
 const char* const kData = "Informe uma data válida no formato dd/mm/aaaa.";
 const char* const kGrupos = "Informe grupos de classificação separados por ponto e vírgula (ex.: 1.1;3).";
 
-TEST_F(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
+TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
   const TParams ano = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
   struct Caso {
     const char* Modulo;
@@ -93,7 +89,7 @@ TEST_F(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
 
 // The journal reads its numbers strictly but takes the default for a blank
 // value; the ledger takes the default for any text that is not a number.
-TEST_F(ParamReaders, BlankAndLenientNumbersOfTheBooksPrintAsTheirDefaults) {
+TEST(ParamReaders, BlankAndLenientNumbersOfTheBooksPrintAsTheirDefaults) {
   const TParams periodo = {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}};
   struct Caso {
     const char* Modulo;
@@ -106,8 +102,8 @@ TEST_F(ParamReaders, BlankAndLenientNumbersOfTheBooksPrintAsTheirDefaults) {
                {"nRptLedger", "pNumeroFolha", "folha", "2"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.Modulo) + " " + c.Nome + "=" + c.Valor);
-    TPrintResult dado = PrintModule(c.Modulo, Db, MesclarParams(periodo, {{c.Nome, c.Valor}}));
-    TPrintResult padrao = PrintModule(c.Modulo, Db, MesclarParams(periodo, {{c.Nome, c.Padrao}}));
+    TPrintResult dado = PrintModule(c.Modulo, Demo(), MesclarParams(periodo, {{c.Nome, c.Valor}}));
+    TPrintResult padrao = PrintModule(c.Modulo, Demo(), MesclarParams(periodo, {{c.Nome, c.Padrao}}));
     ASSERT_FALSE(padrao.Log.Pages.empty());
     EXPECT_EQ(dado.Log.Pages.size(), padrao.Log.Pages.size());
     const std::vector<PrintedSection> a = PrintedSections(dado.Log), b = PrintedSections(padrao.Log);
