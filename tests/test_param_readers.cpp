@@ -43,12 +43,13 @@ const char* const kData = "Informe uma data válida no formato dd/mm/aaaa.";
 const char* const kGrupos = "Informe grupos de classificação separados por ponto e vírgula (ex.: 1.1;3).";
 
 TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
-  const TParams ano = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  // Every other parameter keeps its default.
   struct Caso {
     const char* Modulo;
     const char* Nome;
     const char* Valor;
     std::string Esperada;
+    TParams Outros = {};
   } casos[] = {
       // whole numbers and flags
       {"nRptMonthlyTrackingHorizontalAnalysis", "pQuebraGrupo", "x",
@@ -64,8 +65,9 @@ TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
       // dates
       {"nRptTrialBalanceCashFlow", "pDataInicial", "31/02/2024",
        std::string("Valor inválido para \"Data inicial\" (pDataInicial): '31/02/2024'. ") + kData},
-      {"nRptBranchAccountComparison", "pDataFinal", "",
-       std::string("Valor inválido para \"Data final\" (pDataFinal): ''. ") + kData},
+      {"nRptBranchAccountComparison", "pDataFinal", "31/13/2024",
+       std::string("Valor inválido para \"Data final\" (pDataFinal): '31/13/2024'. ") + kData,
+       {{"pDataInicial", "01/01/2024"}}},
       // one of a list of options
       {"nRptMonthlyTrackingHorizontalAnalysis", "pListar", "5",
        "Valor inválido para \"Listar\" (pListar): '5'. Valores aceitos: 1 (saldo), 2 (débitos), 3 (créditos) e 4 "
@@ -80,7 +82,7 @@ TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.Modulo) + " " + c.Nome + "=" + c.Valor);
-    EXPECT_EQ(Falha(c.Modulo, MesclarParams(ano, {{c.Nome, c.Valor}})), c.Esperada);
+    EXPECT_EQ(Falha(c.Modulo, MesclarParams(c.Outros, {{c.Nome, c.Valor}})), c.Esperada);
   }
   // A filter the reader converts: the converter's reason follows the name.
   const std::string contas = Falha("nRptAnnualTracking", {{"pContaCtb", "9-1"}});
