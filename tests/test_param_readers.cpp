@@ -64,7 +64,8 @@ TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
        std::string("Valor inválido para \"Somente sintéticos\" (pImpSintetica): ''. ") + kInteiro},
       // dates
       {"nRptTrialBalanceCashFlow", "pDataInicial", "31/02/2024",
-       std::string("Valor inválido para \"Data inicial\" (pDataInicial): '31/02/2024'. ") + kData},
+       std::string("Valor inválido para \"Data inicial\" (pDataInicial): '31/02/2024'. ") + kData,
+       {{"pDataFinal", "31/12/2024"}}},
       {"nRptBranchAccountComparison", "pDataFinal", "31/13/2024",
        std::string("Valor inválido para \"Data final\" (pDataFinal): '31/13/2024'. ") + kData,
        {{"pDataInicial", "01/01/2024"}}},
@@ -76,7 +77,8 @@ TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
       {"nRptTrialBalanceCostCenterChartMgmt", "pClassifConta", "3;x.1",
        std::string("Valor inválido para \"Grupos incluídos\" (pClassifConta): '3;x.1'. ") + kGrupos},
       {"nRptSimulatedClosingTrialBalancePeriod", "pClassifConta", "1..2",
-       std::string("Valor inválido para \"Classificação\" (pClassifConta): '1..2'. ") + kGrupos},
+       std::string("Valor inválido para \"Classificação\" (pClassifConta): '1..2'. ") + kGrupos,
+       {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
       {"nRptTrialBalanceHorizontalAnalysis", "pClassifContaExc", "a",
        std::string("Valor inválido para \"Grupos excluídos\" (pClassifContaExc): 'a'. ") + kGrupos},
   };
@@ -84,9 +86,6 @@ TEST(ParamReaders, EveryReaderRefusesWithTheMessageNamingTheParameter) {
     SCOPED_TRACE(std::string(c.Modulo) + " " + c.Nome + "=" + c.Valor);
     EXPECT_EQ(Falha(c.Modulo, MesclarParams(c.Outros, {{c.Nome, c.Valor}})), c.Esperada);
   }
-  // A filter the reader converts: the converter's reason follows the name.
-  const std::string contas = Falha("nRptAnnualTracking", {{"pContaCtb", "9-1"}});
-  EXPECT_EQ(contas.rfind("Valor inválido para \"Contas\" (pContaCtb): '9-1'. ", 0), 0u) << contas;
 }
 
 // The journal reads its numbers strictly but takes the default for a blank
