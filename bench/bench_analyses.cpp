@@ -51,23 +51,6 @@ const char* const kAgregadoMeses =
     "    and L.CONTACTBCRED is not null group by L.CONTACTBCRED, substr(L.DATALCTOCTB, 1, 7)"
     ") S group by CONTA, MES order by CONTA, MES";
 
-double Bare(TnConnection& conn, const char* sql, int runs, const std::string& ini, const std::string& fim) {
-  Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
-  return MedianMs(runs, [&] {
-    auto ds = conn.Query(sql, valores);
-    double s = 0;
-    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->FieldByName("DEBITO")->AsFloat();
-    if (s < 0) std::puts("");
-  });
-}
-
-double Provedor(TnDMPowerParam& dm, int runs, const std::string& ini, const std::string& fim) {
-  dm.Param("pCodigoEmpresa")->SetValue("1");
-  dm.Param("pDataInicial")->SetValue(ini);
-  dm.Param("pDataFinal")->SetValue(fim);
-  return MedianMs(runs, [&] { dm.Executar(); });
-}
-
 void Medir(const std::string& arquivo, const std::string& modulos, int runs) {
   InChild([&] {
     auto conn = OpenConnection(arquivo);
@@ -76,12 +59,12 @@ void Medir(const std::string& arquivo, const std::string& modulos, int runs) {
     double totBare = 0, totSaldo = 0, totDre = 0;
     for (int k = 0; k < 3; ++k) {
       const std::string ini = spans[k][0] + kAno, fim = spans[k][1] + kAno;
-      const double bare = Bare(*conn, kAgregadoContas, runs, ini, fim);
+      const double bare = AgregadoMs(*conn, kAgregadoContas, runs, ini, fim);
       TnCtbDPGerarSaldoCtbIndividual saldo;
-      const double ms = Provedor(saldo, runs, ini, fim);
+      const double ms = ProvedorMs(saldo, runs, ini, fim);
       TnCtbDPGerarSaldoDRECtb dre;
       dre.Param("pIgnorarSaldoAnt")->SetValue("1");
-      const double msDre = Provedor(dre, runs, ini, fim);
+      const double msDre = ProvedorMs(dre, runs, ini, fim);
       std::printf("  column %d %s-%s  bare %7.1f ms  balances %7.1f ms %.2fx  statement %7.1f ms %.2fx\n", k + 1,
                   ini.c_str(), fim.c_str(), bare, ms, ms / bare, msDre, msDre / bare);
       totBare += bare, totSaldo += ms, totDre += msDre;
@@ -89,10 +72,10 @@ void Medir(const std::string& arquivo, const std::string& modulos, int runs) {
     std::printf("  three columns   bare %7.1f ms  balances %7.1f ms %.2fx  statement %7.1f ms %.2fx\n", totBare,
                 totSaldo, totSaldo / totBare, totDre, totDre / totBare);
     const std::string ini = "01/04/" + kAno, fim = "31/12/" + kAno;
-    const double bareMes = Bare(*conn, kAgregadoMeses, runs, ini, fim);
+    const double bareMes = AgregadoMs(*conn, kAgregadoMeses, runs, ini, fim);
     TnCtbDPGerarSaldoCtbIndividual meses;
     meses.Param("pTipoAgruparData")->SetValue("2");
-    const double msMes = Provedor(meses, runs, ini, fim);
+    const double msMes = ProvedorMs(meses, runs, ini, fim);
     std::printf("  monthly 9 months  bare by month %7.1f ms  month-grouped run %7.1f ms %.2fx (%d rows)\n", bareMes,
                 msMes, msMes / bareMes, meses.ClientDataSet()->RecordCount());
     nDMConexao::SetConnection(nullptr);

@@ -128,12 +128,8 @@ int main(int argc, char** argv) {
     };
     for (const TCaso& c : casos) {
       InChild([&] {
-        TPrintRequest req;
-        req.Module = c.Modulo;
-        req.ModulesDir = modulos;
-        req.Database = banco;
-        req.DataEmissao = "13/12/2026";
-        req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}};
+        TPrintRequest req = PedidoImpressao(c.Modulo, modulos, banco,
+            {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}});
         req.Params.insert(req.Params.end(), c.Params.begin(), c.Params.end());
         int paginas = 0;
         const TMedida m = Medir(runs, [&] { paginas = int(PrintReport(req).Log.Pages.size()); });

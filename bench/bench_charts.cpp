@@ -114,12 +114,8 @@ int main(int argc, char** argv) {
 
       for (const char* modulo : {"nGphMonthlyTracking", "nRptBranchAccountComparison"}) {
         InChild([&] {
-          TPrintRequest req;
-          req.Module = modulo;
-          req.ModulesDir = op.Modulos;
-          req.Database = arquivo;
-          req.DataEmissao = "13/12/2026";
-          req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", de}, {"pDataFinal", ate}};
+          TPrintRequest req = PedidoImpressao(modulo, op.Modulos, arquivo,
+              {{"pCodigoEmpresa", "1"}, {"pDataInicial", de}, {"pDataFinal", ate}});
           int paginas = 0;
           const double ms = MedianMs(op.Runs, [&] { paginas = int(PrintReport(req).Log.Pages.size()); });
           std::printf("  %-28s %8.1f ms  (%d pages)  peak RSS %6.0f MB\n", modulo, ms, paginas, PeakMB());

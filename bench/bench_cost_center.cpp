@@ -90,22 +90,6 @@ void Saldos(const std::string& target) {
   nDMConexao::SetConnection(nullptr);
 }
 
-// A counting sink: the text of the pages goes nowhere, its size is kept.
-class TContador : public std::streambuf {
-public:
-  long long Bytes = 0;
-
-protected:
-  int overflow(int c) override {
-    ++Bytes;
-    return c;
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    Bytes += n;
-    return n;
-  }
-};
-
 void Livro(const std::string& target, const std::string& modulos, const char* modulo, const char* mescla) {
   TModuleInfo info = FindModule(modulo, modulos);
   TLoadedModule lib = LoadModule(info);

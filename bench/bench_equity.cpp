@@ -43,29 +43,16 @@ void Medir(const std::string& arquivo, int64_t n, int runs, const std::string& m
     {
       auto conn = OpenConnection(arquivo);
       nDMConexao::SetConnection(conn.get());
-      Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
-      bare = MedianMs(runs, [&] {
-        auto ds = conn->Query(kAgregadoContas, valores);
-        double s = 0;
-        for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat();
-        if (s < 0) std::puts("");
-      });
+      bare = AgregadoMs(*conn, kAgregadoContas, runs, ini, fim);
       TnCtbDPConsultaDMPL dm;
-      dm.Param("pCodigoEmpresa")->SetValue("1");
-      dm.Param("pDataInicial")->SetValue(ini);
-      dm.Param("pDataFinal")->SetValue(fim);
-      equity = MedianMs(runs, [&] { dm.Executar(); });
+      equity = ProvedorMs(dm, runs, ini, fim);
       linhas = dm.DatasetDados()->RecordCount();
       nDMConexao::SetConnection(nullptr);
     }
     const double retained = MedianMs(runs, [&] {
-      TPrintRequest req;
-      req.Module = "nRptRetainedEarnings";
-      req.ModulesDir = modulos;
-      req.Database = arquivo;
-      req.DataEmissao = "13/12/2026";
-      req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", ini}, {"pDataFinal", fim}, {"pInclPeriodoAnt", "0"}};
-      TPrintResult r = PrintReport(req);
+      TPrintResult r = PrintReport(PedidoImpressao(
+          "nRptRetainedEarnings", modulos, arquivo,
+          {{"pCodigoEmpresa", "1"}, {"pDataInicial", ini}, {"pDataFinal", fim}, {"pInclPeriodoAnt", "0"}}));
       if (r.Log.Pages.empty()) std::puts("(no page)");
     });
     std::printf("sqlite %9lld entries\n", static_cast<long long>(n));
@@ -81,9 +68,7 @@ void Medir(const std::string& arquivo, int64_t n, int runs, const std::string& m
 
 int main(int argc, char** argv) {
   const TOpcoesBench op = LerOpcoesBench(argc, argv, {100000, 1000000}, 5);
-  const std::string modulos =
-      !op.Modulos.empty() ? op.Modulos
-                          : (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "modules").string();
+  const std::string modulos = PastaModulos(op, argv[0]);
   return MedirLedgersDemo(op, "equity",
                           [&](const std::string& arquivo, int64_t n) { Medir(arquivo, n, op.Runs, modulos); });
 }

@@ -35,43 +35,26 @@ using namespace nrwbench;
 
 namespace {
 
-double Bare(TnConnection& conn, int runs, const std::string& ini, const std::string& fim) {
-  Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
-  return MedianMs(runs, [&] {
-    auto ds = conn.Query(kAgregadoContas, valores);
-    double s = 0;
-    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat();
-    if (s < 0) std::puts("");
-  });
-}
-
-double Executar(TnDMPowerParam& dm, int runs, const std::string& ini, const std::string& fim) {
-  dm.Param("pCodigoEmpresa")->SetValue("1");
-  dm.Param("pDataInicial")->SetValue(ini);
-  dm.Param("pDataFinal")->SetValue(fim);
-  return MedianMs(runs, [&] { dm.Executar(); });
-}
-
 void Medir(const std::string& arquivo, int64_t n, int runs) {
   InChild([&] {
     auto conn = OpenConnection(arquivo);
     nDMConexao::SetConnection(conn.get());
     const std::string ano = std::to_string(kDemoFirstYear + 1), anterior = std::to_string(kDemoFirstYear);
     const std::string ini = "01/01/" + ano, fim = "31/12/" + ano, iniAnt = "01/01/" + anterior, fimAnt = "31/12/" + anterior;
-    const double bare = Bare(*conn, runs, ini, fim);
-    const double bareAnt = Bare(*conn, runs, iniAnt, fimAnt);
+    const double bare = AgregadoMs(*conn, kAgregadoContas, runs, ini, fim);
+    const double bareAnt = AgregadoMs(*conn, kAgregadoContas, runs, iniAnt, fimAnt);
     std::printf("sqlite %9lld entries\n", static_cast<long long>(n));
     std::printf("  bare aggregate, year          %8.1f ms\n", bare);
     std::printf("  bare aggregate, previous year %8.1f ms\n", bareAnt);
     TnCtbDPGerarSaldoCtbAtividade ativ;
-    const double a = Executar(ativ, runs, ini, fim);
+    const double a = ProvedorMs(ativ, runs, ini, fim);
     std::printf("  activity provider, year       %8.1f ms  %.2fx  (%d rows, %d statements)\n", a, a / bare,
                 ativ.ClientDataSet()->RecordCount(), ativ.ConsultasUltimaExecucao());
     for (int tipo = 2; tipo <= 7; ++tipo) {
       TnCtbDPGerarSaldoDRECtb dm;
       dm.Param("pTipoProcesso")->SetValue(std::to_string(tipo));
-      const double t = Executar(dm, runs, ini, fim);
-      const double tAnt = Executar(dm, runs, iniAnt, fimAnt);
+      const double t = ProvedorMs(dm, runs, ini, fim);
+      const double tAnt = ProvedorMs(dm, runs, iniAnt, fimAnt);
       std::printf("  statement kind %d, year        %8.1f ms  %.2fx   previous year %8.1f ms  %.2fx  (%d lines)\n", tipo, t,
                   t / bare, tAnt, tAnt / bareAnt, dm.FindComponent("cdsDRE")->RecordCount());
     }

@@ -123,21 +123,6 @@ void Provedor(const std::string& target, TDateTime from, TDateTime to) {
   nDMConexao::SetConnection(nullptr);
 }
 
-// A counting sink: the text of the pages goes nowhere, its size is kept.
-class TContador : public std::streambuf {
-public:
-  long long Bytes = 0;
-protected:
-  int overflow(int c) override {
-    ++Bytes;
-    return c;
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    Bytes += n;
-    return n;
-  }
-};
-
 void Livro(const std::string& target, const std::string& modulos, TDateTime from, TDateTime to) {
   TModuleInfo info = FindModule("nRptLedger", modulos);
   TLoadedModule lib = LoadModule(info);

@@ -71,12 +71,8 @@ int main(int argc, char** argv) {
           {"by centre and account", "nRptTrialBalanceCostCenterAccountMgmt", {{"pImpSaldoZero", "0"}}},
       };
       for (const TCaso& c : casos) {
-        TPrintRequest req;
-        req.Module = c.Modulo;
-        req.ModulesDir = op.Modulos;
-        req.Database = arquivo;
-        req.DataEmissao = "13/12/2026";
-        req.Params = {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}};
+        TPrintRequest req = PedidoImpressao(c.Modulo, op.Modulos, arquivo,
+            {{"pCodigoEmpresa", "1"}, {"pDataInicial", kIni}, {"pDataFinal", kFim}});
         req.Params.insert(req.Params.end(), c.Params.begin(), c.Params.end());
         int paginas = 0;
         const double ms = MedianMs(runs, [&] {

@@ -38,22 +38,9 @@ const char* const kBare = nrwbench::kAgregadoContas;
 
 const std::string kAno = std::to_string(kDemoFirstYear + 1);
 
-double Bare(TnConnection& conn, int runs, const std::string& ini, const std::string& fim) {
-  Variant valores = VarArrayOf({1, Variant::Date(StrToDate(ini)), Variant::Date(StrToDate(fim))});
-  return MedianMs(runs, [&] {
-    auto ds = conn.Query(kBare, valores);
-    double s = 0;
-    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->Fields(1)->AsFloat();
-    if (s < 0) std::puts("");
-  });
-}
-
 double Demonstracao(int runs, const std::string& ini, const std::string& fim, int* linhas, int* consultas) {
   TnCtbDPGerarSaldoDRECtb dm;
-  dm.Param("pCodigoEmpresa")->SetValue("1");
-  dm.Param("pDataInicial")->SetValue(ini);
-  dm.Param("pDataFinal")->SetValue(fim);
-  const double ms = MedianMs(runs, [&] { dm.Executar(); });
+  const double ms = ProvedorMs(dm, runs, ini, fim);
   *linhas = dm.FindComponent("cdsDRE")->RecordCount();
   *consultas = dm.ConsultasUltimaExecucao();
   return ms;
@@ -65,8 +52,8 @@ void Medir(const std::string& arquivo, int64_t n, int runs) {
     nDMConexao::SetConnection(conn.get());
     const std::string ini = "01/01/" + kAno, fim = "31/12/" + kAno, iniTri = "01/10/" + kAno;
     const double antes = PeakMB();
-    const double bare = Bare(*conn, runs, ini, fim);
-    const double bareTri = Bare(*conn, runs, iniTri, fim);
+    const double bare = AgregadoMs(*conn, kBare, runs, ini, fim);
+    const double bareTri = AgregadoMs(*conn, kBare, runs, iniTri, fim);
     int linhas = 0, consultas = 0;
     const double ano = Demonstracao(runs, ini, fim, &linhas, &consultas);
     const double tri = Demonstracao(runs, iniTri, fim, &linhas, &consultas);

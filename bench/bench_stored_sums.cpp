@@ -44,12 +44,8 @@ void Empty(TnConnection& c) {
 }
 
 double BalanceSheet(const std::string& target, const std::string& modules) {
-  TPrintRequest req;
-  req.Module = "nRptBalanceSheet";
-  req.ModulesDir = modules;
-  req.Database = target;
-  req.DataEmissao = "13/12/2026";
-  req.Params = {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/" + std::to_string(kDemoFirstYear + 1)}};
+  TPrintRequest req = PedidoImpressao("nRptBalanceSheet", modules, target,
+      {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/" + std::to_string(kDemoFirstYear + 1)}});
   double best = 1e9;
   for (int run = 0; run < 3; ++run) {
     auto start = Clock::now();

@@ -1,5 +1,7 @@
-// What the benchmarks share: a clock, the process's memory, and running a
-// step in a child process so that each step's peak memory is its own.
+// What the benchmarks share: a clock, the process's memory, running a step in
+// a child process so that each step's peak memory is its own, the options
+// and demo ledgers of a run, the bare aggregate and a provider timed over a
+// period of company 1, a print request and a sink that only counts.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -8,11 +10,17 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "db/demo_generator.h"
+#include "host/app/runner.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/providers/dmpowerparam.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -166,5 +174,65 @@ inline int MedirLedgersDemo(const TOpcoesBench& op, const std::string& nome,
   }
   return 0;
 }
+
+// The modules' folder: the options' --modules, else "modules" beside the
+// benchmark's own bin folder.
+inline std::string PastaModulos(const TOpcoesBench& op, const char* argv0) {
+  return !op.Modulos.empty() ? op.Modulos
+                             : (std::filesystem::absolute(argv0).parent_path().parent_path() / "modules").string();
+}
+
+// The median of `runs` runs of `sql` (markers :pCodigoEmpresa, :pDataInicial,
+// :pDataFinal) for company 1 and the period, every row read (the DEBITO
+// column summed), in milliseconds.
+inline double AgregadoMs(nrw::TnConnection& conn, const char* sql, int runs, const std::string& ini,
+                         const std::string& fim) {
+  nrw::Variant valores =
+      nrw::VarArrayOf({1, nrw::Variant::Date(nrw::StrToDate(ini)), nrw::Variant::Date(nrw::StrToDate(fim))});
+  return MedianMs(runs, [&] {
+    auto ds = conn.Query(sql, valores);
+    double s = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) s += ds->FieldByName("DEBITO")->AsFloat();
+    if (s < 0) std::puts("");
+  });
+}
+
+// The median of `runs` runs of a provider for company 1 and the period, in
+// milliseconds (its other parameters as the caller left them).
+inline double ProvedorMs(nrw::TnDMPowerParam& dm, int runs, const std::string& ini, const std::string& fim) {
+  dm.Param("pCodigoEmpresa")->SetValue("1");
+  dm.Param("pDataInicial")->SetValue(ini);
+  dm.Param("pDataFinal")->SetValue(fim);
+  return MedianMs(runs, [&] { dm.Executar(); });
+}
+
+// A print of `modulo` on `banco`, the emission date fixed.
+inline nrw::TPrintRequest PedidoImpressao(const std::string& modulo, const std::string& modulos,
+                                          const std::string& banco,
+                                          std::vector<std::pair<std::string, std::string>> params) {
+  nrw::TPrintRequest req;
+  req.Module = modulo;
+  req.ModulesDir = modulos;
+  req.Database = banco;
+  req.DataEmissao = "13/12/2026";
+  req.Params = std::move(params);
+  return req;
+}
+
+// A counting sink: the text of the pages goes nowhere, its size is kept.
+class TContador : public std::streambuf {
+public:
+  long long Bytes = 0;
+
+protected:
+  int overflow(int c) override {
+    ++Bytes;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    Bytes += n;
+    return n;
+  }
+};
 
 }  // namespace nrwbench

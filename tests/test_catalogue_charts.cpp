@@ -53,6 +53,19 @@ void ExpectConversionError(const std::function<void()>& run, const std::string& 
   }
 }
 
+// A flag parameter the module cannot read: the refusal names the parameter
+// and shows its value.
+void ExpectParamRefusal(const std::function<void()>& run, const std::string& param, const std::string& value) {
+  try {
+    run();
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message.rfind("Valor inválido para \"", 0), 0u) << e.Message;
+    EXPECT_NE(e.Message.find("(" + param + "): '" + value + "'. Informe um número inteiro."), std::string::npos)
+        << e.Message;
+  }
+}
+
 // Standard chart 1, in insertion order unlike the classification order; chart
 // 2 with one account; chart 3 with an account whose balance-sheet flag is blank.
 // Companies 1 (groups 1 and 2), 2 (group 2) and 3 (group 3) with charts of their own.
@@ -221,7 +234,7 @@ TEST_F(StandardChart, StrictConversionsEndTheRunBeforeAnythingPrints) {
   } cases[] = {{"pImpSintetica", ""}, {"pQuebraGrupo", "x"}, {"pEmitirBalanco", " "}, {"pPularLinha", "sim"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Param);
-    ExpectConversionError([&] { P({{c.Param, c.Value}}); }, Trim(c.Value));
+    ExpectParamRefusal([&] { P({{c.Param, c.Value}}); }, c.Param, Trim(c.Value));
   }
   // A blank balance-sheet flag of an account, with the column shown.
   ExpectConversionError([&] { P({{"pCodigoPadrao", "3"}}); }, "");
@@ -325,13 +338,13 @@ TEST_F(CompanyChart, FiltersBlankLinesAndCancel) {
 TEST_F(CompanyChart, StrictFlagsAreReadOnlyWhenThereAreRows) {
   for (const char* flag : {"pQuebraGrupo", "pEmitirBalanco", "pPularLinha", "pInclLivroFol", "pFrenteVerso"}) {
     SCOPED_TRACE(flag);
-    ExpectConversionError([&] { P({{flag, "x"}}); }, "x");
+    ExpectParamRefusal([&] { P({{flag, "x"}}); }, flag, "x");
     // An empty selection ends the run before the flags are read.
     TPrintResult vazio = P({{flag, "x"}, {"pCodigoEmpresa", "9"}});
     EXPECT_TRUE(vazio.Log.Pages.empty());
   }
   // The synthetic flag is part of the filters: read even then.
-  ExpectConversionError([&] { P({{"pImpSintetica", ""}, {"pCodigoEmpresa", "9"}}); }, "");
+  ExpectParamRefusal([&] { P({{"pImpSintetica", ""}, {"pCodigoEmpresa", "9"}}); }, "pImpSintetica", "");
   // Individual printing and first folio count blank as 1 and are never an error.
   EXPECT_NO_THROW(P({{"pImpressaoIndividual", ""}, {"pImpFolhaInicial", "x"}}));
 }

@@ -177,7 +177,9 @@ TEST_F(CostCenters, FlagsAreConvertedStrictlyBeforeAnythingPrints) {
       Print({{c.Param, c.Value}});
       FAIL() << "no error";
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message.find("não é um valor inteiro válido"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(std::string("(") + c.Param + "): '" + Trim(c.Value) + "'. Informe um número inteiro."),
+                std::string::npos)
+          << e.Message;
     }
   }
 }

@@ -56,7 +56,8 @@ TEST(Frame, ReportErrorsPassThroughAndLeaveNoObjectBehind) {
   r->SetDataSet(std::move(ds));
   r->GetParams()->SetValues("pImpSintetica", "abc");
   std::size_t before = HandleRegistry::LiveCount();
-  EXPECT_EQ(ImprimirMessage(m, r->Handle()), "'abc' não é um valor inteiro válido.");
+  EXPECT_EQ(ImprimirMessage(m, r->Handle()),
+            "Valor inválido para \"Somente sintéticos\" (pImpSintetica): 'abc'. Informe um número inteiro.");
   EXPECT_EQ(HandleRegistry::LiveCount(), before);
   EXPECT_TRUE(r->Log().Pages.empty());
 }

@@ -347,8 +347,8 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Grupos, HostileValuesGroup, ::testing::Range(0, kGruposHostis));
 
-// The values the issue names end with a named message on the modules that had
-// let them through or answered without the name.
+// Values that once reached these modules unchecked, or were refused without
+// the parameter's name, now end with a message that names it.
 TEST_F(HostileValues, NamedRefusals) {
   struct Case {
     const char* Module;

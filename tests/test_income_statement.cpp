@@ -741,7 +741,7 @@ TEST_F(IncomeStatementDemo, FailedRunLeavesNoHandlerAndRestoresTheBands) {
     objeto->ImprimirInterno();
     ADD_FAILURE() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("Parâmetro \"pAssinSocio\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("(pAssinSocio): 'x'. Informe um número inteiro."), std::string::npos) << e.what();
   }
   EXPECT_FALSE(objeto->Report->OnAfterSection);
   EXPECT_FALSE(objeto->Report->OnBeforeSection);

@@ -12,6 +12,7 @@
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/output/fontmetrics.h"
+#include "tests/cost_center_books.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 
@@ -20,21 +21,12 @@ using namespace nrwtest;
 
 namespace {
 
-class JournalCostCenter : public ::testing::Test {
+class JournalCostCenter : public LivroGerFixture {
 protected:
-  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
-  static void TearDownTestSuite() {
-    delete Db;
-    Db = nullptr;
-  }
   TPrintResult Print(TParams extra) {
-    TParams p = {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}};
-    for (auto& e : extra) p.push_back(e);
-    return Db->Print("nRptJournalCostCenter", p);
+    return ImprimirLivro("nRptJournalCostCenter", "01/01/2024", "31/03/2024", std::move(extra));
   }
-  static FixtureDb* Db;
 };
-FixtureDb* JournalCostCenter::Db = nullptr;
 
 // Every part once, its counterpart in the column of its side; group and
 // day headings; a close after each group.
@@ -169,18 +161,7 @@ update LCTOCTB set COMPLHIST = 'complemento muito longo do histórico do lançam
   where CODIGOEMPRESA = 20;
 )SQL";
 
-void ConferirLayout(const TPrintLog& log) {
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections) {
-      for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
-      if (s.Number == 1 || s.Number == 15) continue;
-      for (const TPrintObject& o : s.Objects) {
-        if (!o.Visible || o.Text.empty()) continue;
-        EXPECT_LE(Utf8Length(o.Text) * 6, o.Width) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
-        EXPECT_LE(MeasureTextWidth(o.Text, o.Font), o.Width + 0.01) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
-      }
-    }
-}
+void ConferirLayout(const TPrintLog& log) { ConferirLayoutLivroGer(log, 15); }
 
 // Company 2 of the demo has one-sided entries: blocked with its message;
 // the others print; every text stays in its box in both layouts.

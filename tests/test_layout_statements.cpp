@@ -470,7 +470,9 @@ TEST_F(DemonstracoesFixture, StrictConversionsNameTheParameter) {
       Imprimir(c.Modulo, {{"pCodigoEmpresa", "11"}, {c.Nome, c.Valor}});
       ADD_FAILURE() << c.Nome;
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("Parâmetro \"") + c.Nome + "\""), std::string::npos) << e.what();
+      const std::string m = e.what();
+      EXPECT_EQ(m.rfind("Valor inválido para ", 0), 0u) << m;
+      EXPECT_NE(m.find(std::string("(") + c.Nome + "): '" + c.Valor + "'."), std::string::npos) << m;
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/output/fontmetrics.h"
+#include "tests/cost_center_books.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 
@@ -48,21 +49,12 @@ double Numero(const std::string& s) {
   return t.empty() ? 0 : std::stod(t);
 }
 
-class LedgerCostCenter : public ::testing::Test {
+class LedgerCostCenter : public LivroGerFixture {
 protected:
-  static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
-  static void TearDownTestSuite() {
-    delete Db;
-    Db = nullptr;
-  }
   TPrintResult Print(TParams extra, int cancelAt = 0) {
-    TParams p = {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"}};
-    for (auto& e : extra) p.push_back(e);
-    return Db->Print("nRptLedgerCostCenter", p, cancelAt);
+    return ImprimirLivro("nRptLedgerCostCenter", "01/02/2024", "29/02/2024", std::move(extra), cancelAt);
   }
-  static FixtureDb* Db;
 };
-FixtureDb* LedgerCostCenter::Db = nullptr;
 
 // Each sub-group closes with the management balance of its account and
 // centre at the period's end, each group with the balance of its account or
@@ -382,18 +374,7 @@ update LCTOCTB set COMPLHIST = 'complemento muito longo do histórico do lançam
   where CODIGOEMPRESA = 20;
 )SQL";
 
-void ConferirLayout(const TPrintLog& log) {
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections) {
-      for (const std::string& o : OverlappingTexts(s, 6)) ADD_FAILURE() << "section " << s.Number << ": " << o;
-      if (s.Number == 1 || s.Number == 17) continue;
-      for (const TPrintObject& o : s.Objects) {
-        if (!o.Visible || o.Text.empty()) continue;
-        EXPECT_LE(Utf8Length(o.Text) * 6, o.Width) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
-        EXPECT_LE(MeasureTextWidth(o.Text, o.Font), o.Width + 0.01) << s.Number << " " << o.Name << " \"" << o.Text << "\"";
-      }
-    }
-}
+void ConferirLayout(const TPrintLog& log) { ConferirLayoutLivroGer(log, 17); }
 
 TEST(LedgerCostCenterLayout, TextsStayInTheirBoxes) {
   FixtureDb longos({kFixtureGer, kNomesLongos});

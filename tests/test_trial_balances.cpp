@@ -878,7 +878,8 @@ TEST_F(TrialBalanceFixture, DatesThatAreNotDatesEndTheRun) {
       Print({{nome, "31/02/2024x"}});
       ADD_FAILURE() << nome;
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message.find(std::string("\"") + nome + "\""), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(std::string("(") + nome + "): '31/02/2024x'. Informe uma data válida"), std::string::npos)
+          << e.Message;
     }
   }
 }

@@ -20,7 +20,9 @@
 //     kind read from the bytes themselves; scaled to fit the box keeping
 //     their proportions, centred in it. Bytes no decoder reads are skipped
 //     and reported in Notices().
-//   - charts: a placeholder box titled "Gráfico" listing the series titles.
+//   - charts: drawn from the print log's copy of the chart (chart_output.h):
+//     title, value axis and gridlines, category labels, the series as lines,
+//     areas, points or bars, and the legend.
 // Invisible objects are not drawn.
 //
 // A log without pages gives a PDF of one page reading "Nenhum dado para

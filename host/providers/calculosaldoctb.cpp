@@ -764,6 +764,16 @@ TnConfigSaldo LerConfigSaldo(const TnpqPowerParam& p) {
   return cfg;
 }
 
+std::unique_ptr<TnClientDataSet> ConsultarPlano(int empresa, int idioma, const std::string& colunas) {
+  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
+  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
+                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
+                                         : "";
+  return Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA, " + descr + " as DESCRCONTA, P.TIPOCONTA" + colunas +
+                            " from PLANOESPEC P" + juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa",
+                        idioma != 0 ? VarArrayOf({idioma, empresa}) : Variant(empresa));
+}
+
 }  // namespace Ncalculosaldoctb_u
 
 }  // namespace nrw

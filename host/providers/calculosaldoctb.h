@@ -37,9 +37,11 @@
 // is exact and totals add up at every level.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/core/dataset.h"
 #include "host/core/variant.h"
 #include "host/report/params.h"
 
@@ -167,6 +169,11 @@ std::string CondicaoOrigensExcluidas(const std::string& filtro, const std::strin
 // debit-positive cents -> ("1.234,56D", "") or ("", "1.234,56C"); a zero
 // balance takes the side of the nature.
 void TextoSaldo(int64_t saldoDevedor, int natureza, std::string& textoDeb, std::string& textoCred);
+
+// The company's chart, one query: CONTACTB, CLASSIFCONTA, DESCRCONTA (in the
+// language `idioma` where the chart has a description in it; 0 the chart's
+// own), TIPOCONTA, then `colunas` (", P.SITUACAOCONTA", over the chart P).
+std::unique_ptr<TnClientDataSet> ConsultarPlano(int empresa, int idioma, const std::string& colunas = "");
 
 }  // namespace Ncalculosaldoctb_u
 }  // namespace nrw

@@ -172,13 +172,7 @@ std::vector<int64_t> TnPlanosGer::CentrosSelecionados(bool* todos) const { retur
 TnPlanosGer CarregarPlanosGer(int empresa, int idioma, const std::string& contas, const std::string& classifConta,
                               const std::string& centros, const std::string& classifCentro) {
   TnPlanosGer p;
-  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
-  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
-                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
-                                         : "";
-  auto plano = Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA, " + descr + " as DESCRCONTA, P.TIPOCONTA from PLANOESPEC P" +
-                                  juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa",
-                              idioma != 0 ? VarArrayOf({idioma, empresa}) : Variant(empresa));
+  auto plano = Ncalculosaldoctb_u::ConsultarPlano(empresa, idioma);
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
   for (plano->First(); !plano->Eof(); plano->Next()) {
     TnItemGer it;

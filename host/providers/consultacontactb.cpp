@@ -107,14 +107,14 @@ struct TnCtbDPConsultaContaCtb::TnLeitura {
 };
 
 TnCtbDPConsultaContaCtb::TnCtbDPConsultaContaCtb() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   DefinirCampos();
 }
 
 TnCtbDPConsultaContaCtb::~TnCtbDPConsultaContaCtb() = default;
 
 void TnCtbDPConsultaContaCtb::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPConsultaContaCtb::DefinirCampos() {
@@ -167,22 +167,10 @@ void TnCtbDPConsultaContaCtb::Executar() {
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   const Nfiltrolistagem_u::TnFiltroListagem filtros = Nfiltrolistagem_u::TnFiltroListagem::Ler(p);
   TnrwReport* relatorio = P::Relatorio(p);
-  auto cancelou = [&](int passo) {
-    if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
-      Interrompido = true;
-      return true;
-    }
-    return false;
-  };
+  auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 4); };
 
   // ---- the accounts: the analytic accounts selected, in the asked order
-  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
-  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
-                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
-                                         : "";
-  auto plano = Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA, " + descr + " as DESCRCONTA, P.TIPOCONTA from PLANOESPEC P" +
-                                  juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa",
-                              idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
+  auto plano = ConsultarPlano(cfg.CodigoEmpresa, idioma);
   ++FConsultas;
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
   ++FConsultas;

@@ -56,7 +56,7 @@ struct TnCtbDPConsultaDMPL::TImpl {
 };
 
 TnCtbDPConsultaDMPL::TnCtbDPConsultaDMPL() : F(std::make_unique<TImpl>()) {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   AddComponent("DatasetDados", std::make_unique<TnClientDataSet>());
   AddComponent("DatasetPlano", std::make_unique<TnClientDataSet>());
 }
@@ -64,7 +64,7 @@ TnCtbDPConsultaDMPL::TnCtbDPConsultaDMPL() : F(std::make_unique<TImpl>()) {
 TnCtbDPConsultaDMPL::~TnCtbDPConsultaDMPL() = default;
 
 void TnCtbDPConsultaDMPL::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPConsultaDMPL::Preparar() {

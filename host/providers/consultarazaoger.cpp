@@ -67,14 +67,14 @@ struct TPar {
 }  // namespace
 
 TnCtbDPConsultaRazaoGer::TnCtbDPConsultaRazaoGer() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   DefinirCampos();
 }
 
 TnCtbDPConsultaRazaoGer::~TnCtbDPConsultaRazaoGer() = default;
 
 void TnCtbDPConsultaRazaoGer::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPConsultaRazaoGer::DefinirCampos() {
@@ -127,13 +127,7 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   for (const char* n : {"pListarContaSint", "pListarCentroSint"}) P::Flag(p, n, true);
   P::Inteiro(p, "pListarSaldo", 0);
   TnrwReport* relatorio = P::Relatorio(p);
-  auto cancelou = [&](int passo) {
-    if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
-      Interrompido = true;
-      return true;
-    }
-    return false;
-  };
+  auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 4); };
 
   // ---- chart, centres, selection; the balances before the period
   TnPlanosGer planos = CarregarPlanosGer(c.CodigoEmpresa, idioma, contaTexto, "", centroTexto, "");

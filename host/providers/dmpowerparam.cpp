@@ -2,6 +2,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/report/report.h"
 
 namespace nrw {
 
@@ -9,6 +10,22 @@ TnDMPowerParam::TnDMPowerParam() : FResult(std::make_unique<TnClientDataSet>()) 
 TnDMPowerParam::~TnDMPowerParam() = default;
 
 void TnDMPowerParam::Inicializar() {}
+
+void TnDMPowerParam::DeclararParametros(const TPadroes& padroes) {
+  for (const auto& [n, v] : padroes) FParams.AddParam(n, v);
+}
+
+void TnDMPowerParam::RestaurarPadroes(const TPadroes& padroes) {
+  for (const auto& [n, v] : padroes) FParams.Param(n)->SetValue(v);
+}
+
+bool TnDMPowerParam::Cancelou(TnrwReport* relatorio, int passo, int total) {
+  if (relatorio && relatorio->CSLShowProgress(passo, total)) {
+    Interrompido = true;
+    return true;
+  }
+  return false;
+}
 
 TnClientDataSet* TnDMPowerParam::FindComponent(const std::string& name) {
   if (SameText(name, "nClientDataSet")) return FResult.get();

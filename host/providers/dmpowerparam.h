@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/dataset.h"
 #include "host/core/object.h"
@@ -14,6 +16,8 @@
 #include "host/report/params.h"
 
 namespace nrw {
+
+class TnrwReport;
 
 class TnDMPowerParam : public TObject {
 public:
@@ -42,6 +46,15 @@ protected:
   // The result table, created empty; providers fill it in Executar.
   TnClientDataSet* Result() { return FResult.get(); }
   void AddComponent(const std::string& name, std::unique_ptr<TnClientDataSet> ds);
+
+  // A provider's parameters with their defaults: declared once (in its
+  // constructor) and given their defaults back by Inicializar.
+  using TPadroes = std::vector<std::pair<const char*, const char*>>;
+  void DeclararParametros(const TPadroes& padroes);
+  void RestaurarPadroes(const TPadroes& padroes);
+  // Step `passo` of `total` shown on the calling report's progress (none:
+  // nothing shown); a cancel there sets Interrompido and answers true.
+  bool Cancelou(TnrwReport* relatorio, int passo, int total);
 
   TnpqPowerParam FParams;
 

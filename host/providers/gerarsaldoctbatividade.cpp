@@ -65,14 +65,14 @@ std::string Digitos(const std::string& s) {
 }  // namespace
 
 TnCtbDPGerarSaldoCtbAtividade::TnCtbDPGerarSaldoCtbAtividade() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   DefinirCampos();
 }
 
 TnCtbDPGerarSaldoCtbAtividade::~TnCtbDPGerarSaldoCtbAtividade() = default;
 
 void TnCtbDPGerarSaldoCtbAtividade::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPGerarSaldoCtbAtividade::DefinirCampos() {
@@ -103,13 +103,7 @@ void TnCtbDPGerarSaldoCtbAtividade::Executar() {
   const bool listarZero = P::Flag(p, "pListarContasMovimentoZero", false);
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   TnrwReport* relatorio = P::Relatorio(p);
-  auto cancelou = [&](int passo) {
-    if (relatorio && relatorio->CSLShowProgress(passo, 3)) {
-      Interrompido = true;
-      return true;
-    }
-    return false;
-  };
+  auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 3); };
   const TDateTime inicio = cfg.TemDataInicial ? cfg.DataInicial : EncodeDate(1, 1, 1);
   const TDateTime fim = cfg.TemDataFinal ? cfg.DataFinal : EncodeDate(9999, 12, 31);
 
@@ -128,13 +122,7 @@ void TnCtbDPGerarSaldoCtbAtividade::Executar() {
   for (std::size_t i = 0; i < ativs.size(); ++i) posAtiv[ativs[i].Codigo] = i;
 
   // ---- the chart, in classification order, with the group natures
-  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
-  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
-                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
-                                         : "";
-  auto plano = Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA, " + descr + " as DESCRCONTA, P.TIPOCONTA from PLANOESPEC P" +
-                                  juncao + " where P.CODIGOEMPRESA = :pCodigoEmpresa",
-                              idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
+  auto plano = ConsultarPlano(cfg.CodigoEmpresa, idioma);
   ++FConsultas;
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);
   ++FConsultas;

@@ -91,14 +91,14 @@ int64_t Escalar(int64_t v, double fator) { return std::llround(double(v) * fator
 }  // namespace
 
 TnCtbDPGerarSaldoCtbIndividual::TnCtbDPGerarSaldoCtbIndividual() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   DefinirCampos();
 }
 
 TnCtbDPGerarSaldoCtbIndividual::~TnCtbDPGerarSaldoCtbIndividual() = default;
 
 void TnCtbDPGerarSaldoCtbIndividual::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPGerarSaldoCtbIndividual::DefinirCampos() {
@@ -170,13 +170,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   cfg.PorDia = agrupar == 1;
   cfg.PorMes = agrupar == 2;
 
-  auto cancelou = [&](int passo) {
-    if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
-      Interrompido = true;
-      return true;
-    }
-    return false;
-  };
+  auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 4); };
 
   if (validarIFRS && cfg.TemDataInicial) {
     Nutilmoeda_u::TnOpcaoMoedaFuncional o = Nutilmoeda_u::LerOpcaoMoedaFuncional(cfg.CodigoEmpresa);
@@ -187,14 +181,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   }
 
   // ---- the chart, in classification order
-  const std::string descr = idioma != 0 ? "coalesce(I.DESCRCONTA, P.DESCRCONTA)" : "P.DESCRCONTA";
-  const std::string juncao = idioma != 0 ? " left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA "
-                                           "and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = :pCodigoIdioma"
-                                         : "";
-  const std::string sqlPlano = "select P.CONTACTB, P.CLASSIFCONTA, " + descr +
-                               " as DESCRCONTA, P.TIPOCONTA, P.SITUACAOCONTA, P.EMITIRBALANCO from PLANOESPEC P" + juncao +
-                               " where P.CODIGOEMPRESA = :pCodigoEmpresa";
-  auto plano = Nutildb::Query(sqlPlano, idioma != 0 ? VarArrayOf({idioma, cfg.CodigoEmpresa}) : Variant(cfg.CodigoEmpresa));
+  auto plano = ConsultarPlano(cfg.CodigoEmpresa, idioma, ", P.SITUACAOCONTA, P.EMITIRBALANCO");
   ++FConsultas;
   cfg.MesFinalMensal = TemSaldoMensal() ? kTodosOsMeses : 0;
   const std::array<int, 10> naturezas = Nctbsfuncoes_u::NaturezasGrupos(cfg.CodigoEmpresa);

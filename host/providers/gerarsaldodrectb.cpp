@@ -463,7 +463,7 @@ int TnCtbDPGerarSaldoDRECtb::TipoDrePorProcesso(int tipoProcesso) {
 }
 
 TnCtbDPGerarSaldoDRECtb::TnCtbDPGerarSaldoDRECtb() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   auto cds = std::make_unique<TnClientDataSet>();
   AddComponent("cdsDRE", std::move(cds));
   DefinirCampos();
@@ -472,7 +472,7 @@ TnCtbDPGerarSaldoDRECtb::TnCtbDPGerarSaldoDRECtb() {
 TnCtbDPGerarSaldoDRECtb::~TnCtbDPGerarSaldoDRECtb() = default;
 
 void TnCtbDPGerarSaldoDRECtb::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPGerarSaldoDRECtb::DefinirCampos() {

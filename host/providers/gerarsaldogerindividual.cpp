@@ -81,14 +81,14 @@ void Somar(TAgregado& alvo, const TAgregado& fonte) {
 }  // namespace
 
 TnCtbDPGerarSaldoGerIndividual::TnCtbDPGerarSaldoGerIndividual() {
-  for (const auto& [n, v] : Padroes()) FParams.AddParam(n, v);
+  DeclararParametros(Padroes());
   DefinirCampos();
 }
 
 TnCtbDPGerarSaldoGerIndividual::~TnCtbDPGerarSaldoGerIndividual() = default;
 
 void TnCtbDPGerarSaldoGerIndividual::Inicializar() {
-  for (const auto& [n, v] : Padroes()) FParams.Param(n)->SetValue(v);
+  RestaurarPadroes(Padroes());
 }
 
 void TnCtbDPGerarSaldoGerIndividual::DefinirCampos() {
@@ -143,13 +143,7 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
   cfg.PorFilial = relacionar;
   cfg.PorDia = agrupar == 1;
   cfg.PorMes = agrupar == 2;
-  auto cancelou = [&](int passo) {
-    if (relatorio && relatorio->CSLShowProgress(passo, 4)) {
-      Interrompido = true;
-      return true;
-    }
-    return false;
-  };
+  auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 4); };
 
   // ---- chart, centres, selection
   TnPlanosGer planos = CarregarPlanosGer(cfg.Base.CodigoEmpresa, idioma, contaTexto, P::Texto(p, "pClassifContaCtb"),

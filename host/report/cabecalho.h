@@ -127,7 +127,7 @@ public:
   std::string Cidade;
   std::string SiglaEstado;
   std::string LogoBytes;
-  // Book number and first folio of the next book; the Parts write them per
+  // Book number and first folio of the next book; the reports write them per
   // company or branch row (LIVRO and FOLHA of the book-and-folio settings).
   int NumeroLivro = 0;
   int NumeroFolha = 0;

@@ -20,6 +20,7 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/catalogue/bookfolio.h"
 
 namespace nrw {
@@ -48,7 +49,6 @@ private:
   // The amount mask of lines, day totals and the carried balance.
   static constexpr const char* kMascara = "##,###,##0.00";
   // An integer parameter; blank gives `padrao`.
-  static int ParamInt(TnpqPowerParam* p, const std::string& name, int padrao);
 
   // ---- page events (eventos.cpp) ----
   void DoBeforeSection(int s);

@@ -119,7 +119,7 @@ void TnRptJournal::EncerrarFolha() {
 void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
   FCabecalho->Executar(empresa);
   Par("R1", "");
-  const int rf = ParamInt(Report->GetParams(), "ReportFor", 1);
+  const int rf = InteiroEstrito(Report->GetParams(), "ReportFor", 1);
   std::string texto;
   TnpqLabel* etq = Etq("Etiqueta26");
   if (etq) {
@@ -143,24 +143,8 @@ void TnRptJournal::ImprimirFolhaEmBranco(int empresa, bool verso) {
   }
   const bool suprimir = FImprimindoReconhecimento;
   FImprimindoReconhecimento = verso || suprimir;
-  for (int i = 1; i <= 54; ++i) {
-    // The caption and the diagonal fit the label in the text output too.
-    if (i == 25)
-      Par("R1", livros::RecuoNaLargura(etq, rf == 1 ? 100 : 25, texto));
-    else
-      Par("R1", livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
-    if (!Report->NativeCanPrintSection(reserva)) break;
-    if (etq && i == 25 && verso) {
-      etq->Font.Style = fsBold;
-      etq->Font.Size = 10;
-      Par("R1", livros::RecuoNaLargura(etq, rf == 1 ? 100 : 25, texto));
-    }
-    RepPrintSection(17);
-    if (etq) {
-      etq->Font.Style = 0;
-      etq->Font.Size = 8;
-    }
-  }
+  livros::ImprimirFolhaSemLinhas(
+      Report, 17, etq, [this](const std::string& t) { Par("R1", t); }, 54, reserva, texto, rf == 1 ? 100 : 25, verso);
   FImprimindoReconhecimento = suprimir;
 }
 

@@ -36,11 +36,6 @@ using namespace nrw;
 
 namespace nrw {
 
-int TnRptJournal::ParamInt(TnpqPowerParam* p, const std::string& name, int padrao) {
-  std::string t = Trim(p->GetValues(name));
-  return t.empty() ? padrao : StrToInt(t);
-}
-
 TnpqParamItem* TnRptJournal::ItemLinha(const char* n, bool criar) {
   if (n[0] != 'R' && n[0] != 'C') return nullptr;
   int i = 0, k = 1;
@@ -68,13 +63,7 @@ TnpqLabel* TnRptJournal::Etq(const char* nome) {
 
 void TnRptJournal::MontarListaEmpresas() {
   const std::string empresas = Trim(Par("pCodigoEmpresa"));
-  std::string sql;
-  if (!FImpRelCadaFilial) {
-    sql = "select CODIGOEMPRESA ,NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
-    if (!empresas.empty())
-      sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
-    sql += " order by CODIGOEMPRESA";
-  } else {
+  if (FImpRelCadaFilial) {
     // The companies and branches with the books and folios the user left in
     // the dialog, when it was last opened for these same filters.
     if (TnClientDataSet* linhas =
@@ -84,14 +73,9 @@ void TnRptJournal::MontarListaEmpresas() {
       cdsLivroDiario->SetIndexFieldNames("");
       return;
     }
-    sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB CODIGOFILIAL,CAST (0 as integer) LIVRO ,CAST (0 as "
-          "integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = "
-          "F.CODIGOEMPRESA where 0 = 0 ";
-    if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
-    if (!FCodigoEstabParam.empty())
-      sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, FCodigoEstabParam, {1}, true, 1);
-    sql += " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
   }
+  // Every company, with or without a branch.
+  const std::string sql = livros::SqlEmpresasLivro(empresas, FCodigoEstabParam, FImpRelCadaFilial, false, "CODIGOFILIAL");
   cdsLivroDiario = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
 }
 
@@ -133,36 +117,30 @@ void TnRptJournal::ImprimirInterno() {
   FParamsItens = nullptr;
   FTotPagina = 0;
   FSaldoDebPag = FSaldoCredPag = 0;
-  // A date that does not convert names its parameter.
-  auto data = [&](const char* nome) {
-    try {
-      return StrToDate(Par(nome));
-    } catch (const EConvertError& e) {
-      throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
-    }
-  };
-  const TDateTime dataIni = data("pDataInicial");
-  const TDateTime dataFim = data("pDataFinal");
+  const TDateTime dataIni = DataEstrita(p, "pDataInicial");
+  const TDateTime dataFim = DataEstrita(p, "pDataFinal");
   if (dataIni > dataFim) throw Exception("A Data Inicial deve ser menor que a Data Final!");
-  FModelo = StrToInt(Trim(Par("pModelo")));
-  FGrafico = ParamInt(p, "pGrafico", 0);
-  FIncDetalhado = ParamInt(p, "pIncDetalhado", 1);
-  FOrdemDetalhado = ParamInt(p, "pOrdenarDetalhado", 1);
-  FIncSimplificado = ParamInt(p, "pIncSimplificado", 1);
-  FCodigoIdioma = ParamInt(p, "pCodigoIdioma", 0);
-  FCodigoMoeda = ParamInt(p, "pCodigoMoeda", 0);
+  FModelo = InteiroEstrito(p, "pModelo");
+  // The journal's numbers read strictly, the default for a blank value (the
+  // ledger takes the default for any text that is not a number).
+  FGrafico = InteiroEstrito(p, "pGrafico", 0);
+  FIncDetalhado = InteiroEstrito(p, "pIncDetalhado", 1);
+  FOrdemDetalhado = InteiroEstrito(p, "pOrdenarDetalhado", 1);
+  FIncSimplificado = InteiroEstrito(p, "pIncSimplificado", 1);
+  FCodigoIdioma = InteiroEstrito(p, "pCodigoIdioma", 0);
+  FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
   const std::string reconhecimento = Par("pImpReconhecimento");
-  FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && ParamInt(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
-  const int assinSocio = ParamInt(p, "pAssinSocio", 3);
+  FImprimeRecTodasFolhas = !Trim(reconhecimento).empty() && InteiroEstrito(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
+  const int assinSocio = InteiroEstrito(p, "pAssinSocio", 3);
   FImpSocio = assinSocio == 1 || assinSocio == 2;
-  FImpContador = ParamInt(p, "pAssinCont", 0) == 1;
+  FImpContador = InteiroEstrito(p, "pAssinCont", 0) == 1;
   FCodigoCont = Trim(Par("pCodigoCont"));
   FEmpresaAssinatura = 0;
   FNomeEmpresaAssinatura.clear();
-  FImpRelCadaFilial = ParamInt(p, "pImpRelCadaFilial", 0) == 1;
-  const bool inclLivroFol = ParamInt(p, "pInclLivroFol", 0) == 1;
-  const int numeroLivro = ParamInt(p, "pNumeroLivro", 1);
-  const int numeroFolha = ParamInt(p, "pNumeroFolha", 1);
+  FImpRelCadaFilial = InteiroEstrito(p, "pImpRelCadaFilial", 0) == 1;
+  const bool inclLivroFol = InteiroEstrito(p, "pInclLivroFol", 0) == 1;
+  const int numeroLivro = InteiroEstrito(p, "pNumeroLivro", 1);
+  const int numeroFolha = InteiroEstrito(p, "pNumeroFolha", 1);
   FCodigoEstabParam = Trim(Par("pCodigoEstab"));
   FDataInicial = dataIni;
   FDataFinal = dataFim;
@@ -184,8 +162,8 @@ void TnRptJournal::ImprimirInterno() {
   }
   Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
-      Report, false, inclLivroFol, ParamInt(p, "pImpressaoIndividual", 0) == 1, ParamInt(p, "pFrenteVerso", 0) == 1,
-      ParamInt(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
+      Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,
+      InteiroEstrito(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
       FImpRelCadaFilial);
   Report->MsgConfigurar({"Mensagem"});
   Report->MsgLimparListaMensagem();

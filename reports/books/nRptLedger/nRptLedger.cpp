@@ -20,38 +20,32 @@
 // layout, the export rows and the walk of a company's rows.
 #include "reports/books/nRptLedger/nRptLedger.h"
 
-namespace {
-
-int ParamInt(TnpqPowerParam* p, const std::string& nome, int padrao) {
-  return StrToIntDef(Trim(p->GetValues(nome)), padrao);
-}
-
-}  // namespace
-
 // =====================================================================
 // The run
 // =====================================================================
 
 void TnRptLedger::LerParametros() {
   TnpqPowerParam* p = Report->GetParams();
-  FTipoSaldoCtb = ParamInt(p, "pTipoSaldoCtb", 0);
-  FImpNumDocumento = ParamInt(p, "pImpNumDocumento", 1);
-  FInclLivroFol = ParamInt(p, "pInclLivroFol", 1) == 1;
-  FContaTitulo = ParamInt(p, "pContaTitulo", 1);
-  FChaveLcto = ParamInt(p, "pChaveLcto", 1);
-  FContraPartida = ParamInt(p, "pContraPartida", 1);
-  FImpRelCadaFilial = ParamInt(p, "pImpRelCadaFilial", 1) == 1;
-  FContasSemMov = ParamInt(p, "pContasSemMov", 1);
-  FTotalDebCred = ParamInt(p, "pTotalDebCred", 0);
-  FListarSaldo = ParamInt(p, "pListarSaldo", 1);
-  FNumeroLivro = ParamInt(p, "pNumeroLivro", 1);
-  FNumeroFolha = ParamInt(p, "pNumeroFolha", 2);
+  // The ledger's numbers read leniently: a text that is not a number gives
+  // the default (the journal refuses one).
+  FTipoSaldoCtb = InteiroOuPadrao(p, "pTipoSaldoCtb", 0);
+  FImpNumDocumento = InteiroOuPadrao(p, "pImpNumDocumento", 1);
+  FInclLivroFol = InteiroOuPadrao(p, "pInclLivroFol", 1) == 1;
+  FContaTitulo = InteiroOuPadrao(p, "pContaTitulo", 1);
+  FChaveLcto = InteiroOuPadrao(p, "pChaveLcto", 1);
+  FContraPartida = InteiroOuPadrao(p, "pContraPartida", 1);
+  FImpRelCadaFilial = InteiroOuPadrao(p, "pImpRelCadaFilial", 1) == 1;
+  FContasSemMov = InteiroOuPadrao(p, "pContasSemMov", 1);
+  FTotalDebCred = InteiroOuPadrao(p, "pTotalDebCred", 0);
+  FListarSaldo = InteiroOuPadrao(p, "pListarSaldo", 1);
+  FNumeroLivro = InteiroOuPadrao(p, "pNumeroLivro", 1);
+  FNumeroFolha = InteiroOuPadrao(p, "pNumeroFolha", 2);
   FFiltroContasParc = Trim(Par("pContaCtb"));
-  FImprimirGrafico = ParamInt(p, "pImprimirGrafico", 0);
-  FImprimeRecTodasFolhas = !SemTexto(Par("pImpReconhecimento")) && ParamInt(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
-  const int assinSocio = ParamInt(p, "pAssinSocio", 3);
+  FImprimirGrafico = InteiroOuPadrao(p, "pImprimirGrafico", 0);
+  FImprimeRecTodasFolhas = !SemTexto(Par("pImpReconhecimento")) && InteiroOuPadrao(p, "pImpReconhecimentoTodasFolhas", 0) == 1;
+  const int assinSocio = InteiroOuPadrao(p, "pAssinSocio", 3);
   FImpSocio = assinSocio == 1 || assinSocio == 2;
-  FImpContador = ParamInt(p, "pAssinCont", 0) == 1;
+  FImpContador = InteiroOuPadrao(p, "pAssinCont", 0) == 1;
   FCodigoCont = Trim(Par("pCodigoCont"));
   if (FImprimirGrafico == 1) FCorZebra = clBranco;
 }
@@ -59,28 +53,15 @@ void TnRptLedger::LerParametros() {
 void TnRptLedger::MontarListaEmpresas() {
   const std::string empresas = Trim(Par("pCodigoEmpresa"));
   const std::string estabs = Trim(Par("pCodigoEstab"));
-  if (!FImpRelCadaFilial) {
-    std::string sql =
-        "select distinct E.CODIGOEMPRESA ,E.NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA E, ESTAB A "
-        " where E.CodigoEmpresa = A.CodigoEmpresa ";
-    if (!empresas.empty()) sql += " and " + Nutilinclusao::FilterInterval({"E.CodigoEmpresa"}, empresas, {1}, false, 0);
-    sql += " order by E.CODIGOEMPRESA";
-    curEmpresas = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
-  } else {
-    // The book-and-folio settings the user left on the form, when they were
-    // made for these same company and branch texts.
-    curEmpresas = catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, estabs);
-    if (!curEmpresas) {
-      std::string sql =
-          "select E.CODIGOEMPRESA , E.NOMEEMPRESA , F.CODIGOESTAB , CAST (0 as integer) LIVRO , CAST (0 as integer) "
-          "FOLHA , CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F on E.CODIGOEMPRESA = F.CODIGOEMPRESA "
-          "where 0 = 0 ";
-      if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
-      if (!estabs.empty()) sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, estabs, {1}, true, 1);
-      sql += " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
-      curEmpresas = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
-    }
-  }
+  // The book-and-folio settings the user left on the form, when they were
+  // made for these same company and branch texts.
+  curEmpresas = FImpRelCadaFilial
+                    ? catalogo::ClonarLinhasLivroFolha(FConfLivroFolha.cdsConfLivroFolha.get(), empresas, estabs)
+                    : nullptr;
+  // Only the companies that have a branch.
+  if (!curEmpresas)
+    curEmpresas = Nutildb::ExecutarSQL(livros::SqlEmpresasLivro(empresas, estabs, FImpRelCadaFilial, true, "CODIGOESTAB"),
+                                       Variant(), true, false, -1, "", nullptr, true);
   ixCodigoEmpresa = curEmpresas->FieldByName("CODIGOEMPRESA")->Index();
   ixNomeEmpresa = curEmpresas->FieldByName("NOMEEMPRESA")->Index();
   ixCodigoEstab = curEmpresas->FieldByName(FImpRelCadaFilial ? "CODIGOESTAB" : "CODIGOFILIAL")->Index();
@@ -228,16 +209,8 @@ void TnRptLedger::Liberar() {
 
 void TnRptLedger::ImprimirInterno() {
   // 1. Parameters.
-  // A date that does not convert names its parameter.
-  auto data = [&](const char* nome) {
-    try {
-      return StrToDate(Par(nome));
-    } catch (const EConvertError& e) {
-      throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
-    }
-  };
-  FDataInicialParam = data("pDataInicial");
-  FDataFinalParam = data("pDataFinal");
+  FDataInicialParam = DataEstrita(Report->GetParams(), "pDataInicial");
+  FDataFinalParam = DataEstrita(Report->GetParams(), "pDataFinal");
   if (FDataInicialParam > FDataFinalParam) throw Exception("A Data Inicial deve ser menor que a Data Final!");
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();
@@ -255,7 +228,7 @@ void TnRptLedger::ImprimirInterno() {
   }
 
   // 2-4. Title, currency, optional columns, user line.
-  const int codigoMoeda = ParamInt(p, "pCodigoMoeda", 0);
+  const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);
   Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda());
   Par("pTipoSaldoCtb", std::string("Razão – ") + (FTipoSaldoCtb == 0 ? "Societário" : "Fiscal"));
   for (const char* n : {"Contrapartida", "ValorContrapartida"})
@@ -274,8 +247,8 @@ void TnRptLedger::ImprimirInterno() {
 
   // 5-7. Header object, section events, notices.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
-      Report, false, FInclLivroFol, ParamInt(p, "pImpressaoIndividual", 1) == 1, ParamInt(p, "pFrenteVerso", 1) == 1,
-      ParamInt(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({14, 14, 14}), 15, FNumeroFolha, FNumeroLivro, "", "",
+      Report, false, FInclLivroFol, InteiroOuPadrao(p, "pImpressaoIndividual", 1) == 1, InteiroOuPadrao(p, "pFrenteVerso", 1) == 1,
+      InteiroOuPadrao(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({14, 14, 14}), 15, FNumeroFolha, FNumeroLivro, "", "",
       FImpRelCadaFilial);
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };

@@ -27,6 +27,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/paginas.h"
 #include "reports/common/books/rotinas.h"
 #include "reports/common/catalogue/bookfolio.h"

@@ -120,26 +120,9 @@ void TnRptLedger::ImprimirPaginaEmBranco(int codigoEmpresa, bool emBranco) {
   // that prints the recognition at the foot of every page stays out.
   const bool suprimir = FImprimindoReconhecimento;
   FImprimindoReconhecimento = emBranco || suprimir;
-  for (int i = 1; i <= 55; ++i) {
-    if (!Report->NativeCanPrintSection(bloco)) break;
-    // The caption and the diagonal fit the label in the text output too.
-    if (i != 25) {
-      Rv(9, livros::RecuoNaLargura(etq, std::size_t(i) * livros::kPassoDiagonal, "**"));
-    } else if (!emBranco) {
-      Rv(9, livros::RecuoNaLargura(etq, 100, "P E R Í O D O   S E M   M O V I M E N T O"));
-    } else {
-      if (etq) {
-        etq->Font.Style = fsBold;
-        etq->Font.Size = 10;
-      }
-      Rv(9, livros::RecuoNaLargura(etq, 100, "   E M   B R A N C O"));
-    }
-    RepPrintSection(17);
-    if (etq) {
-      etq->Font.Style = 0;
-      etq->Font.Size = 8;
-    }
-  }
+  livros::ImprimirFolhaSemLinhas(Report, 17, etq, [this](const std::string& t) { Rv(9, t); }, 55, bloco,
+                                 emBranco ? "   E M   B R A N C O" : "P E R Í O D O   S E M   M O V I M E N T O", 100,
+                                 emBranco);
   FImprimindoReconhecimento = suprimir;
 }
 

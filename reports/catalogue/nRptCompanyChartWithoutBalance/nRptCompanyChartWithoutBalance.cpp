@@ -52,8 +52,8 @@ void TnRptCompanyChartWithoutBalance::ImprimirInterno() {
   // 3. Flags, numbering and the header object; the handler and the header
   // object are released on every way out.
   const catalogo::TOpcoesPlano op = catalogo::LerOpcoesPlano(params);
-  const bool inclLivroFol = catalogo::FlagEstrito(params, "pInclLivroFol");
-  const bool frenteVerso = catalogo::FlagEstrito(params, "pFrenteVerso");
+  const bool inclLivroFol = FlagEstrita(params, "pInclLivroFol");
+  const bool frenteVerso = FlagEstrita(params, "pFrenteVerso");
   const bool individual = StrToIntDef(params->GetValues("pImpressaoIndividual"), 1) == 1;
   const bool folhaInicial = StrToIntDef(params->GetValues("pImpFolhaInicial"), 1) == 1;
   const int numeroFolha = StrToIntDef(params->GetValues("pNumeroFolha"), 2);

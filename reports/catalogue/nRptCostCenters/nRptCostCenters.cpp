@@ -41,13 +41,13 @@ void TnRptCostCenters::ImprimirInterno() {
 
   // 3-4. Classification prefix, then synthetic centres only.
   catalogo::FiltrarPrefixo(DataSet, "ClassifCentroCusto", params->GetValues("pClassifCentro"));
-  if (catalogo::FlagEstrito(params, "pImpSintetica")) catalogo::AcrescentarFiltro(DataSet, "TipoCentroCusto = 1");
+  if (FlagEstrita(params, "pImpSintetica")) catalogo::AcrescentarFiltro(DataSet, "TipoCentroCusto = 1");
 
   // 5-6. Progress total and the layout flags.
   const int total = DataSet->RecordCount();
   int contador = 0;
-  const bool pularLinha = catalogo::FlagEstrito(params, "pPularLinha");
-  const bool quebraGrupo = catalogo::FlagEstrito(params, "pQuebraGrupo");
+  const bool pularLinha = FlagEstrita(params, "pPularLinha");
+  const bool quebraGrupo = FlagEstrita(params, "pQuebraGrupo");
 
   // 7. The header object, loaded with the first row's company.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,

@@ -1,22 +1,14 @@
 // Standard chart's funds-statement layouts.
 // Each line of a layout with its attributes and, on request, the lines a
 // computed line adds or subtracts, or the formula text of a formula line.
-#include <string>
-
 #include "frame/nrwBaseDllReg.h"
 #include "reports/common/catalogue/statement_layout.h"
 
 using namespace nrw;
 
-class TnRptStandardChartFundsStatement : public TnrwBaseDll {
+class TnRptStandardChartFundsStatement : public catalogo::TnRptPlanoDRE<false> {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
-
-  std::string Versao() override { return "[versao: 1.0.26.0]"; }
-  void ImprimirInterno() override { catalogo::ImprimirPlanoDRE(this, {"pPularLinha", nullptr}); }
-  void DoParamChange(TObject*, TnpqParamItem*) override {}
-  void DoParamEnter(TObject*, TnpqParamItem*) override {}
-  void DoParamExit(TObject*, TnpqParamItem*) override {}
+  using TnRptPlanoDRE::TnRptPlanoDRE;
 };
 
 NRW_MAIN_BLOCK(TnRptStandardChartFundsStatement)

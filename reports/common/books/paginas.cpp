@@ -156,6 +156,30 @@ const TTextMeasure& MedidaDaFonte(const TnpqFont& f) {
 
 }  // namespace
 
+void ImprimirFolhaSemLinhas(TnrwReport* report, int secao, TnpqLabel* etiqueta,
+                            const std::function<void(const std::string&)>& escrever, int linhas,
+                            const std::vector<int>& reserva, const std::string& legenda, std::size_t recuo,
+                            bool destaque) {
+  for (int i = 1; i <= linhas; ++i) {
+    if (!report->NativeCanPrintSection(reserva)) break;
+    // The caption and the diagonal fit the label in the text output too.
+    if (i != 25) {
+      escrever(RecuoNaLargura(etiqueta, std::size_t(i) * kPassoDiagonal, "**"));
+    } else {
+      if (destaque && etiqueta) {
+        etiqueta->Font.Style = fsBold;
+        etiqueta->Font.Size = 10;
+      }
+      escrever(RecuoNaLargura(etiqueta, recuo, legenda));
+    }
+    report->RepPrintSection(secao);
+    if (etiqueta) {
+      etiqueta->Font.Style = 0;
+      etiqueta->Font.Size = 8;
+    }
+  }
+}
+
 std::string RecuoNaLargura(TnpqLabel* etiqueta, std::size_t brancos, const std::string& texto) {
   if (!etiqueta) return std::string(brancos, ' ') + texto;
   const std::size_t maximo = std::size_t(std::max(1, etiqueta->Width / kUnidadesPorCaractere));

@@ -1,7 +1,9 @@
 // Page routines shared by the legal books (journal, general ledger): the
-// diagonal of "**" that closes the last page of a company, captions indented
-// within their label, and text broken to a column.
+// diagonal of "**" that closes the last page of a company, the page left
+// without lines, captions indented within their label, and text broken to a
+// column.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,19 @@ constexpr int kPassoDiagonal = 2;
 // last step's text ('' when none).
 void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::string& var,
                          const std::vector<int>& blocoFechamento);
+
+// A page left without lines (a period without movement, or the blank back of
+// a folio printed front and back): section `secao` printed line by line, at
+// most `linhas` times, each while the sections of `reserva` (pairs of
+// section, count) still fit. Line 25 shows `legenda` after `recuo` blanks (in
+// bold, size 10, when `destaque`), the others the diagonal of "**";
+// `escrever` sets the variable the label `etiqueta` shows. The label's font
+// is back to regular, size 8, after each line. The journal fills 54 lines,
+// the general ledger 55.
+void ImprimirFolhaSemLinhas(TnrwReport* report, int secao, TnpqLabel* etiqueta,
+                            const std::function<void(const std::string&)>& escrever, int linhas,
+                            const std::vector<int>& reserva, const std::string& legenda, std::size_t recuo,
+                            bool destaque);
 
 // `texto` after `brancos` blanks, with as many of the blanks dropped as the
 // line needs to fit `etiqueta` both in its font and in the text output (at

@@ -41,4 +41,26 @@ std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigo
   return bloco;
 }
 
+std::string SqlEmpresasLivro(const std::string& empresas, const std::string& estabs, bool porFilial,
+                             bool somenteComFilial, const std::string& colunaFilial) {
+  std::string sql;
+  if (!porFilial) {
+    if (somenteComFilial) {
+      sql = "select distinct E.CODIGOEMPRESA ,E.NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA E, ESTAB A "
+            " where E.CodigoEmpresa = A.CodigoEmpresa ";
+      if (!empresas.empty()) sql += " and " + Nutilinclusao::FilterInterval({"E.CodigoEmpresa"}, empresas, {1}, false, 0);
+      return sql + " order by E.CODIGOEMPRESA";
+    }
+    sql = "select CODIGOEMPRESA ,NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
+    if (!empresas.empty()) sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
+    return sql + " order by CODIGOEMPRESA";
+  }
+  sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB " + colunaFilial +
+        ",CAST (0 as integer) LIVRO ,CAST (0 as integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F "
+        "on E.CODIGOEMPRESA = F.CODIGOEMPRESA where 0 = 0 ";
+  if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
+  if (!estabs.empty()) sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, estabs, {1}, true, 1);
+  return sql + " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
+}
+
 }  // namespace nrw::livros

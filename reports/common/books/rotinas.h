@@ -41,4 +41,14 @@ std::string FormatarSaldoNatureza(double valor, int natureza);
 // signatures (three a row, or one with UmaPorLinha); at least one row.
 std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigoEmpresa);
 
+// The statement of the companies a legal book prints, for the interval texts
+// of companies and branches (blank: all). By company: CODIGOEMPRESA,
+// NOMEEMPRESA and CODIGOFILIAL 0, one row per company in code order; the
+// journal lists every company, the general ledger (`somenteComFilial`) only
+// the companies that have a branch. By branch (`porFilial`): one row per
+// company and branch in that order, the branch code as `colunaFilial`, with
+// LIVRO and FOLHA 0 and INDICE -2 (no book-and-folio row of the dialog).
+std::string SqlEmpresasLivro(const std::string& empresas, const std::string& estabs, bool porFilial,
+                             bool somenteComFilial, const std::string& colunaFilial);
+
 }  // namespace nrw::livros

@@ -10,14 +10,14 @@ void FiltrarPlanoDeContas(TnClientDataSet* ds, TnpqPowerParam* params, const std
   ds->SetFiltered(false);
   ds->SetFilter("");
   FiltrarPrefixo(ds, campoClassif, params->GetValues("pClassifConta"));
-  if (FlagEstrito(params, "pImpSintetica")) AcrescentarFiltro(ds, "TIPOCONTA = 1");
+  if (FlagEstrita(params, "pImpSintetica")) AcrescentarFiltro(ds, "TIPOCONTA = 1");
 }
 
 TOpcoesPlano LerOpcoesPlano(TnpqPowerParam* params) {
   TOpcoesPlano op;
-  op.QuebraGrupo = FlagEstrito(params, "pQuebraGrupo");
-  op.EmitirBalanco = FlagEstrito(params, "pEmitirBalanco");
-  op.PularLinha = FlagEstrito(params, "pPularLinha");
+  op.QuebraGrupo = FlagEstrita(params, "pQuebraGrupo");
+  op.EmitirBalanco = FlagEstrita(params, "pEmitirBalanco");
+  op.PularLinha = FlagEstrita(params, "pPularLinha");
   params->SetValues("C1", op.EmitirBalanco ? "Entra no Balanço" : "");
   return op;
 }

@@ -26,8 +26,4 @@ void AcrescentarFiltro(TnClientDataSet* ds, const std::string& condicao) {
   ds->First();
 }
 
-bool FlagEstrito(TnpqPowerParam* params, const std::string& nome) {
-  return StrToInt(params->GetValues(nome)) == 1;
-}
-
 }  // namespace nrw::catalogo

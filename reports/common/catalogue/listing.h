@@ -1,10 +1,11 @@
 // Steps that the catalogue listings share when they narrow the report's main
-// query: the classification-prefix filter, the "synthetic only" filter added
-// to it, and strict flag reading.
+// query: the classification-prefix filter and the "synthetic only" filter
+// added to it (flags are read by host/report/paramread.h).
 #pragma once
 #include <string>
 
 #include "host/core/dataset.h"
+#include "host/report/paramread.h"
 #include "host/report/params.h"
 
 namespace nrw::catalogo {
@@ -18,8 +19,5 @@ void FiltrarPrefixo(TnClientDataSet* ds, const std::string& campo, const std::st
 // Adds `condicao` to the current filter: "(cond)" alone, or "(filtro) and (cond)";
 // filtering on, first row.
 void AcrescentarFiltro(TnClientDataSet* ds, const std::string& condicao);
-// A flag converted strictly: blank or non-numeric raises the conversion
-// error; set when it is 1.
-bool FlagEstrito(TnpqPowerParam* params, const std::string& nome);
 
 }  // namespace nrw::catalogo

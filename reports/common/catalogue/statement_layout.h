@@ -111,4 +111,26 @@ void ImprimirPlanoDRESemSaldo(TnrwBaseDll* dll, bool quebraEmpresa);
 // together when "pListarFormulas" is "0".
 extern const char* const kEtiquetasAtributos[10];
 
+// The report class of the statement-layout listings (each module names its
+// own class after it): ImprimirPlanoDRE and no form reactions. The
+// company-chart listings (`Empresa`) print under a header object of their
+// own; the standard-chart listings have none.
+template <bool Empresa>
+class TnRptPlanoDRE : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+
+  std::string Versao() override { return "[versao: 1.0.26.0]"; }
+  void ImprimirInterno() override {
+    ImprimirPlanoDRE(this, {"pPularLinha", Empresa ? &FCabecalho : nullptr});
+  }
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  // The header object of the current run (company charts).
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+};
+
 }  // namespace nrw::catalogo

@@ -104,16 +104,6 @@ void Reagir(TReacao r, TnpqPowerParam* p, TAction* acao) {
   }
 }
 
-// A strict conversion whose message names the parameter first.
-template <typename F>
-auto Estrito(const char* nome, F&& converter) {
-  try {
-    return converter();
-  } catch (const EConvertError& e) {
-    throw EConvertError(std::string("Parâmetro \"") + nome + "\": " + e.what());
-  }
-}
-
 }  // namespace
 
 bool TemAssinaturaDigital(TDemonstracao d) {
@@ -173,25 +163,17 @@ Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d,
   r.SecaoEspaco = s1;
   r.SecaoAssinaturas = s2;
   r.SecaoFechamento = s3;
-  r.OpcaoSocio = Estrito("pAssinSocio", [&] { return StrToInt(Trim(p->GetValues("pAssinSocio"))); });
+  r.OpcaoSocio = InteiroEstrito(p, "pAssinSocio");
   r.ImprimirContador = dados.AssinCont;
   r.DataAssinatura = d == D::IncomeStatementQuarterly
                          ? dados.DataFinal
-                         : Estrito("pDataFinal", [&] { return StrToDate(p->GetValues("pDataFinal")); });
+                         : DataEstrita(p, "pDataFinal");
   r.ImprimirRegistro = true;
   r.CodigoContador = dados.CodigoCont;
   r.UmaPorLinha = false;
   r.TipoAssinaturaContador = d == D::IncomeStatementQuarterly ? 1 : dados.TipoAssinaturaContador;
   r.TipoAssinaturaSocio = d == D::IncomeStatementQuarterly ? 1 : dados.TipoAssinaturaSocio;
   return r;
-}
-
-int InteiroEstrito(TnpqPowerParam* params, const char* nome) {
-  return Estrito(nome, [&] { return StrToInt(Trim(params->GetValues(nome))); });
-}
-
-TDateTime DataEstrita(TnpqPowerParam* params, const char* nome) {
-  return Estrito(nome, [&] { return StrToDate(Trim(params->GetValues(nome))); });
 }
 
 TEmpresaAssinatura EmpresaAssinatura(const std::string& FOldCodEmpresa, const std::string& FOldNomeEmpresa,

@@ -20,6 +20,7 @@
 #include "host/core/dataset.h"
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
+#include "host/report/paramread.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 
@@ -74,18 +75,12 @@ struct TDadosAssinatura {
 
 // The signature printer's configuration of a statement: its three sections,
 // the partner option "pAssinSocio" and, but in the quarterly statement, the
-// signature date "pDataFinal", both read strictly: a text that does not
-// convert raises EConvertError "Parâmetro "pAssinSocio": 'x' não é um valor
-// inteiro válido." (the parameter named first). Statements without a
+// signature date "pDataFinal", both read strictly (host/report/paramread.h:
+// a text that does not convert raises EConvertError naming the parameter).
+// Statements without a
 // signature printer of their own raise Exception.
 Nassinaturaconfiguracao_u::TRecParams PreencherParamsAssinatura(TDemonstracao d, TnrwReport* report,
                                                                 const TDadosAssinatura& dados);
-
-// A whole-number parameter read strictly (trimmed): a text that does not
-// convert raises EConvertError naming the parameter first, as
-// PreencherParamsAssinatura does.
-int InteiroEstrito(TnpqPowerParam* params, const char* nome);
-TDateTime DataEstrita(TnpqPowerParam* params, const char* nome);
 
 // The company whose block prints: the remembered code and name of the row
 // printed last when set, else those of the cursor's current row.

@@ -23,7 +23,7 @@ namespace nrw::demonstracoes {
 int TipoDemonstracaoPorNome(const std::string& nome, const std::string& tipoProcesso);
 
 // Strict conversions of a report parameter (InteiroEstrito, DataEstrita):
-// reports/common/statements/frame.h.
+// host/report/paramread.h.
 
 // "O período Anteior deve ser inferior ao período Inicial e Final!" (the
 // system's own text) when either previous date is not before `inicial`.

@@ -12,46 +12,8 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
-#include "host/report/paramcheck.h"
 
 namespace nrw::acompanhamento {
-
-namespace {
-
-TDefParam DefinicaoDoParametro(TnrwReport* report, const std::string& nome) {
-  for (const TDefParam& d : report->Definition().Params)
-    if (SameText(d.Name, nome)) return d;
-  TDefParam d;
-  d.Name = nome;
-  return d;
-}
-
-}  // namespace
-
-int InteiroEstrito(TnrwReport* report, const std::string& nome) {
-  const std::string valor = report->GetParams()->GetValues(nome);
-  int n = 0;
-  if (!TryStrToInt(Trim(valor), n))
-    throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, "Informe um número inteiro."));
-  return n;
-}
-
-void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int minimo, int maximo,
-                    const std::string& aceitos) {
-  if (valor >= minimo && valor <= maximo) return;
-  throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), IntToStr(valor),
-                                            "Valores aceitos: " + aceitos + "."));
-}
-
-std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
-                              const std::function<std::string(const std::string&)>& montar) {
-  const std::string valor = report->GetParams()->GetValues(nome);
-  try {
-    return montar(Trim(valor));
-  } catch (const EConvertError& e) {
-    throw EConvertError(MensagemValorInvalido(DefinicaoDoParametro(report, nome), valor, e.what()));
-  }
-}
 
 void PreencherUsuarioExibir(TnrwReport* report) { balancetes::ConfigurarUsuario(report); }
 

@@ -1,5 +1,5 @@
-// What the monthly and the annual account tracking share: the strict reading
-// of their integer parameters, the account filter over the balance
+// What the monthly and the annual account tracking share: the accepted
+// values of "pListar", the account filter over the balance
 // provider's result, the pivot of one row per account with one amount per
 // period column (a month or a year), the line texts, and the totals of
 // synthetic accounts printed below their subtree.
@@ -13,27 +13,15 @@
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "host/report/report.h"
 
 namespace nrw::acompanhamento {
 
 // ---- parameters -------------------------------------------------------------
 
-// A parameter that must hold a whole number: a blank or non-numeric value
-// raises EConvertError with the host's message naming the parameter (by its
-// label and name when the definition declares it).
-int InteiroEstrito(TnrwReport* report, const std::string& nome);
-// Raises EConvertError naming the parameter when `valor` lies outside
-// [minimo, maximo]; `aceitos` lists the accepted values for the message
-// ("1 Saldo, 2 Débito, 3 Crédito, 4 Movimento").
-void VerificarFaixa(TnrwReport* report, const std::string& nome, int valor, int minimo, int maximo,
-                    const std::string& aceitos);
-
-// The filter condition a parameter's text gives (`montar` builds it from the
-// trimmed text); a text it refuses raises EConvertError naming the
-// parameter, with the reason.
-std::string FiltroDoParametro(TnrwReport* report, const std::string& nome,
-                              const std::function<std::string(const std::string&)>& montar);
+// Strict parameter readers (whole numbers, accepted values, filters):
+// host/report/paramread.h.
 
 // "pListar" of the account trackings: the provider column shown (1
 // "SALDOATUAL", 2 "DEBITO", 3 "CREDITO", 4 "MOVIMENTO") and its caption for

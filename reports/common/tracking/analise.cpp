@@ -96,14 +96,6 @@ void ConfigurarFormResultado(TnrwBaseAnaliseDll* base) {
   p->EdVisibleField("pCodigoDRE", false);
 }
 
-int InteiroEstrito(TnpqPowerParam* params, const std::string& nome) {
-  const std::string texto = Trim(params->GetValues(nome));
-  int valor = 0;
-  if (!TryStrToInt(texto, valor))
-    throw EConvertError("Parâmetro \"" + nome + "\": '" + TextoParaMensagem(texto) + "' não é um valor inteiro válido.");
-  return valor;
-}
-
 void EscreverSemValor(TnpqPowerParam* params, const std::string& varTexto, const std::string& varParenteses) {
   params->SetValues(varTexto, "");
   params->SetValues(varParenteses, "");

@@ -51,10 +51,6 @@ int PegarCodigoDREEmpresa(int codigoEmpresa);
 void ConfigurarFormResultado(TnrwBaseAnaliseDll* base);
 
 
-// An integer parameter read strictly: a blank or non-numeric text raises
-// EConvertError "Parâmetro "nome": 'x' não é um valor inteiro válido.".
-int InteiroEstrito(TnpqPowerParam* params, const std::string& nome);
-
 // A dataset filter condition on `campo` for an interval of account codes
 // typed by the user ("10-20;35"): "" for a blank text; a malformed one
 // raises EConvertError naming the text.

@@ -3,7 +3,7 @@
 #include "host/core/exception.h"
 #include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "host/report/paramread.h"
 
 namespace nrw::balancetes {
 
@@ -11,15 +11,15 @@ void TParametrosBalancete::LerParametrosBalancete(TnpqPowerParam* p) {
   auto texto = [&](const char* n) { return Trim(p->GetValues(n)); };
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(texto(n), padrao); };
   auto flag = [&](const char* n, int padrao = 0) { return inteiro(n, padrao) == 1; };
-  FDataInicial = DataObrigatoria(p, "pDataInicial");
-  FDataFinal = DataObrigatoria(p, "pDataFinal");
+  FDataInicial = DataEstrita(p, "pDataInicial");
+  FDataFinal = DataEstrita(p, "pDataFinal");
   FFiltroOrigemLcto = texto("pFiltroOrigemLcto");
   FImpReconhecimento = texto("pImpReconhecimento");
   FCodigoEstab = texto("pCodigoEstab");
   FCodigoCont = texto("pCodigoCont");
   FClassifIncluir = texto("pClassifConta");
   FClassifExcluir = texto("pClassifContaExc");
-  ValidarGruposClassif(p, "pClassifContaExc");
+  VerificarGruposClassif(p, "pClassifContaExc");
   FImpNivel = inteiro("pImpNivel", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);
   FNumeroFolha = inteiro("pNumeroFolha", 1);
@@ -44,16 +44,6 @@ void TParametrosBalancete::LerParametrosBalancete(TnpqPowerParam* p) {
   FReportFor = flag("ReportFor");
   FGrafico = flag("pImprimirGrafico");
   FImprimirCont = true;
-}
-
-void ValidarGruposClassif(TnpqPowerParam* p, const std::string& nome) {
-  const std::string texto = Trim(p->GetValues(nome));
-  try {
-    Nrwutilapp::GruposClassif(texto);
-  } catch (const std::exception&) {
-    throw Exception("O parâmetro \"" + nome + "\" deve listar grupos de classificação separados por ponto e vírgula"
-                    " (ex.: 1.1;3): '" + TextoParaMensagem(texto) + "'.");
-  }
 }
 
 void ConfigurarColunas(TnrwReport* report, bool incluiClassif, bool codReduz, bool ultMovim, bool grafico,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/core/rtl.h"
+#include "host/report/paramread.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 #include "reports/common/trial_balances/linhas.h"
@@ -32,10 +33,6 @@ struct TParametrosBalancete {
        FImprimirCont = true;
   void LerParametrosBalancete(TnpqPowerParam* params);
 };
-
-// A text of classification groups ("1.1;3") checked before the run: a
-// malformed one ends it with a message naming the parameter.
-void ValidarGruposClassif(TnpqPowerParam* params, const std::string& nome);
 
 // Places of the type mark ("EtqTipoLBL"/"EtqTipoDIS") and the description
 // ("EdtDescrLBL"/"EdtDescrDIS": left and width) by option pair, indexed by

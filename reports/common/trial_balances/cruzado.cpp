@@ -11,8 +11,9 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "reports/common/trial_balances/configuracao.h"
 
 namespace nrw::balancetes {
 
@@ -78,11 +79,11 @@ void TnBalanceteGerCruzado::LerParametros() {
     FImpContaCcontab = campos.find('2') != std::string::npos;
   }
   // Group filters: a malformed text stops the run with a message naming the parameter.
-  FCondInclusao = CondicaoGruposParametro(p, 1, FCentrosPrimeiro ? "pClassifCentroInc" : "pClassifConta");
-  FCondExclusao = CondicaoGruposParametro(p, 2, FCentrosPrimeiro ? "pClassifCentroExc" : "pClassifContaExc");
+  FCondInclusao = GruposClassifEstrito(p, 1, FCentrosPrimeiro ? "pClassifCentroInc" : "pClassifConta");
+  FCondExclusao = GruposClassifEstrito(p, 2, FCentrosPrimeiro ? "pClassifCentroExc" : "pClassifContaExc");
   // The dates are checked before anything prints, whatever the origin filter.
-  FDataInicial = DataObrigatoria(p, "pDataInicial");
-  FDataFinal = DataObrigatoria(p, "pDataFinal");
+  FDataInicial = DataEstrita(p, "pDataInicial");
+  FDataFinal = DataEstrita(p, "pDataFinal");
   if (FCentrosPrimeiro || Quatro()) {
     FBandaDados = 8;
     FBandaCabecalho = 15;

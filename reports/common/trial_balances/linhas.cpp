@@ -167,14 +167,6 @@ void ConfigurarAssinaturaDigital(TnpqPowerParam* params) {
     if (TnFraControle* ed = params->EdFindFieldControl("pGerarAssinaturaSocio")) ed->SetAsInteger(1);
 }
 
-std::string LerParametro(const std::string& nome, const std::function<std::string()>& ler) {
-  try {
-    return ler();
-  } catch (const EConvertError& e) {
-    throw EConvertError("Parâmetro \"" + nome + "\": " + e.what());
-  }
-}
-
 // ---- printed lines and totals below ---------------------------------------
 
 void TransferirDados(TnClientDataSet* mainQuery, std::unique_ptr<TnClientDataSet>& dados) {

@@ -146,10 +146,6 @@ inline constexpr const char* kDireitoAssinaturaDigital = "DireitoControleGerarAs
 // counting as 1); a disabled option is set back to 1.
 void ConfigurarAssinaturaDigital(TnpqPowerParam* params);
 
-// Runs `ler` (a conversion of the parameter `nome`'s text); an EConvertError
-// it raises comes back naming the parameter: "Parâmetro "nome": <message>".
-std::string LerParametro(const std::string& nome, const std::function<std::string()>& ler);
-
 // ---- printed lines and totals below ---------------------------------------
 
 // Replaces the content of the report's main query by the printed-lines table

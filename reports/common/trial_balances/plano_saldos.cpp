@@ -10,8 +10,9 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/saldos.h"
 
 namespace nrw::balancetes {
@@ -34,7 +35,7 @@ void TPlanoComSaldos::Liberar() {
 void TPlanoComSaldos::LerParametros() {
   TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto estrito = [&](const char* n) { return InteiroObrigatorio(p, n); };
+  auto estrito = [&](const char* n) { return InteiroEstrito(p, n); };
   FCodigoCont = Trim(p->GetValues("pCodigoCont"));
   FAssinSocio = estrito("pAssinSocio");
   FAssinCont = estrito("pAssinCont") == 1;
@@ -52,9 +53,9 @@ void TPlanoComSaldos::LerParametros() {
   FCodigoEstab = p->GetValues("pCodigoEstab");
   // The final date serves the entry-filter notice and the signatures; both
   // dates the last-movement column.
-  DataObrigatoria(p, "pDataFinal");
+  DataEstrita(p, "pDataFinal");
   FDataFinal = Trim(p->GetValues("pDataFinal"));
-  if (FUltMovim) DataObrigatoria(p, "pDataInicial");
+  if (FUltMovim) DataEstrita(p, "pDataInicial");
   FDataInicial = FUltMovim ? Trim(p->GetValues("pDataInicial")) : p->GetValues("pDataInicial");
   const int banda = inteiro("pTamanhoBanda", 0);
   if (banda < 16) Report->MsgMensagem(1, kAvisoBanda);

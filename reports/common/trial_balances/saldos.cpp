@@ -61,15 +61,6 @@ TDateTime DataOuZero(TnpqPowerParam* params, const std::string& nome) {
   return d;
 }
 
-int InteiroObrigatorio(TnpqPowerParam* params, const std::string& nome) {
-  const std::string texto = Trim(params->GetValues(nome));
-  int v = 0;
-  if (!TryStrToInt(texto, v))
-    throw EConvertError("O parâmetro \"" + nome + "\" deve ser um número inteiro: '" + TextoParaMensagem(texto) +
-                        "'.");
-  return v;
-}
-
 void AvisosProvedorSaldo(TnrwReport* report, TnDMPowerParam* provedor, int codigoEmpresa, const std::string& nome) {
   const std::string prefixo = FormatFloat("0000", codigoEmpresa) + " " + nome;
   if (Trim(provedor->Param("pUsouValorCotacaoInvalida")->GetValue()) == "1")

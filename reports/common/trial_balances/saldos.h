@@ -1,7 +1,7 @@
 // Routines the balance listings (accounting and management balances) and
 // the charts of accounts with balances share: the nature that gives a
 // balance its "D" or "C", the page title in the chosen currency, the date of
-// a balance row, the strict reading of their parameters, the provider's
+// a balance row, the lenient reading of their dates, the provider's
 // notices per company and the copy of a balance table that the zero-balance
 // test reads.
 #pragma once
@@ -37,10 +37,6 @@ std::string DataSaldoTexto(const Variant& data, int tipoCons);
 
 // A date parameter of the listings: 0 when blank or not a date.
 TDateTime DataOuZero(TnpqPowerParam* params, const std::string& nome);
-
-// An integer parameter read strictly: blank or not a number ends the run
-// with a message naming the parameter and showing the value.
-int InteiroObrigatorio(TnpqPowerParam* params, const std::string& nome);
 
 // The provider's notices after a company's run: an outdated exchange rate
 // ("pUsouValorCotacaoInvalida") and an opening balance without an amount in

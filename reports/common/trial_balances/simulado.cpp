@@ -113,7 +113,7 @@ std::string TnBalanceteSimulado::Par(const std::string& n) const { return Report
 
 void TnBalanceteSimulado::LerParametros() {
   LerParametrosBalancete(Report->GetParams());
-  ValidarGruposClassif(Report->GetParams(), "pClassifConta");
+  VerificarGruposClassif(Report->GetParams(), "pClassifConta");
 }
 
 void TnBalanceteSimulado::DoBeforeSection(int secao) {

@@ -75,10 +75,10 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   FDataFinalAtu = StrToDateDef(texto("pDataFinal"), 0);
   FDataInicialAnt = StrToDateDef(texto("pDataInicialPerAnt"), 0);
   FDataFinalAnt = StrToDateDef(texto("pDataFinalPerAnt"), 0);
-  const int assinSocio = demonstracoes::InteiroEstrito(p, "pAssinSocio");
+  const int assinSocio = InteiroEstrito(p, "pAssinSocio");
   FImpSocio = assinSocio == 1 || assinSocio == 2;
-  FImpContador = demonstracoes::InteiroEstrito(p, "pAssinCont") == 1;
-  FIncluirLogo = texto("pIncluirLogo").empty() ? false : demonstracoes::InteiroEstrito(p, "pIncluirLogo") == 1;
+  FImpContador = InteiroEstrito(p, "pAssinCont") == 1;
+  FIncluirLogo = texto("pIncluirLogo").empty() ? false : InteiroEstrito(p, "pIncluirLogo") == 1;
   FImpReconhecimento = p->GetValues("pImpReconhecimento");
   FModelo = inteiro("pModeloDLPA", 2);
   FImpContaSint = inteiro("pImpContaSint", 0) == 1;

@@ -30,7 +30,7 @@
 #include "reports/common/books/rotinas.h"
 #include "reports/common/tracking/graficos.h"
 #include "reports/common/trial_balances/configuracao.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "host/report/paramread.h"
 
 namespace nrw {
 
@@ -132,8 +132,8 @@ void TnGphMonthlyTracking::Configurar() {
   TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
   // 2. The period, in whole months.
-  FDataInicial = balancetes::DataObrigatoria(p, "pDataInicial");
-  FDataFinal = balancetes::DataObrigatoria(p, "pDataFinal");
+  FDataInicial = DataEstrita(p, "pDataInicial");
+  FDataFinal = DataEstrita(p, "pDataFinal");
   FIntervalo = Zhsfuncoes_u::MonthsBetween(FDataInicial, FDataFinal);
   if (FIntervalo <= 0)
     throw Exception("A data final (" + DateToStr(FDataFinal) + ") é anterior à data inicial (" +

@@ -115,15 +115,15 @@ void TnRptAnnualTracking::LerParametros() {
   FFim = EncodeDate(y, 12, 31);
   FNivel = inteiro("pImpNivel", 0);
   FListar = inteiro("pListar", 1);
-  ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, ac::kListarAceitos);
+  VerificarOpcao(Report->GetParams(), "pListar", FListar, 1, 4, ac::kListarAceitos);
   FCampoValor = ac::CampoValor(FListar);
   FCodigoEstab = Trim(p->GetValues("pCodigoEstab"));
-  FContas = ac::FiltroDoParametro(Report, "pContaCtb", [](const std::string& t) {
+  FContas = ConverterParametro(Report->GetParams(), "pContaCtb", [](const std::string& t) {
     return Nutilinclusao::FilterInterval({"ContaCtb"}, t, {1}, false);
   });
-  FClassifInc = ac::FiltroDoParametro(Report, "pClassifContaInc",
+  FClassifInc = ConverterParametro(Report->GetParams(), "pClassifContaInc",
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
-  FClassifExc = ac::FiltroDoParametro(Report, "pClassifContaExc",
+  FClassifExc = ConverterParametro(Report->GetParams(), "pClassifContaExc",
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
   AMax_Col = inteiro("pMax_Col", 6);
   FQuebraGrupo = flag("pQuebraGrupo");

@@ -25,7 +25,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/tracking/graficos.h"
 #include "reports/common/trial_balances/configuracao.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "host/report/paramread.h"
 
 namespace nrw {
 
@@ -191,8 +191,8 @@ void TnRptBranchAccountComparison::ImprimirInterno() {
   ixCodigoEmpresa = DataSet->FieldByName("CODIGOEMPRESA")->Index();
   TnpqPowerParam* p = Report->GetParams();
   // 2-5. Period, chart, classification in the titles, the amount.
-  FDataInicial = balancetes::DataObrigatoria(p, "pDataInicial");
-  FDataFinal = balancetes::DataObrigatoria(p, "pDataFinal");
+  FDataInicial = DataEstrita(p, "pDataInicial");
+  FDataFinal = DataEstrita(p, "pDataFinal");
   const int listar = graficos::OpcaoListar(p);
   FColuna = kColunasValor[listar - 1];
   FChart = graficos::GraficoObrigatorio(Report, "Gráfico1");

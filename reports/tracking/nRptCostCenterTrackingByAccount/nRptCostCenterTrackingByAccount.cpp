@@ -126,7 +126,7 @@ void TnRptCostCenterTrackingByAccount::LerParametros() {
   FImpFolhaInicial = inteiro("pImpFolhaInicial", 0);
   FImpressaoIndividual = p->GetValues("pImpressaoIndividual") == "1";
   FListar = inteiro("pListar", 1);
-  ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, "1 (Débito), 2 (Crédito), 3 (Movimento) e 4 (Saldo)");
+  VerificarOpcao(Report->GetParams(), "pListar", FListar, 1, 4, "1 (Débito), 2 (Crédito), 3 (Movimento) e 4 (Saldo)");
 }
 
 void TnRptCostCenterTrackingByAccount::Liberar() {

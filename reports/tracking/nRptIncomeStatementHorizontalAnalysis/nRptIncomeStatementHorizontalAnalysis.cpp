@@ -188,10 +188,10 @@ void TnRptIncomeStatementHorizontalAnalysis::Preparar() {
   Par("pTituloRelDRE", AnsiUpperCase(RepParam("pTituloRelDRE")));
   demonstracoes::PreencherUsuarioEMoeda(Report, StrToIntDef(Trim(RepParam("pCodigoMoeda")), 0));
   // Strict flags of the header: a text that is not a number names its parameter.
-  FIncluirLogo = analise::InteiroEstrito(p, "pIncluirLogo") == 1;
-  const bool livro = analise::InteiroEstrito(p, "pInclLivroFol") == 1;
-  const bool frenteVerso = analise::InteiroEstrito(p, "pFrenteVerso") == 1;
-  FImpSintetica = analise::InteiroEstrito(p, "pImpSintetica") == 1;
+  FIncluirLogo = InteiroEstrito(p, "pIncluirLogo") == 1;
+  const bool livro = InteiroEstrito(p, "pInclLivroFol") == 1;
+  const bool frenteVerso = InteiroEstrito(p, "pFrenteVerso") == 1;
+  FImpSintetica = InteiroEstrito(p, "pImpSintetica") == 1;
   FNumeroLivro = StrToIntDef(Trim(RepParam("pNumeroLivro")), 1);
   FNumeroFolha = StrToIntDef(Trim(RepParam("pNumeroFolha")), 1);
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(

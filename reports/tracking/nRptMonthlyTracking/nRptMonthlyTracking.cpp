@@ -191,7 +191,7 @@ private:
 void TnRptMonthlyTracking::CarregarParametros() {
   TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(p->GetValues(n)), padrao); };
-  auto estrito = [&](const char* n) { return ac::InteiroEstrito(Report, n); };
+  auto estrito = [&](const char* n) { return InteiroEstrito(Report->GetParams(), n); };
   auto data = [&](const char* n) {
     TDateTime d = 0;
     return TryStrToDateTime(Trim(p->GetValues(n)), d) ? DateOf(d) : TDateTime(0);
@@ -212,15 +212,15 @@ void TnRptMonthlyTracking::CarregarParametros() {
   FImpIndiv = estrito("pImpressaoIndividual") == 1;
   FNivel = inteiro("pImpNivel", 0);
   FCodEstab = Trim(p->GetValues("pCodigoEstab"));
-  FContasCtb = ac::FiltroDoParametro(Report, "pContaCtb", [](const std::string& t) {
+  FContasCtb = ConverterParametro(Report->GetParams(), "pContaCtb", [](const std::string& t) {
     return Nutilinclusao::FilterInterval({"ContaCtb"}, t, {1}, false);
   });
-  FClassifInc = ac::FiltroDoParametro(Report, "pClassifContaInc",
+  FClassifInc = ConverterParametro(Report->GetParams(), "pClassifContaInc",
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
-  FClassifExc = ac::FiltroDoParametro(Report, "pClassifContaExc",
+  FClassifExc = ConverterParametro(Report->GetParams(), "pClassifContaExc",
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
   FListar = estrito("pListar");
-  ac::VerificarFaixa(Report, "pListar", FListar, 1, 4, ac::kListarAceitos);
+  VerificarOpcao(Report->GetParams(), "pListar", FListar, 1, 4, ac::kListarAceitos);
   FMax_Col = inteiro("pMax_Col", 6);
   FTipoRel = inteiro("pTipoRel", 2);
   FCodigoOrigLctoCtb = Trim(p->GetValues("pCodigoOrigLctoCtb"));
@@ -251,7 +251,7 @@ void TnRptMonthlyTracking::CarregarParametros() {
 }
 
 bool TnRptMonthlyTracking::GeraPercentualVariacao() {
-  return StrToIntDef(Trim(Par("pTipoRel")), 2) == 2 && ac::InteiroEstrito(Report, "pGerarPercentualVariacao") == 1;
+  return StrToIntDef(Trim(Par("pTipoRel")), 2) == 2 && InteiroEstrito(Report->GetParams(), "pGerarPercentualVariacao") == 1;
 }
 
 void TnRptMonthlyTracking::ConfigurarPagina() {

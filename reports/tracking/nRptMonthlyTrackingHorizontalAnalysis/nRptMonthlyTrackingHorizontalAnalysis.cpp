@@ -146,29 +146,23 @@ void TnRptMonthlyTrackingHorizontalAnalysis::DoBeforePrint(int secao) {
 
 void TnRptMonthlyTrackingHorizontalAnalysis::LerParametros() {
   TnpqPowerParam* p = Report->GetParams();
-  FQuebraGrupo = analise::InteiroEstrito(p, "pQuebraGrupo") == 1;
-  FImpSintetica = analise::InteiroEstrito(p, "pImpSintetica") == 1;
-  FPularLinha = analise::InteiroEstrito(p, "pPularLinha") == 1;
-  FImpressaoIndividual = analise::InteiroEstrito(p, "pImpressaoIndividual") == 1;
+  FQuebraGrupo = InteiroEstrito(p, "pQuebraGrupo") == 1;
+  FImpSintetica = InteiroEstrito(p, "pImpSintetica") == 1;
+  FPularLinha = InteiroEstrito(p, "pPularLinha") == 1;
+  FImpressaoIndividual = InteiroEstrito(p, "pImpressaoIndividual") == 1;
   FImpNivel = StrToIntDef(Trim(RepParam("pImpNivel")), 0);
   FCodigoEstab = Trim(RepParam("pCodigoEstab"));
   std::vector<std::string> partes;
   const std::string condicoes[] = {
-      balancetes::LerParametro("pContaCtb",
-                            [&] { return analise::CondicaoIntervaloContas("ContaCtb", RepParam("pContaCtb")); }),
-      balancetes::LerParametro("pClassifContaInc",
-                            [&] { return Nrwutilapp::IncluiExcluiGruposClassif(1, RepParam("pClassifContaInc")); }),
-      balancetes::LerParametro("pClassifContaExc",
-                            [&] { return Nrwutilapp::IncluiExcluiGruposClassif(2, RepParam("pClassifContaExc")); })};
+      ConverterParametro(p, "pContaCtb",
+                         [](const std::string& t) { return analise::CondicaoIntervaloContas("ContaCtb", t); }),
+      GruposClassifEstrito(p, 1, "pClassifContaInc"), GruposClassifEstrito(p, 2, "pClassifContaExc")};
   for (const std::string& c : condicoes)
     if (!c.empty()) partes.push_back(c);
   FCondicao.clear();
   for (const std::string& c : partes) FCondicao += FCondicao.empty() ? c : " and " + c;
-  FListar = analise::InteiroEstrito(p, "pListar");
+  FListar = OpcaoEstrita(p, "pListar", 1, 4, "1 (saldo), 2 (débitos), 3 (créditos) e 4 (movimento)");
   static const char* const kColunasValor[] = {"SALDOATUAL", "DEBITO", "CREDITO", "MOVIMENTO"};
-  if (FListar < 1 || FListar > 4)
-    throw EConvertError("Parâmetro \"pListar\": '" + IntToStr(FListar) +
-                        "' não é uma opção válida (1 saldo, 2 débitos, 3 créditos, 4 movimento).");
   FColunaValor = kColunasValor[FListar - 1];
   FImprTotal = FListar != 1;
 }

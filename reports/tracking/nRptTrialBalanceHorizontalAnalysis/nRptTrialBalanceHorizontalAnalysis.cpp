@@ -146,10 +146,7 @@ void TnRptTrialBalanceHorizontalAnalysis::LerParametros() {
   FClassifConta = Trim(RepParam("pClassifConta"));
   FClassifContaExc = Trim(RepParam("pClassifContaExc"));
   // A malformed group list ends the run before anything prints, naming the parameter.
-  balancetes::LerParametro("pClassifContaExc", [&] {
-    Nrwutilapp::GruposClassif(FClassifContaExc);
-    return std::string();
-  });
+  VerificarGruposClassif(Report->GetParams(), "pClassifContaExc");
   FImpNivel = inteiro("pImpNivel", 0);
   FModoFiliais = inteiro("pRelacionarFiliais", 0);
   FNumeroLivro = inteiro("pNumeroLivro", 1);

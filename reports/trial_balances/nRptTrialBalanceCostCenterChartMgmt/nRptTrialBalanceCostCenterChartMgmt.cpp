@@ -31,7 +31,7 @@
 #include "reports/common/books/rotinas.h"
 #include "reports/common/trial_balances/gerencial.h"
 #include "reports/common/trial_balances/linhas.h"
-#include "reports/common/trial_balances/parametros.h"
+#include "host/report/paramread.h"
 
 using namespace nrw;
 
@@ -161,8 +161,8 @@ void TnRptTrialBalanceCostCenterChartMgmt::LerParametros() {
   FDataFinal = StrToDateDef(Trim(Par("pDataFinal")), 0);
   FImpNivel = inteiro("pImpNivel", 0);
   // A malformed group text stops the run with a message naming the parameter.
-  FCondInclusao = balancetes::CondicaoGruposParametro(p, 1, "pClassifConta");
-  FCondExclusao = balancetes::CondicaoGruposParametro(p, 2, "pClassifContaExc");
+  FCondInclusao = GruposClassifEstrito(p, 1, "pClassifConta");
+  FCondExclusao = GruposClassifEstrito(p, 2, "pClassifContaExc");
   FImpSaldoZero = flag("pImpSaldoZero");
   FImpSomenteAnalitica = flag("pImpSomenteAnalitica");
   FIncluiCodReduz = flag("pIncluiCodReduz");
