@@ -111,7 +111,7 @@ private:
        FImpSintetica = false;
 
   // objects of the run
-  demonstracoes::TnHandlersDemonstracao FHandlers{Report};
+  demonstracoes::TnHandlersDemonstracao FHandlers{&Report};
   demonstracoes::TCursorEmpresas FEmpresas;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;

@@ -77,7 +77,7 @@ private:
   int FTamanhoBanda = 16, FNumeroLivro = 1, FNumeroFolha = 1;
 
   // objects of the run
-  demonstracoes::TnHandlersDemonstracao FHandlers{Report};
+  demonstracoes::TnHandlersDemonstracao FHandlers{&Report};
   demonstracoes::TCursorEmpresas FEmpresas;
   std::unique_ptr<TnFraProgresso> FProgresso;
   std::unique_ptr<TnUtilDemonstContabil> FUtil;
