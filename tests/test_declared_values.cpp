@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <functional>
@@ -45,8 +45,29 @@ std::set<std::string> EscolhasDaAjuda(const std::string& ajuda) {
   if (ajuda.find("outro valor") != std::string::npos || ajuda.find("outro número") != std::string::npos ||
       ajuda.find("outros valores") != std::string::npos)
     return out;
-  static const std::regex escolha(R"((?:^|[;,:.]\s*)(-?\d+)\s+(?:\(ou \d+\)\s+)?[A-Za-zÀ-ÿ\xC3])");
-  for (std::sregex_iterator it(ajuda.begin(), ajuda.end(), escolha), fim; it != fim; ++it) out.insert((*it)[1]);
+  auto letra = [](unsigned char c) { return std::isalpha(c) || c >= 0xC3; };
+  for (std::size_t i = 0; i < ajuda.size(); ++i) {
+    // The start of the text or of a clause.
+    std::size_t k = i;
+    if (i > 0) {
+      if (std::string(";,:.").find(ajuda[i]) == std::string::npos) continue;
+      ++k;
+    }
+    while (k < ajuda.size() && ajuda[k] == ' ') ++k;
+    const std::size_t inicio = k;
+    if (k < ajuda.size() && ajuda[k] == '-') ++k;
+    const std::size_t digitos = k;
+    while (k < ajuda.size() && std::isdigit(static_cast<unsigned char>(ajuda[k]))) ++k;
+    if (k == digitos || k >= ajuda.size() || ajuda[k] != ' ') continue;
+    const std::string numero = ajuda.substr(inicio, k - inicio);
+    ++k;
+    if (ajuda.compare(k, 4, "(ou ") == 0) {
+      const std::size_t f = ajuda.find(") ", k);
+      if (f == std::string::npos) continue;
+      k = f + 2;
+    }
+    if (k < ajuda.size() && letra(static_cast<unsigned char>(ajuda[k]))) out.insert(numero);
+  }
   if (out.size() < 2) out.clear();
   return out;
 }
@@ -268,7 +289,7 @@ TEST_F(DeclaredValuesNrw, TrackingPeriodsAreBoundedByWhatTheReportShows) {
 // of that book.
 TEST_F(DeclaredValuesNrw, AJournalEndingFarAheadReadsOnlyTheMonthsWithEntries) {
   auto conn = OpenConnection(Db);
-  auto ultimo = conn->Query("select max(DATALCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1");
+  auto ultimo = conn->Query("select max(DATALCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1", Variant());
   const TDateTime ultimoDia = ultimo->Fields(0)->AsDateTime();
   int a, m, d;
   DecodeDate(ultimoDia, a, m, d);
