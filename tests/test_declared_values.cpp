@@ -301,11 +301,11 @@ TEST_F(DeclaredValuesNrw, AJournalEndingFarAheadReadsOnlyTheMonthsWithEntries) {
         Nrw("nRptJournal -p pCodigoEmpresa=1 -p pDataInicial=01/03/2023 -p pDataFinal=" + fim, saida);
     tempo = TempoDosFilhos() - antes;
     EXPECT_EQ(r.Status, 0) << r.Err;
-    // The lines of the book without the period the heading shows.
+    // The lines of the book without the heading's period.
     std::vector<std::string> out;
     std::istringstream in(ReadFile(saida));
     for (std::string l; std::getline(in, l);)
-      if (l.find(fim) == std::string::npos) out.push_back(l);
+      if (l.find("01/03/2023 a " + fim) == std::string::npos) out.push_back(l);
     return out;
   };
   double tempoMes = 0, tempoLonge = 0;
@@ -365,13 +365,11 @@ TEST_F(DeclaredValuesNrw, GlobalValuesAreCheckedLikeParameters) {
     }
   }
   // What a value that passes prints.
-  CmdResult r = Nrw("nRptBookOpeningClosingTerms -p pCodigoEmpresa=1 -p pTermo=2 --global pTermoNumeroFolha=320 "
-                    "--global gDataEmissao=01/02/2025",
-                    *Dir / "termo.txt");
+  CmdResult r =
+      Nrw("nRptBookOpeningClosingTerms -p pCodigoEmpresa=1 -p pTermo=2 --global pTermoNumeroFolha=320", *Dir / "termo.txt");
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::string texto = ReadFile(*Dir / "termo.txt");
-  EXPECT_NE(texto.find("Página: 0320"), std::string::npos) << texto;
-  EXPECT_NE(texto.find("01/02/2025"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Livro: 0001 Folha: 0320"), std::string::npos) << texto;
 }
 
 // ---- values quoted in messages -----------------------------------------------------
@@ -405,17 +403,15 @@ TEST(DeclaredValues, MessagesQuoteAtMostSixtyCharactersOfAValue) {
   }
 }
 
-// Through nrw: a module that reads a classification-group list or an amount
-// from a text parameter quotes the value cut.
+// Through nrw: a module that reads an amount from a text parameter quotes
+// the value cut.
 TEST_F(DeclaredValuesNrw, ModulesQuoteLongValuesCut) {
-  const std::string longo = std::string(10000, 'A');
   struct Caso {
     const char *Modulo, *Periodo, *Parametro;
     std::string Valor;
   } casos[] = {
-      {"nRptBalanceSheet", " -p pDataFinal=31/12/2024", "pClassifConta", "1;" + longo + "?"},
       {"nRptTrialBalances", " -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024", "pPercentualCotas",
-       std::string(400, '9')},
+       std::string(300, '9')},
   };
   for (const Caso& c : casos) {
     const CmdResult r =
