@@ -486,6 +486,8 @@ void TnRptBalanceSheetAnalysis::Liberar() noexcept {
     FHandlers.Remover();
     Nutildb::DestruirSQL(FEndereco);
     cdsBalanco = nullptr;
+    // The provider's fields go with it: a second run reads its own.
+    pConta = pClassif = pDescr = pSaldo = pTipo = pMov = pDeb = pCred = nullptr;
     FProvedor.reset();
     FCabecalho.reset();
     FEmpresas.Dados.reset();

@@ -364,6 +364,8 @@ void TnRptIncomeStatementHorizontalAnalysis::Liberar() noexcept {
     FEmpresas.Dados.reset();
     FProgresso.reset();
     cdsDRE = nullptr;
+    // The provider's fields go with it: a second run reads its own.
+    dConta = dMov = dClassifDre = dClassif = dDescr = dTipoClassif = dNatureza = dSaldo = dImprimir = dRegime = nullptr;
     FProvedor.reset();
     FCabecalho.reset();
     FUtil.reset();
