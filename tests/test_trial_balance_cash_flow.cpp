@@ -339,3 +339,44 @@ TEST_F(CashFlowFixture, PagePerGroup) {
   EXPECT_EQ(v, (std::vector<std::string>{"1 1   ATIVO", "1 1.1   CIRCULANTE", "2 2   PASSIVO", "3 3   RECEITAS",
                                          "4 4   DESPESAS"}));
 }
+
+// Every company with one branch: the statements run again for each company
+// and may come back with other column kinds (a company without that branch
+// has no rows); each company's lines are still the sums of that branch's
+// entries.
+TEST_F(CashFlowDemo, OneBranchOfEveryCompany) {
+  const std::string db = *Dir / "demo.sqlite";
+  auto conn = OpenConnection(db);
+  for (const char* estab : {"2", "1"}) {
+    SCOPED_TRACE(std::string("filial ") + estab);
+    TPrintResult r = PrintModule(kModulo, db,
+                                 {{"pCodigoEmpresa", "0"}, {"pDataInicial", "01/12/2023"}, {"pDataFinal", "31/12/2023"},
+                                  {"pCodigoEstab", estab}, {"pIncluiClassif", "1"}, {"pIncluiCodReduz", "1"}});
+    auto q = conn->Query(
+        "select E.NOMEEMPRESA, P.CONTACTB,"
+        " coalesce(sum(case when L.CONTACTBDEB = P.CONTACTB then L.VALORLCTOCTB end), 0),"
+        " coalesce(sum(case when L.CONTACTBCRED = P.CONTACTB then L.VALORLCTOCTB end), 0)"
+        " from LCTOCTB L join EMPRESA E on E.CODIGOEMPRESA = L.CODIGOEMPRESA"
+        " join PLANOESPEC D on D.CODIGOEMPRESA = L.CODIGOEMPRESA and D.CONTACTB = L.CONTACTBDEB"
+        " join PLANOESPEC C on C.CODIGOEMPRESA = L.CODIGOEMPRESA and C.CONTACTB = L.CONTACTBCRED"
+        " join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED)"
+        " where L.CODIGOESTAB = :e and L.DATALCTOCTB between '2023-12-01' and '2023-12-31'"
+        " group by E.NOMEEMPRESA, P.CONTACTB",
+        Variant(static_cast<long long>(StrToInt(estab))));
+    std::map<std::string, std::map<std::string, std::pair<double, double>>> esperado;
+    for (q->First(); !q->Eof(); q->Next())
+      esperado[q->Fields(0)->AsString()][q->Fields(1)->AsString()] = {q->Fields(2)->AsFloat(), q->Fields(3)->AsFloat()};
+    ASSERT_FALSE(esperado.empty());
+    std::string empresa;
+    std::map<std::string, int> analiticas;
+    for (const PrintedSection& s : PrintedSections(r.Log)) {
+      if (s.Number == 1) empresa = s["EtqEmpresa"];
+      if (s.Number != 10 || s["EtqTipoDIS"] == "S") continue;
+      ++analiticas[empresa];
+      const auto e = esperado[empresa][s["EtqContaDIS"]];
+      EXPECT_NEAR(Numero(s["EtqR5"]), e.first, 0.005) << empresa << " " << s["EdtDescrDIS"];
+      EXPECT_NEAR(Numero(s["EtqR6"]), e.second, 0.005) << empresa << " " << s["EdtDescrDIS"];
+    }
+    for (const auto& [nome, contas] : esperado) EXPECT_GT(analiticas[nome], 0) << nome;
+  }
+}

@@ -148,6 +148,10 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   if (req.VerificarValores)
     for (const TDefParam& d : report.Definition().Params)
       if (TnpqParamItem* item = params->ParamUnCheck(d.Name)) VerificarValorParametro(d, item->GetValue());
+  if (req.VerificarValores)
+    for (const auto& [nome, valor] : req.Globals) VerificarValorGlobal(nome, valor);
+  if (req.VerificarValores)
+    VerificarPeriodos(report.Definition().Params, [params](const std::string& nome) { return params->GetValues(nome); });
   // Without a form (which asks for its enabled required fields itself), a
   // parameter the definition marks as required must have a value before the
   // module runs, so the user is told which one is missing.

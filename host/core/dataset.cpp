@@ -74,7 +74,7 @@ bool IsBlobType(TFieldType t) { return t == ftBlob || t == ftMemo; }
 
 std::string Describe(const Variant& v) {
   try {
-    return v.AsString();
+    return TextoParaMensagem(v.AsString());
   } catch (const Exception&) {
     return "?";
   }

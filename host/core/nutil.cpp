@@ -25,7 +25,9 @@ bool IsFloatKind(int kind) {
 
 bool IsDateKind(int kind) { return kind == ftDate || kind == ftTime || kind == ftDateTime; }
 
-std::string NotIntegerMessage(const std::string& text) { return "'" + text + "' não é um valor inteiro válido."; }
+std::string NotIntegerMessage(const std::string& text) {
+  return "'" + TextoParaMensagem(text) + "' não é um valor inteiro válido.";
+}
 
 // The value as an integer, strictly: integral numbers and integer text only.
 int64_t StrictInteger(const Variant& value) {
@@ -85,7 +87,7 @@ TDateTime StrictDate(const Variant& value) {
     }
     case VarType::String: {
       TDateTime d;
-      if (!TryStrToDateTime(value.AsString(), d)) throw EConvertError("'" + value.AsString() + "' não é uma data válida.");
+      if (!TryStrToDateTime(value.AsString(), d)) throw EConvertError("'" + TextoParaMensagem(value.AsString()) + "' não é uma data válida.");
       return d;
     }
     default: throw EConvertError("Valor não pode ser convertido para data.");
@@ -261,7 +263,7 @@ namespace Nutilinclusao {
 namespace {
 
 std::string IntervalError(const std::string& entry) {
-  return "'" + entry + "' não é um valor válido no intervalo informado.";
+  return "'" + TextoParaMensagem(entry) + "' não é um valor válido no intervalo informado.";
 }
 
 // One typed entry: a single value or a range "a-b" / "a..b".

@@ -700,8 +700,10 @@ std::string Format(const std::string& fmt, const std::vector<Variant>& args) {
 
 namespace {
 
-std::string IntError(const std::string& s) { return "'" + s + "' não é um valor inteiro válido."; }
-std::string FloatError(const std::string& s) { return "'" + s + "' não é um valor de ponto flutuante válido."; }
+std::string IntError(const std::string& s) { return "'" + TextoParaMensagem(s) + "' não é um valor inteiro válido."; }
+std::string FloatError(const std::string& s) {
+  return "'" + TextoParaMensagem(s) + "' não é um valor de ponto flutuante válido.";
+}
 
 // Integer text: blanks around, an optional sign, decimal digits or "$"/"0x"
 // hexadecimal.
@@ -846,7 +848,7 @@ bool StrToBool(const std::string& s) {
   if (t == "FALSE" || t == "N" || t == "NÃO" || t == "NAO" || t == "F" || t == "NO") return false;
   int64_t v;
   if (ParseInt64(t, v)) return v != 0;
-  throw EConvertError("'" + s + "' não é um valor booleano válido.");
+  throw EConvertError("'" + TextoParaMensagem(s) + "' não é um valor booleano válido.");
 }
 
 std::string IntToStr(int64_t v) { return std::to_string(v); }
@@ -1271,7 +1273,7 @@ bool ParseDateTimeText(const std::string& text, bool brazilian, bool iso, TDateT
   return true;
 }
 
-std::string DateError(const std::string& s) { return "'" + s + "' não é uma data válida."; }
+std::string DateError(const std::string& s) { return "'" + TextoParaMensagem(s) + "' não é uma data válida."; }
 
 }  // namespace
 
@@ -1288,7 +1290,7 @@ TDateTime StrToDateDef(const std::string& s, TDateTime def) {
 
 TDateTime StrToDateTime(const std::string& s) {
   TDateTime d;
-  if (!TryStrToDateTime(s, d)) throw EConvertError("'" + s + "' não é uma data e hora válida.");
+  if (!TryStrToDateTime(s, d)) throw EConvertError("'" + TextoParaMensagem(s) + "' não é uma data e hora válida.");
   return d;
 }
 

@@ -61,7 +61,7 @@ std::string FiltroIgual(const std::string& campo, const std::string& valor, bool
   // or a text that only looks numeric); the condition then comes from the
   // same text, with the numbers as plain literals.
   for (const Nctbsfuncoes_u::TnFaixa& f : Nctbsfuncoes_u::LerIntervaloNumerico(valor))
-    if (f.De < INT32_MIN || f.Ate > INT32_MAX) throw EConvertError("'" + Trim(valor) + "' não é um código válido.");
+    if (f.De < INT32_MIN || f.Ate > INT32_MAX) throw EConvertError("'" + TextoParaMensagem(Trim(valor)) + "' não é um código válido.");
   return Nutilinclusao::FilterInterval({campo}, valor, {1}, comAnd);
 }
 

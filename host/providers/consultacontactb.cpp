@@ -159,7 +159,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   const std::string ordemTexto = P::Texto(p, "pOrdem");
   int ordem = 1;
   if (!ordemTexto.empty() && (!TryStrToInt(ordemTexto, ordem) || ordem < 0 || ordem > 3))
-    throw Exception(Format(Zhconsts::nCtbSDPOrdemInvalida, {Variant(ordemTexto)}));
+    throw Exception(Format(Zhconsts::nCtbSDPOrdemInvalida, {Variant(TextoParaMensagem(ordemTexto))}));
   if (ordem == 0) ordem = 1;
   const bool contasSemMov = P::Flag(p, "pContasSemMov", true);
   const bool ocultarCliFor = P::Flag(p, "pOcultarClienteFornecedor", false);

@@ -119,7 +119,7 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   const std::string ordemTexto = P::Texto(p, "pOrdem");
   int ordem = 1;
   if (!ordemTexto.empty() && (!TryStrToInt(ordemTexto, ordem) || ordem < 0 || ordem > 3))
-    throw Exception(Format(Zhconsts::nCtbSDPOrdemInvalida, {Variant(ordemTexto)}));
+    throw Exception(Format(Zhconsts::nCtbSDPOrdemInvalida, {Variant(TextoParaMensagem(ordemTexto))}));
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   const Nfiltrolistagem_u::TnFiltroListagem filtros = Nfiltrolistagem_u::TnFiltroListagem::Ler(p);
   const std::string contaTexto = P::Intervalo(p, "pContaCtb");

@@ -151,7 +151,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
   const int agrupar = P::Inteiro(p, "pTipoAgruparData", 0);
   if (agrupar < 0 || agrupar > 2)
-    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoAgruparData"), Variant(P::Texto(p, "pTipoAgruparData"))}));
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoAgruparData"), Variant(TextoParaMensagem(P::Texto(p, "pTipoAgruparData")))}));
   const bool totalizar = P::Flag(p, "pTotalizarSintetica", true);
   const bool listarZero = P::Flag(p, "pListarContasMovimentoZero", true);
   const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
@@ -161,7 +161,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   // naming the parameter (a huge one overflowed the scaled amounts).
   if (!std::isfinite(percentual) || percentual < 0 || percentual > 100)
     throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                           {Variant("pPercentualCotas"), Variant(FormatFloat("0.##", percentual))}));
+                           {Variant("pPercentualCotas"), Variant(TextoParaMensagem(FormatFloat("0.##", percentual)))}));
   const double fator = percentual == 0 || percentual == 100 ? 1.0 : percentual / 100.0;
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();

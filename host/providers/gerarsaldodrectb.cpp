@@ -517,7 +517,7 @@ void TnCtbDPGerarSaldoDRECtb::Executar() {
   cfg.CodigoEstab = P::Intervalo(p, "pCodigoEstabInclusion");
   const int tipoProcesso = P::Inteiro(p, "pTipoProcesso", 1);
   if (TipoDrePorProcesso(tipoProcesso) == 0)
-    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoProcesso"), Variant(P::Texto(p, "pTipoProcesso"))}));
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoProcesso"), Variant(TextoParaMensagem(P::Texto(p, "pTipoProcesso")))}));
   const bool ignorarAnterior = P::Flag(p, "pIgnorarSaldoAnt", false);
   P::Inteiro(p, "pCodigoIdioma", 0);
   TnrwReport* relatorio = P::Relatorio(p);

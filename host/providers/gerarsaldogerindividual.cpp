@@ -131,7 +131,7 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
   const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
   const int agrupar = P::Inteiro(p, "pTipoAgruparData", 0);
   if (agrupar < 0 || agrupar > 2)
-    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoAgruparData"), Variant(P::Texto(p, "pTipoAgruparData"))}));
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pTipoAgruparData"), Variant(TextoParaMensagem(P::Texto(p, "pTipoAgruparData")))}));
   const bool contasPrimeiro = P::Inteiro(p, "pTipoMesclarPlano", 2) == 2;
   const bool listarZero = P::Flag(p, "pListarContasMovimentoZero", true);
   const bool centroSint = P::Flag(p, "pListarCentroSint", false);

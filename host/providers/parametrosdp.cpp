@@ -12,7 +12,7 @@ namespace Nparametrosdp_u {
 
 namespace {
 [[noreturn]] void Invalido(const char* nome, const std::string& texto) {
-  throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant(nome), Variant(texto)}));
+  throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant(nome), Variant(TextoParaMensagem(texto))}));
 }
 }  // namespace
 
@@ -78,7 +78,7 @@ TnrwReport* Relatorio(const TnpqPowerParam& p, const char* nome) {
   if (h == 0) return nullptr;
   if (h < INT32_MIN || h > INT32_MAX) Invalido(nome, t);
   TnrwReport* r = HandleRegistry::ResolveAs<TnrwReport>(int32_t(h));
-  if (!r) throw Exception(Format(Zhconsts::nCtbSDPReferenciaRelatorio, {Variant(t)}));
+  if (!r) throw Exception(Format(Zhconsts::nCtbSDPReferenciaRelatorio, {Variant(TextoParaMensagem(t))}));
   return r;
 }
 

@@ -45,7 +45,7 @@ void TnDMValorSaldoDebCred::SetTipoDefirenca(int tipo) {
 void TnDMValorSaldoDebCred::SetCodigoEmpresa(const std::string& codigo) {
   int v = 0;
   if (!TryStrToInt(Trim(codigo), v))
-    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pCodigoEmpresa"), Variant(codigo)}));
+    throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant("pCodigoEmpresa"), Variant(TextoParaMensagem(codigo))}));
   FCodigoEmpresa = v;
 }
 

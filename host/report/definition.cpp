@@ -17,6 +17,7 @@
 // - Object names need not be unique; lookups by name find the first.
 #include "host/report/definition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -174,7 +175,22 @@ public:
       if (!d.Format.empty() && d.Format != "interval" && d.Format != "text-interval" && d.Format != "int-list")
         Fail(At(w, "format"), "formato desconhecido '" + d.Format + "'");
       d.AllowBlank = Bool(p, "blank", w, false);
+      d.PeriodStart = Trim(Str(p, "period-start", w));
+      if (Member(p, "max-months")) d.MaxMonths = int(Int(p, "max-months", w, 0));
+      if (Member(p, "max-years")) d.MaxYears = int(Int(p, "max-years", w, 0));
+      if (!d.PeriodStart.empty() && d.Kind != "date") Fail(w, "\"period-start\" vale só para parâmetros date");
+      if ((d.MaxMonths || d.MaxYears) && d.PeriodStart.empty())
+        Fail(w, "\"max-months\" e \"max-years\" pedem \"period-start\"");
+      if (d.MaxMonths < 0 || d.MaxYears < 0 || (d.MaxMonths && d.MaxYears))
+        Fail(w, "limite de período inválido");
       out.push_back(std::move(d));
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i].PeriodStart.empty()) continue;
+      const auto inicio = std::find_if(out.begin(), out.end(),
+                                       [&](const TDefParam& o) { return SameText(o.Name, out[i].PeriodStart); });
+      if (inicio == out.end() || inicio->Kind != "date" || &*inicio == &out[i])
+        Fail("params[" + std::to_string(i) + "]", "\"period-start\" não é outro parâmetro date: '" + out[i].PeriodStart + "'");
     }
   }
 

@@ -100,6 +100,13 @@ struct TDefParam {
   // integers separated by ";".
   std::string Format;
   bool AllowBlank = false;            // "blank": an int parameter may be left blank ("" default implies it)
+  // A date that ends a period: "period-start" names the date parameter that
+  // starts it; the end may not come before the start (by year when
+  // "max-years" is given), and the period may span at most "max-months"
+  // calendar months or "max-years" calendar years (0 = no bound), counted
+  // inclusively. Checked with the values, when both dates are given.
+  std::string PeriodStart;
+  int MaxMonths = 0, MaxYears = 0;
 };
 
 struct TDefObject {

@@ -358,7 +358,7 @@ int TnFrmDlgConfLivroFolha::AplicarEdicoes(const std::string& csv) {
       auto valor = [&](int col, const std::string& nome) {
         const std::string t = std::size_t(col) < cols.size() ? cols[std::size_t(col)] : "";
         int v = 0;
-        if (!TryStrToInt(t, v)) throw Exception(onde + nome + " '" + t + "' não é um número inteiro.");
+        if (!TryStrToInt(t, v)) throw Exception(onde + nome + " '" + TextoParaMensagem(t) + "' não é um número inteiro.");
         return v;
       };
       TEdicao e{valor(colEmpresa, "CODIGOEMPRESA"), valor(colEstab, "CODIGOESTAB"), {}};

@@ -280,7 +280,8 @@ std::vector<std::string> GruposClassif(const std::string& texto) {
     bool valido = std::isdigit(static_cast<unsigned char>(g.front())) != 0;
     for (std::size_t i = 0; valido && i < g.size(); ++i)
       valido = std::isdigit(static_cast<unsigned char>(g[i])) || (g[i] == '.' && g[i + 1] != '.');
-    if (!valido) throw EConvertError("Grupo de classificação inválido: '" + g + "' em '" + texto + "'.");
+    if (!valido) throw EConvertError("Grupo de classificação inválido: '" + TextoParaMensagem(g) + "' em '" +
+                                     TextoParaMensagem(texto) + "'.");
     if (std::find(grupos.begin(), grupos.end(), g) == grupos.end()) grupos.push_back(g);
   };
   for (char c : texto) {

@@ -1,5 +1,6 @@
 #include "host/report/paramcheck.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -172,6 +173,81 @@ void VerificarValorParametro(const TDefParam& param, const std::string& value) {
       }
     }
   }
+}
+
+void VerificarPeriodos(const std::vector<TDefParam>& params,
+                       const std::function<std::string(const std::string&)>& valor) {
+  for (const TDefParam& fim : params) {
+    if (fim.PeriodStart.empty()) continue;
+    const auto it = std::find_if(params.begin(), params.end(),
+                                 [&](const TDefParam& p) { return SameText(p.Name, fim.PeriodStart); });
+    if (it == params.end()) continue;
+    const TDefParam& inicio = *it;
+    const std::string textoInicio = Trim(valor(inicio.Name)), textoFim = Trim(valor(fim.Name));
+    if (textoInicio.empty() || textoFim.empty()) continue;
+    TDateTime de = 0, ate = 0;
+    try {
+      de = StrToDate(textoInicio);
+      ate = StrToDate(textoFim);
+    } catch (const EConvertError&) {
+      continue;
+    }
+    int a1, m1, d1, a2, m2, d2;
+    DecodeDate(de, a1, m1, d1);
+    DecodeDate(ate, a2, m2, d2);
+    const bool invertido = fim.MaxYears ? a2 < a1 : ate < de;
+    if (invertido)
+      throw EConvertError("Período inválido: " + NomeDoParametro(fim) + " '" + TextoParaMensagem(textoFim) +
+                          "' é anterior a " + NomeDoParametro(inicio) + " '" + TextoParaMensagem(textoInicio) + "'.");
+    const long long meses = (long long)(a2 - a1) * 12 + (m2 - m1) + 1;
+    const long long anos = (long long)(a2 - a1) + 1;
+    const long long quantos = fim.MaxYears ? anos : meses;
+    const int limite = fim.MaxYears ? fim.MaxYears : fim.MaxMonths;
+    if (limite > 0 && quantos > limite) {
+      const char* unidade = fim.MaxYears ? " anos" : " meses";
+      throw EConvertError("Período longo demais: de " + NomeDoParametro(inicio) + " '" + TextoParaMensagem(textoInicio) +
+                          "' a " + NomeDoParametro(fim) + " '" + TextoParaMensagem(textoFim) + "' são " +
+                          FormatFloat("#,##0", double(quantos)) + unidade + "; o relatório mostra no máximo " +
+                          IntToStr(limite) + unidade + ".");
+    }
+  }
+}
+
+namespace {
+
+TDefParam ValorGlobal(const char* nome, const char* kind, const char* label, int64_t min = 0, int64_t max = 0) {
+  TDefParam d;
+  d.Name = nome;
+  d.Kind = kind;
+  d.Label = label;
+  d.AllowBlank = true;  // blank: the value is not set
+  if (min || max) d.HasMin = d.HasMax = true, d.Min = min, d.Max = max;
+  return d;
+}
+
+// The application's values that a run reads.
+const std::vector<TDefParam>& ValoresGlobais() {
+  static const std::vector<TDefParam> v = {
+      ValorGlobal("gDataEmissao", "date", "Data de emissão"),
+      ValorGlobal("gCodigoEmpresaAtiva", "int", "Empresa ativa", 0, INT32_MAX),
+      ValorGlobal("pTermoNumeroFolha", "int", "Número de folhas do livro", 1, 999999),
+      ValorGlobal("gFiltroLctoCtbDataInicial", "date", "Filtro de lançamentos: data inicial"),
+      ValorGlobal("gFiltroLctoCtbDataFinal", "date", "Filtro de lançamentos: data final"),
+      ValorGlobal("gFiltroLctoCtbOrigens", "text", "Filtro de lançamentos: origens"),
+  };
+  return v;
+}
+
+}  // namespace
+
+void VerificarValorGlobal(const std::string& nome, const std::string& valor) {
+  std::string conhecidos;
+  for (const TDefParam& d : ValoresGlobais()) {
+    if (SameText(d.Name, Trim(nome))) return VerificarValorParametro(d, valor);
+    conhecidos += (conhecidos.empty() ? "" : ", ") + d.Name;
+  }
+  throw EConvertError("Valor global desconhecido: '" + TextoParaMensagem(nome) + "'. Informe um destes: " + conhecidos +
+                      ".");
 }
 
 }  // namespace nrw

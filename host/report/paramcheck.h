@@ -12,7 +12,9 @@
 // may not. Values that pass are handed to the module unchanged, so its own
 // conversions keep working as before.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/report/definition.h"
 
@@ -23,6 +25,19 @@ std::string NomeDoParametro(const TDefParam& param);
 
 // Raises EConvertError when the value could not come from the form's editor.
 void VerificarValorParametro(const TDefParam& param, const std::string& value);
+
+// Raises EConvertError when a period the definition declares ("period-start"
+// on its end date) is reversed or spans more months or years than the report
+// shows. `valor` gives a parameter's current text by name; a blank or
+// unreadable date leaves its period unchecked (the value check has its say).
+void VerificarPeriodos(const std::vector<TDefParam>& params,
+                       const std::function<std::string(const std::string&)>& valor);
+
+// Raises EConvertError when `nome` is not one of the application's values a
+// caller may set for a run (nrw --global) or `valor` could not be one of it:
+// each has a kind and a range, checked as a parameter's value is, and the
+// message names it the same way.
+void VerificarValorGlobal(const std::string& nome, const std::string& valor);
 
 // The message of a refused value: "Valor inválido para <nome>: '<valor>'. <motivo>"
 std::string MensagemValorInvalido(const TDefParam& param, const std::string& value, const std::string& motivo);

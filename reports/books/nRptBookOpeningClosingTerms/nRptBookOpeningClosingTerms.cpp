@@ -64,7 +64,7 @@ enum : int {
 };
 
 [[noreturn]] void ParametroInvalido(const std::string& nome, const std::string& valor) {
-  throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant(nome), Variant(valor)}));
+  throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido, {Variant(nome), Variant(TextoParaMensagem(valor))}));
 }
 
 bool SoDigitos(const std::string& s) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/books/utilmoeda.h"
@@ -181,23 +182,40 @@ bool TnRptJournal::CarregarJanela(int empresa, int filial) {
   return !curLctoCtb->Eof();
 }
 
-// Splits the company row's period into calendar months and opens the first
-// month that has entries. False when the period has none.
+// Splits the company row's period into the calendar months that have
+// entries (one query for the whole period reads the days with entries, so
+// an end date typed years ahead costs nothing) and opens the first of them
+// that has rows. False when the period has none.
 bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   FJanelas.clear();
   FJanela = 0;
   FTotalLctos = 0;
   FEmpresaLctos = empresa;
   FFilialLctos = filial;
-  const TDateTime ultimo = std::floor(FDataFinal);
-  for (TDateTime ini = std::floor(FDataInicial); ini <= ultimo;) {
-    int a, m, d;
-    DecodeDate(ini, a, m, d);
-    const TDateTime fimMes = EncodeDate(a, m, DaysInMonth(a, m));
-    const TDateTime fim = std::min(fimMes, ultimo);
-    FJanelas.emplace_back(ini, fim);
-    ini = fim + 1;
-  }
+  const TDateTime primeiro = std::floor(FDataInicial), ultimo = std::floor(FDataFinal);
+  if (primeiro > ultimo) return false;
+  VariantArray v = {Variant::Date(primeiro), Variant::Date(ultimo), Variant(static_cast<long long>(empresa))};
+  if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
+  const Variant valores = VarArrayOf(v);
+  std::set<std::pair<int, int>> meses;
+  auto lerDias = [&](const char* tabela, const char* campo) {
+    const std::string c = std::string("L.") + campo;
+    std::unique_ptr<TnClientDataSet> dias = Nutildb::Query(
+        "select " + c + " from " + tabela + " L where " + c + " between :pDataInicial and :pDataFinal and " +
+            "L.CODIGOEMPRESA = :pCodigoEmpresa " + CondicaoFilial() + "group by " + c,
+        valores);
+    TField* dia = dias->Fields(0);
+    for (dias->First(); !dias->Eof(); dias->Next()) {
+      if (dia->IsNull()) continue;
+      int a, m, d;
+      DecodeDate(dia->AsDateTime(), a, m, d);
+      meses.insert({a, m});
+    }
+  };
+  lerDias("LCTOCTB", "DATALCTOCTB");
+  if (FGerarSaldoMoedaFuncional) lerDias("ZERAMENTOCTBMOEDA", "DATAZERAMENTO");
+  for (const auto& [a, m] : meses)
+    FJanelas.emplace_back(std::max(primeiro, EncodeDate(a, m, 1)), std::min(ultimo, EncodeDate(a, m, DaysInMonth(a, m))));
   if (FJanelas.empty()) return false;
   for (;;) {
     if (CarregarJanela(empresa, filial)) return true;

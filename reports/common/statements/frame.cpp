@@ -431,19 +431,23 @@ void AvisarCodigosInexistentes(TnrwReport* report) {
 }
 
 void TnHandlersDemonstracao::InstalarAntes(std::function<void(int)> antes) {
-  FReport->OnBeforeSection = [antes = std::move(antes)](TObject*, int secao) { antes(secao); };
-  FAntes = true;
+  TnrwReport* r = Alvo();
+  r->OnBeforeSection = [antes = std::move(antes)](TObject*, int secao) { antes(secao); };
+  FAntes = r->Handle();
 }
 
 void TnHandlersDemonstracao::InstalarDepois(std::function<void(int)> depois) {
-  FReport->OnAfterSection = [depois = std::move(depois)](TObject*, int secao) { depois(secao); };
-  FDepois = true;
+  TnrwReport* r = Alvo();
+  r->OnAfterSection = [depois = std::move(depois)](TObject*, int secao) { depois(secao); };
+  FDepois = r->Handle();
 }
 
 void TnHandlersDemonstracao::Remover() {
-  if (FAntes) FReport->OnBeforeSection = nullptr;
-  if (FDepois) FReport->OnAfterSection = nullptr;
-  FAntes = FDepois = false;
+  if (FAntes)
+    if (TnrwReport* r = HandleRegistry::ResolveAs<TnrwReport>(FAntes)) r->OnBeforeSection = nullptr;
+  if (FDepois)
+    if (TnrwReport* r = HandleRegistry::ResolveAs<TnrwReport>(FDepois)) r->OnAfterSection = nullptr;
+  FAntes = FDepois = 0;
 }
 
 void ImprimirBlocoFechamento(TnrwReport* report, TnCabecalhoRelatorio& cabecalho, const TBlocoFechamento& b,

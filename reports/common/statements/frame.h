@@ -205,10 +205,15 @@ void AvisarCodigosInexistentes(TnrwReport* report);
 
 // The report's before- and after-section handlers of one run: installed
 // together, removed by Remover and by the destructor, so a run that fails
-// anywhere leaves none behind.
+// anywhere leaves none behind. The handlers go on the report given, or, for
+// an object that keeps them across runs, on the report its owner's pointer
+// designates when they are installed (a report object printing from a form
+// is pointed at each run's own report). Removal touches only a report that
+// is still alive: a run's report may be gone when its object is freed.
 class TnHandlersDemonstracao {
 public:
-  explicit TnHandlersDemonstracao(TnrwReport* report) : FReport(report) {}
+  explicit TnHandlersDemonstracao(TnrwReport* report) : FFixo(report) {}
+  explicit TnHandlersDemonstracao(TnrwReport* const* report) : FOrigem(report) {}
   ~TnHandlersDemonstracao() { Remover(); }
   TnHandlersDemonstracao(const TnHandlersDemonstracao&) = delete;
   TnHandlersDemonstracao& operator=(const TnHandlersDemonstracao&) = delete;
@@ -217,8 +222,10 @@ public:
   void Remover();
 
 private:
-  TnrwReport* FReport;
-  bool FAntes = false, FDepois = false;
+  TnrwReport* Alvo() const { return FOrigem ? *FOrigem : FFixo; }
+  TnrwReport* FFixo = nullptr;
+  TnrwReport* const* FOrigem = nullptr;
+  int32_t FAntes = 0, FDepois = 0;  // the handle of the report each handler went on (0 = none)
 };
 
 // The closing block of a company cursor row: the totals still open, the

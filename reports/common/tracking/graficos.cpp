@@ -17,7 +17,7 @@ int OpcaoListar(TnpqPowerParam* params) {
   const std::string texto = Trim(params->GetValues("pListar"));
   const int listar = StrToIntDef(texto, 1);
   if (listar < 1 || listar > 4)
-    throw Exception("O parâmetro \"pListar\" aceita 1, 2, 3 ou 4: '" + texto + "'.");
+    throw Exception("O parâmetro \"pListar\" aceita 1, 2, 3 ou 4: '" + TextoParaMensagem(texto) + "'.");
   return listar;
 }
 

@@ -180,7 +180,7 @@ void TnBalanceteGerCruzado::Configurar() {
         nome = Nutilmoeda_u::ControleMoeda().DadosMoeda(moeda).GetNomeMoeda();
       } catch (const Exception&) {
         throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                               {Variant("pCodigoMoeda"), Variant(IntToStr(moeda) + " (moeda não cadastrada)")}));
+                               {Variant("pCodigoMoeda"), Variant(TextoParaMensagem(IntToStr(moeda) + " (moeda não cadastrada)"))}));
       }
       Par("pNomeMoeda", "em " + nome);
     } else {

@@ -87,7 +87,10 @@ TConfigPagina ConfigQuebraSimulado(int secao14) {
 }
 
 TPaginaBalancete::TPaginaBalancete(TnrwReport* report, TConfigPagina config)
-    : FReport(report), FConfig(std::move(config)) {}
+    : FReport{report, nullptr}, FConfig(std::move(config)) {}
+
+TPaginaBalancete::TPaginaBalancete(TnrwReport* const* report, TConfigPagina config)
+    : FReport{nullptr, report}, FConfig(std::move(config)) {}
 
 void TPaginaBalancete::DoBeforeSection(int secao) {
   if (!Grafico) return;

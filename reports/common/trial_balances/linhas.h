@@ -104,6 +104,9 @@ TConfigPagina ConfigQuebraSimulado(int secao14);
 class TPaginaBalancete {
 public:
   TPaginaBalancete(TnrwReport* report, TConfigPagina config);
+  // `report` is the owner's report pointer, read at each use: a report object
+  // printing from a form is pointed at each run's own report.
+  TPaginaBalancete(TnrwReport* const* report, TConfigPagina config);
 
   // Before-section event (installed by the report): nothing outside the
   // graphic layout; otherwise the fit test (unless the section is in the
@@ -130,7 +133,13 @@ public:
   const TConfigPagina& Config() const { return FConfig; }
 
 private:
-  TnrwReport* FReport;
+  struct TRelatorioDoDono {
+    TnrwReport* Fixo;
+    TnrwReport* const* Dono;
+    TnrwReport* operator->() const { return Dono ? *Dono : Fixo; }
+    operator TnrwReport*() const { return Dono ? *Dono : Fixo; }
+  };
+  TRelatorioDoDono FReport;
   TConfigPagina FConfig;
 };
 

@@ -61,6 +61,12 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   if (!empresas || !empresas->Active()) return;
   empresas->First();
   if (empresas->IsEmpty()) return;
+  // What the run set up on its report goes with the run: an object printing
+  // from a form outlives the report it printed on.
+  struct TFinal {
+    TnRptRetainedEarnings* Self;
+    ~TFinal() { Self->Finalizar(); }
+  } final{this};
   TnpqPowerParam* p = Report->GetParams();
   auto texto = [&](const char* n) { return Trim(p->GetValues(n)); };
   auto inteiro = [&](const char* n, int def) { return StrToIntDef(texto(n), def); };

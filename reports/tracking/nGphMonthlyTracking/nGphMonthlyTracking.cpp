@@ -279,7 +279,10 @@ void TnGphMonthlyTracking::MontarSeries() {
 }
 
 void TnGphMonthlyTracking::Liberar() {
+  // The chart belongs to the run's report, which a print from a form frees
+  // after the run: it is let go with the run.
   if (FChart) FChart->ReiniciarSeries();
+  FChart = nullptr;
   if (Report) Report->OnAfterSection = nullptr;
   FProvedor.reset();
   FCabecalho.reset();

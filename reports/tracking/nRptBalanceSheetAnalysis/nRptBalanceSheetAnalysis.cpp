@@ -120,7 +120,7 @@ private:
        FImpSintetica = false;
 
   // objects of the run
-  demonstracoes::TnHandlersDemonstracao FHandlers{Report};
+  demonstracoes::TnHandlersDemonstracao FHandlers{&Report};
   demonstracoes::TCursorEmpresas FEmpresas;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
@@ -530,6 +530,8 @@ void TnRptBalanceSheetAnalysis::Liberar() noexcept {
     FHandlers.Remover();
     Nutildb::DestruirSQL(FEndereco);
     cdsBalanco = nullptr;
+    // The provider's fields go with it: a second run reads its own.
+    pConta = pClassif = pDescr = pSaldo = pTipo = pMov = pDeb = pCred = nullptr;
     FProvedor.reset();
     FCabecalho.reset();
     FEmpresas.Dados.reset();

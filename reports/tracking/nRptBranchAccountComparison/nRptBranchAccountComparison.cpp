@@ -176,7 +176,10 @@ void TnRptBranchAccountComparison::Liberar() {
   FAuxListDataSets.reset();
   Nutildb::DestruirSQL(curRelFiliais);
   FListaNomeFiliais.clear();
+  // The chart belongs to the run's report, which a print from a form frees
+  // after the run: it is let go with the run.
   if (FChart) FChart->ReiniciarSeries();
+  FChart = nullptr;
   if (Report) Report->OnAfterSection = nullptr;
   FCabecalho.reset();
   FProvedorFiliais.reset();

@@ -78,7 +78,7 @@ private:
   int FTamanhoBanda = 16, FNumeroLivro = 1, FNumeroFolha = 1;
 
   // objects of the run
-  demonstracoes::TnHandlersDemonstracao FHandlers{Report};
+  demonstracoes::TnHandlersDemonstracao FHandlers{&Report};
   demonstracoes::TCursorEmpresas FEmpresas;
   std::unique_ptr<TnFraProgresso> FProgresso;
   std::unique_ptr<TnUtilDemonstContabil> FUtil;
@@ -365,6 +365,8 @@ void TnRptIncomeStatementHorizontalAnalysis::Liberar() noexcept {
     FEmpresas.Dados.reset();
     FProgresso.reset();
     cdsDRE = nullptr;
+    // The provider's fields go with it: a second run reads its own.
+    dConta = dMov = dClassifDre = dClassif = dDescr = dTipoClassif = dNatureza = dSaldo = dImprimir = dRegime = nullptr;
     FProvedor.reset();
     FCabecalho.reset();
     FUtil.reset();

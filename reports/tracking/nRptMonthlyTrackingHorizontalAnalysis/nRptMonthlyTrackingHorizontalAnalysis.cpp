@@ -77,7 +77,7 @@ private:
   std::string FCodigoEstab, FCondicao, FColunaValor;
 
   // objects of the run
-  demonstracoes::TnHandlersDemonstracao FHandlers{Report};
+  demonstracoes::TnHandlersDemonstracao FHandlers{&Report};
   std::unique_ptr<TnFraProgresso> FProgresso;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;

@@ -68,7 +68,7 @@ private:
   std::string FColunaValor;
 
   // objects of the run
-  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaA()};
+  balancetes::TPaginaBalancete FPagina{&Report, balancetes::ConfigPaginaA()};
   std::unique_ptr<TnFraProgresso> FProgresso;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;

@@ -85,7 +85,7 @@ private:
   std::optional<Nutilmoeda_u::TnUtilCotacao> FCotacao;
 
   // ---- objects of the run ----
-  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaA()};
+  balancetes::TPaginaBalancete FPagina{&Report, balancetes::ConfigPaginaA()};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnApelidoEstab> FApelidoEstab;
   TnClientDataSet* cdsBalancete = nullptr;

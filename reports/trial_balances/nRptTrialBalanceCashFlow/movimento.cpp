@@ -161,17 +161,17 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLPlanoContas() const {
 namespace {
 
 // Runs a statement into `ds`: again with the new values when `ds` was opened
-// with the same text, otherwise anew. True when the table (and its fields)
-// is new.
-bool Abrir(TnClientDataSet*& ds, std::string& sqlAberto, const std::string& sql, const Variant& valores) {
+// with the same text, otherwise anew. A run again may rebuild the table's
+// fields (a result whose columns come out of other kinds), so the caller
+// looks its fields up after every call.
+void Abrir(TnClientDataSet*& ds, std::string& sqlAberto, const std::string& sql, const Variant& valores) {
   if (ds && sqlAberto == sql) {
     Nutildb::RefreshSQL(ds, valores, true);
-    return false;
+    return;
   }
   Nutildb::DestruirSQL(ds);
   ds = Nutildb::ExecutarSQL(sql, valores, true, false, -1, "", nullptr, true);
   sqlAberto = sql;
-  return true;
 }
 
 }  // namespace
@@ -190,27 +190,25 @@ void TnRptTrialBalanceCashFlow::CarregarMovimento(int empresa) {
   // the zeroing part follow the company's functional-currency decision; the
   // set runs again in place when the text is the same.
   const std::string sql = MontarSQLMovimento();
-  if (Abrir(cdsBalancete, FSqlBalancete, sql, ValoresMarcadores(sql, ValoresSQL(empresa)))) {
-    FMapBalancete.Conta = cdsBalancete->FieldByName("CONTA");
-    FMapBalancete.CodigoEstab = FRelacionarFiliais != 0 ? cdsBalancete->FieldByName("CODIGOESTAB") : nullptr;
-    FMapBalancete.Debito = cdsBalancete->FieldByName("DEBITO");
-    FMapBalancete.Credito = cdsBalancete->FieldByName("CREDITO");
-  }
+  Abrir(cdsBalancete, FSqlBalancete, sql, ValoresMarcadores(sql, ValoresSQL(empresa)));
+  FMapBalancete.Conta = cdsBalancete->FieldByName("CONTA");
+  FMapBalancete.CodigoEstab = FRelacionarFiliais != 0 ? cdsBalancete->FieldByName("CODIGOESTAB") : nullptr;
+  FMapBalancete.Debito = cdsBalancete->FieldByName("DEBITO");
+  FMapBalancete.Credito = cdsBalancete->FieldByName("CREDITO");
 }
 
 void TnRptTrialBalanceCashFlow::CarregarPlanoContas(int empresa) {
   Report->CSLShowProgressText("Carregando Plano de Conta, aguarde...");
   const std::string sql = MontarSQLPlanoContas();
-  if (Abrir(cdsPlanoConta, FSqlPlanoConta, sql, ValoresMarcadores(sql, ValoresSQL(empresa)))) {
-    FMapPlano.ContaCtb = cdsPlanoConta->FieldByName("CONTACTB");
-    FMapPlano.DescrConta = cdsPlanoConta->FieldByName("DESCRCONTA");
-    FMapPlano.TipoConta = cdsPlanoConta->FieldByName("TIPOCONTA");
-    FMapPlano.ClassifConta = cdsPlanoConta->FieldByName("CLASSIFCONTA");
-    FMapPlano.CodEstab = cdsPlanoConta->FieldByName("CODESTAB");
-    FMapPlano.SemSaldoMov = cdsPlanoConta->FieldByName("SEMSALDOMOV");
-    FMapPlano.Debito = cdsPlanoConta->FieldByName("DEBITO");
-    FMapPlano.Credito = cdsPlanoConta->FieldByName("CREDITO");
-  }
+  Abrir(cdsPlanoConta, FSqlPlanoConta, sql, ValoresMarcadores(sql, ValoresSQL(empresa)));
+  FMapPlano.ContaCtb = cdsPlanoConta->FieldByName("CONTACTB");
+  FMapPlano.DescrConta = cdsPlanoConta->FieldByName("DESCRCONTA");
+  FMapPlano.TipoConta = cdsPlanoConta->FieldByName("TIPOCONTA");
+  FMapPlano.ClassifConta = cdsPlanoConta->FieldByName("CLASSIFCONTA");
+  FMapPlano.CodEstab = cdsPlanoConta->FieldByName("CODESTAB");
+  FMapPlano.SemSaldoMov = cdsPlanoConta->FieldByName("SEMSALDOMOV");
+  FMapPlano.Debito = cdsPlanoConta->FieldByName("DEBITO");
+  FMapPlano.Credito = cdsPlanoConta->FieldByName("CREDITO");
   cdsPlanoConta->SetIndexFieldNames(FRelacionarFiliais == 0 ? "CONTACTB" : "CONTACTB;CODESTAB");
 }
 

@@ -121,7 +121,7 @@ private:
   std::string FCondInclusao, FCondExclusao, FCodigoCont, FFiltroOrigem, FOldCodEmpAtiva;
 
   // ---- objects of the run ----
-  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaB({1, 16, 17, 18, 19}, {8, 9, 10}, {12, 13, 14, 15})};
+  balancetes::TPaginaBalancete FPagina{&Report, balancetes::ConfigPaginaB({1, 16, 17, 18, 19}, {8, 9, 10}, {12, 13, 14, 15})};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
   std::unique_ptr<TnClientDataSet> curDados;        // merged rows of the company

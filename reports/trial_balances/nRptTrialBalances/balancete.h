@@ -74,7 +74,7 @@ private:
   int FModoSaldoZero = 0;
 
   // ---- objects of the run ----
-  balancetes::TPaginaBalancete FPagina{Report, balancetes::ConfigPaginaA()};
+  balancetes::TPaginaBalancete FPagina{&Report, balancetes::ConfigPaginaA()};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
   std::unique_ptr<TnDMPowerParam> FProvedor;
