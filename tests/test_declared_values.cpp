@@ -355,7 +355,9 @@ TEST_F(DeclaredValuesNrw, GlobalValuesAreCheckedLikeParameters) {
     std::error_code ec;
     fs::remove(saida, ec);
     const CmdResult r =
-        Nrw("nRptBookOpeningClosingTerms -p pCodigoEmpresa=1 -p pTermo=2 --global " + Quote(c.Global), saida);
+        Nrw("nRptBookOpeningClosingTerms -p pCodigoEmpresa=1 -p pTermo=2 -p pNumeroUltFolha=10 --global " +
+                Quote(c.Global),
+            saida);
     if (*c.Erro) {
       EXPECT_EQ(r.Status, 1) << c.Global;
       EXPECT_EQ(r.Err, std::string(c.Erro) + "\n") << c.Global;

@@ -255,7 +255,7 @@ TEST_F(Conciliacao, BlankPreviousPeriodIsRefusedNamingTheParameter) {
       PrintReport(req);
       ADD_FAILURE() << "printed";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.Branco + "\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("(") + c.Branco + ")"), std::string::npos) << e.what();
     }
   }
 }
