@@ -12,6 +12,7 @@
 
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/report.h"
 
@@ -51,6 +52,14 @@ std::string MontarFiltroContas(const std::string& contas, const std::string& inc
 void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao);
 
 // ---- page parts -------------------------------------------------------------
+
+// The narrowest description the period columns of a line leave (20 text
+// columns): when the periods a line would narrow it further, fewer periods
+// go on a line.
+inline constexpr int kDescricaoMinima = 20 * kTextColumnUnits;
+// Printable width of the report's sheet as it stands (its width less the
+// side margins).
+inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
 
 // "pUsuarioExibir": "Usuário: " and the connected user's name when
 // "pDemonstrarUsuario" is "1", else ''.

@@ -6,6 +6,7 @@
 // accounts below their subtree on request, a page per group on request and
 // the signature block of each company. The balances come from one run of
 // the balance provider per company and year.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,13 +156,22 @@ void TnRptAnnualTracking::PosicionarColunas() {
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
   // The year columns hold "999.999.999,99" with its closing bracket beside
-  // it and a blank column before it, placed from the right edge of the
-  // page; the description takes the room left (it wraps).
-  constexpr int kValor = 84, kPasso = kValor + 12, kDireita = 756;
-  const int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
+  // it and a blank column before it, placed from the printable right edge
+  // of the page; the description takes the room left (it wraps). When the
+  // years of a line would leave the description narrower than its minimum,
+  // fewer years go on a line ("pMax_Col" is lowered for the run: captions
+  // and lines follow it).
+  constexpr int kValor = 84, kPasso = kValor + 12;
+  const int direita = ac::LarguraImpressa(Report->PageSetup());
+  const int descrLeft = cod ? 96 : 54;
+  int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
   if (colocadas < 1 || colocadas > 6) return;
-  const int primeira = kDireita - colocadas * kPasso + 4;
-  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - (cod ? 96 : 54));
+  auto primeiraColuna = [&](int n) { return direita - n * kPasso + 4; };
+  while (colocadas > 1 && primeiraColuna(colocadas) - kTextColumnUnits - descrLeft < ac::kDescricaoMinima) --colocadas;
+  const int definidas = AMax_Col;
+  if (AIntervalo > colocadas) AMax_Col = colocadas;
+  const int primeira = primeiraColuna(colocadas);
+  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - descrLeft);
   int left = primeira;
   for (int k = 1; k <= colocadas; ++k, left += kPasso) {
     for (const char* prefixo : {"C", "D"}) {
@@ -172,7 +182,8 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Posicao(Col("p", k), left + kValor);
     Visivel(Col("p", k), true);
   }
-  for (int k = colocadas + 1; k <= AMax_Col; ++k)
+  // The definition's columns past those placed (it draws six) stay hidden.
+  for (int k = colocadas + 1; k <= std::max(definidas, 6); ++k)
     for (const char* prefixo : {"C", "D", "p"}) Visivel(Col(prefixo, k), false);
 }
 
