@@ -632,7 +632,10 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 626);
   EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
   EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
-  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 524);
+  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 524);
+  // A line's indentation moves the description's left edge only.
+  const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
+  EXPECT_EQ(descr->Left + descr->Width, 96 + 524);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
@@ -673,7 +676,17 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 96 + 84);
     EXPECT_EQ(parentese->Left + parentese->Width, 718);
     EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
-    EXPECT_EQ(Objeto(oito.Log, 8, "pDescrConta")->Width, c.Descr);
+    EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
+    // Caixa (1.1.01) is indented by its box's left edge, not by blanks that
+    // would take the narrow box's room.
+    for (const TPrintSection& s : oito.Log.Pages[0].Sections)
+      if (s.Number == 8 && Text(s, "pConta") == "111")
+        for (const TPrintObject& o : s.Objects)
+          if (o.Name == "pDescrConta") {
+            EXPECT_EQ(o.Text, "Caixa");
+            EXPECT_GT(o.Left, c.Codigo[0] == '1' ? 96 : 54);
+            EXPECT_EQ(o.Left + o.Width, (c.Codigo[0] == '1' ? 96 : 54) + c.Descr);
+          }
     EXPECT_TRUE(LayoutFaults(oito.Log).empty()) << LayoutFaults(oito.Log)[0];
   }
   EXPECT_EQ(Mensagem([&] {

@@ -57,6 +57,13 @@ void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao);
 // columns): when the periods a line would narrow it further, fewer periods
 // go on a line.
 inline constexpr int kDescricaoMinima = 20 * kTextColumnUnits;
+// The narrowest an indentation leaves of a description's box (15 text
+// columns, the longest word of most descriptions).
+inline constexpr int kDescricaoMinimaRecuada = 15 * kTextColumnUnits;
+// A description's leading blanks as a left offset of its box, in whole text
+// columns, at most what leaves the box (`largura` wide) its narrowest; the
+// text then goes without them, so that it wraps in the room left.
+int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura);
 // Printable width of the report's sheet as it stands (its width less the
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }

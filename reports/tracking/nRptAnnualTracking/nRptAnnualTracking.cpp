@@ -84,6 +84,10 @@ private:
   }
 
   int AMax_Col = 6;
+  // The description's box as the layout placed it (a line's indentation
+  // moves its left edge).
+  int FDescrLeft = 0, FDescrWidth = 0;
+  void Descricao(const std::string& texto);
   int AIntervalo = 0;
   std::string FOldCodEmpAtiva;
   std::string FTitulosCabecalho[3];
@@ -185,6 +189,22 @@ void TnRptAnnualTracking::PosicionarColunas() {
   // The definition's columns past those placed (it draws six) stay hidden.
   for (int k = colocadas + 1; k <= std::max(definidas, 6); ++k)
     for (const char* prefixo : {"C", "D", "p"}) Visivel(Col(prefixo, k), false);
+  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
+    FDescrLeft = d->Left;
+    FDescrWidth = d->Width;
+  }
+}
+
+// A line's description: its indentation moves the box's left edge, so that
+// the words wrap whole in the room left.
+void TnRptAnnualTracking::Descricao(const std::string& texto) {
+  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
+  if (TnpqLabel* d = Report->LabelByName("pDescrConta"); d && FDescrWidth > 0) {
+    const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
+    d->Left = FDescrLeft + recuo;
+    d->Width = FDescrWidth - recuo;
+  }
+  Par("pDescrConta", texto.substr(brancos));
 }
 
 void TnRptAnnualTracking::CriarProvedor() {
@@ -327,7 +347,7 @@ void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
 void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
   if (!primeira) RepPrintSection(9);
   LimparLinha();
-  Par("pDescrConta", ac::DescricaoTotal(l.Classif, l.Descr));
+  Descricao(ac::DescricaoTotal(l.Classif, l.Descr));
   ImprimirValores(l);
 }
 
@@ -358,7 +378,7 @@ void TnRptAnnualTracking::ImprimirLinhas() {
       Par("pTipoConta", "S");
       if (FPularLinha) RepPrintSection(9);
     }
-    Par("pDescrConta", ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    Descricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
     if (FTotalEmBaixo && l.Tipo == 1) {
       RepPrintSection(8);
       LimparLinha();

@@ -42,11 +42,8 @@ const char* const kMascaraPercentual = "##,###,##0.00%;(##,###,##0.00)%";
 
 std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
-// Narrowest description the measured layouts leave, and the narrowest an
-// indentation leaves of it (15 columns, the longest word of most
-// descriptions).
+// Narrowest description the measured layouts leave.
 constexpr int kDescrMinima = ac::kDescricaoMinima;
-constexpr int kDescrMinimaRecuada = 15 * kTextColumnUnits;
 
 // Units a text takes in both outputs (its font's measure and its characters
 // in the text output), rounded up to whole text columns.
@@ -656,9 +653,7 @@ void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   FDescrPartes = {texto.substr(brancos)};
   TnpqLabel* d = Report->LabelByName("pDescrConta");
   if (!d) return;
-  const int medida = TnrwReport::TextWidth(texto.substr(0, brancos), d->Font);
-  int recuo = (medida + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-  recuo = std::max(0, std::min(recuo, FDescrWidth - kDescrMinimaRecuada));
+  const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
   d->Left = FDescrLeft + recuo;
   d->Width = FDescrWidth - recuo;
   Report->WrapText(FDescrPartes, d);
