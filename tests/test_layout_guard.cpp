@@ -188,6 +188,7 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptMonthlyTracking",
      {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/01/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
 };

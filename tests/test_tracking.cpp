@@ -246,10 +246,11 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     std::vector<int> Meses;
     int Total, Percent;
   };
-  // Placed by measure at the portrait's right edge: 96 units for a month
+  // Placed by measure at the right edge of the A4 portrait's printable
+  // width (794 less two margins of 38: 718): 96 units for a month
   // ("(99.999.999,99)" and a blank column), 102 for the total and the
   // percentage ("(999.999.999,99)"); the description takes the rest.
-  const TCaso casos[] = {{"31/03/2024", 162, {264, 360, 456}, 552, 654}, {"31/01/2024", 354, {456}, 552, 654}};
+  const TCaso casos[] = {{"31/03/2024", 124, {226, 322, 418}, 514, 616}, {"31/01/2024", 316, {418}, 514, 616}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
@@ -268,19 +269,22 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
   }
   TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
   EXPECT_FALSE(retrato.Log.Page.Landscape);
-  EXPECT_EQ(retrato.Log.Page.Width, 816);
+  EXPECT_EQ(retrato.Log.Page.Width, 794);
+  EXPECT_EQ(retrato.Log.Page.Height, 1123);
   EXPECT_FALSE(Objeto(retrato.Log, 8, "D13")->Visible);
 }
 
-// 14 months wrap after "pMax_Col" (6) months; with the variation the
-// landscape page holds 2 months a line beside the total (each month and its
-// variation box wide enough for "(99.999.999,99)"), so the lines hold 2.
+// 14 months wrap after "pMax_Col" (6) months; with the variation the A4
+// landscape page (1047 units between the margins) holds 3 months a line
+// beside the average and the total (each month and its variation box wide
+// enough for "(99.999.999,99)": 96 + 120 + 6 + 96 + 3 x 198 + 102 = 1014),
+// so the lines hold 3.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
     int Meses;  // months a line
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
@@ -316,7 +320,8 @@ TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
       }
     }
     EXPECT_TRUE(r.Log.Page.Landscape);
-    EXPECT_EQ(r.Log.Page.Width, 1056);
+    EXPECT_EQ(r.Log.Page.Width, 1123);
+    EXPECT_EQ(r.Log.Page.Height, 794);
   }
 }
 
@@ -423,6 +428,7 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
   EXPECT_EQ(Text(*linha, "D3"), FormatFloat(mascara, mov[2]));
 
   EXPECT_TRUE(r.Log.Page.Landscape);
+  EXPECT_EQ(r.Log.Page.Width, 1123);
   const TPrintObject* d4 = Objeto(r.Log, 8, "D4");
   ASSERT_TRUE(d4);
   EXPECT_FALSE(d4->Visible);
@@ -432,11 +438,11 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
     const std::string maior = FormatFloat(mascara, -99999999.99);
     EXPECT_GE(v->Width, (Utf8Length(maior) + 1) * kTextColumnUnits);
     EXPECT_GE(v->Width, MeasureTextWidth(maior, v->Font));
-    EXPECT_LE(v->Left + v->Width, 996);
+    EXPECT_LE(v->Left + v->Width, 1047);
   }
   const TPrintObject* emissao = Objeto(r.Log, 1, "EtqEmissao");
   ASSERT_TRUE(emissao);
-  EXPECT_EQ(emissao->Left + emissao->Width, 996);
+  EXPECT_EQ(emissao->Left + emissao->Width, 1047);
 
   // The text output: the account's first line holds its amounts and
   // variations as separate words, in order.
@@ -618,27 +624,71 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
   // A year's box holds "999.999.999,99" (84 units) with its bracket beside
-  // it, at the page's right edge (756); the description takes the rest.
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 664);
+  // it, at the right edge of the A4 portrait's printable width (718); the
+  // description takes the rest.
+  EXPECT_FALSE(um.Log.Page.Landscape);
+  EXPECT_EQ(um.Log.Page.Width, 794);
+  EXPECT_EQ(um.Log.Page.MarginRight, 38);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 626);
   EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
-  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 748);
-  EXPECT_EQ(Objeto(um.Log, 8, "pDescrConta")->Width, 562);
+  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
+  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 524);
+  // A line's indentation moves the description's left edge only.
+  const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
+  EXPECT_EQ(descr->Left + descr->Width, 96 + 524);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
       EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
       EXPECT_EQ(c.Parenteses[0], ")");
     }
-  TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
-                                         {"pAnoFinal", "31/12/2024"}, {"pImpSaldoZero", "1"}});
-  for (const TConta& c : Contas(oito.Log, 6)) {
-    EXPECT_EQ(c.Linhas, 2) << c.Conta;
-    EXPECT_EQ(c.Valores.size(), 8u) << c.Conta;
+  // Eight years: six a line would leave the description under 20 text
+  // columns on the A4 portrait, so five go on a line; four a line fit as
+  // asked. The columns end at 718, the description takes the rest.
+  struct TCasoOito {
+    const char* MaxCol;
+    const char* Codigo;
+    int PorLinha, Primeira, Descr;
+  };
+  const TCasoOito oitoAnos[] = {{"6", "1", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 96},
+                                {"6", "0", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 54},
+                                {"4", "1", 4, 718 - 4 * 96 + 4, 718 - 4 * 96 + 4 - 6 - 96}};
+  for (const TCasoOito& c : oitoAnos) {
+    SCOPED_TRACE(std::string("pMax_Col ") + c.MaxCol + " pIncluiCodReduz " + c.Codigo);
+    TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
+                                           {"pAnoFinal", "31/12/2024"}, {"pImpSaldoZero", "1"},
+                                           {"pMax_Col", c.MaxCol}, {"pIncluiCodReduz", c.Codigo}});
+    for (const TConta& conta : Contas(oito.Log, 6)) {
+      EXPECT_EQ(conta.Linhas, 2) << conta.Conta;
+      EXPECT_EQ(conta.Valores.size(), 8u) << conta.Conta;
+    }
+    std::vector<const TPrintSection*> titulos;
+    for (const TPrintSection& s : oito.Log.Pages[0].Sections)
+      if (s.Number == 10) titulos.push_back(&s);
+    ASSERT_EQ(titulos.size(), 2u);
+    EXPECT_EQ(Text(*titulos[0], "C1"), "2017");
+    EXPECT_EQ(Text(*titulos[0], "C" + IntToStr(c.PorLinha)), IntToStr(2016 + c.PorLinha));
+    EXPECT_EQ(Text(*titulos[1], "C1"), IntToStr(2017 + c.PorLinha));
+    EXPECT_EQ(Text(*titulos[1], "C" + IntToStr(8 - c.PorLinha)), "2024");
+    EXPECT_EQ(Objeto(oito.Log, 8, "D1")->Left, c.Primeira);
+    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 96);
+    const TPrintObject* parentese = Objeto(oito.Log, 8, "p" + IntToStr(c.PorLinha));
+    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 96 + 84);
+    EXPECT_EQ(parentese->Left + parentese->Width, 718);
+    EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
+    EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
+    // Caixa (1.1.01) is indented by its box's left edge, not by blanks that
+    // would take the narrow box's room.
+    for (const TPrintSection& s : oito.Log.Pages[0].Sections)
+      if (s.Number == 8 && Text(s, "pConta") == "111")
+        for (const TPrintObject& o : s.Objects)
+          if (o.Name == "pDescrConta") {
+            EXPECT_EQ(o.Text, "Caixa");
+            EXPECT_GT(o.Left, c.Codigo[0] == '1' ? 96 : 54);
+            EXPECT_EQ(o.Left + o.Width, (c.Codigo[0] == '1' ? 96 : 54) + c.Descr);
+          }
+    EXPECT_TRUE(LayoutFaults(oito.Log).empty()) << LayoutFaults(oito.Log)[0];
   }
-  int titulos = 0;
-  for (const TPrintSection& s : oito.Log.Pages[0].Sections) titulos += s.Number == 10;
-  EXPECT_EQ(titulos, 2);
-  EXPECT_EQ(Objeto(oito.Log, 8, "D6")->Left, 756 - 6 * 96 + 4 + 5 * 96);
   EXPECT_EQ(Mensagem([&] {
               Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
             }),

@@ -124,6 +124,13 @@ void TPivo::Ordenar() {
   for (std::size_t i = 0; i < FLinhas.size(); ++i) FPorConta[FLinhas[i].Conta] = i;
 }
 
+int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura) {
+  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
+  const int medida = TnrwReport::TextWidth(texto.substr(0, brancos), fonte);
+  const int recuo = (medida + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
+  return std::max(0, std::min(recuo, largura - kDescricaoMinimaRecuada));
+}
+
 std::string DescricaoConta(const std::string& classif, const std::string& descr, bool comClassif) {
   if (comClassif) return classif + "   " + descr;
   return std::string(std::size_t(Utf8Length(classif)), ' ') + descr;

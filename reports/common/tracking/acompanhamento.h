@@ -12,6 +12,7 @@
 
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "host/report/report.h"
@@ -39,6 +40,21 @@ std::string MontarFiltroContas(const std::string& contas, const std::string& inc
 void FiltrarSaldos(TnClientDataSet* tabela, const std::string& condicao);
 
 // ---- page parts -------------------------------------------------------------
+
+// The narrowest description the period columns of a line leave (20 text
+// columns): when the periods a line would narrow it further, fewer periods
+// go on a line.
+inline constexpr int kDescricaoMinima = 20 * kTextColumnUnits;
+// The narrowest an indentation leaves of a description's box (15 text
+// columns, the longest word of most descriptions).
+inline constexpr int kDescricaoMinimaRecuada = 15 * kTextColumnUnits;
+// A description's leading blanks as a left offset of its box, in whole text
+// columns, at most what leaves the box (`largura` wide) its narrowest; the
+// text then goes without them, so that it wraps in the room left.
+int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura);
+// Printable width of the report's sheet as it stands (its width less the
+// side margins).
+inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
 
 // "pUsuarioExibir": "Usuário: " and the connected user's name when
 // "pDemonstrarUsuario" is "1", else ''.

@@ -6,6 +6,7 @@
 // accounts below their subtree on request, a page per group on request and
 // the signature block of each company. The balances come from one run of
 // the balance provider per company and year.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ private:
   }
 
   int AMax_Col = 6;
+  // The description's box as the layout placed it (a line's indentation
+  // moves its left edge).
+  int FDescrLeft = 0, FDescrWidth = 0;
+  void Descricao(const std::string& texto);
   int AIntervalo = 0;
   std::string FOldCodEmpAtiva;
   std::string FTitulosCabecalho[3];
@@ -155,13 +160,22 @@ void TnRptAnnualTracking::PosicionarColunas() {
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
   // The year columns hold "999.999.999,99" with its closing bracket beside
-  // it and a blank column before it, placed from the right edge of the
-  // page; the description takes the room left (it wraps).
-  constexpr int kValor = 84, kPasso = kValor + 12, kDireita = 756;
-  const int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
+  // it and a blank column before it, placed from the printable right edge
+  // of the page; the description takes the room left (it wraps). When the
+  // years of a line would leave the description narrower than its minimum,
+  // fewer years go on a line ("pMax_Col" is lowered for the run: captions
+  // and lines follow it).
+  constexpr int kValor = 84, kPasso = kValor + 12;
+  const int direita = ac::LarguraImpressa(Report->PageSetup());
+  const int descrLeft = cod ? 96 : 54;
+  int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
   if (colocadas < 1 || colocadas > 6) return;
-  const int primeira = kDireita - colocadas * kPasso + 4;
-  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - (cod ? 96 : 54));
+  auto primeiraColuna = [&](int n) { return direita - n * kPasso + 4; };
+  while (colocadas > 1 && primeiraColuna(colocadas) - kTextColumnUnits - descrLeft < ac::kDescricaoMinima) --colocadas;
+  const int definidas = AMax_Col;
+  if (AIntervalo > colocadas) AMax_Col = colocadas;
+  const int primeira = primeiraColuna(colocadas);
+  for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - descrLeft);
   int left = primeira;
   for (int k = 1; k <= colocadas; ++k, left += kPasso) {
     for (const char* prefixo : {"C", "D"}) {
@@ -172,8 +186,25 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Posicao(Col("p", k), left + kValor);
     Visivel(Col("p", k), true);
   }
-  for (int k = colocadas + 1; k <= AMax_Col; ++k)
+  // The definition's columns past those placed (it draws six) stay hidden.
+  for (int k = colocadas + 1; k <= std::max(definidas, 6); ++k)
     for (const char* prefixo : {"C", "D", "p"}) Visivel(Col(prefixo, k), false);
+  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
+    FDescrLeft = d->Left;
+    FDescrWidth = d->Width;
+  }
+}
+
+// A line's description: its indentation moves the box's left edge, so that
+// the words wrap whole in the room left.
+void TnRptAnnualTracking::Descricao(const std::string& texto) {
+  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
+  if (TnpqLabel* d = Report->LabelByName("pDescrConta"); d && FDescrWidth > 0) {
+    const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
+    d->Left = FDescrLeft + recuo;
+    d->Width = FDescrWidth - recuo;
+  }
+  Par("pDescrConta", texto.substr(brancos));
 }
 
 void TnRptAnnualTracking::CriarProvedor() {
@@ -316,7 +347,7 @@ void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
 void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
   if (!primeira) RepPrintSection(9);
   LimparLinha();
-  Par("pDescrConta", ac::DescricaoTotal(l.Classif, l.Descr));
+  Descricao(ac::DescricaoTotal(l.Classif, l.Descr));
   ImprimirValores(l);
 }
 
@@ -347,7 +378,7 @@ void TnRptAnnualTracking::ImprimirLinhas() {
       Par("pTipoConta", "S");
       if (FPularLinha) RepPrintSection(9);
     }
-    Par("pDescrConta", ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    Descricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
     if (FTotalEmBaixo && l.Tipo == 1) {
       RepPrintSection(8);
       LimparLinha();

@@ -42,15 +42,8 @@ const char* const kMascaraPercentual = "##,###,##0.00%;(##,###,##0.00)%";
 
 std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
-// Printable widths of the portrait and landscape pages (8.5 and 11 inches
-// less the margins).
-constexpr int kLarguraRetrato = 756;
-constexpr int kLarguraPaisagem = 996;
-// Narrowest description the measured layouts leave (20 text columns), and
-// the narrowest an indentation leaves of it (15 columns, the longest word of
-// most descriptions).
-constexpr int kDescrMinima = 20 * kTextColumnUnits;
-constexpr int kDescrMinimaRecuada = 15 * kTextColumnUnits;
+// Narrowest description the measured layouts leave.
+constexpr int kDescrMinima = ac::kDescricaoMinima;
 
 // Units a text takes in both outputs (its font's measure and its characters
 // in the text output), rounded up to whole text columns.
@@ -81,6 +74,10 @@ private:
   bool GeraPercentualVariacao();
   void ConfigurarPagina();
   int LarguraColunas();
+  // Printable widths of the definition's sheet upright and turned (the
+  // sheet's short and long side less the side margins).
+  int LarguraRetrato() const;
+  int LarguraPaisagem() const;
   void AjustarCabecalho(int largura);
   void CriarDMSaldos();
   void CriarCdsDados();
@@ -259,11 +256,14 @@ void TnRptMonthlyTracking::ConfigurarPagina() {
   // Columns placed past the portrait width (the total and percentage after
   // three or more months, more months a line than portrait holds) take the
   // landscape paper too, in either layout.
-  const bool paisagem = (layout2 && GeraPercentualVariacao()) || LarguraColunas() > kLarguraRetrato;
+  const bool paisagem = (layout2 && GeraPercentualVariacao()) || LarguraColunas() > LarguraRetrato();
+  // The definition's paper, upright or turned.
+  const TPageSetup& folha = Report->PageSetup();
+  const double curto = std::min(folha.Width, folha.Height) / 96.0, longo = std::max(folha.Width, folha.Height) / 96.0;
   if (paisagem)
-    Report->SetPageSetup(1, 11, 8.5);
+    Report->SetPageSetup(1, longo, curto);
   else if (layout2)
-    Report->SetPageSetup(0, 8.5, 11);
+    Report->SetPageSetup(0, curto, longo);
   const TPageSetup& pg = Report->PageSetup();
   AjustarCabecalho(pg.Width - pg.MarginLeft - pg.MarginRight);
 }
@@ -274,7 +274,8 @@ void TnRptMonthlyTracking::ConfigurarPagina() {
 // page, and the left column widens by as much. Positions come from the
 // definition, so the result does not depend on earlier calls.
 void TnRptMonthlyTracking::AjustarCabecalho(int largura) {
-  const int folga = largura - kLarguraRetrato;
+  const int retrato = LarguraRetrato();
+  const int folga = largura - retrato;
   for (int secao : {1, 10, 16}) {
     auto it = Report->Definition().Sections.find(secao);
     if (it == Report->Definition().Sections.end()) continue;
@@ -285,12 +286,22 @@ void TnRptMonthlyTracking::AjustarCabecalho(int largura) {
       obj->Left = o.Left;
       obj->Width = o.Width;
       if (folga <= 0) continue;
-      if (o.Left + o.Width == kLarguraRetrato && o.Left > 0)
+      if (o.Left + o.Width == retrato && o.Left > 0)
         obj->Left = o.Left + folga;
       else if (o.Left == 0)
         obj->Width = o.Width + folga;
     }
   }
+}
+
+int TnRptMonthlyTracking::LarguraRetrato() const {
+  const TPageSetup& p = Report->PageSetup();
+  return std::min(p.Width, p.Height) - p.MarginLeft - p.MarginRight;
+}
+
+int TnRptMonthlyTracking::LarguraPaisagem() const {
+  const TPageSetup& p = Report->PageSetup();
+  return std::max(p.Width, p.Height) - p.MarginLeft - p.MarginRight;
 }
 
 int TnRptMonthlyTracking::LarguraColunas() {
@@ -427,8 +438,9 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
     return descrLeft + kDescrMinima + kTextColumnUnits + media + meses * bloco + extras <= largura;
   };
   int meses = std::min(FMax_Col, variacao ? 6 : 12);
-  const int largura = !variacao && cabe(std::min(meses, std::max(FIntervalo, 1)), kLarguraRetrato) ? kLarguraRetrato
-                                                                                                   : kLarguraPaisagem;
+  const int largura = !variacao && cabe(std::min(meses, std::max(FIntervalo, 1)), LarguraRetrato())
+                          ? LarguraRetrato()
+                          : LarguraPaisagem();
   while (meses > 1 && !cabe(meses, largura)) --meses;
   FMax_Col = meses;
   const int n = std::max(1, std::min(FIntervalo, FMax_Col));
@@ -641,9 +653,7 @@ void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   FDescrPartes = {texto.substr(brancos)};
   TnpqLabel* d = Report->LabelByName("pDescrConta");
   if (!d) return;
-  const int medida = TnrwReport::TextWidth(texto.substr(0, brancos), d->Font);
-  int recuo = (medida + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-  recuo = std::max(0, std::min(recuo, FDescrWidth - kDescrMinimaRecuada));
+  const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
   d->Left = FDescrLeft + recuo;
   d->Width = FDescrWidth - recuo;
   Report->WrapText(FDescrPartes, d);
