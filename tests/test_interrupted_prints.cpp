@@ -81,7 +81,8 @@ protected:
   static inline std::string Db;
 };
 
-// The print runs for a second, gets the signal, and must be gone within
+// The print runs for a second (each case prints for several seconds when
+// nothing stops it, also on a quiet machine), gets the signal, and must be gone within
 // three seconds, by the expected status, leaving the folder empty.
 TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const Interrupcao& caso = GetParam();
@@ -126,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Interrupcao{"DiarioPdfSigterm", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGTERM, -1},
         Interrupcao{"DiarioPdfSighup", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGHUP, -1},
-        Interrupcao{"DiarioTextoSigkill", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.txt", SIGKILL, -1},
+        Interrupcao{"DiarioPdfSigkill", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGKILL, -1},
         Interrupcao{"RazaoPdfCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalCtrlC", "nRptMonthlyTracking",
-                    {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
+                    {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
-                    {"pDataInicial=01/01/2023", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
+                    {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
     [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
 
 // A print that produces no page (a company without rows) writes no file and
