@@ -189,29 +189,13 @@ TEST(DeclaredValues, PeriodsAreNeitherReversedNorLongerThanTheReportShows) {
 
 namespace {
 
-class DeclaredValuesNrw : public ::testing::Test {
+class DeclaredValuesNrw : public TSuiteComDemo<DeclaredValuesNrw, 2, 300, ::testing::Test> {
 protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "demo.sqlite";
-    TDemoOptions o;
-    o.Companies = 2;
-    o.Entries = 300;
-    CopyDemoDatabase(Db, o);
-  }
-  static void TearDownTestSuite() {
-    delete Dir;
-    Dir = nullptr;
-  }
   static CmdResult Nrw(const std::string& args, const std::string& saida = "") {
     return RunCmd(nrwtest::Nrw() + " print " + args + " --modules " + Quote(ModulesDir()) + " --db " + Quote(Db) +
                   " --date 13/12/2026 -o " + Quote(saida.empty() ? *Dir / "saida.txt" : saida));
   }
-  static TempDir* Dir;
-  static std::string Db;
 };
-TempDir* DeclaredValuesNrw::Dir = nullptr;
-std::string DeclaredValuesNrw::Db;
 
 // Seconds of processor time the children waited for so far used.
 double TempoDosFilhos() {

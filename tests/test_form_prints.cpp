@@ -25,25 +25,7 @@ using namespace nrwtest;
 
 namespace {
 
-class FormPrints : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "demo.sqlite";
-    TDemoOptions o;
-    o.Companies = 2;
-    o.Entries = 300;
-    CopyDemoDatabase(Db, o);
-  }
-  static void TearDownTestSuite() {
-    delete Dir;
-    Dir = nullptr;
-  }
-  static TempDir* Dir;
-  static std::string Db;
-};
-TempDir* FormPrints::Dir = nullptr;
-std::string FormPrints::Db;
+class FormPrints : public TSuiteComDemo<FormPrints, 2, 300, ::testing::Test> {};
 
 // What a reader sees of a print: every visible object's text in page order,
 // and the messages; or the message that stopped the run.

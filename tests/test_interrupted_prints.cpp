@@ -63,23 +63,8 @@ struct Interrupcao {
 }  // namespace
 
 // A demo ledger large enough that its books take some seconds to print.
-class ImpressaoInterrompida : public ::testing::TestWithParam<Interrupcao> {
-protected:
-  static void SetUpTestSuite() {
-    Dir = new TempDir();
-    Db = *Dir / "grande.sqlite";
-    nrw::TDemoOptions o;
-    o.Companies = 9;
-    o.Entries = 150000;
-    CopyDemoDatabase(Db, o);
-  }
-  static void TearDownTestSuite() {
-    delete Dir;
-    Dir = nullptr;
-  }
-  static inline TempDir* Dir = nullptr;
-  static inline std::string Db;
-};
+class ImpressaoInterrompida
+    : public TSuiteComDemo<ImpressaoInterrompida, 9, 150000, ::testing::TestWithParam<Interrupcao>> {};
 
 // The print runs for a second (each case prints for several seconds when
 // nothing stops it, also on a quiet machine), gets the signal, and must be gone within

@@ -68,6 +68,29 @@ inline void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o
   fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
 }
 
+// A test suite's own copy of a generated demo database of `Companies` and
+// `Entries`, made once for the suite: `Dir` holds it, `Db` is its path. `Self`
+// gives each suite statics of its own; `Base` is the test class to derive
+// from (a parameterised test's too).
+template <class Self, int Companies, int Entries, class Base>
+class TSuiteComDemo : public Base {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    Db = *Dir / "demo.sqlite";
+    nrw::TDemoOptions o;
+    o.Companies = Companies;
+    o.Entries = Entries;
+    CopyDemoDatabase(Db, o);
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static inline TempDir* Dir = nullptr;
+  static inline std::string Db;
+};
+
 struct CmdResult {
   int Status = -1;
   std::string Out;
