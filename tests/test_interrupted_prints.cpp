@@ -66,6 +66,14 @@ struct Interrupcao {
 class ImpressaoInterrompida
     : public TSuiteComDemo<ImpressaoInterrompida, 9, 150000, ::testing::TestWithParam<Interrupcao>> {};
 
+// How long a stopped print may take to end: three seconds; the sanitizer
+// build runs every step several times slower, so its limit is wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kLimiteParada{8000};
+#else
+constexpr std::chrono::milliseconds kLimiteParada{3000};
+#endif
+
 // The print runs for a second (each case prints for several seconds when
 // nothing stops it, also on a quiet machine), gets the signal, and must be gone within
 // three seconds, by the expected status, leaving the folder empty.
@@ -88,7 +96,7 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
     FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
   const auto enviado = Relogio::now();
-  const bool terminou = Esperar(pid, std::chrono::milliseconds(3000), status);
+  const bool terminou = Esperar(pid, kLimiteParada, status);
   if (!terminou) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
