@@ -1981,17 +1981,39 @@ void TGenerator::Budgets(const TCompanyDef& co) {
     double v = double(actual < 0 ? -actual : actual) * (1.0 + (CR.Unit() * 2.0 - 1.0) * spread);
     return std::max<int64_t>(100, std::llround(v / 100.0) * 100);
   };
+  // Company 1's fixed budget cases (see demo_generator.h): an expense
+  // account booked without any budget, and one budgeted in months it does
+  // not move. The plans are still drawn for the unbudgeted account, so every
+  // other budget keeps its value.
+  const bool casos = co.Code == 1;
+  const int semOrcamento = casos ? Code(kDemoContaSemOrcamento) : -1;
   for (const auto& [key, actual] : Actual) {
     const auto [estab, acct, month] = key;
     Variant comp = VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1);
-    orc({VInt(co.Code), VInt(1), VInt(estab), VInt(acct), comp, VMoney(plan(actual, 0.15))});
-    if (month >= 12) orc({VInt(co.Code), VInt(2), VInt(estab), VInt(acct), comp, VMoney(plan(actual, 0.05))});
+    const Variant v1 = VMoney(plan(actual, 0.15));
+    if (acct != semOrcamento) orc({VInt(co.Code), VInt(1), VInt(estab), VInt(acct), comp, v1});
+    if (month >= 12) {
+      const Variant v2 = VMoney(plan(actual, 0.05));
+      if (acct != semOrcamento) orc({VInt(co.Code), VInt(2), VInt(estab), VInt(acct), comp, v2});
+    }
+  }
+  if (casos) {
+    const int conta = Code(kDemoContaOrcadaSemMovimento);
+    for (int month = 12; month < 24; ++month) {
+      bool move = false;
+      for (const TBranch& b : co.Branches) move = move || Actual.count({b.Code, conta, month});
+      if (!move)
+        orc({VInt(co.Code), VInt(1), VInt(1), VInt(conta), VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1),
+             VMoney(kDemoOrcamentoSemMovimento)});
+    }
   }
   auto& ger = Ins("ORCAMENTOGER", "CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA, VALORORCADO");
   for (const auto& [key, actual] : ActualCentre) {
     const auto [estab, centre, acct, month] = key;
-    ger({VInt(co.Code), VInt(1), VInt(estab), VInt(centre), VInt(acct), VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1),
-         VMoney(plan(actual, 0.15))});
+    const Variant v = VMoney(plan(actual, 0.15));
+    if (acct != semOrcamento)
+      ger({VInt(co.Code), VInt(1), VInt(estab), VInt(centre), VInt(acct), VDate(kDemoFirstYear + month / 12, month % 12 + 1, 1),
+           v});
   }
 }
 

@@ -77,6 +77,21 @@ inline constexpr int kDemoFirstYear = 2023;   // fiscal years 2023 and 2024
 // the second year): its entries after it carry the first activity.
 inline constexpr int kAtividadeEncerradaEmpresa = 2;
 inline constexpr int kAtividadeEncerradaAno = 2024, kAtividadeEncerradaMes = 10, kAtividadeEncerradaDia = 31;
+// Budgets (ORCAMENTOCTB type 1 over both years, type 2 over the second,
+// ORCAMENTOGER type 1) are drawn from each month's actual movement per
+// branch (and centre), so every account that moves is budgeted where it
+// moves. Company 1 holds these fixed cases:
+//   kDemoContaSemOrcamento       an expense account booked every year with no
+//                                budget at all (an actual-only account);
+//   kDemoContaOrcadaSemMovimento budgeted (type 1, branch 1 only, the fixed
+//                                amount kDemoOrcamentoSemMovimento in cents) in
+//                                every month of the second year in which it
+//                                moves in no branch: a budget without movement,
+//                                and an account found in one branch alone
+//                                (branch mode 3) by construction.
+inline constexpr const char* kDemoContaSemOrcamento = "4.3.01.002";
+inline constexpr const char* kDemoContaOrcadaSemMovimento = "4.2.02.008";
+inline constexpr int64_t kDemoOrcamentoSemMovimento = 150000;
 inline constexpr int kOneSidedCompany = 2;
 inline constexpr int kOneSidedYear = 2023, kOneSidedMonth = 3, kOneSidedDay = 15;
 inline constexpr int kOneSidedDebitOnly = 2;

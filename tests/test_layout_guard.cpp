@@ -191,6 +191,17 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
+    // budget against actual
+    {"nRptBudgetActualCompareMgmt", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualCompareMgmt",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/04/2024"}, {"pRelacionarFiliais", "2"}}},
+    {"nRptBudgetActualCompare",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pConverteMoeda", "1"}, {"pMoeda", "2"}}},
+    {"nRptBudgetActualCompare",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"},
+      {"pQuebraGrupo", "0"}, {"pQuebraTipoOrcamento", "0"}}},
+    {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pTotalEmBaixo", "0"}}},
+    {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pRelacionarFiliais", "2"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -1,0 +1,259 @@
+#include "host/providers/calculoorcamento.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/books/utilmoeda.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/providers/calculosaldoctb.h"
+#include "host/providers/calculosaldoger.h"
+#include "host/report/nrwutilapp.h"
+
+namespace nrw {
+namespace Ncalculoorcamento_u {
+
+namespace {
+
+using Ncalculosaldoger_u::TnItemGer;
+
+// Budget and actual of one account (or branch), in cents.
+struct TSoma {
+  int64_t Orcado = 0, Realizado = 0;
+  TSoma& operator+=(const TSoma& o) {
+    Orcado += o.Orcado;
+    Realizado += o.Realizado;
+    return *this;
+  }
+};
+// Branch -> amounts; branch 0 is not stored (the company row is the sum).
+using TPorFilial = std::map<int, TSoma>;
+
+int64_t Centavos(double v) { return std::llround(v * 100.0); }
+
+// Result groups of the chart: CFGPLANOESPEC.TIPOGRUPOn 3 (groups 3 to 9
+// when the company has no configuration row).
+std::array<bool, 10> GruposResultado(int empresa) {
+  std::string campos;
+  for (int g = 1; g <= 9; ++g) campos += (g > 1 ? ", TIPOGRUPO" : "TIPOGRUPO") + std::to_string(g);
+  auto tipos = Nutildb::Query("select " + campos + " from CFGPLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                              Variant(empresa));
+  std::array<bool, 10> r{};
+  for (int g = 1; g <= 9; ++g)
+    r[std::size_t(g)] =
+        tipos->IsEmpty() ? g >= 3 : !tipos->Fields(g - 1)->IsNull() && tipos->Fields(g - 1)->AsInteger() == 3;
+  return r;
+}
+
+}  // namespace
+
+double PercentualRealizado(double orcado, double realizado) {
+  if (orcado > 0 && realizado > 0) return Nutil::RoundValor(realizado / orcado * 100.0, 2);
+  if (realizado > 0) return 100;
+  return 0;
+}
+
+TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
+  TnResultadoOrcamento res;
+  const int empresa = cfg.CodigoEmpresa;
+
+  // ---- chart and selection (accounts; centres for management accounts)
+  Ncalculosaldoger_u::TnPlanosGer planos = Ncalculosaldoger_u::CarregarPlanosGer(
+      empresa, cfg.Idioma, cfg.ContaCtb, cfg.ClassifConta, cfg.Gerencial ? cfg.CodigoCentroCusto : "",
+      cfg.Gerencial ? cfg.ClassifCentro : "");
+  res.Consultas += planos.Consultas;
+  std::vector<TnItemGer>& contas = planos.Contas;
+
+  // Accounts whose movement counts without a budget.
+  std::vector<bool> elegivel(contas.size(), false);
+  if (cfg.Gerencial) {
+    auto ds = Nutildb::Query("select CONTACTB from PLESPECCENCUS where CODIGOEMPRESA = :pCodigoEmpresa",
+                             Variant(empresa));
+    ++res.Consultas;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      auto it = planos.IndiceConta.find(ds->Fields(0)->AsLargeInt());
+      if (it != planos.IndiceConta.end()) elegivel[std::size_t(it->second)] = true;
+    }
+  } else {
+    const std::array<bool, 10> resultado = GruposResultado(empresa);
+    ++res.Consultas;
+    for (std::size_t i = 0; i < contas.size(); ++i)
+      elegivel[i] = resultado[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(contas[i].Classif))];
+  }
+  auto analiticaSelecionada = [&](int64_t conta, int& indice) {
+    auto it = planos.IndiceConta.find(conta);
+    if (it == planos.IndiceConta.end()) return false;
+    const TnItemGer& c = contas[std::size_t(it->second)];
+    if (c.Tipo != 2 || !c.Selecionado) return false;
+    indice = it->second;
+    return true;
+  };
+
+  // ---- converting currency
+  const bool converter = cfg.CodigoMoeda != 0 && Nutilmoeda_u::PrecisaConverter(cfg.CodigoMoeda);
+
+  // ---- budget: one statement, summed per type, branch, account (and centre) and month
+  const TDateTime orcIni = StartOfTheMonth(cfg.OrcadoInicial);
+  const TDateTime orcFim = std::floor(EndOfTheMonth(std::max(cfg.OrcadoFinal, cfg.OrcadoInicial)));
+  const std::string tabela = cfg.Gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB";
+  const std::string centro = cfg.Gerencial ? ", CODIGOCENTROCUSTO" : "";
+  std::string sql = "select CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA" + centro +
+                    ", sum(VALORORCADO) from " + tabela +
+                    " where CODIGOEMPRESA = :pCodigoEmpresa and COMPETENCIA >= :pInicio and COMPETENCIA <= :pFim";
+  sql += Nutilinclusao::FilterInterval({"CODIGOTIPOORCAM"}, cfg.Tipos, {1}, true);
+  sql += Nutilinclusao::FilterInterval({"CODIGOESTAB"}, cfg.CodigoEstab, {1}, true);
+  sql += " group by CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA" + centro;
+  auto orc = Nutildb::Query(sql, VarArrayOf({Variant(empresa), Variant::Date(orcIni), Variant::Date(orcFim)}));
+  ++res.Consultas;
+
+  // type -> account index -> branch -> amounts
+  std::map<int, std::map<int, TPorFilial>> valores;
+  std::set<int> tipos;
+  std::set<int> orcadas;  // accounts with a budget
+  {
+    bool todosCentros = true;
+    const std::vector<int64_t> centros = planos.CentrosSelecionados(&todosCentros);
+    const std::unordered_set<int64_t> centrosSel(centros.begin(), centros.end());
+    for (orc->First(); !orc->Eof(); orc->Next()) {
+      int ix;
+      if (!analiticaSelecionada(orc->Fields(2)->AsLargeInt(), ix)) continue;
+      if (cfg.Gerencial && !todosCentros && !centrosSel.count(orc->Fields(4)->AsLargeInt())) continue;
+      double v = orc->Fields(cfg.Gerencial ? 5 : 4)->AsFloat();
+      if (converter) {
+        const Nutilmoeda_u::TnUtilCotacao& cot = Nutilcotacao_u::ControleCotacao().DadosCotacao(
+            cfg.CodigoMoeda, std::floor(EndOfTheMonth(orc->Fields(3)->AsDateTime())));
+        if (cot.Desatualizada()) res.CotacaoDesatualizada = true;
+        v = cot.ConverterValorEmMoeda(v);
+      }
+      const int tipo = orc->Fields(0)->AsInteger();
+      tipos.insert(tipo);
+      orcadas.insert(ix);
+      valores[tipo][ix][orc->Fields(1)->AsInteger()].Orcado += Centavos(v);
+    }
+  }
+  orc.reset();
+  {
+    // One type named is listed even when nothing of it is budgeted.
+    const std::string t = Trim(cfg.Tipos);
+    bool numero = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() < 10;
+    if (numero) tipos.insert(std::stoi(t));
+  }
+  if (tipos.empty()) return res;
+
+  // ---- actual: the period's movement of the accounts that may show
+  std::vector<int64_t> contasReal;
+  for (std::size_t i = 0; i < contas.size(); ++i)
+    if (contas[i].Tipo == 2 && contas[i].Selecionado && (elegivel[i] || orcadas.count(int(i))))
+      contasReal.push_back(contas[i].Codigo);
+  Ncalculosaldoctb_u::TnConfigSaldo base;
+  base.CodigoEmpresa = empresa;
+  base.TemDataInicial = true;
+  base.DataInicial = std::floor(cfg.RealizadoInicial);
+  base.TemDataFinal = true;
+  base.DataFinal = std::floor(cfg.RealizadoFinal);
+  base.CodigoEstab = cfg.CodigoEstab;
+  base.ConsiderarFiltroLctoCtb = cfg.ConsiderarFiltroLctoCtb;
+  base.CodigoMoeda = cfg.CodigoMoeda;
+  base.PorFilial = true;
+  base.RestringirContas = true;
+  base.Contas = contasReal;
+  // account index -> branch -> actual (cents, debit positive)
+  std::unordered_map<int, std::map<int, int64_t>> real;
+  auto somarReal = [&](int64_t conta, int filial, int64_t deb, int64_t cred) {
+    int ix;
+    if (!analiticaSelecionada(conta, ix)) return;
+    real[ix][filial] += deb - cred;
+  };
+  if (cfg.Gerencial) {
+    Ncalculosaldoger_u::TnConfigSaldoGer g;
+    g.Base = base;
+    g.PorFilial = true;
+    Ncalculosaldoger_u::AplicarSelecao(planos, g);
+    g.RestringirContas = true;
+    g.Contas = contasReal;
+    const Ncalculosaldoger_u::TnResultadoSaldoGer r = Ncalculosaldoger_u::CalcularSaldosGer(g);
+    res.Consultas += r.Consultas;
+    res.CotacaoDesatualizada = res.CotacaoDesatualizada || r.CotacaoDesatualizada;
+    res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
+    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Debito, m.Credito);
+  } else {
+    const Ncalculosaldoctb_u::TnResultadoSaldo r = Ncalculosaldoctb_u::CalcularSaldos(base);
+    res.Consultas += r.Consultas;
+    res.CotacaoDesatualizada = res.CotacaoDesatualizada || r.CotacaoDesatualizada;
+    res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
+    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Debito, m.Credito);
+  }
+  for (auto& [ix, porFilial] : real) {
+    const int natureza = contas[std::size_t(ix)].Natureza;
+    for (auto& [f, v] : porFilial) {
+      if (v == 0) continue;
+      for (int tipo : tipos) valores[tipo][ix][f].Realizado += v * natureza;
+    }
+  }
+
+  // ---- branch nicknames
+  TnApelidoEstab apelidos;
+  if (cfg.PorFilial) {
+    apelidos.Refresh(empresa);
+    ++res.Consultas;
+  }
+
+  // ---- rows, type by type, in chart order
+  for (int tipo : tipos) {
+    std::map<int, TPorFilial>& porConta = valores[tipo];
+    // Sums up the tree: a synthetic account carries its subtree.
+    std::map<int, TPorFilial> somas;
+    for (const auto& [ix, porFilial] : porConta) {
+      bool algum = false;
+      for (const auto& [f, s] : porFilial) algum = algum || s.Orcado != 0 || s.Realizado != 0;
+      if (!algum) continue;
+      for (int a = ix; a >= 0; a = contas[std::size_t(a)].Pai)
+        for (const auto& [f, s] : porFilial) somas[a][f] += s;
+    }
+    for (const auto& [ix, porFilial] : somas) {
+      const TnItemGer& c = contas[std::size_t(ix)];
+      TnLinhaOrcamento l;
+      l.TipoOrcamento = tipo;
+      l.Id = ix + 1;
+      l.Conta = c.Codigo;
+      l.TipoConta = c.Tipo;
+      l.Classif = c.Classif;
+      l.Descr = c.Descr;
+      auto valoresLinha = [](TnLinhaOrcamento& x, const TSoma& s) {
+        x.Orcado = double(s.Orcado) / 100.0;
+        x.Realizado = double(s.Realizado) / 100.0;
+        x.Saldo = double(s.Realizado - s.Orcado) / 100.0;
+        x.Percentual = PercentualRealizado(x.Orcado, x.Realizado);
+      };
+      TSoma total;
+      int filiais = 0;
+      for (const auto& [f, s] : porFilial) {
+        total += s;
+        if (s.Orcado != 0 || s.Realizado != 0) ++filiais;
+      }
+      valoresLinha(l, total);
+      l.QtdFiliais = cfg.PorFilial ? filiais : 0;
+      res.Linhas.push_back(l);
+      if (!cfg.PorFilial) continue;
+      for (const auto& [f, s] : porFilial) {
+        if (s.Orcado == 0 && s.Realizado == 0) continue;
+        TnLinhaOrcamento b = l;
+        b.Filial = f;
+        b.Apelido = apelidos.PegarApelidoEstab(f);
+        b.QtdFiliais = 0;
+        valoresLinha(b, s);
+        res.Linhas.push_back(b);
+      }
+    }
+  }
+  return res;
+}
+
+}  // namespace Ncalculoorcamento_u
+}  // namespace nrw

@@ -1,0 +1,471 @@
+// The budget-against-actual reports printed through the host: a small
+// hand-checked fixture for the lines, totals below, branch modes, types and
+// companies, and the demo for the differences, totals, pages and the
+// quotation line against plain SQL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "db/demo_generator.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "tests/test_banco.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+// Company 30, branches 1 MATRIZ and 2 FILIAL. Chart: 1 DESPESAS (S), 1.1
+// PESSOAL (S) with 1.1.1 Salários and 1.1.2 Encargos, 1.2 ADMINISTRATIVAS (S)
+// with 1.2.1 Aluguel, 2 OUTRAS (S) with 2.1 Diversas, 9 DISPONÍVEL (S) with
+// 9.1 Caixa (no result group, no budget: never listed). Every group of
+// debit nature; no group is a result group, so the budget decides which
+// accounts show. Salários, Encargos and Aluguel are under cost-centre control
+// (centre 2 "1.01" Financeiro).
+// Budget of March 2024, type 1 "Anual": Salários 100,00 (MATRIZ) and 50,00
+// (FILIAL), Encargos 200,00 (MATRIZ), Aluguel 10,00 (MATRIZ), Diversas
+// 1.234,56 (MATRIZ); type 7 (missing from TIPOORCAMENTO): Diversas 5,00.
+// March 2024 booked: Salários 120,00 (MATRIZ) and 30,00 (FILIAL) against
+// Caixa, each split whole to centre 2.
+// So, type 1: Salários 150 / 150 (0,00; 100%), Encargos 200 / 0, Aluguel
+// 10 / 0, Diversas 1.234,56 / 0 (difference (1.234,56)); PESSOAL 350 / 150
+// (42,86%), ADMINISTRATIVAS 10 / 0, DESPESAS 360 / 150 (41,67%), OUTRAS
+// 1.234,56 / 0. Company 31 is a copy of company 30.
+const char* const kFixtureOrcamento = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (30, 'Orçamentos Fixture Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (30, 1, 'Matriz', 'MATRIZ', '11222333000181', 2, 'SP'), (30, 2, 'Filial', 'FILIAL', '11222333000262', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO9) values (30, 1, 1, 1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (30, 1000, '1', 'DESPESAS', 1, 1), (30, 1100, '1.1', 'PESSOAL', 1, 1), (30, 101, '1.1.1', 'Salários', 2, 1),
+  (30, 102, '1.1.2', 'Encargos', 2, 1), (30, 1200, '1.2', 'ADMINISTRATIVAS', 1, 1), (30, 103, '1.2.1', 'Aluguel', 2, 1),
+  (30, 2000, '2', 'OUTRAS', 1, 1), (30, 201, '2.1', 'Diversas', 2, 1),
+  (30, 9000, '9', 'DISPONÍVEL', 1, 1), (30, 901, '9.1', 'Caixa', 2, 1);
+insert into PLESPECCENCUS (CODIGOEMPRESA, CONTACTB) values (30, 101), (30, 102), (30, 103);
+insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA) values
+  (30, 1, '1', 'Administração', 1, 1), (30, 2, '1.01', 'Financeiro', 2, 1);
+insert into TIPOORCAMENTO (CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM) values (30, 1, 'Anual');
+insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO) values
+  (30, 1, 1, 101, '2024-03-01', 100), (30, 1, 2, 101, '2024-03-01', 50), (30, 1, 1, 102, '2024-03-01', 200),
+  (30, 1, 1, 103, '2024-03-01', 10), (30, 1, 1, 201, '2024-03-01', 1234.56), (30, 7, 1, 201, '2024-03-01', 5);
+insert into ORCAMENTOGER (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA, VALORORCADO)
+  select CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, 2, CONTACTB, COMPETENCIA, VALORORCADO from ORCAMENTOCTB
+  where CODIGOEMPRESA = 30;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOORIGLCTOCTB) values (30, 1, 1, '2024-03-10', 101, 901, 120, 'LM'), (30, 2, 2, '2024-03-12', 101, 901, 30, 'LM');
+insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB,
+  VALORLCTOGER) values (30, 1, 1, '2024-03-10', 2, 101, 1, 120), (30, 2, 1, '2024-03-12', 2, 101, 1, 30);
+)SQL";
+
+const char* const kCopia31 = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (31, 'Segunda Orçamentos Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
+  select 31, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO from ESTAB where CODIGOEMPRESA = 30;
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO9) values (31, 1, 1, 1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
+  select 31, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = 30;
+insert into PLESPECCENCUS (CODIGOEMPRESA, CONTACTB) select 31, CONTACTB from PLESPECCENCUS where CODIGOEMPRESA = 30;
+insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA)
+  select 31, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA from CENTROCUSTO
+  where CODIGOEMPRESA = 30;
+insert into TIPOORCAMENTO (CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM) values (31, 1, 'Anual');
+insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO)
+  select 31, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO from ORCAMENTOCTB where CODIGOEMPRESA = 30;
+insert into ORCAMENTOGER (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA, VALORORCADO)
+  select 31, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA, VALORORCADO from ORCAMENTOGER
+  where CODIGOEMPRESA = 30;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOORIGLCTOCTB)
+  select 31, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOORIGLCTOCTB from LCTOCTB
+  where CODIGOEMPRESA = 30;
+insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER)
+  select 31, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER from LCTOGER
+  where CODIGOEMPRESA = 30;
+)SQL";
+
+// What sets a module's print log apart: its sections and bracket variables.
+struct TModulo {
+  const char* Nome;
+  int Linha, Branco, Tipo, Marcador;
+  TParams Datas;
+};
+const TModulo kGer{"nRptBudgetActualCompareMgmt", 8, 10, 11, 3,
+                   {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "20/03/2024"}}};
+const TModulo kCtb{"nRptBudgetActualCompare", 8, 10, 11, 3,
+                   {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "20/03/2024"}}};
+const TModulo kPer{"nRptBudgetActualPeriodMgmt", 8, 11, 9, 1, {{"pDataInicial", "15/03/2024"}}};
+const TModulo kModulos[] = {kGer, kCtb, kPer};
+
+// The body of a print, one text per section: "-" a blank line, "T <type>
+// [continuation]" a type heading, "R1|R2|R3|R4|R5|R6" a line (each amount with
+// its bracket); page headers and column titles left out.
+std::vector<std::string> Corpo(const TPrintLog& log, const TModulo& m) {
+  std::vector<std::string> out;
+  for (const PrintedSection& s : PrintedSections(log)) {
+    if (s.Number == m.Branco) {
+      out.push_back("-");
+    } else if (s.Number == m.Tipo) {
+      const std::string c = s["pContinua"];
+      out.push_back("T " + s["EtqTipo"] + (c.empty() ? "" : " " + c));
+    } else if (s.Number == m.Linha) {
+      std::string t = s["EtqSintetica"] + "|" + s["EtqDescricao"];
+      const char* v[] = {"EtqOrcado", "EtqRealizado", "EtqDiferenca", "EtqPercentual"};
+      for (int i = 0; i < 4; ++i) t += "|" + s[v[i]] + s["EtqP" + std::to_string(m.Marcador + i)];
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+class RelatoriosOrcamento : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Banco = new FixtureDb({kFixtureOrcamento, kCopia31}); }
+  static void TearDownTestSuite() {
+    delete Banco;
+    Banco = nullptr;
+  }
+  static TPrintResult Imprimir(const TModulo& m, const TParams& extra, int cancelar = 0) {
+    TParams p = MesclarParams(m.Datas, {{"pCodigoEmpresa", "30"}, {"pQuebraGrupo", "0"}, {"pCodigoTipoOrcamento", "1"}});
+    return Banco->Print(m.Nome, MesclarParams(p, extra), cancelar);
+  }
+  static inline FixtureDb* Banco = nullptr;
+};
+
+// Totals below, no branches: synthetic lines without amounts, each closed by
+// one "* Total de " line with its amounts after its subtree (deepest first,
+// a blank line between totals); a negative difference in brackets.
+TEST_F(RelatoriosOrcamento, TotaisAbaixoSemFiliais) {
+  const std::vector<std::string> esperado{
+      "T Tipo de Orçamento: 0001 Anual",
+      "-",
+      "S|1   DESPESAS||||",
+      "-",
+      "S|1.1   PESSOAL||||",
+      "|1.1.1   Salários|150,00|150,00|0,00|100,00",
+      "|1.1.2   Encargos|200,00|0,00|(200,00)|0,00",
+      "|      * Total de PESSOAL|350,00|150,00|(200,00)|42,86",
+      "-",
+      "S|1.2   ADMINISTRATIVAS||||",
+      "|1.2.1   Aluguel|10,00|0,00|(10,00)|0,00",
+      "|      * Total de ADMINISTRATIVAS|10,00|0,00|(10,00)|0,00",
+      "-",
+      "|    * Total de DESPESAS|360,00|150,00|(210,00)|41,67",
+      "-",
+      "S|2   OUTRAS||||",
+      "|2.1   Diversas|1.234,56|0,00|(1.234,56)|0,00",
+      "|    * Total de OUTRAS|1.234,56|0,00|(1.234,56)|0,00",
+  };
+  for (const TModulo& m : kModulos) {
+    const TPrintResult r = Imprimir(m, {});
+    EXPECT_EQ(Corpo(r.Log, m), esperado) << m.Nome;
+  }
+  // Without totals below: every line with its own amounts, no total line.
+  const TPrintResult r = Imprimir(kCtb, {{"pTotalEmBaixo", "0"}, {"pIncluiClassif", "0"}});
+  const std::vector<std::string> c = Corpo(r.Log, kCtb);
+  EXPECT_EQ(c[2], "S| DESPESAS|360,00|150,00|(210,00)|41,67");
+  EXPECT_EQ(c[5], "|     Salários|150,00|150,00|0,00|100,00");
+  for (const std::string& l : c) EXPECT_EQ(l.find("Total de"), std::string::npos) << l;
+}
+
+// Branch mode 2 with totals below: each analytic account in upper case
+// without amounts, its branch lines with the nickname, then its total.
+TEST_F(RelatoriosOrcamento, Filiais2ComTotais) {
+  const std::vector<std::string> esperado{
+      "T Tipo de Orçamento: 0001 Anual",
+      "-",
+      "S|1   DESPESAS||||",
+      "-",
+      "S|1.1   PESSOAL||||",
+      "-",
+      "S|1.1.1   SALÁRIOS||||",
+      "|1.1.1   Salários MATRIZ|100,00|120,00|20,00|120,00",
+      "|1.1.1   Salários FILIAL|50,00|30,00|(20,00)|60,00",
+      "|     * Total de Salários|150,00|150,00|0,00|100,00",
+      "-",
+      "S|1.1.2   ENCARGOS||||",
+      "|1.1.2   Encargos MATRIZ|200,00|0,00|(200,00)|0,00",
+      "|     * Total de Encargos|200,00|0,00|(200,00)|0,00",
+      "-",
+      "|      * Total de PESSOAL|350,00|150,00|(200,00)|42,86",
+      "-",
+      "S|1.2   ADMINISTRATIVAS||||",
+      "-",
+      "S|1.2.1   ALUGUEL||||",
+      "|1.2.1   Aluguel MATRIZ|10,00|0,00|(10,00)|0,00",
+      "|     * Total de Aluguel|10,00|0,00|(10,00)|0,00",
+      "-",
+      "|      * Total de ADMINISTRATIVAS|10,00|0,00|(10,00)|0,00",
+      "-",
+      "|    * Total de DESPESAS|360,00|150,00|(210,00)|41,67",
+      "-",
+      "S|2   OUTRAS||||",
+      "-",
+      "S|2.1   DIVERSAS||||",
+      "|2.1   Diversas MATRIZ|1.234,56|0,00|(1.234,56)|0,00",
+      "|   * Total de Diversas|1.234,56|0,00|(1.234,56)|0,00",
+      "-",
+      "|    * Total de OUTRAS|1.234,56|0,00|(1.234,56)|0,00",
+  };
+  for (const TModulo& m : kModulos)
+    EXPECT_EQ(Corpo(Imprimir(m, {{"pRelacionarFiliais", "2"}}).Log, m), esperado) << m.Nome;
+}
+
+// Mode 3: an account found in one branch shows its branch line alone, with
+// its amounts and no total; mode 1: synthetic accounts and the analytic
+// accounts' branch lines only.
+TEST_F(RelatoriosOrcamento, Filiais3E1) {
+  const std::vector<std::string> modo3{
+      "T Tipo de Orçamento: 0001 Anual",
+      "-",
+      "S|1   DESPESAS||||",
+      "-",
+      "S|1.1   PESSOAL||||",
+      "-",
+      "S|1.1.1   SALÁRIOS||||",
+      "|1.1.1   Salários MATRIZ|100,00|120,00|20,00|120,00",
+      "|1.1.1   Salários FILIAL|50,00|30,00|(20,00)|60,00",
+      "|     * Total de Salários|150,00|150,00|0,00|100,00",
+      "-",
+      "|1.1.2   Encargos MATRIZ|200,00|0,00|(200,00)|0,00",
+      "|      * Total de PESSOAL|350,00|150,00|(200,00)|42,86",
+      "-",
+      "S|1.2   ADMINISTRATIVAS||||",
+      "|1.2.1   Aluguel MATRIZ|10,00|0,00|(10,00)|0,00",
+      "|      * Total de ADMINISTRATIVAS|10,00|0,00|(10,00)|0,00",
+      "-",
+      "|    * Total de DESPESAS|360,00|150,00|(210,00)|41,67",
+      "-",
+      "S|2   OUTRAS||||",
+      "|2.1   Diversas MATRIZ|1.234,56|0,00|(1.234,56)|0,00",
+      "|    * Total de OUTRAS|1.234,56|0,00|(1.234,56)|0,00",
+  };
+  for (const TModulo& m : kModulos)
+    EXPECT_EQ(Corpo(Imprimir(m, {{"pRelacionarFiliais", "3"}}).Log, m), modo3) << m.Nome;
+  const std::vector<std::string> modo1 = Corpo(Imprimir(kCtb, {{"pRelacionarFiliais", "1"}, {"pTotalEmBaixo", "0"}}).Log, kCtb);
+  EXPECT_EQ(modo1, (std::vector<std::string>{
+                       "T Tipo de Orçamento: 0001 Anual",
+                       "-",
+                       "S|1   DESPESAS|360,00|150,00|(210,00)|41,67",
+                       "-",
+                       "S|1.1   PESSOAL|350,00|150,00|(200,00)|42,86",
+                       "|1.1.1   Salários MATRIZ|100,00|120,00|20,00|120,00",
+                       "|1.1.1   Salários FILIAL|50,00|30,00|(20,00)|60,00",
+                       "|1.1.2   Encargos MATRIZ|200,00|0,00|(200,00)|0,00",
+                       "-",
+                       "S|1.2   ADMINISTRATIVAS|10,00|0,00|(10,00)|0,00",
+                       "|1.2.1   Aluguel MATRIZ|10,00|0,00|(10,00)|0,00",
+                       "-",
+                       "S|2   OUTRAS|1.234,56|0,00|(1.234,56)|0,00",
+                       "|2.1   Diversas MATRIZ|1.234,56|0,00|(1.234,56)|0,00",
+                   }));
+}
+
+// Synthetic accounts only, with totals below: two synthetic lines of one
+// level in a row print, and every line without amounts gets its total.
+TEST_F(RelatoriosOrcamento, SomenteSinteticasComTotais) {
+  const std::vector<std::string> esperado{
+      "T Tipo de Orçamento: 0001 Anual",
+      "-",
+      "S|1   DESPESAS||||",
+      "-",
+      "S|1.1   PESSOAL||||",
+      "|      * Total de PESSOAL|350,00|150,00|(200,00)|42,86",
+      "-",
+      "S|1.2   ADMINISTRATIVAS||||",
+      "|      * Total de ADMINISTRATIVAS|10,00|0,00|(10,00)|0,00",
+      "-",
+      "|    * Total de DESPESAS|360,00|150,00|(210,00)|41,67",
+      "-",
+      "S|2   OUTRAS||||",
+      "|    * Total de OUTRAS|1.234,56|0,00|(1.234,56)|0,00",
+  };
+  for (const TModulo& m : kModulos) {
+    const TPrintResult r = Imprimir(m, {{"pImpSintetica", "1"}});
+    EXPECT_EQ(Corpo(r.Log, m), esperado) << m.Nome;
+    EXPECT_TRUE(r.Log.Messages.empty()) << m.Nome;
+  }
+}
+
+// Every type: a type missing from TIPOORCAMENTO prints its own code; each
+// type starts a page, or with the break off follows a blank line.
+TEST_F(RelatoriosOrcamento, TiposDeOrcamento) {
+  for (const TModulo& m : kModulos) {
+    const TPrintResult r = Imprimir(m, {{"pCodigoTipoOrcamento", ""}, {"pTotalEmBaixo", "0"}});
+    const std::vector<PrintedSection> s = PrintedSections(r.Log);
+    std::vector<std::pair<int, std::string>> tipos;
+    for (const PrintedSection& x : s)
+      if (x.Number == m.Tipo) tipos.push_back({x.Page, x["EtqTipo"]});
+    ASSERT_EQ(tipos.size(), 2u) << m.Nome;
+    EXPECT_EQ(tipos[0].second, "Tipo de Orçamento: 0001 Anual");
+    EXPECT_EQ(tipos[1].second, "Tipo de Orçamento: 0007");
+    EXPECT_NE(tipos[0].first, tipos[1].first) << m.Nome;
+    const std::vector<std::string> c = Corpo(r.Log, m);
+    EXPECT_EQ(c.back(), "|2.1   Diversas|5,00|0,00|(5,00)|0,00") << m.Nome;
+    const std::vector<std::string> semQuebra =
+        Corpo(Imprimir(m, {{"pCodigoTipoOrcamento", ""}, {"pQuebraTipoOrcamento", "0"}}).Log, m);
+    auto it = std::find(semQuebra.begin(), semQuebra.end(), "T Tipo de Orçamento: 0007");
+    ASSERT_NE(it, semQuebra.end());
+    EXPECT_EQ(*(it - 1), "-");
+    EXPECT_EQ(*(it - 2), "|    * Total de OUTRAS|1.234,56|0,00|(1.234,56)|0,00");
+  }
+}
+
+// Two companies: each starts a page numbered 1; a cancel ends the current
+// company's lines in the accounting and period reports (the next company
+// prints whole), and is not heard by the management comparison.
+TEST_F(RelatoriosOrcamento, EmpresasECancelamento) {
+  for (const TModulo& m : kModulos) {
+    const TPrintResult r = Imprimir(m, {{"pCodigoEmpresa", "30-31"}});
+    ASSERT_EQ(r.Log.Pages.size(), 2u) << m.Nome;
+    std::vector<std::string> folhas;
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 1) folhas.push_back(s["EtqFolha"] + "#" + s["EtqEmpresa"]);
+    ASSERT_EQ(folhas.size(), 2u);
+    EXPECT_EQ(folhas[0].substr(0, folhas[0].find('#')), folhas[1].substr(0, folhas[1].find('#'))) << m.Nome;
+    EXPECT_NE(folhas[0].find("Orçamentos Fixture Ltda"), std::string::npos) << folhas[0];
+    EXPECT_NE(folhas[1].find("Segunda Orçamentos Ltda"), std::string::npos) << folhas[1];
+
+    const std::size_t inteiro = Corpo(r.Log, m).size();
+    const TPrintResult c = Imprimir(m, {{"pCodigoEmpresa", "30-31"}}, 2);
+    std::vector<std::size_t> porPagina(2, 0);
+    for (const PrintedSection& s : PrintedSections(c.Log))
+      if (s.Number == m.Linha) ++porPagina[std::size_t(s.Page)];
+    if (m.Nome == std::string(kGer.Nome)) {
+      EXPECT_EQ(Corpo(c.Log, m).size(), inteiro);
+    } else {
+      EXPECT_EQ(porPagina[0], 2u) << m.Nome;
+      EXPECT_EQ(porPagina[1], 12u) << m.Nome;
+    }
+  }
+}
+
+// An error: the management comparison reports it and keeps what it printed;
+// the others let it reach the host.
+TEST_F(RelatoriosOrcamento, Erro) {
+  const TPrintResult r = Imprimir(kGer, {{"pCodigoTipoOrcamento", "x;y"}});
+  ASSERT_EQ(r.Log.Messages.size(), 1u);
+  EXPECT_EQ(r.Log.Messages[0].Kind, 0);
+  EXPECT_EQ(r.Log.Messages[0].Text.rfind("Não foi possivel gerar o relatório: ", 0), 0u) << r.Log.Messages[0].Text;
+  EXPECT_THROW(Imprimir(kCtb, {{"pCodigoTipoOrcamento", "x;y"}}), std::exception);
+  EXPECT_THROW(Imprimir(kPer, {{"pQuebraGrupo", "sim"}}), std::exception);
+  // No company: nothing at all.
+  EXPECT_TRUE(Imprimir(kCtb, {{"pCodigoEmpresa", "99"}}).Log.Pages.empty());
+}
+
+// ---- the demo ------------------------------------------------------------------
+
+class RelatoriosOrcamentoDemo : public TSuiteComDemo<RelatoriosOrcamentoDemo, 4, 6000, ::testing::Test> {};
+
+double Valor(const std::string& t) {
+  std::string s;
+  for (char c : t)
+    if (c != '.' && c != '(' && c != ')') s += c == ',' ? '.' : c;
+  const double v = s.empty() ? 0 : std::stod(s);
+  return t.find('(') != std::string::npos ? -v : v;
+}
+
+// Company 1, March 2024: on every line the difference is the actual amount
+// less the budget; every "* Total de " line repeats the budget of its
+// heading, the plain sum of the budget rows under its classification.
+TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
+  auto conn = OpenConnection(Db);
+  for (const TModulo& m : {kCtb, kGer})
+    for (const char* modo : {"0", "2"}) {
+      const bool ger = m.Nome == std::string(kGer.Nome);
+      const TPrintResult r = PrintModule(m.Nome, Db,
+                                         MesclarParams(m.Datas, {{"pCodigoEmpresa", "1"}, {"pCodigoTipoOrcamento", "1"},
+                                                                 {"pRelacionarFiliais", modo}}));
+      std::map<std::string, std::string> titulos;  // description -> classification of the heading
+      int totais = 0, linhas = 0;
+      for (const PrintedSection& s : PrintedSections(r.Log)) {
+        if (s.Number != m.Linha) continue;
+        const std::string d = s["EtqDescricao"];
+        if (s["EtqOrcado"].empty()) {
+          const std::string t = Trim(d);
+          const std::size_t sep = t.find("   ");
+          if (sep != std::string::npos) titulos[AnsiUpperCase(t.substr(sep + 3))] = t.substr(0, sep);
+          continue;
+        }
+        ++linhas;
+        EXPECT_NEAR(Valor(s["EtqDiferenca"]), Valor(s["EtqRealizado"]) - Valor(s["EtqOrcado"]), 0.005) << d;
+        const std::size_t pos = d.find("* Total de ");
+        if (pos == std::string::npos) continue;
+        const std::string classif = titulos.at(AnsiUpperCase(d.substr(pos + 11)));
+        auto q = conn->Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
+                                 (ger ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
+                                 " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
+                                 " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
+                                 " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
+                             VarArrayOf({Variant::Date(EncodeDate(2024, 3, 1)), Variant(classif), Variant(classif + ".%")}));
+        EXPECT_NEAR(Valor(s["EtqOrcado"]), q->Fields(0)->AsFloat(), 0.005) << d;
+        ++totais;
+      }
+      EXPECT_GT(linhas, 20) << m.Nome << " " << modo;
+      EXPECT_GT(totais, 5) << m.Nome << " " << modo;
+    }
+}
+
+// Long prints: a page that opens inside a budget type repeats its heading
+// marked "Continuação..." (and only then); every page of a company after
+// its first starts with a type heading.
+TEST_F(RelatoriosOrcamentoDemo, ContinuacaoDoTipo) {
+  for (const TModulo& m : kModulos) {
+    const TPrintResult r = PrintModule(
+        m.Nome, Db, MesclarParams(m.Datas, {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pQuebraGrupo", "0"}}));
+    const std::vector<PrintedSection> s = PrintedSections(r.Log);
+    int continuacoes = 0;
+    std::string tipoAnterior;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i].Number != 1 || r.Log.Pages.size() < 2) continue;
+      std::size_t j = i + 1;
+      while (j < s.size() && (s[j].Number == 12 || s[j].Number == 13)) ++j;
+      ASSERT_LT(j, s.size());
+      ASSERT_EQ(s[j].Number, m.Tipo) << m.Nome << " page " << s[i].Page;
+      if (s[j]["pContinua"] == "Continuação...") {
+        EXPECT_EQ(s[j]["EtqTipo"], tipoAnterior);
+        EXPECT_EQ(s[j + 1].Number, m.Branco);
+        ++continuacoes;
+      }
+      for (std::size_t k = j; k < s.size() && s[k].Page == s[i].Page; ++k)
+        if (s[k].Number == m.Tipo) tipoAnterior = s[k]["EtqTipo"];
+    }
+    EXPECT_GT(continuacoes, 0) << m.Nome;
+    EXPECT_EQ(LayoutFaults(r.Log), std::vector<std::string>{}) << m.Nome;
+  }
+}
+
+// The rate line: the currency's name and the rate the conversion uses on
+// the budget date (its date and value as COTACAO holds them); none without
+// conversion.
+TEST_F(RelatoriosOrcamentoDemo, LinhaDaCotacao) {
+  auto conn = OpenConnection(Db);
+  auto moeda = conn->Query("select M.CODIGOMOEDA, M.NOMEMOEDA from MOEDA M where M.CODIGOMOEDA > 1 and exists "
+                           "(select 1 from COTACAO C where C.CODIGOMOEDA = M.CODIGOMOEDA) order by M.CODIGOMOEDA",
+                           Variant());
+  ASSERT_FALSE(moeda->IsEmpty());
+  const std::string codigo = moeda->Fields(0)->AsString();
+  for (const TModulo& m : {kCtb, kPer}) {
+    const char* param = m.Nome == std::string(kCtb.Nome) ? "pMoeda" : "pCodigoMoeda";
+    const TPrintResult r = PrintModule(
+        m.Nome, Db, MesclarParams(m.Datas, {{"pCodigoEmpresa", "1"}, {"pConverteMoeda", "1"}, {param, codigo}}));
+    const std::string linha = PrintedSections(r.Log).at(0)["EtqCotacao"];
+    ASSERT_EQ(linha.rfind("Cotação em " + moeda->Fields(1)->AsString() + " - Data: ", 0), 0u) << linha;
+    const std::size_t d = linha.find("Data: ") + 6;
+    const std::string data = linha.substr(d, 10);
+    const std::string valor = linha.substr(linha.find("Valor: ") + 7);
+    EXPECT_LE(StrToDate(data), EncodeDate(2024, 3, 15));
+    auto q = conn->Query("select VALORCOTACAO from COTACAO where CODIGOMOEDA = :m and DATACOTACAO = :d",
+                         VarArrayOf({Variant(std::stoi(codigo)), Variant::Date(StrToDate(data))}));
+    ASSERT_FALSE(q->IsEmpty()) << linha;
+    EXPECT_EQ(valor, FormatFloat("#,##0.00", q->Fields(0)->AsFloat()));
+    const TPrintResult sem = PrintModule(m.Nome, Db, MesclarParams(m.Datas, {{"pCodigoEmpresa", "1"}, {param, codigo}}));
+    EXPECT_EQ(PrintedSections(sem.Log).at(0)["EtqCotacao"], "");
+  }
+}
+
+}  // namespace
