@@ -337,11 +337,18 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
             ++linhas;
           }
           // Every budget of the month shows.
-          for (const auto& [k, v] : orc)
-            if (std::fabs(v) >= 0.005) EXPECT_TRUE(vistas.count(k)) << empresa << " " << data << " " << std::get<0>(k);
-          if (gerencial)
-            for (const auto& [k, v] : real)
-              if (std::fabs(v) >= 0.005) EXPECT_TRUE(vistas.count(k)) << empresa << " " << data << " " << std::get<0>(k);
+          for (const auto& [k, v] : orc) {
+            if (std::fabs(v) >= 0.005) {
+              EXPECT_TRUE(vistas.count(k)) << empresa << " " << data << " " << std::get<0>(k);
+            }
+          }
+          if (gerencial) {
+            for (const auto& [k, v] : real) {
+              if (std::fabs(v) >= 0.005) {
+                EXPECT_TRUE(vistas.count(k)) << empresa << " " << data << " " << std::get<0>(k);
+              }
+            }
+          }
           for (const auto& [conta, v] : empresaLinha) {
             EXPECT_NEAR(v.first, somaFiliais[conta].first, 0.005) << conta;
             EXPECT_NEAR(v.second, somaFiliais[conta].second, 0.005) << conta;

@@ -384,7 +384,8 @@ TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
       int totais = 0, linhas = 0;
       for (const PrintedSection& s : PrintedSections(r.Log)) {
         if (s.Number != m.Linha) continue;
-        const std::string d = s["EtqDescricao"];
+        // A description broken over lines reads as one.
+        const std::string d = StringReplaceAll(s["EtqDescricao"], "\n", " ");
         if (s["EtqOrcado"].empty()) {
           const std::string t = Trim(d);
           const std::size_t sep = t.find("   ");
@@ -466,6 +467,60 @@ TEST_F(RelatoriosOrcamentoDemo, LinhaDaCotacao) {
     const TPrintResult sem = PrintModule(m.Nome, Db, MesclarParams(m.Datas, {{"pCodigoEmpresa", "1"}, {param, codigo}}));
     EXPECT_EQ(PrintedSections(sem.Log).at(0)["EtqCotacao"], "");
   }
+}
+
+// The demo's fixed cases of company 1: an expense account booked with no
+// budget prints its actual amount against a budget of 0,00; the account
+// budgeted in a month it does not move shows, in branch mode 3, its one
+// branch line (the budget against 0,00) and no company line.
+TEST_F(RelatoriosOrcamentoDemo, CasosFixosDoDemo) {
+  auto conn = OpenConnection(Db);
+  auto escalar = [&](const std::string& sql, const Variant& v) { return conn->Query(sql, v)->Fields(0)->AsFloat(); };
+  const Variant semOrc{std::string(kDemoContaSemOrcamento)};
+  EXPECT_EQ(escalar("select count(*) from ORCAMENTOCTB O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and "
+                    "P.CONTACTB = O.CONTACTB where O.CODIGOEMPRESA = 1 and P.CLASSIFCONTA = :c",
+                    semOrc),
+            0);
+  // A month of 2024 in which it moves, and its movement (a debit-nature group).
+  auto mov = conn->Query(
+      "select substr(cast(L.DATALCTOCTB as varchar(10)), 6, 2), sum(case when L.CONTACTBDEB = P.CONTACTB then "
+      "L.VALORLCTOCTB else -L.VALORLCTOCTB end) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA "
+      "and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) where L.CODIGOEMPRESA = 1 and P.CLASSIFCONTA = :c and "
+      "L.DATALCTOCTB >= '2024-01-01' and L.DATALCTOCTB <= '2024-12-31' group by 1 order by 1",
+      semOrc);
+  ASSERT_FALSE(mov->IsEmpty());
+  const std::string mes = "01/" + mov->Fields(0)->AsString() + "/2024";
+  TPrintResult r = PrintModule(kCtb.Nome, Db,
+                               {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", mes}, {"pPeriodoRealizado", mes},
+                                {"pCodigoTipoOrcamento", "1"}, {"pTotalEmBaixo", "0"}});
+  bool achou = false;
+  for (const PrintedSection& x : PrintedSections(r.Log))
+    if (x.Number == kCtb.Linha && x["EtqDescricao"].rfind(std::string(kDemoContaSemOrcamento) + "   ", 0) == 0) {
+      achou = true;
+      EXPECT_EQ(x["EtqOrcado"], "0,00");
+      EXPECT_NEAR(Valor(x["EtqRealizado"]), mov->Fields(1)->AsFloat(), 0.005) << x["EtqRealizado"];
+    }
+  EXPECT_TRUE(achou) << mes;
+
+  // The budget without movement.
+  auto orc = conn->Query(
+      "select substr(cast(O.COMPETENCIA as varchar(10)), 6, 2) from ORCAMENTOCTB O join PLANOESPEC P on "
+      "P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB where O.CODIGOEMPRESA = 1 and "
+      "O.CODIGOTIPOORCAM = 1 and P.CLASSIFCONTA = :c and O.VALORORCADO = 1500 and O.COMPETENCIA >= '2024-01-01' and "
+      "not exists (select 1 from LCTOCTB L where L.CODIGOEMPRESA = 1 and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
+      "and L.DATALCTOCTB >= O.COMPETENCIA and L.DATALCTOCTB < date(O.COMPETENCIA, '+1 month')) order by 1",
+      Variant(std::string(kDemoContaOrcadaSemMovimento)));
+  ASSERT_FALSE(orc->IsEmpty());
+  const std::string mesOrc = "01/" + orc->Fields(0)->AsString() + "/2024";
+  r = PrintModule(kCtb.Nome, Db,
+                  {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", mesOrc}, {"pPeriodoRealizado", mesOrc},
+                   {"pCodigoTipoOrcamento", "1"}, {"pRelacionarFiliais", "3"}});
+  std::vector<std::string> linhas;
+  for (const PrintedSection& x : PrintedSections(r.Log))
+    if (x.Number == kCtb.Linha && x["EtqDescricao"].rfind(std::string(kDemoContaOrcadaSemMovimento), 0) == 0)
+      linhas.push_back(x["EtqSintetica"] + "|" + x["EtqDescricao"] + "|" + x["EtqOrcado"] + "|" + x["EtqRealizado"] +
+                       "|" + x["EtqDiferenca"] + x["EtqP5"]);
+  EXPECT_EQ(linhas, (std::vector<std::string>{"|4.2.02.008   Seguros MATRIZ|1.500,00|0,00|(1.500,00)"})) << mesOrc;
 }
 
 }  // namespace

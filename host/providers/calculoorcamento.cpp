@@ -69,6 +69,13 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
       cfg.Gerencial ? cfg.ClassifCentro : "");
   res.Consultas += planos.Consultas;
   std::vector<TnItemGer>& contas = planos.Contas;
+  if (cfg.Gerencial && !cfg.GruposCentro.empty())
+    for (TnItemGer& c : planos.Centros) {
+      if (c.Tipo != 2 || !c.Selecionado) continue;
+      bool dentro = false;
+      for (const std::string& g : cfg.GruposCentro) dentro = dentro || c.Classif == g || c.Classif.rfind(g + ".", 0) == 0;
+      c.Selecionado = dentro;
+    }
 
   // Accounts whose movement counts without a budget.
   std::vector<bool> elegivel(contas.size(), false);
@@ -148,9 +155,12 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
 
   // ---- actual: the period's movement of the accounts that may show
   std::vector<int64_t> contasReal;
+  std::vector<bool> comReal(contas.size(), false);
   for (std::size_t i = 0; i < contas.size(); ++i)
-    if (contas[i].Tipo == 2 && contas[i].Selecionado && (elegivel[i] || orcadas.count(int(i))))
+    if (contas[i].Tipo == 2 && contas[i].Selecionado && (elegivel[i] || orcadas.count(int(i)))) {
       contasReal.push_back(contas[i].Codigo);
+      comReal[i] = true;
+    }
   Ncalculosaldoctb_u::TnConfigSaldo base;
   base.CodigoEmpresa = empresa;
   base.TemDataInicial = true;
@@ -165,9 +175,11 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   base.Contas = contasReal;
   // account index -> branch -> actual (cents, debit positive)
   std::unordered_map<int, std::map<int, int64_t>> real;
+  // The engines may hand back the other side of an entry too: only the
+  // accounts asked count.
   auto somarReal = [&](int64_t conta, int filial, int64_t deb, int64_t cred) {
     int ix;
-    if (!analiticaSelecionada(conta, ix)) return;
+    if (!analiticaSelecionada(conta, ix) || !comReal[std::size_t(ix)]) return;
     real[ix][filial] += deb - cred;
   };
   if (cfg.Gerencial) {

@@ -47,6 +47,8 @@ struct TnConfigOrcamento {
   std::string ClassifConta;        // accounts of that classification and under it ("" = all)
   std::string CodigoCentroCusto;   // management: centre interval ("" = all)
   std::string ClassifCentro;       // management: centres of that classification and under it
+  std::vector<std::string> GruposCentro;  // management: only the centres of these classifications
+                                          // and under them (none: every centre)
   std::string Tipos;               // budget types asked (interval text "1", "1;3", "1-2"); "" = all.
                                    // One type named is listed even without a budget row; otherwise
                                    // the types are those with a budget in the months

@@ -86,7 +86,7 @@ void TnCtbDPGerarSaldoOrcBase::Executar() {
   Param("pUsouValorCotacaoInvalida")->SetValue("0");
   Param("pImplSaldoMoedaInvalida")->SetValue("0");
   TnClientDataSet* res = Result();
-  if (!res->Active() || res->FieldCount() != 13) DefinirCampos();
+  if (!res->Active() || res->FieldCount() != (FGerencial ? 13 : 12)) DefinirCampos();
   res->EmptyDataSet();
 
   const TnpqPowerParam& p = FParams;

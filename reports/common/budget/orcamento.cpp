@@ -5,6 +5,7 @@
 
 #include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -91,6 +92,8 @@ void TRelatorioOrcamento::ImprimirInterno() {
   }
   try {
     Executar();
+  } catch (const EInterrupcao&) {
+    throw;  // a stopped print stops, whatever the report does with errors
   } catch (const std::exception& e) {
     Report->MsgMensagem(0, std::string("Não foi possivel gerar o relatório: ") + e.what());
   }
