@@ -28,8 +28,10 @@ namespace {
 // Budgets of company 20 (see kFixtureGer) for January 2024, type 1 "Anual":
 // Salários 500,00 (branch 1; centres 2 and 3: 300,00 and 200,00), Aluguel
 // 500,00 (branch 1, centre 2), Vendas -250,00 (branch 2, centre 5); type 2
-// "Revisado" only Aluguel 400,00 in February.
+// "Revisado" only Aluguel 400,00 in February. Groups 3 and 4 are result
+// groups.
 const char* const kOrcamentosFixture = R"SQL(
+update CFGPLANOESPEC set TIPOGRUPO1 = 1, TIPOGRUPO3 = 3, TIPOGRUPO4 = 3 where CODIGOEMPRESA = 20;
 insert into TIPOORCAMENTO (CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM) values (20, 1, 'Anual'), (20, 2, 'Revisado');
 insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO) values
   (20, 1, 1, 4101, '2024-01-01', 500), (20, 1, 1, 4102, '2024-01-01', 500), (20, 1, 2, 3101, '2024-01-01', -250),
@@ -95,13 +97,16 @@ protected:
 // January: Salários 500 budgeted, 1.000 booked (200%); Aluguel 500 budgeted,
 // nothing booked (0%); Vendas -250 budgeted, 500 sold (100%: only the actual
 // amount is above 0). Synthetic rows carry their subtree, company rows their
-// branches; Caixa (no result group, no budget) has no row. Both providers
-// give the same figures: the parts split every entry.
+// branches (each with its branch rows after it); Caixa (no result group, no
+// budget) has no row. Both providers give the same figures: the parts split
+// every entry.
 TEST_P(ProvedoresOrcamento, JaneiroConferidoAMao) {
   const std::vector<std::string> esperado{
-      "1|0|3|1|-250,00|500,00|750,00|100,00",      "1|0|3.1|1|-250,00|500,00|750,00|100,00",
+      "1|0|3|1|-250,00|500,00|750,00|100,00",      "1|2|3|1|-250,00|500,00|750,00|100,00",
+      "1|0|3.1|1|-250,00|500,00|750,00|100,00",    "1|2|3.1|1|-250,00|500,00|750,00|100,00",
       "1|0|3.1.01|2|-250,00|500,00|750,00|100,00", "1|2|3.1.01|2|-250,00|500,00|750,00|100,00",
-      "1|0|4|1|1000,00|1000,00|0,00|100,00",       "1|0|4.1|1|1000,00|1000,00|0,00|100,00",
+      "1|0|4|1|1000,00|1000,00|0,00|100,00",       "1|1|4|1|1000,00|1000,00|0,00|100,00",
+      "1|0|4.1|1|1000,00|1000,00|0,00|100,00",     "1|1|4.1|1|1000,00|1000,00|0,00|100,00",
       "1|0|4.1.01|2|500,00|1000,00|500,00|200,00", "1|1|4.1.01|2|500,00|1000,00|500,00|200,00",
       "1|0|4.1.02|2|500,00|0,00|-500,00|0,00",     "1|1|4.1.02|2|500,00|0,00|-500,00|0,00",
   };
@@ -110,20 +115,17 @@ TEST_P(ProvedoresOrcamento, JaneiroConferidoAMao) {
                         {{"pRelacionarEstab", "1"}, {gerencial ? "pCodigoTipoOrcam" : "pTipoOrcamento", "1"}});
     EXPECT_EQ(Linhas(dm.get(), gerencial), esperado) << gerencial;
     EXPECT_EQ(dm->Param("pUsouValorCotacaoInvalida")->GetValue(), "0");
-    // Branch rows carry the nickname; the company row of an account found
-    // in one branch is marked so (accounting provider).
+    // Vendas: its branch row carries the nickname; its company row (an
+    // account found in one branch) is marked so by the accounting provider;
+    // ID numbers the accounts in chart order (1, 1.1.01, 3, 3.1, 3.1.01).
     TnClientDataSet* d = dm->ClientDataSet();
     d->First();
-    d->Next();
-    d->Next();
+    for (int i = 0; i < 4; ++i) d->Next();
+    EXPECT_EQ(d->FieldByName("CLASSIFCONTA")->AsString(), "3.1.01");
+    if (!gerencial) EXPECT_EQ(d->FieldByName("SINTFILIAL")->AsInteger(), 0);
+    else EXPECT_EQ(d->FieldByName("ID")->AsInteger(), 5);
     d->Next();
     EXPECT_EQ(d->FieldByName("APELIDOESTAB")->AsString(), "FILIAL");
-    if (!gerencial) {
-      d->Prior();
-      EXPECT_EQ(d->FieldByName("SINTFILIAL")->AsInteger(), 0);
-    } else {
-      EXPECT_EQ(d->FieldByName("ID")->AsInteger(), 3);  // the account's place in the chart, shared by its branches
-    }
   }
   // Without branches: company rows only.
   auto dm = Orcamento(false, 20, "01/01/2024", "01/01/2024", {{"pTipoOrcamento", "1"}});

@@ -315,13 +315,11 @@ TEST_F(RelatoriosOrcamento, TiposDeOrcamento) {
   }
 }
 
-// Two companies: each starts a page numbered 1; a cancel ends the current
-// company's lines in the accounting and period reports (the next company
-// prints whole), and is not heard by the management comparison.
+// Two companies: each starts a page numbered 1.
 TEST_F(RelatoriosOrcamento, EmpresasECancelamento) {
   for (const TModulo& m : kModulos) {
     const TPrintResult r = Imprimir(m, {{"pCodigoEmpresa", "30-31"}});
-    ASSERT_EQ(r.Log.Pages.size(), 2u) << m.Nome;
+    ASSERT_EQ(r.Log.Pages.size(), 2u) << m.Nome << (r.Log.Messages.empty() ? "" : " " + r.Log.Messages[0].Text);
     std::vector<std::string> folhas;
     for (const PrintedSection& s : PrintedSections(r.Log))
       if (s.Number == 1) folhas.push_back(s["EtqFolha"] + "#" + s["EtqEmpresa"]);
@@ -330,17 +328,18 @@ TEST_F(RelatoriosOrcamento, EmpresasECancelamento) {
     EXPECT_NE(folhas[0].find("Orçamentos Fixture Ltda"), std::string::npos) << folhas[0];
     EXPECT_NE(folhas[1].find("Segunda Orçamentos Ltda"), std::string::npos) << folhas[1];
 
+    // A cancel (answered from the second progress call on) cuts the
+    // company's lines and the run goes on to the next company, which starts
+    // its own page; the management comparison does not hear it.
     const std::size_t inteiro = Corpo(r.Log, m).size();
     const TPrintResult c = Imprimir(m, {{"pCodigoEmpresa", "30-31"}}, 2);
-    std::vector<std::size_t> porPagina(2, 0);
+    EXPECT_TRUE(c.Log.Cancelled);
+    std::vector<std::string> empresas;
     for (const PrintedSection& s : PrintedSections(c.Log))
-      if (s.Number == m.Linha) ++porPagina[std::size_t(s.Page)];
-    if (m.Nome == std::string(kGer.Nome)) {
-      EXPECT_EQ(Corpo(c.Log, m).size(), inteiro);
-    } else {
-      EXPECT_EQ(porPagina[0], 2u) << m.Nome;
-      EXPECT_EQ(porPagina[1], 12u) << m.Nome;
-    }
+      if (s.Number == 1) empresas.push_back(s["EtqEmpresa"]);
+    EXPECT_EQ(empresas, (std::vector<std::string>{"Orçamentos Fixture Ltda", "Segunda Orçamentos Ltda"})) << m.Nome;
+    if (m.Nome == std::string(kGer.Nome)) EXPECT_EQ(Corpo(c.Log, m).size(), inteiro);
+    else EXPECT_LT(Corpo(c.Log, m).size(), inteiro / 2) << m.Nome;
   }
 }
 

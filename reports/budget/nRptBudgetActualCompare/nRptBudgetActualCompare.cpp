@@ -12,35 +12,16 @@
 
 using namespace nrw;
 
-namespace {
-
-orcamento::TConfigOrcamento Config() {
-  orcamento::TConfigOrcamento c;
-  c.Provedor = "TnCtbDPGerarSaldoOrc";
-  c.CampoOrcado = "VALORORCADO";
-  c.CampoRealizado = "VALORREALIZADO";
-  c.SecaoLinha = 8;
-  c.SecaoBranco = 10;
-  c.SecaoTipo = 11;
-  c.PrimeiroMarcador = 3;
-  return c;
-}
-
-}  // namespace
-
 class TnRptBudgetActualCompare : public orcamento::TRelatorioOrcamento {
 public:
-  explicit TnRptBudgetActualCompare(TnrwReport* report) : TRelatorioOrcamento(report, Config()) {}
+  explicit TnRptBudgetActualCompare(TnrwReport* report)
+      : TRelatorioOrcamento(report, orcamento::ConfigOrcamento(false, 10, 11, 3)) {}
   std::string Versao() override { return "[versao: 1.1.14.0]"; }
   void DoParamChange(TObject*, TnpqParamItem* item) override { orcamento::DoParamChangeMoeda(P(), item, "pMoeda"); }
 
 protected:
   void LerDatas() override {
-    FDataOrcado = StrToDateDef(Trim(Par("pPeriodoOrcado")), 0);
-    FDataRealizado = StrToDateDef(Trim(Par("pPeriodoRealizado")), 0);
-    P()->SetValues("pDataFinal", DateToStr(EndOfTheMonth(FDataOrcado)));
-    P()->SetValues("R10", FormatDateTime("mm/yyyy", FDataOrcado));
-    P()->SetValues("R11", FormatDateTime("mm/yyyy", FDataRealizado));
+    LerMesesComparados();
     orcamento::CarregarCotacao(P(), "pMoeda", FDataOrcado);
   }
   void ConfigurarProvedor(TnDMPowerParam* d) override {
@@ -56,9 +37,6 @@ protected:
     item("pTipoConverter", Par("pConverteMoeda"));
   }
   TDateTime DataFiltro() const override { return FDataRealizado; }
-
-private:
-  TDateTime FDataOrcado = 0, FDataRealizado = 0;
 };
 
 NRW_MAIN_BLOCK(TnRptBudgetActualCompare)

@@ -14,15 +14,10 @@ using namespace nrw;
 
 namespace {
 
+// Switches with their defaults, a cancel not heard, errors as a message, a
+// page end after an empty company.
 orcamento::TConfigOrcamento Config() {
-  orcamento::TConfigOrcamento c;
-  c.Provedor = "TnCtbDPGerarSaldoOrcGer";
-  c.CampoOrcado = "ORCADO";
-  c.CampoRealizado = "REALIZADO";
-  c.SecaoLinha = 8;
-  c.SecaoBranco = 10;
-  c.SecaoTipo = 11;
-  c.PrimeiroMarcador = 3;
+  orcamento::TConfigOrcamento c = orcamento::ConfigOrcamento(true, 10, 11, 3);
   c.ChavesEstritas = false;
   c.CancelaEmpresa = false;
   c.ErroComoMensagem = true;
@@ -39,13 +34,7 @@ public:
   void DoParamChange(TObject*, TnpqParamItem* item) override { orcamento::DoParamChangeMoeda(P(), item, "pMoeda"); }
 
 protected:
-  void LerDatas() override {
-    FDataOrcado = StrToDateDef(Trim(Par("pPeriodoOrcado")), 0);
-    FDataRealizado = StrToDateDef(Trim(Par("pPeriodoRealizado")), 0);
-    P()->SetValues("pDataFinal", DateToStr(EndOfTheMonth(FDataOrcado)));
-    P()->SetValues("R10", FormatDateTime("mm/yyyy", FDataOrcado));
-    P()->SetValues("R11", FormatDateTime("mm/yyyy", FDataRealizado));
-  }
+  void LerDatas() override { LerMesesComparados(); }
   void ConfigurarProvedor(TnDMPowerParam* d) override {
     auto item = [&](const char* n, const std::string& v) { d->Param(n)->SetValue(v); };
     item("pCodigoEstab", Trim(Par("pCodigoEstab")));
@@ -63,9 +52,6 @@ protected:
   }
   void PrepararEmpresa(TnDMPowerParam* d, int) override { d->Param("pTipoMesclarPlano")->SetValue("2"); }
   TDateTime DataFiltro() const override { return FDataRealizado; }
-
-private:
-  TDateTime FDataOrcado = 0, FDataRealizado = 0;
 };
 
 NRW_MAIN_BLOCK(TnRptBudgetActualCompareMgmt)

@@ -11,25 +11,10 @@
 
 using namespace nrw;
 
-namespace {
-
-orcamento::TConfigOrcamento Config() {
-  orcamento::TConfigOrcamento c;
-  c.Provedor = "TnCtbDPGerarSaldoOrcGer";
-  c.CampoOrcado = "ORCADO";
-  c.CampoRealizado = "REALIZADO";
-  c.SecaoLinha = 8;
-  c.SecaoBranco = 11;
-  c.SecaoTipo = 9;
-  c.PrimeiroMarcador = 1;
-  return c;
-}
-
-}  // namespace
-
 class TnRptBudgetActualPeriodMgmt : public orcamento::TRelatorioOrcamento {
 public:
-  explicit TnRptBudgetActualPeriodMgmt(TnrwReport* report) : TRelatorioOrcamento(report, Config()) {}
+  explicit TnRptBudgetActualPeriodMgmt(TnrwReport* report)
+      : TRelatorioOrcamento(report, orcamento::ConfigOrcamento(true, 11, 9, 1)) {}
   std::string Versao() override { return "[versao: 1.1.14.0]"; }
   void DoParamChange(TObject*, TnpqParamItem* item) override {
     orcamento::DoParamChangeMoeda(P(), item, "pCodigoMoeda");

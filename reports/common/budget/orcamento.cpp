@@ -64,6 +64,25 @@ void DoParamChangeMoeda(TnpqPowerParam* p, TnpqParamItem* item, const std::strin
 
 // ---- the run ---------------------------------------------------------------
 
+TConfigOrcamento ConfigOrcamento(bool gerencial, int secaoBranco, int secaoTipo, int primeiroMarcador) {
+  TConfigOrcamento c;
+  c.Provedor = gerencial ? "TnCtbDPGerarSaldoOrcGer" : "TnCtbDPGerarSaldoOrc";
+  c.CampoOrcado = gerencial ? "ORCADO" : "VALORORCADO";
+  c.CampoRealizado = gerencial ? "REALIZADO" : "VALORREALIZADO";
+  c.SecaoBranco = secaoBranco;
+  c.SecaoTipo = secaoTipo;
+  c.PrimeiroMarcador = primeiroMarcador;
+  return c;
+}
+
+void TRelatorioOrcamento::LerMesesComparados() {
+  FDataOrcado = StrToDateDef(Trim(Par("pPeriodoOrcado")), 0);
+  FDataRealizado = StrToDateDef(Trim(Par("pPeriodoRealizado")), 0);
+  P()->SetValues("pDataFinal", DateToStr(EndOfTheMonth(FDataOrcado)));
+  P()->SetValues("R10", FormatDateTime("mm/yyyy", FDataOrcado));
+  P()->SetValues("R11", FormatDateTime("mm/yyyy", FDataRealizado));
+}
+
 TRelatorioOrcamento::TRelatorioOrcamento(TnrwReport* report, TConfigOrcamento config)
     : TnrwBaseDll(report), FConfig(std::move(config)) {}
 
@@ -189,10 +208,10 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
 
   const Variant codigo(empresa);
   if (!FTipos)
-    FTipos = Nutildb::Query(
+    FTipos.reset(Nutildb::ExecutarSQL(
         " select CODIGOTIPOORCAM ,DESCRTIPOORCAM from TIPOORCAMENTO where CODIGOEMPRESA = :pCodigoEmpresa order by "
         "CODIGOTIPOORCAM ",
-        codigo);
+        codigo));
   else
     Nutildb::RefreshSQL(FTipos.get(), codigo);
   FTipos->SetIndexFieldNames("CODIGOTIPOORCAM");

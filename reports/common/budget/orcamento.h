@@ -63,6 +63,11 @@ struct TConfigOrcamento {
   bool BrancoAntesTotalAnalitico = true;  // blank-line rule of totals (see ImprimirTotal)
 };
 
+// The configuration of a report on the accounting (TnCtbDPGerarSaldoOrc) or
+// the management budget provider (TnCtbDPGerarSaldoOrcGer), with its blank
+// and type sections and its first bracket variable; the rest as declared.
+TConfigOrcamento ConfigOrcamento(bool gerencial, int secaoBranco, int secaoTipo, int primeiroMarcador);
+
 // The switches of a run.
 struct TChavesOrcamento {
   bool QuebraGrupo = true, PularLinha = true, ListaOrcZero = true, TotalEmBaixo = true, IncluiClassif = true,
@@ -87,6 +92,12 @@ protected:
   virtual void PrepararEmpresa(TnDMPowerParam* provedor, int empresa);
   // The date of the active-entry-filter notice.
   virtual TDateTime DataFiltro() const = 0;
+
+  // The two months compared ("pPeriodoOrcado", "pPeriodoRealizado", any
+  // day of each): "pDataFinal" the budget month's last day, "R10" and "R11"
+  // the months as "mm/yyyy".
+  void LerMesesComparados();
+  TDateTime FDataOrcado = 0, FDataRealizado = 0;
 
   TnpqPowerParam* P() { return Report->GetParams(); }
   std::string Par(const std::string& n) { return P()->GetValues(n); }
