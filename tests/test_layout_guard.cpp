@@ -191,6 +191,17 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
+    // expense and revenue books
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                      {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                     {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de receitas."}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "1"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pRelacionarFiliais", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
