@@ -43,6 +43,7 @@ using namespace nrwtest;
 // 5 "Serviços Líquidos" (group 3) = services; 6 "Comissões" (group 3) =
 // minus the commissions' movement.
 const char* const kLivros = R"SQL(
+insert into USUARIO (CODIGOUSUARIO, NOMEUSUARIO) values (1, 'Ana Operadora');
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Despesas Ltda'), (2, 'Beta Sem Despesas Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (1, 1, 'MATRIZ'), (1, 2, 'FILIAL'), (2, 1, 'MATRIZ');
 insert into CFGPLANOESPEC (CODIGOEMPRESA, TIPOGRUPO1, TIPOGRUPO2, TIPOGRUPO3, TIPOGRUPO4,

@@ -79,6 +79,8 @@ void TnLivro::Preparar(std::function<void()> colunas) {
     FCabecalho->ImpressaoCabecalho();
     colunas();
   });
+  // A book that sizes its bands itself names none.
+  if (FSecoes.Banda.empty()) return;
   const bool aplicar = p->GetValues("ReportFor") == "1";
   const std::string banda = Trim(p->GetValues("pTamanhoBanda"));
   // A blank or unreadable height keeps 16 but still warns, as a height below 16.

@@ -27,7 +27,7 @@ namespace nrw::livro {
 struct TSecoesLivro {
   std::vector<int> Cabecalho;     // the header object's section list (by numbering mode)
   std::string Etiquetas;          // the labels that show book and folio ("Etiqueta1;Etiqueta20")
-  std::vector<int> Banda;         // body sections sized by "pTamanhoBanda"
+  std::vector<int> Banda;         // body sections sized by "pTamanhoBanda" (none: the book sizes them)
   std::vector<int> Colunas;       // sections printed with the page header (column headings)
   int RecBranco = -1, RecTexto = -1, RecData = -1;  // recognition text
   int AssEspaco = -1, AssLinhas = -1;               // signature block
