@@ -497,6 +497,166 @@ TEST_F(LivrosDemo, ExpenseTotalsMatchTheEntriesOfEachCompanyAndBranch) {
 }
 
 // ---------------------------------------------------------------------------
+// financial ratios
+
+// Company 1's ratios over the fixture (first quarter of 2024; the quarter
+// before: cash 2.000, sales 2.000 of movement; the one before that nothing):
+// 1 "Liquidez Teste" (amount, 2 decimals) = (cash + sales current balances)
+//   / the sales' average balance = (6.350 + 7.000) / ((2.000 + 7.000) / 2)
+//   = 13.350 / 4.500 = 2,97; the quarter before (2.000 + 2.000) / 1.000 = 4;
+// 2 "Margem de Serviços" (percentage) = services' movement / sales' movement
+//   = 800 / 5.000 = 16,00 %; the quarter before 0 / 2.000 = 0;
+// 3 "Sem Denominador" (amount, no decimals): cash over Fretes, which has no
+//   balance row (the provider lists no account without movement), minus
+//   nothing: the denominator is 0 and so is the result; its other line
+//   (TipoIndice 1, Operacao 3) names an account the chart lacks.
+const char* const kIndices = R"SQL(
+insert into PLESPINDICE (CODIGOEMPRESA, CODIGOINDICE, DESCRINDICE, TIPORESULTADO, NUMERODECIMAL, OBSERVACAO, ORIGEMDADO) values
+  (1, 1, 'Liquidez Teste', 1, 2, 'Para cada real de vendas médias há [indice] reais.', 1),
+  (1, 2, 'Margem de Serviços', 2, 2, 'Margem de [INDICE] no período; sem marca: ', 1),
+  (1, 3, 'Sem Denominador', 1, 0, 'Nada a substituir.', 1),
+  (1, 4, 'Desligado', 1, 2, '', 0);
+insert into PLESPINDICESEQ (CODIGOEMPRESA, CODIGOINDICE, TIPOINDICE, SEQ, CONTACTB, TIPOSALDO, OPERACAO) values
+  (1, 1, 2, 1, 1101, 5, 1), (1, 1, 2, 2, 3101, 5, 1), (1, 1, 1, 1, 3101, 6, 1),
+  (1, 2, 2, 1, 3102, 2, 1), (1, 2, 1, 1, 3101, 2, 1),
+  (1, 3, 2, 1, 1101, 5, 1), (1, 3, 0, 1, 4222, 5, 1), (1, 3, 1, 2, 9999, 5, 3),
+  (1, 4, 2, 1, 1101, 5, 1);
+)SQL";
+
+class IndicesFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Db = new FixtureDb({kLivros, kIndices}); }
+  static void TearDownTestSuite() {
+    delete Db;
+    Db = nullptr;
+  }
+  static TPrintResult Imprimir(const TParams& extra) {
+    return Db->Print("nRptRatios", MesclarParams(MesclarParams({{"pCodigoEmpresa", "1"}}, kTrimestre), extra));
+  }
+  static inline FixtureDb* Db = nullptr;
+};
+
+TEST_F(IndicesFixture, ModelOnePrintsNumeratorDenominatorAndResult) {
+  TPrintResult r = Imprimir({});
+  std::vector<std::vector<std::string>> indices;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 11) indices.push_back({s["P1a"], s["P2a"], s["P3a"], s["P4a"], s["pDescricaoA"]});
+  const std::string cifra = indices.empty() ? "" : indices[0][3].substr(3, indices[0][3].find(' ', 3) - 3);
+  EXPECT_FALSE(cifra.empty());
+  const std::vector<std::vector<std::string>> esperados = {
+      {"Liquidez Teste", "13.350,00", "4.500,00", " = " + cifra + " 2,97", "Para cada real de vendas médias há 2,97 reais."},
+      {"Margem de Serviços", "800,00", "5.000,00", " x 100 = 16,00%", "Margem de 16,00 no período; sem marca: "},
+      {"Sem Denominador", "6.350", "0", " = " + cifra + " 0", "Nada a substituir."}};
+  EXPECT_EQ(indices, esperados);
+  // The band of model 1 is 112 high; below that with "ReportFor" 1 it warns.
+  TPrintResult b = Imprimir({{"ReportFor", "1"}, {"pTamanhoBanda", "100"}});
+  EXPECT_TRUE(TemMensagem(b.Log, "Para valores abaixo de 112 no espaçamento entrelinhas é possível surgirem problemas na "
+                                 "impressão dos dados!"));
+}
+
+TEST_F(IndicesFixture, EarlierPeriodsAreWholeMonthsOrDays) {
+  struct Caso {
+    const char* Inicio;
+    const char* Fim;
+    const char* C2;
+    const char* C3;
+  } casos[] = {{"01/01/2024", "31/03/2024", "01/10/2023 a 31/12/2023", "01/07/2023 a 30/09/2023"},
+               {"01/02/2024", "29/02/2024", "01/01/2024 a 31/01/2024", "01/12/2023 a 31/12/2023"},
+               {"10/01/2024", "19/01/2024", "31/12/2023 a 09/01/2024", "21/12/2023 a 30/12/2023"},
+               {"15/01/2024", "31/03/2024", "30/10/2023 a 14/01/2024", "14/08/2023 a 29/10/2023"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Inicio);
+    TPrintResult r = Imprimir({{"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}, {"pDataInicial", c.Inicio},
+                               {"pDataFinal", c.Fim}});
+    bool achou = false;
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 10 && !achou) {
+        achou = true;
+        EXPECT_EQ(s["TitC1"], std::string(c.Inicio) + " a " + c.Fim);
+        EXPECT_EQ(s["TitC2"], c.C2);
+        EXPECT_EQ(s["TitC3"], c.C3);
+      }
+    EXPECT_TRUE(achou);
+  }
+}
+
+TEST_F(IndicesFixture, ModelTwoChartsTheUnscaledResultsOfTheThreePeriods) {
+  TPrintResult r = Imprimir({{"pModeloIndice", "2"}, {"ReportFor", "1"}, {"pTamanhoBanda", "200"}});
+  EXPECT_TRUE(r.Log.Messages.empty());
+  std::vector<std::vector<std::string>> linhas;
+  std::vector<TChartData> graficos;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 12) {
+        linhas.push_back({Text(s, "P1b"), Text(s, "P2b") + Text(s, "PP1b"), Text(s, "P3b") + Text(s, "PP2b"),
+                          Text(s, "P4b") + Text(s, "PP3b")});
+        EXPECT_EQ(s.Height, 22);
+      }
+      if (s.Number == 13) {
+        EXPECT_EQ(s.Height, 200);
+        for (const TPrintObject& o : s.Objects)
+          if (o.Chart) graficos.push_back(*o.Chart);
+      }
+    }
+  const std::vector<std::vector<std::string>> esperadas = {{"Liquidez Teste", "2,97", "4,00", "0,00"},
+                                                          {"Margem de Serviços", "16,00%", "0,00%", "0,00%"},
+                                                          {"Sem Denominador", "0", "0", "0"}};
+  EXPECT_EQ(linhas, esperadas);
+  ASSERT_EQ(graficos.size(), 3u);
+  const TChartData& margem = graficos[1];
+  ASSERT_EQ(margem.Series.size(), 4u);
+  EXPECT_FALSE(margem.Series[0].Active);
+  std::set<uint32_t> cores;
+  const char* const titulos[] = {"01/01/2024 a 31/03/2024", "01/10/2023 a 31/12/2023", "01/07/2023 a 30/09/2023"};
+  const double valores[] = {0.16, 0, 0};
+  for (int i = 1; i <= 3; ++i) {
+    const TChartSeries& s = margem.Series[std::size_t(i)];
+    EXPECT_TRUE(s.Active);
+    EXPECT_EQ(s.Kind, "bar");
+    EXPECT_EQ(s.Title, titulos[i - 1]);
+    ASSERT_EQ(s.Values.size(), 1u);
+    EXPECT_NEAR(s.Values[0], valores[i - 1], 1e-9);
+    EXPECT_EQ(s.Labels, std::vector<std::string>{""});
+    cores.insert(s.Color);
+  }
+  EXPECT_EQ(cores.size(), 3u);
+  EXPECT_NEAR(graficos[0].Series[1].Values[0], 13350.0 / 4500.0, 1e-9);
+  // After the run only the template series is left, active again.
+  TFormOptions opt;
+  opt.Module = "nRptRatios";
+  opt.ModulesDir = ModulesDir();
+  opt.Database = Db->Path;
+  TFormSession f(opt);
+  for (const auto& [n, v] : MesclarParams(MesclarParams({{"pCodigoEmpresa", "1"}, {"pModeloIndice", "2"}}, kTrimestre), {}))
+    f.Alterar(n, v);
+  f.Imprimir();
+  TnpqChart* g = f.ReportObject()->Report->GraficoByName("Gráfico1");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->SeriesCount(), 1);
+  EXPECT_TRUE(g->GetSeries(0)->Active);
+  // Without the chart: one section 12 per ratio, 16 high, nothing between them.
+  TPrintResult sem = Imprimir({{"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}});
+  int doze = 0, nove = 0;
+  for (const PrintedSection& s : PrintedSections(sem.Log)) {
+    doze += s.Number == 12;
+    nove += s.Number == 9;
+  }
+  EXPECT_EQ(doze, 3);
+  EXPECT_EQ(nove, 0);
+}
+
+TEST_F(IndicesFixture, ALineOfAnUnknownBalanceKindEndsTheRun) {
+  FixtureDb db({kLivros, kIndices, "update PLESPINDICESEQ set TIPOSALDO = 0 where CODIGOINDICE = 2;"});
+  try {
+    db.Print("nRptRatios", MesclarParams({{"pCodigoEmpresa", "1"}}, kTrimestre));
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Empresa: 0001 Alfa Despesas Ltda - Índice 2 Margem de Serviços - Linha 1: tipo de saldo 0 "
+                           "inválido (de 1 a 6).");
+  }
+}
+
+// ---------------------------------------------------------------------------
 // the month table's undo
 
 TEST(CancelUpdates, DropsTheRowsAddedSinceTheTableWasMadeOrLoaded) {

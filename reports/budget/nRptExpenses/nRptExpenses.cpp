@@ -201,6 +201,7 @@ void TnRptExpenses::ImprimirPorConta() {
     }
     if (FImpSintetica) Nrwutilapp::ImprimirSinteticas(FDataSet);
     FImprimiu = false;
+    lv.ExecutarCabecalho();
     ImprimirContas(conta);
     if (!FImprimiu) continue;
     // The total: the movement of the operating-expense account in every branch result.
