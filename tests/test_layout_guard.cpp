@@ -202,6 +202,10 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "1"}, {"pTotalEmBaixo", "1"}}},
     {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pRelacionarFiliais", "1"}}},
     {"nRptRevenue", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                    {"pImpReconhecimento", "Reconhecemos a exatidão dos presentes índices."}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1-2"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "1"}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -42,19 +42,11 @@ void TnRptExpenses::DepoisConfigurar(TWinControl* Control) {
 void TnRptExpenses::ImprimirInterno() {
   TnpqPowerParam* p = Report->GetParams();
   FModelo = StrToIntDef(Trim(p->GetValues("pModelo")), 1);
-  livro::TSecoesLivro s;
-  s.Cabecalho = {secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro};
-  s.Etiquetas = "Etiqueta1;Etiqueta20";
-  s.Banda = {secLinha, secMes};
-  s.Colunas = {FModelo == 1 ? int(secColunas) : int(secBloco)};
-  s.RecBranco = secBranco;
-  s.RecTexto = secRecTexto;
-  s.RecData = secRecData;
-  s.AssEspaco = secAssEspaco;
-  s.AssLinhas = secAssinaturas;
-  s.CancA = secCancA;
-  s.CancB = secCancB;
-  s.CancVar = "R1";
+  const livro::TSecoesLivro s{{secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro},
+                              "Etiqueta1;Etiqueta20",
+                              {secLinha, secMes},
+                              {FModelo == 1 ? int(secColunas) : int(secBloco)},
+                              secBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, secCancA, secCancB, "R1"};
   livro::TnLivro lv(Report, s, true);
   // What a run creates goes with it, whatever way it ends.
   struct TFim {
@@ -108,6 +100,19 @@ TnRptExpenses::TContaDespesa TnRptExpenses::LerContaDespesa(int empresa) {
   c.ContaCtb = q->Fields(0)->AsLargeInt();
   c.Classif = Trim(q->Fields(1)->AsString());
   return c;
+}
+
+bool TnRptExpenses::IniciarEmpresa(TContaDespesa& conta, TnDMPowerParam* dm) {
+  const int empresa = FLivro->Empresa();
+  if (FLivro->EmpresaMudou()) {
+    conta = LerContaDespesa(empresa);
+    if (!conta.Existe) return false;
+    FLivro->IniciarEmpresa();
+    FLivro->LembrarEmpresa();
+  }
+  dm->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
+  dm->Param("pClassifConta")->SetValue(conta.Classif);
+  return true;
 }
 
 void TnRptExpenses::FinalizarEmpresa() {
@@ -174,14 +179,7 @@ void TnRptExpenses::ImprimirPorConta() {
     std::string estab;
     if (!lv.LinhaImprime(estab)) continue;
     const int empresa = lv.Empresa();
-    if (lv.EmpresaMudou()) {
-      conta = LerContaDespesa(empresa);
-      if (!conta.Existe) continue;
-      lv.IniciarEmpresa();
-      lv.LembrarEmpresa();
-    }
-    dm->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
-    dm->Param("pClassifConta")->SetValue(conta.Classif);
+    if (!IniciarEmpresa(conta, dm)) continue;
     if (FTotalEmBaixo) FListaTotalEmBaixo = std::make_unique<balancetes::TListaSomaAbaixo>();
     Nutildb::ListCDSDestruir(FListDataSets.get());
     Nutildb::ListCDSDestruir(FAuxListDataSets.get());
@@ -442,15 +440,7 @@ void TnRptExpenses::ImprimirMensal() {
     if (!lv.LinhaImprime(estab)) continue;
     dm->Param("pCodigoEstab")->SetValue(estab);
     lv.ExecutarCabecalho();
-    const int empresa = lv.Empresa();
-    if (lv.EmpresaMudou()) {
-      conta = LerContaDespesa(empresa);
-      if (!conta.Existe) continue;
-      lv.IniciarEmpresa();
-      lv.LembrarEmpresa();
-    }
-    dm->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
-    dm->Param("pClassifConta")->SetValue(conta.Classif);
+    if (!IniciarEmpresa(conta, dm)) continue;
     const int limite = Nrwutilapp::QtdNiveis(conta.Classif) + 1;
     tabela.clear();
     for (TDateTime mes : meses) {

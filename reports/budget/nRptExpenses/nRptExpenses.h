@@ -50,6 +50,10 @@ private:
     std::string Classif;
   };
   TContaDespesa LerContaDespesa(int empresa);
+  // A row of a new company reads its expense account (false: none, the row
+  // is skipped) and does the company's work; the provider gets the company
+  // and the account's classification.
+  bool IniciarEmpresa(TContaDespesa& conta, TnDMPowerParam* dm);
   void ImprimirPorConta();
   void ImprimirMensal();
   void FinalizarEmpresa();

@@ -153,15 +153,12 @@ void TnRptRatios::ImprimirInterno() {
   FCodigoMoeda = StrToIntDef(texto("pCodigoMoeda"), 0);
   FGrafico = StrToIntDef(texto("pImprimirComoGrafico"), 1) == 1 && FModelo == 2;
   FCodigoIndice = texto("pCodigoIndice");
-  livro::TSecoesLivro s;
-  s.Cabecalho = {secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro};
-  s.Etiquetas = "Etiqueta5;Etiqueta29";
-  s.Colunas = {FModelo == 1 ? int(secColunas1) : int(secColunas2)};
-  s.RecBranco = secRecBranco;
-  s.RecTexto = secRecTexto;
-  s.RecData = secRecData;
-  s.AssEspaco = secAssEspaco;
-  s.AssLinhas = secAssinaturas;
+  // No cancelled folio end: the ratios leave the rest of the page to the engine.
+  const livro::TSecoesLivro s{{secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro},
+                              "Etiqueta5;Etiqueta29",
+                              {},
+                              {FModelo == 1 ? int(secColunas1) : int(secColunas2)},
+                              secRecBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, -1, -1, ""};
   livro::TnLivro lv(Report, s, false);
   struct TFim {
     TnRptRatios* S;

@@ -123,19 +123,12 @@ private:
 void TnRptRevenue::ImprimirInterno() {
   TnpqPowerParam* p = Report->GetParams();
   FModelo = StrToIntDef(Trim(p->GetValues("pModelo")), 1);
-  livro::TSecoesLivro s;
-  s.Cabecalho = {secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro};
-  s.Etiquetas = "Etiqueta5;Etiqueta27";
-  s.Banda = {secLinha, secGrupo, secMes};
-  if (FModelo == 1) s.Colunas = {secColunas, secColunasLinha};
-  s.RecBranco = secDepoisFiliais;
-  s.RecTexto = secRecTexto;
-  s.RecData = secRecData;
-  s.AssEspaco = secAssEspaco;
-  s.AssLinhas = secAssinaturas;
-  s.CancA = secCancA;
-  s.CancB = secCancB;
-  s.CancVar = "R2";
+  const livro::TSecoesLivro s{{secPeriodo, secPeriodo, secPeriodoLivro, secPeriodoLivro},
+                              "Etiqueta5;Etiqueta27",
+                              {secLinha, secGrupo, secMes},
+                              FModelo == 1 ? std::vector<int>{secColunas, secColunasLinha} : std::vector<int>{},
+                              secDepoisFiliais, secRecTexto, secRecData, secAssEspaco, secAssinaturas, secCancA, secCancB,
+                              "R2"};
   livro::TnLivro lv(Report, s, false);
   struct TFim {
     TnRptRevenue* S;
