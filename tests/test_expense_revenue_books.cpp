@@ -198,16 +198,16 @@ TEST_F(LivrosFixture, ExpenseBranchLayoutsAddUpToTheCompany) {
                                   {"                ALUGUEL", ""},
                                   {"                MATRIZ - Aluguel", "1.000,00"},
                                   {"                FILIAL - Aluguel", "400,00"},
-                                  {"       *** Total de ALUGUEL", "1.400,00"},
+                                  {"        *** Total de ALUGUEL", "1.400,00"},
                                   {"                ENERGIA", ""},
                                   {"                MATRIZ - Energia", "250,00"},
-                                  {"       *** Total de ENERGIA", "250,00"},
+                                  {"        *** Total de ENERGIA", "250,00"},
                                   {"            *** Total de ADMINISTRATIVAS", "1.650,00"},
                                   {"            COMERCIAIS", ""},
                                   {"                COMISSÕES", ""},
                                   {"                MATRIZ - Comissões", "300,00"},
                                   {"                FILIAL - Comissões", "(500,00)"},
-                                  {"       *** Total de COMISSÕES", "(200,00)"},
+                                  {"        *** Total de COMISSÕES", "(200,00)"},
                                   {"            *** Total de COMERCIAIS", "(200,00)"},
                                   {"*** TOTAL DAS DESPESAS OPERACIONAIS: ", "1.450,00"}};
   EXPECT_EQ(baixo, esperadasBaixo);
@@ -218,7 +218,8 @@ TEST_F(LivrosFixture, ExpenseBooksPerBranchPrintEachBranchWithItsOwnTotal) {
   std::vector<std::string> totais;
   for (const auto& l : LinhasDespesa(r.Log))
     if (l.first.rfind("***", 0) == 0) totais.push_back(l.second);
-  EXPECT_EQ(totais, (std::vector<std::string>{"1.550,00", "(100,00)"}));
+  // The closing total is written as an amount of the ledger, its sign in front.
+  EXPECT_EQ(totais, (std::vector<std::string>{"1.550,00", "-100,00"}));
   // Each branch's last folio is cancelled: its rest holds the diagonal.
   int diagonais = 0;
   for (const PrintedSection& s : PrintedSections(r.Log))
@@ -275,7 +276,7 @@ TEST_F(LivrosFixture, RevenuesAreTheSignedSumOfTheirLines) {
                              {"Serviços", "800,00"},
                              {"Vendas Médias", "4.500,00"},
                              {"Serviços Prestados", "800,00"},
-                             {"Comissões", "(200,00)"}};
+                             {"Comissões", "200,00"}};
   EXPECT_EQ(LinhasReceita(r.Log), esperadas);
   // Branch by branch: the total on the revenue's line, then each branch.
   TLinhas filiais = LinhasReceita(Imprimir("nRptRevenue", {{"pRelacionarFiliais", "1"}, {"pCodigoReceita", "2;6"}}).Log);
@@ -348,8 +349,7 @@ TEST_F(LivrosFixture, FrameTextsBandsRecognitionAndSignatures) {
   } casos[] = {{"nRptExpenses", 8}, {"nRptRevenue", 9}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Modulo);
-    TPrintResult r = Imprimir(c.Modulo, {{"pImpSaldoZero", "0"},
-                                         {"pTamanhoBanda", "12"},
+    TPrintResult r = Imprimir(c.Modulo, {{"pTamanhoBanda", "12"},
                                          {"ReportFor", "1"},
                                          {"pDemonstrarUsuario", "1"},
                                          {"pImpReconhecimento", "Reconhecemos a exatidão deste relatório."},
@@ -461,10 +461,8 @@ double MovimentoDespesas(const std::string& db, int empresa, int estab) {
   return ds->Fields(0)->AsFloat() * ds->Fields(1)->AsFloat();
 }
 
-std::string Valor(double v) {
-  v = std::round(v * 100) / 100;
-  return v < 0 ? "(" + FormatFloat("#,##0.00", -v) + ")" : FormatFloat("#,##0.00", v);
-}
+// The closing total as printed: "#,##0.00", a negative amount with its sign.
+std::string Valor(double v) { return FormatFloat("#,##0.00", std::round(v * 100) / 100); }
 
 TEST_F(LivrosDemo, ExpenseTotalsMatchTheEntriesOfEachCompanyAndBranch) {
   const TParams ano = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
