@@ -228,6 +228,26 @@ TEST_F(LivrosFixture, ExpenseBooksPerBranchPrintEachBranchWithItsOwnTotal) {
   EXPECT_EQ(r.Log.Pages.size(), 2u);
 }
 
+// A cancel in the progress display ends the account loop of the row: what
+// printed stays and the row still closes with its total, which the provider
+// gave whole; a cancel inside the provider ends the run without output.
+TEST_F(LivrosFixture, ACancelEndsTheAccountLoopAndTheRowStillCloses) {
+  bool parcial = false;
+  for (int k = 1; k <= 30; ++k) {
+    SCOPED_TRACE(k);
+    TPrintResult r = Db->Print("nRptExpenses", MesclarParams({{"pCodigoEmpresa", "1"}, {"pImpSaldoZero", "0"}}, kTrimestre), k);
+    const TLinhas l = LinhasDespesa(r.Log);
+    if (!r.Log.Cancelled) {
+      EXPECT_EQ(l.size(), 6u);
+      continue;
+    }
+    if (l.empty()) continue;
+    EXPECT_EQ(l.back(), (std::pair<std::string, std::string>{"*** TOTAL DAS DESPESAS OPERACIONAIS: ", "1.450,00"}));
+    parcial = parcial || l.size() < 6;
+  }
+  EXPECT_TRUE(parcial);
+}
+
 // ---------------------------------------------------------------------------
 // expense book, monthly
 
