@@ -674,6 +674,55 @@ TEST_F(IndicesFixture, ALineOfAnUnknownBalanceKindEndsTheRun) {
   }
 }
 
+// The balance of the accounts under a classification (debits less credits
+// times the nature) from `de` to `ate` (dates "yyyy-mm-dd"), by plain SQL.
+double SaldoClassif(const std::string& db, int empresa, const std::string& classif, int natureza, const char* de,
+                    const char* ate) {
+  auto conn = OpenConnection(db);
+  auto lado = [&](const char* coluna) {
+    return "(select coalesce(sum(L.VALORLCTOCTB), 0) from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = "
+           "L.CODIGOEMPRESA and P.CONTACTB = L." + std::string(coluna) +
+           " where L.CODIGOEMPRESA = :e and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p) and L.DATALCTOCTB between "
+           ":i and :f)";
+  };
+  auto ds = conn->Query("select " + lado("CONTACTBDEB") + " - " + lado("CONTACTBCRED"),
+                        VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(classif), Variant(classif + ".%"),
+                                    Variant::Date(StrToDate(de)), Variant::Date(StrToDate(ate))}));
+  ds->First();
+  return ds->Fields(0)->AsFloat() * natureza;
+}
+
+TEST_F(LivrosDemo, RatiosFollowThePlainBalancesOfTheirAccounts) {
+  TPrintResult r = PrintModule("nRptRatios", Db,
+                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}});
+  std::map<std::string, std::vector<std::string>> indices;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 11) indices[s["P1a"]] = {s["P2a"], s["P3a"], s["P4a"], s["pDescricaoA"]};
+  auto fmt = [](double v) { return FormatFloat("#,##0.00", std::round(v * 100) / 100); };
+  // Current liquidity: the current balance of 1.1 over that of 2.1.
+  const double ativo = SaldoClassif(Db, 1, "1.1", 1, "01/01/1900", "31/12/2024");
+  const double passivo = SaldoClassif(Db, 1, "2.1", -1, "01/01/1900", "31/12/2024");
+  ASSERT_TRUE(indices.count("Liquidez Corrente"));
+  EXPECT_EQ(indices["Liquidez Corrente"][0], fmt(ativo));
+  EXPECT_EQ(indices["Liquidez Corrente"][1], fmt(passivo));
+  EXPECT_EQ(indices["Liquidez Corrente"][2].substr(indices["Liquidez Corrente"][2].rfind(' ') + 1), fmt(ativo / passivo));
+  // Asset turnover: the revenue's movement over the average of total assets
+  // before and after the period.
+  const double receita = SaldoClassif(Db, 1, "3.1", -1, "01/01/2024", "31/12/2024");
+  const double antes = SaldoClassif(Db, 1, "1", 1, "01/01/1900", "31/12/2023");
+  const double depois = SaldoClassif(Db, 1, "1", 1, "01/01/1900", "31/12/2024");
+  const double media = std::round((antes + depois) / 2 * 100) / 100;
+  ASSERT_TRUE(indices.count("Giro do Ativo"));
+  EXPECT_EQ(indices["Giro do Ativo"][0], fmt(receita));
+  EXPECT_EQ(indices["Giro do Ativo"][1], fmt(media));
+  EXPECT_EQ(indices["Giro do Ativo"][3], "O ativo girou " + fmt(receita / media) + " vezes no período.");
+  // Equity change on the previous balance, as a percentage.
+  const double pl = SaldoClassif(Db, 1, "2.3", -1, "01/01/1900", "31/12/2024");
+  const double plAntes = SaldoClassif(Db, 1, "2.3", -1, "01/01/1900", "31/12/2023");
+  ASSERT_TRUE(indices.count("Variação do Patrimônio Líquido"));
+  EXPECT_EQ(indices["Variação do Patrimônio Líquido"][2], " x 100 = " + fmt((pl - plAntes) / plAntes * 100) + "%");
+}
+
 // ---------------------------------------------------------------------------
 // the month table's undo
 
