@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -661,6 +662,66 @@ TEST_F(IndicesFixture, ModelTwoChartsTheUnscaledResultsOfTheThreePeriods) {
   }
   EXPECT_EQ(doze, 3);
   EXPECT_EQ(nove, 0);
+}
+
+// The chart drawn for real in the PDF: the legend's period texts, and three
+// bars of distinct colours inside the first chart's box with their heights in
+// the ratio of the values. March 2024 against February and January:
+// "Liquidez Teste" = (13.350 / 7.000, 12.850 / 7.000, 12.600 / 4.500).
+TEST_F(IndicesFixture, ThePdfDrawsTheBarsAndTheLegend) {
+  if (RunCmd("command -v pdftoppm && command -v pdftotext").Status != 0) GTEST_SKIP() << "poppler-utils missing";
+  TempDir dir;
+  const std::string pdf = dir / "indices.pdf";
+  const std::string args = " -p pCodigoEmpresa=1 -p pDataInicial=01/03/2024 -p pDataFinal=31/03/2024 -p pModeloIndice=2"
+                           " -p pImprimirComoGrafico=1 -p pCodigoIndice=1";
+  CmdResult r = RunCmd(Quote(Nrw()) + " print nRptRatios --db " + Quote(Db->Path) + args + " -o " + Quote(pdf));
+  ASSERT_EQ(r.Status, 0) << r.Out + r.Err;
+  const std::string texto = RunCmd("pdftotext -enc UTF-8 " + Quote(pdf) + " -").Out;
+  for (const char* t : {"01/03/2024 a 31/03/2024", "01/02/2024 a 29/02/2024", "01/01/2024 a 31/01/2024"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  // The series' colours and the chart's box, from the print log of the same run.
+  TPrintResult log = Db->Print("nRptRatios", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"},
+                                              {"pDataFinal", "31/03/2024"}, {"pModeloIndice", "2"},
+                                              {"pImprimirComoGrafico", "1"}, {"pCodigoIndice", "1"}});
+  const TPrintObject* grafico = nullptr;
+  int topo = 0;
+  for (const TPrintSection& sec : log.Log.Pages.at(0).Sections)
+    for (const TPrintObject& o : sec.Objects)
+      if (o.Chart && !grafico) {
+        grafico = &o;
+        topo = sec.Top;
+      }
+  ASSERT_NE(grafico, nullptr);
+  ASSERT_EQ(grafico->Chart->Series.size(), 4u);
+  RunCmd("pdftoppm -r 96 -f 1 -l 1 -singlefile " + Quote(pdf) + " " + Quote(dir / "p"));
+  const std::string ppm = ReadFile(dir / "p.ppm");
+  std::istringstream cab(ppm);
+  std::string magia;
+  int largura = 0, altura = 0, maximo = 0;
+  cab >> magia >> largura >> altura >> maximo;
+  ASSERT_EQ(magia, "P6");
+  const std::size_t inicio = std::size_t(cab.tellg()) + 1;
+  auto cor = [&](int x, int y) {
+    const std::size_t i = inicio + (std::size_t(y) * std::size_t(largura) + std::size_t(x)) * 3;
+    return (uint32_t(uint8_t(ppm[i])) << 16) | (uint32_t(uint8_t(ppm[i + 1])) << 8) | uint32_t(uint8_t(ppm[i + 2]));
+  };
+  // Inside the chart's box: the tallest column of each series' colour.
+  const int x0 = 38 + grafico->Left, y0 = 38 + topo + grafico->Top;
+  std::vector<int> alturas;
+  for (int i = 1; i <= 3; ++i) {
+    const uint32_t c = grafico->Chart->Series[std::size_t(i)].Color;
+    int maior = 0;
+    for (int x = x0; x < x0 + grafico->Width && x < largura; ++x) {
+      int n = 0;
+      for (int y = y0; y < y0 + grafico->Height && y < altura; ++y) n += cor(x, y) == c;
+      maior = std::max(maior, n);
+    }
+    alturas.push_back(maior);
+  }
+  const double valores[] = {13350.0 / 7000.0, 12850.0 / 7000.0, 12600.0 / 4500.0};
+  for (int i = 0; i < 3; ++i) ASSERT_GT(alturas[std::size_t(i)], 10) << i;
+  for (int i = 1; i < 3; ++i)
+    EXPECT_NEAR(double(alturas[std::size_t(i)]) / alturas[0], valores[i] / valores[0], 0.06) << i;
 }
 
 TEST_F(IndicesFixture, ALineOfAnUnknownBalanceKindEndsTheRun) {
