@@ -249,6 +249,21 @@ TEST_F(LivrosFixture, ACancelEndsTheAccountLoopAndTheRowStillCloses) {
   EXPECT_TRUE(parcial);
 }
 
+// The expense book converts its switches strictly (a text that is no number
+// ends the run naming the parameter); the revenue book reads them with their
+// defaults.
+TEST_F(LivrosFixture, TheExpenseSwitchesConvertStrictly) {
+  for (const char* n : {"pPularLinha", "pImpSaldoZero", "pInclLivroFol"}) {
+    try {
+      Imprimir("nRptExpenses", {{n, "x"}});
+      ADD_FAILURE() << n;
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(n), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(LinhasReceita(Imprimir("nRptRevenue", {{"pInclLivroFol", "x"}}).Log).size(), 5u);
+}
+
 // ---------------------------------------------------------------------------
 // expense book, monthly
 
