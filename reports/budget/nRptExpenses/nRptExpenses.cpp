@@ -222,21 +222,7 @@ void TnRptExpenses::ImprimirPorConta() {
 }
 
 bool TnRptExpenses::CarregarFiliais(int empresa, const std::string& estab, TnDMPowerParam* dm) {
-  livro::TnLivro& lv = *FLivro;
-  std::unique_ptr<TnClientDataSet> q;
-  if (lv.ImpRelCadaFilial) {
-    q = Nutildb::Query(" select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa and CodigoEstab = "
-                       ":pCodigoEstab order by CodigoEstab ",
-                       VarArrayOf({Variant(empresa), Variant(StrToIntDef(estab, -1))}));
-  } else {
-    std::string sql = "select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa ";
-    if (!lv.CodigoEstab.empty())
-      sql += Nutilinclusao::FilterInterval({"CodigoEstab"}, lv.CodigoEstab, {1}, true, 1) + " ";
-    sql += "order by CodigoEstab";
-    q = Nutildb::Query(sql, VarArrayOf({Variant(empresa)}));
-  }
-  FFiliais.clear();
-  for (q->First(); !q->Eof(); q->Next()) FFiliais.push_back(q->Fields(0)->AsInteger());
+  FFiliais = FLivro->FiliaisRelacionadas(estab);
   FApelidos->Refresh(empresa);
   for (std::size_t i = 0; i < FFiliais.size(); ++i) {
     if (i > 0 && FDataSet && !FDataSet->IsEmpty()) {

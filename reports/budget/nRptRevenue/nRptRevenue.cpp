@@ -276,18 +276,7 @@ bool TnRptRevenue::ImprimirPorReceita(const std::string& estab) {
   std::vector<int> filiais;
   if (FRelFiliais) {
     FApelidoEstab->Refresh(empresa);
-    std::unique_ptr<TnClientDataSet> q;
-    if (lv.ImpRelCadaFilial) {
-      q = Nutildb::Query(" select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa and CodigoEstab = "
-                         ":pCodigoEstab order by 1 ",
-                         VarArrayOf({Variant(empresa), Variant(StrToIntDef(estab, -1))}));
-    } else {
-      std::string sql = "select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa ";
-      if (!lv.CodigoEstab.empty())
-        sql += Nutilinclusao::FilterInterval({"CodigoEstab"}, lv.CodigoEstab, {1}, true, 1) + "\n";
-      q = Nutildb::Query(sql + "order by 1", VarArrayOf({Variant(empresa)}));
-    }
-    for (q->First(); !q->Eof(); q->Next()) filiais.push_back(q->Fields(0)->AsInteger());
+    filiais = lv.FiliaisRelacionadas(estab);
     for (std::size_t i = 0; i < filiais.size(); ++i) {
       if (i > 0 && saldos && !saldos->IsEmpty()) {
         Nutildb::ListCDSPegar(FListDataSets, saldos, IntToStr(filiais[i - 1]));

@@ -1,7 +1,9 @@
 #include "reports/common/budget/livro.h"
 
 #include "host/books/assinaturas.h"
+#include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/data/nutildb.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
@@ -104,6 +106,22 @@ void TnLivro::IniciarEmpresa() { demonstracoes::IniciarEmpresa(FReport, FCursor,
 void TnLivro::LembrarEmpresa() { FOldCodEmpresa = IntToStr(Empresa()); }
 
 void TnLivro::ExecutarCabecalho() { FCabecalho->Executar(Empresa()); }
+
+std::vector<int> TnLivro::FiliaisRelacionadas(const std::string& estab) const {
+  std::unique_ptr<TnClientDataSet> q;
+  if (ImpRelCadaFilial) {
+    q = Nutildb::Query(" select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa and CodigoEstab = "
+                       ":pCodigoEstab order by CodigoEstab ",
+                       VarArrayOf({Variant(Empresa()), Variant(StrToIntDef(estab, -1))}));
+  } else {
+    std::string sql = "select CodigoEstab from ESTAB where CodigoEmpresa = :pCodigoEmpresa ";
+    if (!CodigoEstab.empty()) sql += Nutilinclusao::FilterInterval({"CodigoEstab"}, CodigoEstab, {1}, true, 1) + " ";
+    q = Nutildb::Query(sql + "order by CodigoEstab", VarArrayOf({Variant(Empresa())}));
+  }
+  std::vector<int> filiais;
+  for (q->First(); !q->Eof(); q->Next()) filiais.push_back(q->Fields(0)->AsInteger());
+  return filiais;
+}
 
 void TnLivro::ImprimirReconhecimento() {
   FCabecalho->ImprimeReconhecimento(ModReconhec, FSecoes.RecBranco, FSecoes.RecTexto, FSecoes.RecData, DataFinalTexto,

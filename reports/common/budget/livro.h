@@ -69,6 +69,10 @@ public:
   void LembrarEmpresa();
   // The header object loads the row's company before its first line.
   void ExecutarCabecalho();
+  // The branches whose balances a row relates, in order: the row's branch
+  // `estab` with one report per branch, else the company's branches within
+  // the "pCodigoEstab" filter.
+  std::vector<int> FiliaisRelacionadas(const std::string& estab) const;
 
   // ---- closing a row ----
   void ImprimirReconhecimento();
