@@ -868,7 +868,9 @@ void TGenerator::Definitions(const std::string& keyColumn, int key, const std::s
   // Ratios: numerator lines TIPOINDICE 2, denominator lines 1.
   auto& ind = Ins(prefix + "INDICE", keyColumn + ", CODIGOINDICE, DESCRINDICE, TIPORESULTADO, NUMERODECIMAL, OBSERVACAO" + origin);
   auto& indSeq = Ins(prefix + "INDICESEQ", keyColumn + ", CODIGOINDICE, TIPOINDICE, SEQ, CONTACTB, TIPOSALDO, OPERACAO");
-  struct TLine { int Tipo; const char* Classif; int Operacao; };
+  // Saldo 0: the balance kind by the account's group (current balance for
+  // groups 1 and 2, movement otherwise); any other value is the line's own.
+  struct TLine { int Tipo; const char* Classif; int Operacao; int Saldo = 0; };
   struct TRatio { const char* Descr; int Result; int Decimals; const char* Obs; std::vector<TLine> Lines; int Origem; };
   const std::vector<TRatio> ratios = {
       {"Liquidez Corrente", 1, 2, "Para cada R$ 1,00 de dívida de curto prazo a empresa dispõe de [INDICE] de ativos circulantes.",
@@ -877,13 +879,17 @@ void TGenerator::Definitions(const std::string& keyColumn, int key, const std::s
       {"Endividamento Geral", 2, 2, nullptr, {{2, "2.1", 1}, {2, "2.2", 1}, {1, "1", 1}}, 1},
       {"Margem Bruta", 2, 2, "Margem bruta sobre a receita bruta.", {{2, "3.1", 1}, {2, "3.2", 2}, {2, "4.1", 2}, {1, "3.1", 1}}, 2},
       {"Participação das Despesas Financeiras", 2, 4, nullptr, {{2, "4.3", 1}, {1, "3.1", 1}}, 0},
+      // Ratio lines on the average balance (6) and on the previous balance (1).
+      {"Giro do Ativo", 1, 2, "O ativo girou [indice] vezes no período.", {{2, "3.1", 1, 2}, {1, "1", 1, 6}}, 1},
+      {"Variação do Patrimônio Líquido", 2, 2, nullptr, {{2, "2.3", 1, 5}, {2, "2.3", 2, 1}, {1, "2.3", 1, 1}}, 1},
   };
   for (std::size_t i = 0; i < ratios.size(); ++i) {
     const TRatio& r = ratios[i];
     ind(head({VInt(key), VInt(int(i) + 1), r.Descr, VInt(r.Result), VInt(r.Decimals), r.Obs ? Variant(r.Obs) : Variant()}, r.Origem));
     std::map<int, int> seq;
     for (const TLine& l : r.Lines)
-      indSeq({VInt(key), VInt(int(i) + 1), VInt(l.Tipo), VInt(++seq[l.Tipo]), VInt(Code(l.Classif)), VInt(l.Classif[0] <= '2' ? 5 : 2), VInt(l.Operacao)});
+      indSeq({VInt(key), VInt(int(i) + 1), VInt(l.Tipo), VInt(++seq[l.Tipo]), VInt(Code(l.Classif)),
+              VInt(l.Saldo ? l.Saldo : l.Classif[0] <= '2' ? 5 : 2), VInt(l.Operacao)});
   }
   // Revenues.
   auto& rec = Ins(prefix + "RECEITA", keyColumn + ", CODIGORECEITA, CODIGOGRURECEITA, DESCRRECEITA" + origin);

@@ -51,6 +51,12 @@
 // smaller than the fixed entries (openings, the faults below, IFRS and
 // restatement adjustments, year-end closing), which are always written.
 //
+// Ratio definitions (every chart): besides the liquidity, indebtedness and
+// margin ratios on current balances and movements, "Giro do Ativo" (revenue
+// movement over the average of total assets, balance kind 6) and "Variação do
+// Patrimônio Líquido" (current minus previous equity over previous equity,
+// balance kind 1), fixed rows added after the others.
+//
 // Deliberate faults, which the entry-difference checks must find and nothing
 // else: company kOneSidedCompany has, on kOneSidedDate, exactly
 // kOneSidedDebitOnly entries with a debit account and no credit account and

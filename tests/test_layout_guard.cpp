@@ -202,6 +202,21 @@ const TLayoutCase kLayoutCases[] = {
       {"pQuebraGrupo", "0"}, {"pQuebraTipoOrcamento", "0"}}},
     {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pTotalEmBaixo", "0"}}},
     {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pRelacionarFiliais", "2"}}},
+    // expense and revenue books
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                      {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                     {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de receitas."}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "1"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pRelacionarFiliais", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                    {"pImpReconhecimento", "Reconhecemos a exatidão dos presentes índices."}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1-2"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "1"}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

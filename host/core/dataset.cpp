@@ -304,6 +304,7 @@ struct TnClientDataSet::Impl {
   std::vector<uint8_t> Live;
   std::size_t LiveCount = 0;
   int64_t IdBase = 0;           // bookmarks stay unique across EmptyDataSet
+  std::size_t Saved = 0;        // rows below this id came from a load (CancelUpdates keeps them)
   int64_t NextSeq = 0;
   static constexpr int64_t kSeqStep = int64_t(1) << 20;
 
@@ -618,6 +619,7 @@ struct TnClientDataSet::Impl {
 
   void ClearRows() {
     IdBase += int64_t(RowCount());
+    Saved = 0;
     Blocks.clear();
     Seq.clear();
     Live.clear();
@@ -1110,6 +1112,25 @@ void TnClientDataSet::EmptyDataSet() {
   P->ClearRows();
 }
 
+void TnClientDataSet::CancelUpdates() {
+  CheckActive(FActive);
+  Cancel();
+  Impl& p = *P;
+  if (p.Saved == 0) {
+    p.ClearRows();
+    return;
+  }
+  for (std::size_t id = p.Saved; id < p.RowCount(); ++id)
+    if (p.Live[id]) {
+      p.Live[id] = 0;
+      --p.LiveCount;
+    }
+  p.OrderDirty = true;
+  p.GoFirst = true;
+  p.PosValid = false;
+  p.Sync();
+}
+
 void TnClientDataSet::AppendRecord(const std::vector<Variant>& values) {
   CheckActive(FActive);
   if (values.size() > P->NF)
@@ -1432,6 +1453,7 @@ void TnClientDataSet::CopyFrom(const TnClientDataSet& src) {
   CreateDataSet();
   P->IndexName = src.P->IndexName;
   P->CopyRowsFrom(*src.P);
+  P->Saved = P->RowCount();
 }
 
 // ---- low-level access ----
@@ -1491,12 +1513,14 @@ void TnClientDataSet::BulkAppendRows(std::vector<Variant>&& values) {
     if (++f == p.NF) f = 0;
   }
   p.AdoptRows(std::move(values));
+  p.Saved = p.RowCount();
   p.OrderDirty = true;
   p.PosValid = false;
 }
 
 void TnClientDataSet::EndBulkLoad() {
   if (!FActive) return;
+  P->Saved = P->RowCount();
   P->GoFirst = true;
   P->PosValid = false;
   P->Sync();

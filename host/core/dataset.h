@@ -130,6 +130,11 @@ public:
   void Cancel();
   void Delete();
   void EmptyDataSet();
+  // Drops the rows appended or inserted since the table was made, last
+  // emptied or last loaded (the data layer's loads and CopyFrom are what the
+  // table holds as saved). Edits and deletions of saved rows stay: no full
+  // change log is kept. The cursor goes to the first row.
+  void CancelUpdates();
   // Appends a whole row: values in field order.
   void AppendRecord(const std::vector<Variant>& values);
 

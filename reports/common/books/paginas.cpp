@@ -39,6 +39,17 @@ void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::stri
   }
 }
 
+void InvalidarFinalFolha(TnrwReport* report, int secA, int secB, const std::string& var,
+                         const std::vector<int>& cabecalho) {
+  if (report->CSLIsPageEnd() || report->PageCount() == 0 || report->Log().Pages.empty()) return;
+  const TPrintPage& pagina = report->Log().Pages.back();
+  const bool temLinhas = std::any_of(pagina.Sections.begin(), pagina.Sections.end(), [&](const TPrintSection& s) {
+    return s.Number != 1 && s.Number != secA && s.Number != secB &&
+           std::find(cabecalho.begin(), cabecalho.end(), s.Number) == cabecalho.end();
+  });
+  if (temLinhas) PreencherRestoFolha(report, secA, secB, var, {});
+}
+
 namespace {
 
 // The text output gives every character a column of 6 report units: a text

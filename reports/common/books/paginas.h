@@ -26,6 +26,15 @@ constexpr int kPassoDiagonal = 2;
 void PreencherRestoFolha(TnrwReport* report, int secA, int secB, const std::string& var,
                          const std::vector<int>& blocoFechamento);
 
+// Cancels the blank rest of the folio a book's last lines printed on: the
+// diagonal of PreencherRestoFolha (no closing block) on the current page,
+// only while that page is open and holds a section other than its page
+// header (section 1 and the sections of `cabecalho`, printed with it). A row
+// that printed nothing, or a page already ended, is left alone: no page is
+// opened to be cancelled.
+void InvalidarFinalFolha(TnrwReport* report, int secA, int secB, const std::string& var,
+                         const std::vector<int>& cabecalho);
+
 // A page left without lines (a period without movement, or the blank back of
 // a folio printed front and back): section `secao` printed line by line, at
 // most `linhas` times, each while the sections of `reserva` (pairs of

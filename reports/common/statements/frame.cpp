@@ -259,12 +259,12 @@ std::string SqlEmpresasFiliais() {
          "F.CODIGOEMPRESA where 0 = 0 ";
 }
 
-std::string SqlEmpresas() {
-  return "select CODIGOEMPRESA ,NOMEEMPRESA ,LOGOTIPOEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
+std::string SqlEmpresas(const std::string& colunaEstab) {
+  return "select CODIGOEMPRESA ,NOMEEMPRESA ,LOGOTIPOEMPRESA ,CAST (0 as integer) " + colunaEstab + " from EMPRESA ";
 }
 
 TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, const std::string& codigoEmpresa,
-                                    const std::string& codigoEstab) {
+                                    const std::string& codigoEstab, const std::string& colunaEstab) {
   TCursorEmpresas c;
   c.PorFilial = cadaFilial;
   if (cadaFilial) {
@@ -283,7 +283,7 @@ TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, cons
     } else {
       // The branch interval goes to the provider: checked here, before anything prints.
       if (!Trim(codigoEstab).empty()) Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, Trim(codigoEstab), {1}, true, 0);
-      sql = SqlEmpresas();
+      sql = SqlEmpresas(colunaEstab);
       if (!Trim(codigoEmpresa).empty())
         sql += " where " + Nutilinclusao::FilterInterval({"CODIGOEMPRESA"}, Trim(codigoEmpresa), {1}, false, 0);
       sql += " order by CODIGOEMPRESA";
@@ -299,7 +299,7 @@ TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, cons
   c.ixCodigoEmpresa = pos("CODIGOEMPRESA");
   c.ixNomeEmpresa = pos("NOMEEMPRESA");
   c.ixLogoEmpresa = pos("LOGOTIPOEMPRESA");
-  c.ixCodigoEstab = cadaFilial ? pos("CODIGOESTAB") : pos("CODIGOFILIAL");
+  c.ixCodigoEstab = cadaFilial ? pos("CODIGOESTAB") : pos(colunaEstab.c_str());
   c.ixLivro = pos("LIVRO");
   c.ixFolha = pos("FOLHA");
   c.ixIndice = pos("INDICE");

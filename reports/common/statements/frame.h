@@ -132,7 +132,9 @@ std::string TituloSemEspacamento(const std::string& titulo);
 //     in their order (the dialog's index is restored);
 //   - per branch otherwise: companies joined with their branches,
 //     LIVRO 0, FOLHA 0, INDICE -2;
-//   - per company: the companies, CODIGOFILIAL 0.
+//   - per company: the companies, branch column `colunaEstab` 0
+//     (CODIGOFILIAL for the statements, CODIGOESTABEMP for the books of
+//     expenses, revenues and ratios).
 // Interval texts go through the strict FilterInterval (a malformed one
 // raises EConvertError before anything prints).
 struct TCursorEmpresas {
@@ -145,7 +147,7 @@ struct TCursorEmpresas {
   TField* Campo(int ix) const { return ix >= 0 ? Dados->Fields(ix) : nullptr; }
 };
 TCursorEmpresas AbrirCursorEmpresas(bool cadaFilial, TnClientDataSet* conf, const std::string& codigoEmpresa,
-                                    const std::string& codigoEstab);
+                                    const std::string& codigoEstab, const std::string& colunaEstab = "CODIGOFILIAL");
 // The fields of a company cursor that say which branch a row prints; a
 // field the cursor lacks is null. Taken once per run, before the rows.
 struct TCamposFilial {
@@ -174,7 +176,7 @@ bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha,
 void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo);
 // The statements built on the same SQL text with a filter of their own.
 std::string SqlEmpresasFiliais();
-std::string SqlEmpresas();
+std::string SqlEmpresas(const std::string& colunaEstab = "CODIGOFILIAL");
 
 // "pUsuarioExibir" := "Usuário: " + the user's name with "pDemonstrarUsuario"
 // = "1", else empty; "pValoresExpressos" := the currency text of the code.

@@ -12,6 +12,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
+#include "reports/common/statements/layout_lines.h"
 #include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/totais.h"
 
@@ -141,7 +142,8 @@ void TnBalanceteSimulado::Configurar() {
   };
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
 
-  Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
+  // An unknown currency is refused naming the parameter.
+  Par("pValoresExpressos", demonstracoes::TextoValoresExpressos(FCodigoMoeda));
   ConfigurarColunas(Report, FIncluiClassif, FIncluiCodReduz, FUltMovim, FGrafico, kColunasSimulado);
   ConfigurarBanda(Report, FReportFor, FTamanhoBanda, FGrafico, FAcumulado ? std::vector<int>{10} : std::vector<int>{10, 11},
                   FPagina);

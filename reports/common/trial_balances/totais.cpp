@@ -5,6 +5,8 @@
 
 #include "host/core/rtl.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "host/core/nutil.h"
+#include "host/report/nrwutilapp.h"
 #include "reports/common/books/paginas.h"
 
 namespace nrw::balancetes {
@@ -58,6 +60,67 @@ void ImprimirTotaisRestantes(TnClientDataSet* t, int ixClassif, const TImprimirT
     imprimir(t->Fields(ixClassif)->AsString(), primeiro);
     if (t->RecNo() == 1) break;
   }
+}
+
+TListaSomaAbaixo::TListaSomaAbaixo() : Totais(std::make_unique<TnClientDataSet>()) {
+  Totais->FieldDefs().Add("CLASSIFCONTA", ftString, 60);
+  Totais->FieldDefs().Add("TIPOCONTA", ftInteger);
+  Totais->FieldDefs().Add("DESCRCONTA", ftString, 200);
+  Totais->FieldDefs().Add("VALOR", ftFloat);
+  Totais->CreateDataSet();
+  Totais->SetIndexFieldNames("CLASSIFCONTA");
+}
+
+void IncluirListaSomaAbaixoRelacaoFiliais(TListaSomaAbaixo& lista, const std::string& classif,
+                                          const std::string& descricao, double, double, double, double movimento,
+                                          double, bool sintetica) {
+  lista.Totais->AppendRecord({Variant(Trim(classif)), Variant(sintetica ? 1LL : 2LL), Variant(descricao),
+                              Variant(movimento)});
+}
+
+void IncluirListaSomaAbaixo(TListaSomaAbaixo& lista, TnClientDataSet* saldos, bool somenteSintetica) {
+  const int tipo = saldos->FieldByName("TIPOCONTA")->AsInteger();
+  if (somenteSintetica && tipo != 1) return;
+  IncluirListaSomaAbaixoRelacaoFiliais(lista, saldos->FieldByName("CLASSIFCONTA")->AsString(),
+                                       saldos->FieldByName("DESCRCONTA")->AsString(), 0, 0, 0,
+                                       saldos->FieldByName("MOVIMENTO")->AsFloat(), 0, tipo == 1);
+}
+
+namespace {
+
+TImprimirTotal ImpressorSomaAbaixo(TListaSomaAbaixo& lista, TnrwReport* report, const std::string& valores,
+                                   const std::string& descricao, int secLinha) {
+  return [&lista, report, valores, descricao, secLinha](const std::string& chave, bool& primeiro) {
+    TnClientDataSet* t = lista.Totais.get();
+    TnpqPowerParam* p = report->GetParams();
+    for (const std::string& par : {valores, descricao})
+      for (const std::string& n : Nutil::StrToStrArray(par, ";")) p->SetValues(Trim(n), "");
+    p->SetValues(descricao, std::string(std::size_t(4 * Nrwutilapp::QtdNiveis(chave)), ' ') + "*** Total de " +
+                                t->FieldByName("DESCRCONTA")->AsString());
+    Nrwutilapp::FormatarValoresComParenteses(report, valores, t->FieldByName("VALOR")->AsFloat());
+    report->RepPrintSection(secLinha);
+    primeiro = false;
+    lista.FImpTotalBaixo = true;
+  };
+}
+
+}  // namespace
+
+void ImprimirListaSomaAbaixo(TListaSomaAbaixo& lista, TnClientDataSet* saldos, TnrwReport* report,
+                             const std::string& valores, const std::string& descricao, int secLinha) {
+  if (lista.Totais->IsEmpty() || lista.UltimaClassif.empty()) return;
+  TnClientDataSet* t = lista.Totais.get();
+  ImprimirTotaisFechados(t, lista.UltimaClassif, Trim(saldos->FieldByName("CLASSIFCONTA")->AsString()),
+                         saldos->FieldByName("TIPOCONTA")->AsInteger(), 0, t->FieldByName("TIPOCONTA")->Index(),
+                         ImpressorSomaAbaixo(lista, report, valores, descricao, secLinha));
+}
+
+void ImprimirRestoDaLista(TListaSomaAbaixo& lista, TnrwReport* report, const std::string& valores,
+                          const std::string& descricao, int secLinha) {
+  TnClientDataSet* t = lista.Totais.get();
+  ImprimirTotaisRestantes(t, t->FieldByName("CLASSIFCONTA")->Index(),
+                          ImpressorSomaAbaixo(lista, report, valores, descricao, secLinha));
+  t->EmptyDataSet();
 }
 
 void ImprimirLinhaDescricao(TnrwReport* report, TPaginaBalancete& pagina) {

@@ -5,6 +5,7 @@
 // description goes on over continuation lines.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/core/dataset.h"
@@ -34,6 +35,42 @@ void ImprimirTotaisFechados(TnClientDataSet* totais, std::string ultimaClassif, 
 // Every total still pending at the end of a company, from the last row of
 // the table (deepest classification) back to the first; the rows stay.
 void ImprimirTotaisRestantes(TnClientDataSet* totais, int ixClassif, const TImprimirTotal& imprimir);
+
+// The totals-below list of the books that print a synthetic account's
+// total under its subtree instead of on its own line (the expense book):
+// pending totals by classification, each printed, deepest first, once a
+// row leaves its subtree, through the walk of ImprimirTotaisFechados.
+struct TListaSomaAbaixo {
+  TListaSomaAbaixo();
+  // CLASSIFCONTA, TIPOCONTA, DESCRCONTA, VALOR; indexed by CLASSIFCONTA.
+  std::unique_ptr<TnClientDataSet> Totais;
+  // Classification of the last account line printed (where the walk starts).
+  std::string UltimaClassif;
+  // Set when totals were printed since the last account line (that line then
+  // needs no blank line of its own before it).
+  bool FImpTotalBaixo = false;
+};
+
+// A pending total for the balance row `saldos` stands on: its
+// CLASSIFCONTA, DESCRCONTA and MOVIMENTO (field names in any case); only
+// synthetic rows (TIPOCONTA 1) wait when `somenteSintetica`.
+void IncluirListaSomaAbaixo(TListaSomaAbaixo& lista, TnClientDataSet* saldos, bool somenteSintetica);
+// A pending total of an account summed over branches: its classification,
+// description and amounts (the movement is the one printed).
+void IncluirListaSomaAbaixoRelacaoFiliais(TListaSomaAbaixo& lista, const std::string& classif,
+                                          const std::string& descricao, double saldoAnterior, double debito,
+                                          double credito, double movimento, double saldoAtual, bool sintetica);
+// Prints the pending totals the current row of `saldos` closes (its
+// CLASSIFCONTA and TIPOCONTA), deepest first: the description variable
+// (`descricao`, "R3") := the total's indentation (4 blanks a level) +
+// "*** Total de " + description, the amount into the pair `valores`
+// ("R6;pParentMov", FormatarValoresComParenteses), section `secLinha`.
+void ImprimirListaSomaAbaixo(TListaSomaAbaixo& lista, TnClientDataSet* saldos, TnrwReport* report,
+                             const std::string& valores, const std::string& descricao, int secLinha);
+// Every total still pending (end of a company), deepest first; the list is
+// emptied.
+void ImprimirRestoDaLista(TListaSomaAbaixo& lista, TnrwReport* report, const std::string& valores,
+                          const std::string& descricao, int secLinha);
 
 // Prints the account line (section 10) built in the layout variables, its
 // description ("R3" in the label "EdtDescrDIS") broken to the column's
