@@ -191,6 +191,16 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
+    // cash books
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashBook",
+     {{"pCodigoEmpresa", "3"}, {"pEmiteContraPart", "1"}, {"pQuebraDiaria", "1"}, {"pDataFinal", "31/01/2024"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "29/02/2024"}, {"pEmiteContraPart", "1"}}},
+    {"nRptRuralCashBook",
+     {{"pCodigoEmpresa", "1"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"},
+      {"pDataFinal", "29/02/2024"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "2"}, {"pQuebra", "2"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
