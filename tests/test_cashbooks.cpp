@@ -149,7 +149,9 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
       EXPECT_NEAR(d.Deb, d.LinhasDeb, 0.005);
       EXPECT_NEAR(d.Cred, d.LinhasCred, 0.005);
       EXPECT_NEAR(d.Atual, d.Anterior + d.Deb - d.Cred, 0.005);
-      if (i > 0) EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
+      if (i > 0) {
+        EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
+      }
     }
     // The entries of the cash accounts, transfers between them left out.
     auto conn = OpenConnection(Db);
@@ -167,7 +169,9 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
                "select count(*) from LCTOCTB where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and "
                "CONTACTBDEB in (1102, 1103) and CONTACTBCRED in (1102, 1103)",
                Valores({Variant(static_cast<long long>(c.Empresa)), Variant(c.IniSql), Variant(c.FimSql)}));
-    if (c.Empresa == 1) EXPECT_GT(transferencias, 0);
+    if (c.Empresa == 1) {
+      EXPECT_GT(transferencias, 0);
+    }
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
 }
@@ -276,7 +280,9 @@ TEST_F(CashBookFixture, ClosingBlocksByHand) {
   // Company 2 has no cash account: one company, its book ends its page.
   for (const TPrintPage& p : r.Log.Pages)
     for (const TPrintSection& s : p.Sections)
-      if (s.Number == 1) EXPECT_EQ(Text(s, "EtqEmpresa"), "Alfa Indústria Ltda");
+      if (s.Number == 1) {
+        EXPECT_EQ(Text(s, "EtqEmpresa"), "Alfa Indústria Ltda");
+      }
   EXPECT_EQ(r.Log.Pages.size(), 1u);
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
@@ -304,7 +310,9 @@ TEST_F(CashBookFixture, FilterKeysPageEndsAndCounterparts) {
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections)
         for (const TPrintObject& o : s.Objects)
-          if (o.Name == "Et_ChaveDet" || o.Name == "Et_Chave") EXPECT_FALSE(o.Visible);
+          if (o.Name == "Et_ChaveDet" || o.Name == "Et_Chave") {
+            EXPECT_FALSE(o.Visible);
+          }
   }
   {
     TPrintResult r = Livro({{"pEmiteContraPart", "1"}});
@@ -419,7 +427,7 @@ TEST_F(CashBookDemo, CashMovementBreaksByMonth) {
     for (const TPrintSection& s : p.Sections)
       if (s.Number == 8) meses.insert(Text(s, "EtqData").substr(3));
     EXPECT_EQ(meses.size(), 1u);
-    for (const std::string& m : meses) EXPECT_TRUE(mesesPorPagina.insert(m).second || true);
+    for (const std::string& m : meses) mesesPorPagina.insert(m);
   }
   EXPECT_EQ(mesesPorPagina.size(), 6u);
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
@@ -522,7 +530,9 @@ TEST_F(CashBookDemo, RuralBookMonthByMonthWithProperties) {
       EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
     }
     const bool ultimoDoMes = i + 1 == l.Dias.size() || l.Dias[i + 1].Data.substr(3) != mes;
-    if (ultimoDoMes) EXPECT_NEAR(d.Atual, SaldoSql(Db, 3, inicios[m + 1]), 0.005);
+    if (ultimoDoMes) {
+      EXPECT_NEAR(d.Atual, SaldoSql(Db, 3, inicios[m + 1]), 0.005);
+    }
   }
   std::set<std::string> imoveis(l.Cabecalhos.begin(), l.Cabecalhos.end());
   EXPECT_TRUE(imoveis.count("Lançamento sem Imóvel informado"));

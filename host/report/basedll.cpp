@@ -32,7 +32,10 @@ void TnrwBaseDll::RepInterno(TnDMReport* dm) {
   interno->ProgressTextHandler = Report->ProgressTextHandler;
   interno->SetExportRequested(false);
   TnrwReport* externo = Report;
-  interno->SetPageSink([externo](TPrintPage&& page) { externo->AcrescentarPagina(std::move(page)); });
+  interno->SetPageSink([externo, interno](TPrintPage&& page) {
+    if (!(interno->Log().Page == externo->Log().Page)) page.Papel = interno->Log().Page;
+    externo->AcrescentarPagina(std::move(page));
+  });
   ri->ImprimirRelatorio();
   interno->Finish();
   interno->FlushPages();

@@ -108,6 +108,8 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pCabecalho", std::to_string(FCabecalho->Handle())}};
   for (const auto& [nome, valor] : valores) p->SetValues(nome, valor);
   RepInterno(rep);
+  // A trial balance without a page leaves the book's folios as they are.
+  if (rep->Relatorio()->PageCount() == 0) return;
   FCabecalho->SetLivroAtual(StrToInt(p->GetValues("pNumeroLivro")));
   FCabecalho->SetFolhaAtual(StrToInt(p->GetValues("pNumeroFolha")));
 }
