@@ -2035,8 +2035,8 @@ void TGenerator::Run() {
 // a standard history prints its complement alone. The generator gives every
 // entry of the rural company both, so a fixed choice of its cash entries
 // (1.1.01.001 and 1.1.01.002) loses them here, drawing nothing from the
-// random streams: the first three of January of the second year (by key)
-// lose their property, and the first of February of that year its history.
+// random streams: of the second year's cash entries in date and key order,
+// the first three lose their property and the fourth its history.
 void TGenerator::RuralCashWithoutProperty() {
   const TCompanyDef* rural = nullptr;
   for (const TCompanyDef& co : Companies)
@@ -2044,21 +2044,16 @@ void TGenerator::RuralCashWithoutProperty() {
   if (!rural) return;
   const int y2 = kDemoFirstYear + 1;
   const std::string cash = "(" + std::to_string(Code("1.1.01.001")) + ", " + std::to_string(Code("1.1.01.002")) + ")";
-  auto keys = [&](int month, int count) {
-    auto ds = C.Query("select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = :pEmpresa and DATALCTOCTB between "
-                      ":pInicio and :pFim and (CONTACTBDEB in " + cash + " or CONTACTBCRED in " + cash +
-                          ") order by CHAVELCTOCTB",
-                      VarArrayOf({VInt(rural->Code), VDate({y2, month, 1}), VDate({y2, month, DaysInMonthOf(y2, month)})}));
-    std::vector<int64_t> out;
-    for (ds->First(); !ds->Eof() && int(out.size()) < count; ds->Next()) out.push_back(ds->Fields(0)->AsLargeInt());
-    return out;
-  };
-  for (int64_t key : keys(1, 3))
-    C.Execute("delete from LCTOCTBQ100 where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave",
-              VarArrayOf({VInt(rural->Code), Variant(static_cast<long long>(key))}));
-  for (int64_t key : keys(2, 1))
-    C.Execute("update LCTOCTB set CODIGOHISTCTB = null where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave",
-              VarArrayOf({VInt(rural->Code), Variant(static_cast<long long>(key))}));
+  auto ds = C.Query("select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = :pEmpresa and DATALCTOCTB between "
+                    ":pInicio and :pFim and (CONTACTBDEB in " + cash + " or CONTACTBCRED in " + cash +
+                        ") order by DATALCTOCTB, CHAVELCTOCTB",
+                    VarArrayOf({VInt(rural->Code), VDate({y2, 1, 1}), VDate({y2, 12, 31})}));
+  std::vector<int64_t> keys;
+  for (ds->First(); !ds->Eof() && keys.size() < 4; ds->Next()) keys.push_back(ds->Fields(0)->AsLargeInt());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    C.Execute(i < 3 ? "delete from LCTOCTBQ100 where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave"
+                    : "update LCTOCTB set CODIGOHISTCTB = null where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave",
+              VarArrayOf({VInt(rural->Code), Variant(static_cast<long long>(keys[i]))}));
 }
 
 bool IsPostgresTarget(const std::string& target) {

@@ -27,9 +27,9 @@
 //                                  (SALDOIMPLANTADO, management ones too),
 //                                  rural property of each entry (LCTOCTBQ100)
 //                                  but the first three cash entries (1.1.01.001
-//                                  and .002) of January of the second year, and
-//                                  a standard history on every entry but the
-//                                  first cash entry of that February;
+//                                  and .002) of the second year, and a standard
+//                                  history on every entry but its fourth cash
+//                                  entry;
 //                                  no registry: its head office, the farm
 //                                  "Fazenda Boa Esperança", names the rural
 //                                  cash book's terms.

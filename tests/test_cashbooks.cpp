@@ -157,9 +157,9 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
     auto conn = OpenConnection(Db);
     auto chaves = conn->Query(
         "select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and "
-        "CONTACTBDEB in (1102, 1103) and not CONTACTBCRED in (1102, 1103) union all select CHAVELCTOCTB from LCTOCTB "
+        "CONTACTBDEB in (1102, 1103) and coalesce(CONTACTBCRED, 0) not in (1102, 1103) union all select CHAVELCTOCTB from LCTOCTB "
         "where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and CONTACTBCRED in (1102, 1103) and "
-        "not CONTACTBDEB in (1102, 1103)",
+        "coalesce(CONTACTBDEB, 0) not in (1102, 1103)",
         Valores({Variant(static_cast<long long>(c.Empresa)), Variant(c.IniSql), Variant(c.FimSql)}));
     std::multiset<std::string> esperadas;
     for (chaves->First(); !chaves->Eof(); chaves->Next()) esperadas.insert(chaves->Fields(0)->AsString());
@@ -181,17 +181,19 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
 // a history prints its complement alone.
 TEST_F(CashBookDemo, EntriesWithoutAStandardHistoryArePrinted) {
   auto conn = OpenConnection(Db);
-  auto sem = conn->Query("select CHAVELCTOCTB, COMPLHIST from LCTOCTB where CODIGOEMPRESA = 3 and CODIGOHISTCTB is null",
-                         Variant());
+  auto sem = conn->Query(
+      "select CHAVELCTOCTB, COMPLHIST, DATALCTOCTB from LCTOCTB where CODIGOEMPRESA = 3 and CODIGOHISTCTB is null",
+      Variant());
   sem->First();
   ASSERT_FALSE(sem->Eof());
   const std::string chave = sem->Fields(0)->AsString(), compl_ = Trim(sem->Fields(1)->AsString());
+  const std::string dia = DateToStr(sem->Fields(2)->AsDateTime());
   EXPECT_GE(Scalar(Db, "select count(*) from LCTOCTB L where CODIGOEMPRESA = 3 and (CONTACTBDEB in (1102, 1103) or "
                        "CONTACTBCRED in (1102, 1103)) and not exists (select 1 from LCTOCTBQ100 Q where Q.CODIGOEMPRESA "
                        "= 3 and Q.CHAVELCTOCTB = L.CHAVELCTOCTB)"),
             3);
   TPrintResult r = PrintModule("nRptCashBook", Db,
-                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}});
+                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", dia}, {"pDataFinal", dia}});
   bool achou = false;
   for (const PrintedSection& s : PrintedSections(r.Log))
     if (s.Number == 8 && s["Et_ChaveDet"] == chave) {

@@ -20,21 +20,11 @@
 
 namespace nrw {
 
-class TnRptCashBook : public TnrwBaseDll {
+class TnRptCashBook : public caixa::TnLivroCaixaBase {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
+  using TnLivroCaixaBase::TnLivroCaixaBase;
   std::string Versao() override { return "[versao: 1.1.111.0]"; }
   void ImprimirInterno() override;
-
-private:
-  double ConverterMoeda(double valor, TDateTime data) const {
-    if (FCodigoMoeda < 1) return valor;
-    return Nutilcotacao_u::ControleCotacao().DadosCotacao(FCodigoMoeda, data).ConverterValorEmMoeda(valor);
-  }
-  int FCodigoMoeda = 0;
-  std::unique_ptr<TnContaParcial> FContaCtb;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
-  TnClientDataSet* curNaturezaGrupoConta = nullptr;
 };
 
 void TnRptCashBook::ImprimirInterno() {
@@ -43,22 +33,11 @@ void TnRptCashBook::ImprimirInterno() {
   const TDateTime dataFim = DataEstrita(p, "pDataFinal");
   const bool quebraDiaria = InteiroEstrito(p, "pQuebraDiaria") == 1;
   const bool contraPartida = InteiroEstrito(p, "pEmiteContraPart") == 1;
-  const bool chave = InteiroEstrito(p, "pEmiteChave") == 1;
-  for (const char* nome : {"Et_Chave", "Et_ChaveDet"})
-    if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = chave;
-
   struct TFinal {
     TnRptCashBook* r;
-    ~TFinal() {
-      r->Report->OnAfterSection = nullptr;
-      Nutildb::DestruirSQL(r->curNaturezaGrupoConta);
-      r->FContaCtb.reset();
-      r->FCabecalho.reset();
-    }
+    ~TFinal() { r->Liberar(); }
   } final{this};
-  Report->OnAfterSection = [this](TObject*, int secao) {
-    if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
-  };
+  Preparar(InteiroEstrito(p, "pEmiteChave") == 1);
 
   FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);

@@ -163,58 +163,45 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
   bool impresso = false;
   TDateTime anterior = 0;
   int linhas = 0;
-  int64_t lidas = 0;
-  std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(FDataInicial, FDataFinal, 3);
-  for (meses->First(); !meses->Eof(); meses->Next()) {
-    Nutildb::TnLeituraEmBlocos leitura(
-        sql, VarArrayOf({Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime()),
-                         Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(conta))}));
-    TnClientDataSet* ds = leitura.Tabela();
-    if (ds->Eof()) continue;
-    TField* fOrigem = ds->FieldByName("ORIGEM");
-    TField* fData = ds->FieldByName("DATALCTOCTB");
-    TField* fValor = ds->FieldByName("VALORLCTOCTB");
-    TField* fHist = ds->FieldByName("DESCRHISTCTB");
-    TField* fCompl = ds->FieldByName("COMPLHIST");
-    TField* fCodOrigem = ds->FieldByName("CODIGOORIGLCTOCTB");
-    for (; !ds->Eof(); leitura.Next()) {
-      const TDateTime dia = std::floor(fData->AsDateTime());
-      if (filtro.Exclui(dia, fCodOrigem->AsString())) continue;
-      if (!aberta) {
-        aberta = true;
-        FCabecalho->Executar(empresa);
-        const caixa::TSomas s = caixa::SomasAnteriores(empresa, std::to_string(conta), estab, FDataInicial, filtro);
-        FSaldo = ConverterMoeda((s.Deb - s.Cred) * FNatureza);
-        FTotalDeb = FTotalCred = 0;
-        FContador = 0;
-        Par("C4", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
-      }
-      if (impresso) PassoPeriodo(anterior, dia, false);
-      if (FContador == 0) {
-        ImprimirSaldoTransporte();
-        FContador = 1;
-      }
-      Par("R1", FormatDateTime("dd/mm/yyyy", dia));
-      Par("R2", Nutil::MontarHist(fHist->AsString(), fCompl->AsString()));
-      const double v = ConverterMoeda(fValor->AsFloat());
-      const bool credito = Trim(fOrigem->AsString()) == "C";
-      const bool aumenta = credito ? FNatureza == -1 : FNatureza == 1;
-      Par("R3", aumenta ? caixa::Valor(v) : " ");
-      Par("R4", aumenta ? " " : caixa::Valor(v));
-      FSaldo += aumenta ? v : -v;
-      (credito ? FTotalCred : FTotalDeb) += v;
-      Par("R5", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
-      PosicionarLinha(v, credito);
-      Report->RepPrintSection(8);
-      impresso = true;
-      anterior = dia;
-      ++linhas;
-      lidas = std::max<int64_t>(lidas, leitura.Lidas());
-      if (Report->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)))) {
-        if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-        return false;
-      }
-    }
+  const bool inteiro = caixa::PercorrerMeses(
+      sql, {Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(conta))}, FDataInicial,
+      FDataFinal, filtro, [&](const caixa::TCamposLcto& c, int64_t lidas) {
+        const TDateTime dia = std::floor(c.Data->AsDateTime());
+        if (!aberta) {
+          aberta = true;
+          FCabecalho->Executar(empresa);
+          const caixa::TSomas s = caixa::SomasAnteriores(empresa, std::to_string(conta), estab, FDataInicial, filtro);
+          FSaldo = ConverterMoeda((s.Deb - s.Cred) * FNatureza);
+          FTotalDeb = FTotalCred = 0;
+          FContador = 0;
+          Par("C4", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
+        }
+        if (impresso) PassoPeriodo(anterior, dia, false);
+        if (FContador == 0) {
+          ImprimirSaldoTransporte();
+          FContador = 1;
+        }
+        Par("R1", FormatDateTime("dd/mm/yyyy", dia));
+        Par("R2", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
+        const double v = ConverterMoeda(c.Valor->AsFloat());
+        const bool credito = Trim(c.Origem->AsString()) == "C";
+        const bool aumenta = credito ? FNatureza == -1 : FNatureza == 1;
+        Par("R3", aumenta ? caixa::Valor(v) : " ");
+        Par("R4", aumenta ? " " : caixa::Valor(v));
+        FSaldo += aumenta ? v : -v;
+        (credito ? FTotalCred : FTotalDeb) += v;
+        Par("R5", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
+        PosicionarLinha(v, credito);
+        Report->RepPrintSection(8);
+        impresso = true;
+        anterior = dia;
+        ++linhas;
+        return !Report->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)));
+      });
+  if (!inteiro) {
+    // A cancel ends the account's lines and its page; the next account follows.
+    if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+    return false;
   }
   if (!impresso) return true;
   PassoPeriodo(anterior, anterior, true);

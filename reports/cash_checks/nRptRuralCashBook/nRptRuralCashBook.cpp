@@ -27,9 +27,9 @@
 
 namespace nrw {
 
-class TnRptRuralCashBook : public TnrwBaseDll {
+class TnRptRuralCashBook : public caixa::TnLivroCaixaBase {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
+  using TnLivroCaixaBase::TnLivroCaixaBase;
   std::string Versao() override { return "[versao: 1.1.16.0]"; }
   void ImprimirInterno() override;
   void DoParamChange(TObject* Sender, TnpqParamItem* Item) override;
@@ -40,16 +40,9 @@ private:
   // "pBasePerc" as its form control reads it while a form is open, else the parameter.
   std::string BasePerc();
   std::string TextoControle(const char* nome);
-  double ConverterMoeda(double valor, TDateTime data) const {
-    if (FCodigoMoeda == 0) return valor;
-    return Nutilcotacao_u::ControleCotacao().DadosCotacao(FCodigoMoeda, data).ConverterValorEmMoeda(valor);
-  }
+  // A negative currency code converts too.
+  double Converter(double valor, TDateTime data) const { return ConverterMoeda(valor, data, true); }
   void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, double percentual);
-
-  int FCodigoMoeda = 0;
-  std::unique_ptr<TnContaParcial> FContaCtb;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
-  TnClientDataSet* curNaturezaGrupoConta = nullptr;
 };
 
 std::string TnRptRuralCashBook::TextoControle(const char* nome) {
@@ -123,24 +116,15 @@ void TnRptRuralCashBook::ImprimirInterno() {
   const bool contraPartida = InteiroEstrito(p, "pEmiteContraPart") == 1;
   const int codigoSocio = InteiroEstrito(p, "pCodigoSocio", 0);
   const bool chave = InteiroEstrito(p, "pEmiteChave") == 1;
-  for (const char* nome : {"Et_Chave", "Et_ChaveDet"})
-    if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = chave;
   const std::string contas = RepParam("pContaCtb");
   FContaCtb = std::make_unique<TnContaParcial>(contas, RepParam("pCodigoEmpresa"), 0);
   const bool totalizacaoMes = InteiroEstrito(p, "pTotalizacaoMensal") == 1;
 
   struct TFinal {
     TnRptRuralCashBook* r;
-    ~TFinal() {
-      r->Report->OnAfterSection = nullptr;
-      Nutildb::DestruirSQL(r->curNaturezaGrupoConta);
-      r->FContaCtb.reset();
-      r->FCabecalho.reset();
-    }
+    ~TFinal() { r->Liberar(); }
   } final{this};
-  Report->OnAfterSection = [this](TObject*, int secao) {
-    if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
-  };
+  Preparar(chave);
   Report->MsgConfigurar({"Mensagem"});
   RepParam("pDescrConta", "");
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);
@@ -167,7 +151,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
   const std::string base = BasePerc();
   opcoes.Imovel = base == "2";
   opcoes.RecuoContraPartida = base == "1" ? "" : "         ";
-  opcoes.Converter = [this, &dataConversao](double v) { return ConverterMoeda(v, dataConversao); };
+  opcoes.Converter = [this, &dataConversao](double v) { return Converter(v, dataConversao); };
 
   for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) {
     const int empresa = curEmpresas->Fields(0)->AsInteger();
@@ -209,7 +193,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
         RepParam("pDataFinal", DateToStr(fim));
         dataConversao = fim;
         const caixa::TSomas s = caixa::SomasAnteriores(empresa, lista, estab, ini, filtro);
-        const double total = (ConverterMoeda(s.Deb, fim) - ConverterMoeda(s.Cred, fim)) * natureza;
+        const double total = (Converter(s.Deb, fim) - Converter(s.Cred, fim)) * natureza;
         double saldo = total;
         if (modoSocio) {
           saldo = Nutil::RoundValor(total * percentual / 100, 4);

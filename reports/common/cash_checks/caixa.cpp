@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/books/utilmoeda.h"
 #include "host/core/nutil.h"
 #include "host/data/cursor.h"
 #include "host/data/nutildb.h"
@@ -118,6 +119,56 @@ std::string SqlLancamentos(const TSqlLctos& s) {
 
 std::string Valor(double v) { return FormatFloat("##,###,##0.00", v); }
 
+TCamposLcto::TCamposLcto(TnClientDataSet* ds)
+    : Origem(ds->FieldByName("ORIGEM")), Data(ds->FieldByName("DATALCTOCTB")), Valor(ds->FieldByName("VALORLCTOCTB")),
+      Hist(ds->FieldByName("DESCRHISTCTB")), Compl(ds->FieldByName("COMPLHIST")), Chave(ds->FieldByName("CHAVELCTOCTB")),
+      CodOrigem(ds->FieldByName("CODIGOORIGLCTOCTB")), Conta(ds->FieldByName("CONTACTB")),
+      Contra(ds->FieldByName("CONTRAPARTIDA")), Imovel(ds->FieldByName("CODIGOIMOVEL")),
+      NomeImovel(ds->FieldByName("NOMEIMOVEL")) {}
+
+bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
+                    const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha) {
+  std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
+  for (meses->First(); !meses->Eof(); meses->Next()) {
+    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};
+    v.insert(v.end(), valores.begin(), valores.end());
+    // One month of entries at a time, read in blocks.
+    Nutildb::TnLeituraEmBlocos leitura(sql, VarArrayOf(v));
+    TnClientDataSet* ds = leitura.Tabela();
+    if (ds->Eof()) continue;
+    const TCamposLcto campos(ds);
+    for (; !ds->Eof(); leitura.Next()) {
+      if (filtro.Exclui(std::floor(campos.Data->AsDateTime()), campos.CodOrigem->AsString())) continue;
+      if (!linha(campos, leitura.Lidas())) return false;
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ the cash books' base
+
+TnLivroCaixaBase::~TnLivroCaixaBase() { Liberar(); }
+
+void TnLivroCaixaBase::Preparar(bool chave) {
+  for (const char* nome : {"Et_Chave", "Et_ChaveDet"})
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = chave;
+  Report->OnAfterSection = [this](TObject*, int secao) {
+    if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  };
+}
+
+void TnLivroCaixaBase::Liberar() {
+  if (Report) Report->OnAfterSection = nullptr;
+  Nutildb::DestruirSQL(curNaturezaGrupoConta);
+  FContaCtb.reset();
+  FCabecalho.reset();
+}
+
+double TnLivroCaixaBase::ConverterMoeda(double valor, TDateTime data, bool negativoConverte) const {
+  if (FCodigoMoeda == 0 || (FCodigoMoeda < 0 && !negativoConverte)) return valor;
+  return Nutilcotacao_u::ControleCotacao().DadosCotacao(FCodigoMoeda, data).ConverterValorEmMoeda(valor);
+}
+
 // ------------------------------------------------------------------ the day engine
 
 TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes) : FReport(report), FOpcoes(std::move(opcoes)) {}
@@ -209,88 +260,67 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, double
   const std::string sql = SqlLancamentos(q);
   bool impresso = false;
   int linhas = 0;
-  int64_t lidas = 0;
-  std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
-  for (meses->First(); !meses->Eof(); meses->Next()) {
-    // One month of entries at a time, read in blocks.
-    Nutildb::TnLeituraEmBlocos leitura(
-        sql, VarArrayOf({Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime()),
-                         Inteiro(FEmpresa)}));
-    TnClientDataSet* ds = leitura.Tabela();
-    if (ds->Eof()) continue;
-    TField* fOrigem = ds->FieldByName("ORIGEM");
-    TField* fData = ds->FieldByName("DATALCTOCTB");
-    TField* fValor = ds->FieldByName("VALORLCTOCTB");
-    TField* fHist = ds->FieldByName("DESCRHISTCTB");
-    TField* fCompl = ds->FieldByName("COMPLHIST");
-    TField* fChave = ds->FieldByName("CHAVELCTOCTB");
-    TField* fCodOrigem = ds->FieldByName("CODIGOORIGLCTOCTB");
-    TField* fConta = ds->FieldByName("CONTACTB");
-    TField* fContra = ds->FieldByName("CONTRAPARTIDA");
-    TField* fImovel = ds->FieldByName("CODIGOIMOVEL");
-    TField* fNomeImovel = ds->FieldByName("NOMEIMOVEL");
-    for (; !ds->Eof(); leitura.Next()) {
-      const TDateTime dia = std::floor(fData->AsDateTime());
-      if (FFiltro.Exclui(dia, fCodOrigem->AsString())) continue;
-      const bool transferencia = !fContra->IsNull() && FListadas.count(fConta->AsLargeInt()) &&
-                                 FListadas.count(fContra->AsLargeInt());
-      if (!transferencia) {
-        if (FDiaAberto && dia != FDia) FecharDia(saldo);
-        if (!impresso) {
-          impresso = true;
-          if (antesDaPrimeira) antesDaPrimeira();
-        }
-        bool abriu = false;
-        if (!FDiaAberto) {
-          AbrirDia(dia, (FOpcoes.Imovel ? 1 : 0) + (FOpcoes.ContraPartida && !fContra->IsNull() ? 1 : 0));
-          abriu = true;
-        }
-        if (FOpcoes.Imovel) {
-          const bool nulo = fImovel->IsNull();
-          const int64_t imovel = nulo ? 0 : fImovel->AsLargeInt();
-          if (abriu || imovel != FImovel || nulo != FImovelNulo) {
-            FImovel = imovel;
-            FImovelNulo = nulo;
-            Par("R1", nulo ? std::string("Lançamento sem Imóvel informado")
-                           : std::to_string(imovel) + " " + fNomeImovel->AsString());
-            // A counterpart heading may follow it.
-            const int seguintes = FOpcoes.ContraPartida && !fContra->IsNull() ? 2 : 1;
-            if (!abriu && FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
-            FReport->RepPrintSection(12);
-          }
-        }
-        if (FOpcoes.ContraPartida && !fContra->IsNull()) {
-          const int64_t contra = fContra->AsLargeInt();
-          if (abriu || contra != FContraPartida) {
-            FContraPartida = contra;
-            auto it = FDescricoes.find(contra);
-            Par("R1", FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
-                          (it == FDescricoes.end() ? std::string() : it->second));
-            if (!abriu && FReport->HeadingNeedsNewPage({12, 1, 8, 1})) FReport->SetCSLIsPageEnd(true);
-            FReport->RepPrintSection(12);
-          }
-        }
-        double v = fValor->AsFloat() * FOpcoes.Fator;
-        if (FOpcoes.Converter) v = FOpcoes.Converter(v);
-        Par("R1", Nutil::MontarHist(fHist->AsString(), fCompl->AsString()));
-        if (Trim(fOrigem->AsString()) == "C") {
-          Par("R2", " ");
-          Par("R3", Valor(v));
-          FCred = Arred(FCred + v);
-        } else {
-          Par("R2", Valor(v));
-          Par("R3", " ");
-          FDeb = Arred(FDeb + v);
-        }
-        Par("R4", fChave->AsString());
-        FReport->RepPrintSection(8);
-        Par("R4", "");
+  const bool inteiro = PercorrerMeses(sql, {Variant(static_cast<long long>(FEmpresa))}, ini, fim, FFiltro,
+                                      [&](const TCamposLcto& c, int64_t lidas) {
+    const TDateTime dia = std::floor(c.Data->AsDateTime());
+    const bool transferencia = !c.Contra->IsNull() && FListadas.count(c.Conta->AsLargeInt()) &&
+                               FListadas.count(c.Contra->AsLargeInt());
+    if (!transferencia) {
+      if (FDiaAberto && dia != FDia) FecharDia(saldo);
+      if (!impresso) {
+        impresso = true;
+        if (antesDaPrimeira) antesDaPrimeira();
       }
-      ++linhas;
-      lidas = std::max<int64_t>(lidas, leitura.Lidas());
-      if (FReport->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)))) return Cancelado;
+      bool abriu = false;
+      if (!FDiaAberto) {
+        AbrirDia(dia, (FOpcoes.Imovel ? 1 : 0) + (FOpcoes.ContraPartida && !c.Contra->IsNull() ? 1 : 0));
+        abriu = true;
+      }
+      if (FOpcoes.Imovel) {
+        const bool nulo = c.Imovel->IsNull();
+        const int64_t imovel = nulo ? 0 : c.Imovel->AsLargeInt();
+        if (abriu || imovel != FImovel || nulo != FImovelNulo) {
+          FImovel = imovel;
+          FImovelNulo = nulo;
+          Par("R1", nulo ? std::string("Lançamento sem Imóvel informado")
+                         : std::to_string(imovel) + " " + c.NomeImovel->AsString());
+          // A counterpart heading may follow it.
+          const int seguintes = FOpcoes.ContraPartida && !c.Contra->IsNull() ? 2 : 1;
+          if (!abriu && FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
+          FReport->RepPrintSection(12);
+        }
+      }
+      if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
+        const int64_t contra = c.Contra->AsLargeInt();
+        if (abriu || contra != FContraPartida) {
+          FContraPartida = contra;
+          auto it = FDescricoes.find(contra);
+          Par("R1", FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
+                        (it == FDescricoes.end() ? std::string() : it->second));
+          if (!abriu && FReport->HeadingNeedsNewPage({12, 1, 8, 1})) FReport->SetCSLIsPageEnd(true);
+          FReport->RepPrintSection(12);
+        }
+      }
+      double v = c.Valor->AsFloat() * FOpcoes.Fator;
+      if (FOpcoes.Converter) v = FOpcoes.Converter(v);
+      Par("R1", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
+      if (Trim(c.Origem->AsString()) == "C") {
+        Par("R2", " ");
+        Par("R3", Valor(v));
+        FCred = Arred(FCred + v);
+      } else {
+        Par("R2", Valor(v));
+        Par("R3", " ");
+        FDeb = Arred(FDeb + v);
+      }
+      Par("R4", c.Chave->AsString());
+      FReport->RepPrintSection(8);
+      Par("R4", "");
     }
-  }
+    ++linhas;
+    return !FReport->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)));
+  });
+  if (!inteiro) return Cancelado;
   if (FDiaAberto) FecharDia(saldo);
   return impresso ? Impresso : Vazio;
 }

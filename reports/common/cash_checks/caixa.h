@@ -24,6 +24,9 @@
 
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
+#include "host/ledger/contaparcial.h"
+#include "host/report/basedll.h"
+#include "host/report/cabecalho.h"
 #include "host/report/report.h"
 
 namespace nrw::caixa {
@@ -80,6 +83,42 @@ std::string SqlLancamentos(const TSqlLctos& s);
 
 // An amount with "##,###,##0.00".
 std::string Valor(double v);
+
+// The columns of SqlLancamentos' rows, found by name in a block's table.
+struct TCamposLcto {
+  explicit TCamposLcto(TnClientDataSet* ds);
+  TField *Origem, *Data, *Valor, *Hist, *Compl, *Chave, *CodOrigem, *Conta, *Contra, *Imovel, *NomeImovel;
+};
+// Runs SqlLancamentos' statement for each calendar month of [ini, fim] (the
+// markers: the month's first and last day, then `valores`), reading each
+// month in blocks, and hands `linha` every row the filter keeps with the
+// rows read so far. False when `linha` stopped the walk (it answered false).
+bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
+                    const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha);
+
+// What the two cash books' report classes share: the account selection, the
+// header object and the group-nature cache of the run, the report currency,
+// the key columns and the page header answered with the company header.
+class TnLivroCaixaBase : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnLivroCaixaBase() override;
+
+protected:
+  // Shows or hides the key labels and answers section 1 with the company
+  // header; Liberar (also run by the destructor) removes the answer and frees
+  // the run's objects.
+  void Preparar(bool chave);
+  void Liberar();
+  // An amount in the report currency at the rate of the day; a code below 1
+  // (with `negativoConverte`, only 0) leaves it as booked.
+  double ConverterMoeda(double valor, TDateTime data, bool negativoConverte = false) const;
+
+  int FCodigoMoeda = 0;
+  std::unique_ptr<TnContaParcial> FContaCtb;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  TnClientDataSet* curNaturezaGrupoConta = nullptr;
+};
 
 // The day engine of the cash books.
 class TnDiaCaixa {
