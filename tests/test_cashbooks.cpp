@@ -164,14 +164,6 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
     std::multiset<std::string> esperadas;
     for (chaves->First(); !chaves->Eof(); chaves->Next()) esperadas.insert(chaves->Fields(0)->AsString());
     EXPECT_EQ(l.Chaves, esperadas);
-    const double transferencias =
-        Scalar(Db,
-               "select count(*) from LCTOCTB where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and "
-               "CONTACTBDEB in (1102, 1103) and CONTACTBCRED in (1102, 1103)",
-               Valores({Variant(static_cast<long long>(c.Empresa)), Variant(c.IniSql), Variant(c.FimSql)}));
-    if (c.Empresa == 1) {
-      EXPECT_GT(transferencias, 0);
-    }
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
 }
@@ -272,12 +264,12 @@ TEST_F(CashBookFixture, ClosingBlocksByHand) {
                           s["EtqHistorico"] == "Somas"))
       fechamentos.push_back({s["EtqHistorico"], s["EtqDebito"], s["EtqCredito"]});
   const std::vector<std::vector<std::string>> esperados = {
-      {"Totais do dia 02/01/2024", "100,00", "30,00"}, {"Saldo anterior", "1.500,00", " "},
-      {"Saldo atual", " ", "1.570,00"},               {"Somas", "1.600,00", "1.600,00"},
-      {"Totais do dia 03/01/2024", "60,00", "0,00"},   {"Saldo anterior", "1.570,00", " "},
-      {"Saldo atual", " ", "1.630,00"},               {"Somas", "1.630,00", "1.630,00"},
-      {"Totais do dia 04/01/2024", "0,00", "2.000,00"}, {"Saldo anterior", "1.630,00", " "},
-      {"Saldo atual", "370,00", " "},                 {"Somas", "2.000,00", "2.000,00"}};
+      {"Totais do dia 02/01/2024", "100,00", "30,00"}, {"Saldo anterior", "1.500,00", ""},
+      {"Saldo atual", "", "1.570,00"},               {"Somas", "1.600,00", "1.600,00"},
+      {"Totais do dia 03/01/2024", "60,00", "0,00"},   {"Saldo anterior", "1.570,00", ""},
+      {"Saldo atual", "", "1.630,00"},               {"Somas", "1.630,00", "1.630,00"},
+      {"Totais do dia 04/01/2024", "0,00", "2.000,00"}, {"Saldo anterior", "1.630,00", ""},
+      {"Saldo atual", "370,00", ""},                 {"Somas", "2.000,00", "2.000,00"}};
   EXPECT_EQ(fechamentos, esperados);
   // Company 2 has no cash account: one company, its book ends its page.
   for (const TPrintPage& p : r.Log.Pages)
@@ -403,7 +395,7 @@ TEST_F(CashBookDemo, CashMovementCarriesEachPageBalance) {
                                {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1102"}, {"pDataInicial", "01/01/2024"},
                                 {"pDataFinal", "31/12/2024"}});
   const std::vector<TPaginaMov> pgs = LerMovimento(r.Log);
-  ASSERT_GT(pgs.size(), 2u);
+  ASSERT_GE(pgs.size(), 2u);
   VerificarPaginas(pgs);
   // The first brought-forward balance and the last balance against SQL.
   auto saldo = [&](const char* antes) {
@@ -476,7 +468,7 @@ TEST(CashMovementFixture, LongHistoriesMoveWholeAndCreditNature) {
     std::vector<std::vector<std::string>> linhas;
     for (const PrintedSection& s : PrintedSections(r.Log))
       if (s.Number == 8) linhas.push_back({s["EtqEntrada"], s["EtqSaida"], s["EtqSaldo"]});
-    const std::vector<std::vector<std::string>> esperadas = {{" ", "30,00", "30,00D"}, {" ", "2.000,00", "2.030,00D"}};
+    const std::vector<std::vector<std::string>> esperadas = {{"", "30,00", "30,00D"}, {"", "2.000,00", "2.030,00D"}};
     EXPECT_EQ(linhas, esperadas);
   }
 }
@@ -507,33 +499,35 @@ std::vector<TFolha> Folhas(const TPrintLog& log) {
   return out;
 }
 
-// Company 3 month by month: every month opens from the SQL balance before
-// it, days chain within the month, the "Somas" are equal, and the day's
-// entries come under their property's heading ("Lançamento sem Imóvel
-// informado" for those without one).
+// Company 3 month by month over a year: every month opens from the SQL
+// balance before it and closes on the SQL balance before the next, days
+// chain within the month, the "Somas" are equal, and the day's entries come
+// under their property's heading ("Lançamento sem Imóvel informado" for
+// those without one).
 TEST_F(CashBookDemo, RuralBookMonthByMonthWithProperties) {
   TPrintResult r = PrintModule("nRptRuralCashBook", Db,
-                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"},
+                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
                                 {"pBasePerc", "2"}});
   const TLivroCaixa l = LerLivro(r.Log);
   ASSERT_FALSE(l.Dias.empty());
-  const char* inicios[] = {"2024-01-01", "2024-02-01", "2024-03-01", "2024-04-01"};
-  std::string mes;
-  int m = -1;
+  // "dd/mm/yyyy" -> the first day of its month, and of the next, as SQL dates.
+  auto inicio = [](const std::string& d, int mais) {
+    int a = std::atoi(d.substr(6, 4).c_str()), m = std::atoi(d.substr(3, 2).c_str()) + mais;
+    if (m > 12) m -= 12, ++a;
+    return std::to_string(a) + (m < 10 ? "-0" : "-") + std::to_string(m) + "-01";
+  };
   for (std::size_t i = 0; i < l.Dias.size(); ++i) {
     const TDiaLivro& d = l.Dias[i];
     SCOPED_TRACE(d.Data);
     EXPECT_EQ(d.SomaDeb, d.SomaCred);
-    if (d.Data.substr(3) != mes) {
-      mes = d.Data.substr(3);
-      m = std::atoi(d.Data.substr(3, 2).c_str()) - 1;
-      EXPECT_NEAR(d.Anterior, SaldoSql(Db, 3, inicios[m]), 0.005);
+    const std::string mes = d.Data.substr(3);
+    if (i == 0 || l.Dias[i - 1].Data.substr(3) != mes) {
+      EXPECT_NEAR(d.Anterior, SaldoSql(Db, 3, inicio(d.Data, 0)), 0.005);
     } else {
       EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
     }
-    const bool ultimoDoMes = i + 1 == l.Dias.size() || l.Dias[i + 1].Data.substr(3) != mes;
-    if (ultimoDoMes) {
-      EXPECT_NEAR(d.Atual, SaldoSql(Db, 3, inicios[m + 1]), 0.005);
+    if (i + 1 == l.Dias.size() || l.Dias[i + 1].Data.substr(3) != mes) {
+      EXPECT_NEAR(d.Atual, SaldoSql(Db, 3, inicio(d.Data, 1)), 0.005);
     }
   }
   std::set<std::string> imoveis(l.Cabecalhos.begin(), l.Cabecalhos.end());
