@@ -114,7 +114,7 @@ void Livro(const std::string& target, const std::string& modulos, const char* mo
     pagina.Page = report->Log().Page;
     TPrintPage& ultima = report->Log().Pages.back();
     pagina.Pages.push_back(std::move(ultima));
-    ultima = TPrintPage{pagina.Pages[0].Index, pagina.Pages[0].PageNo, {}};
+    ultima = TPrintPage{pagina.Pages[0].Index, pagina.Pages[0].PageNo, {}, {}};
     texto->Render(pagina, saida);
     render += Seconds(r0);
   };

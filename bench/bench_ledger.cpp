@@ -152,7 +152,7 @@ void Livro(const std::string& target, const std::string& modulos, TDateTime from
     TPrintPage& ultima = report->Log().Pages.back();
     secoes += ultima.Sections.size();
     pagina.Pages.push_back(std::move(ultima));
-    ultima = TPrintPage{pagina.Pages[0].Index, pagina.Pages[0].PageNo, {}};
+    ultima = TPrintPage{pagina.Pages[0].Index, pagina.Pages[0].PageNo, {}, {}};
     texto->Render(pagina, saida);
     render += Seconds(r0);
   };

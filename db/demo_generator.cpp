@@ -605,6 +605,8 @@ public:
   void Run();
 
 private:
+  void RuralCashWithoutProperty();
+
   TnConnection& C;
   TDemoOptions O;
   TRandom R;
@@ -2051,6 +2053,35 @@ void TGenerator::Run() {
     Budgets(co);
   }
   for (auto& [table, insert] : Inserts) insert->Flush();
+  RuralCashWithoutProperty();
+}
+
+// ---- cash books: rural cash entries without a property or a standard history ----
+//
+// The rural producer's cash book groups a day's entries by rural property and
+// lists the entries that have none under their own heading; an entry without
+// a standard history prints its complement alone. The generator gives every
+// entry of the rural company both, so a fixed choice of its cash entries
+// (1.1.01.001 and 1.1.01.002) loses them here, drawing nothing from the
+// random streams: of the second year's cash entries in date and key order,
+// the first three lose their property and the fourth its history.
+void TGenerator::RuralCashWithoutProperty() {
+  const TCompanyDef* rural = nullptr;
+  for (const TCompanyDef& co : Companies)
+    if (co.Kind == kRur) rural = &co;
+  if (!rural) return;
+  const int y2 = kDemoFirstYear + 1;
+  const std::string cash = "(" + std::to_string(Code("1.1.01.001")) + ", " + std::to_string(Code("1.1.01.002")) + ")";
+  auto ds = C.Query("select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = :pEmpresa and DATALCTOCTB between "
+                    ":pInicio and :pFim and (CONTACTBDEB in " + cash + " or CONTACTBCRED in " + cash +
+                        ") order by DATALCTOCTB, CHAVELCTOCTB",
+                    VarArrayOf({VInt(rural->Code), VDate({y2, 1, 1}), VDate({y2, 12, 31})}));
+  std::vector<int64_t> keys;
+  for (ds->First(); !ds->Eof() && keys.size() < 4; ds->Next()) keys.push_back(ds->Fields(0)->AsLargeInt());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    C.Execute(i < 3 ? "delete from LCTOCTBQ100 where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave"
+                    : "update LCTOCTB set CODIGOHISTCTB = null where CODIGOEMPRESA = :pEmpresa and CHAVELCTOCTB = :pChave",
+              VarArrayOf({VInt(rural->Code), Variant(static_cast<long long>(keys[i]))}));
 }
 
 bool IsPostgresTarget(const std::string& target) {

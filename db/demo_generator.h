@@ -25,7 +25,11 @@
 //   3  José Batista Ferreira        rural producer registered by CPF, rural
 //                                  chart, implanted opening balances
 //                                  (SALDOIMPLANTADO, management ones too),
-//                                  rural property of each entry (LCTOCTBQ100);
+//                                  rural property of each entry (LCTOCTBQ100)
+//                                  but the first three cash entries (1.1.01.001
+//                                  and .002) of the second year, and a standard
+//                                  history on every entry but its fourth cash
+//                                  entry;
 //                                  no registry: its head office, the farm
 //                                  "Fazenda Boa Esperança", names the rural
 //                                  cash book's terms.

@@ -217,6 +217,16 @@ const TLayoutCase kLayoutCases[] = {
                     {"pImpReconhecimento", "Reconhecemos a exatidão dos presentes índices."}}},
     {"nRptRatios", {{"pCodigoEmpresa", "1-2"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "1"}}},
     {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}}},
+    // cash books
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashBook",
+     {{"pCodigoEmpresa", "3"}, {"pEmiteContraPart", "1"}, {"pQuebraDiaria", "1"}, {"pDataFinal", "31/01/2024"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "29/02/2024"}, {"pEmiteContraPart", "1"}}},
+    {"nRptRuralCashBook",
+     {{"pCodigoEmpresa", "1"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"},
+      {"pDataFinal", "29/02/2024"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "2"}, {"pQuebra", "2"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -554,6 +554,8 @@ inline std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log) {
   std::vector<std::string> out;
   for (const nrw::TPrintPage& p : log.Pages) {
     const std::string pag = "page " + std::to_string(p.Index) + " ";
+    page = nrw::PapelDaPagina(log, p);  // a page printed inside another report's job has its own
+    if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
     std::vector<TMarcaNaFolha> marcas;
     for (const nrw::TPrintSection& s : p.Sections)
       for (TMarcaNaFolha& m : MarcasNaFolha(s, page, page.Width)) marcas.push_back(std::move(m));

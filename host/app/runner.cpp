@@ -310,7 +310,18 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
 
 }  // namespace
 
+namespace {
+std::string gPastaModulos;
+}  // namespace
+
+const std::string& PastaModulosDaExecucao() { return gPastaModulos; }
+
 TPrintResult PrintReport(const TPrintRequest& req) {
+  struct TPasta {
+    std::string Antes = gPastaModulos;
+    ~TPasta() { gPastaModulos = Antes; }
+  } pasta;
+  gPastaModulos = req.ModulesDir;
   if (req.Form) return PrintOnForm(req);
 
   TModuleInfo info = FindModule(req.Module, req.ModulesDir);

@@ -71,6 +71,9 @@ struct TPrintResult {
 // Raises Exception with the module's or the host's message on failure.
 // Without a form the module prints through its Imprimir on a fresh report object.
 TPrintResult PrintReport(const TPrintRequest& req);
+// The modules folder of the print running now ("" the default search path),
+// where the report data modules a run creates by name find their module.
+const std::string& PastaModulosDaExecucao();
 
 // Opens the run's database: an SQLite file must exist and be an SQLite
 // database (a missing, empty or foreign file is refused with one message

@@ -301,27 +301,34 @@ void TotalizacaoContasTitulo(TnClientDataSet* ds, bool, const std::string& campo
   ds->RestoreSavePoint();
 }
 
-std::string PegarContasAnaliticas(int codigoEmpresa, const std::string& contas) {
+std::vector<std::size_t> SelecionarContasAnaliticas(const std::vector<TnContaPlano>& plano, const std::string& contas) {
+  std::vector<std::size_t> out;
   std::vector<TnFaixa> faixas = LerIntervaloNumerico(contas);
-  if (faixas.empty()) return "";
-  auto plano = Nutildb::Query(
-      "select CONTACTB, CLASSIFCONTA, TIPOCONTA from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa order by CLASSIFCONTA",
-      Variant(codigoEmpresa));
+  if (faixas.empty()) return out;
   std::vector<std::string> raizes;  // classifications of the selected synthetic accounts
-  struct TC { int64_t Conta; std::string Classif; int Tipo; };
-  std::vector<TC> linhas;
-  for (plano->First(); !plano->Eof(); plano->Next()) {
-    TC c{plano->Fields(0)->AsLargeInt(), Trim(plano->Fields(1)->AsString()), plano->Fields(2)->AsInteger()};
+  for (const TnContaPlano& c : plano)
     if (c.Tipo == 1 && FaixaContem(faixas, c.Conta)) raizes.push_back(c.Classif);
-    linhas.push_back(std::move(c));
-  }
-  std::string out;
-  for (const TC& c : linhas) {
+  for (std::size_t k = 0; k < plano.size(); ++k) {
+    const TnContaPlano& c = plano[k];
     if (c.Tipo == 1) continue;
     bool sel = FaixaContem(faixas, c.Conta);
     for (std::size_t i = 0; !sel && i < raizes.size(); ++i) sel = ClassifSubordinada(c.Classif, raizes[i]);
-    if (sel) out += (out.empty() ? "" : ";") + std::to_string(c.Conta);
+    if (sel) out.push_back(k);
   }
+  return out;
+}
+
+std::string PegarContasAnaliticas(int codigoEmpresa, const std::string& contas) {
+  if (LerIntervaloNumerico(contas).empty()) return "";
+  auto plano = Nutildb::Query(
+      "select CONTACTB, CLASSIFCONTA, TIPOCONTA from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa order by CLASSIFCONTA",
+      Variant(codigoEmpresa));
+  std::vector<TnContaPlano> linhas;
+  for (plano->First(); !plano->Eof(); plano->Next())
+    linhas.push_back({plano->Fields(0)->AsLargeInt(), Trim(plano->Fields(1)->AsString()), plano->Fields(2)->AsInteger()});
+  std::string out;
+  for (std::size_t k : SelecionarContasAnaliticas(linhas, contas))
+    out += (out.empty() ? "" : ";") + std::to_string(linhas[k].Conta);
   return out;
 }
 

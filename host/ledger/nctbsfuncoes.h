@@ -3,6 +3,8 @@
 // and the re-totalling of title (synthetic) rows of a balance table.
 #pragma once
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,16 @@ void TotalizacaoContasTitulo(TnClientDataSet* ds, bool apenasAnaliticas = true, 
 // for every analytic account under it. Raises EConvertError for a malformed
 // interval. An empty text selects nothing.
 std::string PegarContasAnaliticas(int codigoEmpresa, const std::string& contas);
+
+// The selection PegarContasAnaliticas makes, over chart rows the caller has
+// read in classification order: the indexes of the analytic rows (TIPOCONTA
+// other than 1) the interval text selects, in the rows' order.
+struct TnContaPlano {
+  int64_t Conta = 0;
+  std::string Classif;  // trimmed
+  int Tipo = 0;
+};
+std::vector<std::size_t> SelecionarContasAnaliticas(const std::vector<TnContaPlano>& plano, const std::string& contas);
 
 }  // namespace Nctbsfuncoes_u
 }  // namespace nrw

@@ -122,6 +122,10 @@ Json PageJson(const TPrintPage& p) {
   Json jp;
   jp["index"] = p.Index;
   jp["pageNo"] = p.PageNo;
+  if (p.Papel)
+    jp["paper"] = Json{{"width", p.Papel->Width}, {"height", p.Papel->Height}, {"landscape", p.Papel->Landscape},
+                       {"margins", Json{{"left", p.Papel->MarginLeft}, {"top", p.Papel->MarginTop},
+                                        {"right", p.Papel->MarginRight}, {"bottom", p.Papel->MarginBottom}}}};
   Json sections = Json::array();
   for (const TPrintSection& s : p.Sections) {
     Json js;

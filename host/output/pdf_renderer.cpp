@@ -671,8 +671,16 @@ void TPdfRenderer::Begin(const TPrintLog& log, std::ostream& out) {
 void TPdfRenderer::AddPage(const TPrintPage& printed) {
   if (!FDocument) throw Exception("Documento PDF usado sem ter sido iniciado.");
   TDocument& doc = *FDocument;
+  // A page on a paper of its own (a report printed inside another's job)
+  // gets its size; the next page goes back to the document's.
+  TPageSetup page = doc.Page;
+  if (printed.Papel) {
+    page = *printed.Papel;
+    if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+  }
+  cairo_pdf_surface_set_size(doc.Surface.Surface, page.Width * kPointsPerUnit, page.Height * kPointsPerUnit);
   doc.DrawPage([&] {
-    for (const TPrintSection& section : printed.Sections) doc.Painter->DrawSection(section, doc.Page, doc.Width);
+    for (const TPrintSection& section : printed.Sections) doc.Painter->DrawSection(section, page, page.Width);
     doc.Painter->Flush();
   });
 }

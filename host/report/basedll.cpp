@@ -15,7 +15,34 @@ TnrwBaseDll::~TnrwBaseDll() = default;
 std::string TnrwBaseDll::Versao() { return "[versao: 0.0.0.0]"; }
 std::vector<int> TnrwBaseDll::CriarListaSectionsParaZebrar() { return {}; }
 std::vector<int> TnrwBaseDll::CriarListaSectionsTrocaCor() { return {}; }
-void TnrwBaseDll::RepInterno(TnDMReport*) {}
+void TnrwBaseDll::RepInterno(TnDMReport* dm) {
+  TnRelatorioInterno* ri = RelatorioInterno(dm);
+  TnrwReport* interno = ri ? ri->Relatorio() : nullptr;
+  if (!interno || !Report) throw Exception("Relatório interno inexistente.");
+  if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+  struct TRestaurar {
+    TnrwReport* R;
+    ~TRestaurar() {
+      R->SetPageSink(nullptr);
+      R->ProgressHandler = nullptr;
+      R->ProgressTextHandler = nullptr;
+    }
+  } restaurar{interno};
+  interno->ProgressHandler = Report->ProgressHandler;
+  interno->ProgressTextHandler = Report->ProgressTextHandler;
+  interno->SetExportRequested(false);
+  TnrwReport* externo = Report;
+  interno->SetPageSink([externo, interno](TPrintPage&& page) {
+    if (!(interno->Log().Page == externo->Log().Page)) page.Papel = interno->Log().Page;
+    externo->AcrescentarPagina(std::move(page));
+  });
+  ri->ImprimirRelatorio();
+  interno->Finish();
+  interno->FlushPages();
+  for (const TPrintMessage& m : interno->Log().Messages) Report->MsgMensagem(m.Kind, m.Text);
+  interno->Log().Messages.clear();
+  interno->GetParams()->SetValues("pNumeroFolha", std::to_string(interno->UltimaPagina()));
+}
 void TnrwBaseDll::ImprimirInterno() {}
 void TnrwBaseDll::DoParamChange(TObject*, TnpqParamItem*) {}
 void TnrwBaseDll::DoParamEnter(TObject*, TnpqParamItem*) {}

@@ -18,6 +18,19 @@ class TnrwBaseDll;
 class TnDMReport;     // a report data module printed inside the current job
 class TWinControl;    // the parameter form's control (see host/report/form.h)
 
+// A report printed inside another report's job: the side of a report data
+// module (TnDMReport, host/providers/dmreport.h) that RepInterno uses. Its
+// report has its own definition, parameters and sections; printing runs its
+// module on it.
+class TnRelatorioInterno {
+public:
+  virtual ~TnRelatorioInterno() = default;
+  virtual TnrwReport* Relatorio() = 0;
+  virtual void ImprimirRelatorio() = 0;
+};
+// The report side of a data module (defined with TnDMReport); nullptr for null.
+TnRelatorioInterno* RelatorioInterno(TnDMReport* dm);
+
 // The class reference a module registers: its name and its virtual constructor.
 struct TnrwBaseDllClass {
   const char* ClassName;
@@ -33,6 +46,12 @@ public:
   virtual std::string Versao();
   virtual std::vector<int> CriarListaSectionsParaZebrar();
   virtual std::vector<int> CriarListaSectionsTrocaCor();
+  // Prints the data module's report inside this report's job: the open
+  // page is ended, the data module's pages (its own page header and
+  // sections) follow as pages of this run, its notices join this report's,
+  // and this report's next section starts a new page. Afterwards the data
+  // module's "pNumeroFolha" holds the folio of its last page (its page
+  // number when it numbers no book). Its progress and cancel are this run's.
   virtual void RepInterno(TnDMReport* dm);
   virtual void ImprimirInterno();
   virtual void DoParamChange(TObject* Sender, TnpqParamItem* Param);

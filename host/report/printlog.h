@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,22 +98,30 @@ struct TPrintSection {
   std::vector<TPrintObject> Objects;
 };
 
-struct TPrintPage {
-  int Index = 0;                      // physical page, from 1
-  int PageNo = 0;                     // printed page number (restarts with SetPageNo)
-  std::vector<TPrintSection> Sections;
-};
-
-struct TPrintMessage {
-  int Kind = 1;                       // 1 notice, 0 error
-  std::string Text;
-};
-
 struct TPageSetup {
   int Width = 794;
   int Height = 1123;
   int MarginLeft = 38, MarginTop = 38, MarginRight = 38, MarginBottom = 38;
   bool Landscape = false;
+};
+
+inline bool operator==(const TPageSetup& a, const TPageSetup& b) {
+  return a.Width == b.Width && a.Height == b.Height && a.MarginLeft == b.MarginLeft && a.MarginTop == b.MarginTop &&
+         a.MarginRight == b.MarginRight && a.MarginBottom == b.MarginBottom && a.Landscape == b.Landscape;
+}
+
+struct TPrintPage {
+  int Index = 0;                      // physical page, from 1
+  int PageNo = 0;                     // printed page number (restarts with SetPageNo)
+  std::vector<TPrintSection> Sections;
+  // The page's own paper, when it differs from the log's: a page another
+  // report printed inside this run (TnrwBaseDll::RepInterno).
+  std::optional<TPageSetup> Papel;
+};
+
+struct TPrintMessage {
+  int Kind = 1;                       // 1 notice, 0 error
+  std::string Text;
 };
 
 struct TPrintLog {
@@ -124,6 +133,11 @@ struct TPrintLog {
   std::vector<TPrintMessage> Messages;
   bool Cancelled = false;             // progress answered a cancel at least once
 };
+
+// The paper a page is printed on: its own, else the log's.
+inline const TPageSetup& PapelDaPagina(const TPrintLog& log, const TPrintPage& page) {
+  return page.Papel ? *page.Papel : log.Page;
+}
 
 // Takes a run's output as it is produced, so that a long book need not be
 // held whole: Begin with the log's heading (module, version, title, page

@@ -951,6 +951,16 @@ void TnrwReport::FlushPages() {
 
 void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
 
+void TnrwReport::AcrescentarPagina(TPrintPage&& page) {
+  if (P->PageOpen) P->ClosePage();
+  FPageEndPending = false;
+  page.Index = ++P->PagesOpened;
+  page.PageNo = ++FPageNo;
+  FLog.Pages.push_back(std::move(page));
+  P->LastInstance.clear();
+  if (P->PageSink) FlushPages();
+}
+
 void TnrwReport::FinishPage() {
   P->ClosePage();
   FPageEndPending = false;

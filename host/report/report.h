@@ -203,6 +203,11 @@ public:
   int AlturaAtual(int n);
   void BeginPage(bool printHeader);     // opens a new page at once
   void FinishPage();                    // closes the current page
+  // Adds a page another report printed inside this run (TnrwBaseDll::
+  // RepInterno): the open page is closed first, the page takes the run's
+  // next physical index and page number, and this report's next section
+  // starts a new page after it. A streaming run hands it over as its own.
+  void AcrescentarPagina(TPrintPage&& page);
 
   // ---- objects ----
   TnpqLabel* LabelByName(const std::string& name);    // nullptr when absent

@@ -1,0 +1,86 @@
+#!/bin/bash
+# The cash books as a user runs them: the whole `nrw print` process of the
+# cash book (text and PDF) and of the cash movement (text) of one company's
+# cash accounts over a period, beside
+#   - the bare query: the debit/credit union of the accounts' entries in the
+#     period in date order, run by the sqlite3 shell, its output discarded;
+#   - the yardstick ("plus its output"): the same union with the histories
+#     joined, formatted (dd/mm/yyyy, amounts with two decimals) into a file.
+# Each round runs the two queries and then each print once; the medians of
+# the rounds are printed: CPU seconds (user + system), wall seconds and peak
+# resident memory (/usr/bin/time), and the print's CPU over the yardstick's.
+# The rural book's monthly trial balance is timed as a third print (one
+# trial-balance run per month). Run by hand; not part of the test suite.
+#
+#   bench/cashbooks.sh DB [--build DIR] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
+#                         [--company N] [--accounts "1102;1103"] [--runs N]
+#
+# DB is an SQLite file made by `nrw demo-db DB --entries N`.
+set -euo pipefail
+
+DB=${1:?uso: bench/cashbooks.sh DB [--build DIR] [--from DATA] [--to DATA] [--company N] [--accounts L] [--runs N]}
+shift
+BUILD=build
+DE=01/01/2024
+ATE=31/12/2024
+EMPRESA=1
+CONTAS="1102;1103"
+RODADAS=3
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) BUILD=$2; shift 2 ;;
+    --from) DE=$2; shift 2 ;;
+    --to) ATE=$2; shift 2 ;;
+    --company) EMPRESA=$2; shift 2 ;;
+    --accounts) CONTAS=$2; shift 2 ;;
+    --runs) RODADAS=$2; shift 2 ;;
+    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
+  esac
+done
+
+iso() { echo "${1:6:4}-${1:3:2}-${1:0:2}"; }
+INI=$(iso "$DE")
+FIM=$(iso "$ATE")
+LISTA=${CONTAS//;/, }
+TMP=$(mktemp -d /tmp/nrw-cashbooks-XXXXXX)
+trap 'rm -rf "$TMP"' EXIT
+
+lado() {  # account column, other column, side letter
+  echo "select '$3' O, L.DATALCTOCTB D, L.VALORLCTOCTB V, H.DESCRHISTCTB T, L.COMPLHIST C, L.CHAVELCTOCTB K,
+    L.$1 A, L.$2 P from LCTOCTB L left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB
+    where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' and L.$1 in ($LISTA)"
+}
+UNIAO="$(lado CONTACTBDEB CONTACTBCRED D) union all $(lado CONTACTBCRED CONTACTBDEB C)"
+BARE="select * from ($UNIAO) X order by D, O desc, K;"
+YARD="select strftime('%d/%m/%Y', D) || ' ' || coalesce(T, '') || ' ' || coalesce(C, '') || ' ' || K || ' ' ||
+  printf('%,.2f', V) from ($UNIAO) X order by D, O desc, K;"
+
+NRW="$BUILD/bin/nrw"
+COMUM=(--db "$DB" -p "pCodigoEmpresa=$EMPRESA" -p "pContaCtb=$CONTAS" -p "pDataInicial=$DE" -p "pDataFinal=$ATE")
+medir() {  # name, command...
+  local nome=$1
+  shift
+  /usr/bin/time -f "%U %S %e %M" -o "$TMP/t" "$@" > /dev/null 2>&1 || true
+  read -r u s e m < "$TMP/t"
+  echo "$nome $(echo "$u + $s" | bc) $e $m" >> "$TMP/medidas"
+}
+: > "$TMP/medidas"
+for ((r = 1; r <= RODADAS; r++)); do
+  medir bare sqlite3 -readonly "$DB" ".output /dev/null" "$BARE"
+  medir yardstick sh -c "sqlite3 -readonly '$DB' \"\$0\" > '$TMP/yard.txt'" "$YARD"
+  medir cashbook-text "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.txt"
+  medir cashbook-pdf "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.pdf"
+  medir movement-text "$NRW" print nRptCashMovement "${COMUM[@]}" -o "$TMP/mov.txt"
+  medir rural-trial-balance "$NRW" print nRptRuralCashBook "${COMUM[@]}" -p pBasePerc=0 -p pTotalizacaoMensal=1 \
+    -o "$TMP/rural.txt"
+done
+mediana() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+YARDCPU=$(awk '$1 == "yardstick" {print $2}' "$TMP/medidas" | mediana)
+printf "%-22s %9s %9s %10s %12s\n" medida "cpu (s)" "wall (s)" "pico (MB)" "cpu/yardstick"
+for n in bare yardstick cashbook-text cashbook-pdf movement-text rural-trial-balance; do
+  cpu=$(awk -v n=$n '$1 == n {print $2}' "$TMP/medidas" | mediana)
+  wall=$(awk -v n=$n '$1 == n {print $3}' "$TMP/medidas" | mediana)
+  mem=$(awk -v n=$n '$1 == n {print $4}' "$TMP/medidas" | mediana)
+  printf "%-22s %9.2f %9.2f %10.1f %12.2f\n" "$n" "$cpu" "$wall" "$(echo "$mem / 1024" | bc -l)" \
+    "$(echo "$cpu / ($YARDCPU + 0.0001)" | bc -l)"
+done

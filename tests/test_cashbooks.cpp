@@ -1,0 +1,603 @@
+// The cash books printed through the host: the cash book (Livro Caixa) day
+// by day with its closing blocks, and the cash movement with its running
+// balance and the balances carried from page to page. Figures are checked
+// against plain SQL over the entries (and the implanted balances) or against
+// a hand-checked fixture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/demo_generator.h"
+#include "host/app/runner.h"
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/ledger/zhconsts.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+// "1.234,56" -> 1234.56; "" or " " -> 0.
+double Num(const std::string& texto) {
+  std::string t;
+  for (char c : texto)
+    if (c == ',') t += '.';
+    else if ((c >= '0' && c <= '9') || c == '-') t += c;
+  return t.empty() ? 0 : std::stod(t);
+}
+
+// A balance with its side ("1.234,56D") as a signed amount, debit positive.
+double SaldoDC(const std::string& texto) {
+  const double v = Num(texto);
+  return !texto.empty() && texto.back() == 'C' ? -v : v;
+}
+
+double Scalar(const std::string& db, const std::string& sql, const Variant& values = Variant()) {
+  auto conn = OpenConnection(db);
+  auto ds = conn->Query(sql, values);
+  ds->First();
+  return ds->Eof() || ds->Fields(0)->IsNull() ? 0 : ds->Fields(0)->AsFloat();
+}
+
+Variant Valores(std::initializer_list<Variant> v) { return VarArrayOf(VariantArray(v)); }
+
+// The entry lines and closing blocks of a printed cash book.
+struct TDiaLivro {
+  std::string Data;                       // "dd/mm/yyyy" of "Totais do dia"
+  double Deb = 0, Cred = 0;               // the day's totals
+  double Anterior = 0, Atual = 0;         // signed balances (debit positive)
+  std::string SomaDeb, SomaCred;
+  double LinhasDeb = 0, LinhasCred = 0;   // sums of the day's entry lines
+};
+struct TLivroCaixa {
+  std::vector<TDiaLivro> Dias;
+  std::multiset<std::string> Chaves;      // keys of the entry lines
+  int Linhas = 0;
+  std::vector<std::string> Cabecalhos;    // counterpart and property headings
+  std::vector<std::string> TitulosDia;
+};
+
+TLivroCaixa LerLivro(const TPrintLog& log) {
+  TLivroCaixa l;
+  TDiaLivro dia;
+  for (const PrintedSection& s : PrintedSections(log)) {
+    if (s.Number == 9) l.TitulosDia.push_back(s["EtqDia"]);
+    if (s.Number == 12) l.Cabecalhos.push_back(s["EtqGrupo"]);
+    if (s.Number != 8) continue;
+    const std::string h = s["EtqHistorico"];
+    const double d = Num(s["EtqDebito"]), c = Num(s["EtqCredito"]);
+    if (h.rfind("Totais do dia ", 0) == 0) {
+      dia.Data = h.substr(14);
+      dia.Deb = d;
+      dia.Cred = c;
+    } else if (h == "Saldo anterior") {
+      dia.Anterior = d - c;
+    } else if (h == "Saldo atual") {
+      dia.Atual = c - d;
+    } else if (h == "Somas") {
+      dia.SomaDeb = s["EtqDebito"];
+      dia.SomaCred = s["EtqCredito"];
+      l.Dias.push_back(dia);
+      dia = TDiaLivro();
+    } else {
+      ++l.Linhas;
+      l.Chaves.insert(s["Et_ChaveDet"]);
+      dia.LinhasDeb += d;
+      dia.LinhasCred += c;
+    }
+  }
+  return l;
+}
+
+// ---------------------------------------------------------------- the demo
+
+class CashBookDemo : public TSuiteComDemo<CashBookDemo, 4, 6000, ::testing::Test> {};
+
+// The cash accounts' balance (debit positive) before a day, from the
+// entries and the implanted balances.
+double SaldoSql(const std::string& db, int empresa, const std::string& antesDe) {
+  const Variant v = Valores({Variant(static_cast<long long>(empresa)), Variant(antesDe)});
+  return Scalar(db,
+                "select coalesce(sum(case when CONTACTBDEB in (1102, 1103) then VALORLCTOCTB else 0 end), 0) - "
+                "coalesce(sum(case when CONTACTBCRED in (1102, 1103) then VALORLCTOCTB else 0 end), 0) from LCTOCTB "
+                "where CODIGOEMPRESA = :e and DATALCTOCTB < :d",
+                v) +
+         Scalar(db,
+                "select coalesce(sum(case when NATUREZASALDO < 0 then -VALORSALDO else VALORSALDO end), 0) from "
+                "SALDOIMPLANTADO where CODIGOEMPRESA = :e and DATASALDO < :d and CODIGOMOEDA in (0, 1) and CONTACTB in "
+                "(1102, 1103)",
+                v);
+}
+
+// Each company, a quarter and a year: equal "Somas", balances chained from
+// day to day, first and last balances as SQL gives them, each day's totals
+// the sum of its lines, and every entry of the cash accounts printed once
+// but the transfers between them.
+TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
+  struct TCaso {
+    int Empresa;
+    const char* Ini;
+    const char* Fim;
+    const char* IniSql;
+    const char* FimSql;
+  };
+  const TCaso casos[] = {{1, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
+                         {2, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
+                         {3, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
+                         {4, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
+                         {1, "01/01/2023", "31/12/2023", "2023-01-01", "2024-01-01"},
+                         {3, "01/01/2024", "31/12/2024", "2024-01-01", "2025-01-01"}};
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.Empresa) + " " + c.Ini);
+    TPrintResult r = PrintModule("nRptCashBook", Db,
+                                 {{"pCodigoEmpresa", std::to_string(c.Empresa)}, {"pContaCtb", "1102;1103"},
+                                  {"pDataInicial", c.Ini}, {"pDataFinal", c.Fim}});
+    const TLivroCaixa l = LerLivro(r.Log);
+    ASSERT_FALSE(l.Dias.empty());
+    EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, c.Empresa, c.IniSql), 0.005);
+    EXPECT_NEAR(l.Dias.back().Atual, SaldoSql(Db, c.Empresa, c.FimSql), 0.005);
+    for (std::size_t i = 0; i < l.Dias.size(); ++i) {
+      const TDiaLivro& d = l.Dias[i];
+      SCOPED_TRACE(d.Data);
+      EXPECT_EQ(d.SomaDeb, d.SomaCred);
+      EXPECT_NEAR(d.Deb, d.LinhasDeb, 0.005);
+      EXPECT_NEAR(d.Cred, d.LinhasCred, 0.005);
+      EXPECT_NEAR(d.Atual, d.Anterior + d.Deb - d.Cred, 0.005);
+      if (i > 0) {
+        EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
+      }
+    }
+    // The entries of the cash accounts, transfers between them left out.
+    auto conn = OpenConnection(Db);
+    auto chaves = conn->Query(
+        "select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and "
+        "CONTACTBDEB in (1102, 1103) and coalesce(CONTACTBCRED, 0) not in (1102, 1103) union all select CHAVELCTOCTB from LCTOCTB "
+        "where CODIGOEMPRESA = :e and DATALCTOCTB >= :i and DATALCTOCTB < :f and CONTACTBCRED in (1102, 1103) and "
+        "coalesce(CONTACTBDEB, 0) not in (1102, 1103)",
+        Valores({Variant(static_cast<long long>(c.Empresa)), Variant(c.IniSql), Variant(c.FimSql)}));
+    std::multiset<std::string> esperadas;
+    for (chaves->First(); !chaves->Eof(); chaves->Next()) esperadas.insert(chaves->Fields(0)->AsString());
+    EXPECT_EQ(l.Chaves, esperadas);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
+}
+
+// The rural producer's cash entries without a rural property and the one
+// without a standard history are listed like the others; the entry without
+// a history prints its complement alone.
+TEST_F(CashBookDemo, EntriesWithoutAStandardHistoryArePrinted) {
+  auto conn = OpenConnection(Db);
+  auto sem = conn->Query(
+      "select CHAVELCTOCTB, COMPLHIST, DATALCTOCTB from LCTOCTB where CODIGOEMPRESA = 3 and CODIGOHISTCTB is null",
+      Variant());
+  sem->First();
+  ASSERT_FALSE(sem->Eof());
+  const std::string chave = sem->Fields(0)->AsString(), compl_ = Trim(sem->Fields(1)->AsString());
+  const std::string dia = DateToStr(sem->Fields(2)->AsDateTime());
+  EXPECT_GE(Scalar(Db, "select count(*) from LCTOCTB L where CODIGOEMPRESA = 3 and (CONTACTBDEB in (1102, 1103) or "
+                       "CONTACTBCRED in (1102, 1103)) and not exists (select 1 from LCTOCTBQ100 Q where Q.CODIGOEMPRESA "
+                       "= 3 and Q.CHAVELCTOCTB = L.CHAVELCTOCTB)"),
+            3);
+  TPrintResult r = PrintModule("nRptCashBook", Db,
+                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", dia}, {"pDataFinal", dia}});
+  bool achou = false;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 8 && s["Et_ChaveDet"] == chave) {
+      achou = true;
+      EXPECT_EQ(Trim(s["EtqHistorico"]), compl_);
+    }
+  EXPECT_TRUE(achou);
+}
+
+// ---------------------------------------------------------------- a hand-checked fixture
+
+// Company 1: cash accounts 111 and 112 under the synthetic 110 (1.1.01), an
+// implanted cash balance of 1.000,00 and an entry of 500,00 before 2024, so
+// 1.500,00 before the period. 02/01: sale 100,00 (into 111), payment 30,00
+// (from 111), transfer 111 -> 112 of 50,00 (never printed); 03/01: 20,00
+// of origin "FS" without a standard history, withdrawal 40,00 from the bank
+// into 112; 04/01: payment of 2.000,00 from 112 (the balance ends at
+// -370,00). Company 2 has no cash account.
+const char* kCaixa = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda'), (2, 'Beta Comércio S.A.');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (1, 1, '11222333000181', 2, 'SP', 'MATRIZ'), (2, 1, '12345678909', 1, 'AL', 'MATRIZ');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1), (2, 1, -1, -1);
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values (1, 'Venda à vista'), (2, 'Pagamento'), (3, 'Saque');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 11, '1.1', 'CIRCULANTE', 1, 1), (1, 110, '1.1.01', 'DISPONÍVEL', 1, 1),
+  (1, 111, '1.1.01.001', 'Caixa geral', 2, 1), (1, 112, '1.1.01.002', 'Caixa da loja', 2, 1),
+  (1, 120, '1.1.02', 'Banco', 2, 1), (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1),
+  (2, 1, '1', 'ATIVO', 1, 1), (2, 120, '1.1.02', 'Banco Beta', 2, 1), (2, 3, '3', 'RECEITAS', 1, -1),
+  (2, 311, '3.1.01', 'Receita Beta', 2, -1);
+insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO)
+  values (1, 1, 1, 111, '2023-12-31', 1000.00, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (1, 1, 1, '2023-12-20', 111, 311, 500.00, 1, 'NF 0', 'LN'),
+  (1, 2, 1, '2024-01-02', 111, 311, 100.00, 1, 'NF 1', 'LN'),
+  (1, 3, 1, '2024-01-02', 211, 111, 30.00, 2, 'Fornecedor X', 'LN'),
+  (1, 4, 1, '2024-01-02', 112, 111, 50.00, 2, 'Transferência entre caixas', 'LN'),
+  (1, 5, 1, '2024-01-03', 111, 311, 20.00, null, 'Venda de balcão', 'FS'),
+  (1, 6, 1, '2024-01-03', 112, 120, 40.00, 3, 'Banco para a loja', 'LN'),
+  (1, 7, 1, '2024-01-04', 211, 112, 2000.00, 2, 'Fornecedor Y', 'LN'),
+  (2, 1, 1, '2024-01-02', 120, 311, 10.00, 1, 'NF Beta', 'LN');
+insert into MOEDA (CODIGOMOEDA, NOMEMOEDA, SIGLAMOEDA, TIPOCOTACAO) values (2, 'Dólar Americano', 'US$', 1);
+insert into COTACAO (CODIGOMOEDA, DATACOTACAO, VALORCOTACAO) values (2, '2023-12-31', 4.0), (2, '2024-01-31', 5.0);
+)SQL";
+
+class CashBookFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { F = new FixtureDb({kCaixa}); }
+  static void TearDownTestSuite() { delete F; }
+  static TPrintResult Livro(TParams extra, std::vector<std::pair<std::string, std::string>> globais = {}) {
+    TPrintRequest req = PrintRequest("nRptCashBook", F->Path,
+                                     MesclarParams({{"pCodigoEmpresa", "1-2"}, {"pContaCtb", "110"},
+                                                    {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}},
+                                                   extra));
+    req.Globals = std::move(globais);
+    return PrintReport(req);
+  }
+  static FixtureDb* F;
+};
+FixtureDb* CashBookFixture::F = nullptr;
+
+// The closing blocks by hand: balances on the column opposite their sign,
+// equal sums, the transfer left out, the implanted balance counted.
+TEST_F(CashBookFixture, ClosingBlocksByHand) {
+  TPrintResult r = Livro({});
+  const TLivroCaixa l = LerLivro(r.Log);
+  ASSERT_EQ(l.Dias.size(), 3u);
+  EXPECT_EQ(l.TitulosDia, (std::vector<std::string>{" 2 de janeiro de 2024", " 3 de janeiro de 2024",
+                                                    " 4 de janeiro de 2024"}));
+  EXPECT_EQ(l.Chaves, (std::multiset<std::string>{"2", "3", "5", "6", "7"}));
+  std::vector<std::vector<std::string>> fechamentos;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 8 && (s["EtqHistorico"].rfind("Totais", 0) == 0 || s["EtqHistorico"].rfind("Saldo", 0) == 0 ||
+                          s["EtqHistorico"] == "Somas"))
+      fechamentos.push_back({s["EtqHistorico"], s["EtqDebito"], s["EtqCredito"]});
+  const std::vector<std::vector<std::string>> esperados = {
+      {"Totais do dia 02/01/2024", "100,00", "30,00"}, {"Saldo anterior", "1.500,00", ""},
+      {"Saldo atual", "", "1.570,00"},               {"Somas", "1.600,00", "1.600,00"},
+      {"Totais do dia 03/01/2024", "60,00", "0,00"},   {"Saldo anterior", "1.570,00", ""},
+      {"Saldo atual", "", "1.630,00"},               {"Somas", "1.630,00", "1.630,00"},
+      {"Totais do dia 04/01/2024", "0,00", "2.000,00"}, {"Saldo anterior", "1.630,00", ""},
+      {"Saldo atual", "370,00", ""},                 {"Somas", "2.000,00", "2.000,00"}};
+  EXPECT_EQ(fechamentos, esperados);
+  // Company 2 has no cash account: one company, its book ends its page.
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 1) {
+        EXPECT_EQ(Text(s, "EtqEmpresa"), "Alfa Indústria Ltda");
+      }
+  EXPECT_EQ(r.Log.Pages.size(), 1u);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+// The application's filter leaves the "FS" entry out of the lines and the
+// balance (with its notice); the key column can be hidden; each day can
+// end its page; counterpart headings group a day's entries.
+TEST_F(CashBookFixture, FilterKeysPageEndsAndCounterparts) {
+  {
+    TPrintResult r = Livro({}, {{"gFiltroLctoCtbDataInicial", "01/01/2024"},
+                                {"gFiltroLctoCtbDataFinal", "31/01/2024"},
+                                {"gFiltroLctoCtbOrigens", "FS"}});
+    const TLivroCaixa l = LerLivro(r.Log);
+    ASSERT_EQ(l.Dias.size(), 3u);
+    EXPECT_EQ(l.Chaves.count("5"), 0u);
+    EXPECT_NEAR(l.Dias[1].Atual, 1610.0, 0.001);
+    EXPECT_NEAR(l.Dias[2].Atual, -390.0, 0.001);
+    bool aviso = false;
+    for (const TPrintMessage& m : r.Log.Messages) aviso = aviso || m.Text == Zhconsts::nCtbSRelatorioFiltrosAtivos;
+    EXPECT_TRUE(aviso);
+  }
+  {
+    TPrintResult r = Livro({{"pEmiteChave", "0"}, {"pQuebraDiaria", "1"}});
+    EXPECT_EQ(r.Log.Pages.size(), 3u);
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        for (const TPrintObject& o : s.Objects)
+          if (o.Name == "Et_ChaveDet" || o.Name == "Et_Chave") {
+            EXPECT_FALSE(o.Visible);
+          }
+  }
+  {
+    TPrintResult r = Livro({{"pEmiteContraPart", "1"}});
+    const TLivroCaixa l = LerLivro(r.Log);
+    EXPECT_EQ(l.Cabecalhos, (std::vector<std::string>{"311 Vendas", "211 Fornecedores", "311 Vendas",
+                                                      "120 Banco", "211 Fornecedores"}));
+  }
+}
+
+// Another currency: the entries at the rate of the last day (5,0), the
+// balance before the period at the rate of the day before it (4,0).
+TEST_F(CashBookFixture, ConvertedAmounts) {
+  TPrintResult r = Livro({{"pCodigoMoeda", "2"}});
+  const TLivroCaixa l = LerLivro(r.Log);
+  ASSERT_EQ(l.Dias.size(), 3u);
+  EXPECT_NEAR(l.Dias[0].Anterior, 375.0, 0.001);
+  EXPECT_NEAR(l.Dias[0].Deb, 20.0, 0.001);
+  EXPECT_NEAR(l.Dias[0].Cred, 6.0, 0.001);
+  EXPECT_NEAR(l.Dias[2].Atual, 375.0 + (100 - 30 + 20 + 40 - 2000) / 5.0, 0.001);
+}
+
+// ---------------------------------------------------------------- the cash movement
+
+struct TPaginaMov {
+  std::string Transporte;                  // C4 of the page's brought-forward line
+  std::vector<std::string> Saldos;         // R5 of each line
+  double Entradas = 0, Saidas = 0;         // sums of R3 and R4
+  bool Rodape = false;
+  std::string RodSaldo, RodEntrada, RodSaida, RodTexto;
+  bool Totais = false;
+  std::string TotEntrada, TotSaida;
+};
+
+std::vector<TPaginaMov> LerMovimento(const TPrintLog& log) {
+  std::vector<TPaginaMov> out;
+  for (const TPrintPage& p : log.Pages) {
+    TPaginaMov m;
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number == 13) m.Transporte = Text(s, "EtqTransporteSaldo");
+      if (s.Number == 8) {
+        m.Saldos.push_back(Text(s, "EtqSaldo"));
+        m.Entradas += Num(Text(s, "EtqEntrada"));
+        m.Saidas += Num(Text(s, "EtqSaida"));
+      }
+      if (s.Number == 11) {
+        m.Totais = true;
+        m.TotEntrada = Text(s, "EtqTotalEntrada");
+        m.TotSaida = Text(s, "EtqTotalSaida");
+      }
+      if (s.Number == 50) {
+        m.Rodape = true;
+        m.RodSaldo = Text(s, "EtqRodSaldo");
+        m.RodEntrada = Text(s, "EtqRodEntrada");
+        m.RodSaida = Text(s, "EtqRodSaida");
+        m.RodTexto = Text(s, "EtqRodATransportar");
+      }
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+// Pages of one account (no break): each footer carries the page's last
+// balance and its column sums; the next page brings that balance forward.
+void VerificarPaginas(const std::vector<TPaginaMov>& pgs) {
+  for (std::size_t i = 0; i < pgs.size(); ++i) {
+    SCOPED_TRACE("página " + std::to_string(i + 1));
+    const TPaginaMov& p = pgs[i];
+    ASSERT_FALSE(p.Saldos.empty());
+    const bool ultima = i + 1 == pgs.size();
+    if (!ultima) {
+      EXPECT_EQ(p.RodTexto, "Saldo a transportar");
+      EXPECT_EQ(p.RodSaldo, p.Saldos.back());
+      EXPECT_EQ(pgs[i + 1].Transporte, p.Saldos.back());
+      EXPECT_NEAR(Num(p.RodEntrada), p.Entradas, 0.005);
+      EXPECT_NEAR(Num(p.RodSaida), p.Saidas, 0.005);
+    } else if (p.Totais) {
+      EXPECT_NEAR(Num(p.TotEntrada), p.Entradas, 0.005);
+      EXPECT_NEAR(Num(p.TotSaida), p.Saidas, 0.005);
+    }
+  }
+}
+
+TEST_F(CashBookDemo, CashMovementCarriesEachPageBalance) {
+  TPrintResult r = PrintModule("nRptCashMovement", Db,
+                               {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1102"}, {"pDataInicial", "01/01/2024"},
+                                {"pDataFinal", "31/12/2024"}});
+  const std::vector<TPaginaMov> pgs = LerMovimento(r.Log);
+  ASSERT_GE(pgs.size(), 2u);
+  VerificarPaginas(pgs);
+  // The first brought-forward balance and the last balance against SQL.
+  auto saldo = [&](const char* antes) {
+    return Scalar(Db,
+                  "select coalesce(sum(case when CONTACTBDEB = 1102 then VALORLCTOCTB else 0 end), 0) - "
+                  "coalesce(sum(case when CONTACTBCRED = 1102 then VALORLCTOCTB else 0 end), 0) from LCTOCTB where "
+                  "CODIGOEMPRESA = 1 and DATALCTOCTB < :d",
+                  Variant(std::string(antes)));
+  };
+  EXPECT_NEAR(SaldoDC(pgs.front().Transporte), saldo("2024-01-01"), 0.005);
+  EXPECT_NEAR(SaldoDC(pgs.back().Saldos.back()), saldo("2025-01-01"), 0.005);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+// Breaks: with "pQuebra" 2 every month starts a page after its totals line.
+TEST_F(CashBookDemo, CashMovementBreaksByMonth) {
+  TPrintResult r = PrintModule("nRptCashMovement", Db,
+                               {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1102"}, {"pDataInicial", "01/01/2024"},
+                                {"pDataFinal", "30/06/2024"}, {"pQuebra", "2"}});
+  std::set<std::string> mesesPorPagina;
+  for (const TPrintPage& p : r.Log.Pages) {
+    std::set<std::string> meses;
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 8) meses.insert(Text(s, "EtqData").substr(3));
+    EXPECT_EQ(meses.size(), 1u);
+    for (const std::string& m : meses) mesesPorPagina.insert(m);
+  }
+  EXPECT_EQ(mesesPorPagina.size(), 6u);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+// Company 1 of the fixture, account 111 with 90 entries of long histories
+// (several pages: lines at a page's foot move whole with their amount) and
+// the suppliers' account 211 of credit nature.
+std::string FixtureMovimento() {
+  std::string sql = kCaixa;
+  sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+         "VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values ";
+  for (int i = 0; i < 90; ++i) {
+    const int dia = 5 + i / 6;
+    std::string compl_ = "Recebimento " + std::to_string(i);
+    for (int k = 0; k < (i % 4) * 3; ++k) compl_ += " referente a serviços prestados";
+    sql += std::string(i ? "," : "") + "(1, " + std::to_string(100 + i) + ", 1, '2024-02-" + (dia < 10 ? "0" : "") +
+           std::to_string(dia) + "', " + (i % 3 ? "111, 311" : "211, 111") + ", " + std::to_string(10 + i) +
+           ".25, 1, '" + compl_ + "', 'LN')";
+  }
+  return sql + ";";
+}
+
+TEST(CashMovementFixture, LongHistoriesMoveWholeAndCreditNature) {
+  const std::string sql = FixtureMovimento();
+  FixtureDb f({sql.c_str()});
+  {
+    TPrintResult r = f.Print("nRptCashMovement", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "111"},
+                                                  {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"}});
+    const std::vector<TPaginaMov> pgs = LerMovimento(r.Log);
+    ASSERT_GT(pgs.size(), 2u);
+    VerificarPaginas(pgs);
+    // Balance before February: 1.000,00 implanted + 500,00 + 100,00 - 30,00 - 50,00 + 20,00.
+    EXPECT_EQ(pgs.front().Transporte, "1.540,00D");
+    double esperado = 1540;
+    for (int i = 0; i < 90; ++i) esperado += (i % 3 ? 1 : -1) * (10 + i + 0.25);
+    EXPECT_NEAR(SaldoDC(pgs.back().Saldos.back()), esperado, 0.005);
+    for (const std::string& falha : LayoutFaults(r.Log)) ADD_FAILURE() << falha;
+  }
+  {
+    // 211 is of credit nature: a credit increases it ("C" balances), a debit decreases it.
+    TPrintResult r = f.Print("nRptCashMovement", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "211"},
+                                                  {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"}});
+    std::vector<std::vector<std::string>> linhas;
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 8) linhas.push_back({s["EtqEntrada"], s["EtqSaida"], s["EtqSaldo"]});
+    const std::vector<std::vector<std::string>> esperadas = {{"", "30,00", "30,00D"}, {"", "2.000,00", "2.030,00D"}};
+    EXPECT_EQ(linhas, esperadas);
+  }
+}
+
+// ---------------------------------------------------------------- the rural producer's cash book
+
+// The pages' titles and folios ("Folha: 0003 - Verso" -> 3).
+struct TFolha {
+  std::string Titulo;
+  int Folha = 0;
+  bool Verso = false;
+};
+std::vector<TFolha> Folhas(const TPrintLog& log) {
+  std::vector<TFolha> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 1) {
+        TFolha f;
+        f.Titulo = Text(s, "EtqTitulo");
+        std::string t = Text(s, "EtqLivroFolha");
+        if (t == "<absent>") t = Text(s, "EtqFolha");
+        const std::size_t k = t.find("Folha: ");
+        if (k != std::string::npos) f.Folha = std::atoi(t.c_str() + k + 7);
+        f.Verso = t.find("Verso") != std::string::npos;
+        out.push_back(f);
+        break;
+      }
+  return out;
+}
+
+// Company 3 month by month over a year: every month opens from the SQL
+// balance before it and closes on the SQL balance before the next, days
+// chain within the month, the "Somas" are equal, and the day's entries come
+// under their property's heading ("Lançamento sem Imóvel informado" for
+// those without one).
+TEST_F(CashBookDemo, RuralBookMonthByMonthWithProperties) {
+  TPrintResult r = PrintModule("nRptRuralCashBook", Db,
+                               {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                {"pBasePerc", "2"}});
+  const TLivroCaixa l = LerLivro(r.Log);
+  ASSERT_FALSE(l.Dias.empty());
+  // "dd/mm/yyyy" -> the first day of its month, and of the next, as SQL dates.
+  auto inicio = [](const std::string& d, int mais) {
+    int a = std::atoi(d.substr(6, 4).c_str()), m = std::atoi(d.substr(3, 2).c_str()) + mais;
+    if (m > 12) m -= 12, ++a;
+    return std::to_string(a) + (m < 10 ? "-0" : "-") + std::to_string(m) + "-01";
+  };
+  for (std::size_t i = 0; i < l.Dias.size(); ++i) {
+    const TDiaLivro& d = l.Dias[i];
+    SCOPED_TRACE(d.Data);
+    EXPECT_EQ(d.SomaDeb, d.SomaCred);
+    const std::string mes = d.Data.substr(3);
+    if (i == 0 || l.Dias[i - 1].Data.substr(3) != mes) {
+      EXPECT_NEAR(d.Anterior, SaldoSql(Db, 3, inicio(d.Data, 0)), 0.005);
+    } else {
+      EXPECT_NEAR(d.Anterior, l.Dias[i - 1].Atual, 0.005);
+    }
+    if (i + 1 == l.Dias.size() || l.Dias[i + 1].Data.substr(3) != mes) {
+      EXPECT_NEAR(d.Atual, SaldoSql(Db, 3, inicio(d.Data, 1)), 0.005);
+    }
+  }
+  std::set<std::string> imoveis(l.Cabecalhos.begin(), l.Cabecalhos.end());
+  EXPECT_TRUE(imoveis.count("Lançamento sem Imóvel informado"));
+  EXPECT_TRUE(imoveis.count("1 Fazenda Boa Esperança - Rio Verde/GO"));
+  EXPECT_TRUE(imoveis.count("2 Sítio Santa Luzia - Rio Verde/GO"));
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+// Partner mode on company 1 (partner 1 holds 60%): every line is 60% of the
+// company's line in the cash book, each month's first balance 60% of the
+// company's, his name and registration on the page.
+TEST_F(CashBookDemo, RuralBookOfAPartner) {
+  TPrintResult rural = PrintModule("nRptRuralCashBook", Db,
+                                   {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                    {"pDataFinal", "29/02/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"}});
+  TPrintResult livro = PrintModule("nRptCashBook", Db,
+                                   {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}});
+  std::map<std::string, double> empresa;
+  for (const PrintedSection& s : PrintedSections(livro.Log))
+    if (s.Number == 8 && s["Et_ChaveDet"] != "") empresa[s["Et_ChaveDet"]] = Num(s["EtqDebito"]) - Num(s["EtqCredito"]);
+  int linhas = 0;
+  for (const PrintedSection& s : PrintedSections(rural.Log))
+    if (s.Number == 8 && s["Et_ChaveDet"] != "") {
+      ++linhas;
+      ASSERT_TRUE(empresa.count(s["Et_ChaveDet"])) << s["Et_ChaveDet"];
+      EXPECT_NEAR(Num(s["EtqDebito"]) - Num(s["EtqCredito"]), empresa[s["Et_ChaveDet"]] * 0.6, 0.0051);
+    }
+  EXPECT_EQ(linhas, int(empresa.size()));
+  const TLivroCaixa l = LerLivro(rural.Log);
+  ASSERT_FALSE(l.Dias.empty());
+  EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, 1, "2024-01-01") * 0.6, 0.0051);
+  bool nome = false;
+  for (const PrintedSection& s : PrintedSections(rural.Log))
+    if (s.Number == 13) {
+      nome = true;
+      EXPECT_EQ(s["EtqSocio"], "Roberto Almeida Prado");
+      EXPECT_EQ(s["EtqCNPJ"].rfind("CPF: ", 0), 0u);
+    }
+  EXPECT_TRUE(nome);
+  // A company without that partner prints nothing.
+  TPrintResult sem = PrintModule("nRptRuralCashBook", Db,
+                                 {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"},
+                                  {"pBasePerc", "1"}, {"pCodigoSocio", "9"}});
+  EXPECT_TRUE(sem.Log.Pages.empty());
+}
+
+// The trial balance by movement printed inside the book after each month,
+// the folios running on from the book into it and back.
+TEST_F(CashBookDemo, RuralBookMonthlyTrialBalanceContinuesTheFolios) {
+  TPrintResult r = PrintModule("nRptRuralCashBook", Db,
+                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"},
+                                {"pBasePerc", "0"}, {"pTotalizacaoMensal", "1"}});
+  const std::vector<TFolha> f = Folhas(r.Log);
+  ASSERT_GT(f.size(), 3u);
+  std::vector<std::string> trechos;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (trechos.empty() || trechos.back() != f[i].Titulo) trechos.push_back(f[i].Titulo);
+    if (i == 0) continue;
+    SCOPED_TRACE("página " + std::to_string(i + 1));
+    if (f[i].Titulo != f[i - 1].Titulo) {
+      EXPECT_EQ(f[i].Folha, f[i - 1].Folha + 1);
+      EXPECT_FALSE(f[i].Verso);
+    } else {
+      EXPECT_EQ(f[i].Folha, f[i - 1].Folha + (f[i].Verso ? 0 : 1));
+    }
+  }
+  EXPECT_EQ(trechos, (std::vector<std::string>{"Livro Caixa do Produtor Rural", "Balancete de Verificação",
+                                               "Livro Caixa do Produtor Rural", "Balancete de Verificação"}));
+  for (const std::string& falha : LayoutFaults(r.Log)) ADD_FAILURE() << falha;
+}
+
+}  // namespace
