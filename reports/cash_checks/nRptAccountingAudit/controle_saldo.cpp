@@ -144,7 +144,7 @@ void TnRptAccountingAudit::ImprimirPassagem(std::vector<TSaldoControle>& saldos,
     return a.Data != b.Data ? a.Data < b.Data : a.Conta < b.Conta;
   });
   // The pass's heading, unless a page is about to start (its header prints it).
-  if (!Report->CSLIsPageEnd() && !Report->HeadingNeedsNewPage({20, 1, secaoTitulo, 1, 18, 1})) {
+  if (!Report->CSLIsPageEnd() && !Report->HeadingNeedsNewPage({20, 1, secaoTitulo, 1, 18, 2})) {
     RepPrintSection(20);
     RepPrintSection(secaoTitulo);
   } else {

@@ -187,8 +187,8 @@ void TnRptAccountingAudit::ImprimirInterno() {
         RepPrintSection(20);
         RepPrintSection(9);
       }
-      if (Report->HeadingNeedsNewPage(detalhado ? std::vector<int>{10, 1, 20, 1, 15, 1, 13, 1}
-                                                : std::vector<int>{10, 1, 20, 1, 11, 1}))
+      if (Report->HeadingNeedsNewPage(detalhado ? std::vector<int>{10, 1, 20, 1, 15, 1, 13, 3}
+                                                : std::vector<int>{10, 1, 20, 1, 11, 3}))
         Report->SetCSLIsPageEnd(true);
       RepPrintSection(10);
       RepPrintSection(20);
@@ -199,7 +199,7 @@ void TnRptAccountingAudit::ImprimirInterno() {
     // 6.5. Rule heading.
     if (regra != regraAnterior && detalhado) {
       if (!aposTitulo) RepPrintSection(20);
-      if (Report->HeadingNeedsNewPage({15, 1, 13, 1})) Report->SetCSLIsPageEnd(true);
+      if (Report->HeadingNeedsNewPage({15, 1, 13, 3})) Report->SetCSLIsPageEnd(true);
       RepPrintSection(15);
       aposTitulo = false;
     }

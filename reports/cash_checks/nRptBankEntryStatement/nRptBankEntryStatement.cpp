@@ -178,7 +178,8 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   }
   RepParam("pEstab", "Estabelecimento: " + IntToStr(std::get<1>(chave)) + " - " + nomeEstab);
   if (FCabecalhoImpresso) RepPrintSection(10);
-  const std::vector<int> pares = {8, 1, 9, 1};
+  // Room for a heading grown by wrapped texts, and its first line.
+  const std::vector<int> pares = {8, 1, 9, 3};
   if (Report->HeadingNeedsNewPage(pares)) Report->SetCSLIsPageEnd(true);
   RepPrintSection(8);
   FCabecalhoImpresso = true;
@@ -217,7 +218,9 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     throw Exception("Movimento (pTipoMovimento) inválido: " + TextoParaMensagem(RepParam("pTipoMovimento")) +
                     ". Informe 1 (lançamentos bancários) ou 2 (cartão de crédito).");
   FTipoValores = StrToIntDef(Trim(RepParam("pTipoValores")), 1);
-  FTipoConciliacoes = RepParam("pLancamentosConciliados");
+  // As typed: a single blank asks for the full listing, an empty text not.
+  const TnpqParamItem* conciliados = p->ParamUnCheck("pLancamentosConciliados");
+  FTipoConciliacoes = conciliados ? conciliados->Value() : "";
   FCompleto = FTipoConciliacoes == "1;0" || FTipoConciliacoes == " ";
   auto intervalo = [&](const char* nome, const char* coluna, int tipo) {
     return ConverterParametro(p, nome, [&](const std::string& t) {

@@ -171,7 +171,7 @@ void TnRptUnreconciledEntries::IniciarConta(long long conta) {
   }
   RepParam("pSaldoAnterior",
            livros::FormatarSaldoNatureza(temSaldo ? saldos->FieldByName("SALDOANTERIOR")->AsFloat() : 0, FNatureza));
-  if (Report->HeadingNeedsNewPage({10, 1, 8, 1, 9, 1})) Report->SetCSLIsPageEnd(true);
+  if (Report->HeadingNeedsNewPage({10, 1, 8, 1, 9, 3})) Report->SetCSLIsPageEnd(true);
   RepPrintSection(10);
   RepPrintSection(8);
   FTotalDebito = FTotalCredito = 0;
