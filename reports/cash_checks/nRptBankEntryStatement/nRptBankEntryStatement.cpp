@@ -240,6 +240,13 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   // 4. Line variables, captions, header object.
   for (int i = 1; i <= 7; ++i) RepParam("R" + IntToStr(i), " ");
   DefinirColunas();
+  // The header object lives for this print only (a form prints again with
+  // the same report object).
+  struct TFinal {
+    TnRptBankEntryStatement* Self;
+    ~TFinal() { Self->FCabecalho.reset(); }
+  } final{this};
+  FCabecalho.reset();
   FCabecalho = concil::CriarCabecalho(Report, FEstabs);
   if (FCompleto) CarregarSaldosAnteriores();
 

@@ -63,7 +63,13 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
   if (!cdsMovimentacao)
     throw Exception("Erro: Endereço: " + IntToHex(referencia, 8) + " nao é de conjunto de dados.");
   if (cdsMovimentacao->TotalRecordCount() == 0) return;
-  // 3. Header object.
+  // 3. Header object, for this print only (a form prints again with the
+  // same report object).
+  struct TFinal {
+    TnRptSupplierReconciliation* Self;
+    ~TFinal() { Self->FCabecalho.reset(); }
+  } final{this};
+  FCabecalho.reset();
   FCabecalho = concil::CriarCabecalho(Report, FCodEstab);
   // 4. The period (dates compared as dates) and the order of the lines.
   cdsMovimentacao->SetFilter("DATA >= " + Nutil::ValorParaFiltro(Variant::Date(FDataInicial), ftDate) +
@@ -115,7 +121,6 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
   }
   // 6. The last block's end.
   RepPrintSection(9);
-  FCabecalho.reset();
 }
 
 }  // namespace nrw
