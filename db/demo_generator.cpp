@@ -580,6 +580,12 @@ struct TEntry {
   int Fiscal = 0;             // 1 fiscal entry, 2 fiscal exit
   const char* BankText = nullptr;
   bool Closing = false;       // year-end closing: no management split, no budget actuals
+  // Balance-control entries (BalanceControlEntries): with PastZero >= 0 the
+  // amount is what the account the entry lowers holds when it is posted, plus
+  // PastZero; Tag adds the amount to a tally, Undoes takes a tally's sum.
+  // None of them draws from the random streams.
+  int64_t PastZero = -1;
+  int Tag = 0, Undoes = 0;
 };
 
 struct TMgmtPart {
@@ -637,6 +643,7 @@ private:
   std::map<std::tuple<int, int, int>, int64_t> YearNetCentre;             // (account, branch, centre)
   std::map<std::tuple<int, int, int>, int64_t> Actual;                    // (branch, account, month) for budgets
   std::map<std::tuple<int, int, int, int>, int64_t> ActualCentre;         // (branch, centre, account, month)
+  std::map<int, int64_t> Tallies;                                         // balance-control entries by tag
 
   int ByName(const std::string& classif) const {
     auto it = ByClassif.find(classif);
@@ -670,6 +677,7 @@ private:
   void Entries(const TCompanyDef& co, int64_t budget);
   void Budgets(const TCompanyDef& co);
   void Implanted(const TCompanyDef& co);
+  void BalanceControlEntries(const TCompanyDef& co, std::vector<TEntry>& second);
 
   void EmitYear(int year, int64_t randomCount, std::vector<TEntry>& specials);
   void RandomEvent(const TDate& day, int64_t room, const std::vector<int>& templates, const std::vector<int64_t>& cumulative,
@@ -919,6 +927,11 @@ void TGenerator::Definitions(const std::string& keyColumn, int key, const std::s
       {"ICMS sobre vendas apropriado igual ao ICMS a recolher", 2, {{1, "3.2.01.001", 3, 1}, {2, "2.1.04.001", 4, 1}}, 1},
       {"Salários apropriados iguais aos salários a pagar", 3, {{1, "4.2.01.001", 3, 1}, {2, "2.1.02.001", 4, 1}}, 2},
       {"Recolhimentos de INSS não superam a provisão", 3, {{1, "2.1.03.001", 3, 1}, {2, "4.2.01.004", 2, 1}}, 0},
+      // A line that subtracts (operation 2): the sides are equal.
+      {"Disponível menos caixa igual a bancos e aplicações", 1,
+       {{1, "1.1.01", 5, 1}, {1, "1.1.01.001", 5, 2}, {2, "1.1.01.002", 5, 1}, {2, "1.1.01.003", 5, 1}, {2, "1.1.01.004", 5, 1}}, 1},
+      // Sides that differ: what came into the available funds against what left.
+      {"Entradas no disponível iguais às saídas", 1, {{1, "1.1.01", 3, 1}, {2, "1.1.01", 4, 1}}, 2},
   };
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const TRule& r = rules[i];
@@ -1716,6 +1729,10 @@ std::vector<TMgmtPart> TGenerator::Apportion(int account, int64_t cents, int nat
 }
 
 void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
+  const bool balanceControl = e.PastZero >= 0 || e.Tag || e.Undoes;
+  if (e.PastZero >= 0) e.Cents = Holds(Lowers(e.Cred, false) ? e.Cred : e.Deb) + e.PastZero;
+  if (e.Undoes) e.Cents = Tallies[e.Undoes];
+  if (e.Tag) Tallies[e.Tag] += e.Cents;
   const int64_t key = ++LastKey;
   const bool firstYear = e.Date.Y == kDemoFirstYear;
   const int month = (e.Date.Y - kDemoFirstYear) * 12 + e.Date.M - 1;
@@ -1727,7 +1744,7 @@ void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
     return (IsBank(acct) || IsPersonAccount(acct)) && e.Date < cutoff ? "1" : "0";
   };
   bool result = (e.Deb && IsResult(e.Deb)) || (e.Cred && IsResult(e.Cred));
-  double minutes = double(8 * 60 + CR.Range(0, 9 * 60));
+  double minutes = balanceControl ? 12.0 * 60 : double(8 * 60 + CR.Range(0, 9 * 60));
   static const std::string lctoColumns =
       "CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, DATAHORALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, "
       "VALORLCTOMOEDA, CODIGOHISTCTB, COMPLHIST, NUMERODCTO, CODIGOLOTECTB, CODIGOORIGLCTOCTB, CODIGOUSUARIO, LCTOCONCILDEB, "
@@ -1978,7 +1995,56 @@ void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
   EmitYear(y1, firstRandom, first);
   CloseYear(y1);
   const int64_t secondRandom = std::max<int64_t>(0, budget - LastKey - int64_t(second.size()));
+  // Added after the count: the random entries stay as they were.
+  BalanceControlEntries(co, second);
   EmitYear(y1 + 1, secondRandom, second);
+}
+
+// ---- balance-control entries ---------------------------------------------------
+//
+// Company kBalanceControlCompany, second year: its first bank (daily balance
+// control) is overdrawn by 50,00 on Saturday 07/09 and by 75,00 on Sunday
+// 08/09 by transfers to its second bank, given back on Monday 09/09; its
+// first supplier (monthly control) ends June with a debit balance of 50,00,
+// an advance paid on Sunday 30/06 through the short-term loan and returned
+// on Monday 01/07. Weekend dates carry no other entry, so those balances are
+// exact; every account is back where it was afterwards.
+void TGenerator::BalanceControlEntries(const TCompanyDef& co, std::vector<TEntry>& second) {
+  if (co.Code != kBalanceControlCompany) return;
+  const int y2 = kDemoFirstYear + 1;
+  auto entry = [&](TDate d, const char* deb, const char* cred, const char* compl_) {
+    TEntry e;
+    e.Date = d;
+    e.Deb = Code(deb);
+    e.Cred = Code(cred);
+    e.Hist = 76;
+    e.Batch = ((d.Y - kDemoFirstYear) * 12 + d.M) * 10 + 4;
+    e.Compl = compl_;
+    e.Estab = 1;
+    return e;
+  };
+  const char* bank = "1.1.01.003.01";
+  const char* other = "1.1.01.003.02";
+  const char* supplier = "2.1.01.001.01";
+  const char* loan = "2.1.05.001";
+  TEntry t = entry({y2, 9, 7}, other, bank, "Transferência entre contas bancárias");
+  t.PastZero = kBalanceControlOverdraftCents;
+  t.Tag = 1;
+  second.push_back(t);
+  t = entry({y2, 9, 8}, other, bank, "Transferência entre contas bancárias");
+  t.Cents = kBalanceControlSecondDayCents;
+  t.Tag = 1;
+  second.push_back(t);
+  t = entry({y2, 9, 9}, bank, other, "Devolução da transferência entre contas bancárias");
+  t.Undoes = 1;
+  second.push_back(t);
+  t = entry({y2, 6, 30}, supplier, loan, "Adiantamento a fornecedor antes da nota fiscal");
+  t.PastZero = kBalanceControlAdvanceCents;
+  t.Tag = 2;
+  second.push_back(t);
+  t = entry({y2, 7, 1}, loan, supplier, "Devolução do adiantamento a fornecedor");
+  t.Undoes = 2;
+  second.push_back(t);
 }
 
 void TGenerator::Budgets(const TCompanyDef& co) {

@@ -51,7 +51,8 @@
 // accumulated losses, per branch; in the functional currency by zeroing
 // entries. Stored balances (SALDOCTB 'LN'), management entries, budgets and
 // bank and card statements are derived from the entries as they are written.
-// TDemoOptions::Entries is the exact number of LCTOCTB rows, unless it is
+// TDemoOptions::Entries is the exact number of LCTOCTB rows (plus the
+// balance-control entries below when company 4 is made), unless it is
 // smaller than the fixed entries (openings, the faults below, IFRS and
 // restatement adjustments, year-end closing), which are always written.
 //
@@ -60,6 +61,21 @@
 // movement over the average of total assets, balance kind 6) and "Variação do
 // Patrimônio Líquido" (current minus previous equity over previous equity,
 // balance kind 1), fixed rows added after the others.
+//
+// Audit rules (company and standard charts): 1 sets Disponível against its
+// parts, 2 and 3 have equal sides, 4 is switched off (ORIGEMDADO 0), 5 has a
+// line that subtracts (operation 2) and equal sides, 6 has sides that differ
+// (debits against credits of Disponível).
+//
+// Balance control (PLANOESPEC.CTRLSALDO): company kBalanceControlCompany has,
+// in the second year, its bank 1.1.01.003.01 (daily control) overdrawn by
+// kBalanceControlOverdraftCents on 07/09 and by that plus
+// kBalanceControlSecondDayCents on 08/09 (a weekend; back on 09/09), and its
+// supplier 2.1.01.001.01 (monthly control) with a debit balance of
+// kBalanceControlAdvanceCents at the end of June (an advance on 30/06, back on
+// 01/07): the only balances against their group's nature. These
+// kBalanceControlEntries entries come on top of TDemoOptions::Entries and
+// draw nothing from the random streams.
 //
 // Deliberate faults, which the entry-difference checks must find and nothing
 // else: company kOneSidedCompany has, on kOneSidedDate, exactly
@@ -106,6 +122,11 @@ inline constexpr int kOneSidedCompany = 2;
 inline constexpr int kOneSidedYear = 2023, kOneSidedMonth = 3, kOneSidedDay = 15;
 inline constexpr int kOneSidedDebitOnly = 2;
 inline constexpr int kOneSidedCreditOnly = 1;
+inline constexpr int kBalanceControlCompany = 4;
+inline constexpr int kBalanceControlEntries = 5;
+inline constexpr long long kBalanceControlOverdraftCents = 5000;   // 50,00
+inline constexpr long long kBalanceControlSecondDayCents = 2500;   // 25,00 more on the second day
+inline constexpr long long kBalanceControlAdvanceCents = 5000;     // 50,00
 
 // Creates (or replaces) the demo database at `target`: a SQLite file path or
 // a "postgresql://" URI. Raises on failure, leaving the target as it was.

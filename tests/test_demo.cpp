@@ -244,7 +244,8 @@ std::string DemoLedger::Path;
 
 TEST_F(DemoLedger, HoldsTheRequestedEntries) {
   EXPECT_EQ(Scalar(*Conn, "select count(*) from EMPRESA"), 4);
-  EXPECT_EQ(Scalar(*Conn, "select count(*) from LCTOCTB"), 2000);
+  // The balance-control entries of company 4 come on top of the count.
+  EXPECT_EQ(Scalar(*Conn, "select count(*) from LCTOCTB"), 2000 + kBalanceControlEntries);
   // Two fiscal years, in every company.
   EXPECT_EQ(Scalar(*Conn, "select count(distinct CODIGOEMPRESA) from LCTOCTB where DATALCTOCTB between :i and :f",
                    VarArrayOf({Day(kDemoFirstYear + 1, 1, 1), Day(kDemoFirstYear + 1, 12, 31)})),
@@ -437,7 +438,7 @@ TEST(DemoPostgres, SameDataAsSQLite) {
   TDemoOptions o = SmallLedger();
   GenerateDemoDatabase(uri, o);
   auto pg = OpenConnection(uri);
-  EXPECT_EQ(Scalar(*pg, "select count(*) from LCTOCTB"), 2000);
+  EXPECT_EQ(Scalar(*pg, "select count(*) from LCTOCTB"), 2000 + kBalanceControlEntries);
   CheckInvariants(*pg);
   TempDir dir;
   GenerateDemoDatabase(dir / "lite.db", o);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "db/demo_generator.h"
+#include "tests/conciliacao_fixture.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
 
@@ -227,6 +228,15 @@ const TLayoutCase kLayoutCases[] = {
       {"pDataFinal", "29/02/2024"}}},
     {"nRptCashMovement", {{"pCodigoEmpresa", "1"}}},
     {"nRptCashMovement", {{"pCodigoEmpresa", "2"}, {"pQuebra", "2"}}},
+    // audit and reconciliation (the customer and supplier reconciliation, fed
+    // by a table in process, is ReconciliationTableHandedInProcess below)
+    {"nRptAccountingAudit", {{"pCodigoEmpresa", "1"}, {"pTipoRelatorio", "1"}, {"pControlaSaldo", "1"}}},
+    {"nRptAccountingAudit", {{"pTipoRelatorio", "2"}, {"pControlaSaldo", "1"}}},
+    {"nRptBankEntryStatement", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}, {"pTipoValores", "2"}}},
+    {"nRptUnreconciledEntries", {{"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptUnreconciledEntries",
+     {{"pCodigoEmpresa", "1"}, {"pOrientacao", "1"}, {"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
@@ -335,5 +345,24 @@ INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCa
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });
+
+// The customer and supplier reconciliation on the movement table a calling
+// screen hands over (the test CSV, plus a line whose history fills its column).
+TEST_F(LayoutGuard, ReconciliationTableHandedInProcess) {
+  std::unique_ptr<TnClientDataSet> t = TabelaDoCsv();
+  t->AppendRecord({Variant(2LL), Variant(9LL), Variant::Date(StrToDate("30/03/2024")), Variant(2102LL),
+                   Variant(std::string(
+                       "Manutenção de Equipamentos Agrícolas e Serviços Técnicos Especializados da Região Nordeste")),
+                   Variant(9999999999.99), Variant(9999999999.99), Variant(std::string("9999999999")),
+                   Variant(std::string("-9.999.999.999,99"))});
+  for (const char* db : {"demo.sqlite", "longos.sqlite"}) {
+    SCOPED_TRACE(db);
+    TPrintResult r = PrintModule("nRptSupplierReconciliation", *Dir / db,
+                                 {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                  {"pDados", t->HandleText()}});
+    EXPECT_EQ(r.Log.Pages.size(), 2u);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
+}
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/balance_sheets/ifrs.h"
 #include "reports/common/balance_sheets/page_events.h"
@@ -301,7 +302,7 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
     throw Exception("A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
   // A previous date that is not a date would read every IFRS adjustment of
   // all time under "Saldo em 30/12/1899": the date's own error ends the run.
-  StrToDate(Trim(p->GetValues("pDataBalancoAnt")));
+  DataEstrita(p, "pDataBalancoAnt");
 
   if ((Trim(p->GetValues("ReportFor")) != "1" && !FGrafico) || FTamanhoBanda == 16) {
     Nrwutilapp::AjustarSectionsHeigth(Report, {8, 9, 12}, 16, FGrafico);

@@ -1,0 +1,129 @@
+// Customer and supplier reconciliation (Conciliação de Clientes e
+// Fornecedores): prints the movements the calling screen computed and handed
+// over in "pDados" (the handle of one of its in-memory tables, looked up in
+// the host's handle registry): the rows of the period, customers' block
+// (CLIENTEFORNEC 1) then suppliers' block, each under its own title and on
+// its own pages, accounts separated. The module runs no query; the caller's
+// table is left filtered on the period and ordered "CLIENTEFORNEC;SEQ".
+#include <memory>
+#include <string>
+
+#include "frame/nrwBaseDllReg.h"
+#include "host/core/exception.h"
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/report/basedll.h"
+#include "host/report/cabecalho.h"
+#include "reports/common/cash_checks/concil_rotinas.h"
+
+namespace nrw {
+
+class TnRptSupplierReconciliation : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  ~TnRptSupplierReconciliation() override { FCabecalho.reset(); }
+
+  std::string Versao() override { return "[versao: 1.0.0.0]"; }
+  void ImprimirInterno() override;
+  void DoParamChange(TObject*, TnpqParamItem*) override {}
+  void DoParamEnter(TObject*, TnpqParamItem*) override {}
+  void DoParamExit(TObject*, TnpqParamItem*) override {}
+
+private:
+  TnClientDataSet* cdsMovimentacao = nullptr;  // the caller's; never freed here
+  int FCodigoEmpresa = 0;
+  std::string FCodEstab;
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  TDateTime FDataInicial = 0, FDataFinal = 0;
+};
+
+namespace {
+
+// The text of a field, "" when it holds nothing.
+std::string TextoCampo(TField* f) { return f->IsNull() ? std::string() : f->AsString(); }
+
+}  // namespace
+
+void TnRptSupplierReconciliation::ImprimirInterno() {
+  // 1. Parameters.
+  FDataFinal = StrToDateDef(Trim(RepParam("pDataFinal")), 0);
+  FDataInicial = StrToDateDef(Trim(RepParam("pDataInicial")), 0);
+  FCodEstab = Trim(RepParam("pCodigoEstab"));
+  FCodigoEmpresa = StrToIntDef(Trim(RepParam("pCodigoEmpresa")), 0);
+  const std::string dados = Trim(RepParam("pDados"));
+  RepParam("pControleCustoEmpresa", IntToStr(FCodigoEmpresa));
+  // 2. No table (blank or 0): nothing printed. Any other value must name a
+  // live in-memory table in the handle registry.
+  if (dados.empty() || dados == "0") return;
+  int referencia = 0;
+  if (!TryStrToInt(dados, referencia))
+    throw Exception("Dados (pDados): " + TextoParaMensagem(dados) +
+                    " não é a referência de um conjunto de dados.");
+  cdsMovimentacao = HandleRegistry::ResolveAs<TnClientDataSet>(referencia);
+  if (!cdsMovimentacao)
+    throw Exception("Erro: Endereço: " + IntToHex(referencia, 8) + " nao é de conjunto de dados.");
+  if (cdsMovimentacao->TotalRecordCount() == 0) return;
+  // 3. Header object, for this print only (a form prints again with the
+  // same report object).
+  struct TFinal {
+    TnRptSupplierReconciliation* Self;
+    ~TFinal() { Self->FCabecalho.reset(); }
+  } final{this};
+  FCabecalho.reset();
+  FCabecalho = concil::CriarCabecalho(Report, FCodEstab);
+  // 4. The period (dates compared as dates) and the order of the lines.
+  cdsMovimentacao->SetFilter("DATA >= " + Nutil::ValorParaFiltro(Variant::Date(FDataInicial), ftDate) +
+                             " and DATA <= " + Nutil::ValorParaFiltro(Variant::Date(FDataFinal), ftDate));
+  cdsMovimentacao->SetFiltered(true);
+  cdsMovimentacao->SetIndexFieldNames("CLIENTEFORNEC;SEQ");
+  cdsMovimentacao->First();
+  TField* fTipo = cdsMovimentacao->FieldByName("CLIENTEFORNEC");
+  TField* fData = cdsMovimentacao->FieldByName("DATA");
+  TField* fConta = cdsMovimentacao->FieldByName("CONTACTB");
+  TField* fHist = cdsMovimentacao->FieldByName("HISTORICO");
+  TField* fDeb = cdsMovimentacao->FieldByName("DEBITO");
+  TField* fCred = cdsMovimentacao->FieldByName("CREDITO");
+  TField* fChave = cdsMovimentacao->FieldByName("CHAVELCTO");
+  TField* fSaldo = cdsMovimentacao->FieldByName("SALDO");
+  // 5. The lines.
+  int tipoAnterior = 0;
+  std::string contaAnterior;
+  bool primeira = true;
+  for (; !cdsMovimentacao->Eof(); cdsMovimentacao->Next()) {
+    const int tipo = fTipo->IsNull() ? 0 : fTipo->AsInteger();
+    RepParam("pClienteFornec", tipo == 1 ? "Conciliação de Clientes" : "Conciliação de Fornecedores");
+    if (!primeira && tipo != tipoAnterior) {
+      RepPrintSection(9);
+      Report->SetCSLIsPageEnd(true);
+    }
+    const std::string conta = TextoCampo(fConta);
+    if (!primeira && conta != contaAnterior) RepPrintSection(10);
+    FCabecalho->Executar(FCodigoEmpresa);
+    RepParam("pData", TextoCampo(fData));
+    RepParam("pHistorico", TextoCampo(fHist));
+    if (!TextoCampo(fData).empty()) {
+      RepParam("pDebito", FormatFloat("#,##0.00", fDeb->AsFloat()));
+      RepParam("pCredito", FormatFloat("#,##0.00", fCred->AsFloat()));
+    } else {
+      RepParam("pDebito", "");
+      RepParam("pCredito", "");
+    }
+    if (TextoCampo(fChave).empty()) {
+      RepParam("pDebito", "");
+      RepParam("pCredito", "");
+      RepParam("pData", "");
+    }
+    RepParam("pSaldo", TextoCampo(fSaldo));
+    RepPrintSection(8);
+    tipoAnterior = tipo;
+    contaAnterior = conta;
+    primeira = false;
+  }
+  // 6. The last block's end.
+  RepPrintSection(9);
+}
+
+}  // namespace nrw
+
+using namespace nrw;
+NRW_MAIN_BLOCK(TnRptSupplierReconciliation)
