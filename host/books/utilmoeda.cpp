@@ -115,6 +115,16 @@ TnUtilMoeda& ControleMoeda() {
   return controle;
 }
 
+std::string TextoValoresExpressosParametro(int codigoMoeda, const std::string& parametro) {
+  try {
+    return ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda();
+  } catch (const EDatabaseError&) {
+    throw;
+  } catch (const Exception& e) {
+    throw Exception("Parâmetro \"" + parametro + "\": " + e.what());
+  }
+}
+
 }  // namespace Nutilmoeda_u
 
 namespace Nutilcotacao_u {

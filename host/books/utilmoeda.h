@@ -79,6 +79,11 @@ private:
 // The application's currency controller.
 TnUtilMoeda& ControleMoeda();
 
+// "Valores expressos em …" of the currency a report parameter names; an
+// unknown currency is refused with the controller's message prefixed by the
+// parameter's name, as every other refused parameter value is.
+std::string TextoValoresExpressosParametro(int codigoMoeda, const std::string& parametro = "pCodigoMoeda");
+
 }  // namespace Nutilmoeda_u
 
 namespace Nutilcotacao_u {

@@ -452,7 +452,7 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     usuario = "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString());
   }
   Par("pUsuarioExibir", usuario);
-  Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
 
   PrepararRelatorio();
   CriarProvedores();

@@ -160,7 +160,7 @@ void TnRptJournal::ImprimirInterno() {
   } else {
     Par("pUsuarioExibir", "");
   }
-  Par("pValoresExpressos", Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetTextoValoresExpressosEmMoeda());
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,
       InteiroEstrito(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",

@@ -68,15 +68,7 @@ std::string TextoLinhaLayout(const std::string& classif, const std::string& desc
   return PrefixoLinhaDre(classif) + t;
 }
 
-std::string TextoValoresExpressos(int codigoMoeda) {
-  try {
-    return Nutilmoeda_u::ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda();
-  } catch (const EDatabaseError&) {
-    throw;
-  } catch (const Exception& e) {
-    throw Exception(std::string("Parâmetro \"pCodigoMoeda\": ") + e.what());
-  }
-}
+std::string TextoValoresExpressos(int codigoMoeda) { return Nutilmoeda_u::TextoValoresExpressosParametro(codigoMoeda); }
 
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito) {
   for (const std::string& n : etiquetas)

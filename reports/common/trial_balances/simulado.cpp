@@ -12,7 +12,6 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/rotinas.h"
-#include "reports/common/statements/layout_lines.h"
 #include "reports/common/trial_balances/configuracao.h"
 #include "reports/common/trial_balances/totais.h"
 
@@ -143,7 +142,7 @@ void TnBalanceteSimulado::Configurar() {
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
 
   // An unknown currency is refused naming the parameter.
-  Par("pValoresExpressos", demonstracoes::TextoValoresExpressos(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
   ConfigurarColunas(Report, FIncluiClassif, FIncluiCodReduz, FUltMovim, FGrafico, kColunasSimulado);
   ConfigurarBanda(Report, FReportFor, FTamanhoBanda, FGrafico, FAcumulado ? std::vector<int>{10} : std::vector<int>{10, 11},
                   FPagina);
