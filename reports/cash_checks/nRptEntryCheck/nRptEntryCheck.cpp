@@ -144,10 +144,10 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
   conferencia::TQuebras quebras(*this, *FCabecalho, 6, true);
   conferencia::TApelidos apelidos;
   conferencia::TGrupo g;
-  int contador = 0;
+  int contador = 0, controleCusto = -1;
   for (; !leitura.Eof(); leitura.Next()) {
     const int empresa = fEmpresa->AsInteger();
-    RepParam("pControleCustoEmpresa", IntToStr(empresa));
+    if (empresa != controleCusto) RepParam("pControleCustoEmpresa", IntToStr(controleCusto = empresa));
     ++contador;
     if (Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) return;
     const std::string compl_ = fCompl->AsString();
