@@ -187,7 +187,7 @@ TEST(EntryDifferences, OpeningBatchlessEntriesAndAPagePerCompany) {
   for (const PrintedSection& s : PrintedSections(r.Log))
     if (s.Number == 8)
       linhas.emplace_back(s.Page, s["EtqData"], s["EtqOrigem"], s["EtqDebito"], s["EtqCredito"], s["EtqDiferenca"]);
-  ASSERT_EQ(linhas.size(), 5u);
+  ASSERT_EQ(linhas.size(), 6u);
   using T = std::tuple<int, std::string, std::string, std::string, std::string, std::string>;
   EXPECT_EQ(linhas[0], T(1, "31/12/2023", "Implantação Saldo", "500,00", "450,00", "50,00"));
   EXPECT_EQ(linhas[1], T(1, "10/01/2024", "Lançamentos", "130,00", "112,50", "17,50"));
@@ -195,6 +195,7 @@ TEST(EntryDifferences, OpeningBatchlessEntriesAndAPagePerCompany) {
   std::set<T> detalhes = {linhas[2], linhas[3]};
   EXPECT_EQ(detalhes, (std::set<T>{T(1, "", "Sem Lote", "30,00", "0,00", "30,00"), T(1, "", "Lote: 5", "100,00", "112,50", "-12,50")}));
   EXPECT_EQ(linhas[4], T(2, "05/02/2024", "Lançamentos", "70,00", "0,00", "70,00"));
+  EXPECT_EQ(linhas[5], T(2, "", "Lote: 7", "70,00", "0,00", "70,00"));
   EXPECT_EQ(r.Log.Pages.size(), 2u);
 }
 
