@@ -232,6 +232,20 @@ TEST_F(EntryChecks, HostileIntervalRefusedAndUnknownPeriodKindReadAsDate) {
   EXPECT_EQ(linhas("1"), Escalar(*Conn(), "select count(*) from LCTOCTB where DATALCTOCTB between '2023-03-01' and '2023-03-05'"));
 }
 
+// A cancel ends the listing where it is: the lines printed stay, the open
+// branch and company totals do not print.
+TEST_F(EntryChecks, CancelEndsTheListingWithoutOpenTotals) {
+  TPrintResult r = PrintModule("nRptEntryCheck", Db,
+                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2023"}, {"pDataFinal", "31/03/2023"}}, 6);
+  int linhas = 0, totais = 0;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    linhas += s.Number == 8;
+    totais += s.Number == 9;
+  }
+  EXPECT_EQ(linhas, 5);
+  EXPECT_EQ(totais, 0);
+}
+
 // The caller's rows: two branches of company 1 (which closes by branch),
 // each with its heading and total, the company total once; the caller's
 // table stays alive and keeps its order.
