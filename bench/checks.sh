@@ -66,21 +66,20 @@ medir() {
   /usr/bin/time -f "%e %U %S %M" -o "$TMP/t" "$@" > /dev/null 2>&1 || true
   awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4}' "$TMP/t"
 }
-sq() { sqlite3 -readonly "$DB" ".output $1" "$2;"; }
 mediana() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 declare -A W C M
 for ((r = 1; r <= RODADAS; r++)); do
   while read -r nome; do
     case "$nome" in
-      bare) set -- sq /dev/null "$ENTRADAS" ;;
-      formatted) set -- sq "$TMP/f.txt" "$FORMATADA" ;;
+      bare) set -- sqlite3 -readonly "$DB" ".output /dev/null" "$ENTRADAS;" ;;
+      formatted) set -- sqlite3 -readonly "$DB" ".output $TMP/f.txt" "$FORMATADA;" ;;
       check-text) set -- "$NRW" print nRptEntryCheck --db "$DB" -p pCodigoEmpresa=$EMPRESA "${PERIODO[@]}" -o "$TMP/c.txt" ;;
       check-pdf) set -- "$NRW" print nRptEntryCheck --db "$DB" -p pCodigoEmpresa=$EMPRESA "${PERIODO[@]}" -o "$TMP/c.pdf" ;;
       vs-bare) set -- bash -c "sqlite3 -readonly '$DB' '.output /dev/null' \"$VS1;\" && sqlite3 -readonly '$DB' '.output /dev/null' \"$VS2;\"" ;;
       vs-formatted) set -- bash -c "sqlite3 -readonly '$DB' '.output $TMP/v1.txt' \"$VSF1;\" && sqlite3 -readonly '$DB' '.output $TMP/v2.txt' \"$VSF2;\"" ;;
       vs-text) set -- "$NRW" print nRptEntriesVsMgmtEntries --db "$DB" -p pCodigoEmpresa=$EMPRESA "${PERIODO[@]}" -o "$TMP/v.txt" ;;
-      days-bare) set -- sq /dev/null "$DIAS" ;;
+      days-bare) set -- sqlite3 -readonly "$DB" ".output /dev/null" "$DIAS;" ;;
       differences-text) set -- "$NRW" print nRptEntryDifferences --db "$DB" -o "$TMP/d.txt" ;;
     esac
     read -r w c m < <(medir "$@")
