@@ -126,85 +126,34 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
 
   // One block of entries in memory at a time.
   Nutildb::TnLeituraEmBlocos leitura(sql, valores.empty() ? Variant() : VarArrayOf(valores));
-  if (leitura.Eof()) return;
   TnClientDataSet* ds = leitura.Tabela();
-  TField* fEmpresa = ds->FieldByName("CODIGOEMPRESA");
-  TField* fEstab = ds->FieldByName("CODIGOESTAB");
   TField* fChave = ds->FieldByName("CHAVELCTOCTB");
   TField* fData = ds->FieldByName("DATALCTOCTB");
   TField* fDeb = ds->FieldByName("CONTACTBDEB");
   TField* fCred = ds->FieldByName("CONTACTBCRED");
   TField* fValor = ds->FieldByName("VALORLCTOCTB");
-  TField* fNomeEmpresa = ds->FieldByName("NOMEEMPRESA");
-  TField* fNomeEstab = ds->FieldByName("NOMEESTAB");
   TField* fDescr = ds->FieldByName("DESCRHISTCTB");
-  TField* fCompl = ds->FieldByName("COMPLHIST");
-  TField* fControla = ds->FieldByName("CONTROLAFECHAM");
-
-  conferencia::TQuebras quebras(*this, *FCabecalho, 6, true);
-  conferencia::TApelidos apelidos;
-  conferencia::TGrupo g;
-  int contador = 0, controleCusto = -1;
-  for (; !leitura.Eof(); leitura.Next()) {
-    const int empresa = fEmpresa->AsInteger();
-    if (empresa != controleCusto) RepParam("pControleCustoEmpresa", IntToStr(controleCusto = empresa));
-    ++contador;
-    if (Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) return;
-    const std::string compl_ = fCompl->AsString();
-    if (!conferencia::ComplementoContem(compl_, p.ComplementoHist)) continue;
-    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
-      // A new branch: its names are read from the row that opens it.
-      g.Empresa = empresa;
-      g.Estab = fEstab->AsInteger();
-      g.NomeEmpresa = fNomeEmpresa->AsString();
-      g.NomeEstab = fNomeEstab->AsString();
-      g.Apelido = apelidos.Apelido(empresa, g.Estab);
-      g.ControlaFecham = fControla->IsNull() ? 1 : fControla->AsInteger();
-      quebras.Abrir(g);
-    }
-    quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
-    Linha(fChave, fData, fDeb, fCred, fValor, Nutil::MontarHist(Trim(fDescr->AsString()), Trim(compl_)));
-  }
-  quebras.Encerrar();
+  conferencia::PercorrerConsulta(*this, *FCabecalho, p, leitura, 6,
+                                 [&](conferencia::TQuebras& quebras, const std::string& complemento) {
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   Linha(fChave, fData, fDeb, fCred, fValor,
+                                         Nutil::MontarHist(Trim(fDescr->AsString()), Trim(complemento)));
+                                 });
 }
 
 void TnRptEntryCheck::ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas) {
-  if (linhas->IsEmpty()) return;
-  const int empresa = StrToIntDef(p.CodigoEmpresa, 0);
-  FCabecalho->Executar(empresa);
-  conferencia::TEmpresaChamador dados;
-  dados.Carregar(empresa);
-  RepParam("pControleCustoEmpresa", p.CodigoEmpresa);
-
-  conferencia::TOrdemChamador ordem(linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB");
   TField* fData = linhas->FieldByName("DATALCTOCTB");
   TField* fDeb = linhas->FieldByName("CONTACTBDEB");
   TField* fCred = linhas->FieldByName("CONTACTBCRED");
   TField* fValor = linhas->FieldByName("VALORLCTOCTB");
   TField* fHist = linhas->FieldByName("HISTORICO");
   TField* fChave = linhas->FieldByName("CHAVELCTOCTB");
-  TField* fEstab = linhas->FieldByName("CODIGOESTAB");
-  TField* fApelido = linhas->FieldByName("APELIDOESTAB");
-
-  conferencia::TQuebras quebras(*this, *FCabecalho, 6, false);
-  conferencia::TGrupo g;
-  g.Empresa = empresa;
-  g.NomeEmpresa = dados.Nome;
-  g.ControlaFecham = dados.ControlaFecham;
-  const int total = linhas->RecordCount();
-  int contador = 0;
-  for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-    if (Report->CSLShowProgress(++contador, total)) return;
-    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
-      g.Estab = fEstab->AsInteger();
-      g.NomeEstab = dados.NomesEstab.count(g.Estab) ? dados.NomesEstab[g.Estab] : std::string();
-      g.Apelido = fApelido->AsString();
-      quebras.Abrir(g);
-    }
-    quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
-    Linha(fChave, fData, fDeb, fCred, fValor, fHist->AsString());
-  }
-  quebras.Encerrar();
+  // The caller's rows are the selection: no filter and no order of its own.
+  conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB", 6,
+                                 [&](conferencia::TQuebras& quebras) {
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   Linha(fChave, fData, fDeb, fCred, fValor, fHist->AsString());
+                                 });
 }
 
 NRW_MAIN_BLOCK(TnRptEntryCheck)

@@ -108,60 +108,28 @@ void TnRptEntryCheckMgmt::ImprimirPorSQL(const conferencia::TParametros& p) {
   sql += Ordem(p.Ordem);
 
   Nutildb::TnLeituraEmBlocos leitura(sql, valores.empty() ? Variant() : VarArrayOf(valores));
-  if (leitura.Eof()) return;
   TnClientDataSet* ds = leitura.Tabela();
-  TField* fEmpresa = ds->FieldByName("CODIGOEMPRESA");
-  TField* fEstab = ds->FieldByName("CODIGOESTAB");
-  TField* fNomeEmpresa = ds->FieldByName("NOMEEMPRESA");
-  TField* fNomeEstab = ds->FieldByName("NOMEESTAB");
   TField* fChave = ds->FieldByName("CHAVELCTOCTB");
   TField* fData = ds->FieldByName("DATALCTOCTB");
   TField* fCentro = ds->FieldByName("CODIGOCENTROCUSTO");
   TField* fNatur = ds->FieldByName("NATURLCTOCTB");
   TField* fValor = ds->FieldByName("VALORLCTOGER");
   TField* fConta = ds->FieldByName("CONTACTB");
-  TField* fCompl = ds->FieldByName("COMPLHIST");
   TField* fDescr = ds->FieldByName("DESCRHISTCTB");
-  TField* fControla = ds->FieldByName("CONTROLAFECHAM");
-
-  conferencia::TQuebras quebras(*this, *FCabecalho, 5, true);
-  conferencia::TApelidos apelidos;
-  conferencia::TGrupo g;
-  int contador = 0;
-  for (; !leitura.Eof(); leitura.Next()) {
-    ++contador;
-    if (Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) return;
-    const std::string compl_ = fCompl->AsString();
-    if (!conferencia::ComplementoContem(compl_, p.ComplementoHist)) continue;
-    const int empresa = fEmpresa->AsInteger();
-    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
-      g.Empresa = empresa;
-      g.Estab = fEstab->AsInteger();
-      g.NomeEmpresa = fNomeEmpresa->AsString();
-      g.NomeEstab = fNomeEstab->AsString();
-      g.Apelido = apelidos.Apelido(empresa, g.Estab);
-      g.ControlaFecham = fControla->IsNull() ? 1 : fControla->AsInteger();
-      quebras.Abrir(g);
-      RepParam("pControleCustoEmpresa", IntToStr(empresa));
-    }
-    const int natur = fNatur->IsNull() ? 0 : fNatur->AsInteger();
-    quebras.Somar(natur == 1, natur == -1, conferencia::Centavos(fValor));
-    const std::string conta = fConta->AsString();
-    Linha(fChave, fData, fCentro, natur == 1 ? conta : std::string(), natur == 1 ? std::string() : conta, fValor,
-          Nutil::MontarHist(Trim(fDescr->AsString()), Trim(compl_)));
-  }
-  quebras.Encerrar();
+  conferencia::PercorrerConsulta(*this, *FCabecalho, p, leitura, 5,
+                                 [&](conferencia::TQuebras& quebras, const std::string& complemento) {
+                                   // Counted by nature; another nature counts only as a line, its
+                                   // account shown as a credit.
+                                   const int natur = fNatur->IsNull() ? 0 : fNatur->AsInteger();
+                                   quebras.Somar(natur == 1, natur == -1, conferencia::Centavos(fValor));
+                                   const std::string conta = fConta->AsString();
+                                   Linha(fChave, fData, fCentro, natur == 1 ? conta : std::string(),
+                                         natur == 1 ? std::string() : conta, fValor,
+                                         Nutil::MontarHist(Trim(fDescr->AsString()), Trim(complemento)));
+                                 });
 }
 
 void TnRptEntryCheckMgmt::ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas) {
-  if (linhas->IsEmpty()) return;
-  const int empresa = StrToIntDef(p.CodigoEmpresa, 0);
-  FCabecalho->Executar(empresa);
-  conferencia::TEmpresaChamador dados;
-  dados.Carregar(empresa);
-  RepParam("pControleCustoEmpresa", p.CodigoEmpresa);
-
-  conferencia::TOrdemChamador ordem(linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB;CODIGOCENTROCUSTO");
   TField* fData = linhas->FieldByName("DATALCTOCTB");
   TField* fCentro = linhas->FieldByName("CODIGOCENTROCUSTO");
   TField* fDeb = linhas->FieldByName("CONTACTBDEB");
@@ -169,28 +137,13 @@ void TnRptEntryCheckMgmt::ImprimirPorDataSet(const conferencia::TParametros& p, 
   TField* fValor = linhas->FieldByName("VALORLCTOGER");
   TField* fHist = linhas->FieldByName("HISTORICO");
   TField* fChave = linhas->FieldByName("CHAVELCTOCTB");
-  TField* fEstab = linhas->FieldByName("CODIGOESTAB");
-  TField* fApelido = linhas->FieldByName("APELIDOESTAB");
-
-  conferencia::TQuebras quebras(*this, *FCabecalho, 5, false);
-  conferencia::TGrupo g;
-  g.Empresa = empresa;
-  g.NomeEmpresa = dados.Nome;
-  g.ControlaFecham = dados.ControlaFecham;
-  const int total = linhas->RecordCount();
-  int contador = 0;
-  for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-    if (Report->CSLShowProgress(++contador, total)) return;
-    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
-      g.Estab = fEstab->AsInteger();
-      g.NomeEstab = dados.NomesEstab.count(g.Estab) ? dados.NomesEstab[g.Estab] : std::string();
-      g.Apelido = fApelido->AsString();
-      quebras.Abrir(g);
-    }
-    quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
-    Linha(fChave, fData, fCentro, fDeb->AsString(), fCred->AsString(), fValor, fHist->AsString());
-  }
-  quebras.Encerrar();
+  // Counted by the presence of the debit and credit accounts.
+  conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB;CODIGOCENTROCUSTO", 5,
+                                 [&](conferencia::TQuebras& quebras) {
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   Linha(fChave, fData, fCentro, fDeb->AsString(), fCred->AsString(), fValor,
+                                         fHist->AsString());
+                                 });
 }
 
 NRW_MAIN_BLOCK(TnRptEntryCheckMgmt)

@@ -1,5 +1,6 @@
 #include "reports/common/cash_checks/conferencia.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/nutil.h"
@@ -183,6 +184,75 @@ TOrdemChamador::TOrdemChamador(TnClientDataSet* tabela, const std::string& campo
 
 TOrdemChamador::~TOrdemChamador() {
   if (HandleRegistry::Resolve(FReferencia) == FTabela) FTabela->SetIndexFieldNames(FIndice);
+}
+
+// ---- the walks ---------------------------------------------------------------
+
+void PercorrerConsulta(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p,
+                       Nutildb::TnLeituraEmBlocos& leitura, int colunas, const TLinhaConsulta& linha) {
+  if (leitura.Eof()) return;
+  TnClientDataSet* ds = leitura.Tabela();
+  TField* fEmpresa = ds->FieldByName("CODIGOEMPRESA");
+  TField* fEstab = ds->FieldByName("CODIGOESTAB");
+  TField* fNomeEmpresa = ds->FieldByName("NOMEEMPRESA");
+  TField* fNomeEstab = ds->FieldByName("NOMEESTAB");
+  TField* fControla = ds->FieldByName("CONTROLAFECHAM");
+  TField* fCompl = ds->FieldByName("COMPLHIST");
+  TQuebras quebras(rpt, cabecalho, colunas, true);
+  TApelidos apelidos;
+  TGrupo g;
+  int contador = 0;
+  for (; !leitura.Eof(); leitura.Next()) {
+    ++contador;
+    if (rpt.Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) return;
+    const std::string complemento = fCompl->AsString();
+    if (!ComplementoContem(complemento, p.ComplementoHist)) continue;
+    const int empresa = fEmpresa->AsInteger();
+    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
+      g.Empresa = empresa;
+      g.Estab = fEstab->AsInteger();
+      g.NomeEmpresa = fNomeEmpresa->AsString();
+      g.NomeEstab = fNomeEstab->AsString();
+      g.Apelido = apelidos.Apelido(empresa, g.Estab);
+      g.ControlaFecham = fControla->IsNull() ? 1 : fControla->AsInteger();
+      quebras.Abrir(g);
+      rpt.RepParam("pControleCustoEmpresa", IntToStr(empresa));
+    }
+    linha(quebras, complemento);
+  }
+  quebras.Encerrar();
+}
+
+void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p, TnClientDataSet* linhas,
+                       const std::string& indice, int colunas, const std::function<void(TQuebras& quebras)>& linha) {
+  if (linhas->IsEmpty()) return;
+  const int empresa = StrToIntDef(p.CodigoEmpresa, 0);
+  cabecalho.Executar(empresa);
+  TEmpresaChamador dados;
+  dados.Carregar(empresa);
+  rpt.RepParam("pControleCustoEmpresa", p.CodigoEmpresa);
+  TOrdemChamador ordem(linhas, indice);
+  TField* fEstab = linhas->FieldByName("CODIGOESTAB");
+  TField* fApelido = linhas->FieldByName("APELIDOESTAB");
+  TQuebras quebras(rpt, cabecalho, colunas, false);
+  TGrupo g;
+  g.Empresa = empresa;
+  g.NomeEmpresa = dados.Nome;
+  g.ControlaFecham = dados.ControlaFecham;
+  const int total = linhas->RecordCount();
+  int contador = 0;
+  for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+    if (rpt.Report->CSLShowProgress(++contador, total)) return;
+    if (quebras.Mudou(empresa, fEstab->AsInteger())) {
+      g.Estab = fEstab->AsInteger();
+      auto nome = dados.NomesEstab.find(g.Estab);
+      g.NomeEstab = nome == dados.NomesEstab.end() ? std::string() : nome->second;
+      g.Apelido = fApelido->AsString();
+      quebras.Abrir(g);
+    }
+    linha(quebras);
+  }
+  quebras.Encerrar();
 }
 
 }  // namespace nrw::conferencia

@@ -11,11 +11,13 @@
 // another (or the data end), so rows left out never join two branches.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "host/core/dataset.h"
+#include "host/data/cursor.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
@@ -91,6 +93,26 @@ private:
   TGrupo FAtual;
   TTotais FFilial, FEmpresa;
 };
+
+// The walk of a listing over its statement's rows, read a block at a time:
+// progress and cancel per row (a cancel ends the walk without the open
+// totals), the complement filter, the breaks (a new branch's names read from
+// the row that opens it, "pControleCustoEmpresa" written with its company),
+// then `linha` with the row's complement, which adds the row to the totals
+// and prints it. The rows carry CODIGOEMPRESA, CODIGOESTAB, NOMEEMPRESA,
+// NOMEESTAB, CONTROLAFECHAM and COMPLHIST. Every company on its own pages.
+using TLinhaConsulta = std::function<void(TQuebras& quebras, const std::string& complemento)>;
+void PercorrerConsulta(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p,
+                       Nutildb::TnLeituraEmBlocos& leitura, int colunas, const TLinhaConsulta& linha);
+
+// The walk over the caller's rows, the company of "pCodigoEmpresa": its
+// header run once, the rows in the order `indice` (CODIGOESTAB first, then
+// the order of the lines) and the caller's order given back, a branch break
+// at every change of CODIGOESTAB (the nickname from the row's APELIDOESTAB),
+// the company total once after the last row; `linha` adds the row to the
+// totals and prints it.
+void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p, TnClientDataSet* linhas,
+                       const std::string& indice, int colunas, const std::function<void(TQuebras& quebras)>& linha);
 
 // The texts of a branch heading and total, and of a company total.
 std::string TextoFilial(const std::string& prefixo, int estab, const std::string& nome, const std::string& apelido);
