@@ -40,7 +40,7 @@ const char* kUsage =
     "  nrw describe MODULE [--definition NOME] [--modules DIR]\n"
     "  nrw print MODULE --db DB [--definition NOME] [-p NOME=VALOR]... [--format pdf|text|json] [-o ARQUIVO]\n"
     "            [--export ARQUIVO.csv] [--cancel-at K] [--date dd/mm/aaaa] [--company N]\n"
-    "            [--user N] [--global NOME=VALOR]... [--modules DIR]\n"
+    "            [--user N] [--global NOME=VALOR]... [--table NOME=ARQUIVO.csv]... [--modules DIR]\n"
     "  nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [--company N] [--date dd/mm/aaaa]\n"
     "            [--user N] [--modules DIR]\n"
     "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S] [--force]\n"
@@ -77,6 +77,10 @@ const char* kPrintHelp =
     "  --user N           código do usuário conectado (padrão 1)\n"
     "  --global NOME=VALOR  valor da lista de valores da aplicação (ex.: pTermoNumeroFolha,\n"
     "                     gFiltroLctoCtbDataInicial); repita para vários\n"
+    "  --table NOME=ARQ.csv  lê o CSV (\";\" entre campos, cabeçalho com os nomes das colunas,\n"
+    "                     cada um opcionalmente NOME:tipo, tipo int, float, date, datetime ou text;\n"
+    "                     o formato que --export grava) numa tabela em memória e passa a\n"
+    "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
     "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa).\n"
@@ -291,6 +295,14 @@ std::pair<std::string, std::string> GlobalValue(const std::string& kv) {
   return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
 }
 
+// "NOME=ARQUIVO.csv" of --table: the parameter that receives the table's handle.
+std::pair<std::string, std::string> TableValue(const std::string& kv) {
+  const std::size_t eq = kv.find('=');
+  if (eq == std::string::npos || Trim(kv.substr(0, eq)).empty() || kv.size() == eq + 1)
+    throw Exception("Use: --table NOME=ARQUIVO.csv (" + kv + ")");
+  return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
+}
+
 int CmdPrint(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kPrintHelp, 0;
   if (args.empty()) return std::cerr << kPrintHelp, 2;
@@ -298,6 +310,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   req.Module = args[0];
   req.VerificarValores = true;
   std::string format, output, exportPath;
+  std::vector<std::unique_ptr<TnClientDataSet>> tabelas;  // the tables of --table, alive until the run ends
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") req.Database = TakeValue(args, i);
@@ -316,7 +329,16 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--modules") req.ModulesDir = TakeValue(args, i);
     else if (a == "--definition") req.Definition = TakeValue(args, i);
     else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
-    else throw Exception("Opção desconhecida: " + a);
+    else if (a == "--table") {
+      // The table lives for the run; the report receives its handle.
+      auto [nome, arquivo] = TableValue(TakeValue(args, i));
+      std::error_code ec;
+      if (!fs::is_regular_file(arquivo, ec)) throw Exception("Arquivo CSV não encontrado: " + arquivo);
+      std::ifstream in(arquivo, std::ios::binary);
+      if (!in) throw Exception("Não foi possível ler o arquivo CSV: " + arquivo);
+      tabelas.push_back(ReadCSV(in, arquivo));
+      req.Params.emplace_back(nome, tabelas.back()->HandleText());
+    } else throw Exception("Opção desconhecida: " + a);
   }
   if (format.empty()) {
     std::string ext = LowerCase(fs::path(output).extension().string());

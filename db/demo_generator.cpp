@@ -688,6 +688,9 @@ private:
   TEntry Describe(TEntry e, const TTemplateDef& tp);
   int PickBranch(const TDate& day);
   void Post(TEntry& e, const std::vector<TMgmtPart>* closingParts = nullptr);
+  std::vector<TMgmtPart> ApportionFault(const TEntry& e, int64_t key, int side, const std::vector<TMgmtPart>& parts);
+  int FaultStage = 0;     // apportionment faults written so far (0..3)
+  int64_t FaultKey = 0;   // the entry of the last one
   std::vector<TMgmtPart> Apportion(int account, int64_t cents, int natur);
   void CloseYear(int year);
   bool IsResult(int code) const { int g = Account(code).Group; return g == 3 || g == 4; }
@@ -1779,19 +1782,23 @@ void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
     int acct = side == 0 ? e.Deb : e.Cred;
     if (!acct || !CostControlled.count(acct)) continue;
     std::vector<TMgmtPart> parts = closingParts ? *closingParts : Apportion(acct, e.Cents, side == 0 ? 1 : -1);
+    // The parts written: those apportioned, but for the deliberate faults
+    // (the budgets below follow the parts apportioned either way).
+    const std::vector<TMgmtPart> written = ApportionFault(e, key, side, parts);
     int64_t moedaLeft = moedaCents;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      const TMgmtPart& p = parts[i];
-      int64_t pm = i + 1 == parts.size() ? moedaLeft : (e.Cents ? moedaCents * p.Cents / e.Cents : 0);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const TMgmtPart& p = written[i];
+      int64_t pm = i + 1 == written.size() ? moedaLeft : (e.Cents ? moedaCents * p.Cents / e.Cents : 0);
       moedaLeft -= pm;
       ger({VInt(Co->Code), VInt(key), VInt(++seq), VDate(e.Date), VInt(p.Centre), VInt(acct), VInt(p.Natur), VMoney(p.Cents),
            moeda ? VMoney(pm) : Variant()});
-      if (!e.Closing) {
+    }
+    if (!e.Closing)
+      for (const TMgmtPart& p : parts) {
         int64_t s = p.Natur == 1 ? p.Cents : -p.Cents;
         if (firstYear && IsResult(acct)) YearNetCentre[{acct, e.Estab, p.Centre}] += s;
         ActualCentre[{e.Estab, p.Centre, acct, month}] += s;
       }
-    }
   }
 
   if (e.Fiscal && e.Person >= 0) {
@@ -1821,6 +1828,35 @@ void TGenerator::Post(TEntry& e, const std::vector<TMgmtPart>* closingParts) {
       }
     }
   }
+}
+
+// ---- deliberate apportionment faults (db/demo_generator.h, kApportionFault*) ----
+// On company kApportionFaultCompany, from kApportionFault's day on, three
+// entries in key order: the first with a cost-controlled debit side of more
+// than R$ 10,00 gets its largest debit part kApportionShortCents short, the
+// next with a controlled credit side its first credit part
+// kApportionOverCents over, and the next with a controlled side no part on
+// that side (the debit side when both are controlled). Fixed choices, no
+// draw: everything else the generator makes stays as it was.
+std::vector<TMgmtPart> TGenerator::ApportionFault(const TEntry& e, int64_t key, int side, const std::vector<TMgmtPart>& parts) {
+  const TDate from{kApportionFaultYear, kApportionFaultMonth, kApportionFaultDay};
+  if (Co->Code != kApportionFaultCompany || e.Closing || e.Date < from || FaultStage > 2 || key == FaultKey || parts.empty())
+    return parts;
+  std::vector<TMgmtPart> out = parts;
+  if (FaultStage == 0) {
+    if (side != 0) return parts;
+    auto largest = std::max_element(out.begin(), out.end(), [](const TMgmtPart& a, const TMgmtPart& b) { return a.Cents < b.Cents; });
+    if (largest->Cents <= kApportionShortCents) return parts;
+    largest->Cents -= kApportionShortCents;
+  } else if (FaultStage == 1) {
+    if (side != 1) return parts;
+    out.front().Cents += kApportionOverCents;
+  } else {
+    out.clear();
+  }
+  ++FaultStage;
+  FaultKey = key;
+  return out;
 }
 
 void TGenerator::EmitYear(int year, int64_t randomCount, std::vector<TEntry>& specials) {
@@ -1925,6 +1961,8 @@ void TGenerator::CloseYear(int year) {
 void TGenerator::Entries(const TCompanyDef& co, int64_t budget) {
   const int y1 = kDemoFirstYear;
   LastKey = LastZeroing = LastFiscalIn = LastFiscalOut = LastBankSeq = LastCardSeq = NextDoc = 0;
+  FaultStage = 0;
+  FaultKey = 0;
   YearNet.clear();
   YearNetMoeda.clear();
   YearNetCentre.clear();

@@ -83,6 +83,16 @@
 // kOneSidedCreditOnly entries with a credit account and no debit account;
 // their debits and credits differ on that day. Every other entry has both
 // accounts, both analytic, and balances by construction.
+//
+// Deliberate apportionment faults, which the check of entries against their
+// management entries must find: every side on an account under cost-centre
+// control is apportioned in full (its LCTOGER parts add up to the entry),
+// except on company kApportionFaultCompany, from kApportionFault's day on,
+// for three entries in key order: the first with a controlled debit side
+// (of more than R$ 10,00) whose debit parts fall kApportionShortCents short,
+// the next with a controlled credit side whose credit parts exceed it by
+// kApportionOverCents, and the next with a controlled side that has no
+// management entry on that side (the debit side when both are controlled).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -127,6 +137,10 @@ inline constexpr int kBalanceControlEntries = 5;
 inline constexpr long long kBalanceControlOverdraftCents = 5000;   // 50,00
 inline constexpr long long kBalanceControlSecondDayCents = 2500;   // 25,00 more on the second day
 inline constexpr long long kBalanceControlAdvanceCents = 5000;     // 50,00
+inline constexpr int kApportionFaultCompany = 1;
+inline constexpr int kApportionFaultYear = 2024, kApportionFaultMonth = 6, kApportionFaultDay = 3;
+inline constexpr int64_t kApportionShortCents = 1000;  // R$ 10,00 short on a debit side
+inline constexpr int64_t kApportionOverCents = 500;    // R$ 5,00 over on a credit side
 
 // Creates (or replaces) the demo database at `target`: a SQLite file path or
 // a "postgresql://" URI. Raises on failure, leaving the target as it was.

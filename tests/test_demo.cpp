@@ -106,17 +106,49 @@ void CheckInvariants(TnConnection& c) {
             0);
   EXPECT_GT(Scalar(c, "select count(*) from ZERAMENTOCTBMOEDA"), 0);
 
-  // Every side on an account under cost-centre control is apportioned in full.
-  EXPECT_EQ(Scalar(c, "select count(*) from LCTOCTB L join PLESPECCENCUS P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBDEB "
-                      "where L.CODIGOORIGLCTOCTB <> 'EN' and abs(L.VALORLCTOCTB - coalesce((select sum(G.VALORLCTOGER) from LCTOGER G "
-                      "where G.CODIGOEMPRESA = L.CODIGOEMPRESA and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.CONTACTB = L.CONTACTBDEB "
-                      "and G.NATURLCTOCTB = 1), 0)) > 0.001"),
-            0);
-  EXPECT_EQ(Scalar(c, "select count(*) from LCTOCTB L join PLESPECCENCUS P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBCRED "
-                      "where L.CODIGOORIGLCTOCTB <> 'EN' and abs(L.VALORLCTOCTB - coalesce((select sum(G.VALORLCTOGER) from LCTOGER G "
-                      "where G.CODIGOEMPRESA = L.CODIGOEMPRESA and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.CONTACTB = L.CONTACTBCRED "
-                      "and G.NATURLCTOCTB = -1), 0)) > 0.001"),
-            0);
+  // Every side on an account under cost-centre control is apportioned in
+  // full, but for the three deliberate faults: company 1, from 03/06/2024,
+  // in key order a debit side R$ 10,00 short, a credit side R$ 5,00 over and
+  // a side without any management entry.
+  auto faltas = c.Query(
+      "select L.CODIGOEMPRESA, L.CHAVELCTOCTB, L.DATALCTOCTB, S.NATUR, L.VALORLCTOCTB - coalesce((select sum(G.VALORLCTOGER) "
+      "from LCTOGER G where G.CODIGOEMPRESA = L.CODIGOEMPRESA and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.CONTACTB = S.CONTA "
+      "and G.NATURLCTOCTB = S.NATUR), 0) as DIF, (select count(*) from LCTOGER G where G.CODIGOEMPRESA = L.CODIGOEMPRESA "
+      "and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.NATURLCTOCTB = S.NATUR) as PARTES, L.VALORLCTOCTB "
+      "from LCTOCTB L join (select CODIGOEMPRESA E, CHAVELCTOCTB K, CONTACTBDEB CONTA, 1 NATUR from LCTOCTB "
+      "union all select CODIGOEMPRESA, CHAVELCTOCTB, CONTACTBCRED, -1 from LCTOCTB) S "
+      "on S.E = L.CODIGOEMPRESA and S.K = L.CHAVELCTOCTB "
+      "join PLESPECCENCUS P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = S.CONTA "
+      "where L.CODIGOORIGLCTOCTB <> 'EN' and abs(L.VALORLCTOCTB - coalesce((select sum(G.VALORLCTOGER) from LCTOGER G "
+      "where G.CODIGOEMPRESA = L.CODIGOEMPRESA and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.CONTACTB = S.CONTA "
+      "and G.NATURLCTOCTB = S.NATUR), 0)) > 0.001 order by L.CODIGOEMPRESA, L.CHAVELCTOCTB",
+      Variant());
+  // A ledger too small to hold three controlled entries from that day on
+  // (no random entries at all) has fewer, in the same order.
+  const int elegiveis = int(Scalar(c,
+      "select count(*) from LCTOCTB L where L.CODIGOEMPRESA = :e and L.DATALCTOCTB >= :d and L.CODIGOORIGLCTOCTB <> 'EN' "
+      "and exists (select 1 from PLESPECCENCUS P where P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB in "
+      "(L.CONTACTBDEB, L.CONTACTBCRED))",
+      VarArrayOf({Variant(kApportionFaultCompany), Day(kApportionFaultYear, kApportionFaultMonth, kApportionFaultDay)})));
+  ASSERT_LE(faltas->RecordCount(), 3);
+  if (elegiveis >= 10) {
+    EXPECT_EQ(faltas->RecordCount(), 3);
+  }
+  int n = 0;
+  for (faltas->First(); !faltas->Eof(); faltas->Next(), ++n) {
+    EXPECT_EQ(faltas->Fields(0)->AsInteger(), kApportionFaultCompany);
+    EXPECT_GE(faltas->Fields(2)->AsDateTime(), EncodeDate(kApportionFaultYear, kApportionFaultMonth, kApportionFaultDay));
+    if (n == 0) {
+      EXPECT_EQ(faltas->Fields(3)->AsInteger(), 1);
+      EXPECT_NEAR(faltas->Fields(4)->AsFloat(), kApportionShortCents / 100.0, 0.001);
+    } else if (n == 1) {
+      EXPECT_EQ(faltas->Fields(3)->AsInteger(), -1);
+      EXPECT_NEAR(faltas->Fields(4)->AsFloat(), -kApportionOverCents / 100.0, 0.001);
+    } else {
+      EXPECT_EQ(faltas->Fields(5)->AsInteger(), 0);
+      EXPECT_NEAR(faltas->Fields(4)->AsFloat(), faltas->Fields(6)->AsFloat(), 0.001);
+    }
+  }
   // Management entries use analytic centres only.
   EXPECT_EQ(Scalar(c, "select count(*) from LCTOGER G where not exists (select 1 from CENTROCUSTO C where C.CODIGOEMPRESA = G.CODIGOEMPRESA "
                       "and C.CODIGOCENTROCUSTO = G.CODIGOCENTROCUSTO and C.TIPOCENTROCUSTO = 2)"),

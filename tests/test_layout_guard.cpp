@@ -237,6 +237,18 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptUnreconciledEntries", {{"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptUnreconciledEntries",
      {{"pCodigoEmpresa", "1"}, {"pOrientacao", "1"}, {"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    // entry checks
+    {"nRptEntryCheck", {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/03/2023"}, {"pDataFinal", "31/03/2023"}}},
+    {"nRptEntryCheck",
+     {{"pCodigoEmpresa", "1"}, {"pTipoPeriodo", "2"}, {"pHoraInicial", "480"}, {"pHoraFinal", "1080"},
+      {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pOrdem", "2"}}},
+    {"nRptEntryCheckMgmt",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"}, {"pOrdem", "3"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "2"}, {"pListarDifZero", "1"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "3"}}},
+    {"nRptEntriesVsMgmtEntries",
+     {{"pCodigoEmpresa", "1"}, {"pListaLctoDif", "1"}, {"pDataInicial", "01/06/2024"}, {"pDataFinal", "30/06/2024"}}},
+    {"nRptEntriesVsMgmtEntries", {}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -366,8 +366,9 @@ protected:
 };
 TempDir* ProvedoresGerDemo::Dir = nullptr;
 
-// 2024: every account under cost-centre control is fully apportioned, so its
-// management row equals the accounting provider's, and its centres add up to it.
+// 2024: every account under cost-centre control is fully apportioned (but the
+// accounts of the demo's deliberate apportionment faults), so its management
+// row equals the accounting provider's, and its centres add up to it.
 TEST_F(ProvedoresGerDemo, ContasRateadasIguaisAoContabil) {
   const std::string ano = std::to_string(kDemoFirstYear + 1);
   for (int empresa : {1, 3}) {
@@ -387,11 +388,25 @@ TEST_F(ProvedoresGerDemo, ContasRateadasIguaisAoContabil) {
     auto controladas = Nutildb::Query("select CONTACTB from PLESPECCENCUS where CODIGOEMPRESA = :e", Variant(empresa));
     std::set<int64_t> ctl;
     for (controladas->First(); !controladas->Eof(); controladas->Next()) ctl.insert(controladas->Fields(0)->AsLargeInt());
+    // The accounts of a side whose parts do not add up to its entry.
+    auto faltas = Nutildb::Query(
+        "select distinct S.CONTA from LCTOCTB L join (select CODIGOEMPRESA E, CHAVELCTOCTB K, CONTACTBDEB CONTA, 1 NATUR "
+        "from LCTOCTB union all select CODIGOEMPRESA, CHAVELCTOCTB, CONTACTBCRED, -1 from LCTOCTB) S on S.E = "
+        "L.CODIGOEMPRESA and S.K = L.CHAVELCTOCTB join PLESPECCENCUS P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and "
+        "P.CONTACTB = S.CONTA where L.CODIGOEMPRESA = :e and abs(L.VALORLCTOCTB - coalesce((select sum(G.VALORLCTOGER) "
+        "from LCTOGER G where G.CODIGOEMPRESA = L.CODIGOEMPRESA and G.CHAVELCTOCTB = L.CHAVELCTOCTB and G.CONTACTB = "
+        "S.CONTA and G.NATURLCTOCTB = S.NATUR), 0)) > 0.001",
+        Variant(empresa));
+    std::set<int64_t> comFalta;
+    for (faltas->First(); !faltas->Eof(); faltas->Next()) comFalta.insert(faltas->Fields(0)->AsLargeInt());
+    if (empresa != kApportionFaultCompany) {
+      EXPECT_TRUE(comFalta.empty()) << empresa;
+    }
     auto v = LinhasGer(ger->ClientDataSet());
     int conferidas = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
       const TLinhaGer& l = v[i];
-      if (l.Centro >= 0 || l.Tipo != 2) continue;
+      if (l.Centro >= 0 || l.Tipo != 2 || comFalta.count(l.Conta)) continue;
       ASSERT_TRUE(ctl.count(l.Conta)) << l.Conta;
       const auto& e = contabil.at(l.Conta);
       EXPECT_NEAR(l.Deb, e[0], 0.005) << empresa << " " << l.Classif;

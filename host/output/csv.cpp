@@ -1,5 +1,13 @@
 #include "host/output/csv.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "host/core/exception.h"
+#include "host/core/rtl.h"
+
 namespace nrw {
 
 namespace {
@@ -34,6 +42,183 @@ void WriteCSVRows(TnClientDataSet& ds, std::ostream& out) {
     out << "\n";
     ds.Next();
   }
+}
+
+// ---- reading -----------------------------------------------------------------
+
+namespace {
+
+// The records of the text: fields split at ";", quoted fields may hold ";",
+// doubled quotes and line breaks. Each record keeps the line it starts on.
+struct TRegistroCSV {
+  int Linha = 0;
+  std::vector<std::string> Campos;
+};
+
+std::vector<TRegistroCSV> LerRegistros(std::istream& in, const std::string& origem) {
+  std::vector<TRegistroCSV> out;
+  std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (texto.compare(0, 3, "\xEF\xBB\xBF") == 0) texto.erase(0, 3);  // a spreadsheet's byte-order mark
+  TRegistroCSV reg;
+  std::string campo;
+  bool aspas = false, algo = false;
+  int linha = 1;
+  reg.Linha = 1;
+  auto fecharRegistro = [&]() {
+    if (algo || !campo.empty() || !reg.Campos.empty()) {
+      reg.Campos.push_back(campo);
+      out.push_back(reg);
+    }
+    reg = TRegistroCSV();
+    campo.clear();
+    algo = false;
+  };
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (aspas) {
+      if (c == '"' && i + 1 < texto.size() && texto[i + 1] == '"') campo += '"', ++i;
+      else if (c == '"') aspas = false;
+      else {
+        if (c == '\n') ++linha;
+        campo += c;
+      }
+    } else if (c == '"') {
+      aspas = algo = true;
+    } else if (c == ';') {
+      reg.Campos.push_back(campo);
+      campo.clear();
+      algo = true;
+    } else if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
+      continue;
+    } else if (c == '\n') {
+      fecharRegistro();
+      reg.Linha = ++linha;
+    } else {
+      campo += c;
+      algo = true;
+    }
+  }
+  if (aspas) throw Exception(origem + ": aspas sem fechamento no registro da linha " + std::to_string(reg.Linha) + ".");
+  fecharRegistro();
+  return out;
+}
+
+bool SoDigitos(const std::string& s, std::size_t de) {
+  if (de >= s.size()) return false;
+  for (std::size_t i = de; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+bool ehInteiro(const std::string& s) { return SoDigitos(s, s[0] == '-' ? 1 : 0) && s.size() <= 18; }
+bool ehNumero(const std::string& s) {
+  const std::size_t v = s.find(',');
+  if (v == std::string::npos) return ehInteiro(s);
+  return ehInteiro(s.substr(0, v)) && SoDigitos(s, v + 1);
+}
+bool ehData(const std::string& s) {
+  if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
+  TDateTime d;
+  return TryStrToDateTime(s, d);
+}
+bool ehDataHora(const std::string& s) {
+  if (s.size() < 16 || !ehData(s.substr(0, 10)) || s[10] != ' ') return false;
+  TDateTime d;
+  return TryStrToDateTime(s, d);
+}
+
+TFieldType TipoDeclarado(const std::string& tipo, const std::string& origem) {
+  const std::string t = LowerCase(Trim(tipo));
+  if (t == "int" || t == "integer" || t == "inteiro") return ftInteger;
+  if (t == "float" || t == "numero" || t == "número") return ftFloat;
+  if (t == "date" || t == "data") return ftDate;
+  if (t == "datetime" || t == "datahora") return ftDateTime;
+  if (t == "text" || t == "string" || t == "texto") return ftString;
+  throw Exception(origem + ": tipo de coluna desconhecido \"" + TextoParaMensagem(tipo) +
+                  "\" (use int, float, date, datetime ou text).");
+}
+
+bool ValeComo(const std::string& v, TFieldType tipo) {
+  switch (tipo) {
+    case ftInteger: return ehInteiro(v) && std::llabs(std::stoll(v)) <= 2147483647LL;
+    case ftLargeint: return ehInteiro(v);
+    case ftFloat: return ehNumero(v);
+    case ftDate: return ehData(v);
+    case ftDateTime: return ehData(v) || ehDataHora(v);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem) {
+  std::vector<TRegistroCSV> regs = LerRegistros(in, origem);
+  if (regs.empty()) throw Exception(origem + ": arquivo sem cabeçalho (nomes das colunas separados por \";\").");
+  const TRegistroCSV& cab = regs.front();
+  const std::size_t n = cab.Campos.size();
+  std::vector<std::string> nomes(n);
+  std::vector<TFieldType> tipos(n, ftUnknown);
+  for (std::size_t c = 0; c < n; ++c) {
+    const std::string& h = cab.Campos[c];
+    const std::size_t dp = h.find(':');
+    nomes[c] = Trim(dp == std::string::npos ? h : h.substr(0, dp));
+    if (nomes[c].empty()) throw Exception(origem + ": coluna " + std::to_string(c + 1) + " sem nome no cabeçalho.");
+    for (std::size_t o = 0; o < c; ++o)
+      if (SameText(nomes[o], nomes[c])) throw Exception(origem + ": coluna repetida no cabeçalho: " + nomes[c] + ".");
+    if (dp != std::string::npos) tipos[c] = TipoDeclarado(h.substr(dp + 1), origem);
+  }
+  // Rows shorter than the header leave their last columns empty.
+  for (std::size_t r = 1; r < regs.size(); ++r) {
+    if (regs[r].Campos.size() > n)
+      throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ": " + std::to_string(regs[r].Campos.size()) +
+                      " campos, o cabeçalho tem " + std::to_string(n) + ".");
+    regs[r].Campos.resize(n);
+  }
+  auto ds = std::make_unique<TnClientDataSet>();
+  for (std::size_t c = 0; c < n; ++c) {
+    TFieldType t = tipos[c];
+    int tamanho = 1;
+    for (std::size_t r = 1; r < regs.size(); ++r)
+      tamanho = std::max<int>(tamanho, Utf8Length(regs[r].Campos[c]));
+    if (t == ftUnknown) {
+      // The narrowest kind every non-empty value reads as.
+      static const TFieldType kOrdem[] = {ftInteger, ftLargeint, ftFloat, ftDate, ftDateTime};
+      t = ftString;
+      bool algum = false;
+      for (std::size_t r = 1; r < regs.size() && !algum; ++r) algum = !regs[r].Campos[c].empty();
+      if (algum)
+        for (TFieldType k : kOrdem) {
+          bool todos = true;
+          for (std::size_t r = 1; r < regs.size() && todos; ++r)
+            todos = regs[r].Campos[c].empty() || ValeComo(regs[r].Campos[c], k);
+          if (todos) {
+            t = k;
+            break;
+          }
+        }
+    } else {
+      for (std::size_t r = 1; r < regs.size(); ++r)
+        if (!regs[r].Campos[c].empty() && !ValeComo(regs[r].Campos[c], t))
+          throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
+                          TextoParaMensagem(regs[r].Campos[c]) + "\" não é um valor do tipo da coluna.");
+    }
+    ds->FieldDefs().Add(nomes[c], t, t == ftString ? tamanho : 0);
+  }
+  ds->CreateDataSet();
+  std::vector<Variant> valores(n);
+  for (std::size_t r = 1; r < regs.size(); ++r) {
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::string& v = regs[r].Campos[c];
+      const TFieldType t = ds->Fields(int(c))->DataType();
+      if (v.empty()) valores[c] = t == ftString ? Variant(std::string()) : Variant();
+      else if (t == ftInteger || t == ftLargeint) valores[c] = Variant(static_cast<long long>(std::stoll(v)));
+      else if (t == ftFloat) valores[c] = Variant(StrToFloat(v));
+      else if (t == ftDate || t == ftDateTime) valores[c] = Variant::Date(StrToDateTime(v));
+      else valores[c] = Variant(v);
+    }
+    ds->AppendRecord(valores);
+  }
+  ds->First();
+  return ds;
 }
 
 }  // namespace nrw

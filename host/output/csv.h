@@ -1,8 +1,12 @@
 // Writes a table as CSV the way Brazilian spreadsheets read it: ";" between
 // fields, amounts with "," decimals, dates dd/mm/yyyy, a header row of field
-// names; a field holding ";", quotes or line breaks is quoted.
+// names; a field holding ";", quotes or line breaks is quoted. Reads such a
+// file back into an in-memory table.
 #pragma once
+#include <istream>
+#include <memory>
 #include <ostream>
+#include <string>
 
 #include "host/core/dataset.h"
 
@@ -12,4 +16,14 @@ void WriteCSV(TnClientDataSet& ds, std::ostream& out);
 // the header row, then the rows (in the current index's order) of each block.
 void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out);
 void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
+
+// Reads a ";"-separated file in the form WriteCSV writes into a new open
+// table: the header names the columns, each optionally typed "NOME:tipo"
+// (int, float, date, datetime, text). An untyped column takes the narrowest
+// kind all its values read as (whole numbers, numbers with "," decimals,
+// dates dd/mm/yyyy, dates with a time, else text); an empty value is Null
+// (an empty text in a text column). Raises Exception naming `origem` and the
+// line for a row with more fields than the header, an unknown kind, a value
+// that is not of its column's declared kind, or a repeated column.
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem);
 }  // namespace nrw

@@ -1,6 +1,7 @@
 #include "host/report/paramread.h"
 
 #include "host/core/exception.h"
+#include "host/core/object.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramcheck.h"
 
@@ -96,6 +97,16 @@ std::string GruposClassifEstrito(const TnpqPowerParam* params, int tipo, const s
 
 void VerificarGruposClassif(const TnpqPowerParam* params, const std::string& nome) {
   GruposClassifEstrito(params, 1, nome);
+}
+
+TnClientDataSet* TabelaDoParametro(const TnpqPowerParam* params, const std::string& nome) {
+  const int referencia = InteiroEstrito(params, nome, 0);
+  if (referencia == 0) return nullptr;
+  TnClientDataSet* tabela = HandleRegistry::ResolveAs<TnClientDataSet>(referencia);
+  if (!tabela || !tabela->Active())
+    RecusarParametro(params, nome, params->GetValues(nome),
+                     "Não é a referência de uma tabela em memória aberta (Endereço: " + IntToHex(referencia, 8) + ").");
+  return tabela;
 }
 
 }  // namespace nrw

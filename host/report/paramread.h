@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/report/definition.h"
 #include "host/report/params.h"
@@ -65,5 +66,13 @@ std::string ConverterParametro(const TnpqPowerParam* params, const std::string& 
 std::string GruposClassifEstrito(const TnpqPowerParam* params, int tipo, const std::string& nome);
 // The same check, the condition not needed.
 void VerificarGruposClassif(const TnpqPowerParam* params, const std::string& nome);
+
+// The in-memory table a caller hands over in a parameter by its handle
+// ("pClientRefer", "pDados"; `nrw print --table`): the whole number read
+// strictly (0 or blank: no table, nullptr) and resolved in the handle
+// registry with a type check, never dereferenced. A handle that is not a
+// live table is refused naming the parameter. The table stays the caller's:
+// it is neither closed nor freed.
+TnClientDataSet* TabelaDoParametro(const TnpqPowerParam* params, const std::string& nome);
 
 }  // namespace nrw

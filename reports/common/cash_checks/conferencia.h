@@ -1,0 +1,160 @@
+// What the two entry check listings share (accounting entries and
+// management entries): the parameters of the listing, the branch and company
+// breaks with their headings and totals, the caller's rows of
+// "pClientRefer" and the branch names and nicknames of a company.
+//
+// A listing prints each row of a branch under a heading "  Filial: 0001 ...",
+// sections 12 and 10 carrying R1; when the company's CONTROLAFECHAM is 2 each
+// branch ends with its total (label, then section 9 with the totals and
+// section 11), and every company with its total (label and section 9). A
+// branch's or company's total prints when the next listed row belongs to
+// another (or the data end), so rows left out never join two branches.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/core/dataset.h"
+#include "host/data/cursor.h"
+#include "host/report/basedll.h"
+#include "host/report/cabecalho.h"
+#include "host/report/nrwutilapp.h"
+
+namespace nrw::conferencia {
+
+// Counts and sums of a branch or a company (amounts in cents).
+struct TTotais {
+  int64_t Qtde = 0, QtdeDeb = 0, QtdeCred = 0, Deb = 0, Cred = 0;
+};
+
+// The branch and company of a listed row.
+struct TGrupo {
+  int Empresa = 0;
+  std::string NomeEmpresa;
+  int Estab = 0;
+  std::string NomeEstab, Apelido;
+  int ControlaFecham = 1;
+};
+
+// The parameters both listings read, converted as the listing reads them:
+// dates and times leniently (0 on a text that is not one), numbers with 0
+// for a blank or foreign text, texts trimmed.
+struct TParametros {
+  TDateTime Inicial = 0, Final = 0;  // the times of day added with "pTipoPeriodo" 2
+  int TipoPeriodo = 1;               // 1 by date, 2 by date and time (any other value reads as 1)
+  std::string ContaCtb, CodigoEstab, CodigoHistCtb, ComplementoHist, CodigoUsuario, CodigoOrigLctoCtb,
+      CodigoLoteCtb, CodigoEmpresa;
+  double ChaveInicial = 0, ChaveFinal = 0;
+  int Ordem = 1;
+  bool ImpressaoIndividual = false;
+};
+TParametros LerParametros(TnrwBaseDll& rpt);
+// "Período: 01/03/2023 a 31/03/2023" (with the times for a period by date
+// and time; "desde"/"até" for a period open on one side; "" for none).
+std::string TextoPeriodo(const TParametros& p);
+
+// The header object of the listings, for the branch filter typed.
+std::unique_ptr<TnCabecalhoRelatorio> CriarCabecalho(TnrwBaseDll& rpt, const TParametros& p);
+
+// Whether the history complement holds the text typed (ignoring case); an
+// empty text keeps every row.
+bool ComplementoContem(const std::string& complemento, const std::string& procurado);
+
+// The breaks of a listing. Abrir before each listed row's line, Somar with
+// the row's counts, Encerrar after the last row (not after a cancel: the open
+// totals are not printed then).
+class TQuebras {
+public:
+  // `colunas` 6 prints the credit-minus-debit column in R6; 5 clears R6 and
+  // R7 on the totals line. `porEmpresa`: every company after the first
+  // starts a new page numbered from 1, and the header object is run with the
+  // company at each branch heading.
+  TQuebras(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, int colunas, bool porEmpresa);
+  // Whether a row of that company and branch starts a new branch.
+  bool Mudou(int empresa, int estab) const { return !FAberto || empresa != FAtual.Empresa || estab != FAtual.Estab; }
+  // Closes the open branch (and company) when the row starts another and
+  // prints the heading of a new branch; True when a heading was printed.
+  bool Abrir(const TGrupo& g);
+  void Somar(bool debito, bool credito, int64_t centavos);
+  void Encerrar();
+
+private:
+  void FecharFilial();
+  void FecharEmpresa();
+  void Rotulo(const std::string& texto, int seguinte);
+  void Totais(const TTotais& t);
+  TnrwBaseDll& FRpt;
+  TnCabecalhoRelatorio& FCabecalho;
+  int FColunas;
+  bool FPorEmpresa;
+  bool FAberto = false;
+  TGrupo FAtual;
+  TTotais FFilial, FEmpresa;
+};
+
+// The walk of a listing over its statement's rows, read a block at a time:
+// progress and cancel per row (a cancel ends the walk without the open
+// totals), the complement filter, the breaks (a new branch's names read from
+// the row that opens it, "pControleCustoEmpresa" written with its company),
+// then `linha` with the row's complement, which adds the row to the totals
+// and prints it. The rows carry CODIGOEMPRESA, CODIGOESTAB, NOMEEMPRESA,
+// NOMEESTAB, CONTROLAFECHAM and COMPLHIST. Every company on its own pages.
+using TLinhaConsulta = std::function<void(TQuebras& quebras, const std::string& complemento)>;
+void PercorrerConsulta(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p,
+                       Nutildb::TnLeituraEmBlocos& leitura, int colunas, const TLinhaConsulta& linha);
+
+// The walk over the caller's rows, the company of "pCodigoEmpresa": its
+// header run once, the rows in the order `indice` (CODIGOESTAB first, then
+// the order of the lines) and the caller's order given back, a branch break
+// at every change of CODIGOESTAB (the nickname from the row's APELIDOESTAB),
+// the company total once after the last row; `linha` adds the row to the
+// totals and prints it.
+void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p, TnClientDataSet* linhas,
+                       const std::string& indice, int colunas, const std::function<void(TQuebras& quebras)>& linha);
+
+// The texts of a branch heading and total, and of a company total.
+std::string TextoFilial(const std::string& prefixo, int estab, const std::string& nome, const std::string& apelido);
+std::string TextoEmpresa(int empresa, const std::string& nome);
+
+// The company of the caller's rows: its name, CONTROLAFECHAM (1 when the
+// company has no configuration) and its branches' names, read once.
+struct TEmpresaChamador {
+  void Carregar(int empresa);
+  std::string Nome;
+  int ControlaFecham = 1;
+  std::map<int, std::string> NomesEstab;
+};
+
+// Branch nicknames of the companies met, loaded once per company.
+class TApelidos {
+public:
+  std::string Apelido(int empresa, int estab);
+
+private:
+  TnApelidoEstab FApelidos;
+  bool FCarregado = false;
+};
+
+// Puts the caller's rows in the order of the walk ("CODIGOESTAB;
+// DATALCTOCTB;CHAVELCTOCTB") and gives the table its own order back at the
+// end, when it is still alive; the table is neither closed nor freed.
+class TOrdemChamador {
+public:
+  TOrdemChamador(TnClientDataSet* tabela, const std::string& campos);
+  ~TOrdemChamador();
+  TOrdemChamador(const TOrdemChamador&) = delete;
+  TOrdemChamador& operator=(const TOrdemChamador&) = delete;
+
+private:
+  TnClientDataSet* FTabela;
+  int32_t FReferencia;
+  std::string FIndice;
+};
+
+// Amount of a field in cents (Null is 0).
+int64_t Centavos(const TField* f);
+std::string TextoCentavos(int64_t centavos, const char* mascara = "##,###,##0.00");
+
+}  // namespace nrw::conferencia
