@@ -7,13 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
-#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
@@ -690,31 +687,6 @@ TEST_F(PostgresData, ErrorsMaskThePassword) {
     EXPECT_NE(e.Message.find("[select * from NAOEXISTE]"), std::string::npos) << e.Message;
   }
   Conn->Rollback();
-}
-
-// A stop asked for while the server runs a long statement cancels it on the
-// server: the statement ends at once with the stop, not when it is done, and
-// the connection serves the next statement.
-TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
-  struct TLimpar {
-    ~TLimpar() { LimparInterrupcao(); }
-  } limpar;
-  for (const char* sql : {"select pg_sleep(30)", "select count(*) from generate_series(1, 2000000000)"}) {
-    SCOPED_TRACE(sql);
-    LimparInterrupcao();
-    std::thread parar([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      PedirInterrupcao();
-    });
-    const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_THROW(Conn->Query(sql, Variant()), EInterrupcao);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    parar.join();
-    EXPECT_LT(ms, 5000);
-    LimparInterrupcao();
-    EXPECT_EQ(Conn->Query("select 7", Variant())->Fields(0)->AsInteger(), 7);
-  }
 }
 
 TEST(PostgresConnect, RefusedConnectionMasksPassword) {

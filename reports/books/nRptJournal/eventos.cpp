@@ -80,11 +80,7 @@ void TnRptJournal::DoAfterSection(int s) {
     }
   }
   if (s == 1) {
-    struct TFlag {
-      bool& F;
-      ~TFlag() { F = false; }
-    } flag{FImprimindoCabecalho};
-    FImprimindoCabecalho = true;
+    livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     RepPrintSection(FModelo == 1 ? 8 : (FIncSimplificado == 1 ? 13 : 21));
     if (FGrafico == 0) RepPrintSection(11);

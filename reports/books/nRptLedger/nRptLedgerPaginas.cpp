@@ -24,11 +24,7 @@ void TnRptLedger::DoAfterSection(int secao) {
   if (secao != 1) return;
   // The sections under the page header belong to the page just begun: the
   // foot block is tested before the first section of the body, not here.
-  struct TFlag {
-    bool& F;
-    ~TFlag() { F = false; }
-  } flag{FImprimindoCabecalho};
-  FImprimindoCabecalho = true;
+  livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
   if (FCabecalho) FCabecalho->ImpressaoCabecalho();
   Par("pCabContaCtb", "Conta: " + AContaCtbAnt);
   Par("pCabClassifConta", AClassifContaAnt);

@@ -27,11 +27,7 @@ void TnEventosBalanco::DoImprimirCabecalho(TObject*, int secao) {
   // The sections under the page header belong to the page just begun: the
   // foot block is tested before the first section of the body, not here
   // (a test here would end the page it opens, and the next page again).
-  struct TFlag {
-    bool& F;
-    ~TFlag() { F = false; }
-  } flag{ImprimindoCabecalho};
-  ImprimindoCabecalho = true;
+  livros::TMarcaDurante cabecalho{ImprimindoCabecalho};
   if (Cabecalho) Cabecalho->ImpressaoCabecalho();
   if (!Grafico) FReport->RepPrintSection(secBranco);
   if (UsaBalancoAnt && (Modelo == 3 || Modelo == 6 || Modelo == 9))

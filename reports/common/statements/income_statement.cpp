@@ -545,11 +545,7 @@ void TnDemonstracaoResultado::DoAfterSection(int secao) {
   // The sections under the page header belong to the page just begun: the
   // foot block is tested before the first section of the body, not here
   // (a test here would end the page it opens, and the next page again).
-  struct TFlag {
-    bool& F;
-    ~TFlag() { F = false; }
-  } flag{FImprimindoCabecalho};
-  FImprimindoCabecalho = true;
+  livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
   FCabecalho->ImpressaoCabecalho();
 }
 
