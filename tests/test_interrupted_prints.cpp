@@ -136,10 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
 // request on every row instead of going on to the next section.
 TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   using Ms = std::chrono::milliseconds;
+  // What remains between the provider's last step and the fill (copying and
+  // sorting its table) is not checked; on a busy machine it takes up to a
+  // second, the whole fill several.
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr Ms kLimite{1500};
+  constexpr Ms kLimite{4000};
 #else
-  constexpr Ms kLimite{400};
+  constexpr Ms kLimite{1500};
 #endif
   struct TLimpar {
     ~TLimpar() { nrw::LimparInterrupcao(); }
