@@ -74,7 +74,7 @@ constexpr int kGruposFormulario = 4;
 
 // Modules whose print from a form still differs from the plain print or
 // faults on the second press; left out until they are mended.
-const std::set<std::string> kAindaFalham = {"nRptTrialBalanceAccountCostCenterMgmt"};
+const std::set<std::string> kAindaFalham = {};
 
 }  // namespace
 

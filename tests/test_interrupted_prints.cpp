@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/app/runner.h"
+#include "host/core/interrupcao.h"
 #include "tests/test_support.h"
 
 using namespace nrwtest;
@@ -127,6 +129,43 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
                     {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
     [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
+
+// A stop asked for just as the balance provider hands over a company's
+// balances (its last progress step) ends the run at once: the tracking's
+// fill of the month columns, the long step that follows, looks at the
+// request on every row instead of going on to the next section.
+TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
+  using Ms = std::chrono::milliseconds;
+  // What remains between the provider's last step and the fill (copying and
+  // sorting its table) is not checked; on a busy machine it takes up to a
+  // second, the whole fill several.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr Ms kLimite{4000};
+#else
+  constexpr Ms kLimite{1500};
+#endif
+  struct TLimpar {
+    ~TLimpar() { nrw::LimparInterrupcao(); }
+  } limpar;
+  nrw::LimparInterrupcao();
+  nrw::TPrintRequest req = PrintRequest("nRptMonthlyTracking", Db,
+                                        {{"pDataInicial", "01/01/2020"}, {"pDataFinal", "31/12/2024"}, {"pListar", "4"}});
+  bool pedida = false;
+  Relogio::time_point pedidaEm;
+  req.Progress = [&](int passo, int total) {
+    if (!pedida && passo == 4 && total == 4) {
+      pedida = true;
+      pedidaEm = Relogio::now();
+      nrw::PedirInterrupcao();
+    }
+    return false;
+  };
+  EXPECT_THROW(nrw::PrintReport(req), nrw::EInterrupcao);
+  ASSERT_TRUE(pedida) << "the provider never reached its last step";
+  const auto ms = std::chrono::duration_cast<Ms>(Relogio::now() - pedidaEm);
+  std::printf("stopped %lld ms after the request\n", (long long)ms.count());
+  EXPECT_LT(ms, kLimite);
+}
 
 // A print that produces no page (a company without rows) writes no file and
 // leaves an earlier file of that name as it was; it says so after the

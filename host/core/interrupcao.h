@@ -16,8 +16,21 @@ public:
   ~EInterrupcao() override;
 };
 
-// Async-signal-safe (a lock-free atomic store).
+// Async-signal-safe: a lock-free atomic store, then the registered stops of
+// work running elsewhere (a statement on a database server).
 void PedirInterrupcao() noexcept;
+
+// A stop for work that does not run in this process, so that no check of
+// ours would see the request until it ends: a long statement on a database
+// server. PedirInterrupcao calls every registered one, possibly from a
+// signal handler, so it must be async-signal-safe.
+using TParadaExterna = void (*)(void* contexto) noexcept;
+// Registers a stop; answers its slot, or -1 when every slot is taken (the
+// work then stops only when it ends by itself).
+int RegistrarParadaExterna(TParadaExterna parada, void* contexto) noexcept;
+// Removes a stop: on return no call of it runs or will start (a call running
+// on another thread is waited for), so its context may be freed.
+void RemoverParadaExterna(int slot) noexcept;
 // Whether a stop was asked for since the last LimparInterrupcao.
 bool InterrupcaoPedida() noexcept;
 void LimparInterrupcao() noexcept;

@@ -201,6 +201,17 @@ public:
       ExecuteScript("SET DateStyle TO ISO, YMD; SET extra_float_digits TO 3");
       if (readOnly) ExecuteScript("SET default_transaction_read_only TO on");
       FReadOnly = readOnly;
+      // A stop asked for while the server runs a long statement cancels it
+      // there (PQcancel may be called from a signal handler); the statement
+      // then fails and Check raises the stop.
+      FCancel = PQgetCancel(FConn);
+      if (FCancel)
+        FSlotParada = RegistrarParadaExterna(
+            [](void* c) noexcept {
+              char erro[256];
+              PQcancel(static_cast<PGcancel*>(c), erro, int(sizeof erro));
+            },
+            FCancel);
     } catch (...) {
       PQfinish(FConn);
       FConn = nullptr;
@@ -208,7 +219,11 @@ public:
     }
   }
 
-  ~TnPostgresConnection() override { PQfinish(FConn); }
+  ~TnPostgresConnection() override {
+    RemoverParadaExterna(FSlotParada);
+    if (FCancel) PQfreeCancel(FCancel);
+    PQfinish(FConn);
+  }
 
   std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {
     auto ds = std::make_unique<TnClientDataSet>();
@@ -430,6 +445,8 @@ private:
   void Check(PGresult* res, const std::string& sql) {
     ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+    // A statement cancelled because the user stopped the print.
+    if (InterrupcaoPedida()) throw EInterrupcao();
     RaiseSQLError(FDisplay, ResultMessage(res, FConn), sql);
   }
 
@@ -473,6 +490,8 @@ private:
       PQclear(PQexec(FConn, ("ROLLBACK TO SAVEPOINT " + std::string(kSavepoint)).c_str()));
   }
 
+  PGcancel* FCancel = nullptr;
+  int FSlotParada = -1;
   static constexpr const char* kSavepoint = "nrw_leitura";
   bool FSnapshot = false;
   bool FReadOnly = false;

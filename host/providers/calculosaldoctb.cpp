@@ -281,7 +281,10 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
+  // Each row looks at a stop request (one atomic read), so a long read ends
+  // within moments of Ctrl-C.
   for (; !fim(); proxima()) {
+    VerificarInterrupcao();
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
@@ -324,6 +327,7 @@ void TCalculo::LerSaldosDiarios() {
   TField* fDeb = ds->Fields(i++);
   TField* fCred = ds->Fields(i++);
   for (ds->First(); !ds->Eof(); ds->Next()) {
+    VerificarInterrupcao();
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
     Ant[k] += Converter(fDeb->AsFloat(), 0, d) - Converter(fCred->AsFloat(), 0, d);
@@ -366,6 +370,7 @@ void TCalculo::LerImplantados() {
   };
   std::map<std::tuple<int, int64_t, int32_t>, TValor> valores;
   for (ds->First(); !ds->Eof(); ds->Next()) {
+    VerificarInterrupcao();
     const int32_t dia = int32_t(DateOf(ds->Fields(2)->AsDateTime()));
     // The application's filter may list the opening balances' pseudo-origin.
     if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && dia >= Filtro.DataInicial && dia <= Filtro.DataFinal &&
@@ -507,6 +512,7 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
   TField* fDeb = ds->Fields(i++);
   TField* fCred = ds->Fields(i++);
   for (ds->First(); !ds->Eof(); ds->Next()) {
+    VerificarInterrupcao();
     TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
     const int64_t deb = Centavos(fDeb->AsFloat()), cred = Centavos(fCred->AsFloat());
     if (fK->AsInteger() == 0) {

@@ -8,6 +8,7 @@
 
 #include "host/books/moeda.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/intervalo.h"
@@ -289,7 +290,10 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     if (agrupar == 2) return int32_t(StartOfTheMonth(double(dia)));
     return dia;
   };
+  // Every loop over accounts or movements looks at a stop request (one
+  // atomic read): a long period's run ends within moments of Ctrl-C.
   for (const TnMovimento& m : r.Movimentos) {
+    VerificarInterrupcao();
     auto it = porCodigo.find(m.Conta);
     if (it == porCodigo.end()) continue;
     TNo& no = contas[std::size_t(it->second)].Nos[relacionar ? m.Filial : kConsolidado];
@@ -298,6 +302,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     s.Cred += m.Credito;
   }
   for (const TnSaldoAnterior& a : r.Anteriores) {
+    VerificarInterrupcao();
     auto it = porCodigo.find(a.Conta);
     if (it == porCodigo.end()) continue;
     contas[std::size_t(it->second)].Nos[relacionar ? a.Filial : kConsolidado].Anterior += a.Saldo;
@@ -321,6 +326,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
 
   // Share, company nodes, presence flags, then the roll-up.
   for (TConta& c : contas) {
+    VerificarInterrupcao();
     if (c.Nos.empty()) continue;
     if (fator != 1.0)
       for (auto& [b, no] : c.Nos) {
@@ -359,6 +365,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     }
   }
   for (int i = int(contas.size()) - 1; i >= 0; --i) {
+    VerificarInterrupcao();
     TConta& c = contas[std::size_t(i)];
     if (c.Pai < 0 || c.Nos.empty()) continue;
     TConta& pai = contas[std::size_t(c.Pai)];
@@ -377,6 +384,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const Variant dataPeriodo = cfg.TemDataFinal ? Variant::Date(cfg.DataFinal) : Variant();
   const TNo vazio{0, {}, std::vector<uint8_t>(nb, 0)};
   for (const TConta& c : contas) {
+    VerificarInterrupcao();
     if (!c.Listada) continue;
     int sintFilial = 0;
     if (relacionar) {

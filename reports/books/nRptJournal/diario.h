@@ -62,6 +62,7 @@ private:
   double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
   std::vector<int> BlocoRodape() const;
+  bool ReconhecimentoNoRodape() const;
   bool ComAssinaturas() const { return FImpSocio || FImpContador; }
 
   // ---- signatures (eventos.cpp); label layout and entry text columns (linhas.cpp) ----
@@ -143,6 +144,7 @@ private:
   bool FMostrarFilial = false;  // the company row prints the branch column
   bool FGerarSaldoMoedaFuncional = false;
   bool FImprimindoReconhecimento = false;
+  bool FImprimindoCabecalho = false;  // in the sections printed under the page header
   double FSaldoDebPag = 0;
   double FSaldoCredPag = 0;
   // Amounts of the detailed line being printed: each enters the page sums

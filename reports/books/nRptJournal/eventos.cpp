@@ -22,6 +22,13 @@ std::vector<int> TnRptJournal::BlocoFechamento() const {
   return {26, q, 9, 5, 27, 2, 25, 1};
 }
 
+// The recognition at the foot of every page, when asked and when it fits a
+// page: one taller than a page is printed once, at the end, where it flows
+// on (kept at the foot it would end every page it is tried on).
+bool TnRptJournal::ReconhecimentoNoRodape() const {
+  return FImprimeRecTodasFolhas && livros::ParesCabemEmFolhaVazia(Report, BlocoRodape());
+}
+
 std::vector<int> TnRptJournal::BlocoRodape() const {
   const int q = FCabecalho ? FCabecalho->QtdLinhasTermo() : 0;
   if (ComAssinaturas()) return {26, q, 9, 4, 27, 2, 28, 1, 29, 1, 25, 1};
@@ -39,9 +46,10 @@ void TnRptJournal::DoBeforeSection(int s) {
   static const int kZebradas[] = {9, 10, 12, 14, 15, 16, 19, 22, 23, 24, 25};
   if (FGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), s) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, s, FCorZebra, true);
-  if (s == 1) return;
+  // The sections under the page header belong to the page just begun.
+  if (s == 1 || FImprimindoCabecalho) return;
   static const std::vector<int> kPe{25, 3};
-  if (!Report->NativeCanPrintSection(FImprimeRecTodasFolhas ? BlocoRodape() : kPe)) QuebrarFolha(s != 11 && s != 12);
+  if (!Report->NativeCanPrintSection(ReconhecimentoNoRodape() ? BlocoRodape() : kPe)) QuebrarFolha(s != 11 && s != 12);
 }
 
 // Ends the page: the carried balance and, with the recognition on every
@@ -49,7 +57,7 @@ void TnRptJournal::DoBeforeSection(int s) {
 void TnRptJournal::QuebrarFolha(bool mostrarSaldo) {
   FImprimindoReconhecimento = true;
   TransportarSaldoFolha(mostrarSaldo);
-  if (FImprimeRecTodasFolhas) {
+  if (ReconhecimentoNoRodape()) {
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 23, 26, 27, RepParam("pDataFinal"), true,
                                       FGrafico == 1, -1, "MemoRec", "DataRec");
     if (ComAssinaturas()) ImprimirAssinaturasEmpresa();
@@ -72,6 +80,7 @@ void TnRptJournal::DoAfterSection(int s) {
     }
   }
   if (s == 1) {
+    livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     RepPrintSection(FModelo == 1 ? 8 : (FIncSimplificado == 1 ? 13 : 21));
     if (FGrafico == 0) RepPrintSection(11);
@@ -95,7 +104,7 @@ void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, co
   bloco.assign({secaoCabecalho, 1});
   bloco.insert(bloco.end(), seguintes.begin(), seguintes.end());
   bloco.insert(bloco.end(), {secaoLinha, 1});
-  if (FImprimeRecTodasFolhas) {
+  if (ReconhecimentoNoRodape()) {
     const std::vector<int> pe = BlocoRodape();
     bloco.insert(bloco.end(), pe.begin(), pe.end());
   } else {

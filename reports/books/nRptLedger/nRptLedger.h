@@ -114,6 +114,7 @@ private:
   void ImprimirLinhasDescricao(const std::vector<std::string>& linhas);
   Nassinaturaconfiguracao_u::TRecParams& ConfigurarParamsAssinatura(Nassinaturaconfiguracao_u::TRecParams& rec);
   std::vector<int> BlocoRodape() const;
+  bool ReconhecimentoNoRodape() const;
   void ImprimirReconhecimentoRodape();
   void ImprimirReconhecimento();
   void ImprimirAssinaturasEmpresa();
@@ -180,6 +181,7 @@ private:
   bool FImpSocio = false;
   bool FImpContador = false;
   bool FImprimindoReconhecimento = false;
+  bool FImprimindoCabecalho = false;  // in the sections printed under the page header
   bool FContinuacao = false;
   int FTotPagina = 0;
   TColor FCorZebra = clBranco;

@@ -437,12 +437,13 @@ void TnRptLedger::AbrirBloco() {
   const std::string titulo = Par("pCabContaTitulo");
   const int titulosMais = cabecalho == 13 ? int(std::count(titulo.begin(), titulo.end(), '\n')) : 0;
   std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1 + titulosMais, 8, 1};
-  if (FImprimeRecTodasFolhas) {
+  const bool rodapeComReconhecimento = ReconhecimentoNoRodape();
+  if (rodapeComReconhecimento) {
     const std::vector<int> rodape = BlocoRodape();
     bloco.insert(bloco.end(), rodape.begin(), rodape.end());
   }
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(bloco)) {
-    if (FImprimeRecTodasFolhas)
+    if (rodapeComReconhecimento)
       EncerrarFolhaComRodape();
     else
       Report->SetCSLIsPageEnd(true);

@@ -13,8 +13,18 @@ std::vector<int> TnRptLedger::BlocoRodape() const {
   return b;
 }
 
+// The recognition at the foot of every page, when asked and when it fits a
+// page: one taller than a page is printed once, at the end, where it flows
+// on (kept at the foot it would end every page it is tried on).
+bool TnRptLedger::ReconhecimentoNoRodape() const {
+  return FImprimeRecTodasFolhas && livros::ParesCabemEmFolhaVazia(Report, BlocoRodape());
+}
+
 void TnRptLedger::DoAfterSection(int secao) {
   if (secao != 1) return;
+  // The sections under the page header belong to the page just begun: the
+  // foot block is tested before the first section of the body, not here.
+  livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
   if (FCabecalho) FCabecalho->ImpressaoCabecalho();
   Par("pCabContaCtb", "Conta: " + AContaCtbAnt);
   Par("pCabClassifConta", AClassifContaAnt);
@@ -54,7 +64,8 @@ void TnRptLedger::DoBeforeSection(int secao) {
   static const int kZebradas[] = {8, 10, 12, 13, 17, 18, 19};
   if (FImprimirGrafico == 1 && std::find(std::begin(kZebradas), std::end(kZebradas), secao) != std::end(kZebradas))
     Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
-  if (FImprimeRecTodasFolhas && !Report->NativeCanPrintSection(BlocoRodape())) ImprimirReconhecimentoRodape();
+  if (!FImprimindoCabecalho && ReconhecimentoNoRodape() && !Report->NativeCanPrintSection(BlocoRodape()))
+    ImprimirReconhecimentoRodape();
 }
 
 // The recognition term (and the signatures) at the foot of the page, then
@@ -91,7 +102,7 @@ void TnRptLedger::FinalizarPagina() {
 // Ends a page that holds lines: with the recognition on every page, the term
 // goes to its foot first.
 void TnRptLedger::EncerrarFolhaComRodape() {
-  if (FImprimeRecTodasFolhas && Report->PageCount() > 0 && !Report->CSLIsPageEnd())
+  if (ReconhecimentoNoRodape() && Report->PageCount() > 0 && !Report->CSLIsPageEnd())
     ImprimirReconhecimentoRodape();
   else
     FinalizarPagina();

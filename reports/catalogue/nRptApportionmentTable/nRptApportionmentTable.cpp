@@ -9,6 +9,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/report/cabecalho.h"
+#include "reports/common/catalogue/ordering.h"
 #include "reports/common/catalogue/walk.h"
 
 using namespace nrw;
@@ -28,7 +29,10 @@ private:
 };
 
 void TnRptApportionmentTable::ImprimirInterno() {
-  // 1. Fields, running total, progress total.
+  // 1. The query's order with accounts and centres in classification order
+  // ("2.01.001" before "10.1"); fields, running total, progress total.
+  catalogo::OrdenarComoLeitor(DataSet, catalogo::OrdemDaConsulta(Report->Definition().Query),
+                              {"CLASSIFCONTA", "CLASSIFCENTROCUSTO"});
   DataSet->First();
   if (DataSet->IsEmpty()) return;
   TField* fldPerc = DataSet->FieldByName("PercRateio");

@@ -10,6 +10,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/listing.h"
+#include "reports/common/catalogue/ordering.h"
 
 using namespace nrw;
 
@@ -31,7 +32,9 @@ private:
 void TnRptCostCenters::ImprimirInterno() {
   TnpqPowerParam* params = Report->GetParams();
 
-  // 1-2. Start from the whole query; fields looked up once.
+  // 1-2. Start from the whole query, centres in classification order
+  // ("2.01.001" before "10.1"); fields looked up once.
+  catalogo::OrdenarComoLeitor(DataSet, catalogo::OrdemDaConsulta(Report->Definition().Query), {"CLASSIFCENTROCUSTO"});
   DataSet->SetFiltered(false);
   DataSet->SetFilter("");
   DataSet->First();

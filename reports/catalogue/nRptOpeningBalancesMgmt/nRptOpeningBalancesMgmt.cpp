@@ -10,6 +10,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "reports/common/catalogue/opening_balances.h"
+#include "reports/common/catalogue/ordering.h"
 #include "reports/common/catalogue/walk.h"
 
 using namespace nrw;
@@ -50,7 +51,10 @@ public:
 void TnRptOpeningBalancesMgmt::ImprimirInterno() {
   TnpqPowerParam* params = Report->GetParams();
 
-  // 1. Nothing to list: no page, whatever the parameters hold.
+  // 1. Nothing to list: no page, whatever the parameters hold. Within an
+  // account the centres come in classification order ("2.01.001" before
+  // "10.1"); the index below keeps that order among equal keys.
+  catalogo::OrdenarComoLeitor(DataSet, catalogo::OrdemDaConsulta(Report->Definition().Query), {"CLASSIFCENTROCUSTO"});
   DataSet->First();
   if (DataSet->IsEmpty()) return;
 

@@ -1,12 +1,11 @@
 #include "reports/common/balance_sheets/page_events.h"
 
-#include <algorithm>
-
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "reports/common/books/paginas.h"
 
 namespace nrw::balanco {
 
@@ -25,6 +24,10 @@ void TnEventosBalanco::Remover() {
 
 void TnEventosBalanco::DoImprimirCabecalho(TObject*, int secao) {
   if (secao != secCabecalho) return;
+  // The sections under the page header belong to the page just begun: the
+  // foot block is tested before the first section of the body, not here
+  // (a test here would end the page it opens, and the next page again).
+  livros::TMarcaDurante cabecalho{ImprimindoCabecalho};
   if (Cabecalho) Cabecalho->ImpressaoCabecalho();
   if (!Grafico) FReport->RepPrintSection(secBranco);
   if (UsaBalancoAnt && (Modelo == 3 || Modelo == 6 || Modelo == 9))
@@ -55,7 +58,9 @@ void TnEventosBalanco::DoAntesImprimirSection(TObject*, int secao) {
   // The block must still fit once the section is printed: tested before the
   // section, so that the block is never pushed off the page it closes.
   std::vector<int> pares;
-  if (ImprimeRecTodasFolhas && secao != secFechamento) {
+  // A block taller than a page is printed once, at the end, where it flows on.
+  if (ImprimeRecTodasFolhas && secao != secFechamento && !ImprimindoCabecalho &&
+      livros::ParesCabemEmFolhaVazia(FReport, BlocoReconhecimento())) {
     pares = BlocoReconhecimento();
     pares.insert(pares.end(), {secao, 1});
   }

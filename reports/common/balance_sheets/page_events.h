@@ -46,6 +46,7 @@ public:
   bool ImpSocio = false;
   bool ImpContador = false;
   bool ImprimindoReconhecimento = false;
+  bool ImprimindoCabecalho = false;  // in the sections printed under the page header
   TColor CorZebra = clZebra;
   bool PodeOcultarBarraD7 = false;
   int CodigoEmpresa = 0;

@@ -7,6 +7,7 @@
 
 #include "host/core/rtl.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/nrwutilapp.h"
 
 namespace nrw::livros {
 
@@ -277,6 +278,17 @@ void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, b
     inicio = fim + 1;
   }
   linhas.resize(n);
+}
+
+bool ParesCabemEmFolhaVazia(TnrwReport* report, const std::vector<int>& pares) {
+  if (!report) return false;
+  const TPageSetup& pg = report->Definition().Page;
+  const int64_t vazia = int64_t(pg.Height) - pg.MarginTop - pg.MarginBottom - Nrwutilapp::AlturaSecao(report, 50) -
+                        report->PageHeaderHeight();
+  int64_t altura = 0;
+  for (std::size_t i = 0; i < pares.size(); i += 2)
+    altura += int64_t(Nrwutilapp::AlturaSecao(report, pares[i])) * (i + 1 < pares.size() ? std::max(0, pares[i + 1]) : 1);
+  return altura <= vazia;
 }
 
 }  // namespace nrw::livros

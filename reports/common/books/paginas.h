@@ -48,6 +48,26 @@ void ImprimirFolhaSemLinhas(TnrwReport* report, int secao, TnpqLabel* etiqueta,
                             const std::vector<int>& reserva, const std::string& legenda, std::size_t recuo,
                             bool destaque);
 
+// Whether (section, count) pairs fit a page that holds only its header. A
+// block kept at the foot of every page (the recognition term on every page)
+// is tested before each section only when it does: one taller than a page
+// would end every page it is tried on, the pages its own lines open too; it
+// is left to the end, where it flows over pages.
+bool ParesCabemEmFolhaVazia(TnrwReport* report, const std::vector<int>& pares);
+
+// Holds a flag of the page events set while a block prints (the sections
+// under the page header, the recognition term), cleared however it ends.
+class TMarcaDurante {
+public:
+  explicit TMarcaDurante(bool& marca) : FMarca(marca) { FMarca = true; }
+  ~TMarcaDurante() { FMarca = false; }
+  TMarcaDurante(const TMarcaDurante&) = delete;
+  TMarcaDurante& operator=(const TMarcaDurante&) = delete;
+
+private:
+  bool& FMarca;
+};
+
 // `texto` after `brancos` blanks, with as many of the blanks dropped as the
 // line needs to fit `etiqueta` both in its font and in the text output (at
 // most Width / 6 characters); the text itself is never cut. Without a label

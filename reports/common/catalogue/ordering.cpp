@@ -5,6 +5,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/core/variant.h"
+#include "host/ledger/nctbsfuncoes.h"
 
 namespace nrw::catalogo {
 
@@ -66,13 +67,15 @@ std::string OrdemDaConsulta(const std::string& sql) {
   return p == std::string::npos ? std::string() : sql.substr(p + 8);
 }
 
-void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql) {
+void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql, const std::vector<std::string>& classificacoes) {
   if (!ds) return;
   struct TColuna {
     int Campo;
     bool Desc;
+    int Chave;  // index of the row's classification key, -1 for a plain column
   };
   std::vector<TColuna> colunas;
+  int nChaves = 0;
   std::size_t inicio = 0;
   while (inicio <= ordemSql.size()) {
     std::size_t fim = ordemSql.find(',', inicio);
@@ -84,9 +87,9 @@ void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql) {
     if (std::size_t ponto = nome.rfind('.'); ponto != std::string::npos) nome = nome.substr(ponto + 1);
     TField* f = ds->FindField(nome);
     if (!f) continue;  // a sort column the result does not carry
-    int indice = 0;
-    while (ds->Fields(indice) != f) ++indice;
-    colunas.push_back({indice, w.size() > 1 && SameText(w[1], "desc")});
+    const bool classif = std::any_of(classificacoes.begin(), classificacoes.end(),
+                                     [&](const std::string& c) { return SameText(c, nome); });
+    colunas.push_back({f->Index(), w.size() > 1 && SameText(w[1], "desc"), classif ? nChaves++ : -1});
   }
   if (colunas.empty()) return;
 
@@ -95,25 +98,47 @@ void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql) {
   const int n = ds->FieldCount();
   std::vector<std::vector<Variant>> linhas;
   linhas.reserve(std::size_t(ds->RecordCount()));
+  // Classification keys are made once per row, not once per comparison.
+  std::vector<std::vector<std::string>> chaves;
+  if (nChaves > 0) chaves.reserve(std::size_t(ds->RecordCount()));
   for (ds->First(); !ds->Eof(); ds->Next()) {
     std::vector<Variant> l(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) l[std::size_t(i)] = ds->CurrentValue(i);
+    if (nChaves > 0) {
+      std::vector<std::string> k;
+      k.reserve(std::size_t(nChaves));
+      for (const TColuna& c : colunas)
+        if (c.Chave >= 0) {
+          const Variant& v = l[std::size_t(c.Campo)];
+          k.push_back(v.IsNull() ? std::string() : Nctbsfuncoes_u::ChaveOrdemClassif(Trim(v.AsString())));
+        }
+      chaves.push_back(std::move(k));
+    }
     linhas.push_back(std::move(l));
   }
   auto comparar = [](const Variant& a, const Variant& b) {
     if (a.Type() == VarType::String && b.Type() == VarType::String) return AnsiCompareStr(a.AsString(), b.AsString());
     return Variant::Compare(a, b);
   };
-  std::stable_sort(linhas.begin(), linhas.end(), [&](const std::vector<Variant>& a, const std::vector<Variant>& b) {
+  std::vector<std::size_t> ordem(linhas.size());
+  for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+  std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
     for (const TColuna& c : colunas) {
-      const int r = comparar(a[std::size_t(c.Campo)], b[std::size_t(c.Campo)]);
+      int r;
+      if (c.Chave >= 0) {
+        const std::string& ka = chaves[a][std::size_t(c.Chave)];
+        const std::string& kb = chaves[b][std::size_t(c.Chave)];
+        r = ka < kb ? -1 : (kb < ka ? 1 : 0);
+      } else {
+        r = comparar(linhas[a][std::size_t(c.Campo)], linhas[b][std::size_t(c.Campo)]);
+      }
       if (r != 0) return c.Desc ? r > 0 : r < 0;
     }
     return false;
   });
   ds->EmptyDataSet();
   ds->BeginBulkLoad();
-  for (std::vector<Variant>& l : linhas) ds->BulkAppend(std::move(l));
+  for (std::size_t i : ordem) ds->BulkAppend(std::move(linhas[i]));
   ds->EndBulkLoad();
   ds->First();
 }

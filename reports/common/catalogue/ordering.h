@@ -31,8 +31,11 @@ std::string OrdenacaoPermitida(const std::string& texto, const std::vector<TColu
 // whichever database answered; other values by value; "desc" reverses a
 // column. Rows equal on every column keep the database's order. The result
 // keeps no index: its natural order is the new one.
-// Columns the result does not carry are passed over.
-void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql);
+// Columns the result does not carry are passed over. The columns named in
+// `classificacoes` hold classifications and sort level by level with digits
+// as numbers (Nctbsfuncoes_u::ChaveOrdemClassif: "2.01.001" before "10.1").
+void OrdenarComoLeitor(TnClientDataSet* ds, const std::string& ordemSql,
+                       const std::vector<std::string>& classificacoes = {});
 // The "order by" list of a statement ('' when it has none).
 std::string OrdemDaConsulta(const std::string& sql);
 

@@ -541,7 +541,12 @@ void TnDemonstracaoResultado::ImprimirTotaisRestantes() {
 // page events
 
 void TnDemonstracaoResultado::DoAfterSection(int secao) {
-  if (secao == secDreCabecalho && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (secao != secDreCabecalho || !FCabecalho) return;
+  // The sections under the page header belong to the page just begun: the
+  // foot block is tested before the first section of the body, not here
+  // (a test here would end the page it opens, and the next page again).
+  livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
+  FCabecalho->ImpressaoCabecalho();
 }
 
 void TnDemonstracaoResultado::DoBeforeSection(int secao) {
@@ -555,11 +560,13 @@ void TnDemonstracaoResultado::DoBeforeSection(int secao) {
       Nrwutilapp::ZebrarSection(FReport, secDreBranco, FCorZebra, true);
     }
   }
-  if (FImprimeRecTodasFolhas && FCabecalho && secao != secDreFechamento && secao != secDreVazia) {
+  if (FImprimeRecTodasFolhas && FCabecalho && secao != secDreFechamento && secao != secDreVazia && !FImprimindoCabecalho) {
     std::vector<int> pares = ParesReconhecimentoTodasFolhas(FTrimestral, AssinaturasDevidas(), FCabecalho->QtdLinhasTermo());
+    // A block taller than a page is printed once, at the end, where it flows on.
+    const bool cabeEmFolha = livros::ParesCabemEmFolhaVazia(FReport, pares);
     // The block must still fit once this section is printed.
     pares.insert(pares.end(), {secao, 1});
-    if (!FReport->NativeCanPrintSection(pares)) {
+    if (cabeEmFolha && !FReport->NativeCanPrintSection(pares)) {
       struct TFlag {
         bool& F;
         ~TFlag() { F = false; }

@@ -141,6 +141,7 @@ private:
   int FEmpresaAtual = 0;
   std::string FOldCodEmpresa, FOldNomeEmpresa, FOldCodEstab;
   bool FImprimindoReconhecimento = false;
+  bool FImprimindoCabecalho = false;  // in the sections printed under the page header
   TColor FCorZebra;
   bool FAlturas = false, FTituloAlterado = false;
 };

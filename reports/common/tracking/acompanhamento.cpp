@@ -6,6 +6,7 @@
 
 #include "host/books/assinaturas.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/core/variant.h"
@@ -100,6 +101,7 @@ void TPivo::Preencher(TnClientDataSet* r, const std::string& campoValor, bool sa
   TField* fDescr = r->FieldByName("DESCRCONTA");
   TField* fValor = r->FieldByName(campoValor);
   for (r->First(); !r->Eof(); r->Next()) {
+    VerificarInterrupcao();  // one atomic read: a stop ends a long fill at once
     const int col = coluna(r);
     if (col < 0 || col >= FColunas) continue;
     const double valor = fValor->AsFloat();

@@ -30,7 +30,7 @@ TConfigPagina ConfigCruzado(bool centrosPrimeiro) {
 }  // namespace
 
 TnBalanceteGerCruzado::TnBalanceteGerCruzado(TnrwReport* report, bool centrosPrimeiro)
-    : TnrwBaseDll(report), FCentrosPrimeiro(centrosPrimeiro), FPagina(report, ConfigCruzado(centrosPrimeiro)) {}
+    : TnrwBaseDll(report), FCentrosPrimeiro(centrosPrimeiro), FPagina(&Report, ConfigCruzado(centrosPrimeiro)) {}
 
 TnBalanceteGerCruzado::~TnBalanceteGerCruzado() { Liberar(); }
 
@@ -215,6 +215,14 @@ void TnBalanceteGerCruzado::ImprimirInterno() {
   // By centre, a main query without companies is left as it is.
   if (FCentrosPrimeiro && DataSet->Eof()) return;
   LerParametros();
+  // The state of a previous print on this object (a form prints again on
+  // the same one) does not reach this run.
+  FPrimeiraEmpresa = true;
+  FImprimiu = false;
+  FGrupoAtual.clear();
+  FGrupoPagina.clear();
+  FCentroAnterior.clear();
+  FBaseGrupoMov = FBaseGrupoAtual = FBaseMov = FBaseAtual = 0;
   TFinalBalancete final(Report, FCentrosPrimeiro ? std::vector<int>{8, 9} : std::vector<int>{FBandaDados}, FGrafico,
                         [this] { Liberar(); }, &cdsDados);
   AjustarColunas();

@@ -19,6 +19,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/amounts.h"
+#include "reports/common/books/paginas.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/income_statement.h"
@@ -69,6 +70,7 @@ private:
 
   // parameters
   int FDemonst = 1;
+  bool FImprimindoCabecalho = false;
   bool FGrafico = false, FInclPerAnt = false, FImprimeRecTodasFolhas = false, FImpSocio = false, FImpContador = false,
        FInclLivroFol = false, FCadaFilial = false, FImpSintetica = false, FPularLinha = false, FIncluirLogo = false,
        FReportFor = false;
@@ -367,6 +369,10 @@ void TnDemonstracaoContabil::DoAfterSection(int secao) {
   if (!FGrafico)
     for (const char* n : {"Etiqueta12", "Etiqueta10"})
       if (TnpqLabel* l = FReport->LabelByName(n)) l->Visible = !FInclPerAnt;
+  // The sections under the page header belong to the page just begun: the
+  // foot block is tested before the first section of the body, not here
+  // (a test here would end the page it opens, and the next page again).
+  livros::TMarcaDurante cabecalho{FImprimindoCabecalho};
   FCabecalho->ImpressaoCabecalho();
   if (FInclPerAnt) FReport->RepPrintSection(secPeriodoAnterior);
 }
@@ -382,12 +388,14 @@ void TnDemonstracaoContabil::DoBeforeSection(int secao) {
       Nrwutilapp::ZebrarSection(FReport, secBranco, FCorZebra, true);
     }
   }
-  if (FImprimeRecTodasFolhas && FCabecalho && secao != secFechamento && secao != secCabecalho) {
+  if (FImprimeRecTodasFolhas && FCabecalho && secao != secFechamento && secao != secCabecalho && !FImprimindoCabecalho) {
     std::vector<int> pares = {secTermo, FCabecalho->QtdLinhasTermo(), secBranco, 4, secDataTermo, 2};
     if (AssinaturasDevidas()) pares.insert(pares.end(), {secEspacoAssinatura, 1, secAntesAssinaturas, 1});
+    // A block taller than a page is printed once, at the end, where it flows on.
+    const bool cabeEmFolha = livros::ParesCabemEmFolhaVazia(FReport, pares);
     // The block must still fit once this section is printed.
     pares.insert(pares.end(), {secao, 1});
-    if (!FReport->NativeCanPrintSection(pares)) {
+    if (cabeEmFolha && !FReport->NativeCanPrintSection(pares)) {
       struct TFlag {
         bool& F;
         ~TFlag() { F = false; }
