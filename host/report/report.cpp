@@ -23,8 +23,10 @@
 //   4a. a section holding a rich memo (TnpqRichMemo) that is taller than the
 //      room left is not moved whole: it starts on this page when its first
 //      line fits, and is cut at the bottom of its last line that fits (a line
-//      of no other rich memo of the section cut through); the rest goes on
-//      the next page after its header, as often as needed (PlaceSplit). Its
+//      of no other rich memo of the section cut through, a table row kept
+//      whole and a table's heading with its first row); the rest goes on
+//      the next page after its header, as often as needed (PlaceSplit), a
+//      table cut through starting again with its heading row. Its
 //      before- and after-section events fire once, around all the pieces;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
@@ -426,7 +428,7 @@ struct TnrwReport::Impl {
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
   static int CutAt(const std::vector<TPrintObject>& objects, int room, bool smallest);
-  static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut);
+  static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut, int& added);
   bool FieldText(const std::string& field, const std::string& mask, std::string& out) const;
   static TModelo Compilar(const std::string& text);
   void Expandir(const TModelo& modelo, std::string& out) const;
@@ -810,11 +812,19 @@ int TnrwReport::Impl::CutAt(const std::vector<TPrintObject>& objects, int room, 
     if (o.Visible && o.Kind == "richmemo")
       for (const TPrintLine& l : o.Lines) bottoms.push_back(o.Top + l.Top + l.Height);
   std::sort(bottoms.begin(), bottoms.end());
+  // A cut goes through no line, between no two lines of one table row, and
+  // leaves no table heading alone at a page's foot.
   auto clean = [&](int cut) {
     for (const TPrintObject& o : objects)
       if (o.Visible && o.Kind == "richmemo")
-        for (const TPrintLine& l : o.Lines)
+        for (std::size_t i = 0; i < o.Lines.size(); ++i) {
+          const TPrintLine& l = o.Lines[i];
           if (o.Top + l.Top < cut && cut < o.Top + l.Top + l.Height) return false;
+          if (cut == o.Top + l.Top + l.Height && l.Table != 0 && i + 1 < o.Lines.size()) {
+            const TPrintLine& next = o.Lines[i + 1];
+            if (next.Table == l.Table && (next.TableRow == l.TableRow || (l.Heading && !next.Heading))) return false;
+          }
+        }
     return true;
   };
   if (smallest) {
@@ -830,20 +840,33 @@ int TnrwReport::Impl::CutAt(const std::vector<TPrintObject>& objects, int room, 
 // Cuts the objects of a section instance at `cut` (section coordinates):
 // what lies above stays in `objects`, the rest is returned moved up by
 // `cut`. A rich memo keeps its lines above the cut and hands the others on;
-// any other object goes where its top is.
-std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& objects, int cut) {
+// any other object goes where its top is. A table cut after its heading
+// starts its rest with a copy of the heading's lines: `added` is the height
+// they add to the rest (the objects below move down by as much).
+std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& objects, int cut, int& added) {
   std::vector<TPrintObject> above, below;
+  added = 0;
   for (TPrintObject& o : objects) {
     if (o.Kind == "richmemo" && !o.Lines.empty() && o.Top < cut) {
       std::size_t k = 0;
       while (k < o.Lines.size() && o.Top + o.Lines[k].Top + o.Lines[k].Height <= cut) ++k;
       if (k < o.Lines.size()) {
         TPrintObject rest = o;
-        rest.Lines.assign(o.Lines.begin() + std::ptrdiff_t(k), o.Lines.end());
-        const int t0 = rest.Lines.front().Top;
-        for (TPrintLine& l : rest.Lines) l.Top -= t0;
+        const TPrintLine& first = o.Lines[k];
+        rest.Lines.clear();
+        if (first.Table != 0 && !first.Heading)
+          for (std::size_t i = 0; i < k; ++i)
+            if (o.Lines[i].Table == first.Table && o.Lines[i].Heading) rest.Lines.push_back(o.Lines[i]);
+        int heading = 0;
+        for (TPrintLine& l : rest.Lines) l.Top = heading, heading += l.Height;
+        added = std::max(added, heading);
+        const int t0 = first.Top;
+        for (std::size_t i = k; i < o.Lines.size(); ++i) {
+          rest.Lines.push_back(o.Lines[i]);
+          rest.Lines.back().Top += heading - t0;
+        }
         rest.Top = std::max(0, o.Top + t0 - cut);
-        rest.Height = std::max(RichLinesHeight(rest.Lines), o.Height - t0);
+        rest.Height = std::max(RichLinesHeight(rest.Lines), o.Height - t0 + heading);
         rest.Text = RichLinesText(rest.Lines);
         below.push_back(std::move(rest));
       }
@@ -860,6 +883,9 @@ std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& o
       below.push_back(std::move(o));
     }
   }
+  if (added > 0)
+    for (TPrintObject& o : below)
+      if (o.Kind != "richmemo") o.Top += added;
   objects = std::move(above);
   return below;
 }
@@ -884,14 +910,15 @@ void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int 
       cut = CutAt(objects, room, true);
       if (cut <= 0 || cut >= height) break;
     }
-    std::vector<TPrintObject> rest = SplitAt(objects, cut);
+    int added = 0;
+    std::vector<TPrintObject> rest = SplitAt(objects, cut, added);
     if (rest.empty()) {
       height = std::max(cut, std::min(height, room));
       break;
     }
     PlaceObjects(n, std::move(objects), cut);
     objects = std::move(rest);
-    height -= cut;
+    height += added - cut;
     StartPage(true);
     fresh = true;
   }
