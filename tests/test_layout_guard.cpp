@@ -191,6 +191,14 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
+    // the journal's models and layouts, with their day totals
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pIncDetalhado", "3"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pGrafico", "1"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pModelo", "2"},
+      {"pGrafico", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its
