@@ -237,9 +237,12 @@ std::string NotaComTabelaLonga(int linhas, int lancamentos) {
           std::to_string(i % 30 + 1) + " anos");
   }
   corpo += "\\tblend\\pard Texto depois da tabela\\par ";
+  // Quotes doubled for the SQL literal.
+  std::string literal;
+  for (char c : corpo) literal += c == '\'' ? std::string("''") : std::string(1, c);
   std::string sql =
       "insert into NOTAEXPLICA (CODIGOEMPRESA, CODIGONOTAEXPLICA, DESCRNOTAEXPLICA, DETALHNOTAEXPLICA, "
-      "SITUACNOTAEXPLICA) values (10, 1, 'Nota', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\f0\\fs20 " + corpo + "}}', 1);"
+      "SITUACNOTAEXPLICA) values (10, 1, 'Nota', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\f0\\fs20 " + literal + "}}', 1);"
       "insert into NOTAEXPLICATABELA (CODIGOEMPRESA, TIPONOTA, CHAVENOTA, ORIGEMLCTO) values (10, 1, '1', 'NT');";
   for (int i = 0; i < lancamentos; ++i)
     sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
@@ -268,7 +271,9 @@ void TabelaComCabecalhoEmCadaPagina(const std::vector<std::string>& paginas, int
       EXPECT_EQ(n, proxima) << "page " << p + 1;
       proxima = n + 1;
       // The wrapped first cell's second line is on the same page.
-      if (n % 10 == 0) EXPECT_NE(t.find("da célula", at), std::string::npos) << "row " << n;
+      if (n % 10 == 0) {
+        EXPECT_NE(t.find("da célula", at), std::string::npos) << "row " << n;
+      }
     }
   }
   EXPECT_EQ(proxima, linhas + 1);
