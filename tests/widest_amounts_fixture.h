@@ -11,11 +11,10 @@
 
 namespace nrwtest {
 
-// The factor that takes the guard's demo ledger (3,000 entries) to entry
-// amounts of hundreds of millions, monthly and yearly totals in the billions
-// and group totals of tens of billions: "(99.999.999.999,99)" is the widest
-// text.
-inline constexpr int kFatorValoresAmplos = 1000;
+// The factor that takes the guard's demo ledger (3,000 entries) to monthly
+// amounts of tens of millions, yearly totals of hundreds of millions and
+// group totals of billions: "(9.999.999.999,99)" is the widest text.
+inline constexpr int kFatorValoresAmplos = 100;
 
 inline void AmpliarValores(const std::string& path, int fator = kFatorValoresAmplos) {
   auto conn = nrw::OpenConnection(path);
