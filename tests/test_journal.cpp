@@ -598,7 +598,7 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
     int Data, Titulo, Memo, Filial;  // Filial: 0 when the column is hidden
   } cases[] = {
       {"6", "1", "3", 358, 262, 352, 430},  // graphic, date column, two branches
-      {"1", "1", "3", 460, 364, 454, 0},    // graphic, date column, one branch
+      {"1", "1", "3", 460, 334, 454, 0},    // graphic, date column, one branch (the day total's date at 430)
       {"6", "1", "2", 280, 184, 274, 352},  // graphic, document column, branches
       {"1", "0", "1", 382, 286, 376, 0},    // plain, sequence column, one branch
       {"6", "0", "3", 358, 262, 352, 430},  // plain, date column, two branches
@@ -626,7 +626,9 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
           } else if (o.Name == "Etiqueta14") {
             total = true;
             EXPECT_EQ(o.Left, c.Titulo);
-            EXPECT_EQ(o.Left + o.Width + 6, c.Data);
+            // Before the day total's date, which leaves the two totals room
+            // for 17 characters each: at the lines' date or further left.
+            EXPECT_EQ(o.Left + o.Width + 6, std::min(c.Data, 430));
           } else if (o.Name == "Etiqueta2") {
             EXPECT_EQ(o.Visible, std::string(c.IncDet) != "3");
           }
