@@ -598,7 +598,7 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
     int Data, Titulo, Memo, Filial;  // Filial: 0 when the column is hidden
   } cases[] = {
       {"6", "1", "3", 358, 262, 352, 430},  // graphic, date column, two branches
-      {"1", "1", "3", 460, 364, 454, 0},    // graphic, date column, one branch
+      {"1", "1", "3", 460, 334, 454, 0},    // graphic, date column, one branch (the day total's date at 430)
       {"6", "1", "2", 280, 184, 274, 352},  // graphic, document column, branches
       {"1", "0", "1", 382, 286, 376, 0},    // plain, sequence column, one branch
       {"6", "0", "3", 358, 262, 352, 430},  // plain, date column, two branches
@@ -626,7 +626,9 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
           } else if (o.Name == "Etiqueta14") {
             total = true;
             EXPECT_EQ(o.Left, c.Titulo);
-            EXPECT_EQ(o.Left + o.Width + 6, c.Data);
+            // Before the day total's date, which leaves the two totals room
+            // for 17 characters each: at the lines' date or further left.
+            EXPECT_EQ(o.Left + o.Width + 6, std::min(c.Data, 430));
           } else if (o.Name == "Etiqueta2") {
             EXPECT_EQ(o.Visible, std::string(c.IncDet) != "3");
           }
@@ -921,6 +923,47 @@ TEST(JournalLayout, ColumnsHoldTheirTextsAndNeverOverlap) {
         EXPECT_NE(SemBrancos(historias).find(SemBrancos(longa)), std::string::npos) << historias;
         EXPECT_NE(SemBrancos(historias).find(std::string(88, 'X')), std::string::npos);
       }
+}
+
+// Company 1 of the layout fixture with twelve more entries of 999.999.999,99
+// (the widest amount an entry line holds) on 20/01/2023: that day's totals
+// are 12 x 999.999.999,99 = 11.999.999.999,88 on each side.
+const char* kDiaBilionario = R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST)
+  with recursive n(k) as (select 1 union all select k + 1 from n where k < 12)
+  select 1, 100 + k, 1, '2023-01-20', 11, 31, 999999999.99, 2, 'grande' from n;
+)SQL";
+
+// The day totals in the billions print whole in every model, variant and
+// layout: the print log holds the whole figure, no text loses a character
+// or runs into another in either output, and the text output shows it.
+TEST(JournalLayout, DayTotalsInTheBillionsPrintWhole) {
+  FixtureDb db({kLayoutFixture, kDiaBilionario});
+  const std::string total = "11.999.999.999,88";
+  struct Caso {
+    const char* Modelo;
+    const char* Variante;
+  } casos[] = {{"1", "1"}, {"1", "2"}, {"1", "3"}, {"2", "1"}, {"2", "2"}};
+  for (const Caso& c : casos)
+    for (const char* grafico : {"0", "1"}) {
+      SCOPED_TRACE(std::string("modelo ") + c.Modelo + " variante " + c.Variante + " grafico " + grafico);
+      TPrintResult r = db.Print(
+          "nRptJournal", {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/01/2023"}, {"pModelo", c.Modelo},
+                          {std::string(c.Modelo) == "1" ? "pIncDetalhado" : "pIncSimplificado", c.Variante},
+                          {"pGrafico", grafico}, {"pCodigoEmpresa", "1"}});
+      ASSERT_FALSE(r.Log.Pages.empty());
+      for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+      // The simplified model totals its days in the graphic layout only.
+      const bool comTotal = std::string(c.Modelo) == "1" || std::string(grafico) == "1";
+      int vezes = 0;
+      for (const PrintedSection& s : PrintedSections(r.Log))
+        for (const auto& [nome, texto] : s.Texts) vezes += texto == total;
+      EXPECT_EQ(vezes, comTotal ? (std::string(c.Modelo) == "1" ? 2 : 1) : 0);
+      std::ostringstream texto;
+      CreateRenderer("text")->Render(r.Log, texto);
+      EXPECT_EQ(texto.str().find(total) != std::string::npos, comTotal) << texto.str();
+    }
 }
 
 // ---------------------------------------------------------------- books as filed

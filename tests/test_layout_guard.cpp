@@ -249,6 +249,14 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptEntriesVsMgmtEntries",
      {{"pCodigoEmpresa", "1"}, {"pListaLctoDif", "1"}, {"pDataInicial", "01/06/2024"}, {"pDataFinal", "30/06/2024"}}},
     {"nRptEntriesVsMgmtEntries", {}},
+    // the journal's models and layouts, with their day totals
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pIncDetalhado", "3"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pGrafico", "1"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pModelo", "2"},
+      {"pGrafico", "1"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

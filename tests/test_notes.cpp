@@ -11,6 +11,7 @@
 #include "reports/common/statements/notas.h"
 #include "host/core/nutil.h"
 #include "host/ledger/intervalo.h"
+#include "host/output/renderer.h"
 #include "tests/dre_fixture.h"
 #include "tests/test_banco.h"
 #include "tests/test_support.h"
@@ -217,6 +218,122 @@ TEST(NoteTables, EntriesOfOneOrigin) {
   int espacos = 0;
   for (const PrintedSection& s : PrintedSections(v.Log)) espacos += s.Number == 9;
   EXPECT_EQ(espacos, 1);
+}
+
+// A note of company 10 whose text holds a table of `linhas` rows ("Bem 001"
+// on; every tenth row's first cell runs over two lines) after a heading row,
+// and asks for the entries of origin "NT": `lancamentos` entries of March
+// 2024 (at most 186), keys from 1001 in date order.
+std::string NotaComTabelaLonga(int linhas, int lancamentos) {
+  std::string corpo = "Texto antes da tabela\\par \\tblstart ";
+  auto linha = [&](const std::string& a, const std::string& b) {
+    corpo += "\\trowd\\cellx4500\\cellx7000 \\intbl " + a + "\\cell " + b + "\\cell\\row ";
+  };
+  linha("{\\b Classe de bens}", "{\\b Vida \\'fatil}");
+  for (int i = 1; i <= linhas; ++i) {
+    char nome[16];
+    std::snprintf(nome, sizeof nome, "Bem %03d", i);
+    linha(std::string(nome) + (i % 10 == 0 ? " com uma descri\\'e7\\'e3o longa que ocupa duas linhas da c\\'e9lula" : ""),
+          std::to_string(i % 30 + 1) + " anos");
+  }
+  corpo += "\\tblend\\pard Texto depois da tabela\\par ";
+  // Quotes doubled for the SQL literal.
+  std::string literal;
+  for (char c : corpo) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  std::string sql =
+      "insert into NOTAEXPLICA (CODIGOEMPRESA, CODIGONOTAEXPLICA, DESCRNOTAEXPLICA, DETALHNOTAEXPLICA, "
+      "SITUACNOTAEXPLICA) values (10, 1, 'Nota', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\f0\\fs20 " + literal + "}}', 1);"
+      "insert into NOTAEXPLICATABELA (CODIGOEMPRESA, TIPONOTA, CHAVENOTA, ORIGEMLCTO) values (10, 1, '1', 'NT');";
+  for (int i = 0; i < lancamentos; ++i)
+    sql += "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+           "VALORLCTOCTB, CODIGOORIGLCTOCTB, COMPLHIST) values (10, " + std::to_string(1001 + i) + ", 1, '2024-03-" +
+           (i / 6 < 9 ? "0" : "") + std::to_string(i / 6 + 1) + "', 1101, 3101, " + std::to_string(10 + i) +
+           ", 'NT', 'Lançamento " + std::to_string(1001 + i) + "');";
+  return sql;
+}
+
+// Checks the pages of one output (their texts in order): every row of the
+// long table prints once, in order, and each page that shows rows shows the
+// heading row above the first of them; a row's two lines share a page.
+void TabelaComCabecalhoEmCadaPagina(const std::vector<std::string>& paginas, int linhas, const std::string& saida) {
+  SCOPED_TRACE(saida);
+  int proxima = 1, comLinhas = 0;
+  for (std::size_t p = 0; p < paginas.size(); ++p) {
+    const std::string& t = paginas[p];
+    const std::size_t primeira = t.find("Bem ");
+    if (primeira == std::string::npos) continue;
+    ++comLinhas;
+    const std::size_t cab = t.find("Classe de bens");
+    EXPECT_TRUE(cab != std::string::npos && cab < primeira) << "page " << p + 1;
+    EXPECT_EQ(t.find("Classe de bens", cab + 1), std::string::npos) << "page " << p + 1;
+    for (std::size_t at = t.find("Bem "); at != std::string::npos; at = t.find("Bem ", at + 1)) {
+      const int n = std::atoi(t.c_str() + at + 4);
+      EXPECT_EQ(n, proxima) << "page " << p + 1;
+      proxima = n + 1;
+      // The wrapped first cell's second line is on the same page.
+      if (n % 10 == 0) {
+        EXPECT_NE(t.find("da célula", at), std::string::npos) << "row " << n;
+      }
+    }
+  }
+  EXPECT_EQ(proxima, linhas + 1);
+  EXPECT_GE(comLinhas, 3);
+}
+
+TEST(NoteTables, ATableRunOverPagesOpensEveryPageWithItsHeadingRow) {
+  const int linhas = 150, lancamentos = 160;
+  const std::string nota = NotaComTabelaLonga(linhas, lancamentos);
+  FixtureDb db({kDre, nota.c_str()});
+  TPrintResult r = db.Print(kNotas, Periodo2024());
+  ASSERT_GE(r.Log.Pages.size(), 4u);
+
+  // The print log (the JSON output): the memo's lines, page by page.
+  std::vector<std::string> porPagina;
+  for (const TPrintPage& p : r.Log.Pages) {
+    std::string t;
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 8) t += Text(s, "Memo") + "\n";
+    porPagina.push_back(t);
+  }
+  TabelaComCabecalhoEmCadaPagina(porPagina, linhas, "print log");
+
+  // The text output.
+  std::ostringstream texto;
+  CreateRenderer("text")->Render(r.Log, texto);
+  std::vector<std::string> paginasTexto;
+  for (std::size_t at = texto.str().find("--- Página "); at != std::string::npos;) {
+    const std::size_t fim = texto.str().find("--- Página ", at + 1);
+    paginasTexto.push_back(texto.str().substr(at, fim == std::string::npos ? std::string::npos : fim - at));
+    at = fim;
+  }
+  TabelaComCabecalhoEmCadaPagina(paginasTexto, linhas, "text");
+
+  // The entries table: each page it reaches opens with its heading row,
+  // and every entry prints once, in order.
+  std::map<int, std::vector<std::string>> entradas;  // page -> first cells of section 19
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 19) entradas[s.Page].push_back(s["LanR1"] + "|" + s["LanR6"]);
+  ASSERT_GE(entradas.size(), 3u);
+  int chave = 1001;
+  for (const auto& [pagina, ls] : entradas) {
+    ASSERT_GE(ls.size(), 2u) << "page " << pagina;
+    EXPECT_EQ(ls.front(), "Data|Sequência") << "page " << pagina;
+    for (std::size_t i = 1; i < ls.size(); ++i) EXPECT_EQ(ls[i].substr(ls[i].find('|') + 1), std::to_string(chave++));
+  }
+  EXPECT_EQ(chave, 1001 + lancamentos);
+
+  // The PDF, page by page as pdftotext reads it.
+  if (RunCmd("command -v pdftotext").Status != 0) GTEST_SKIP() << "pdftotext is not installed";
+  TempDir t;
+  const CmdResult run = RunCmd(Nrw() + " print nRptExplanatoryNotes --modules " + Quote(ModulesDir()) + " --db " +
+                               Quote(db.Path) + " -p pCodigoEmpresa=10 -p pDataInicial=01/01/2024 "
+                               "-p pDataFinal=31/12/2024 -o " + Quote(t / "notas.pdf"));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const CmdResult pdf = RunCmd("pdftotext -enc UTF-8 " + Quote(t / "notas.pdf") + " -");
+  std::vector<std::string> paginasPdf;
+  std::istringstream in(pdf.Out);
+  for (std::string pg; std::getline(in, pg, '\f');) paginasPdf.push_back(pg);
+  TabelaComCabecalhoEmCadaPagina(paginasPdf, linhas, "pdf");
 }
 
 }  // namespace

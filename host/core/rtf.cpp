@@ -266,7 +266,8 @@ private:
     else if (w == "ri") g.Para.RightIndent = Clamp(param);
     else if (w == "fi") g.Para.FirstIndent = Clamp(param);
     else if (w == "intbl") g.Para.InTable = true;
-    else if (w == "trowd") RowEdges.clear();
+    else if (w == "trowd") RowEdges.clear(), RowHeader = false;
+    else if (w == "trhdr") RowHeader = true;
     else if (w == "cellx") RowEdges.push_back(Clamp(param));
     else if (w == "cell") EndCell();
     else if (w == "row") EndRow();
@@ -331,6 +332,7 @@ private:
     if (Cells.empty()) return;
     TRichParagraph row;
     row.Row = true;
+    row.HeaderRow = RowHeader;
     row.MarkStyle = Cur().Style;
     for (std::size_t c = 0; c < Cells.size(); ++c) Cells[c].Right = c < RowEdges.size() ? RowEdges[c] : 0;
     row.Cells = std::move(Cells);
@@ -349,6 +351,7 @@ private:
   std::vector<TRichParagraph> CellParas;
   std::vector<TRichCell> Cells;
   std::vector<int> RowEdges;
+  bool RowHeader = false;             // the row being defined is marked "\trhdr"
 };
 
 }  // namespace

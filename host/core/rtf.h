@@ -25,7 +25,8 @@
 //   - paragraph: "\ql", "\qc", "\qr", "\qj", "\liN", "\riN", "\fiN" (twips);
 //   - tables: "\trowd" starts a row's definition, "\cellxN" gives a cell's
 //     right edge (twips from the row's left), paragraphs marked "\intbl"
-//     belong to the current cell, "\cell" ends the cell, "\row" ends the row.
+//     belong to the current cell, "\cell" ends the cell, "\row" ends the row,
+//     "\trhdr" marks the row being defined as a heading row.
 //     A row is one paragraph of kind row holding its cells side by side.
 // Anything else is ignored. A text that does not begin with "{\rtf" (after
 // blanks) is plain text: each of its lines is a paragraph of one run.
@@ -56,6 +57,7 @@ struct TRichCell;
 
 struct TRichParagraph {
   bool Row = false;                   // a table row: Cells side by side, no Runs
+  bool HeaderRow = false;             // a row marked as the table's heading ("\trhdr")
   TRichAlign Alignment = raLeft;
   int LeftIndent = 0, RightIndent = 0, FirstIndent = 0;   // twips (1/1440 inch)
   TRichStyle MarkStyle;               // the style at the paragraph's end (its height when empty)

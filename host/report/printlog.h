@@ -50,7 +50,10 @@ struct TChartData {
 // the memo's left edge both by the font's measure (X, report units: the PDF)
 // and in character columns (Col: the text output, one column per
 // kTextColumnUnits). Top is relative to the memo's top; every run of the line
-// stands on the baseline Baseline units below Top.
+// stands on the baseline Baseline units below Top. A line of a table row
+// names its table (Table, from 1 in the memo; 0 outside tables) and its row
+// (TableRow, from 1); Heading marks the lines of the table's heading row,
+// which a table continued on a new page shows again first.
 struct TPrintRun {
   std::string Text;
   TPrintFont Font;
@@ -62,6 +65,9 @@ struct TPrintLine {
   int Height = 0;
   double Baseline = 0;
   std::vector<TPrintRun> Runs;
+  int Table = 0;
+  int TableRow = 0;
+  bool Heading = false;
 };
 
 struct TPrintObject {

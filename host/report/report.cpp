@@ -23,8 +23,10 @@
 //   4a. a section holding a rich memo (TnpqRichMemo) that is taller than the
 //      room left is not moved whole: it starts on this page when its first
 //      line fits, and is cut at the bottom of its last line that fits (a line
-//      of no other rich memo of the section cut through); the rest goes on
-//      the next page after its header, as often as needed (PlaceSplit). Its
+//      of no other rich memo of the section cut through, a table row kept
+//      whole and a table's heading with its first row); the rest goes on
+//      the next page after its header, as often as needed (PlaceSplit), a
+//      table cut through starting again with its heading row. Its
 //      before- and after-section events fire once, around all the pieces;
 //   5. OnAfterSection(n).
 // Section 1's height is PageHeaderHeight (SetPageHeaderHeight changes the
@@ -426,7 +428,7 @@ struct TnrwReport::Impl {
   void PlaceSplit(int n, std::vector<TPrintObject> objects, int height);
   static bool HasRichLines(const std::vector<TPrintObject>& objects);
   static int CutAt(const std::vector<TPrintObject>& objects, int room, bool smallest);
-  static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut);
+  static std::vector<TPrintObject> SplitAt(std::vector<TPrintObject>& objects, int cut, int& added);
   bool FieldText(const std::string& field, const std::string& mask, std::string& out) const;
   static TModelo Compilar(const std::string& text);
   void Expandir(const TModelo& modelo, std::string& out) const;
@@ -810,11 +812,19 @@ int TnrwReport::Impl::CutAt(const std::vector<TPrintObject>& objects, int room, 
     if (o.Visible && o.Kind == "richmemo")
       for (const TPrintLine& l : o.Lines) bottoms.push_back(o.Top + l.Top + l.Height);
   std::sort(bottoms.begin(), bottoms.end());
+  // A cut goes through no line, between no two lines of one table row, and
+  // leaves no table heading alone at a page's foot.
   auto clean = [&](int cut) {
     for (const TPrintObject& o : objects)
       if (o.Visible && o.Kind == "richmemo")
-        for (const TPrintLine& l : o.Lines)
+        for (std::size_t i = 0; i < o.Lines.size(); ++i) {
+          const TPrintLine& l = o.Lines[i];
           if (o.Top + l.Top < cut && cut < o.Top + l.Top + l.Height) return false;
+          if (cut == o.Top + l.Top + l.Height && l.Table != 0 && i + 1 < o.Lines.size()) {
+            const TPrintLine& next = o.Lines[i + 1];
+            if (next.Table == l.Table && (next.TableRow == l.TableRow || (l.Heading && !next.Heading))) return false;
+          }
+        }
     return true;
   };
   if (smallest) {
@@ -830,20 +840,33 @@ int TnrwReport::Impl::CutAt(const std::vector<TPrintObject>& objects, int room, 
 // Cuts the objects of a section instance at `cut` (section coordinates):
 // what lies above stays in `objects`, the rest is returned moved up by
 // `cut`. A rich memo keeps its lines above the cut and hands the others on;
-// any other object goes where its top is.
-std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& objects, int cut) {
+// any other object goes where its top is. A table cut after its heading
+// starts its rest with a copy of the heading's lines: `added` is the height
+// they add to the rest (the objects below move down by as much).
+std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& objects, int cut, int& added) {
   std::vector<TPrintObject> above, below;
+  added = 0;
   for (TPrintObject& o : objects) {
     if (o.Kind == "richmemo" && !o.Lines.empty() && o.Top < cut) {
       std::size_t k = 0;
       while (k < o.Lines.size() && o.Top + o.Lines[k].Top + o.Lines[k].Height <= cut) ++k;
       if (k < o.Lines.size()) {
         TPrintObject rest = o;
-        rest.Lines.assign(o.Lines.begin() + std::ptrdiff_t(k), o.Lines.end());
-        const int t0 = rest.Lines.front().Top;
-        for (TPrintLine& l : rest.Lines) l.Top -= t0;
+        const TPrintLine& first = o.Lines[k];
+        rest.Lines.clear();
+        if (first.Table != 0 && !first.Heading)
+          for (std::size_t i = 0; i < k; ++i)
+            if (o.Lines[i].Table == first.Table && o.Lines[i].Heading) rest.Lines.push_back(o.Lines[i]);
+        int heading = 0;
+        for (TPrintLine& l : rest.Lines) l.Top = heading, heading += l.Height;
+        added = std::max(added, heading);
+        const int t0 = first.Top;
+        for (std::size_t i = k; i < o.Lines.size(); ++i) {
+          rest.Lines.push_back(o.Lines[i]);
+          rest.Lines.back().Top += heading - t0;
+        }
         rest.Top = std::max(0, o.Top + t0 - cut);
-        rest.Height = std::max(RichLinesHeight(rest.Lines), o.Height - t0);
+        rest.Height = std::max(RichLinesHeight(rest.Lines), o.Height - t0 + heading);
         rest.Text = RichLinesText(rest.Lines);
         below.push_back(std::move(rest));
       }
@@ -860,6 +883,9 @@ std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& o
       below.push_back(std::move(o));
     }
   }
+  if (added > 0)
+    for (TPrintObject& o : below)
+      if (o.Kind != "richmemo") o.Top += added;
   objects = std::move(above);
   return below;
 }
@@ -884,14 +910,15 @@ void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int 
       cut = CutAt(objects, room, true);
       if (cut <= 0 || cut >= height) break;
     }
-    std::vector<TPrintObject> rest = SplitAt(objects, cut);
+    int added = 0;
+    std::vector<TPrintObject> rest = SplitAt(objects, cut, added);
     if (rest.empty()) {
       height = std::max(cut, std::min(height, room));
       break;
     }
     PlaceObjects(n, std::move(objects), cut);
     objects = std::move(rest);
-    height -= cut;
+    height += added - cut;
     StartPage(true);
     fresh = true;
   }
@@ -1220,46 +1247,95 @@ bool EFigura(const std::string& t) {
 // the box on the side its alignment grows to (a right-aligned figure to the
 // left, a left-aligned one to the right), as far as the next text's box less
 // one column of the text output and the printable width: neither the PDF
-// nor the text output then drops a digit or a bracket of it. A figure that
-// finds no such room keeps its box (and is clipped as any text).
+// nor the text output then drops a digit or a bracket of it. When the next
+// text on the left of a right-aligned figure is itself a right-aligned
+// figure with blank room on its own left, that figure moves left as far as
+// needed (the figures of a row of amount columns, wider than their columns,
+// step aside one after the other from the right). A figure that finds no
+// such room keeps its box (and is clipped as any text).
 void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) {
   constexpr int kCol = kTextColumnUnits;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    TPrintObject& o = objects[i];
-    if (!o.Visible || o.Width <= 0 || (o.Kind != "label" && o.Kind != "memo")) continue;
-    if (o.Alignment == taCenter || o.Text.empty() || o.Text.size() > 40 || !EFigura(o.Text)) continue;
+  auto figura = [&](const TPrintObject& o) {
+    return o.Visible && o.Width > 0 && (o.Kind == "label" || o.Kind == "memo") && o.Alignment != taCenter &&
+           !o.Text.empty() && o.Text.size() <= 40 && EFigura(o.Text);
+  };
+  // The span [left, right) a figure needs when its box's growing side stays
+  // at `right` (right-aligned) or `left` (left-aligned).
+  auto precisa = [&](const TPrintObject& o, int left, int right, int& esquerda, int& fim) {
     std::string t = o.Text;
     t.erase(t.find_last_not_of(' ') + 1);
     const int len = int(t.size());  // a figure is plain ASCII
-    if (len == 0) continue;
     const int medida = int(std::ceil(MeasureTextWidth(t, o.Font) - 1e-6));
-    const int direita = o.Left + o.Width;
-    int esquerda = o.Left, fim = direita;
+    esquerda = left, fim = right;
     if (o.Alignment == taRightJustify) {
       // The text output ends the figure at the column of the right edge.
-      const int colFim = std::max(0, direita) / kCol;
-      esquerda = std::min({o.Left, (colFim - len) * kCol, direita - medida});
+      const int colFim = std::max(0, right) / kCol;
+      esquerda = std::min({left, (colFim - len) * kCol, right - medida});
     } else {
-      const int colIni = std::max(0, o.Left) / kCol;
-      fim = std::max({direita, (colIni + len) * kCol, o.Left + medida});
+      const int colIni = std::max(0, left) / kCol;
+      fim = std::max({right, (colIni + len) * kCol, left + medida});
     }
-    if (esquerda == o.Left && fim == direita) continue;
-    // The room: up to the nearest box of another text on the same band.
-    int limiteEsq = 0, limiteDir = printableWidth > 0 ? printableWidth : fim;
-    bool sobreposta = false;
-    for (std::size_t j = 0; j < objects.size() && !sobreposta; ++j) {
+  };
+  // The room beside object i: up to the nearest box of another text on the
+  // same band (one blank column of the text output between two texts), the
+  // nearest on the left in `vizinho` (-1 for none); `sobreposta` when a
+  // box already overlaps it. Object `salvo` is not counted.
+  auto espaco = [&](std::size_t i, int left, int right, std::size_t salvo, int& limiteEsq, int& limiteDir,
+                    int& vizinho) {
+    const TPrintObject& o = objects[i];
+    limiteEsq = 0, limiteDir = printableWidth > 0 ? printableWidth : 1 << 30;
+    vizinho = -1;
+    for (std::size_t j = 0; j < objects.size(); ++j) {
       const TPrintObject& b = objects[j];
-      if (j == i || !b.Visible || b.Text.find_first_not_of(' ') == std::string::npos) continue;
+      if (j == i || j == salvo || !b.Visible || b.Text.find_first_not_of(' ') == std::string::npos) continue;
       const int altA = std::max(1, o.Height), altB = std::max(1, b.Height);
       if (!(o.Top < b.Top + altB && b.Top < o.Top + altA)) continue;
-      // One blank column of the text output between the two texts.
-      if (b.Left + b.Width <= o.Left)
-        limiteEsq = std::max(limiteEsq, ((std::max(0, b.Left + b.Width) + kCol - 1) / kCol + 1) * kCol);
-      else if (b.Left >= direita)
+      if (b.Left + b.Width <= left) {
+        const int lim = ((std::max(0, b.Left + b.Width) + kCol - 1) / kCol + 1) * kCol;
+        if (lim > limiteEsq || vizinho < 0) limiteEsq = std::max(limiteEsq, lim), vizinho = int(j);
+      } else if (b.Left >= right) {
         limiteDir = std::min(limiteDir, (std::max(0, b.Left) / kCol - 1) * kCol);
-      else sobreposta = true;  // boxes that already overlap: left as they are
+      } else {
+        return false;  // boxes that already overlap: left as they are
+      }
     }
-    if (sobreposta || esquerda < limiteEsq || fim > limiteDir) continue;
+    return true;
+  };
+  // From the rightmost figure to the left, so that one that moves aside
+  // is then served in its new place.
+  std::vector<std::size_t> ordem;
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (figura(objects[i])) ordem.push_back(i);
+  std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+    return objects[a].Left + objects[a].Width > objects[b].Left + objects[b].Width;
+  });
+  for (std::size_t i : ordem) {
+    TPrintObject& o = objects[i];
+    const int direita = o.Left + o.Width;
+    int esquerda, fim;
+    precisa(o, o.Left, direita, esquerda, fim);
+    if (esquerda == o.Left && fim == direita) continue;
+    int limiteEsq, limiteDir, vizinho;
+    if (!espaco(i, o.Left, direita, objects.size(), limiteEsq, limiteDir, vizinho) || fim > limiteDir) continue;
+    if (esquerda < limiteEsq && vizinho >= 0 && o.Alignment == taRightJustify) {
+      // A right-aligned figure on the left may step aside.
+      TPrintObject& b = objects[std::size_t(vizinho)];
+      const int novaDireita = (esquerda / kCol - 1) * kCol;
+      if (figura(b) && b.Alignment == taRightJustify && novaDireita > 0 && novaDireita < b.Left + b.Width) {
+        int bEsq, bFim;
+        precisa(b, std::min(b.Left, novaDireita), novaDireita, bEsq, bFim);
+        int bLimEsq, bLimDir, bViz;
+        if (espaco(std::size_t(vizinho), bEsq, novaDireita, i, bLimEsq, bLimDir, bViz) && bEsq >= bLimEsq &&
+            novaDireita <= bLimDir) {
+          const int antesEsq = b.Left, antesLarg = b.Width;
+          b.Left = bEsq;
+          b.Width = novaDireita - bEsq;
+          if (!espaco(i, o.Left, direita, objects.size(), limiteEsq, limiteDir, vizinho) || esquerda < limiteEsq)
+            b.Left = antesEsq, b.Width = antesLarg;  // no use: it stays
+        }
+      }
+    }
+    if (esquerda < limiteEsq) continue;
     o.Width = fim - esquerda;
     o.Left = esquerda;
   }

@@ -402,7 +402,27 @@ std::vector<TPrintLine> LayoutRichDocument(const TRichDocument& doc, int width, 
   if (width <= 0) width = 1 << 20;
   const int total = TextColumnsFor(width);
   const TRoom room = MakeRoom(0, std::max(0, width), total);
-  std::vector<TPrintLine> lines = LayoutParagraphs(doc.Paragraphs, room, font, total);
+  std::vector<TPrintLine> lines;
+  // Rows one after another make a table; its heading is the rows marked as
+  // such at its start, or else its first row.
+  int table = 0, row = 0;
+  bool heading = false;
+  for (const TRichParagraph& p : doc.Paragraphs) {
+    if (!p.Row) {
+      row = 0;
+      for (TPrintLine& l : TParagraphLayout(room, font, p, total).Run()) lines.push_back(std::move(l));
+      continue;
+    }
+    if (row == 0) ++table;
+    ++row;
+    heading = row == 1 || (heading && p.HeaderRow);
+    for (TPrintLine& l : LayoutRow(p, room, font, total)) {
+      l.Table = table;
+      l.TableRow = row;
+      l.Heading = heading;
+      lines.push_back(std::move(l));
+    }
+  }
   int top = 0;
   for (TPrintLine& l : lines) {
     l.Top = top;

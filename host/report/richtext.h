@@ -24,6 +24,10 @@
 //     ("\cellx", scaled down to the memo's width when wider, evenly spread
 //     when not given), each cell's text wrapped in its column (3 units of
 //     padding each side); the row's lines are the cells' lines side by side;
+//     rows one after another make a table, whose heading is its first row
+//     and the rows marked as headings that follow it (the lines say which
+//     table, row and heading they belong to, so that a table continued on a
+//     new page shows its heading again);
 //   - a line is as tall as its tallest run's face and at least 14 units (a
 //     row of the text output); an empty paragraph is one line of its mark's
 //     size.

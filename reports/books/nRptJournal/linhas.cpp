@@ -118,6 +118,10 @@ constexpr int kLargData = 66;       // "dd/mm/yyyy"
 constexpr int kLargColuna5 = 72;    // sequence or document: 12 characters
 constexpr int kLargFilial = 96;     // "code - nickname": 16 characters
 constexpr int kLargTitulo = 90;     // "Totais do Dia", right-aligned before the date
+// The day totals reach the billions ("99.999.999.999,99", 17 characters,
+// wider than the amount columns): their date ends early enough to leave the
+// two totals their width and a blank column each, right of it.
+constexpr int kFimDataTotalDia = 496;
 // Simplified model: the history ends before the branch column (526, 96 wide)
 // or, without it, before the amount column (628).
 constexpr int kFimHistSimplificado = 622;
@@ -154,7 +158,10 @@ void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDet
     SetWidth(n, kLargData);
   }
   const int tituloLeft = dataLeft - kGapColuna - kLargTitulo;
-  for (const char* n : {"Etiqueta35", "Etiqueta14"}) SetLeft(n, tituloLeft);
+  SetLeft("Etiqueta35", tituloLeft);
+  const int dataTotalLeft = std::min(dataLeft, kFimDataTotalDia - kLargData);
+  SetLeft("Etiqueta32", dataTotalLeft);
+  SetLeft("Etiqueta14", dataTotalLeft - kGapColuna - kLargTitulo);
   SetWidth("Memorando1", dataLeft - kGapColuna);
 
   // Simplified model: the history label of the layout shows, the other hides;

@@ -404,22 +404,37 @@ void TnImpressaoNotas::ImprimirLancamentos() {
   }
   if (cdsLanc->IsEmpty()) return;
   FReport->RepPrintSection(secEspaco);
-  const char* titulos[] = {"Data", "Débito", "Crédito", "Valor", "Histórico", "Sequência"};
-  for (int i = 0; i < 6; ++i) Var("R" + std::to_string(i + 1), titulos[i]);
-  FReport->RepPrintSection(secLancamento);
   TField* fData = cdsLanc->FieldByName("DATALCTOCTB");
   TField* fDeb = cdsLanc->FieldByName("CONTACTBDEB");
   TField* fCred = cdsLanc->FieldByName("CONTACTBCRED");
   TField* fValor = cdsLanc->FieldByName("VALORLCTOCTB");
   TField* fHist = cdsLanc->FieldByName("COMPLHIST");
   TField* fChave = cdsLanc->FieldByName("CHAVELCTOCTB");
+  // The heading row opens the table and every page the table goes on to,
+  // always with a row under it.
+  const char* titulos[] = {"Data", "Débito", "Crédito", "Valor", "Histórico", "Sequência"};
+  bool cabecalho = true;
   for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
-    Var("R1", fData->AsString());
-    Var("R2", fDeb->AsString());
-    Var("R3", fCred->AsString());
-    Var("R4", FormatFloat("#,##0.00", fValor->IsNull() ? 0.0 : fValor->AsFloat()));
-    Var("R5", fHist->AsString());
-    Var("R6", fChave->AsString());
+    const std::string linha[] = {fData->AsString(),
+                                 fDeb->AsString(),
+                                 fCred->AsString(),
+                                 FormatFloat("#,##0.00", fValor->IsNull() ? 0.0 : fValor->AsFloat()),
+                                 fHist->AsString(),
+                                 fChave->AsString()};
+    for (int i = 0; i < 6; ++i) Var("R" + std::to_string(i + 1), linha[i]);
+    const int alturaLinha = FReport->AlturaAtual(secLancamento);
+    if (!cabecalho && alturaLinha > FReport->RemainingHeight()) {
+      cabecalho = true;
+      FReport->SetCSLIsPageEnd(true);
+    }
+    if (cabecalho) {
+      for (int i = 0; i < 6; ++i) Var("R" + std::to_string(i + 1), titulos[i]);
+      if (FReport->AlturaAtual(secLancamento) + alturaLinha > FReport->RemainingHeight())
+        FReport->SetCSLIsPageEnd(true);
+      FReport->RepPrintSection(secLancamento);
+      for (int i = 0; i < 6; ++i) Var("R" + std::to_string(i + 1), linha[i]);
+      cabecalho = false;
+    }
     FReport->RepPrintSection(secLancamento);
   }
 }
