@@ -327,8 +327,8 @@ TEST_F(BalanceSheetIfrs, PreviousDateMustComeBeforeTheFinalDate) {
   }
 }
 
-// A previous date that is blank or not a date is the date's own error, as in
-// the balance sheet, never "Saldo em 30/12/1899" over every adjustment.
+// A previous date that is blank or not a date is refused naming the
+// parameter, never "Saldo em 30/12/1899" over every adjustment.
 TEST_F(BalanceSheetIfrs, PreviousDateThatIsNotADateEndsTheRun) {
   for (const char* anterior : {"", "ontem", "31/02/2022"}) {
     SCOPED_TRACE(anterior);
@@ -336,7 +336,8 @@ TEST_F(BalanceSheetIfrs, PreviousDateThatIsNotADateEndsTheRun) {
       TPrintResult r = Print({{"pDataBalancoAnt", anterior}});
       ADD_FAILURE() << "printed " << r.Log.Pages.size() << " pages";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, "'" + std::string(anterior) + "' não é uma data válida.");
+      EXPECT_EQ(e.Message, "Valor inválido para \"Data base do balanço anterior\" (pDataBalancoAnt): '" + std::string(anterior) +
+                               "'. Informe uma data válida no formato dd/mm/aaaa.");
     }
   }
 }
