@@ -454,4 +454,16 @@ TEST_F(ConciliacaoExtratos, ReconciliationDataReference) {
   }
 }
 
+// The same reconciliation from the command line: nrw reads the caller's CSV
+// into a table and hands its handle in "pDados".
+TEST_F(ConciliacaoExtratos, ReconciliationFromTheCommandLineTable) {
+  const CmdResult r = RunCmd(Nrw() + " print nRptSupplierReconciliation --db " + Quote(Db) + " --table pDados=" +
+                             Quote(SourceDir() + "/tests/conciliacao_clientes_fornecedores.csv") + " --date 13/12/2026");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (const char* texto : {"Conciliação de Clientes", "Conciliação de Fornecedores", "Saldo anterior do cliente Alfa",
+                            "NF 000101 - venda a prazo", "2.500,00", "4.000,00"})
+    EXPECT_NE(r.Out.find(texto), std::string::npos) << texto << "\n" << r.Out;
+  EXPECT_EQ(r.Out.find("fora do período"), std::string::npos) << r.Out;
+}
+
 }  // namespace
