@@ -127,7 +127,7 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   ++res.Consultas;
 
   // month rank -> type -> account index -> branch -> amounts
-  std::vector<std::map<int, std::map<int, TPorFilial>>> valores(std::size_t(meses));
+  std::vector<std::map<int, std::map<int, TPorFilial>>> valores(static_cast<std::size_t>(meses));
   std::set<int> tipos;
   std::set<int> orcadas;  // accounts with a budget
   {
