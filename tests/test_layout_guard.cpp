@@ -257,6 +257,19 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptJournal",
      {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pModelo", "2"},
       {"pGrafico", "1"}}},
+    // budget against actual over a period: the three listings
+    {"nRptBudgetActualPeriod",
+     {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pDataRealizadoInicial", "01/01/2024"},
+      {"pDataRealizadoFinal", "31/03/2024"}, {"pRelacionarFiliais", "2"}, {"pConverteMoeda", "1"},
+      {"pCodigoMoeda", "2"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+      {"pDataRealizadoInicial", "01/01/2024"}, {"pDataRealizadoFinal", "31/12/2024"}, {"pImpSintetica", "1"},
+      {"pIncluiClassif", "0"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"},
+      {"pDataRealizadoInicial", "01/03/2024"}, {"pDataRealizadoFinal", "31/05/2024"}, {"pImpAnalitica", "1"},
+      {"pRelacionarFiliais", "3"}, {"pPularLinhaAnal", "1"}, {"pQuebraTipoOrcamento", "0"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -62,6 +62,68 @@ void DoParamChangeMoeda(TnpqPowerParam* p, TnpqParamItem* item, const std::strin
   p->EdRequiredField(parametroMoeda, converte);
 }
 
+// ---- pieces of a budget report's run -------------------------------------------
+
+std::unique_ptr<TnClientDataSet> ConsultarEmpresas(TnpqPowerParam* p) {
+  std::string sql = "select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA where 0 = 0 ";
+  const std::string empresas = Trim(p->GetValues("pCodigoEmpresa"));
+  if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"CODIGOEMPRESA"}, empresas, {1}, true) + "\r\n";
+  sql += "order by CODIGOEMPRESA";
+  return Nutildb::Query(sql);
+}
+
+void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, const std::string& nome) {
+  const std::string prefixo = "Empresa: " + FormatFloat("0000", empresa) + " " + nome;
+  if (provedor->Param("pUsouValorCotacaoInvalida")->GetValue() == "1")
+    report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndCotDesatualizada);
+  if (provedor->Param("pImplSaldoMoedaInvalida")->GetValue() == "1")
+    report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndSemImpSaldo);
+}
+
+TTipoOrcamento::TTipoOrcamento(TnrwReport* report, int secaoTipo, int secaoBranco)
+    : FReport(report), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
+
+void TTipoOrcamento::Carregar(int empresa) {
+  const Variant codigo(empresa);
+  if (!FTipos)
+    FTipos.reset(Nutildb::ExecutarSQL(
+        " select CODIGOTIPOORCAM ,DESCRTIPOORCAM from TIPOORCAMENTO where CODIGOEMPRESA = :pCodigoEmpresa order by "
+        "CODIGOTIPOORCAM ",
+        codigo));
+  else
+    Nutildb::RefreshSQL(FTipos.get(), codigo);
+  FTipos->SetIndexFieldNames("CODIGOTIPOORCAM");
+}
+
+void TTipoOrcamento::Imprimir(int tipo, const std::vector<int>& seguintes) {
+  FAtivo = false;
+  TnpqPowerParam* p = FReport->GetParams();
+  if (FTipos && FTipos->FindKey({Variant(tipo)}))
+    p->SetValues("pTipoOrcamento", FormatFloat("0000", tipo) + " " + FTipos->Fields(1)->AsString());
+  else
+    p->SetValues("pTipoOrcamento", FormatFloat("0000", tipo));
+  // The heading keeps what follows it on its page.
+  std::vector<int> pares{FSecaoTipo, 1};
+  pares.insert(pares.end(), seguintes.begin(), seguintes.end());
+  if (!FReport->CSLIsPageEnd() && FReport->HeadingNeedsNewPage(pares)) FReport->SetCSLIsPageEnd(true);
+  FReport->RepPrintSection(FSecaoTipo);
+  FAtivo = true;
+}
+
+void TTipoOrcamento::Continuar() {
+  if (FAtivo) {
+    FReport->SetNativeObjCaption("pContinua", "Continuação...");
+    FReport->RepPrintSection(FSecaoTipo);
+    FReport->RepPrintSection(FSecaoBranco);
+  }
+  FReport->SetNativeObjCaption("pContinua", "");
+}
+
+void TTipoOrcamento::Liberar() {
+  FTipos.reset();
+  FAtivo = false;
+}
+
 // ---- the run ---------------------------------------------------------------
 
 TConfigOrcamento ConfigOrcamento(bool gerencial, int secaoBranco, int secaoTipo, int primeiroMarcador) {
@@ -84,7 +146,7 @@ void TRelatorioOrcamento::LerMesesComparados() {
 }
 
 TRelatorioOrcamento::TRelatorioOrcamento(TnrwReport* report, TConfigOrcamento config)
-    : TnrwBaseDll(report), FConfig(std::move(config)) {}
+    : TnrwBaseDll(report), FConfig(std::move(config)), FTipo(report, FConfig.SecaoTipo, FConfig.SecaoBranco) {}
 
 TRelatorioOrcamento::~TRelatorioOrcamento() { Liberar(); }
 
@@ -97,7 +159,7 @@ int TRelatorioOrcamento::Chave(const std::string& nome, int padrao) {
 
 void TRelatorioOrcamento::Liberar() {
   if (Report) Report->OnAfterSection = nullptr;
-  FTipos.reset();
+  FTipo.Liberar();
   FTotais.reset();
   FDados = nullptr;
   FProvedor.reset();
@@ -143,11 +205,7 @@ void TRelatorioOrcamento::Executar() {
                                                       "", false);
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
 
-  std::string sql = "select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA where 0 = 0 ";
-  const std::string empresas = Trim(Par("pCodigoEmpresa"));
-  if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"CODIGOEMPRESA"}, empresas, {1}, true) + "\r\n";
-  sql += "order by CODIGOEMPRESA";
-  std::unique_ptr<TnClientDataSet> lista = Nutildb::Query(sql);
+  std::unique_ptr<TnClientDataSet> lista = ConsultarEmpresas(P());
   if (lista->IsEmpty()) return;
 
   FProvedor.reset(Nutilform::CriarDMNovo(FConfig.Provedor));
@@ -167,7 +225,7 @@ void TRelatorioOrcamento::Executar() {
 }
 
 void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) {
-  FTipoAtivo = false;
+  FTipo.Encerrar();
   FCodTipo = -1;
   FDados = nullptr;
   FCabecalho->Executar(empresa);
@@ -176,11 +234,7 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
   PrepararEmpresa(FProvedor.get(), empresa);
   FProvedor->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
   FProvedor->Executar();
-  const std::string prefixo = "Empresa: " + FormatFloat("0000", empresa) + " " + nome;
-  if (FProvedor->Param("pUsouValorCotacaoInvalida")->GetValue() == "1")
-    Report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndCotDesatualizada);
-  if (FProvedor->Param("pImplSaldoMoedaInvalida")->GetValue() == "1")
-    Report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndSemImpSaldo);
+  AvisosProvedor(Report, FProvedor.get(), empresa, nome);
   FDados = FProvedor->ClientDataSet();
   if (!FDados) return;
   FDados->SetFiltered(false);
@@ -206,15 +260,7 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
   fEstab = FDados->FieldByName("CODIGOESTAB");
   fApelido = FDados->FieldByName("APELIDOESTAB");
 
-  const Variant codigo(empresa);
-  if (!FTipos)
-    FTipos.reset(Nutildb::ExecutarSQL(
-        " select CODIGOTIPOORCAM ,DESCRTIPOORCAM from TIPOORCAMENTO where CODIGOEMPRESA = :pCodigoEmpresa order by "
-        "CODIGOTIPOORCAM ",
-        codigo));
-  else
-    Nutildb::RefreshSQL(FTipos.get(), codigo);
-  FTipos->SetIndexFieldNames("CODIGOTIPOORCAM");
+  FTipo.Carregar(empresa);
   if (FChaves.TotalEmBaixo) {
     balancetes::PrepararTotalBaixo(FTotais, FDados);
   }
@@ -224,21 +270,10 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
                                         [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro); });
     FTotais->EmptyDataSet();
   }
-  FTipoAtivo = false;
+  FTipo.Encerrar();
 }
 
-void TRelatorioOrcamento::TrocarTipo(int tipo) {
-  FTipoAtivo = false;
-  if (FTipos->FindKey({Variant(tipo)}))
-    P()->SetValues("pTipoOrcamento", FormatFloat("0000", tipo) + " " + FTipos->Fields(1)->AsString());
-  else
-    P()->SetValues("pTipoOrcamento", FormatFloat("0000", tipo));
-  // The heading keeps its first line on its page.
-  if (!Report->CSLIsPageEnd() && Report->HeadingNeedsNewPage({FConfig.SecaoTipo, 1, FConfig.SecaoLinha, 1}))
-    Report->SetCSLIsPageEnd(true);
-  RepPrintSection(FConfig.SecaoTipo);
-  FTipoAtivo = true;
-}
+void TRelatorioOrcamento::TrocarTipo(int tipo) { FTipo.Imprimir(tipo, {FConfig.SecaoLinha, 1}); }
 
 void TRelatorioOrcamento::EscreverValores(double orcado, double realizado, double saldo, double perc) {
   TnpqPowerParam* p = P();
@@ -386,12 +421,7 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
 void TRelatorioOrcamento::DoAfterSection(int secao) {
   if (secao != 1 || !FCabecalho) return;
   FCabecalho->ImpressaoCabecalho();
-  if (FTipoAtivo) {
-    RepObjCaption("pContinua", "Continuação...");
-    RepPrintSection(FConfig.SecaoTipo);
-    RepPrintSection(FConfig.SecaoBranco);
-  }
-  RepObjCaption("pContinua", "");
+  FTipo.Continuar();
 }
 
 }  // namespace nrw::orcamento

@@ -19,6 +19,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core/dataset.h"
 #include "host/report/basedll.h"
@@ -49,6 +50,48 @@ void CarregarCotacao(TnpqPowerParam* params, const std::string& parametroMoeda, 
 // The editor of `parametroMoeda` is enabled and required exactly while the
 // editor of "pConverteMoeda" reads "1" (on a change of "pConverteMoeda").
 void DoParamChangeMoeda(TnpqPowerParam* params, TnpqParamItem* item, const std::string& parametroMoeda);
+
+// ---- pieces of a budget report's run -----------------------------------------
+// Shared by TRelatorioOrcamento below and the reports that run their own
+// listings over the budget provider (the period report's three listings).
+
+// The companies of "pCodigoEmpresa" (an interval; blank: every company):
+// CODIGOEMPRESA, NOMEEMPRESA by code.
+std::unique_ptr<TnClientDataSet> ConsultarEmpresas(TnpqPowerParam* params);
+
+// The budget provider's notices after a company's run: an outdated rate, an
+// opening balance without the currency ("Empresa: 0001 NOME" + the notice).
+void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, const std::string& nome);
+
+// The budget-type heading: "pTipoOrcamento" is the type's code ("0000") and
+// description (the code alone for a type not registered), printed once per
+// type and kept with what follows it; while a type's lines print, a page
+// that opens repeats it marked "Continuação..." (label "pContinua") with a
+// blank line after it (Continuar, from the page header's answer).
+class TTipoOrcamento {
+public:
+  TTipoOrcamento(TnrwReport* report, int secaoTipo, int secaoBranco);
+  // The company's types (TIPOORCAMENTO): read at the first call, read again
+  // with the new code at the next ones.
+  void Carregar(int empresa);
+  // The heading of `tipo`; a new page first when the heading and the
+  // (section, count) pairs `seguintes` would not stay together.
+  void Imprimir(int tipo, const std::vector<int>& seguintes);
+  // The type's lines are over: a new page repeats no heading.
+  void Encerrar() { FAtivo = false; }
+  bool Ativo() const { return FAtivo; }
+  // The answer to the page header, after the company header.
+  void Continuar();
+  void Liberar();
+
+private:
+  TnrwReport* FReport;
+  int FSecaoTipo, FSecaoBranco;
+  std::unique_ptr<TnClientDataSet> FTipos;
+  bool FAtivo = false;
+};
+
+// ---- the run of the one-month reports -----------------------------------------
 
 // What sets the three reports apart.
 struct TConfigOrcamento {
@@ -119,9 +162,9 @@ private:
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
-  std::unique_ptr<TnClientDataSet> FTipos, FTotais;
+  std::unique_ptr<TnClientDataSet> FTotais;
+  TTipoOrcamento FTipo;
   TnClientDataSet* FDados = nullptr;
-  bool FTipoAtivo = false;         // a budget type's lines are printing
   int FCodTipo = -1;               // the type of the last printed line
   TField *fConta = nullptr, *fTipoConta = nullptr, *fClassif = nullptr, *fDescr = nullptr, *fOrcado = nullptr,
          *fRealizado = nullptr, *fSaldo = nullptr, *fPerc = nullptr, *fTipoOrc = nullptr, *fEstab = nullptr,
