@@ -280,12 +280,10 @@ TEST_F(OrcamentoPeriodo, EmpresasETipos) {
   ASSERT_EQ(r.Log.Pages.size(), 2u);
   std::vector<std::string> cabecalhos;
   for (const PrintedSection& s : PrintedSections(r.Log))
-    if (s.Number == 1) cabecalhos.push_back(s["EtqEmpresa"] + " " + s["EtqFolha"]);
-  ASSERT_EQ(cabecalhos.size(), 2u);
-  EXPECT_NE(cabecalhos[0].find("Período Fixture Ltda"), std::string::npos) << cabecalhos[0];
-  EXPECT_NE(cabecalhos[1].find("Segunda Período Ltda"), std::string::npos) << cabecalhos[1];
-  EXPECT_NE(cabecalhos[0].substr(cabecalhos[0].size() - 1), cabecalhos[1].substr(cabecalhos[1].size() - 1));
-  const std::vector<std::string> segunda = Corpo(r.Log, 1);
+    if (s.Number == 1) cabecalhos.push_back(s["EtqEmpresa"] + " | " + s["EtqFolha"]);
+  EXPECT_EQ(cabecalhos, (std::vector<std::string>{"Período Fixture Ltda | Folha: 0001",
+                                                  "Segunda Período Ltda | Folha: 0002"}));
+  const std::vector<std::string> segunda = Corpo(r.Log, r.Log.Pages[1].Index);
   ASSERT_FALSE(segunda.empty());
   EXPECT_EQ(segunda[0], kTipo1);
   EXPECT_EQ(segunda[2], "S|4   DESPESAS|480,00|(225,00)|(705,00)|0,00");
@@ -305,7 +303,9 @@ TEST_F(OrcamentoPeriodo, EmpresasETipos) {
     // The first type's totals close before the second type begins.
     auto total = std::find(c.begin(), it, "|    *** Total DESPESAS|480,00|775,00|295,00|161,46");
     EXPECT_NE(total, it) << quebra;
-    if (std::string(quebra) == "0") EXPECT_EQ(*(it - 1), "-");
+    if (std::string(quebra) == "0") {
+      EXPECT_EQ(*(it - 1), "-");
+    }
     EXPECT_NE(std::find(it, c.end(), "|4.2.001   Aluguel|25,00|45,00|20,00|180,00"), c.end());
   }
   // No company: nothing at all.
@@ -450,7 +450,9 @@ TEST_F(OrcamentoPeriodoDemo, PaginasEContinuacao) {
     if (s[i].Number != 1) continue;
     const std::string e = s[i]["EtqEmpresa"];
     // A company's pages follow one another; a new one starts a page.
-    if (e != empresaAnterior) EXPECT_EQ(empresas.count(e), 0u) << e;
+    if (e != empresaAnterior) {
+      EXPECT_EQ(empresas.count(e), 0u) << e;
+    }
     empresas.insert(e);
     empresaAnterior = e;
   }
