@@ -10,6 +10,7 @@
 
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
+#include "tests/budget_print.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -72,26 +73,10 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
 
 const char* const kModulo = "nRptBudgetActualPeriod";
 
-// The body of a print, one text per section: "-" a blank line, "T <type>
-// [continuation]" a type heading, "R1|R2|R3|R4|R5|R6" a line (each amount
-// with its bracket); page headers and column titles left out.
+// The body of a print (sections 8 line, 11 blank, 9 type heading; brackets
+// "P3" to "P6").
 std::vector<std::string> Corpo(const TPrintLog& log, int pagina = -1) {
-  std::vector<std::string> out;
-  for (const PrintedSection& s : PrintedSections(log)) {
-    if (pagina >= 0 && s.Page != pagina) continue;
-    if (s.Number == 11) {
-      out.push_back("-");
-    } else if (s.Number == 9) {
-      const std::string c = s["pContinua"];
-      out.push_back("T " + s["EtqTipo"] + (c.empty() ? "" : " " + c));
-    } else if (s.Number == 8) {
-      std::string t = s["EtqSintetica"] + "|" + s["EtqDescricao"];
-      const char* v[] = {"EtqOrcado", "EtqRealizado", "EtqDiferenca", "EtqPercentual"};
-      for (int i = 0; i < 4; ++i) t += "|" + s[v[i]] + s["EtqP" + std::to_string(3 + i)];
-      out.push_back(t);
-    }
-  }
-  return out;
+  return CorpoOrcamento(log, {8, 11, 9, 3}, pagina);
 }
 
 class OrcamentoPeriodo : public ::testing::Test {
@@ -316,13 +301,6 @@ TEST_F(OrcamentoPeriodo, EmpresasETipos) {
 
 class OrcamentoPeriodoDemo : public TSuiteComDemo<OrcamentoPeriodoDemo, 4, 6000, ::testing::Test> {};
 
-double Valor(const std::string& t) {
-  std::string s;
-  for (char c : t)
-    if (c != '.' && c != '(' && c != ')') s += c == ',' ? '.' : c;
-  const double v = s.empty() ? 0 : std::stod(s);
-  return t.find('(') != std::string::npos ? -v : v;
-}
 
 // Company 1, budget January to March 2024 against the first quarter's
 // actual, type 1, in the three listings and branch modes 0 and 2: on every
@@ -379,14 +357,16 @@ TEST_F(OrcamentoPeriodoDemo, DiferencasETotaisConferemComSql) {
         continue;
       }
       ++linhas;
-      EXPECT_NEAR(Valor(s["EtqDiferenca"]), Valor(s["EtqRealizado"]) - Valor(s["EtqOrcado"]), 0.005) << c.Nome << d;
+      EXPECT_NEAR(ValorOrcamento(s["EtqDiferenca"]),
+                  ValorOrcamento(s["EtqRealizado"]) - ValorOrcamento(s["EtqOrcado"]), 0.005)
+          << c.Nome << d;
       const std::size_t pos = d.find("*** Total ");
       if (pos == std::string::npos) continue;
       const auto it = titulos.find(AnsiUpperCase(d.substr(pos + 10)));
       ASSERT_NE(it, titulos.end()) << d;
       const auto [orcado, realizado] = somaSql(it->second);
-      EXPECT_NEAR(Valor(s["EtqOrcado"]), orcado, 0.005) << c.Nome << " " << d;
-      EXPECT_NEAR(Valor(s["EtqRealizado"]), realizado, 0.005) << c.Nome << " " << d;
+      EXPECT_NEAR(ValorOrcamento(s["EtqOrcado"]), orcado, 0.005) << c.Nome << " " << d;
+      EXPECT_NEAR(ValorOrcamento(s["EtqRealizado"]), realizado, 0.005) << c.Nome << " " << d;
       ++totais;
     }
     EXPECT_GT(linhas, 10) << c.Nome;
@@ -417,7 +397,7 @@ TEST_F(OrcamentoPeriodoDemo, ContaSemOrcamentoSaiDosTotais) {
     for (const PrintedSection& s : PrintedSections(PrintModule(kModulo, Db, MesclarParams(base, p)).Log)) {
       if (s.Number != 8) continue;
       const std::string t = Trim(s["EtqDescricao"]);
-      out[t.substr(0, t.find("   "))] = Valor(s["EtqRealizado"]);
+      out[t.substr(0, t.find("   "))] = ValorOrcamento(s["EtqRealizado"]);
     }
     return out;
   };

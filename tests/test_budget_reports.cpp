@@ -12,6 +12,7 @@
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "tests/budget_print.h"
 #include "tests/test_banco.h"
 #include "tests/test_support.h"
 
@@ -101,25 +102,8 @@ const TModulo kCtb{"nRptBudgetActualCompare", 8, 10, 11, 3,
 const TModulo kPer{"nRptBudgetActualPeriodMgmt", 8, 11, 9, 1, {{"pDataInicial", "15/03/2024"}}};
 const TModulo kModulos[] = {kGer, kCtb, kPer};
 
-// The body of a print, one text per section: "-" a blank line, "T <type>
-// [continuation]" a type heading, "R1|R2|R3|R4|R5|R6" a line (each amount with
-// its bracket); page headers and column titles left out.
 std::vector<std::string> Corpo(const TPrintLog& log, const TModulo& m) {
-  std::vector<std::string> out;
-  for (const PrintedSection& s : PrintedSections(log)) {
-    if (s.Number == m.Branco) {
-      out.push_back("-");
-    } else if (s.Number == m.Tipo) {
-      const std::string c = s["pContinua"];
-      out.push_back("T " + s["EtqTipo"] + (c.empty() ? "" : " " + c));
-    } else if (s.Number == m.Linha) {
-      std::string t = s["EtqSintetica"] + "|" + s["EtqDescricao"];
-      const char* v[] = {"EtqOrcado", "EtqRealizado", "EtqDiferenca", "EtqPercentual"};
-      for (int i = 0; i < 4; ++i) t += "|" + s[v[i]] + s["EtqP" + std::to_string(m.Marcador + i)];
-      out.push_back(t);
-    }
-  }
-  return out;
+  return CorpoOrcamento(log, {m.Linha, m.Branco, m.Tipo, m.Marcador});
 }
 
 class RelatoriosOrcamento : public ::testing::Test {
@@ -360,13 +344,7 @@ TEST_F(RelatoriosOrcamento, Erro) {
 
 class RelatoriosOrcamentoDemo : public TSuiteComDemo<RelatoriosOrcamentoDemo, 4, 6000, ::testing::Test> {};
 
-double Valor(const std::string& t) {
-  std::string s;
-  for (char c : t)
-    if (c != '.' && c != '(' && c != ')') s += c == ',' ? '.' : c;
-  const double v = s.empty() ? 0 : std::stod(s);
-  return t.find('(') != std::string::npos ? -v : v;
-}
+double Valor(const std::string& t) { return ValorOrcamento(t); }
 
 // Company 1, March 2024: on every line the difference is the actual amount
 // less the budget; every "* Total de " line repeats the budget of its
