@@ -92,6 +92,9 @@ private:
   bool BrancoAposTipo(TListagem listagem) const;
   void EscreverValores(double orcado, double realizado, double saldo, double perc);
   void ImprimirTotal(const std::string& chave, bool& primeiro, bool final);
+  balancetes::TImprimirTotal Impressor(bool final) {
+    return [this, final](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro, final); };
+  }
   void FecharTotais(const std::string& classifAtual, int tipoContaAtual);
   void DoAfterSection(int secao);
   void Liberar();
@@ -111,7 +114,6 @@ private:
   // State of the listing of a company.
   bool FTotalizadora = false;     // mode 3: a multi-branch account's lines are open
   int64_t FOldContaTotal = 0;     // mode 3: that account
-  bool FTeveImpressao = false;    // a line was printed for the company
   std::string FOldClassif;        // classification of the last printed line
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
@@ -239,7 +241,6 @@ void TnRptBudgetActualPeriod::ImprimirEmpresa(int empresa, const std::string& no
   FTipo.Carregar(empresa);
   if (FRelFilial != 0) FApelidoEstab->Refresh(empresa);
   if (FTotalEmBaixo) balancetes::PrepararTotalBaixo(cdsTotalBaixo, cdsOrcamento);
-  FTeveImpressao = false;
   if (!FListaOrcZero && !FListaReal) RetirarRealizadoSemOrcamento();
   Listar(FImpSintetica ? TListagem::Sinteticas : FImpAnalitica ? TListagem::Analiticas : TListagem::Completa);
 }
@@ -441,8 +442,7 @@ void TnRptBudgetActualPeriod::ImprimirTotal(const std::string& chave, bool& prim
 void TnRptBudgetActualPeriod::FecharTotais(const std::string& classifAtual, int tipoContaAtual) {
   if (!cdsTotalBaixo || cdsTotalBaixo->IsEmpty()) return;
   balancetes::ImprimirTotaisFechados(cdsTotalBaixo.get(), FOldClassif, classifAtual, tipoContaAtual, FRelFilial,
-                                     ixOrcTipoConta,
-                                     [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro, false); });
+                                     ixOrcTipoConta, Impressor(false));
 }
 
 void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
@@ -479,9 +479,7 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
     if (FTotalEmBaixo) {
       FecharTotais(outroTipo ? std::string() : r.Classif, r.Sintetica ? 1 : 2);
       if (outroTipo && cdsTotalBaixo && !cdsTotalBaixo->IsEmpty()) {
-        balancetes::ImprimirTotaisRestantes(
-            cdsTotalBaixo.get(), ixOrcClassifConta,
-            [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro, true); });
+        balancetes::ImprimirTotaisRestantes(cdsTotalBaixo.get(), ixOrcClassifConta, Impressor(true));
         cdsTotalBaixo->EmptyDataSet();
       }
       if (dec.Guardar) balancetes::IncluirTotalBaixo(d, cdsTotalBaixo.get());
@@ -513,15 +511,13 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
       else l->Font.Style &= ~fsBold;
     }
     RepPrintSection(kSecaoLinha);
-    FTeveImpressao = true;
     if (FTotalEmBaixo) FOldClassif = r.Classif;
     grupoAnterior = grupo;
     tipoAnterior = r.Tipo;
   }
   // What is still pending, also after a cancel: from the deepest back.
   if (FTotalEmBaixo && cdsTotalBaixo && !cdsTotalBaixo->IsEmpty())
-    balancetes::ImprimirTotaisRestantes(cdsTotalBaixo.get(), ixOrcClassifConta,
-                                        [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro, true); });
+    balancetes::ImprimirTotaisRestantes(cdsTotalBaixo.get(), ixOrcClassifConta, Impressor(true));
   FTipo.Encerrar();
 }
 
