@@ -9,6 +9,7 @@
 #include <set>
 
 #include "db/demo_generator.h"
+#include "host/app/formsession.h"
 #include "host/core/rtl.h"
 #include "tests/budget_print.h"
 #include "tests/test_support.h"
@@ -295,6 +296,41 @@ TEST_F(OrcamentoPeriodo, EmpresasETipos) {
   }
   // No company: nothing at all.
   EXPECT_TRUE(Imprimir({{"pCodigoEmpresa", "99"}}).Log.Pages.empty());
+}
+
+// The form: "pConverteMoeda" at 1 enables and requires the currency; either
+// listing of one kind of account switches off the other and its blank lines;
+// listing accounts without budget makes the actual-only switch pointless.
+TEST_F(OrcamentoPeriodo, Formulario) {
+  TFormOptions opt;
+  opt.Module = kModulo;
+  opt.ModulesDir = ModulesDir();
+  opt.Database = Banco->Path;
+  TFormSession f(opt);
+  auto estado = [&](const std::string& nome) {
+    for (const TEditorState& e : f.Estados())
+      if (e.Name == nome) return std::string(e.Enabled ? "habilitado" : "desabilitado") + (e.Required ? "+" : "");
+    return std::string("<ausente>");
+  };
+  struct TCaso {
+    const char* Campo;
+    const char* Texto;
+    std::vector<std::pair<const char*, const char*>> Esperado;
+  };
+  const TCaso casos[] = {
+      {"pConverteMoeda", "1", {{"pCodigoMoeda", "habilitado+"}}},
+      {"pConverteMoeda", "0", {{"pCodigoMoeda", "desabilitado"}}},
+      {"pImpSintetica", "1", {{"pImpAnalitica", "desabilitado"}, {"pPularLinhaAnal", "desabilitado"}}},
+      {"pImpSintetica", "0", {{"pImpAnalitica", "habilitado+"}, {"pPularLinhaAnal", "habilitado+"}}},
+      {"pImpAnalitica", "1", {{"pImpSintetica", "desabilitado"}, {"pPularLinha", "desabilitado"}}},
+      {"pImpAnalitica", "0", {{"pImpSintetica", "habilitado+"}, {"pPularLinha", "habilitado+"}}},
+      {"pListaCtaOrcZero", "0", {{"pListaCtaReal", "habilitado+"}}},
+      {"pListaCtaOrcZero", "1", {{"pListaCtaReal", "desabilitado"}}},
+  };
+  for (const TCaso& c : casos) {
+    f.Alterar(c.Campo, c.Texto);
+    for (const auto& [campo, esperado] : c.Esperado) EXPECT_EQ(estado(campo), esperado) << c.Campo << "=" << c.Texto;
+  }
 }
 
 // ---- the demo ------------------------------------------------------------------
