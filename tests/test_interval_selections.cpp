@@ -95,6 +95,8 @@ TEST_P(SelecaoPorIntervalo, ListRangeAndMixAreAccepted) {
   por("pDataFinal", "31/03/2024");
   por("pPeriodoOrcado", "01/03/2024");
   por("pPeriodoRealizado", "01/03/2024");
+  por("pDataRealizadoInicial", "01/03/2024");
+  por("pDataRealizadoFinal", "31/03/2024");
   por("pNumeroUltFolha", "250");
   for (const std::string& valor : Formas(i)) {
     SCOPED_TRACE(i.Modulo + " -p " + i.Parametro + "=" + valor);

@@ -48,7 +48,7 @@ enum class TListagem { Sinteticas, Analiticas, Completa };
 class TnRptBudgetActualPeriod : public TnrwBaseDll {
 public:
   explicit TnRptBudgetActualPeriod(TnrwReport* report)
-      : TnrwBaseDll(report), FTipo(report, kSecaoTipo, kSecaoBranco) {}
+      : TnrwBaseDll(report), FTipo(this, kSecaoTipo, kSecaoBranco) {}
   ~TnRptBudgetActualPeriod() override { Liberar(); }
   std::string Versao() override { return "[versao: 1.1.14.0]"; }
   void ImprimirInterno() override;

@@ -80,8 +80,8 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
     report->MsgMensagem(1, prefixo + Zhconsts::nCtbSDPGerSaldoIndSemImpSaldo);
 }
 
-TTipoOrcamento::TTipoOrcamento(TnrwReport* report, int secaoTipo, int secaoBranco)
-    : FReport(report), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
+TTipoOrcamento::TTipoOrcamento(TnrwBaseDll* dono, int secaoTipo, int secaoBranco)
+    : FDono(dono), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
 
 void TTipoOrcamento::Carregar(int empresa) {
   const Variant codigo(empresa);
@@ -97,7 +97,8 @@ void TTipoOrcamento::Carregar(int empresa) {
 
 void TTipoOrcamento::Imprimir(int tipo, const std::vector<int>& seguintes) {
   FAtivo = false;
-  TnpqPowerParam* p = FReport->GetParams();
+  TnrwReport* report = FDono->Report;
+  TnpqPowerParam* p = report->GetParams();
   if (FTipos && FTipos->FindKey({Variant(tipo)}))
     p->SetValues("pTipoOrcamento", FormatFloat("0000", tipo) + " " + FTipos->Fields(1)->AsString());
   else
@@ -105,18 +106,18 @@ void TTipoOrcamento::Imprimir(int tipo, const std::vector<int>& seguintes) {
   // The heading keeps what follows it on its page.
   std::vector<int> pares{FSecaoTipo, 1};
   pares.insert(pares.end(), seguintes.begin(), seguintes.end());
-  if (!FReport->CSLIsPageEnd() && FReport->HeadingNeedsNewPage(pares)) FReport->SetCSLIsPageEnd(true);
-  FReport->RepPrintSection(FSecaoTipo);
+  if (!report->CSLIsPageEnd() && report->HeadingNeedsNewPage(pares)) report->SetCSLIsPageEnd(true);
+  report->RepPrintSection(FSecaoTipo);
   FAtivo = true;
 }
 
 void TTipoOrcamento::Continuar() {
   if (FAtivo) {
-    FReport->SetNativeObjCaption("pContinua", "Continuação...");
-    FReport->RepPrintSection(FSecaoTipo);
-    FReport->RepPrintSection(FSecaoBranco);
+    FDono->RepObjCaption("pContinua", "Continuação...");
+    FDono->RepPrintSection(FSecaoTipo);
+    FDono->RepPrintSection(FSecaoBranco);
   }
-  FReport->SetNativeObjCaption("pContinua", "");
+  FDono->RepObjCaption("pContinua", "");
 }
 
 void TTipoOrcamento::Liberar() {
@@ -146,7 +147,7 @@ void TRelatorioOrcamento::LerMesesComparados() {
 }
 
 TRelatorioOrcamento::TRelatorioOrcamento(TnrwReport* report, TConfigOrcamento config)
-    : TnrwBaseDll(report), FConfig(std::move(config)), FTipo(report, FConfig.SecaoTipo, FConfig.SecaoBranco) {}
+    : TnrwBaseDll(report), FConfig(std::move(config)), FTipo(this, FConfig.SecaoTipo, FConfig.SecaoBranco) {}
 
 TRelatorioOrcamento::~TRelatorioOrcamento() { Liberar(); }
 

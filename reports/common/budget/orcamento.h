@@ -70,7 +70,9 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
 // blank line after it (Continuar, from the page header's answer).
 class TTipoOrcamento {
 public:
-  TTipoOrcamento(TnrwReport* report, int secaoTipo, int secaoBranco);
+  // `dono` is the report object that prints (its current report is used:
+  // a form's object prints on the report of each run).
+  TTipoOrcamento(TnrwBaseDll* dono, int secaoTipo, int secaoBranco);
   // The company's types (TIPOORCAMENTO): read at the first call, read again
   // with the new code at the next ones.
   void Carregar(int empresa);
@@ -85,7 +87,7 @@ public:
   void Liberar();
 
 private:
-  TnrwReport* FReport;
+  TnrwBaseDll* FDono;
   int FSecaoTipo, FSecaoBranco;
   std::unique_ptr<TnClientDataSet> FTipos;
   bool FAtivo = false;
