@@ -277,6 +277,9 @@ TnClientDataSet* TnRptRatios::ExecutarPeriodo(int periodo, TDateTime inicio, TDa
     dm->Param("pListarContasMovimentoZero")->SetValue("0");
     dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
     dm->Param("pFiltroOrigemLcto")->SetValue(p->GetValues("pFiltroOrigemLcto"));
+    // Margins and turnover of a closed year: the movement kinds leave its
+    // closing entries out, the balance kinds keep them.
+    dm->Param("pMovimentoSemEncerramento")->SetValue("1");
     dm->Param("pCodigoMoeda")->SetValue(p->GetValues("pCodigoMoeda"));
     dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   }
