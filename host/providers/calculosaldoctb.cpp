@@ -196,13 +196,17 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
     if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
     if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
   }
-  std::string condL =
-      CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
   // The closing entries alone: every letter case of the origin listed, so
   // that the (company, origin, date) index finds them.
-  if (SoEncerramento) condL += " and L.CODIGOORIGLCTOCTB in ('EN', 'En', 'eN', 'en')";
+  auto encerramento = [&](const std::string& t) {
+    return SoEncerramento ? " and " + t + ".CODIGOORIGLCTOCTB in ('EN', 'En', 'eN', 'en')" : std::string();
+  };
+  const std::string condL =
+      CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
+      encerramento("L");
   const std::string condZ =
-      CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true);
+      CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true) +
+      encerramento("Z");
   const std::string colunaK = k.empty() ? std::string() : "cast(" + k + " as integer) as K, ";
   const std::string semDia = colunaDia ? ", cast(null as date) as DIA" : "";
   // With days, the day leads the grouping: the (company, date, account)
@@ -224,7 +228,7 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
     sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
           " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
-    if (Funcional() && ComZeramento && !SoEncerramento)
+    if (Funcional() && ComZeramento)
       sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
              ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
@@ -312,7 +316,8 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   R.LinhasLidas += blocos ? blocos->Lidas() : inteiro->RecordCount();
 }
 
-// The period's movement of the year-end closing entries alone, under the
+// The period's movement of the year-end closing entries alone (and, in the
+// functional modes, of the zeroing entries of their origin), under the
 // run's other filters and keyed as the movement: a statement over the
 // (company, origin, date) index, a few rows per account and year whatever
 // the number of entries. The main reads have counted them already.
@@ -588,8 +593,7 @@ TnResultadoSaldo TCalculo::Executar() {
   }
   if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
   if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
-  if (C.MovimentoSemEncerramento && !C.SomenteSaldoAnterior && !OrigemNomeada(C.FiltroOrigemLcto, kOrigemEncerramento))
-    LerEncerramentos();
+  if (C.MovimentoSemEncerramento && !C.SomenteSaldoAnterior) LerEncerramentos();
 
   R.Movimentos.reserve(Mov.size());
   for (const auto& [k, s] : Mov) R.Movimentos.push_back({k.Conta, k.Filial, k.Dia, s.Deb, s.Cred});

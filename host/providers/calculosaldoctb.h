@@ -68,9 +68,8 @@ struct TnConfigSaldo {
   std::string ExcluirOrigemLcto;   // origins to leave out, ";"-separated ("SI" = opening balances,
                                    // "ZZ" = zeroing entries); entries of any other origin still count
   bool ConsiderarFiltroLctoCtb = true;  // apply the application's entry filter
-  bool MovimentoSemEncerramento = false;  // the year-end closing entries (origin "EN") given apart
-                                          // (TnResultadoSaldo::Encerramentos) unless FiltroOrigemLcto
-                                          // names them
+  bool MovimentoSemEncerramento = false;  // the period's year-end closing entries (origin "EN")
+                                          // also given apart (TnResultadoSaldo::Encerramentos)
   int TipoSaldoCtb = 0;            // 0 corporate; 1 fiscal: IFRS adjustments (origin "AI") left out
   int CodigoMoeda = 0;             // 0 or 1: reais
   bool GerarMoedaFuncionalEmReais = false;

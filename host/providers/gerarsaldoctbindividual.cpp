@@ -158,7 +158,9 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   cfg.CodigoHistCtb = P::Intervalo(p, "pCodigoHistCtb");
   const std::string contaTexto = P::Intervalo(p, "pContaCtb");
   cfg.UsarSaldoArmazenado = P::Flag(p, "pUsarSaldoArmazenado", true);
-  cfg.MovimentoSemEncerramento = P::Flag(p, "pMovimentoSemEncerramento", false);
+  // A filter that asks for the closing entries by name keeps them in the movement.
+  cfg.MovimentoSemEncerramento =
+      P::Flag(p, "pMovimentoSemEncerramento", false) && !OrigemNomeada(cfg.FiltroOrigemLcto, kOrigemEncerramento);
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
   const int agrupar = P::Inteiro(p, "pTipoAgruparData", 0);
