@@ -371,8 +371,7 @@ void TCalculo::LerSaldosDiarios() {
 // history, so a history filter leaves them out.
 void TCalculo::LerImplantados() {
   if (!Trim(C.CodigoHistCtb).empty()) return;
-  bool zeramento = false;
-  if (!CondicaoOrigens(C.FiltroOrigemLcto, "X", &zeramento).empty() && !OrigemNomeada(C.FiltroOrigemLcto, "SI")) return;
+  if (!CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() && !OrigemNomeada(C.FiltroOrigemLcto, "SI")) return;
   bool semImplantados = false;
   CondicaoOrigensExcluidas(C.ExcluirOrigemLcto, "X", nullptr, &semImplantados);
   if (semImplantados) return;
