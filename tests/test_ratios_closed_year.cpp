@@ -229,6 +229,29 @@ TEST_F(IndicesDemo, ModelTwoShowsTheThreeYearsFromTheirEntries) {
   }
 }
 
+// With the chart, each ratio's line prints on the page of its chart.
+TEST_F(IndicesDemo, EachRatioLineKeepsToThePageOfItsChart) {
+  for (const char* empresa : {"1", "2", "3", "4"}) {
+    SCOPED_TRACE(empresa);
+    TPrintResult r = PrintModule("nRptRatios", Db,
+                                 {{"pCodigoEmpresa", empresa}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                  {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "1"}});
+    int linhas = 0, graficos = 0, paginaLinha = -1;
+    for (const PrintedSection& s : PrintedSections(r.Log)) {
+      if (s.Number == 12) {
+        ++linhas;
+        paginaLinha = s.Page;
+      }
+      if (s.Number == 13) {
+        ++graficos;
+        EXPECT_EQ(s.Page, paginaLinha) << "chart " << graficos;
+      }
+    }
+    EXPECT_GT(linhas, 4);
+    EXPECT_EQ(graficos, linhas);
+  }
+}
+
 // Asking for the closing entries by name keeps them in the movement: the
 // closed year's gross margin then takes only the closing, which leaves the
 // revenue accounts' movement at minus their year.

@@ -363,6 +363,9 @@ void TnRptRatios::ImprimirIndice(const TIndice& ind, const std::array<TnClientDa
     Var(kValores[per], fmt(moeda ? res[per] : res[per] * 100));
     Var(kPercentuais[per], moeda ? "" : "%");
   }
+  // A ratio's line stays on the page of its chart.
+  if (FGrafico && !Report->CSLIsPageEnd() && Report->HeadingNeedsNewPage({secIndice2, 1, secGrafico, 1}))
+    Report->SetCSLIsPageEnd(true);
   Report->RepPrintSection(secIndice2);
   if (!FGrafico) return;
   for (int i = FChart->SeriesCount() - 1; i >= 1; --i) FChart->FreeSeries(FChart->GetSeries(i));
