@@ -295,20 +295,16 @@ void TCalculoDre::LerSaldos() {
     auto it = PorCodigo.find(a.Conta);
     if (it != PorCodigo.end()) Plano[it->second].V.Anterior += a.Saldo;
   }
-  for (const TnMovimento& m : r.Movimentos) {
-    auto it = PorCodigo.find(m.Conta);
-    if (it == PorCodigo.end()) continue;
-    TValores& v = Plano[it->second].V;
-    v.Deb += m.Debito;
-    v.Cred += m.Credito;
-  }
-  for (const TnMovimento& m : r.Encerramentos) {
-    auto it = PorCodigo.find(m.Conta);
-    if (it == PorCodigo.end()) continue;
-    TValores& v = Plano[it->second].V;
-    v.EncDeb += m.Debito;
-    v.EncCred += m.Credito;
-  }
+  auto somar = [&](const std::vector<TnMovimento>& movimentos, int64_t TValores::*deb, int64_t TValores::*cred) {
+    for (const TnMovimento& m : movimentos) {
+      auto it = PorCodigo.find(m.Conta);
+      if (it == PorCodigo.end()) continue;
+      Plano[it->second].V.*deb += m.Debito;
+      Plano[it->second].V.*cred += m.Credito;
+    }
+  };
+  somar(r.Movimentos, &TValores::Deb, &TValores::Cred);
+  somar(r.Encerramentos, &TValores::EncDeb, &TValores::EncCred);
 }
 
 void TCalculoDre::SomarContas(TLinha& l) {
