@@ -79,12 +79,15 @@ for i in 0 1 2; do saldos "${INIS[$i]}" "${FIMS[$i]}" >"$TMP/p$i.sql"; done
 cat "$TMP/p0.sql" "$TMP/p1.sql" "$TMP/p2.sql" >"$TMP/tres.sql"
 
 # Runs a command under /usr/bin/time; sets CPU (user + system) and PEAK (MiB).
+# Status 3 is a print without pages (a period without movement): measured too.
 medir() {
-  /usr/bin/time -f "%U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || {
+  local rc=0
+  /usr/bin/time -f "%U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || rc=$?
+  if [ $rc -ne 0 ] && [ $rc -ne 3 ]; then
     cat "$TMP/err" >&2
     return 1
-  }
-  read -r U S KB <"$TMP/time"
+  fi
+  read -r U S KB < <(tail -1 "$TMP/time")
   CPU=$(echo "$U + $S" | bc -l)
   PEAK=$(echo "$KB / 1024" | bc)
 }

@@ -371,7 +371,7 @@ TEST_P(Provedores, FiltroDeOrigem) {
   EXPECT_FALSE(nada->GetPropertyValue("ExisteMovimento").AsBoolean());
 }
 
-// Year-end closing entries (origin "EN", in any letter case) on 29/02: sales
+// Year-end closing entries (origin "EN") on 29/02: sales
 // (2.000 in January in branch 1, 500 in February in branch 2) closed into
 // capital for 2.500, and depreciation (100 in January; 100 less the IFRS
 // 30 in February) for 170. "pMovimentoSemEncerramento" keeps them out of
@@ -382,7 +382,7 @@ TEST_P(Provedores, MovimentoSemEncerramento) {
   (**Banco).ExecuteScript(
       "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
       "VALORLCTOCTB, CODIGOORIGLCTOCTB, CODIGOUSUARIO, CODIGOLOTECTB) values "
-      "(10, 11, 1, '2024-02-29', 3101, 2301, 2500, 'EN', 1, 29), (10, 12, 1, '2024-02-29', 2301, 4102, 170, 'en', 1, 29);");
+      "(10, 11, 1, '2024-02-29', 3101, 2301, 2500, 'EN', 1, 29), (10, 12, 1, '2024-02-29', 2301, 4102, 170, 'EN', 1, 29);");
   const std::vector<TEsperado> semEnc = {{3101, 2000, 0, 500, 500, 0},   {3000, 2000, 0, 500, 500, 0},
                                          {4102, 100, 100, 30, 70, 0},    {2301, 1000, 0, 4000, 4000, 7330},
                                          {1101, 3000, 500, 200, 300, 3300}};

@@ -196,10 +196,11 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
     if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
     if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
   }
-  // The closing entries alone: every letter case of the origin listed, so
-  // that the (company, origin, date) index finds them.
+  // The closing entries alone, by the origin as the closing writes it: an
+  // equality the (company, origin, date) index answers (a list of letter
+  // cases made SQLite scan every entry of the company instead).
   auto encerramento = [&](const std::string& t) {
-    return SoEncerramento ? " and " + t + ".CODIGOORIGLCTOCTB in ('EN', 'En', 'eN', 'en')" : std::string();
+    return SoEncerramento ? " and " + t + ".CODIGOORIGLCTOCTB = 'EN'" : std::string();
   };
   const std::string condL =
       CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
