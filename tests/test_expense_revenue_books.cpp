@@ -329,6 +329,26 @@ TEST_F(LivrosFixture, RevenuesAreTheSignedSumOfTheirLines) {
                             {"*** Total de Serviços", "800,00"}}));
 }
 
+// The quarter closed on 31/03: sales (7.000) and services (800) carried to
+// equity by closing entries. The movement lines keep what the quarter
+// earned; the average of the sales' balances takes the closed balance,
+// (2.000 + 0) / 2 = 1.000.
+TEST(LivrosEncerrados, RevenueMovementLeavesTheClosingOutAndBalancesKeepIt) {
+  FixtureDb db({kLivros, R"SQL(
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
+  (1, 2300, '2.3', 'PATRIMÔNIO LÍQUIDO', 2, -1, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB, CODIGOORIGLCTOCTB) values
+  (1, 20, 1, '2024-03-31', 3101, 2300, 7000, 'EN'), (1, 21, 2, '2024-03-31', 3102, 2300, 800, 'EN');
+)SQL"});
+  TPrintResult r = db.Print("nRptRevenue", MesclarParams({{"pCodigoEmpresa", "1"}}, kTrimestre));
+  const TLinhas esperadas = {{"Vendas menos Caixa", "(1.350,00)"},
+                             {"Serviços", "800,00"},
+                             {"Vendas Médias", "1.000,00"},
+                             {"Serviços Prestados", "800,00"},
+                             {"Comissões", "200,00"}};
+  EXPECT_EQ(LinhasReceita(r.Log), esperadas);
+}
+
 TEST_F(LivrosFixture, MonthlyRevenueGroupsAddTheirMonths) {
   TPrintResult r = Imprimir("nRptRevenue", {{"pModelo", "2"}});
   std::vector<TLinhas> blocos(1);

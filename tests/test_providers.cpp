@@ -371,6 +371,59 @@ TEST_P(Provedores, FiltroDeOrigem) {
   EXPECT_FALSE(nada->GetPropertyValue("ExisteMovimento").AsBoolean());
 }
 
+// Year-end closing entries (origin "EN") on 29/02: sales
+// (2.000 in January in branch 1, 500 in February in branch 2) closed into
+// capital for 2.500, and depreciation (100 in January; 100 less the IFRS
+// 30 in February) for 170. "pMovimentoSemEncerramento" keeps them out of
+// the debits, credits and movement and in the balances, so that both
+// accounts end at zero while their movement is what the period earned and
+// spent; an origin filter naming "EN" brings them back into the movement.
+TEST_P(Provedores, MovimentoSemEncerramento) {
+  (**Banco).ExecuteScript(
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+      "VALORLCTOCTB, CODIGOORIGLCTOCTB, CODIGOUSUARIO, CODIGOLOTECTB) values "
+      "(10, 11, 1, '2024-02-29', 3101, 2301, 2500, 'EN', 1, 29), (10, 12, 1, '2024-02-29', 2301, 4102, 170, 'EN', 1, 29);");
+  const std::vector<TEsperado> semEnc = {{3101, 2000, 0, 500, 500, 0},   {3000, 2000, 0, 500, 500, 0},
+                                         {4102, 100, 100, 30, 70, 0},    {2301, 1000, 0, 4000, 4000, 7330},
+                                         {1101, 3000, 500, 200, 300, 3300}};
+  struct Caso {
+    const char* Nome;
+    std::vector<std::pair<std::string, std::string>> Params;
+    std::vector<TEsperado> Esperados;
+  } casos[] = {
+      {"entradas", {{"pMovimentoSemEncerramento", "1"}, {"pUsarSaldoArmazenado", "0"}}, semEnc},
+      {"somas", {{"pMovimentoSemEncerramento", "1"}}, semEnc},
+      {"com filtro", {{"pMovimentoSemEncerramento", "1"}, {"pFiltroOrigemLcto", "LM; FS"}},
+       {{3101, 2000, 0, 500, 500, 2500}, {4102, 100, 100, 0, 100, 200}}},
+      {"sem a opção", {}, {{3101, 2000, 2500, 500, -2000, 0}, {4102, 100, 100, 200, -100, 0}, {2301, 1000, 170, 6500, 6330, 7330}}},
+      {"EN pedido", {{"pMovimentoSemEncerramento", "1"}, {"pFiltroOrigemLcto", "'en'"}},
+       {{3101, 0, 2500, 0, -2500, -2500}, {4102, 0, 0, 170, -170, -170}, {2301, 0, 170, 2500, 2330, 2330}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    auto dm = Saldos("01/02/2024", "29/02/2024", c.Params);
+    Conferir(Linhas(dm->ClientDataSet()), c.Esperados);
+    EXPECT_TRUE(dm->GetPropertyValue("ExisteMovimento").AsBoolean());
+  }
+  // By branch: the closing entries were booked in branch 1.
+  auto filiais = Linhas(Saldos("01/02/2024", "29/02/2024", {{"pMovimentoSemEncerramento", "1"}, {"pRelacionarEstab", "1"}})
+                            ->ClientDataSet());
+  Conferir(filiais, {{3101, 2000, 0, 500, 500, 0}}, 0);
+  Conferir(filiais, {{3101, 2000, 0, 0, 0, -500}}, 1);
+  Conferir(filiais, {{3101, 0, 0, 500, 500, 500}}, 2);
+  // By month: February's row ends at zero, March starts from it.
+  auto meses = Linhas(Saldos("01/01/2024", "31/03/2024", {{"pMovimentoSemEncerramento", "1"}, {"pTipoAgruparData", "2"}})
+                          ->ClientDataSet());
+  Conferir(meses, {{3101, 0, 0, 2000, 2000, 2000}}, 0, "01/01/2024");
+  Conferir(meses, {{3101, 2000, 0, 500, 500, 0}, {4102, 100, 100, 30, 70, 0}}, 0, "01/02/2024");
+  Conferir(meses, {{3101, 0, 0, 50, 50, 50}, {4102, 0, 0, 0, 0, 0}}, 0, "01/03/2024");
+  // By day: the day of the closing shows no movement and the balance falls to zero.
+  auto dias = Linhas(Saldos("01/02/2024", "29/02/2024", {{"pMovimentoSemEncerramento", "1"}, {"pTipoAgruparData", "1"}})
+                         ->ClientDataSet());
+  Conferir(dias, {{3101, 2000, 0, 500, 500, 2500}}, 0, "10/02/2024");
+  Conferir(dias, {{3101, 2500, 0, 0, 0, 0}}, 0, "29/02/2024");
+}
+
 // The application's entry filter: entries of the listed origins within its
 // dates are left out, unless the caller asks not to apply it.
 TEST_P(Provedores, FiltroDeLancamentosDaAplicacao) {

@@ -85,6 +85,7 @@ private:
   bool DiaNoSql() const { return C.PorDia || C.PorMes || ComConversao(); }
   bool DiasOuMeses() const { return C.PorDia || C.PorMes; }
   int MesFinal = 0;  // the monthly sums are complete up to this month (yyyymm); 0: none
+  bool SoEncerramento = false;  // the statement being built reads the closing entries alone
   bool SomasConferem = true;  // the stored sums hold the company's entries (SomasArmazenadasCobrem)
 
   std::unordered_map<TChave, TSoma, THashChave> Mov;
@@ -102,6 +103,7 @@ private:
   std::map<std::string, Variant> Marcadores() const;
   int64_t Converter(double a, double b, TDateTime dia);
   void LerLancamentos(TFaixa faixa);
+  void LerEncerramentos();
   void LerSaldosDiarios();
   void LerImplantados();
   bool PodeUsarArmazenado() const;
@@ -140,7 +142,7 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
 //     entries are read once instead of once per side. The pairs follow the
 //     accounts, not the entries.
 bool TCalculo::Pares() const {
-  return C.PorFilial || !Trim(C.CodigoEstab).empty() || !Trim(C.CodigoHistCtb).empty() ||
+  return SoEncerramento || C.PorFilial || !Trim(C.CodigoEstab).empty() || !Trim(C.CodigoHistCtb).empty() ||
          !CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() ||
          !CondicaoOrigensExcluidas(C.ExcluirOrigemLcto, "X", nullptr, nullptr).empty() || C.TipoSaldoCtb == 1 ||
          (C.ConsiderarFiltroLctoCtb && Filtro.Configurado) || Funcional();
@@ -194,10 +196,18 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
     if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
     if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
   }
+  // The closing entries alone, by the origin as the closing writes it: an
+  // equality the (company, origin, date) index answers (a list of letter
+  // cases made SQLite scan every entry of the company instead).
+  auto encerramento = [&](const std::string& t) {
+    return SoEncerramento ? " and " + t + ".CODIGOORIGLCTOCTB = 'EN'" : std::string();
+  };
   const std::string condL =
-      CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false);
+      CondicaoLancamentos(C, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
+      encerramento("L");
   const std::string condZ =
-      CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true);
+      CondicaoLancamentos(C, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true) +
+      encerramento("Z");
   const std::string colunaK = k.empty() ? std::string() : "cast(" + k + " as integer) as K, ";
   const std::string semDia = colunaDia ? ", cast(null as date) as DIA" : "";
   // With days, the day leads the grouping: the (company, date, account)
@@ -307,6 +317,25 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   R.LinhasLidas += blocos ? blocos->Lidas() : inteiro->RecordCount();
 }
 
+// The period's movement of the year-end closing entries alone (and, in the
+// functional modes, of the zeroing entries of their origin), under the
+// run's other filters and keyed as the movement: a statement over the
+// (company, origin, date) index, a few rows per account and year whatever
+// the number of entries. The main reads have counted them already.
+void TCalculo::LerEncerramentos() {
+  std::unordered_map<TChave, TSoma, THashChave> geral;
+  geral.swap(Mov);
+  SoEncerramento = true;
+  LerLancamentos(TFaixa::Periodo);
+  SoEncerramento = false;
+  R.Encerramentos.reserve(Mov.size());
+  for (const auto& [k, s] : Mov) R.Encerramentos.push_back({k.Conta, k.Filial, k.Dia, s.Deb, s.Cred});
+  std::sort(R.Encerramentos.begin(), R.Encerramentos.end(), [](const TnMovimento& a, const TnMovimento& b) {
+    return std::tie(a.Conta, a.Filial, a.Dia) < std::tie(b.Conta, b.Filial, b.Dia);
+  });
+  Mov.swap(geral);
+}
+
 // The stored daily sums of the entries (SALDOCTB rows of kind "LN") before
 // the period: the previous balance without reading the entries.
 void TCalculo::LerSaldosDiarios() {
@@ -343,13 +372,7 @@ void TCalculo::LerSaldosDiarios() {
 // history, so a history filter leaves them out.
 void TCalculo::LerImplantados() {
   if (!Trim(C.CodigoHistCtb).empty()) return;
-  bool zeramento = false;
-  if (!CondicaoOrigens(C.FiltroOrigemLcto, "X", &zeramento).empty()) {
-    bool comSI = false;
-    for (const std::string& o : Nutil::StrToStrArray(C.FiltroOrigemLcto, ";"))
-      if (SameText(Trim(StringReplaceAll(o, "'", "")), "SI")) comSI = true;
-    if (!comSI) return;
-  }
+  if (!CondicaoOrigens(C.FiltroOrigemLcto, "X", nullptr).empty() && !OrigemNomeada(C.FiltroOrigemLcto, "SI")) return;
   bool semImplantados = false;
   CondicaoOrigensExcluidas(C.ExcluirOrigemLcto, "X", nullptr, &semImplantados);
   if (semImplantados) return;
@@ -570,6 +593,7 @@ TnResultadoSaldo TCalculo::Executar() {
   }
   if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
   if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
+  if (C.MovimentoSemEncerramento && !C.SomenteSaldoAnterior) LerEncerramentos();
 
   R.Movimentos.reserve(Mov.size());
   for (const auto& [k, s] : Mov) R.Movimentos.push_back({k.Conta, k.Filial, k.Dia, s.Deb, s.Cred});
@@ -612,14 +636,30 @@ std::string CondicaoOrigens(const std::string& filtro, const std::string& coluna
   return " and upper(" + coluna + ") in (" + lista + ")";
 }
 
+namespace {
+// The codes of an origin text (";" or "," separated), upper-cased, quotes
+// and blanks taken off, empty ones dropped.
+std::vector<std::string> CodigosOrigem(const std::string& filtro) {
+  std::vector<std::string> out;
+  for (std::string c : Nutil::StrToStrArray(StringReplaceAll(filtro, ",", ";"), ";")) {
+    c = AnsiUpperCase(Trim(c));
+    if (c.size() >= 2 && c.front() == '\'' && c.back() == '\'') c = Trim(c.substr(1, c.size() - 2));
+    if (!c.empty()) out.push_back(c);
+  }
+  return out;
+}
+}  // namespace
+
+bool OrigemNomeada(const std::string& filtro, const std::string& origem) {
+  const std::vector<std::string> codigos = CodigosOrigem(filtro);
+  return std::find(codigos.begin(), codigos.end(), AnsiUpperCase(Trim(origem))) != codigos.end();
+}
+
 std::string CondicaoOrigensExcluidas(const std::string& filtro, const std::string& coluna, bool* excluiZeramento,
                                      bool* excluiImplantados) {
   std::vector<std::string> codigos;
   bool zz = false, si = false;
-  for (std::string c : Nutil::StrToStrArray(StringReplaceAll(filtro, ",", ";"), ";")) {
-    c = AnsiUpperCase(Trim(c));
-    if (c.size() >= 2 && c.front() == '\'' && c.back() == '\'') c = Trim(c.substr(1, c.size() - 2));
-    if (c.empty()) continue;
+  for (const std::string& c : CodigosOrigem(filtro)) {
     if (c == "ZZ") zz = true;
     else if (c == "SI") si = true;
     else if (std::find(codigos.begin(), codigos.end(), c) == codigos.end()) codigos.push_back(c);

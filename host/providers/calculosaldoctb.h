@@ -68,6 +68,8 @@ struct TnConfigSaldo {
   std::string ExcluirOrigemLcto;   // origins to leave out, ";"-separated ("SI" = opening balances,
                                    // "ZZ" = zeroing entries); entries of any other origin still count
   bool ConsiderarFiltroLctoCtb = true;  // apply the application's entry filter
+  bool MovimentoSemEncerramento = false;  // the period's year-end closing entries (origin "EN")
+                                          // also given apart (TnResultadoSaldo::Encerramentos)
   int TipoSaldoCtb = 0;            // 0 corporate; 1 fiscal: IFRS adjustments (origin "AI") left out
   int CodigoMoeda = 0;             // 0 or 1: reais
   bool GerarMoedaFuncionalEmReais = false;
@@ -109,6 +111,9 @@ struct TnResultadoSaldo {
   int MoedaConversao = 0;                // the currency whose rates were used (0: none)
   std::vector<TnMovimento> Movimentos;   // ordered by (Conta, Filial, Dia)
   std::vector<TnSaldoAnterior> Anteriores;  // ordered by (Conta, Filial)
+  // With MovimentoSemEncerramento: the part of Movimentos that the year-end
+  // closing entries make, keyed as Movimentos, ordered by (Conta, Filial, Dia).
+  std::vector<TnMovimento> Encerramentos;
   bool ExisteMovimento = false;          // an entry (or opening balance) lies in the period
   bool CotacaoDesatualizada = false;     // an outdated rate was used
   bool ImplantadoSemMoeda = false;       // an opening balance had no amount in the currency
@@ -154,6 +159,13 @@ struct TnColunasLcto {
 std::string CondicaoLancamentos(const TnConfigSaldo& cfg, const TnColunasLcto& col, bool zeramento);
 // True when the configuration's origin text admits the zeroing entries.
 bool IncluiZeramento(const TnConfigSaldo& cfg);
+
+// The origin of the year-end closing entries, which bring every result
+// account back to zero at the end of a closed year.
+inline constexpr const char* kOrigemEncerramento = "EN";
+// Whether an origin text (";" or "," separated, codes optionally quoted)
+// names the origin `origem`, in any letter case.
+bool OrigemNomeada(const std::string& filtro, const std::string& origem);
 
 // The SQL condition of an origin-inclusion text on a column ("" when the
 // text lists no entry origin), and whether it asks for the zeroing entries.

@@ -41,6 +41,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pFiltroOrigemLcto", ""},
       {"pFiltroOrigemLctoExc", ""},
       {"pConsiderarFiltroLctoCtb", "1"},
+      {"pMovimentoSemEncerramento", "0"},
       {"pTipoSaldoCtb", "0"},
       {"pCodigoMoeda", "0"},
       {"pGerarMoedaFuncionalEmReais", "0"},
@@ -63,8 +64,17 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
 // Internal key of an account's company node (branch codes are >= 0).
 constexpr int kConsolidado = INT_MIN;
 
+// Deb and Cred are the movement shown; Fora the net (debit positive) of the
+// entries that change the balance without showing in the movement (the
+// closing entries with "pMovimentoSemEncerramento").
 struct TSoma {
-  int64_t Deb = 0, Cred = 0;
+  int64_t Deb = 0, Cred = 0, Fora = 0;
+  TSoma& operator+=(const TSoma& o) {
+    Deb += o.Deb, Cred += o.Cred, Fora += o.Fora;
+    return *this;
+  }
+  bool Tem() const { return Deb != 0 || Cred != 0 || Fora != 0; }
+  int64_t Liquido() const { return Deb - Cred + Fora; }
 };
 
 // One account in one branch (or the company): its balance before the
@@ -148,6 +158,9 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   cfg.CodigoHistCtb = P::Intervalo(p, "pCodigoHistCtb");
   const std::string contaTexto = P::Intervalo(p, "pContaCtb");
   cfg.UsarSaldoArmazenado = P::Flag(p, "pUsarSaldoArmazenado", true);
+  // A filter that asks for the closing entries by name keeps them in the movement.
+  cfg.MovimentoSemEncerramento =
+      P::Flag(p, "pMovimentoSemEncerramento", false) && !OrigemNomeada(cfg.FiltroOrigemLcto, kOrigemEncerramento);
   const int idioma = P::Inteiro(p, "pCodigoIdioma", 0);
   const bool relacionar = P::Flag(p, "pRelacionarEstab", false);
   const int agrupar = P::Inteiro(p, "pTipoAgruparData", 0);
@@ -301,6 +314,16 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     s.Deb += m.Debito;
     s.Cred += m.Credito;
   }
+  // The closing entries leave the movement and stay in the balance.
+  for (const TnMovimento& m : r.Encerramentos) {
+    VerificarInterrupcao();
+    auto it = porCodigo.find(m.Conta);
+    if (it == porCodigo.end()) continue;
+    TSoma& s = contas[std::size_t(it->second)].Nos[relacionar ? m.Filial : kConsolidado].Mov[balde(m.Dia)];
+    s.Deb -= m.Debito;
+    s.Cred -= m.Credito;
+    s.Fora += m.Debito - m.Credito;
+  }
   for (const TnSaldoAnterior& a : r.Anteriores) {
     VerificarInterrupcao();
     auto it = porCodigo.find(a.Conta);
@@ -331,13 +354,13 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     if (fator != 1.0)
       for (auto& [b, no] : c.Nos) {
         no.Anterior = Escalar(no.Anterior, fator);
-        for (auto& [k, s] : no.Mov) s.Deb = Escalar(s.Deb, fator), s.Cred = Escalar(s.Cred, fator);
+        for (auto& [k, s] : no.Mov) s = {Escalar(s.Deb, fator), Escalar(s.Cred, fator), Escalar(s.Fora, fator)};
       }
     if (relacionar) {
       TNo total;
       for (const auto& [b, no] : c.Nos) {
         total.Anterior += no.Anterior;
-        for (const auto& [k, s] : no.Mov) total.Mov[k].Deb += s.Deb, total.Mov[k].Cred += s.Cred;
+        for (const auto& [k, s] : no.Mov) total.Mov[k] += s;
       }
       c.Nos[kConsolidado] = std::move(total);
     }
@@ -348,12 +371,12 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         for (std::size_t i = 0; i < nb; ++i) {
           auto it = no.Mov.find(meses[i]);
           TSoma s = it != no.Mov.end() ? it->second : TSoma{};
-          no.Tem[i] = saldo != 0 || s.Deb != 0 || s.Cred != 0;
-          saldo += s.Deb - s.Cred;
+          no.Tem[i] = saldo != 0 || s.Tem();
+          saldo += s.Liquido();
         }
       } else {
         bool tem = no.Anterior != 0;
-        for (const auto& [k, s] : no.Mov) tem = tem || s.Deb != 0 || s.Cred != 0;
+        for (const auto& [k, s] : no.Mov) tem = tem || s.Tem();
         no.Tem[0] = tem;
       }
     }
@@ -373,7 +396,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
       TNo& alvo = pai.Nos[b];
       if (alvo.Tem.empty()) alvo.Tem.assign(nb, 0);
       alvo.Anterior += no.Anterior;
-      for (const auto& [k, s] : no.Mov) alvo.Mov[k].Deb += s.Deb, alvo.Mov[k].Cred += s.Cred;
+      for (const auto& [k, s] : no.Mov) alvo.Mov[k] += s;
       for (std::size_t t = 0; t < nb; ++t) alvo.Tem[t] |= no.Tem[t];
     }
   }
@@ -393,12 +416,12 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         if (b != kConsolidado && std::any_of(no.Tem.begin(), no.Tem.end(), [](uint8_t t) { return t != 0; })) ++filiais;
       sintFilial = filiais > 1 ? 1 : 0;
     }
-    auto linha = [&](int filial, const Variant& data, int64_t anterior, int64_t deb, int64_t cred, bool tem, int sint) {
+    auto linha = [&](int filial, const Variant& data, int64_t anterior, const TSoma& s, bool tem, int sint) {
       const int n = c.Natureza;
       res->BulkAppend({Variant(static_cast<long long>(c.Codigo)), Variant(c.Classif), Variant(c.Tipo), Variant(c.Descr), data,
-                       Variant(filial), Variant(double(anterior * n) / 100.0), Variant(double(deb) / 100.0),
-                       Variant(double(cred) / 100.0), Variant(double((deb - cred) * n) / 100.0),
-                       Variant(double((anterior + deb - cred) * n) / 100.0), Variant(tem ? 0 : 1), Variant(sint)});
+                       Variant(filial), Variant(double(anterior * n) / 100.0), Variant(double(s.Deb) / 100.0),
+                       Variant(double(s.Cred) / 100.0), Variant(double((s.Deb - s.Cred) * n) / 100.0),
+                       Variant(double((anterior + s.Liquido()) * n) / 100.0), Variant(tem ? 0 : 1), Variant(sint)});
     };
     auto emitir = [&](const TNo& no, int filial, bool consolidado) {
       // A branch row shows only where the branch has balance or movement.
@@ -406,23 +429,23 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
       const int sint = consolidado ? sintFilial : 0;
       if (agrupar == 0) {
         TSoma s = no.Mov.empty() ? TSoma{} : no.Mov.begin()->second;
-        if (mostra(no.Tem[0])) linha(filial, dataPeriodo, no.Anterior, s.Deb, s.Cred, no.Tem[0], sint);
+        if (mostra(no.Tem[0])) linha(filial, dataPeriodo, no.Anterior, s, no.Tem[0], sint);
       } else if (agrupar == 2) {
         int64_t saldo = no.Anterior;
         for (std::size_t i = 0; i < nb; ++i) {
           auto it = no.Mov.find(meses[i]);
           TSoma s = it != no.Mov.end() ? it->second : TSoma{};
-          if (mostra(no.Tem[i])) linha(filial, Variant::Date(meses[i]), saldo, s.Deb, s.Cred, no.Tem[i], sint);
-          saldo += s.Deb - s.Cred;
+          if (mostra(no.Tem[i])) linha(filial, Variant::Date(meses[i]), saldo, s, no.Tem[i], sint);
+          saldo += s.Liquido();
         }
       } else {
         int64_t saldo = no.Anterior;
         if (no.Mov.empty()) {
-          if (mostra(no.Tem[0])) linha(filial, dataPeriodo, saldo, 0, 0, no.Tem[0], sint);
+          if (mostra(no.Tem[0])) linha(filial, dataPeriodo, saldo, TSoma{}, no.Tem[0], sint);
         }
         for (const auto& [dia, s] : no.Mov) {
-          linha(filial, Variant::Date(dia), saldo, s.Deb, s.Cred, true, sint);
-          saldo += s.Deb - s.Cred;
+          linha(filial, Variant::Date(dia), saldo, s, true, sint);
+          saldo += s.Liquido();
         }
       }
     };

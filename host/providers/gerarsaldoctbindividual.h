@@ -22,6 +22,11 @@
 //                                           entries; entries of every other origin, listed in
 //                                           ORIGEMLCTOCTB or not, still count
 //   pConsiderarFiltroLctoCtb    "1"         apply the application's entry filter
+//   pMovimentoSemEncerramento   "0"         "1": DEBITO, CREDITO and MOVIMENTO leave out the
+//                                           year-end closing entries (origin "EN"), which still
+//                                           count in SALDOANTERIOR and SALDOATUAL, unless
+//                                           pFiltroOrigemLcto names "EN": a closed year then shows
+//                                           what it earned and spent, and its balances after closing
 //   pTipoSaldoCtb               "0"         0 corporate; 1 fiscal (IFRS adjustments, origin "AI", left out)
 //   pCodigoMoeda                "0"         0 or 1 = reais; the company's functional currency =
 //                                           its functional amounts; another = converted at the daily rate
@@ -57,7 +62,8 @@
 // branch rows. Amounts are signed by the nature of the account's first-level
 // group: DEBITO and CREDITO are the period's sums; SALDOANTERIOR the balance
 // before pDataInicial; MOVIMENTO = (DEBITO - CREDITO) x nature; SALDOATUAL =
-// SALDOANTERIOR + MOVIMENTO. Positive is the natural side of the group.
+// SALDOANTERIOR + MOVIMENTO (+ the closing entries' movement with
+// pMovimentoSemEncerramento). Positive is the natural side of the group.
 //
 // Property "ExisteMovimento": the run found movement within the filters.
 // Interrompido: the user cancelled in the report's progress display.

@@ -174,7 +174,6 @@ public:
 private:
   void LerPlano();
   void LerSaldos();
-  void LerEncerramento();
   void SomarContas(TLinha& l);
   double ValorLinha(int conta);
   void Resolver(TLinha& l);
@@ -284,7 +283,11 @@ void TCalculoDre::LerPlano() {
   for (std::size_t i = 0; i < Plano.size(); ++i) PorCodigo.emplace(Plano[i].Codigo, i);
 }
 
+// The balances, and apart the period's year-end closing entries under the
+// same filters: a movement figure leaves them out of every account (they
+// move the result into equity and have no cash effect), a balance keeps them.
 void TCalculoDre::LerSaldos() {
+  Cfg.MovimentoSemEncerramento = true;
   TnResultadoSaldo r = CalcularSaldos(Cfg);
   Consultas += r.Consultas;
   ExisteMovimento = r.ExisteMovimento;
@@ -292,72 +295,16 @@ void TCalculoDre::LerSaldos() {
     auto it = PorCodigo.find(a.Conta);
     if (it != PorCodigo.end()) Plano[it->second].V.Anterior += a.Saldo;
   }
-  for (const TnMovimento& m : r.Movimentos) {
-    auto it = PorCodigo.find(m.Conta);
-    if (it == PorCodigo.end()) continue;
-    TValores& v = Plano[it->second].V;
-    v.Deb += m.Debito;
-    v.Cred += m.Credito;
-  }
-}
-
-// The year-end closing entries within the period, per account, with the same
-// filters the account computation applied: a movement figure leaves them out
-// of every account (they move the result into equity and have no cash
-// effect), a balance keeps them.
-void TCalculoDre::LerEncerramento() {
-  int moedaTaxas = 0;
-  const TnModoValor modo = DecidirModo(Cfg, &moedaTaxas);
-  const bool funcional = modo == TnModoValor::Funcional || modo == TnModoValor::FuncionalEmReais;
-  const bool porDia = modo != TnModoValor::Reais;
-  std::string datasL, datasZ;
-  if (Cfg.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
-  if (Cfg.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
-  const std::string a = funcional ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
-  const std::string b = funcional ? "sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end)"
-                                  : "cast(0 as numeric(15,2))";
-  const std::string dia = porDia ? "L.DATALCTOCTB" : "cast(null as date)";
-  std::string sql = "select L.CONTACTBDEB, L.CONTACTBCRED, " + dia + " as DIA, sum(" + a + ") as VA, " + b +
-                    " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and L.CODIGOORIGLCTOCTB = 'EN'" +
-                    datasL +
-                    CondicaoLancamentos(Cfg, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
-                    " group by L.CONTACTBDEB, L.CONTACTBCRED" + (porDia ? ", L.DATALCTOCTB" : "");
-  if (funcional && IncluiZeramento(Cfg))
-    sql += " union all select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.DATAZERAMENTO as DIA, sum(Z.VALORZERAMENTO) as VA, "
-           "cast(0 as numeric(15,2)) as VB from ZERAMENTOCTBMOEDA Z where Z.CODIGOEMPRESA = :pCodigoEmpresa and "
-           "Z.CODIGOORIGLCTOCTB = 'EN'" + datasZ +
-           CondicaoLancamentos(Cfg, {"Z.DATAZERAMENTO", "Z.CODIGOESTAB", "Z.CODIGOHISTCTB", "Z.CODIGOORIGLCTOCTB"}, true) +
-           " group by Z.CONTACTBDEB, Z.CONTACTBCRED, Z.DATAZERAMENTO";
-  std::vector<Variant> valores;
-  // Markers bind by first appearance: company, then the dates present.
-  valores.push_back(Variant(Cfg.CodigoEmpresa));
-  if (Cfg.TemDataInicial) valores.push_back(Variant::Date(DateOf(Cfg.DataInicial)));
-  if (Cfg.TemDataFinal) valores.push_back(Variant::Date(DateOf(Cfg.DataFinal)));
-  auto ds = Nutildb::Query(sql, VarArrayOf(valores));
-  ++Consultas;
-  if (ds->IsEmpty()) return;
-  Nutilmoeda_u::TnTabelaCotacao taxas;
-  if (modo != TnModoValor::Reais && moedaTaxas != 0) taxas.Carregar(moedaTaxas);
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-    const double va = ds->Fields(3)->AsFloat(), vb = ds->Fields(4)->AsFloat();
-    const TDateTime d = ds->Fields(2)->IsNull() ? 0 : DateOf(ds->Fields(2)->AsDateTime());
-    double v = 0;
-    switch (modo) {
-      case TnModoValor::Reais: v = va + vb; break;
-      case TnModoValor::Conversao: v = taxas.Converter(va + vb, d); break;
-      case TnModoValor::Funcional: v = va + (vb != 0 ? taxas.Converter(vb, d) : 0.0); break;
-      case TnModoValor::FuncionalEmReais: v = (va != 0 ? taxas.ConverterParaReais(va, d) : 0.0) + vb; break;
-    }
-    const int64_t cents = std::llround(v * 100.0);
-    for (int lado = 0; lado < 2; ++lado) {
-      TField* f = ds->Fields(lado);
-      if (f->IsNull()) continue;
-      auto it = PorCodigo.find(f->AsLargeInt());
+  auto somar = [&](const std::vector<TnMovimento>& movimentos, int64_t TValores::*deb, int64_t TValores::*cred) {
+    for (const TnMovimento& m : movimentos) {
+      auto it = PorCodigo.find(m.Conta);
       if (it == PorCodigo.end()) continue;
-      TValores& c = Plano[it->second].V;
-      (lado == 0 ? c.EncDeb : c.EncCred) += cents;
+      Plano[it->second].V.*deb += m.Debito;
+      Plano[it->second].V.*cred += m.Credito;
     }
-  }
+  };
+  somar(r.Movimentos, &TValores::Deb, &TValores::Cred);
+  somar(r.Encerramentos, &TValores::EncDeb, &TValores::EncCred);
 }
 
 void TCalculoDre::SomarContas(TLinha& l) {
@@ -443,7 +390,6 @@ void TCalculoDre::Resolver(TLinha& l) {
 void TCalculoDre::Calcular() {
   LerPlano();
   LerSaldos();
-  LerEncerramento();
   for (TLinha& l : Linhas) Resolver(l);
 }
 

@@ -165,7 +165,8 @@ void TnRptExpenses::ImprimirPorConta() {
   dm->Param("pListarContasMovimentoZero")->SetValue("1");
   dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   dm->Param("pFiltroOrigemLcto")->SetValue(FFiltroOrigem);
-  livro::DeixarEncerramentoDeFora(dm, FFiltroOrigem);
+  // A closed year shows what it spent: its closing entries stay out of the movement.
+  dm->Param("pMovimentoSemEncerramento")->SetValue("1");
   dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
   dm->Param("pCodigoIdioma")->SetValue(FCodigoIdioma);
   dm->Param("pCodigoMoeda")->SetValue(FCodigoMoeda);
@@ -413,7 +414,8 @@ void TnRptExpenses::ImprimirMensal() {
   dm->Param("pListarContasMovimentoZero")->SetValue("1");
   dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   dm->Param("pFiltroOrigemLcto")->SetValue(FFiltroOrigem);
-  livro::DeixarEncerramentoDeFora(dm, FFiltroOrigem);
+  // A closed year shows what it spent: its closing entries stay out of the movement.
+  dm->Param("pMovimentoSemEncerramento")->SetValue("1");
   dm->Param("pCodigoMoeda")->SetValue(FCodigoMoeda);
   const std::vector<TDateTime> meses = livro::MesesDoPeriodo(lv.DataInicial, lv.DataFinal);
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(lv.DataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);

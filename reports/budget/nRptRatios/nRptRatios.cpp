@@ -277,6 +277,9 @@ TnClientDataSet* TnRptRatios::ExecutarPeriodo(int periodo, TDateTime inicio, TDa
     dm->Param("pListarContasMovimentoZero")->SetValue("0");
     dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
     dm->Param("pFiltroOrigemLcto")->SetValue(p->GetValues("pFiltroOrigemLcto"));
+    // Margins and turnover of a closed year: the movement kinds leave its
+    // closing entries out, the balance kinds keep them.
+    dm->Param("pMovimentoSemEncerramento")->SetValue("1");
     dm->Param("pCodigoMoeda")->SetValue(p->GetValues("pCodigoMoeda"));
     dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   }
@@ -360,6 +363,9 @@ void TnRptRatios::ImprimirIndice(const TIndice& ind, const std::array<TnClientDa
     Var(kValores[per], fmt(moeda ? res[per] : res[per] * 100));
     Var(kPercentuais[per], moeda ? "" : "%");
   }
+  // A ratio's line stays on the page of its chart.
+  if (FGrafico && !Report->CSLIsPageEnd() && Report->HeadingNeedsNewPage({secIndice2, 1, secGrafico, 1}))
+    Report->SetCSLIsPageEnd(true);
   Report->RepPrintSection(secIndice2);
   if (!FGrafico) return;
   for (int i = FChart->SeriesCount() - 1; i >= 1; --i) FChart->FreeSeries(FChart->GetSeries(i));

@@ -179,7 +179,8 @@ void TnRptRevenue::ImprimirInterno() {
       dm->Param("pListarContasMovimentoZero")->SetValue("1");
       dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
       dm->Param("pFiltroOrigemLcto")->SetValue(p->GetValues("pFiltroOrigemLcto"));
-      livro::DeixarEncerramentoDeFora(dm, p->GetValues("pFiltroOrigemLcto"));
+      // A closed year shows what it earned: its closing entries stay out of the movement.
+      dm->Param("pMovimentoSemEncerramento")->SetValue("1");
       dm->Param("pCodigoMoeda")->SetValue(p->GetValues("pCodigoMoeda"));
       dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
     }

@@ -151,15 +151,4 @@ std::vector<TDateTime> MesesDoPeriodo(TDateTime inicio, TDateTime fim) {
   return meses;
 }
 
-void DeixarEncerramentoDeFora(TnDMPowerParam* provedor, const std::string& filtroOrigem) {
-  std::size_t inicio = 0;
-  while (inicio <= filtroOrigem.size()) {
-    std::size_t fim = filtroOrigem.find(';', inicio);
-    if (fim == std::string::npos) fim = filtroOrigem.size();
-    if (Trim(filtroOrigem.substr(inicio, fim - inicio)) == "EN") return;
-    inicio = fim + 1;
-  }
-  provedor->Param("pFiltroOrigemLctoExc")->SetValue("EN");
-}
-
 }  // namespace nrw::livro
