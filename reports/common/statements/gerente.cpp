@@ -138,7 +138,10 @@ TGerenteColuna::TGerenteColuna(TGerenteDemonstrativo* gerente, int secao, const 
     LabelData = FReport->AddLabel(secGerenteLinha, dado, v.Esquerda, 1, h - 4, 100, "[" + dado + "]", true);
   }
   FReport->GetParams()->AddParam(dado, "");
-  if (!FReport->ObjectNameExists("Auxiliar1") || !FReport->ObjectNameExists("Auxiliar2")) {
+  // One pair of auxiliary labels for the run, or a fresh pair per table
+  // (an earlier table's pair is hidden).
+  const TnpqLabel* aux1 = FReport->LabelByName("Auxiliar1");
+  if (!aux1 || !FReport->ObjectNameExists("Auxiliar2") || (v.AuxiliaresPorTabela && !aux1->Visible)) {
     for (const char* aux : {"Auxiliar1", "Auxiliar2"}) {
       FReport->AddLabel(secGerenteLinha, aux, v.Esquerda + 2, 1, h - 4, 100, std::string("[") + aux + "]", true);
       FReport->GetParams()->AddParam(aux, "");
@@ -240,8 +243,9 @@ void TGerenteDemonstrativo::OcultarTabelaAnterior() {
     if (TnpqObject* o = FReport->GetObjects(i))
       if (o->Section == secGerenteLinha || o->Section == secGerenteGrupos || o->Section == secGerenteColunas)
         o->Visible = false;
-  for (const char* aux : {"Auxiliar1", "Auxiliar2"})
-    if (TnpqLabel* l = FReport->LabelByName(aux)) l->Visible = true;
+  if (!Variante.AuxiliaresPorTabela)
+    for (const char* aux : {"Auxiliar1", "Auxiliar2"})
+      if (TnpqLabel* l = FReport->LabelByName(aux)) l->Visible = true;
 }
 
 void TGerenteDemonstrativo::Preparar(TnClientDataSet* plano) {

@@ -41,6 +41,8 @@ struct TVarianteGerente {
   const char* CaptionDescricao = "Histórico";
   const char* CampoDescricao = "Historico";
   int PassoLinha = 12;
+  // Each table adds its own "Auxiliar1" and "Auxiliar2" (else the run's first pair serves every table).
+  bool AuxiliaresPorTabela = false;
 };
 extern const TVarianteGerente kGerenteRetrato;    // 717, 15, reuse
 extern const TVarianteGerente kGerentePaisagem;   // 1046, 25, always added

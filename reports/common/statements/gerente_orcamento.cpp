@@ -8,8 +8,9 @@
 namespace nrw::demonstracoes {
 
 // 854 units for the value columns from the table's left edge, the rows of a
-// wrapped description 11 units apart (the step of a 7-point line).
-const TVarianteGerente kGerenteOrcamento{854, 0, false, 0, "Classificação", "ClassifDescricao", 11};
+// wrapped description 11 units apart (the step of a 7-point line), every
+// object of a table its own (a second table of a form prints as the first).
+const TVarianteGerente kGerenteOrcamento{854, 0, false, 0, "Classificação", "ClassifDescricao", 11, true};
 
 namespace {
 
