@@ -53,6 +53,11 @@ std::string TextoDe(const std::map<std::string, const TPrintObject*>& v, const s
   return it == v.end() ? "<absent>" : it->second->Text;
 }
 
+// Every layout fault of a print, each a failure.
+void SemFalhas(const TPrintLog& log) {
+  for (const std::string& f : LayoutFaults(log)) ADD_FAILURE() << f;
+}
+
 // "1.234,56" or "(1.234,56)", broken over rows or not.
 double Valor(const std::string& t) {
   std::string s;
@@ -182,7 +187,7 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
     int avisos = 0;
     for (const auto& m : r.Log.Messages) avisos += m.Text == aviso && m.Kind == 0;
     EXPECT_EQ(avisos, k.Aviso ? 1 : 0);
-    EXPECT_TRUE(LayoutFaults(r.Log).empty());
+    SemFalhas(r.Log);
   }
 }
 
@@ -252,7 +257,7 @@ TEST_F(OrcamentoPeriodos, DescricoesQuebradas) {
       }
     }
   EXPECT_EQ(vistas, 2);
-  EXPECT_TRUE(LayoutFaults(r.Log).empty());
+  SemFalhas(r.Log);
 }
 
 // Pages: every page header is 360 high; a page that holds lines shows the
@@ -264,6 +269,7 @@ TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
     const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pQuebraPaginaGrupoConta", quebra}}));
     ASSERT_GT(r.Log.Pages.size(), 2u);
     std::set<std::string> gruposVistos;
+    std::string ultimoGrupo;
     for (const TPrintPage& p : r.Log.Pages) {
       ASSERT_FALSE(p.Sections.empty());
       EXPECT_EQ(p.Sections.front().Number, 1);
@@ -281,17 +287,16 @@ TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
           grupos.insert(c.substr(0, c.find('.')));
         }
       EXPECT_EQ(grupos.size(), 1u) << "page " << p.Index;
-      if (!grupos.empty() && gruposVistos.count(*grupos.begin()) == 0) {
-        gruposVistos.insert(*grupos.begin());
-        EXPECT_EQ(ClassifDaLinha(Visiveis(p.Sections[std::size_t(std::find(s.begin(), s.end(), 11) - s.begin()) + 1]))
-                      .substr(0, grupos.begin()->size()),
-                  *grupos.begin());
+      // A group's pages follow one another.
+      if (!grupos.empty() && *grupos.begin() != ultimoGrupo) {
+        EXPECT_EQ(gruposVistos.count(*grupos.begin()), 0u) << *grupos.begin();
+        gruposVistos.insert(ultimoGrupo = *grupos.begin());
       }
     }
     if (quebra[0] == '1') {
       EXPECT_GE(gruposVistos.size(), 2u);
     }
-    EXPECT_TRUE(LayoutFaults(r.Log).empty());
+    SemFalhas(r.Log);
   }
 }
 
@@ -322,7 +327,7 @@ TEST_F(OrcamentoPeriodos, SemColunasDeValor) {
       EXPECT_TRUE(o->Kind != "label" || nome.rfind("DataColC", 0) != 0) << nome;
     }
   }
-  EXPECT_TRUE(LayoutFaults(r.Log).empty());
+  SemFalhas(r.Log);
 }
 
 // "pTipoRelatorio" picks the provider: management accounts are those under
@@ -376,7 +381,7 @@ TEST_F(OrcamentoPeriodos, FormularioImprimeDuasVezes) {
       for (const auto& [nome, o] : Visiveis(s))
         if (o->Kind == "label" && !o->Text.empty()) meses.insert(o->Text);
   EXPECT_EQ(meses, (std::set<std::string>{"01/2024", "02/2024"}));
-  EXPECT_TRUE(LayoutFaults(segunda.Log).empty());
+  SemFalhas(segunda.Log);
 }
 
 }  // namespace

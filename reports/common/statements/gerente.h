@@ -31,6 +31,9 @@
 
 namespace nrw::demonstracoes {
 
+// Rows of a history line; the section grows by this much per added row.
+inline constexpr int kAlturaLinhaHistorico = 12;
+
 struct TVarianteGerente {
   int Largura = 717;               // W: the table's width
   int LimiteHistorico = 15;        // histories longer than this (with the line break) are wrapped
@@ -40,7 +43,7 @@ struct TVarianteGerente {
   // lines table that feeds it, and the step between its wrapped rows.
   const char* CaptionDescricao = "Histórico";
   const char* CampoDescricao = "Historico";
-  int PassoLinha = 12;
+  int PassoLinha = kAlturaLinhaHistorico;
   // Each table adds its own "Auxiliar1" and "Auxiliar2" (else the run's first pair serves every table).
   bool AuxiliaresPorTabela = false;
 };
