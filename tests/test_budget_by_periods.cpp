@@ -165,18 +165,22 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
       if (s.Number == 13) colunas = &s;
     ASSERT_NE(colunas, nullptr);
     const auto v = Visiveis(*colunas);
-    int n = 0, direita = 0;
-    for (const auto& [nome, o] : v) {
-      if (o->Kind != "label" || nome.rfind("ColC", 0) != 0) continue;
-      ++n;
-      // A column's width is its caption's plus 2.
-      const bool ultima = nome.rfind("ColC" + std::to_string(k.Grupos) + "_", 0) == 0;
-      EXPECT_EQ(o->Width + 2, ultima ? k.Ultima : k.Coluna) << nome;
-      direita = std::max(direita, o->Left - 2 + o->Width + 2);
+    // Each column's right rule: the widths are the steps between them.
+    std::vector<std::pair<int, std::string>> regras;
+    for (const auto& [nome, o] : v)
+      if (o->Kind == "shape" && nome.rfind("LineDirCol", 0) == 0) regras.emplace_back(o->Left, nome);
+    std::sort(regras.begin(), regras.end());
+    ASSERT_EQ(regras.front().second, "LineDirColClassifDescricao");
+    const int n = int(regras.size()) - 1;
+    for (int i = 1; i <= n; ++i) {
+      const bool ultima = regras[std::size_t(i)].second.rfind("LineDirColC" + std::to_string(k.Grupos) + "_", 0) == 0;
+      EXPECT_EQ(regras[std::size_t(i)].first - regras[std::size_t(i) - 1].first, ultima ? k.Ultima : k.Coluna)
+          << regras[std::size_t(i)].second;
     }
-    EXPECT_EQ(n, k.Grupos * int(k.Extra.empty() ? 4 : 3));
+    const int direita = regras.back().first;
     const TPrintObject* descricao = v.at("ColClassifDescricao");
     EXPECT_EQ(descricao->Left - 2, 0);
+    EXPECT_EQ(regras.front().first, 1046 - (n - (n / k.Grupos)) * k.Coluna - (n / k.Grupos) * k.Ultima);
     EXPECT_LE(direita, 1047);
     EXPECT_GE(direita, 1040);
     auto conn = OpenConnection(Db);
@@ -324,7 +328,7 @@ TEST_F(OrcamentoPeriodos, SemColunasDeValor) {
   for (const auto& v : itens) {
     EXPECT_NE(TextoDe(v, "DataColClassifDescricao"), "");
     for (const auto& [nome, o] : v) {
-      EXPECT_TRUE(o->Kind != "label" || nome.rfind("DataColC", 0) != 0) << nome;
+      EXPECT_TRUE(o->Kind != "label" || nome == "DataColClassifDescricao" || nome.rfind("DataCol", 0) != 0) << nome;
     }
   }
   SemFalhas(r.Log);
@@ -367,9 +371,9 @@ TEST_F(OrcamentoPeriodos, FormularioImprimeDuasVezes) {
       for (const TPrintSection& s : p.Sections)
         if (s.Number == 12 || s.Number == 13 || s.Number == 11)
           for (const auto& [nome, o] : Visiveis(s))
-            if (o->Kind == "label" && !o->Text.empty() && nome.find("C") != std::string::npos &&
+            if (o->Kind == "label" && !o->Text.empty() && nome.find("ColC") != std::string::npos &&
                 nome.find("_") != std::string::npos)
-              out.insert(nome.substr(nome.find("C") + 1, 1));
+              out.insert(nome.substr(nome.find("ColC") + 4, 1));
     return out;
   };
   EXPECT_EQ(colunas(primeira), (std::set<std::string>{"1", "2", "3", "4"}));

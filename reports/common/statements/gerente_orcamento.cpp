@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 
 namespace nrw::demonstracoes {
 
@@ -31,6 +32,16 @@ void Esticar(TnrwReport* r, int ix, int altura) {
     o->Top = 0;
     o->Height = altura;
   }
+}
+
+// Brings the label's right edge back so that no text it holds reaches the
+// text output's column just before `proximo` (the next label of its row)
+// begins: the two texts keep a blank column between them there.
+void SepararDoProximo(TnpqLabel* l, const TnpqObject* proximo) {
+  if (!l || !proximo) return;
+  const int k = std::max(0, proximo->Left) / kTextColumnUnits;
+  const int limite = l->Alignment == taLeftJustify ? kTextColumnUnits * (k - 1) : kTextColumnUnits * k - 1;
+  if (l->Left + l->Width > limite) l->Width = std::max(1, limite - l->Left);
 }
 
 }  // namespace
@@ -118,6 +129,20 @@ void TGerenteOrcamento::DistribuirLargurasOrcamento() {
       sup->Width = g->GetWidth();
     }
     direita = std::max(direita, g->GetLeft() + g->GetWidth());
+  }
+  // Neighbouring texts of a row keep a blank column of the text output
+  // between them (the columns' rules stay where the widths put them).
+  std::vector<TGerenteBase*> grupos;
+  for (auto& g : Grupos)
+    if (!g->Colunas.empty()) grupos.push_back(g.get());
+  for (std::size_t i = 0; i + 1 < grupos.size(); ++i)
+    SepararDoProximo(FReport->LabelByName(grupos[i]->GetLabelName()),
+                     FReport->LabelByName(grupos[i + 1]->GetLabelName()));
+  for (std::size_t i = 0; i + 1 < Colunas.size(); ++i) {
+    SepararDoProximo(FReport->LabelByName(Colunas[i]->GetLabelName()),
+                     FReport->LabelByName(Colunas[i + 1]->GetLabelName()));
+    SepararDoProximo(dynamic_cast<TnpqLabel*>(FReport->GetObjects(Colunas[i]->LabelData)),
+                     FReport->GetObjects(Colunas[i + 1]->LabelData));
   }
   // The rules under the column captions and under each line span the table.
   TGerenteColuna* descricao = Colunas.front();
