@@ -79,7 +79,7 @@ std::vector<std::map<std::string, const TPrintObject*>> Itens(const TPrintLog& l
 // The classification that opens the description ("4.1.01   Salários").
 std::string ClassifDaLinha(const std::map<std::string, const TPrintObject*>& v) {
   const std::string d = TextoDe(v, "DataColClassifDescricao");
-  return d.substr(0, d.find(' '));
+  return d.substr(0, d.find_first_of(" \n"));
 }
 
 // The budget of a month under a classification (the account and its
@@ -210,7 +210,10 @@ std::vector<int> Secoes(const TPrintPage& p) {
 TEST_F(OrcamentoPeriodos, DescricoesQuebradas) {
   TempDir t;
   const std::string db = t / "longas.sqlite";
-  std::filesystem::copy_file(Db, db);
+  TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 6000;
+  CopyDemoDatabase(db, o);
   // Two analytic accounts that print (the deepest classifications of a first print).
   std::vector<std::string> classifs;
   for (const auto& v : Itens(PrintModule(kModulo, db, Meses("01/01/2024", "31/03/2024")).Log))
