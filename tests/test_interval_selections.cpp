@@ -98,6 +98,10 @@ TEST_P(SelecaoPorIntervalo, ListRangeAndMixAreAccepted) {
   por("pDataRealizadoInicial", "01/03/2024");
   por("pDataRealizadoFinal", "31/03/2024");
   por("pNumeroUltFolha", "250");
+  por("pDataInicialOrcado", "01/03/2024");
+  por("pDataFinalOrcado", "31/03/2024");
+  por("pDataInicialRealizado", "01/03/2024");
+  por("pDataFinalRealizado", "31/03/2024");
   for (const std::string& valor : Formas(i)) {
     SCOPED_TRACE(i.Modulo + " -p " + i.Parametro + "=" + valor);
     TParams p = base;

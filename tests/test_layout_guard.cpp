@@ -270,6 +270,14 @@ const TLayoutCase kLayoutCases[] = {
      {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"},
       {"pDataRealizadoInicial", "01/03/2024"}, {"pDataRealizadoFinal", "31/05/2024"}, {"pImpAnalitica", "1"},
       {"pRelacionarFiliais", "3"}, {"pPularLinhaAnal", "1"}, {"pQuebraTipoOrcamento", "0"}}},
+    // budget against actual month by month: 16 value columns (four months,
+    // every amount) and 9 (three months, three amounts)
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "30/04/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "30/04/2024"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}, {"pListarPercentSaldo", "0"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -138,14 +138,17 @@ TGerenteColuna::TGerenteColuna(TGerenteDemonstrativo* gerente, int secao, const 
     LabelData = FReport->AddLabel(secGerenteLinha, dado, v.Esquerda, 1, h - 4, 100, "[" + dado + "]", true);
   }
   FReport->GetParams()->AddParam(dado, "");
-  if (!FReport->ObjectNameExists("Auxiliar1") || !FReport->ObjectNameExists("Auxiliar2")) {
+  // One pair of auxiliary labels for the run, or a fresh pair per table
+  // (an earlier table's pair is hidden).
+  const TnpqLabel* aux1 = FReport->LabelByName("Auxiliar1");
+  if (!aux1 || !FReport->ObjectNameExists("Auxiliar2") || (v.AuxiliaresPorTabela && !aux1->Visible)) {
     for (const char* aux : {"Auxiliar1", "Auxiliar2"}) {
       FReport->AddLabel(secGerenteLinha, aux, v.Esquerda + 2, 1, h - 4, 100, std::string("[") + aux + "]", true);
       FReport->GetParams()->AddParam(aux, "");
     }
   }
   if (auto* l = dynamic_cast<TnpqLabel*>(Obj(LabelData))) {
-    l->Alignment = Trim(Caption) == "Histórico" ? taLeftJustify : taRightJustify;
+    l->Alignment = Trim(Caption) == v.CaptionDescricao ? taLeftJustify : taRightJustify;
     l->Font.Size = kFonteGerente;
   }
   for (const char* aux : {"Auxiliar1", "Auxiliar2"})
@@ -191,16 +194,16 @@ void TGerenteColuna::SetWidth(int v) {
 void TGerenteColuna::SetText(const std::string& texto, const std::vector<std::string>& linhas) {
   TnpqPowerParam* p = FReport->GetParams();
   const std::string var = "Data" + GetLabelName();
-  if (FieldName != "Historico") {
+  if (FieldName != Gerente->Variante.CampoDescricao) {
     p->SetValues(var, FormatFloat(kMascaraValor, StrToFloatDef(texto, 0)));
     return;
   }
   if (linhas.size() == 2 || linhas.size() == 3) {
-    p->SetValues("DataColHistorico", linhas[0]);
+    p->SetValues(var, linhas[0]);
     p->SetValues("Auxiliar1", linhas[1]);
     p->SetValues("Auxiliar2", linhas.size() == 3 ? linhas[2] : "");
     // One row of its own: the rows below belong to the auxiliary labels.
-    if (TnpqObject* d = Obj(LabelData)) d->Height = kAlturaLinhaHistorico - 2;
+    if (TnpqObject* d = Obj(LabelData)) d->Height = Gerente->Variante.PassoLinha - 2;
     return;
   }
   // One row, or four and more shown whole in the history's own label.
@@ -235,14 +238,19 @@ TGerenteColuna* TGerenteDemonstrativo::NovaColuna(TGerenteGrupo* g, const std::s
   return Colunas.back();
 }
 
-void TGerenteDemonstrativo::Preparar(TnClientDataSet* plano) {
-  // The objects of an earlier table of the run print no more.
+void TGerenteDemonstrativo::OcultarTabelaAnterior() {
   for (int i = 0; i < FReport->GetObjectCount(); ++i)
     if (TnpqObject* o = FReport->GetObjects(i))
       if (o->Section == secGerenteLinha || o->Section == secGerenteGrupos || o->Section == secGerenteColunas)
         o->Visible = false;
-  for (const char* aux : {"Auxiliar1", "Auxiliar2"})
-    if (TnpqLabel* l = FReport->LabelByName(aux)) l->Visible = true;
+  if (!Variante.AuxiliaresPorTabela)
+    for (const char* aux : {"Auxiliar1", "Auxiliar2"})
+      if (TnpqLabel* l = FReport->LabelByName(aux)) l->Visible = true;
+}
+
+void TGerenteDemonstrativo::Preparar(TnClientDataSet* plano) {
+  // The objects of an earlier table of the run print no more.
+  OcultarTabelaAnterior();
 
   TGerenteGrupo* g = NovoGrupo("", true, false);
   NovaColuna(g, "Histórico", "Historico", true);
@@ -281,13 +289,17 @@ void TGerenteDemonstrativo::DistribuirLarguras() {
   ultimo->SetWidth(ultimo->GetWidth() + r);
 }
 
-void TGerenteDemonstrativo::ImprimirCabecalho() {
+void TGerenteDemonstrativo::PrepararCabecalho() {
   for (std::size_t i = 0; i < Grupos.size(); ++i) {
     TGerenteGrupo* g = Grupos[i].get();
     Negrito(FReport->LabelByName(g->GetLabelName()), true);
     if ((i == 0 || i + 1 == Grupos.size()) && !g->Colunas.empty())
       Negrito(FReport->LabelByName(g->Colunas.front()->GetLabelName()), true);
   }
+}
+
+void TGerenteDemonstrativo::ImprimirCabecalho() {
+  PrepararCabecalho();
   // The two header rows keep a line under them on their page.
   if (!FReport->CSLIsPageEnd() &&
       !FReport->NativeCanPrintSection({secGerenteGrupos, 1, secGerenteColunas, 1, secGerenteLinha, 1}))
@@ -312,23 +324,24 @@ std::vector<std::string> TGerenteDemonstrativo::QuebrarHistorico(const std::stri
   int tamanho = 0;
   for (const std::string& l : linhas) tamanho += Utf8Length(l) + 2;
   if (tamanho > Variante.LimiteHistorico)
-    if (TnpqLabel* l = FReport->LabelByName("DataColHistorico")) FReport->WrapText(linhas, l, true, false);
-  alturaExtra = std::max(0, (int(linhas.size()) - 1) * kAlturaLinhaHistorico);
+    if (TnpqLabel* l = FReport->LabelByName(RotuloDescricao())) FReport->WrapText(linhas, l, true, false);
+  alturaExtra = std::max(0, (int(linhas.size()) - 1) * Variante.PassoLinha);
   return linhas;
 }
 
 void TGerenteDemonstrativo::PosicionarAuxiliares(const std::vector<std::string>& linhas) {
-  TnpqLabel* dado = FReport->LabelByName("DataColHistorico");
+  TnpqLabel* dado = FReport->LabelByName(RotuloDescricao());
   TnpqLabel* a1 = FReport->LabelByName("Auxiliar1");
   TnpqLabel* a2 = FReport->LabelByName("Auxiliar2");
   if (!dado || !a1 || !a2) return;
   // The rows of a wrapped history read down from the line's top.
-  a1->Top = dado->Top + kAlturaLinhaHistorico;
-  a2->Top = linhas.size() > 2 ? dado->Top + 2 * kAlturaLinhaHistorico : a1->Top;
+  const int passo = Variante.PassoLinha;
+  a1->Top = dado->Top + passo;
+  a2->Top = linhas.size() > 2 ? dado->Top + 2 * passo : a1->Top;
   for (TnpqLabel* a : {a1, a2}) {
     a->Left = dado->Left;
     a->Width = dado->Width;
-    a->Height = kAlturaLinhaHistorico - 2;
+    a->Height = passo - 2;
   }
 }
 

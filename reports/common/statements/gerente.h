@@ -31,19 +31,26 @@
 
 namespace nrw::demonstracoes {
 
+// Rows of a history line; the section grows by this much per added row.
+inline constexpr int kAlturaLinhaHistorico = 12;
+
 struct TVarianteGerente {
   int Largura = 717;               // W: the table's width
   int LimiteHistorico = 15;        // histories longer than this (with the line break) are wrapped
   bool ReaproveitarItens = true;   // item objects taken by name when they exist
   int Esquerda = 0;                // the table's left edge
+  // The description column of the first group: its caption, the field of the
+  // lines table that feeds it, and the step between its wrapped rows.
+  const char* CaptionDescricao = "Histórico";
+  const char* CampoDescricao = "Historico";
+  int PassoLinha = kAlturaLinhaHistorico;
+  // Each table adds its own "Auxiliar1" and "Auxiliar2" (else the run's first pair serves every table).
+  bool AuxiliaresPorTabela = false;
 };
 extern const TVarianteGerente kGerenteRetrato;    // 717, 15, reuse
 extern const TVarianteGerente kGerentePaisagem;   // 1046, 25, always added
 
 enum TSecaoGerente { secGerenteLinha = 11, secGerenteGrupos = 12, secGerenteColunas = 13 };
-
-// Rows of a history line; the section grows by this much per added row.
-inline constexpr int kAlturaLinhaHistorico = 12;
 
 class TGerenteDemonstrativo;
 
@@ -110,7 +117,7 @@ class TGerenteDemonstrativo {
 public:
   TGerenteDemonstrativo(TnrwReport* report, const TVarianteGerente& variante, std::string codigoEmpresa,
                         std::string nomeEmpresa);
-  ~TGerenteDemonstrativo();
+  virtual ~TGerenteDemonstrativo();
   TGerenteDemonstrativo(const TGerenteDemonstrativo&) = delete;
   TGerenteDemonstrativo& operator=(const TGerenteDemonstrativo&) = delete;
 
@@ -131,12 +138,20 @@ public:
   std::vector<TGerenteColuna*> Colunas;
   int LarguraColuna = 0;   // w of the last layout
 
-private:
-  void DistribuirLarguras();
+protected:
+  // Hides the objects of an earlier table of the run.
+  void OcultarTabelaAnterior();
+  // Readies the two header rows before they print (their bold captions).
+  virtual void PrepararCabecalho();
+  // The label of the description column's values ("Data" + its label name).
+  std::string RotuloDescricao() const { return std::string("DataCol") + Variante.CampoDescricao; }
   void PosicionarAuxiliares(const std::vector<std::string>& linhas);
   TGerenteGrupo* NovoGrupo(const std::string& caption, bool comLinhas, bool comLinhaInferior);
   TGerenteColuna* NovaColuna(TGerenteGrupo* g, const std::string& caption, const std::string& campo, bool comLinhas);
   std::string FCodigoEmpresa, FNomeEmpresa;
+
+private:
+  void DistribuirLarguras();
 };
 
 // w for n columns of the width: the nearest integer, a half to the even one.

@@ -1,0 +1,394 @@
+// The budget against actual over several periods printed through the host
+// on the demo database: each month's figures against plain SQL over the
+// budget and entry tables, the columns' widths and captions, wrapped
+// descriptions, page breaks, the switches, the provider kind and a form that
+// prints twice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "db/demo_generator.h"
+#include "host/app/formsession.h"
+#include "host/core/rtl.h"
+#include "tests/test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+const char* const kModulo = "nRptBudgetActualByPeriods";
+
+class OrcamentoPeriodos : public TSuiteComDemo<OrcamentoPeriodos, 4, 6000, ::testing::Test> {};
+
+// Company 1, budget and actual of the months from `de` to `ate`, every amount.
+TParams Meses(const std::string& de, const std::string& ate, const TParams& extra = {}) {
+  return MesclarParams({{"pCodigoEmpresa", "1"},
+                        {"pDataInicialOrcado", de},
+                        {"pDataFinalOrcado", ate},
+                        {"pDataInicialRealizado", de},
+                        {"pDataFinalRealizado", ate},
+                        {"pTipoRelatorio", "1"},
+                        {"pListarClassifConta", "1"},
+                        {"pListarOrcado", "1"},
+                        {"pListarRealizado", "1"},
+                        {"pListarSaldo", "1"},
+                        {"pListarPercentSaldo", "1"}},
+                       extra);
+}
+
+// The visible objects of a printed section by name.
+std::map<std::string, const TPrintObject*> Visiveis(const TPrintSection& s) {
+  std::map<std::string, const TPrintObject*> out;
+  for (const TPrintObject& o : s.Objects)
+    if (o.Visible) out[o.Name] = &o;
+  return out;
+}
+
+std::string TextoDe(const std::map<std::string, const TPrintObject*>& v, const std::string& nome) {
+  auto it = v.find(nome);
+  return it == v.end() ? "<absent>" : it->second->Text;
+}
+
+// Every layout fault of a print, each a failure.
+void SemFalhas(const TPrintLog& log) {
+  for (const std::string& f : LayoutFaults(log)) ADD_FAILURE() << f;
+}
+
+// "1.234,56" or "(1.234,56)", broken over rows or not.
+double Valor(const std::string& t) {
+  std::string s;
+  for (char c : t)
+    if (c != '.' && c != '(' && c != ')' && c != '\n') s += c == ',' ? '.' : c;
+  const double v = s.empty() ? 0 : std::stod(s);
+  return t.find('(') != std::string::npos ? -v : v;
+}
+
+// The lines of a print: the visible objects of each item line, in order.
+std::vector<std::map<std::string, const TPrintObject*>> Itens(const TPrintLog& log) {
+  std::vector<std::map<std::string, const TPrintObject*>> out;
+  for (const TPrintPage& p : log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      if (s.Number == 11) out.push_back(Visiveis(s));
+  return out;
+}
+
+// The classification that opens the description ("4.1.01   Salários").
+std::string ClassifDaLinha(const std::map<std::string, const TPrintObject*>& v) {
+  const std::string d = TextoDe(v, "DataColClassifDescricao");
+  return d.substr(0, d.find_first_of(" \n"));
+}
+
+// The budget of a month under a classification (the account and its
+// subtree), type 1, by plain SQL.
+double OrcadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
+  auto q = c.Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
+                       (gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
+                       " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
+                       " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
+                       " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
+                   VarArrayOf({Variant::Date(mes), Variant(classif), Variant(classif + ".%")}));
+  return q->Fields(0)->AsFloat();
+}
+
+// The movement of a month under a classification, debits less credits
+// (management: the entries' cost-centre parts), signed by the nature of the
+// top-level group, by plain SQL.
+double RealizadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
+  const VariantArray v{Variant::Date(mes), Variant::Date(EndOfTheMonth(mes)), Variant(classif), Variant(classif + ".%")};
+  const std::string sql =
+      gerencial ? "select coalesce(sum(G.VALORLCTOGER * G.NATURLCTOCTB), 0) from LCTOGER G join PLANOESPEC P on"
+                  " P.CODIGOEMPRESA = G.CODIGOEMPRESA and P.CONTACTB = G.CONTACTB where G.CODIGOEMPRESA = 1"
+                  " and G.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)"
+                : "select coalesce(sum(case when P.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB else 0 end)"
+                  " - sum(case when P.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB else 0 end), 0)"
+                  " from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA"
+                  " and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) where L.CODIGOEMPRESA = 1"
+                  " and L.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)";
+  const double mov = c.Query(sql, Variant(v))->Fields(0)->AsFloat();
+  auto n = c.Query("select NATURGRUPO" + classif.substr(0, 1) + " from CFGPLANOESPEC where CODIGOEMPRESA = 1", Variant());
+  return mov * n->Fields(0)->AsFloat();
+}
+
+// Company 1, January to March 2024, accounting and management accounts:
+// in every group Saldo = Realizado − Orçado, and each month's budget and
+// actual are SQL's for that month.
+TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
+  auto conn = OpenConnection(Db);
+  for (const char* tipo : {"1", "0"}) {
+    const bool gerencial = tipo == std::string("0");
+    SCOPED_TRACE(gerencial ? "management" : "accounting");
+    const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pTipoRelatorio", tipo}}));
+    const auto itens = Itens(r.Log);
+    ASSERT_GT(itens.size(), 10u);
+    int conferidas = 0;
+    for (const auto& v : itens) {
+      const std::string classif = ClassifDaLinha(v);
+      for (int m = 1; m <= 3; ++m) {
+        const std::string c = "DataColC" + std::to_string(m) + "_";
+        const double orcado = Valor(TextoDe(v, c + "1")), realizado = Valor(TextoDe(v, c + "2")),
+                     saldo = Valor(TextoDe(v, c + "3"));
+        EXPECT_NEAR(saldo, realizado - orcado, 0.005) << classif << " month " << m;
+        const TDateTime mes = EncodeDate(2024, m, 1);
+        EXPECT_NEAR(orcado, OrcadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
+        EXPECT_NEAR(realizado, RealizadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
+        ++conferidas;
+      }
+    }
+    EXPECT_GT(conferidas, 30);
+  }
+}
+
+// The widths: 16 value columns (four months, four amounts) share 854 units
+// at 53 (854 / 16 = 53,375), below 58: the notice names the company, and
+// the last month's columns take what rounding left (6 / 5 groups → 1: 54).
+// 9 columns (three months, three amounts): 94,89 → 95 everywhere, no notice.
+// The description column takes the rest of the sheet, and nothing prints
+// beyond the printable width.
+TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
+  struct TCaso {
+    std::string Ate;
+    TParams Extra;
+    int Coluna, Ultima, Grupos;
+    bool Aviso;
+  };
+  const TCaso casos[] = {{"30/04/2024", {}, 53, 54, 4, true},
+                         {"31/03/2024", {{"pListarPercentSaldo", "0"}}, 95, 95, 3, false}};
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE(k.Ate);
+    const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", k.Ate, k.Extra));
+    const TPrintSection* colunas = nullptr;
+    for (const TPrintSection& s : r.Log.Pages.at(0).Sections)
+      if (s.Number == 13) colunas = &s;
+    ASSERT_NE(colunas, nullptr);
+    const auto v = Visiveis(*colunas);
+    // Each column's right rule: the widths are the steps between them.
+    std::vector<std::pair<int, std::string>> regras;
+    for (const auto& [nome, o] : v)
+      if (o->Kind == "shape" && nome.rfind("LineDirCol", 0) == 0) regras.emplace_back(o->Left, nome);
+    std::sort(regras.begin(), regras.end());
+    ASSERT_EQ(regras.front().second, "LineDirColClassifDescricao");
+    const int n = int(regras.size()) - 1;
+    for (int i = 1; i <= n; ++i) {
+      const bool ultima = regras[std::size_t(i)].second.rfind("LineDirColC" + std::to_string(k.Grupos) + "_", 0) == 0;
+      EXPECT_EQ(regras[std::size_t(i)].first - regras[std::size_t(i) - 1].first, ultima ? k.Ultima : k.Coluna)
+          << regras[std::size_t(i)].second;
+    }
+    const int direita = regras.back().first;
+    const TPrintObject* descricao = v.at("ColClassifDescricao");
+    EXPECT_EQ(descricao->Left - 2, 0);
+    EXPECT_EQ(regras.front().first, 1046 - (n - (n / k.Grupos)) * k.Coluna - (n / k.Grupos) * k.Ultima);
+    EXPECT_LE(direita, 1047);
+    EXPECT_GE(direita, 1040);
+    auto conn = OpenConnection(Db);
+    const std::string nome = conn->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = 1", Variant())->Fields(0)->AsString();
+    const std::string aviso = "Empresa: 1 " + nome +
+                              " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
+                              "demonstrativo de forma adequada.";
+    int avisos = 0;
+    for (const auto& m : r.Log.Messages) avisos += m.Text == aviso && m.Kind == 0;
+    EXPECT_EQ(avisos, k.Aviso ? 1 : 0);
+    SemFalhas(r.Log);
+  }
+}
+
+// The section numbers of a page, the page header and the rows under it left out.
+std::vector<int> Secoes(const TPrintPage& p) {
+  std::vector<int> out;
+  for (const TPrintSection& s : p.Sections)
+    if (s.Number != 1 && s.Number != 10) out.push_back(s.Number);
+  return out;
+}
+
+// Descriptions too long for their column: one of two rows prints its second
+// row in "Auxiliar1" and leaves "Auxiliar2" empty; one of four rows and more
+// prints whole in the taller description label. The line grows, and its
+// upright rules are as tall as the line.
+TEST_F(OrcamentoPeriodos, DescricoesQuebradas) {
+  TempDir t;
+  const std::string db = t / "longas.sqlite";
+  TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 6000;
+  CopyDemoDatabase(db, o);
+  // Two analytic accounts that print (the deepest classifications of a first print).
+  std::vector<std::string> classifs;
+  for (const auto& v : Itens(PrintModule(kModulo, db, Meses("01/01/2024", "31/03/2024")).Log))
+    classifs.push_back(ClassifDaLinha(v));
+  std::stable_sort(classifs.begin(), classifs.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '.') > std::count(b.begin(), b.end(), '.');
+  });
+  ASSERT_GE(classifs.size(), 2u);
+  const std::string curta = "Despesas com manutenção predial";
+  const std::string longa =
+      "Despesas com manutenção de equipamentos agrícolas e serviços técnicos especializados da região nordeste";
+  {
+    auto conn = OpenConnection(db);
+    conn->Execute("update PLANOESPEC set DESCRCONTA = :d where CODIGOEMPRESA = 1 and CLASSIFCONTA = :c",
+                  VarArrayOf({Variant(curta), Variant(classifs[0])}));
+    conn->Execute("update PLANOESPEC set DESCRCONTA = :d where CODIGOEMPRESA = 1 and CLASSIFCONTA = :c",
+                  VarArrayOf({Variant(longa.substr(0, 100)), Variant(classifs[1])}));
+  }
+  const TPrintResult r = PrintModule(kModulo, db, Meses("01/01/2024", "31/03/2024"));
+  int vistas = 0;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != 11) continue;
+      const auto v = Visiveis(s);
+      const std::string classif = ClassifDaLinha(v);
+      const std::string d = TextoDe(v, "DataColClassifDescricao");
+      const std::string a1 = TextoDe(v, "Auxiliar1"), a2 = TextoDe(v, "Auxiliar2");
+      if (classif == classifs[0]) {
+        ++vistas;
+        EXPECT_EQ(d.find('\n'), std::string::npos) << d;
+        EXPECT_EQ(d + " " + a1, classif + "   " + curta);
+        EXPECT_EQ(a2, "");
+        EXPECT_EQ(s.Height, 16 + 11);
+      } else if (classif == classifs[1]) {
+        ++vistas;
+        EXPECT_GE(std::count(d.begin(), d.end(), '\n'), 3) << d;
+        EXPECT_EQ(StringReplaceAll(d, "\n", " "), classif + "   " + longa.substr(0, 100));
+        EXPECT_EQ(a1, "");
+        EXPECT_EQ(a2, "");
+        EXPECT_GE(s.Height, 16 + 3 * 11);
+      } else {
+        continue;
+      }
+      for (const auto& [nome, o] : v) {
+        if (nome.rfind("LineDataDir", 0) == 0) {
+          EXPECT_EQ(o->Height, s.Height) << nome;
+        }
+      }
+    }
+  EXPECT_EQ(vistas, 2);
+  SemFalhas(r.Log);
+}
+
+// Pages: every page header is 360 high; a page that holds lines shows the
+// month and amount captions before its first line; with the group break on,
+// a line of another classification group starts a page.
+TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
+  for (const char* quebra : {"0", "1"}) {
+    SCOPED_TRACE(quebra);
+    const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pQuebraPaginaGrupoConta", quebra}}));
+    ASSERT_GT(r.Log.Pages.size(), 2u);
+    std::set<std::string> gruposVistos;
+    std::string ultimoGrupo;
+    for (const TPrintPage& p : r.Log.Pages) {
+      ASSERT_FALSE(p.Sections.empty());
+      EXPECT_EQ(p.Sections.front().Number, 1);
+      EXPECT_EQ(p.Sections.front().Height, 360);
+      const std::vector<int> s = Secoes(p);
+      ASSERT_GE(s.size(), 3u) << "page " << p.Index;
+      EXPECT_EQ(s[0], 12) << "page " << p.Index;
+      EXPECT_EQ(s[1], 13) << "page " << p.Index;
+      if (quebra[0] == '0') continue;
+      // One classification group per page, each group on pages of its own.
+      std::set<std::string> grupos;
+      for (const TPrintSection& sec : p.Sections)
+        if (sec.Number == 11) {
+          const std::string c = ClassifDaLinha(Visiveis(sec));
+          grupos.insert(c.substr(0, c.find('.')));
+        }
+      EXPECT_EQ(grupos.size(), 1u) << "page " << p.Index;
+      // A group's pages follow one another.
+      if (!grupos.empty() && *grupos.begin() != ultimoGrupo) {
+        EXPECT_EQ(gruposVistos.count(*grupos.begin()), 0u) << *grupos.begin();
+        gruposVistos.insert(ultimoGrupo = *grupos.begin());
+      }
+    }
+    if (quebra[0] == '1') {
+      EXPECT_GE(gruposVistos.size(), 2u);
+    }
+    SemFalhas(r.Log);
+  }
+}
+
+// Every switch off: the description column alone, 250 wide, no month
+// caption, no notice; the lines still print their descriptions.
+TEST_F(OrcamentoPeriodos, SemColunasDeValor) {
+  const TPrintResult r = PrintModule(
+      kModulo, Db,
+      Meses("01/01/2024", "31/03/2024",
+            {{"pListarOrcado", "0"}, {"pListarRealizado", "0"}, {"pListarSaldo", "0"}, {"pListarPercentSaldo", "0"}}));
+  ASSERT_FALSE(r.Log.Pages.empty());
+  EXPECT_TRUE(r.Log.Messages.empty());
+  for (const TPrintSection& s : r.Log.Pages[0].Sections) {
+    const auto v = Visiveis(s);
+    if (s.Number == 12) {
+      for (const auto& [nome, o] : v) EXPECT_TRUE(o->Kind != "label" || o->Text.empty()) << nome << " " << o->Text;
+    }
+    if (s.Number == 13) {
+      EXPECT_EQ(v.at("ColClassifDescricao")->Width + 2, 250);
+      for (const auto& [nome, o] : v) EXPECT_TRUE(o->Kind != "label" || nome == "ColClassifDescricao") << nome;
+    }
+  }
+  const auto itens = Itens(r.Log);
+  ASSERT_GT(itens.size(), 10u);
+  for (const auto& v : itens) {
+    EXPECT_NE(TextoDe(v, "DataColClassifDescricao"), "");
+    for (const auto& [nome, o] : v) {
+      EXPECT_TRUE(o->Kind != "label" || nome == "DataColClassifDescricao" || nome.rfind("DataCol", 0) != 0) << nome;
+    }
+  }
+  SemFalhas(r.Log);
+}
+
+// "pTipoRelatorio" picks the provider: management accounts are those under
+// cost-centre control, so the two prints list different lines; a company
+// that does not exist prints nothing and says nothing.
+TEST_F(OrcamentoPeriodos, TipoDoRelatorioEEmpresaInexistente) {
+  std::vector<std::string> ctb, ger;
+  for (const auto& v : Itens(PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024")).Log)) ctb.push_back(ClassifDaLinha(v));
+  for (const auto& v :
+       Itens(PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024", {{"pTipoRelatorio", "0"}})).Log))
+    ger.push_back(ClassifDaLinha(v));
+  EXPECT_FALSE(ctb.empty());
+  EXPECT_FALSE(ger.empty());
+  EXPECT_NE(ctb, ger);
+  const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024", {{"pCodigoEmpresa", "99"}}));
+  EXPECT_TRUE(r.Log.Pages.empty());
+  EXPECT_TRUE(r.Log.Messages.empty());
+}
+
+// A form that prints twice, four months then two: the second print shows
+// only its own columns (the first table's objects stay in the report, unseen).
+TEST_F(OrcamentoPeriodos, FormularioImprimeDuasVezes) {
+  TFormOptions opt;
+  opt.Module = kModulo;
+  opt.ModulesDir = ModulesDir();
+  opt.Database = Db;
+  opt.DataEmissao = "13/12/2026";
+  TFormSession form(opt);
+  for (const auto& [nome, valor] : Meses("01/01/2024", "30/04/2024")) form.Digitar(nome, valor);
+  const TPrintResult primeira = form.Imprimir();
+  form.Digitar("pDataFinalOrcado", "29/02/2024");
+  form.Digitar("pDataFinalRealizado", "29/02/2024");
+  const TPrintResult segunda = form.Imprimir();
+  auto colunas = [](const TPrintResult& r) {
+    std::set<std::string> out;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 12 || s.Number == 13 || s.Number == 11)
+          for (const auto& [nome, o] : Visiveis(s))
+            if (o->Kind == "label" && !o->Text.empty() && nome.find("ColC") != std::string::npos &&
+                nome.find("_") != std::string::npos)
+              out.insert(nome.substr(nome.find("ColC") + 4, 1));
+    return out;
+  };
+  EXPECT_EQ(colunas(primeira), (std::set<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(colunas(segunda), (std::set<std::string>{"1", "2"}));
+  // The months' captions of the second print: January and February only.
+  std::set<std::string> meses;
+  for (const TPrintSection& s : segunda.Log.Pages.at(0).Sections)
+    if (s.Number == 12)
+      for (const auto& [nome, o] : Visiveis(s))
+        if (o->Kind == "label" && !o->Text.empty()) meses.insert(o->Text);
+  EXPECT_EQ(meses, (std::set<std::string>{"01/2024", "02/2024"}));
+  SemFalhas(segunda.Log);
+}
+
+}  // namespace
