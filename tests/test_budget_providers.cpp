@@ -11,6 +11,7 @@
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
+#include "host/core/object.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
@@ -77,6 +78,46 @@ std::vector<std::string> Linhas(TnDMPowerParam* dm, bool gerencial) {
                   FormatFloat("0.00", d->FieldByName(real)->AsFloat()) + "|" +
                   FormatFloat("0.00", d->FieldByName("SALDO")->AsFloat()) + "|" +
                   FormatFloat("0.00", d->FieldByName("PERCENTUAL")->AsFloat()));
+  return out;
+}
+
+// The consultation pair, run through the host's registry as a report runs
+// it: the classes kept for the context "Relatorio", typed setters, Preparar
+// while not prepared, Executar.
+TnDMPowerParam* Consulta(bool gerencial, int empresa, const std::string& de, const std::string& ate,
+                         const std::vector<std::pair<std::string, int>>& opcoes, const std::string& grupos = "") {
+  const std::string classe = gerencial ? "TnCtbDPConsultaOrcamentoGerencial" : "TnCtbDPConsultaOrcamentoContabil";
+  TnDMPowerParam* dm = Nutilform::CriarDM(classe, nullptr, "Relatorio");
+  dm->Inicializar();
+  dm->Param("pCodigoEmpresa")->SetAsInteger(empresa);
+  dm->Param("pCodigoEstab")->SetAsString("");
+  dm->Param("pDataInicialOrcado")->SetAsDate(StrToDate(de));
+  dm->Param("pDataFinalOrcado")->SetAsDate(StrToDate(ate));
+  dm->Param("pDataInicialRealizado")->SetAsDate(StrToDate(de));
+  dm->Param("pDataFinalRealizado")->SetAsDate(EndOfTheMonth(StrToDate(ate)));
+  for (const char* n : {"pTipoOrcamento", "pImprimirTipoConta", "pListarValorAcumulado", "pImprimirContaZerada",
+                        "pListarClassifConta", "pCodigoMoeda"})
+    dm->Param(n)->SetAsInteger(0);
+  dm->Param("pGrupoContaContabil")->SetAsString(grupos);
+  for (const auto& [n, v] : opcoes) dm->Param(n)->SetAsInteger(v);
+  if (!dm->Preparado()) dm->Preparar();
+  dm->Executar();
+  return dm;
+}
+
+TnClientDataSet* Periodos(TnDMPowerParam* dm) {
+  return HandleRegistry::ResolveAs<TnClientDataSet>(int32_t(dm->GetPropertyValue("CdsPeriodos").AsInteger()));
+}
+
+// Lines as "classif|kind|C1_1|C1_2|...", the amounts with two decimals.
+std::vector<std::string> LinhasConsulta(TnDMPowerParam* dm) {
+  std::vector<std::string> out;
+  TnClientDataSet* c = dm->ClientDataSet();
+  for (c->First(); !c->Eof(); c->Next()) {
+    std::string t = c->FieldByName("CLASSIFCONTA")->AsString() + "|" + c->FieldByName("TIPOCONTA")->AsString();
+    for (int i = 4; i < c->FieldCount(); ++i) t += "|" + FormatFloat("0.00", c->Fields(i)->AsFloat());
+    out.push_back(t);
+  }
   return out;
 }
 
@@ -197,6 +238,114 @@ TEST_P(ProvedoresOrcamento, ParametrosRecusados) {
   dm->Param("pDataRealizadoFinal")->SetValue("31/01/2024");
   dm->Param("pTipoOrcamento")->SetValue("1' or 1=1");
   EXPECT_THROW(dm->Executar(), Exception);
+}
+
+// The consultation, month by month: January and February of type 1 side by
+// side, each month's four columns those of the budget provider run for that
+// month alone (accumulated: from January on), zero where it has no row; the
+// column table names the month groups in order. January by hand: Salários
+// 500 / 1.000, Aluguel 500 / 0, Vendas -250 / 500; February Salários 0 / 200,
+// Aluguel 0 / 300, Vendas 0 / -50. DestruirDM frees the kept instance.
+TEST_P(ProvedoresOrcamento, ConsultaMesAMesIgualAoProvedor) {
+  for (bool gerencial : {false, true}) {
+    const std::string classe = gerencial ? "TnCtbDPConsultaOrcamentoGerencial" : "TnCtbDPConsultaOrcamentoContabil";
+    for (bool acumulado : {false, true}) {
+      TnDMPowerParam* dm = Consulta(gerencial, 20, "01/01/2024", "01/02/2024",
+                                    {{"pListarValorAcumulado", acumulado ? 1 : 0}, {"pListarClassifConta", 1}});
+      EXPECT_EQ(Nutilform::CriarDM(classe, nullptr, "Relatorio"), dm);
+      TnClientDataSet* per = Periodos(dm);
+      ASSERT_NE(per, nullptr);
+      std::vector<std::string> colunas;
+      for (per->First(); !per->Eof(); per->Next())
+        colunas.push_back(per->FieldByName("MES")->AsString() + "|" + per->FieldByName("DESCRICAOCAMPO")->AsString() +
+                          "|" + per->FieldByName("ORDEM")->AsString());
+      EXPECT_EQ(colunas, (std::vector<std::string>{"01/2024|Orçado|C1_1", "01/2024|Realizado|C1_2", "01/2024|Saldo|C1_3",
+                                                   "01/2024|% Realizado|C1_4", "02/2024|Orçado|C2_1",
+                                                   "02/2024|Realizado|C2_2", "02/2024|Saldo|C2_3",
+                                                   "02/2024|% Realizado|C2_4"}));
+      // Each month against the provider run for it (company rows).
+      std::map<std::string, std::vector<std::string>> porMes;
+      for (int mes = 1; mes <= 2; ++mes) {
+        const std::string d = "01/0" + std::to_string(mes) + "/2024";
+        std::unique_ptr<TnDMPowerParam> o(
+            Nutilform::CriarDMNovo(gerencial ? "TnCtbDPGerarSaldoOrcGer" : "TnCtbDPGerarSaldoOrc"));
+        o->Param("pCodigoEmpresa")->SetValue("20");
+        o->Param(gerencial ? "pCodigoTipoOrcam" : "pTipoOrcamento")->SetValue("1");
+        o->Param("pDataOrcamento")->SetValue(acumulado ? "01/01/2024" : d);
+        o->Param(gerencial ? "pDataFinalOrcamento" : "pDataFinal")->SetValue(d);
+        o->Param(gerencial ? "pDataRealizado" : "pDataRealizadoInicial")->SetValue(acumulado ? "01/01/2024" : d);
+        o->Param(gerencial ? "pDataFinalRealizado" : "pDataRealizadoFinal")
+            ->SetValue(DateToStr(EndOfTheMonth(StrToDate(d))));
+        o->Executar();
+        TnClientDataSet* r = o->ClientDataSet();
+        for (r->First(); !r->Eof(); r->Next()) {
+          auto& v = porMes[r->FieldByName("CLASSIFCONTA")->AsString()];
+          v.resize(2, "0,00|0,00|0,00|0,00");
+          v[std::size_t(mes - 1)] = FormatFloat("0.00", r->FieldByName(gerencial ? "ORCADO" : "VALORORCADO")->AsFloat()) +
+                                    "|" + FormatFloat("0.00", r->FieldByName(gerencial ? "REALIZADO" : "VALORREALIZADO")->AsFloat()) +
+                                    "|" + FormatFloat("0.00", r->FieldByName("SALDO")->AsFloat()) + "|" +
+                                    FormatFloat("0.00", r->FieldByName("PERCENTUAL")->AsFloat());
+        }
+      }
+      std::vector<std::string> esperado;
+      for (const auto& l : LinhasConsulta(dm)) {
+        const std::string classif = l.substr(0, l.find('|'));
+        ASSERT_TRUE(porMes.count(classif)) << classif;
+        EXPECT_EQ(l.substr(l.find('|', l.find('|') + 1) + 1), porMes[classif][0] + "|" + porMes[classif][1])
+            << gerencial << acumulado << " " << classif;
+      }
+      EXPECT_EQ(LinhasConsulta(dm).size(), porMes.size());
+      // The hand-checked figures of the analytic accounts.
+      std::map<std::string, std::string> mao;
+      for (const auto& l : LinhasConsulta(dm)) mao[l.substr(0, l.find('|'))] = l;
+      const std::string fev = acumulado ? "500,00|1200,00|700,00|240,00" : "0,00|200,00|200,00|100,00";
+      EXPECT_EQ(mao["4.1.01"], "4.1.01|2|500,00|1000,00|500,00|200,00|" + fev);
+      EXPECT_EQ(mao["4.1.02"], std::string("4.1.02|2|500,00|0,00|-500,00|0,00|") +
+                                   (acumulado ? "500,00|300,00|-200,00|60,00" : "0,00|300,00|300,00|100,00"));
+      EXPECT_EQ(mao["3.1.01"], std::string("3.1.01|2|-250,00|500,00|750,00|100,00|") +
+                                   (acumulado ? "-250,00|450,00|700,00|100,00" : "0,00|-50,00|-50,00|0,00"));
+      dm->ClientDataSet()->First();
+      EXPECT_EQ(dm->ClientDataSet()->Fields(1)->AsString().rfind(dm->ClientDataSet()->Fields(0)->AsString() + "   ", 0), 0u);
+      EXPECT_EQ(dm->ClientDataSet()->Fields(3)->AsString(), dm->ClientDataSet()->Fields(1)->AsString());
+      Nutilform::DestruirDM(classe, "Relatorio");
+      EXPECT_FALSE(Nutilform::CriarDM(classe, nullptr, "Relatorio")->Preparado());
+      Nutilform::DestruirDM(classe, "Relatorio");
+    }
+  }
+}
+
+// The options: "pImprimirTipoConta" 1 synthetic lines only, 2 analytic only,
+// else both; "pImprimirContaZerada" keeps a line whose every amount is zero
+// (April: Aluguel budgeted 100 in branch 1 and -100 in branch 2, nothing
+// booked); nothing to list (2030, or a company without budget types) leaves
+// both tables empty.
+TEST_P(ProvedoresOrcamento, ConsultaOpcoes) {
+  (**Banco).ExecuteScript(
+      "insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO) "
+      "values (20, 1, 1, 4102, '2024-04-01', 100), (20, 1, 2, 4102, '2024-04-01', -100);");
+  auto classes = [](TnDMPowerParam* dm) {
+    std::string t;
+    for (const auto& l : LinhasConsulta(dm)) t += l.substr(0, l.find('|', l.find('|') + 1)) + " ";
+    return t;
+  };
+  struct TCaso {
+    int tipoConta;
+    const char* linhas;
+  };
+  for (const TCaso& c : {TCaso{1, "3|1 3.1|1 4|1 4.1|1 "}, TCaso{2, "3.1.01|2 4.1.01|2 4.1.02|2 "},
+                         TCaso{0, "3|1 3.1|1 3.1.01|2 4|1 4.1|1 4.1.01|2 4.1.02|2 "}, TCaso{7, "3|1 3.1|1 3.1.01|2 4|1 4.1|1 4.1.01|2 4.1.02|2 "}})
+    EXPECT_EQ(classes(Consulta(false, 20, "01/01/2024", "01/01/2024", {{"pImprimirTipoConta", c.tipoConta}})), c.linhas)
+        << c.tipoConta;
+  EXPECT_EQ(classes(Consulta(false, 20, "01/01/2024", "01/01/2024", {}, "4.1")), "4.1|1 4.1.01|2 4.1.02|2 ");
+  EXPECT_EQ(classes(Consulta(false, 20, "01/04/2024", "01/04/2024", {{"pImprimirContaZerada", 1}})), "4|1 4.1|1 4.1.02|2 ");
+  for (bool gerencial : {false, true}) {
+    for (const auto& [empresa, de] : {std::pair<int, const char*>{20, "01/01/2030"}, {20, "01/04/2024"}, {21, "01/01/2024"}}) {
+      TnDMPowerParam* dm = Consulta(gerencial, empresa, de, de, {});
+      EXPECT_TRUE(dm->ClientDataSet()->IsEmpty()) << empresa << de;
+      EXPECT_TRUE(Periodos(dm)->IsEmpty()) << empresa << de;
+    }
+  }
+  Nutilform::LiberarDMsRegistrados();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProvedoresOrcamento, ::testing::Values("sqlite", "postgresql"),
@@ -365,6 +514,51 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
         }
       }
   EXPECT_GT(linhas, 1000);
+}
+
+
+// The consultation over the demo's 2024, type 1, analytic lines: each
+// month's budget and actual columns are the plain SQL sums of that month
+// over the account's branches, and every account budgeted in a month has
+// its line.
+TEST_F(ProvedoresOrcamentoDemo, ConsultaDe2024ConfereComSql) {
+  const std::string ano = std::to_string(kDemoFirstYear + 1);
+  int celulas = 0;
+  for (bool gerencial : {false, true})
+    for (int empresa = 1; empresa <= 4; ++empresa) {
+      TnDMPowerParam* dm = Consulta(gerencial, empresa, "01/01/" + ano, "01/12/" + ano,
+                                    {{"pTipoOrcamento", 1}, {"pImprimirTipoConta", 2}});
+      std::map<std::string, int64_t> conta;
+      auto plano = Nutildb::Query("select CLASSIFCONTA, CONTACTB from PLANOESPEC where CODIGOEMPRESA = :e",
+                                  Variant(empresa));
+      for (plano->First(); !plano->Eof(); plano->Next()) conta[plano->Fields(0)->AsString()] = plano->Fields(1)->AsLargeInt();
+      TnClientDataSet* c = dm->ClientDataSet();
+      ASSERT_FALSE(c->IsEmpty()) << empresa;
+      for (int mes = 1; mes <= 12; ++mes) {
+        const std::string data = "01/" + FormatFloat("00", mes) + "/" + ano;
+        std::map<int64_t, double> orc, real;
+        for (const auto& [k, v] : OrcadoSql(gerencial, empresa, 1, data)) orc[std::get<0>(k)] += v;
+        for (const auto& [k, v] : RealizadoSql(gerencial, empresa, data)) real[std::get<0>(k)] += v;
+        std::set<int64_t> vistas;
+        for (c->First(); !c->Eof(); c->Next()) {
+          const int64_t k = conta.at(c->FieldByName("CLASSIFCONTA")->AsString());
+          vistas.insert(k);
+          const double o = c->FieldByName("C" + std::to_string(mes) + "_1")->AsFloat();
+          const double r = c->FieldByName("C" + std::to_string(mes) + "_2")->AsFloat();
+          EXPECT_NEAR(o, orc[k], 0.005) << gerencial << " " << empresa << " " << data << " " << k;
+          EXPECT_NEAR(r, real[k], 0.005) << gerencial << " " << empresa << " " << data << " " << k;
+          EXPECT_NEAR(c->FieldByName("C" + std::to_string(mes) + "_3")->AsFloat(), r - o, 0.005);
+          ++celulas;
+        }
+        for (const auto& [k, v] : orc) {
+          if (std::fabs(v) >= 0.005) {
+            EXPECT_TRUE(vistas.count(k)) << gerencial << " " << empresa << " " << data << " " << k;
+          }
+        }
+      }
+    }
+  Nutilform::LiberarDMsRegistrados();
+  EXPECT_GT(celulas, 1000);
 }
 
 }  // namespace

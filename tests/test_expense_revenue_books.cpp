@@ -476,9 +476,10 @@ TEST_F(LivrosFixture, PerBranchRowsComeFromTheBookAndFolioDialog) {
 
 class LivrosDemo : public TSuiteComDemo<LivrosDemo, 4, 4000, ::testing::Test> {};
 
-// The movement of the role-6 subtree of a company (and branch, 0 = all) in
-// 2024, by the nature of group 4.
-double MovimentoDespesas(const std::string& db, int empresa, int estab) {
+// The movement of the role-6 subtree of a company (and branch, 0 = all) in a
+// year (2024 unless said), by the nature of group 4, without the year-end
+// closing entries (origin "EN") that bring a closed year's accounts to zero.
+double MovimentoDespesas(const std::string& db, int empresa, int estab, int ano = 2024) {
   auto conn = OpenConnection(db);
   const std::string filial = estab ? " and L.CODIGOESTAB = " + std::to_string(estab) : "";
   auto lado = [&](const char* coluna) {
@@ -487,12 +488,13 @@ double MovimentoDespesas(const std::string& db, int empresa, int estab) {
            " join DEFPLANOESPEC D on D.CODIGOEMPRESA = L.CODIGOEMPRESA and D.TIPOCONTA = 6 join PLANOESPEC R on "
            "R.CODIGOEMPRESA = D.CODIGOEMPRESA and R.CONTACTB = D.CONTACTB where L.CODIGOEMPRESA = :e and "
            "(P.CLASSIFCONTA = R.CLASSIFCONTA or P.CLASSIFCONTA like R.CLASSIFCONTA || '.%') and L.DATALCTOCTB "
-           "between :i and :f" + filial + ")";
+           "between :i and :f and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN'" + filial + ")";
   };
   auto ds = conn->Query("select " + lado("CONTACTBDEB") + " - " + lado("CONTACTBCRED") +
                             ", (select NATURGRUPO4 from CFGPLANOESPEC where CODIGOEMPRESA = :e)",
-                        VarArrayOf({Variant(static_cast<long long>(empresa)), Variant::Date(StrToDate("01/01/2024")),
-                                    Variant::Date(StrToDate("31/12/2024"))}));
+                        VarArrayOf({Variant(static_cast<long long>(empresa)),
+                                    Variant::Date(StrToDate("01/01/" + std::to_string(ano))),
+                                    Variant::Date(StrToDate("31/12/" + std::to_string(ano)))}));
   ds->First();
   return ds->Fields(0)->AsFloat() * ds->Fields(1)->AsFloat();
 }
@@ -528,6 +530,34 @@ TEST_F(LivrosDemo, ExpenseTotalsMatchTheEntriesOfEachCompanyAndBranch) {
   for (const std::string& e : esperados)
     if (e != "0,00") comMovimento.push_back(e);
   EXPECT_EQ(totais, comMovimento);
+}
+
+// A closed year: the closing entries bring every expense account back to
+// zero on 31/12, yet the book shows what the year spent, and the revenue book
+// what it earned.
+TEST_F(LivrosDemo, AClosedYearShowsItsMovementWithoutTheClosingEntries) {
+  auto conn = OpenConnection(Db);
+  auto en = conn->Query("select count(*) from LCTOCTB where CODIGOORIGLCTOCTB = 'EN' and DATALCTOCTB between :i and :f",
+                        VarArrayOf({Variant::Date(StrToDate("01/01/2023")), Variant::Date(StrToDate("31/12/2023"))}));
+  en->First();
+  ASSERT_GT(en->Fields(0)->AsInteger(), 0) << "the demo closes 2023";
+  const TParams ano = {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2023"}};
+  for (int empresa : {1, 2}) {
+    SCOPED_TRACE(empresa);
+    TPrintResult r = PrintModule("nRptExpenses", Db, MesclarParams({{"pCodigoEmpresa", std::to_string(empresa)}}, ano));
+    TLinhas linhas = LinhasDespesa(r.Log);
+    ASSERT_FALSE(linhas.empty());
+    const double esperado = MovimentoDespesas(Db, empresa, 0, 2023);
+    EXPECT_GT(esperado, 0.0);
+    EXPECT_EQ(linhas.back().second, Valor(esperado));
+  }
+  // Asking for the closing entries by name brings them back: the book then
+  // shows the closing alone, which takes the year's expenses out.
+  TPrintResult fechamento =
+      PrintModule("nRptExpenses", Db, MesclarParams({{"pCodigoEmpresa", "1"}, {"pFiltroOrigemLcto", "EN"}}, ano));
+  TLinhas linhas = LinhasDespesa(fechamento.Log);
+  ASSERT_FALSE(linhas.empty());
+  EXPECT_EQ(linhas.back().second, Valor(-MovimentoDespesas(Db, 1, 0, 2023)));
 }
 
 // ---------------------------------------------------------------------------

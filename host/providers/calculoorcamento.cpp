@@ -51,6 +51,9 @@ std::array<bool, 10> GruposResultado(int empresa) {
   return r;
 }
 
+// Months since year 0: the distance between two months.
+int IndiceMes(TDateTime d) { return YearOf(d) * 12 + MonthOf(d) - 1; }
+
 }  // namespace
 
 double PercentualRealizado(double orcado, double realizado) {
@@ -72,10 +75,11 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   if (cfg.Gerencial && !cfg.GruposCentro.empty())
     for (TnItemGer& c : planos.Centros) {
       if (c.Tipo != 2 || !c.Selecionado) continue;
-      bool dentro = false;
-      for (const std::string& g : cfg.GruposCentro) dentro = dentro || c.Classif == g || c.Classif.rfind(g + ".", 0) == 0;
-      c.Selecionado = dentro;
+      c.Selecionado = Nrwutilapp::NosGruposClassif(cfg.GruposCentro, c.Classif);
     }
+  if (!cfg.GruposConta.empty())
+    for (TnItemGer& c : contas)
+      if (c.Tipo == 2 && c.Selecionado) c.Selecionado = Nrwutilapp::NosGruposClassif(cfg.GruposConta, c.Classif);
 
   // Accounts whose movement counts without a budget.
   std::vector<bool> elegivel(contas.size(), false);
@@ -108,6 +112,9 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   // ---- budget: one statement, summed per type, branch, account (and centre) and month
   const TDateTime orcIni = StartOfTheMonth(cfg.OrcadoInicial);
   const TDateTime orcFim = std::floor(EndOfTheMonth(std::max(cfg.OrcadoFinal, cfg.OrcadoInicial)));
+  // Month by month: every amount goes to the rank of its month.
+  const int meses = cfg.PorMes ? IndiceMes(orcFim) - IndiceMes(orcIni) + 1 : 1;
+  res.Meses = meses;
   const std::string tabela = cfg.Gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB";
   const std::string centro = cfg.Gerencial ? ", CODIGOCENTROCUSTO" : "";
   std::string sql = "select CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA" + centro +
@@ -119,8 +126,8 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   auto orc = Nutildb::Query(sql, VarArrayOf({Variant(empresa), Variant::Date(orcIni), Variant::Date(orcFim)}));
   ++res.Consultas;
 
-  // type -> account index -> branch -> amounts
-  std::map<int, std::map<int, TPorFilial>> valores;
+  // month rank -> type -> account index -> branch -> amounts
+  std::vector<std::map<int, std::map<int, TPorFilial>>> valores(static_cast<std::size_t>(meses));
   std::set<int> tipos;
   std::set<int> orcadas;  // accounts with a budget
   {
@@ -141,7 +148,9 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
       const int tipo = orc->Fields(0)->AsInteger();
       tipos.insert(tipo);
       orcadas.insert(ix);
-      valores[tipo][ix][orc->Fields(1)->AsInteger()].Orcado += Centavos(v);
+      const int mes = cfg.PorMes ? IndiceMes(orc->Fields(3)->AsDateTime()) - IndiceMes(orcIni) : 0;
+      if (mes < 0 || mes >= meses) continue;
+      valores[std::size_t(mes)][tipo][ix][orc->Fields(1)->AsInteger()].Orcado += Centavos(v);
     }
   }
   orc.reset();
@@ -164,28 +173,34 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   Ncalculosaldoctb_u::TnConfigSaldo base;
   base.CodigoEmpresa = empresa;
   base.TemDataInicial = true;
-  base.DataInicial = std::floor(cfg.RealizadoInicial);
+  base.DataInicial = std::floor(cfg.PorMes ? StartOfTheMonth(cfg.RealizadoInicial) : cfg.RealizadoInicial);
   base.TemDataFinal = true;
-  base.DataFinal = std::floor(cfg.RealizadoFinal);
+  base.DataFinal =
+      std::floor(cfg.PorMes ? EndOfTheMonth(IncMonth(StartOfTheMonth(cfg.RealizadoInicial), meses - 1)) : cfg.RealizadoFinal);
+  base.PorMes = cfg.PorMes;
   base.CodigoEstab = cfg.CodigoEstab;
   base.ConsiderarFiltroLctoCtb = cfg.ConsiderarFiltroLctoCtb;
   base.CodigoMoeda = cfg.CodigoMoeda;
   base.PorFilial = true;
   base.RestringirContas = true;
   base.Contas = contasReal;
-  // account index -> branch -> actual (cents, debit positive)
-  std::unordered_map<int, std::map<int, int64_t>> real;
+  // account index -> (month rank, branch) -> actual (cents, debit positive)
+  std::unordered_map<int, std::map<std::pair<int, int>, int64_t>> real;
+  const int primeiroMesReal = IndiceMes(cfg.RealizadoInicial);
   // The engines may hand back the other side of an entry too: only the
   // accounts asked count.
-  auto somarReal = [&](int64_t conta, int filial, int64_t deb, int64_t cred) {
+  auto somarReal = [&](int64_t conta, int filial, int32_t dia, int64_t deb, int64_t cred) {
     int ix;
     if (!analiticaSelecionada(conta, ix) || !comReal[std::size_t(ix)]) return;
-    real[ix][filial] += deb - cred;
+    const int mes = cfg.PorMes ? IndiceMes(TDateTime(dia)) - primeiroMesReal : 0;
+    if (mes < 0 || mes >= meses) return;
+    real[ix][{mes, filial}] += deb - cred;
   };
   if (cfg.Gerencial) {
     Ncalculosaldoger_u::TnConfigSaldoGer g;
     g.Base = base;
     g.PorFilial = true;
+    g.PorMes = cfg.PorMes;
     Ncalculosaldoger_u::AplicarSelecao(planos, g);
     g.RestringirContas = true;
     g.Contas = contasReal;
@@ -193,21 +208,27 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
     res.Consultas += r.Consultas;
     res.CotacaoDesatualizada = res.CotacaoDesatualizada || r.CotacaoDesatualizada;
     res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
-    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Debito, m.Credito);
+    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Dia, m.Debito, m.Credito);
   } else {
     const Ncalculosaldoctb_u::TnResultadoSaldo r = Ncalculosaldoctb_u::CalcularSaldos(base);
     res.Consultas += r.Consultas;
     res.CotacaoDesatualizada = res.CotacaoDesatualizada || r.CotacaoDesatualizada;
     res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
-    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Debito, m.Credito);
+    for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Dia, m.Debito, m.Credito);
   }
   for (auto& [ix, porFilial] : real) {
     const int natureza = contas[std::size_t(ix)].Natureza;
-    for (auto& [f, v] : porFilial) {
+    for (auto& [mesFilial, v] : porFilial) {
       if (v == 0) continue;
-      for (int tipo : tipos) valores[tipo][ix][f].Realizado += v * natureza;
+      for (int tipo : tipos) valores[std::size_t(mesFilial.first)][tipo][ix][mesFilial.second].Realizado += v * natureza;
     }
   }
+  // Accumulated: each month carries the months before it.
+  if (cfg.Acumulado)
+    for (std::size_t m = 1; m < valores.size(); ++m)
+      for (const auto& [tipo, porConta] : valores[m - 1])
+        for (const auto& [ix, porFilial] : porConta)
+          for (const auto& [f, s] : porFilial) valores[m][tipo][ix][f] += s;
 
   // ---- branch nicknames
   TnApelidoEstab apelidos;
@@ -216,51 +237,54 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
     ++res.Consultas;
   }
 
-  // ---- rows, type by type, in chart order
-  for (int tipo : tipos) {
-    std::map<int, TPorFilial>& porConta = valores[tipo];
-    // Sums up the tree: a synthetic account carries its subtree.
-    std::map<int, TPorFilial> somas;
-    for (const auto& [ix, porFilial] : porConta) {
-      bool algum = false;
-      for (const auto& [f, s] : porFilial) algum = algum || s.Orcado != 0 || s.Realizado != 0;
-      if (!algum) continue;
-      for (int a = ix; a >= 0; a = contas[std::size_t(a)].Pai)
-        for (const auto& [f, s] : porFilial) somas[a][f] += s;
-    }
-    for (const auto& [ix, porFilial] : somas) {
-      const TnItemGer& c = contas[std::size_t(ix)];
-      TnLinhaOrcamento l;
-      l.TipoOrcamento = tipo;
-      l.Id = ix + 1;
-      l.Conta = c.Codigo;
-      l.TipoConta = c.Tipo;
-      l.Classif = c.Classif;
-      l.Descr = c.Descr;
-      auto valoresLinha = [](TnLinhaOrcamento& x, const TSoma& s) {
-        x.Orcado = double(s.Orcado) / 100.0;
-        x.Realizado = double(s.Realizado) / 100.0;
-        x.Saldo = double(s.Realizado - s.Orcado) / 100.0;
-        x.Percentual = PercentualRealizado(x.Orcado, x.Realizado);
-      };
-      TSoma total;
-      int filiais = 0;
-      for (const auto& [f, s] : porFilial) {
-        total += s;
-        if (s.Orcado != 0 || s.Realizado != 0) ++filiais;
+  // ---- rows, month by month, type by type, in chart order
+  for (int mes = 0; mes < meses; ++mes) {
+    for (int tipo : tipos) {
+      std::map<int, TPorFilial>& porConta = valores[std::size_t(mes)][tipo];
+      // Sums up the tree: a synthetic account carries its subtree.
+      std::map<int, TPorFilial> somas;
+      for (const auto& [ix, porFilial] : porConta) {
+        bool algum = false;
+        for (const auto& [f, s] : porFilial) algum = algum || s.Orcado != 0 || s.Realizado != 0;
+        if (!algum) continue;
+        for (int a = ix; a >= 0; a = contas[std::size_t(a)].Pai)
+          for (const auto& [f, s] : porFilial) somas[a][f] += s;
       }
-      valoresLinha(l, total);
-      l.QtdFiliais = cfg.PorFilial ? filiais : 0;
-      res.Linhas.push_back(l);
-      if (!cfg.PorFilial) continue;
-      for (const auto& [f, s] : porFilial) {
-        if (s.Orcado == 0 && s.Realizado == 0) continue;
-        TnLinhaOrcamento b = l;
-        b.Filial = f;
-        b.Apelido = apelidos.PegarApelidoEstab(f);
-        b.QtdFiliais = 0;
-        valoresLinha(b, s);
-        res.Linhas.push_back(b);
+      for (const auto& [ix, porFilial] : somas) {
+        const TnItemGer& c = contas[std::size_t(ix)];
+        TnLinhaOrcamento l;
+        l.TipoOrcamento = tipo;
+        l.Mes = mes;
+        l.Id = ix + 1;
+        l.Conta = c.Codigo;
+        l.TipoConta = c.Tipo;
+        l.Classif = c.Classif;
+        l.Descr = c.Descr;
+        auto valoresLinha = [](TnLinhaOrcamento& x, const TSoma& s) {
+          x.Orcado = double(s.Orcado) / 100.0;
+          x.Realizado = double(s.Realizado) / 100.0;
+          x.Saldo = double(s.Realizado - s.Orcado) / 100.0;
+          x.Percentual = PercentualRealizado(x.Orcado, x.Realizado);
+        };
+        TSoma total;
+        int filiais = 0;
+        for (const auto& [f, s] : porFilial) {
+          total += s;
+          if (s.Orcado != 0 || s.Realizado != 0) ++filiais;
+        }
+        valoresLinha(l, total);
+        l.QtdFiliais = cfg.PorFilial ? filiais : 0;
+        res.Linhas.push_back(l);
+        if (!cfg.PorFilial) continue;
+        for (const auto& [f, s] : porFilial) {
+          if (s.Orcado == 0 && s.Realizado == 0) continue;
+          TnLinhaOrcamento b = l;
+          b.Filial = f;
+          b.Apelido = apelidos.PegarApelidoEstab(f);
+          b.QtdFiliais = 0;
+          valoresLinha(b, s);
+          res.Linhas.push_back(b);
+        }
       }
     }
   }

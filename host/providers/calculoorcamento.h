@@ -29,6 +29,11 @@
 // converted at the daily rates as the balance engines convert them, and each
 // month's budget at the rate of that month's last day; an outdated rate sets
 // CotacaoDesatualizada.
+// Month by month (PorMes): the same single pass, its sums kept apart by
+// month; budget month i (from the first budget month) is set against actual
+// month i (from the month of RealizadoInicial, RealizadoFinal unused), and
+// each month's rows (Mes i) are those a run for that month alone gives, or,
+// with Acumulado, a run from the first months up to month i.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,6 +50,8 @@ struct TnConfigOrcamento {
   std::string CodigoEstab;         // branch interval ("" = all)
   std::string ContaCtb;            // account interval ("" = all)
   std::string ClassifConta;        // accounts of that classification and under it ("" = all)
+  std::vector<std::string> GruposConta;   // only the analytic accounts of these classifications
+                                          // and under them (none: every account)
   std::string CodigoCentroCusto;   // management: centre interval ("" = all)
   std::string ClassifCentro;       // management: centres of that classification and under it
   std::vector<std::string> GruposCentro;  // management: only the centres of these classifications
@@ -60,10 +67,13 @@ struct TnConfigOrcamento {
   int CodigoMoeda = 0;             // 0 or 1 reais; another converts
   bool ConsiderarFiltroLctoCtb = true;
   int Idioma = 0;                  // language of the account descriptions (0 the chart's)
+  bool PorMes = false;             // rows for each budget month apart (see above)
+  bool Acumulado = false;          // PorMes: each month's amounts from the first month on
 };
 
 struct TnLinhaOrcamento {
   int TipoOrcamento = 0;
+  int Mes = 0;                     // PorMes: rank of the budget month (0 the first), else 0
   int Id = 0;                      // the account's position in chart order (shared by its branch rows)
   int64_t Conta = 0;
   int TipoConta = 2;               // 1 synthetic, 2 analytic
@@ -75,7 +85,8 @@ struct TnLinhaOrcamento {
 };
 
 struct TnResultadoOrcamento {
-  std::vector<TnLinhaOrcamento> Linhas;
+  std::vector<TnLinhaOrcamento> Linhas;  // by month, then type, then chart order
+  int Meses = 1;                          // months listed (PorMes), else 1
   bool CotacaoDesatualizada = false;
   bool ImplantadoSemMoeda = false;
   int Consultas = 0;

@@ -75,6 +75,10 @@ TnDMPowerParam* CriarDM(const std::string& className, TObject* owner, const std:
 }
 
 void LiberarDMsRegistrados() { Registrados().clear(); }
+
+void DestruirDM(const std::string& className, const std::string& contexto) {
+  Registrados().erase(UpperCase(className) + "|" + UpperCase(contexto));
+}
 }  // namespace Nutilform
 
 namespace Zhsfuncoes_u {

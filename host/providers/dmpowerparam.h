@@ -76,6 +76,9 @@ TnDMPowerParam* CriarDMNovo(const std::string& className, TObject* owner = nullp
 // end of the run.
 TnDMPowerParam* CriarDM(const std::string& className, TObject* owner, const std::string& contexto);
 void LiberarDMsRegistrados();
+// Frees the instance CriarDM keeps for the class and context (nothing when
+// there is none).
+void DestruirDM(const std::string& className, const std::string& contexto);
 }  // namespace Nutilform
 
 namespace Zhsfuncoes_u {

@@ -40,13 +40,6 @@ const std::vector<std::pair<const char*, const char*>>& PadroesGer() {
   return p;
 }
 
-// A date the computation cannot do without.
-TDateTime DataObrigatoria(const TnpqPowerParam& p, const char* nome) {
-  const P::TnData d = P::Data(p, nome, false);
-  if (!d.Informada) throw Exception(std::string("Parâmetro \"") + nome + "\" não informado.");
-  return d.Valor;
-}
-
 }  // namespace
 
 TnCtbDPGerarSaldoOrcBase::TnCtbDPGerarSaldoOrcBase(bool gerencial) : FGerencial(gerencial) {
@@ -105,10 +98,10 @@ void TnCtbDPGerarSaldoOrcBase::Executar() {
     cfg.ClassifCentro = P::Texto(p, "pClassifCentroCusto");
     cfg.Tipos = P::Intervalo(p, "pCodigoTipoOrcam");
     cfg.Idioma = P::Inteiro(p, "pCodigoIdioma", 0);
-    cfg.OrcadoInicial = DataObrigatoria(p, "pDataOrcamento");
+    cfg.OrcadoInicial = P::DataObrigatoria(p, "pDataOrcamento");
     const P::TnData fimOrc = P::Data(p, "pDataFinalOrcamento", false);
     cfg.OrcadoFinal = fimOrc.Informada ? fimOrc.Valor : cfg.OrcadoInicial;
-    cfg.RealizadoInicial = StartOfTheMonth(DataObrigatoria(p, "pDataRealizado"));
+    cfg.RealizadoInicial = StartOfTheMonth(P::DataObrigatoria(p, "pDataRealizado"));
     const P::TnData fimReal = P::Data(p, "pDataFinalRealizado", false);
     cfg.RealizadoFinal = std::floor(EndOfTheMonth(fimReal.Informada ? fimReal.Valor : cfg.RealizadoInicial));
     P::Inteiro(p, "pTipoMesclarPlano", 2);
@@ -116,11 +109,11 @@ void TnCtbDPGerarSaldoOrcBase::Executar() {
   } else {
     cfg.ClassifConta = P::Texto(p, "pClassifConta");
     cfg.Tipos = P::Intervalo(p, "pTipoOrcamento");
-    cfg.OrcadoInicial = DataObrigatoria(p, "pDataOrcamento");
+    cfg.OrcadoInicial = P::DataObrigatoria(p, "pDataOrcamento");
     const P::TnData fimOrc = P::Data(p, "pDataFinal", false);
     cfg.OrcadoFinal = fimOrc.Informada ? fimOrc.Valor : cfg.OrcadoInicial;
-    cfg.RealizadoInicial = DataObrigatoria(p, "pDataRealizadoInicial");
-    cfg.RealizadoFinal = DataObrigatoria(p, "pDataRealizadoFinal");
+    cfg.RealizadoInicial = P::DataObrigatoria(p, "pDataRealizadoInicial");
+    cfg.RealizadoFinal = P::DataObrigatoria(p, "pDataRealizadoFinal");
   }
   if (cfg.OrcadoFinal < cfg.OrcadoInicial) cfg.OrcadoFinal = cfg.OrcadoInicial;
   TnrwReport* relatorio = P::Relatorio(p);

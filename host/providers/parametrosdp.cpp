@@ -56,6 +56,12 @@ TnData Data(const TnpqPowerParam& p, const char* nome, bool inicial) {
   return d;
 }
 
+TDateTime DataObrigatoria(const TnpqPowerParam& p, const char* nome) {
+  const TnData d = Data(p, nome, false);
+  if (!d.Informada) throw Exception(std::string("Parâmetro \"") + nome + "\" não informado.");
+  return d.Valor;
+}
+
 std::string Intervalo(const TnpqPowerParam& p, const char* nome) {
   std::string t = Texto(p, nome);
   try {

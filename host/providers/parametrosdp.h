@@ -30,6 +30,9 @@ struct TnData {
 // A date "dd/mm/yyyy". Blank, and for an initial date any date of year 1
 // ("01/01/0001"), leave that side open. Not a date: Exception naming the parameter.
 TnData Data(const TnpqPowerParam& p, const char* nome, bool inicial);
+// A date the provider cannot do without: blank raises Exception
+// "Parâmetro \"<nome>\" não informado.".
+TDateTime DataObrigatoria(const TnpqPowerParam& p, const char* nome);
 
 // An interval text checked by the host's interval routine; a malformed one
 // raises Exception naming the parameter. Returns the trimmed text.

@@ -269,6 +269,13 @@ std::string ImprimeAssinaturas(TnrwReport* report, int secEspaco, int secAssinat
 
 // ---- classification groups, zero balances, amounts, last movement ----
 
+bool NosGruposClassif(const std::vector<std::string>& grupos, const std::string& classif) {
+  if (grupos.empty()) return true;
+  for (const std::string& g : grupos)
+    if (classif == g || classif.rfind(g + ".", 0) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> GruposClassif(const std::string& texto) {
   std::vector<std::string> grupos;
   std::string atual;

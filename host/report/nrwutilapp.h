@@ -109,6 +109,10 @@ std::string ImprimeAssinaturas(TnrwReport* report, int secEspaco, int secAssinat
 // repeats dropped. Raises EConvertError naming the text when a group holds
 // anything but digits and dots ("1.a", "1..2", ".1").
 std::vector<std::string> GruposClassif(const std::string& texto);
+// Whether a classification lies in one of the groups (the group's own
+// account or one under it: "1.1" takes "1.1.01", not "1.10"); true when
+// there are no groups.
+bool NosGruposClassif(const std::vector<std::string>& grupos, const std::string& classif);
 
 // A filter condition (TnClientDataSet::SetFilter language) over the
 // classification column `coluna` that keeps (tipo 1) or drops (tipo 2) the

@@ -165,6 +165,7 @@ void TnRptExpenses::ImprimirPorConta() {
   dm->Param("pListarContasMovimentoZero")->SetValue("1");
   dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   dm->Param("pFiltroOrigemLcto")->SetValue(FFiltroOrigem);
+  livro::DeixarEncerramentoDeFora(dm, FFiltroOrigem);
   dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
   dm->Param("pCodigoIdioma")->SetValue(FCodigoIdioma);
   dm->Param("pCodigoMoeda")->SetValue(FCodigoMoeda);
@@ -412,6 +413,7 @@ void TnRptExpenses::ImprimirMensal() {
   dm->Param("pListarContasMovimentoZero")->SetValue("1");
   dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
   dm->Param("pFiltroOrigemLcto")->SetValue(FFiltroOrigem);
+  livro::DeixarEncerramentoDeFora(dm, FFiltroOrigem);
   dm->Param("pCodigoMoeda")->SetValue(FCodigoMoeda);
   const std::vector<TDateTime> meses = livro::MesesDoPeriodo(lv.DataInicial, lv.DataFinal);
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(lv.DataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);

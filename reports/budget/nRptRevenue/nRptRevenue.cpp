@@ -179,6 +179,7 @@ void TnRptRevenue::ImprimirInterno() {
       dm->Param("pListarContasMovimentoZero")->SetValue("1");
       dm->Param("pReferReport")->SetValue(IntToStr(Report->Handle()));
       dm->Param("pFiltroOrigemLcto")->SetValue(p->GetValues("pFiltroOrigemLcto"));
+      livro::DeixarEncerramentoDeFora(dm, p->GetValues("pFiltroOrigemLcto"));
       dm->Param("pCodigoMoeda")->SetValue(p->GetValues("pCodigoMoeda"));
       dm->Param("pConsiderarFiltroLctoCtb")->SetValue("1");
     }

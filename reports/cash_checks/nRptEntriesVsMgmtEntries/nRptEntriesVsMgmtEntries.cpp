@@ -196,6 +196,13 @@ void TnRptEntriesVsMgmtEntries::ImprimirInterno() {
   CarregarParametros();
   PrepararFiltroLcto();
   Report->MsgConfigurar({"Mensagem"});
+  // The header object lives for this print only: a form prints again with
+  // the same report object, and the header must not outlive its report.
+  FCabecalho.reset();
+  struct TFinal {
+    std::unique_ptr<TnCabecalhoRelatorio>& Cabecalho;
+    ~TFinal() { Cabecalho.reset(); }
+  } final{FCabecalho};
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
                                                       FCodigoEstab, "", false);
   RepObjCaption("EtqPeriodo", [&] {

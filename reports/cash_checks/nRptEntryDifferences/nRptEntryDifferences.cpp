@@ -166,6 +166,13 @@ void TnRptEntryDifferences::ImprimirInterno() {
   TField* fCred = FCDSDif->FieldByName("VALORCRED");
   TField* fDif = FCDSDif->FieldByName("DIFERENCA");
 
+  // The header object lives for this print only: a form prints again with
+  // the same report object, and the header must not outlive its report.
+  FCabecalho.reset();
+  struct TFinal {
+    std::unique_ptr<TnCabecalhoRelatorio>& Cabecalho;
+    ~TFinal() { Cabecalho.reset(); }
+  } final{FCabecalho};
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0, "",
                                                       "", false);
   Report->MsgConfigurar({"Mensagem"});

@@ -3,6 +3,7 @@
 #include "host/books/assinaturas.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/providers/dmpowerparam.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
@@ -148,6 +149,17 @@ std::vector<TDateTime> MesesDoPeriodo(TDateTime inicio, TDateTime fim) {
   const TDateTime primeiro = StartOfTheMonth(inicio);
   for (int i = 0; i < n; ++i) meses.push_back(IncMonth(primeiro, i));
   return meses;
+}
+
+void DeixarEncerramentoDeFora(TnDMPowerParam* provedor, const std::string& filtroOrigem) {
+  std::size_t inicio = 0;
+  while (inicio <= filtroOrigem.size()) {
+    std::size_t fim = filtroOrigem.find(';', inicio);
+    if (fim == std::string::npos) fim = filtroOrigem.size();
+    if (Trim(filtroOrigem.substr(inicio, fim - inicio)) == "EN") return;
+    inicio = fim + 1;
+  }
+  provedor->Param("pFiltroOrigemLctoExc")->SetValue("EN");
 }
 
 }  // namespace nrw::livro

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/core/dataset.h"
+#include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/report.h"
 #include "reports/common/statements/frame.h"
@@ -109,5 +110,12 @@ private:
 // The month list of the monthly models: the first day of the month of
 // `inicio` and each next month's first day, as many as MonthsBetween counts.
 std::vector<TDateTime> MesesDoPeriodo(TDateTime inicio, TDateTime fim);
+
+// The movement the expense and revenue books show is what the period earned
+// and spent: the year-end closing entries (origin "EN"), which bring every
+// result account back to zero, are left out of the balance provider's run,
+// unless the user's origin filter asks for them by name. Without this a
+// closed year's book would show nothing but zeros.
+void DeixarEncerramentoDeFora(TnDMPowerParam* provedor, const std::string& filtroOrigem);
 
 }  // namespace nrw::livro
