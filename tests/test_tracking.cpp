@@ -245,12 +245,17 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     int Descr;
     std::vector<int> Meses;
     int Total, Percent;
+    bool Paisagem;
   };
-  // Placed by measure at the right edge of the A4 portrait's printable
-  // width (794 less two margins of 38: 718): 96 units for a month
-  // ("(99.999.999,99)" and a blank column), 102 for the total and the
-  // percentage ("(999.999.999,99)"); the description takes the rest.
-  const TCaso casos[] = {{"31/03/2024", 124, {226, 322, 418}, 514, 616}, {"31/01/2024", 316, {418}, 514, 616}};
+  // Placed by measure at the right edge of the printable width: 114 units
+  // for a month ("(9.999.999.999,99)" and a blank column), 120 for the
+  // total ("(99.999.999.999,99)"), 102 for the percentage
+  // ("(999.999.999,99)"); the description takes the rest. One month fits
+  // the A4 portrait (794 less two margins of 38: 718); three months leave
+  // the description under 20 text columns there, so they take the A4
+  // landscape (1123 less the margins: 1047).
+  const TCaso casos[] = {{"31/03/2024", 381, {483, 597, 711}, 825, 945, true},
+                         {"31/01/2024", 280, {382}, 496, 616, false}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
@@ -264,8 +269,8 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
     EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
     EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
-    // Every column within the portrait width: portrait.
-    EXPECT_FALSE(r.Log.Page.Landscape);
+    EXPECT_EQ(r.Log.Page.Landscape, c.Paisagem);
+    EXPECT_EQ(r.Log.Page.Width, c.Paisagem ? 1123 : 794);
   }
   TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
   EXPECT_FALSE(retrato.Log.Page.Landscape);
@@ -275,16 +280,16 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
 }
 
 // 14 months wrap after "pMax_Col" (6) months; with the variation the A4
-// landscape page (1047 units between the margins) holds 3 months a line
-// beside the average and the total (each month and its variation box wide
-// enough for "(99.999.999,99)": 96 + 120 + 6 + 96 + 3 x 198 + 102 = 1014),
-// so the lines hold 3.
+// landscape page (1047 units between the margins) holds 2 months a line
+// beside the average and the total (a month's box 114 units, its
+// variation's 102, the average's 114, the total's 120: 96 + 120 + 6 + 114 +
+// 2 x 216 + 120 = 888, where 3 months would take 1104), so the lines hold 2.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
     int Meses;  // months a line
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
@@ -623,36 +628,37 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
-  // A year's box holds "999.999.999,99" (84 units) with its bracket beside
-  // it, at the right edge of the A4 portrait's printable width (718); the
-  // description takes the rest.
+  // A year's box holds "(9.999.999.999,99" (17 text columns, 102 units)
+  // with its bracket beside it, at the right edge of the A4 portrait's
+  // printable width (718); the description takes the rest.
   EXPECT_FALSE(um.Log.Page.Landscape);
   EXPECT_EQ(um.Log.Page.Width, 794);
   EXPECT_EQ(um.Log.Page.MarginRight, 38);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 626);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 608);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 102);
   EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
-  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 524);
+  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 506);
   // A line's indentation moves the description's left edge only.
   const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
-  EXPECT_EQ(descr->Left + descr->Width, 96 + 524);
+  EXPECT_EQ(descr->Left + descr->Width, 96 + 506);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
       EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
       EXPECT_EQ(c.Parenteses[0], ")");
     }
-  // Eight years: six a line would leave the description under 20 text
-  // columns on the A4 portrait, so five go on a line; four a line fit as
-  // asked. The columns end at 718, the description takes the rest.
+  // Eight years: a year takes 114 units (its box, its bracket and a blank
+  // column); five or six a line would leave the description under 20 text
+  // columns on the A4 portrait, so four go on a line, as many as asked with
+  // "pMax_Col" 4. The columns end at 718, the description takes the rest.
   struct TCasoOito {
     const char* MaxCol;
     const char* Codigo;
     int PorLinha, Primeira, Descr;
   };
-  const TCasoOito oitoAnos[] = {{"6", "1", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 96},
-                                {"6", "0", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 54},
-                                {"4", "1", 4, 718 - 4 * 96 + 4, 718 - 4 * 96 + 4 - 6 - 96}};
+  const TCasoOito oitoAnos[] = {{"6", "1", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 96},
+                                {"6", "0", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 54},
+                                {"4", "1", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 96}};
   for (const TCasoOito& c : oitoAnos) {
     SCOPED_TRACE(std::string("pMax_Col ") + c.MaxCol + " pIncluiCodReduz " + c.Codigo);
     TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
@@ -671,9 +677,9 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     EXPECT_EQ(Text(*titulos[1], "C1"), IntToStr(2017 + c.PorLinha));
     EXPECT_EQ(Text(*titulos[1], "C" + IntToStr(8 - c.PorLinha)), "2024");
     EXPECT_EQ(Objeto(oito.Log, 8, "D1")->Left, c.Primeira);
-    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 96);
+    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 114);
     const TPrintObject* parentese = Objeto(oito.Log, 8, "p" + IntToStr(c.PorLinha));
-    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 96 + 84);
+    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 114 + 102);
     EXPECT_EQ(parentese->Left + parentese->Width, 718);
     EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
     EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);

@@ -133,6 +133,11 @@ int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largur
   return std::max(0, std::min(recuo, largura - kDescricaoMinimaRecuada));
 }
 
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
+  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
+  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
+}
+
 std::string DescricaoConta(const std::string& classif, const std::string& descr, bool comClassif) {
   if (comClassif) return classif + "   " + descr;
   return std::string(std::size_t(Utf8Length(classif)), ' ') + descr;

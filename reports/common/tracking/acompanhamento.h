@@ -52,6 +52,10 @@ inline constexpr int kDescricaoMinimaRecuada = 15 * kTextColumnUnits;
 // columns, at most what leaves the box (`largura` wide) its narrowest; the
 // text then goes without them, so that it wraps in the room left.
 int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura);
+// Units a text takes in both outputs (its font's measure and its characters
+// in the text output), rounded up to whole text columns: the width of a
+// column that holds it.
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
 // Printable width of the report's sheet as it stands (its width less the
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }

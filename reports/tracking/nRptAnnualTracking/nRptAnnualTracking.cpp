@@ -159,31 +159,33 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  // The year columns hold "999.999.999,99" with its closing bracket beside
-  // it and a blank column before it, placed from the printable right edge
-  // of the page; the description takes the room left (it wraps). When the
-  // years of a line would leave the description narrower than its minimum,
-  // fewer years go on a line ("pMax_Col" is lowered for the run: captions
-  // and lines follow it).
-  constexpr int kValor = 84, kPasso = kValor + 12;
+  // The year columns hold "(9.999.999.999,99" (a group's year runs to
+  // billions) with its closing bracket beside it and a blank column before
+  // it, placed from the printable right edge of the page; the description
+  // takes the room left (it wraps). When the years of a line would leave the
+  // description narrower than its minimum, fewer years go on a line
+  // ("pMax_Col" is lowered for the run: captions and lines follow it).
+  TnpqLabel* d1 = Report->LabelByName("D1");
+  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 9999999999.99), d1 ? d1->Font : TnpqFont());
+  const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
   int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
   if (colocadas < 1 || colocadas > 6) return;
-  auto primeiraColuna = [&](int n) { return direita - n * kPasso + 4; };
+  auto primeiraColuna = [&](int n) { return direita - n * passo + 4; };
   while (colocadas > 1 && primeiraColuna(colocadas) - kTextColumnUnits - descrLeft < ac::kDescricaoMinima) --colocadas;
   const int definidas = AMax_Col;
   if (AIntervalo > colocadas) AMax_Col = colocadas;
   const int primeira = primeiraColuna(colocadas);
   for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - descrLeft);
   int left = primeira;
-  for (int k = 1; k <= colocadas; ++k, left += kPasso) {
+  for (int k = 1; k <= colocadas; ++k, left += passo) {
     for (const char* prefixo : {"C", "D"}) {
       Posicao(Col(prefixo, k), left);
-      Largura(Col(prefixo, k), kValor);
+      Largura(Col(prefixo, k), valor);
       Visivel(Col(prefixo, k), true);
     }
-    Posicao(Col("p", k), left + kValor);
+    Posicao(Col("p", k), left + valor);
     Visivel(Col("p", k), true);
   }
   // The definition's columns past those placed (it draws six) stay hidden.

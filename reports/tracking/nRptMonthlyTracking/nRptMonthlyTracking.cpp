@@ -45,13 +45,6 @@ std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 // Narrowest description the measured layouts leave.
 constexpr int kDescrMinima = ac::kDescricaoMinima;
 
-// Units a text takes in both outputs (its font's measure and its characters
-// in the text output), rounded up to whole text columns.
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
-  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
-  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-}
-
 }  // namespace
 
 class TnRptMonthlyTracking : public TnrwBaseDll {
@@ -409,29 +402,30 @@ bool TnRptMonthlyTracking::ColunasSeparadas() {
 
 // Places the account part, the months, the variation and average (with
 // `variacao`), the total and the percentage by the width of their widest
-// texts: an amount box holds "9.999.999,99" and a blank column before it;
-// a variation, total or percentage box the widest text of the amount mask,
-// "(99.999.999,99)", and a blank column before it. The columns end at the
-// printable right edge of the portrait page when the months a line fit
-// there beside a description of at least 20 text columns, else of the
-// landscape page (always with the variation); when even that cannot hold
-// them, fewer months go on a line ("pMax_Col" is lowered for the run:
-// captions, lines and the export table follow it). The description takes
-// the room left.
+// texts, each with a blank column before it: a month and the average hold
+// "(9.999.999.999,99)" (a group's balance runs to billions); the total of
+// the months one digit group more, "(99.999.999.999,99)"; a variation or a
+// percentage, ratios that do not grow with the amounts, "(999.999.999,99)".
+// A wider figure still takes the blank room beside it (the engine). The
+// columns end at the printable right edge of the portrait page when the
+// months a line fit there beside a description of at least 20 text columns,
+// else of the landscape page (always with the variation); when even that
+// cannot hold them, fewer months go on a line ("pMax_Col" is lowered for
+// the run: captions, lines and the export table follow it). The description
+// takes the room left.
 void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  // A month holds the widest text of the mask, "(99.999.999,99)"; the
-  // total of the months (twelve of them add up past a month) and its
-  // percentage, and a variation, one digit group more.
-  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), fonte) + kTextColumnUnits;
-  const int largo =
-      LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
-  const int var = variacao ? largo : 0;
+  const int valor = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -9999999999.99), fonte) + kTextColumnUnits;
+  const int largo = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -99999999999.99), fonte) + kTextColumnUnits;
+  const int razao =
+      ac::LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+  const int var = variacao ? razao : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
-  const int extras = (FImpTotal ? largo : 0) + (FImpPercent ? largo : 0);
+  const int total = FImpTotal ? largo : 0;
+  const int extras = total + (FImpPercent ? razao : 0);
   const int descrLeft = FImpContaCtb ? 96 : 54;
   PosicionarConta(FImpContaCtb ? 72 : 30, descrLeft, kDescrMinima, FImpContaCtb);
   auto cabe = [&](int meses, int largura) {
@@ -464,9 +458,11 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
     }
   }
   PosicaoColuna(13, x0 + n * bloco);
-  PosicaoColuna(14, x0 + n * bloco + (FImpTotal ? largo : 0));
-  for (int k : {13, 14})
-    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), largo);
+  PosicaoColuna(14, x0 + n * bloco + total);
+  for (const char* pre : {"C", "D"}) {
+    LarguraLabel(Col(pre, 13), largo);
+    LarguraLabel(Col(pre, 14), razao);
+  }
   VisibilidadeColuna(13, FImpTotal);
   VisibilidadeColuna(14, FImpPercent);
 }
