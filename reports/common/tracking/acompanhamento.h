@@ -137,6 +137,32 @@ std::string DescricaoConta(const std::string& classif, const std::string& descr,
 // length in blanks, "* Total de " and the account's description.
 std::string DescricaoTotal(const std::string& classif, const std::string& descr);
 
+// The description of the lines of one account (or total): its leading
+// blanks (the classification's indentation) move the description's box
+// right (RecuoDaDescricao) instead of taking its room; the rest is wrapped
+// at word boundaries in the box that is left and goes one part a line
+// beside the account's period lines, what is left over growing its last
+// line. Lembrar takes the box as the layout placed it, before any line.
+class TDescricaoEmPartes {
+public:
+  void Lembrar(TnpqLabel* caixa) {
+    FCaixa = caixa;
+    if (caixa) FLeft = caixa->Left, FWidth = caixa->Width;
+  }
+  // Starts the lines of a new text (blanks leading).
+  void Definir(TnrwReport* report, const std::string& texto);
+  // The text of the next line: one part, or on the last line every part
+  // left, one under the other.
+  std::string Proxima(bool ultima);
+  std::size_t Partes() const { return FPartes.size(); }
+
+private:
+  TnpqLabel* FCaixa = nullptr;
+  int FLeft = 0, FWidth = 0;
+  std::vector<std::string> FPartes;
+  std::size_t FProxima = 0;
+};
+
 // ---- totals below -------------------------------------------------------------
 
 // The synthetic accounts whose totals wait to be printed below their subtree,

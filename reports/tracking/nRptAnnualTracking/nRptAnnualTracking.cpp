@@ -84,10 +84,8 @@ private:
   }
 
   int AMax_Col = 6;
-  // The description's box as the layout placed it (a line's indentation
-  // moves its left edge).
-  int FDescrLeft = 0, FDescrWidth = 0;
-  void Descricao(const std::string& texto);
+  // The description of an account's lines, one part a line.
+  ac::TDescricaoEmPartes FDescr;
   int AIntervalo = 0;
   std::string FOldCodEmpAtiva;
   std::string FTitulosCabecalho[3];
@@ -171,7 +169,10 @@ void TnRptAnnualTracking::PosicionarColunas() {
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
   int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
-  if (colocadas < 1 || colocadas > 6) return;
+  if (colocadas < 1 || colocadas > 6) {
+    FDescr.Lembrar(Report->LabelByName("pDescrConta"));
+    return;
+  }
   auto primeiraColuna = [&](int n) { return direita - n * passo + 4; };
   while (colocadas > 1 && primeiraColuna(colocadas) - kTextColumnUnits - descrLeft < ac::kDescricaoMinima) --colocadas;
   const int definidas = AMax_Col;
@@ -191,22 +192,7 @@ void TnRptAnnualTracking::PosicionarColunas() {
   // The definition's columns past those placed (it draws six) stay hidden.
   for (int k = colocadas + 1; k <= std::max(definidas, 6); ++k)
     for (const char* prefixo : {"C", "D", "p"}) Visivel(Col(prefixo, k), false);
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
-    FDescrLeft = d->Left;
-    FDescrWidth = d->Width;
-  }
-}
-
-// A line's description: its indentation moves the box's left edge, so that
-// the words wrap whole in the room left.
-void TnRptAnnualTracking::Descricao(const std::string& texto) {
-  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta"); d && FDescrWidth > 0) {
-    const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
-    d->Left = FDescrLeft + recuo;
-    d->Width = FDescrWidth - recuo;
-  }
-  Par("pDescrConta", texto.substr(brancos));
+  FDescr.Lembrar(Report->LabelByName("pDescrConta"));
 }
 
 void TnRptAnnualTracking::CriarProvedor() {
@@ -331,14 +317,19 @@ void TnRptAnnualTracking::LimparLinha() {
 }
 
 void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
-  // An account's lines stay together on one page.
+  // An account's lines stay together on one page (the description's further
+  // parts add rows of their own to the last line).
   const int linhas = (AIntervalo + AMax_Col - 1) / AMax_Col;
-  if (linhas > 1 && Report->AlturaAtual(8) * linhas > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  if (linhas > 1) {
+    const int extras = std::max(0, int(FDescr.Partes()) - linhas);
+    if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  }
   int col = 1;
   for (int k = 1; k <= AIntervalo; ++k) {
     Par(Col("D", col), FormatarValorAno(l.Valores[std::size_t(k - 1)], col));
     ++col;
     if (col > AMax_Col || k == AIntervalo) {
+      Par("pDescrConta", FDescr.Proxima(k == AIntervalo));
       RepPrintSection(8);
       LimparLinha();
       col = 1;
@@ -349,7 +340,7 @@ void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
 void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
   if (!primeira) RepPrintSection(9);
   LimparLinha();
-  Descricao(ac::DescricaoTotal(l.Classif, l.Descr));
+  FDescr.Definir(Report, ac::DescricaoTotal(l.Classif, l.Descr));
   ImprimirValores(l);
 }
 
@@ -380,8 +371,9 @@ void TnRptAnnualTracking::ImprimirLinhas() {
       Par("pTipoConta", "S");
       if (FPularLinha) RepPrintSection(9);
     }
-    Descricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    FDescr.Definir(Report, ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
     if (FTotalEmBaixo && l.Tipo == 1) {
+      Par("pDescrConta", FDescr.Proxima(true));
       RepPrintSection(8);
       LimparLinha();
     } else {

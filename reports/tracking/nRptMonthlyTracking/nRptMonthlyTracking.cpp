@@ -166,13 +166,7 @@ private:
   ac::TTotaisAbaixo FTotais;
 
   // ---- description of the lines of one account ----
-  // The description's box as the layout placed it; a line's indentation
-  // moves the box's left edge right instead of leading blanks, and the text
-  // wrapped in what is left goes one part a line beside the account's month
-  // lines (what is left over grows its last line).
-  int FDescrLeft = 0, FDescrWidth = 0;
-  std::vector<std::string> FDescrPartes;
-  std::size_t FDescrProxima = 0;
+  ac::TDescricaoEmPartes FDescr;
   std::string FDescrExportacao;  // the indented text, on the account's first export row
 };
 
@@ -364,10 +358,7 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     VisibilidadeLabel("DReceitaTotalMedia", false);
     VisibilidadeLabel("CReceitaTotalMedia", false);
   }
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
-    FDescrLeft = d->Left;
-    FDescrWidth = d->Width;
-  }
+  FDescr.Lembrar(Report->LabelByName("pDescrConta"));
 }
 
 void TnRptMonthlyTracking::PosicionarColunasVariacao() {
@@ -637,33 +628,17 @@ void TnRptMonthlyTracking::LimparLinha() {
   if (FTipoRel == 2) Par("DReceitaTotalMedia", "");
 }
 
-// The description of an account or total line: its leading blanks (the
-// classification's indentation) become a left offset of the description's
-// box, as wide as the blanks print, rounded up to whole text columns, and
-// never leaving less than 15 columns; the rest is wrapped at word
-// boundaries in the box that is left, so every part keeps the indentation.
+// The description of an account or total line, its indentation kept (the
+// export shows it so).
 void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   FDescrExportacao = texto;
-  FDescrProxima = 0;
-  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
-  FDescrPartes = {texto.substr(brancos)};
-  TnpqLabel* d = Report->LabelByName("pDescrConta");
-  if (!d) return;
-  const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
-  d->Left = FDescrLeft + recuo;
-  d->Width = FDescrWidth - recuo;
-  Report->WrapText(FDescrPartes, d);
+  FDescr.Definir(Report, texto);
 }
 
 // Puts the next part of the description into "pDescrConta" for the line
 // about to print: one part, or on the account's last line every part left
 // (the line grows by them).
-void TnRptMonthlyTracking::DescricaoDaLinha(bool ultima) {
-  std::string t;
-  for (bool primeira = true; FDescrProxima < FDescrPartes.size() && (primeira || ultima); primeira = false)
-    t += (primeira ? "" : "\n") + FDescrPartes[FDescrProxima++];
-  Par("pDescrConta", t);
-}
+void TnRptMonthlyTracking::DescricaoDaLinha(bool ultima) { Par("pDescrConta", FDescr.Proxima(ultima)); }
 
 void TnRptMonthlyTracking::LimparValores() {
   for (int k = 1; k <= FMax_Col; ++k) {
@@ -689,7 +664,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
   // rows of their own to the last line).
   const int linhas = (FIntervalo + FMax_Col - 1) / FMax_Col;
   if (linhas > 1) {
-    const int extras = std::max(0, int(FDescrPartes.size()) - linhas);
+    const int extras = std::max(0, int(FDescr.Partes()) - linhas);
     if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
   }
   int col = 1;
