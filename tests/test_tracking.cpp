@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cctype>
 #include <set>
+#include <sstream>
 
 #include "host/app/runner.h"
 #include "host/core/exception.h"
@@ -628,26 +630,26 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
-  // A year's box holds "(9.999.999.999,99" (17 text columns, 102 units)
+  // A year's box holds "(99.999.999.999,99" (18 text columns, 108 units)
   // with its bracket beside it, at the right edge of the A4 portrait's
   // printable width (718); the description takes the rest.
   EXPECT_FALSE(um.Log.Page.Landscape);
   EXPECT_EQ(um.Log.Page.Width, 794);
   EXPECT_EQ(um.Log.Page.MarginRight, 38);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 608);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 102);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 602);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 108);
   EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
-  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 506);
+  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 500);
   // A line's indentation moves the description's left edge only.
   const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
-  EXPECT_EQ(descr->Left + descr->Width, 96 + 506);
+  EXPECT_EQ(descr->Left + descr->Width, 96 + 500);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
       EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
       EXPECT_EQ(c.Parenteses[0], ")");
     }
-  // Eight years: a year takes 114 units (its box, its bracket and a blank
+  // Eight years: a year takes 120 units (its box, its bracket and a blank
   // column); five or six a line would leave the description under 20 text
   // columns on the A4 portrait, so four go on a line, as many as asked with
   // "pMax_Col" 4. The columns end at 718, the description takes the rest.
@@ -656,9 +658,9 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     const char* Codigo;
     int PorLinha, Primeira, Descr;
   };
-  const TCasoOito oitoAnos[] = {{"6", "1", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 96},
-                                {"6", "0", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 54},
-                                {"4", "1", 4, 718 - 4 * 114 + 4, 718 - 4 * 114 + 4 - 6 - 96}};
+  const TCasoOito oitoAnos[] = {{"6", "1", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 96},
+                                {"6", "0", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 54},
+                                {"4", "1", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 96}};
   for (const TCasoOito& c : oitoAnos) {
     SCOPED_TRACE(std::string("pMax_Col ") + c.MaxCol + " pIncluiCodReduz " + c.Codigo);
     TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
@@ -677,9 +679,9 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     EXPECT_EQ(Text(*titulos[1], "C1"), IntToStr(2017 + c.PorLinha));
     EXPECT_EQ(Text(*titulos[1], "C" + IntToStr(8 - c.PorLinha)), "2024");
     EXPECT_EQ(Objeto(oito.Log, 8, "D1")->Left, c.Primeira);
-    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 114);
+    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 120);
     const TPrintObject* parentese = Objeto(oito.Log, 8, "p" + IntToStr(c.PorLinha));
-    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 114 + 102);
+    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 120 + 108);
     EXPECT_EQ(parentese->Left + parentese->Width, 718);
     EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
     EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
@@ -699,6 +701,112 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
               Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
             }),
             "Período inválido!, verifique...");
+}
+
+// ---- the widest amounts --------------------------------------------------------
+
+// Amounts of ten billion a month and a hundred billion a year: Caixa moves
+// 9.876.543.210,98 in the odd months of 2024 and (9.123.456.789,01) in the
+// even ones, and (9.999.999.999,99) in May 2023; Imóveis takes
+// 9.999.999.999,99 every month of 2024. The monthly and annual trackings
+// print every figure whole, with a blank column between neighbours, in the
+// text output as in the print log; the figures are plain SQL over the
+// entries.
+std::string FixtureAmplos() {
+  std::string sql = std::string(R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
+  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2023-05-10', 311, 111, 9999999999.99))SQL");
+  int chave = 1;
+  for (int m = 1; m <= 12; ++m) {
+    const std::string dia = "'2024-" + std::string(m < 10 ? "0" : "") + IntToStr(m) + "-15'";
+    sql += m % 2 ? ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 111, 311, 9876543210.98)"
+                 : ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 311, 111, 9123456789.01)";
+    sql += ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 121, 211, 9999999999.99)";
+  }
+  return sql + ";\n";
+}
+
+// The amounts of an account's lines in the text output: the words with a
+// decimal comma on the line that starts with its code and on the lines
+// under it up to the next account.
+std::vector<std::string> ValoresNoTexto(const std::string& texto, const std::string& conta) {
+  std::vector<std::string> out;
+  std::istringstream linhas(texto);
+  bool dentro = false;
+  for (std::string l; std::getline(linhas, l);) {
+    if (!l.empty() && l[0] != ' ') dentro = l.rfind(conta + " ", 0) == 0;
+    if (!dentro) continue;
+    std::istringstream w(l);
+    for (std::string x; w >> x;)
+      if (x.size() > 3 && x[x.size() - 3] == ',' && std::isdigit(static_cast<unsigned char>(x[x.size() - 2])))
+        out.push_back(x);
+      else if (x.size() > 4 && x.back() == ')' && x[x.size() - 4] == ',')
+        out.push_back(x);
+  }
+  return out;
+}
+
+TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
+  const std::string sql = FixtureAmplos();
+  FixtureDb db({sql.c_str()});
+  const char* const mascara = "##,###,##0.00;(##,###,##0.00)";
+  const std::map<std::string, std::string> classif{{"1", "1"}, {"111", "1.1.01"}, {"121", "1.2.01"}};
+  struct TCaso {
+    const char* Nome;
+    TParams Params;
+  };
+  const TCaso mensais[] = {
+      {"modelo 2", {{"pTipoRel", "2"}}},
+      {"modelo 1", {{"pTipoRel", "1"}}},
+      {"modelo 2, 12 meses por linha", {{"pTipoRel", "2"}, {"pMax_Col", "12"}}},
+  };
+  for (const TCaso& c : mensais) {
+    SCOPED_TRACE(c.Nome);
+    TParams p = Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                     {"pListar", "4"}, {"pIncluirTotais", "1"}},
+                    c.Params);
+    TPrintResult r = db.Print(kMensal, p);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+    std::string args;
+    for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
+    CmdResult t = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) + " --format text" + args);
+    ASSERT_EQ(t.Status, 0) << t.Err;
+    for (const auto& [conta, cl] : classif) {
+      std::vector<std::string> esperado;
+      double total = 0;
+      for (int m = 1; m <= 12; ++m) {
+        const double v = Figura(db.Path, 1, cl, EncodeDate(2024, m, 1), 4);
+        total += v;
+        esperado.push_back(FormatFloat(mascara, v));
+      }
+      esperado.push_back(FormatFloat(mascara, total));
+      EXPECT_EQ(ValoresNoTexto(t.Out, conta), esperado) << conta << "\n" << t.Out.substr(0, 4000);
+    }
+  }
+  // The annual tracking, 2021 to 2024: the year's movement, a negative one
+  // with its bracket in a label of its own.
+  TParams p{{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2021"}, {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}};
+  TPrintResult r = db.Print(kAnual, p);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  std::string args;
+  for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
+  CmdResult t = RunCmd(Nrw() + " print " + kAnual + " --db " + Quote(db.Path) + " --format text" + args);
+  ASSERT_EQ(t.Status, 0) << t.Err;
+  for (const auto& [conta, cl] : classif) {
+    std::vector<std::string> esperado;
+    for (int ano = 2021; ano <= 2024; ++ano) {
+      const TSomas s = Somas(db.Path, 1, cl, IntToStr(ano) + "-01-01", IntToStr(ano) + "-12-31");
+      esperado.push_back(FormatFloat(mascara, s.Debito - s.Credito));
+    }
+    EXPECT_EQ(ValoresNoTexto(t.Out, conta), esperado) << conta << "\n" << t.Out.substr(0, 4000);
+  }
 }
 
 // ---- cost-centre tracking -------------------------------------------------------

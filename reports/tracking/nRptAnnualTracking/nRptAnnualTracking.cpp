@@ -157,14 +157,14 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  // The year columns hold "(9.999.999.999,99" (a group's year runs to
-  // billions) with its closing bracket beside it and a blank column before
-  // it, placed from the printable right edge of the page; the description
+  // The year columns hold "(99.999.999.999,99" (twelve months of a group
+  // that moves billions a month) with its closing bracket beside it and a
+  // blank column before it, placed from the printable right edge of the page; the description
   // takes the room left (it wraps). When the years of a line would leave the
   // description narrower than its minimum, fewer years go on a line
   // ("pMax_Col" is lowered for the run: captions and lines follow it).
   TnpqLabel* d1 = Report->LabelByName("D1");
-  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 9999999999.99), d1 ? d1->Font : TnpqFont());
+  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 99999999999.99), d1 ? d1->Font : TnpqFont());
   const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
