@@ -767,17 +767,21 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
       {"modelo 1", {{"pTipoRel", "1"}}},
       {"modelo 2, 12 meses por linha", {{"pTipoRel", "2"}, {"pMax_Col", "12"}}},
   };
-  for (const TCaso& c : mensais) {
-    SCOPED_TRACE(c.Nome);
-    TParams p = Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
-                     {"pListar", "4"}, {"pIncluirTotais", "1"}},
-                    c.Params);
-    TPrintResult r = db.Print(kMensal, p);
+  // Prints the module: no layout fault in its print log; its text output.
+  auto texto = [&](const char* modulo, const TParams& p) {
+    TPrintResult r = db.Print(modulo, p);
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
     std::string args;
     for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
-    CmdResult t = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) + " --format text" + args);
-    ASSERT_EQ(t.Status, 0) << t.Err;
+    CmdResult t = RunCmd(Nrw() + " print " + modulo + " --db " + Quote(db.Path) + " --format text" + args);
+    EXPECT_EQ(t.Status, 0) << t.Err;
+    return t.Out;
+  };
+  for (const TCaso& c : mensais) {
+    SCOPED_TRACE(c.Nome);
+    const std::string t = texto(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                              {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pIncluirTotais", "1"}},
+                                             c.Params));
     for (const auto& [conta, cl] : classif) {
       std::vector<std::string> esperado;
       double total = 0;
@@ -787,25 +791,20 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
         esperado.push_back(FormatFloat(mascara, v));
       }
       esperado.push_back(FormatFloat(mascara, total));
-      EXPECT_EQ(ValoresNoTexto(t.Out, conta), esperado) << conta << "\n" << t.Out.substr(0, 4000);
+      EXPECT_EQ(ValoresNoTexto(t, conta), esperado) << conta << "\n" << t.substr(0, 4000);
     }
   }
   // The annual tracking, 2021 to 2024: the year's movement, a negative one
   // with its bracket in a label of its own.
-  TParams p{{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2021"}, {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}};
-  TPrintResult r = db.Print(kAnual, p);
-  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
-  std::string args;
-  for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
-  CmdResult t = RunCmd(Nrw() + " print " + kAnual + " --db " + Quote(db.Path) + " --format text" + args);
-  ASSERT_EQ(t.Status, 0) << t.Err;
+  const std::string t = texto(
+      kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2021"}, {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}});
   for (const auto& [conta, cl] : classif) {
     std::vector<std::string> esperado;
     for (int ano = 2021; ano <= 2024; ++ano) {
       const TSomas s = Somas(db.Path, 1, cl, IntToStr(ano) + "-01-01", IntToStr(ano) + "-12-31");
       esperado.push_back(FormatFloat(mascara, s.Debito - s.Credito));
     }
-    EXPECT_EQ(ValoresNoTexto(t.Out, conta), esperado) << conta << "\n" << t.Out.substr(0, 4000);
+    EXPECT_EQ(ValoresNoTexto(t, conta), esperado) << conta << "\n" << t.substr(0, 4000);
   }
 }
 
