@@ -429,7 +429,9 @@ TEST_F(BalanceSheet, TwoColumnsPairAssetsWithLiabilities) {
                        "      Bancos|300,00|   PATRIMÔNIO LÍQUIDO|1.250,00",
                        "   ATIVO NÃO CIRCULANTE|550,00|      Capital Social|1.000,00",
                        "      Imóveis|600,00|      Lucros ou Prejuízos|(50,00",
-                       "      (-) Depreciação|(50,00)|      Resultado do período não encerrado|300,00",
+                       // A name longer than its column (which leaves the amount's
+                       // widest figures blank room) wraps between words.
+                       "      (-) Depreciação|(50,00)|      Resultado do período não\nencerrado|300,00",
                    }));
   // The right parenthesis goes to its own variable.
   for (const TPrintPage& p : r.Log.Pages)

@@ -432,7 +432,8 @@ TEST_F(DemonstracoesFixture, AccountingStatementColumnsAndTitleLine) {
   EXPECT_EQ(um[0].T.at("pSaldoContaDEMAnt"), "");
   EXPECT_EQ(um[3].T.at("pSaldoContaDEMAnt"), "(300,00");
   EXPECT_EQ(um[3].T.at("pP2"), ")");
-  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 590);
+  // The description ends a text column short of the amount column.
+  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 578);
   EXPECT_EQ(um[1].T.at("pSaldoContaDEM"), "<hidden>");
   // With it: description 432 wide, the period in the middle, the previous right.
   std::vector<TLinha> dois = Linhas(Imprimir(kContabil, MesclarParams(base, {{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"},

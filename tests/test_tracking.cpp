@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cctype>
 #include <set>
+#include <sstream>
 
 #include "host/app/runner.h"
 #include "host/core/exception.h"
@@ -245,12 +247,17 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     int Descr;
     std::vector<int> Meses;
     int Total, Percent;
+    bool Paisagem;
   };
-  // Placed by measure at the right edge of the A4 portrait's printable
-  // width (794 less two margins of 38: 718): 96 units for a month
-  // ("(99.999.999,99)" and a blank column), 102 for the total and the
-  // percentage ("(999.999.999,99)"); the description takes the rest.
-  const TCaso casos[] = {{"31/03/2024", 124, {226, 322, 418}, 514, 616}, {"31/01/2024", 316, {418}, 514, 616}};
+  // Placed by measure at the right edge of the printable width: 114 units
+  // for a month ("(9.999.999.999,99)" and a blank column), 120 for the
+  // total ("(99.999.999.999,99)"), 102 for the percentage
+  // ("(999.999.999,99)"); the description takes the rest. One month fits
+  // the A4 portrait (794 less two margins of 38: 718); three months leave
+  // the description under 20 text columns there, so they take the A4
+  // landscape (1123 less the margins: 1047).
+  const TCaso casos[] = {{"31/03/2024", 381, {483, 597, 711}, 825, 945, true},
+                         {"31/01/2024", 280, {382}, 496, 616, false}};
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
@@ -264,8 +271,8 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
     EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
     EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
     EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
-    // Every column within the portrait width: portrait.
-    EXPECT_FALSE(r.Log.Page.Landscape);
+    EXPECT_EQ(r.Log.Page.Landscape, c.Paisagem);
+    EXPECT_EQ(r.Log.Page.Width, c.Paisagem ? 1123 : 794);
   }
   TPrintResult retrato = Mensal({{"pDataFinal", "31/03/2024"}});
   EXPECT_FALSE(retrato.Log.Page.Landscape);
@@ -275,16 +282,16 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
 }
 
 // 14 months wrap after "pMax_Col" (6) months; with the variation the A4
-// landscape page (1047 units between the margins) holds 3 months a line
-// beside the average and the total (each month and its variation box wide
-// enough for "(99.999.999,99)": 96 + 120 + 6 + 96 + 3 x 198 + 102 = 1014),
-// so the lines hold 3.
+// landscape page (1047 units between the margins) holds 2 months a line
+// beside the average and the total (a month's box 114 units, its
+// variation's 102, the average's 114, the total's 120: 96 + 120 + 6 + 114 +
+// 2 x 216 + 120 = 888, where 3 months would take 1104), so the lines hold 2.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
     int Meses;  // months a line
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 3}}) {
+  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
@@ -623,36 +630,37 @@ TEST_F(Acompanhamento, AnnualColumnsAreTheYearsMovementAndNegativesInBrackets) {
 TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   TPrintResult um = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2024"},
                                        {"pListar", "4"}});
-  // A year's box holds "999.999.999,99" (84 units) with its bracket beside
-  // it, at the right edge of the A4 portrait's printable width (718); the
-  // description takes the rest.
+  // A year's box holds "(99.999.999.999,99" (18 text columns, 108 units)
+  // with its bracket beside it, at the right edge of the A4 portrait's
+  // printable width (718); the description takes the rest.
   EXPECT_FALSE(um.Log.Page.Landscape);
   EXPECT_EQ(um.Log.Page.Width, 794);
   EXPECT_EQ(um.Log.Page.MarginRight, 38);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 626);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 84);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 602);
+  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 108);
   EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
-  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 524);
+  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 500);
   // A line's indentation moves the description's left edge only.
   const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
-  EXPECT_EQ(descr->Left + descr->Width, 96 + 524);
+  EXPECT_EQ(descr->Left + descr->Width, 96 + 500);
   EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
       EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
       EXPECT_EQ(c.Parenteses[0], ")");
     }
-  // Eight years: six a line would leave the description under 20 text
-  // columns on the A4 portrait, so five go on a line; four a line fit as
-  // asked. The columns end at 718, the description takes the rest.
+  // Eight years: a year takes 120 units (its box, its bracket and a blank
+  // column); five or six a line would leave the description under 20 text
+  // columns on the A4 portrait, so four go on a line, as many as asked with
+  // "pMax_Col" 4. The columns end at 718, the description takes the rest.
   struct TCasoOito {
     const char* MaxCol;
     const char* Codigo;
     int PorLinha, Primeira, Descr;
   };
-  const TCasoOito oitoAnos[] = {{"6", "1", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 96},
-                                {"6", "0", 5, 718 - 5 * 96 + 4, 718 - 5 * 96 + 4 - 6 - 54},
-                                {"4", "1", 4, 718 - 4 * 96 + 4, 718 - 4 * 96 + 4 - 6 - 96}};
+  const TCasoOito oitoAnos[] = {{"6", "1", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 96},
+                                {"6", "0", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 54},
+                                {"4", "1", 4, 718 - 4 * 120 + 4, 718 - 4 * 120 + 4 - 6 - 96}};
   for (const TCasoOito& c : oitoAnos) {
     SCOPED_TRACE(std::string("pMax_Col ") + c.MaxCol + " pIncluiCodReduz " + c.Codigo);
     TPrintResult oito = Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2017"},
@@ -671,9 +679,9 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     EXPECT_EQ(Text(*titulos[1], "C1"), IntToStr(2017 + c.PorLinha));
     EXPECT_EQ(Text(*titulos[1], "C" + IntToStr(8 - c.PorLinha)), "2024");
     EXPECT_EQ(Objeto(oito.Log, 8, "D1")->Left, c.Primeira);
-    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 96);
+    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 120);
     const TPrintObject* parentese = Objeto(oito.Log, 8, "p" + IntToStr(c.PorLinha));
-    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 96 + 84);
+    EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 120 + 108);
     EXPECT_EQ(parentese->Left + parentese->Width, 718);
     EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
     EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
@@ -693,6 +701,111 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
               Db->Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "2024"}, {"pAnoFinal", "2023"}});
             }),
             "Período inválido!, verifique...");
+}
+
+// ---- the widest amounts --------------------------------------------------------
+
+// Amounts of ten billion a month and a hundred billion a year: Caixa moves
+// 9.876.543.210,98 in the odd months of 2024 and (9.123.456.789,01) in the
+// even ones, and (9.999.999.999,99) in May 2023; Imóveis takes
+// 9.999.999.999,99 every month of 2024. The monthly and annual trackings
+// print every figure whole, with a blank column between neighbours, in the
+// text output as in the print log; the figures are plain SQL over the
+// entries.
+std::string FixtureAmplos() {
+  std::string sql = std::string(R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
+  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2023-05-10', 311, 111, 9999999999.99))SQL");
+  int chave = 1;
+  for (int m = 1; m <= 12; ++m) {
+    const std::string dia = "'2024-" + std::string(m < 10 ? "0" : "") + IntToStr(m) + "-15'";
+    sql += m % 2 ? ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 111, 311, 9876543210.98)"
+                 : ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 311, 111, 9123456789.01)";
+    sql += ", (1, " + IntToStr(++chave) + ", 1, " + dia + ", 121, 211, 9999999999.99)";
+  }
+  return sql + ";\n";
+}
+
+// The amounts of an account's lines in the text output: the words with a
+// decimal comma on the line that starts with its code and on the lines
+// under it up to the next account.
+std::vector<std::string> ValoresNoTexto(const std::string& texto, const std::string& conta) {
+  std::vector<std::string> out;
+  std::istringstream linhas(texto);
+  bool dentro = false;
+  for (std::string l; std::getline(linhas, l);) {
+    if (!l.empty() && l[0] != ' ') dentro = l.rfind(conta + " ", 0) == 0;
+    if (!dentro) continue;
+    std::istringstream w(l);
+    for (std::string x; w >> x;)
+      if (x.size() > 3 && x[x.size() - 3] == ',' && std::isdigit(static_cast<unsigned char>(x[x.size() - 2])))
+        out.push_back(x);
+      else if (x.size() > 4 && x.back() == ')' && x[x.size() - 4] == ',')
+        out.push_back(x);
+  }
+  return out;
+}
+
+TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
+  const std::string sql = FixtureAmplos();
+  FixtureDb db({sql.c_str()});
+  const char* const mascara = "##,###,##0.00;(##,###,##0.00)";
+  const std::map<std::string, std::string> classif{{"1", "1"}, {"111", "1.1.01"}, {"121", "1.2.01"}};
+  struct TCaso {
+    const char* Nome;
+    TParams Params;
+  };
+  const TCaso mensais[] = {
+      {"modelo 2", {{"pTipoRel", "2"}}},
+      {"modelo 1", {{"pTipoRel", "1"}}},
+      {"modelo 2, 12 meses por linha", {{"pTipoRel", "2"}, {"pMax_Col", "12"}}},
+  };
+  // Prints the module: no layout fault in its print log; its text output.
+  auto texto = [&](const char* modulo, const TParams& p) {
+    TPrintResult r = db.Print(modulo, p);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+    std::string args;
+    for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
+    CmdResult t = RunCmd(Nrw() + " print " + modulo + " --db " + Quote(db.Path) + " --format text" + args);
+    EXPECT_EQ(t.Status, 0) << t.Err;
+    return t.Out;
+  };
+  for (const TCaso& c : mensais) {
+    SCOPED_TRACE(c.Nome);
+    const std::string t = texto(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                              {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pIncluirTotais", "1"}},
+                                             c.Params));
+    for (const auto& [conta, cl] : classif) {
+      std::vector<std::string> esperado;
+      double total = 0;
+      for (int m = 1; m <= 12; ++m) {
+        const double v = Figura(db.Path, 1, cl, EncodeDate(2024, m, 1), 4);
+        total += v;
+        esperado.push_back(FormatFloat(mascara, v));
+      }
+      esperado.push_back(FormatFloat(mascara, total));
+      EXPECT_EQ(ValoresNoTexto(t, conta), esperado) << conta << "\n" << t.substr(0, 4000);
+    }
+  }
+  // The annual tracking, 2021 to 2024: the year's movement, a negative one
+  // with its bracket in a label of its own.
+  const std::string t = texto(
+      kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2021"}, {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}});
+  for (const auto& [conta, cl] : classif) {
+    std::vector<std::string> esperado;
+    for (int ano = 2021; ano <= 2024; ++ano) {
+      const TSomas s = Somas(db.Path, 1, cl, IntToStr(ano) + "-01-01", IntToStr(ano) + "-12-31");
+      esperado.push_back(FormatFloat(mascara, s.Debito - s.Credito));
+    }
+    EXPECT_EQ(ValoresNoTexto(t, conta), esperado) << conta << "\n" << t.substr(0, 4000);
+  }
 }
 
 // ---- cost-centre tracking -------------------------------------------------------

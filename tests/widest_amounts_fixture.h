@@ -14,7 +14,7 @@ namespace nrwtest {
 // The factor that takes the guard's demo ledger (3,000 entries) to monthly
 // amounts of tens of millions, yearly totals of hundreds of millions and
 // group totals of billions: "(9.999.999.999,99)" is the widest text.
-inline constexpr int kFatorValoresAmplos = 100;
+inline constexpr int kFatorValoresAmplos = 1000;
 
 inline void AmpliarValores(const std::string& path, int fator = kFatorValoresAmplos) {
   auto conn = nrw::OpenConnection(path);

@@ -1316,7 +1316,10 @@ void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int prin
     precisa(o, o.Left, direita, esquerda, fim);
     if (esquerda == o.Left && fim == direita) continue;
     int limiteEsq, limiteDir, vizinho;
-    if (!espaco(i, o.Left, direita, objects.size(), limiteEsq, limiteDir, vizinho) || fim > limiteDir) continue;
+    // Only a side that grows needs the room: a right-aligned figure keeps
+    // its right edge, even against a mark that closes it (a bracket).
+    if (!espaco(i, o.Left, direita, objects.size(), limiteEsq, limiteDir, vizinho) || (fim > direita && fim > limiteDir))
+      continue;
     if (esquerda < limiteEsq && vizinho >= 0 && o.Alignment == taRightJustify) {
       // A right-aligned figure on the left may step aside.
       TPrintObject& b = objects[std::size_t(vizinho)];

@@ -160,9 +160,9 @@ void TnRptLedgerCostCenter::AjustarTitulo() {
 
 // The optional columns follow the date one after the other; the history
 // takes its width (300 with the sequence column, else 378) but never
-// reaches the amount columns.
+// reaches the amount columns (a text column short of the debit one).
 void TnRptLedgerCostCenter::AjustarColunas() {
-  const int inicio = 68, limite = 450;
+  const int inicio = 68, limite = 420;
   int x = inicio;
   auto coluna = [&](const char* valor, const char* titulo, bool visivel, int largura) {
     for (const char* n : {valor, titulo})

@@ -133,6 +133,29 @@ int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largur
   return std::max(0, std::min(recuo, largura - kDescricaoMinimaRecuada));
 }
 
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
+  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
+  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
+}
+
+void TDescricaoEmPartes::Definir(TnrwReport* report, const std::string& texto) {
+  FProxima = 0;
+  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
+  FPartes = {texto.substr(brancos)};
+  if (!FCaixa) return;
+  const int recuo = RecuoDaDescricao(texto, FCaixa->Font, FWidth);
+  FCaixa->Left = FLeft + recuo;
+  FCaixa->Width = FWidth - recuo;
+  report->WrapText(FPartes, FCaixa);
+}
+
+std::string TDescricaoEmPartes::Proxima(bool ultima) {
+  std::string t;
+  for (bool primeira = true; FProxima < FPartes.size() && (primeira || ultima); primeira = false)
+    t += (primeira ? "" : "\n") + FPartes[FProxima++];
+  return t;
+}
+
 std::string DescricaoConta(const std::string& classif, const std::string& descr, bool comClassif) {
   if (comClassif) return classif + "   " + descr;
   return std::string(std::size_t(Utf8Length(classif)), ' ') + descr;

@@ -52,6 +52,10 @@ inline constexpr int kDescricaoMinimaRecuada = 15 * kTextColumnUnits;
 // columns, at most what leaves the box (`largura` wide) its narrowest; the
 // text then goes without them, so that it wraps in the room left.
 int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura);
+// Units a text takes in both outputs (its font's measure and its characters
+// in the text output), rounded up to whole text columns: the width of a
+// column that holds it.
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
 // Printable width of the report's sheet as it stands (its width less the
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
@@ -132,6 +136,32 @@ std::string DescricaoConta(const std::string& classif, const std::string& descr,
 // The description of a total line below a subtree: the classification's
 // length in blanks, "* Total de " and the account's description.
 std::string DescricaoTotal(const std::string& classif, const std::string& descr);
+
+// The description of the lines of one account (or total): its leading
+// blanks (the classification's indentation) move the description's box
+// right (RecuoDaDescricao) instead of taking its room; the rest is wrapped
+// at word boundaries in the box that is left and goes one part a line
+// beside the account's period lines, what is left over growing its last
+// line. Lembrar takes the box as the layout placed it, before any line.
+class TDescricaoEmPartes {
+public:
+  void Lembrar(TnpqLabel* caixa) {
+    FCaixa = caixa;
+    if (caixa) FLeft = caixa->Left, FWidth = caixa->Width;
+  }
+  // Starts the lines of a new text (blanks leading).
+  void Definir(TnrwReport* report, const std::string& texto);
+  // The text of the next line: one part, or on the last line every part
+  // left, one under the other.
+  std::string Proxima(bool ultima);
+  std::size_t Partes() const { return FPartes.size(); }
+
+private:
+  TnpqLabel* FCaixa = nullptr;
+  int FLeft = 0, FWidth = 0;
+  std::vector<std::string> FPartes;
+  std::size_t FProxima = 0;
+};
 
 // ---- totals below -------------------------------------------------------------
 

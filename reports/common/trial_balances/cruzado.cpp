@@ -115,7 +115,9 @@ void TnBalanceteGerCruzado::AjustarColunas() {
   TnpqLabel* descr = Report->LabelByName("Descricao" + sufixo);
   if (centro) centro->Visible = FImpCodigoCCusto;
   if (conta) conta->Visible = FImpContaCcontab;
-  int x = 37, w = 420;
+  // The description ends a text column short of the first amount column,
+  // whose widest figures take the blank room on their left.
+  int x = 37, w = 410;
   if (FImpCodigoCCusto && centro) {
     x += centro->Width + 7;
     w -= centro->Width + 7;

@@ -151,7 +151,9 @@ void TnDemonstracaoContabil::ArranjarColunas() {
   // Without the previous period the rightmost column shows the period's
   // amount and its mark (ImprimirLinhas copies them there).
   if (FInclPerAnt) VerificarPeriodoAnterior(FDataInicialAnt, FDataFinalAnt, FDataInicial);
-  if (descr) descr->Width = FInclPerAnt ? 432 : 590;
+  // The description ends a text column short of the amount column on its
+  // right, whose widest figures take the blank room on their left.
+  if (descr) descr->Width = FInclPerAnt ? 432 : 578;
   (void)anterior;
   (void)p2;
   for (const char* n : {"pPeriodo", "pPeriodoLogo"})

@@ -84,10 +84,8 @@ private:
   }
 
   int AMax_Col = 6;
-  // The description's box as the layout placed it (a line's indentation
-  // moves its left edge).
-  int FDescrLeft = 0, FDescrWidth = 0;
-  void Descricao(const std::string& texto);
+  // The description of an account's lines, one part a line.
+  ac::TDescricaoEmPartes FDescr;
   int AIntervalo = 0;
   std::string FOldCodEmpAtiva;
   std::string FTitulosCabecalho[3];
@@ -159,52 +157,42 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  // The year columns hold "999.999.999,99" with its closing bracket beside
-  // it and a blank column before it, placed from the printable right edge
-  // of the page; the description takes the room left (it wraps). When the
-  // years of a line would leave the description narrower than its minimum,
-  // fewer years go on a line ("pMax_Col" is lowered for the run: captions
-  // and lines follow it).
-  constexpr int kValor = 84, kPasso = kValor + 12;
+  // The year columns hold "(99.999.999.999,99" (twelve months of a group
+  // that moves billions a month) with its closing bracket beside it and a
+  // blank column before it, placed from the printable right edge of the page; the description
+  // takes the room left (it wraps). When the years of a line would leave the
+  // description narrower than its minimum, fewer years go on a line
+  // ("pMax_Col" is lowered for the run: captions and lines follow it).
+  TnpqLabel* d1 = Report->LabelByName("D1");
+  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 99999999999.99), d1 ? d1->Font : TnpqFont());
+  const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
   int colocadas = AIntervalo >= AMax_Col ? AMax_Col : AIntervalo;
-  if (colocadas < 1 || colocadas > 6) return;
-  auto primeiraColuna = [&](int n) { return direita - n * kPasso + 4; };
+  if (colocadas < 1 || colocadas > 6) {
+    FDescr.Lembrar(Report->LabelByName("pDescrConta"));
+    return;
+  }
+  auto primeiraColuna = [&](int n) { return direita - n * passo + 4; };
   while (colocadas > 1 && primeiraColuna(colocadas) - kTextColumnUnits - descrLeft < ac::kDescricaoMinima) --colocadas;
   const int definidas = AMax_Col;
   if (AIntervalo > colocadas) AMax_Col = colocadas;
   const int primeira = primeiraColuna(colocadas);
   for (const char* n : {"pDescrConta", "pCabDescrConta"}) Largura(n, primeira - kTextColumnUnits - descrLeft);
   int left = primeira;
-  for (int k = 1; k <= colocadas; ++k, left += kPasso) {
+  for (int k = 1; k <= colocadas; ++k, left += passo) {
     for (const char* prefixo : {"C", "D"}) {
       Posicao(Col(prefixo, k), left);
-      Largura(Col(prefixo, k), kValor);
+      Largura(Col(prefixo, k), valor);
       Visivel(Col(prefixo, k), true);
     }
-    Posicao(Col("p", k), left + kValor);
+    Posicao(Col("p", k), left + valor);
     Visivel(Col("p", k), true);
   }
   // The definition's columns past those placed (it draws six) stay hidden.
   for (int k = colocadas + 1; k <= std::max(definidas, 6); ++k)
     for (const char* prefixo : {"C", "D", "p"}) Visivel(Col(prefixo, k), false);
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
-    FDescrLeft = d->Left;
-    FDescrWidth = d->Width;
-  }
-}
-
-// A line's description: its indentation moves the box's left edge, so that
-// the words wrap whole in the room left.
-void TnRptAnnualTracking::Descricao(const std::string& texto) {
-  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta"); d && FDescrWidth > 0) {
-    const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
-    d->Left = FDescrLeft + recuo;
-    d->Width = FDescrWidth - recuo;
-  }
-  Par("pDescrConta", texto.substr(brancos));
+  FDescr.Lembrar(Report->LabelByName("pDescrConta"));
 }
 
 void TnRptAnnualTracking::CriarProvedor() {
@@ -329,14 +317,19 @@ void TnRptAnnualTracking::LimparLinha() {
 }
 
 void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
-  // An account's lines stay together on one page.
+  // An account's lines stay together on one page (the description's further
+  // parts add rows of their own to the last line).
   const int linhas = (AIntervalo + AMax_Col - 1) / AMax_Col;
-  if (linhas > 1 && Report->AlturaAtual(8) * linhas > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  if (linhas > 1) {
+    const int extras = std::max(0, int(FDescr.Partes()) - linhas);
+    if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
+  }
   int col = 1;
   for (int k = 1; k <= AIntervalo; ++k) {
     Par(Col("D", col), FormatarValorAno(l.Valores[std::size_t(k - 1)], col));
     ++col;
     if (col > AMax_Col || k == AIntervalo) {
+      Par("pDescrConta", FDescr.Proxima(k == AIntervalo));
       RepPrintSection(8);
       LimparLinha();
       col = 1;
@@ -347,7 +340,7 @@ void TnRptAnnualTracking::ImprimirValores(const ac::TLinhaPivo& l) {
 void TnRptAnnualTracking::ImprimirTotal(const ac::TLinhaPivo& l, bool primeira) {
   if (!primeira) RepPrintSection(9);
   LimparLinha();
-  Descricao(ac::DescricaoTotal(l.Classif, l.Descr));
+  FDescr.Definir(Report, ac::DescricaoTotal(l.Classif, l.Descr));
   ImprimirValores(l);
 }
 
@@ -378,8 +371,9 @@ void TnRptAnnualTracking::ImprimirLinhas() {
       Par("pTipoConta", "S");
       if (FPularLinha) RepPrintSection(9);
     }
-    Descricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
+    FDescr.Definir(Report, ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
     if (FTotalEmBaixo && l.Tipo == 1) {
+      Par("pDescrConta", FDescr.Proxima(true));
       RepPrintSection(8);
       LimparLinha();
     } else {

@@ -45,13 +45,6 @@ std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 // Narrowest description the measured layouts leave.
 constexpr int kDescrMinima = ac::kDescricaoMinima;
 
-// Units a text takes in both outputs (its font's measure and its characters
-// in the text output), rounded up to whole text columns.
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
-  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
-  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-}
-
 }  // namespace
 
 class TnRptMonthlyTracking : public TnrwBaseDll {
@@ -173,13 +166,7 @@ private:
   ac::TTotaisAbaixo FTotais;
 
   // ---- description of the lines of one account ----
-  // The description's box as the layout placed it; a line's indentation
-  // moves the box's left edge right instead of leading blanks, and the text
-  // wrapped in what is left goes one part a line beside the account's month
-  // lines (what is left over grows its last line).
-  int FDescrLeft = 0, FDescrWidth = 0;
-  std::vector<std::string> FDescrPartes;
-  std::size_t FDescrProxima = 0;
+  ac::TDescricaoEmPartes FDescr;
   std::string FDescrExportacao;  // the indented text, on the account's first export row
 };
 
@@ -371,10 +358,7 @@ void TnRptMonthlyTracking::PosicionarColunas() {
     VisibilidadeLabel("DReceitaTotalMedia", false);
     VisibilidadeLabel("CReceitaTotalMedia", false);
   }
-  if (TnpqLabel* d = Report->LabelByName("pDescrConta")) {
-    FDescrLeft = d->Left;
-    FDescrWidth = d->Width;
-  }
+  FDescr.Lembrar(Report->LabelByName("pDescrConta"));
 }
 
 void TnRptMonthlyTracking::PosicionarColunasVariacao() {
@@ -409,29 +393,30 @@ bool TnRptMonthlyTracking::ColunasSeparadas() {
 
 // Places the account part, the months, the variation and average (with
 // `variacao`), the total and the percentage by the width of their widest
-// texts: an amount box holds "9.999.999,99" and a blank column before it;
-// a variation, total or percentage box the widest text of the amount mask,
-// "(99.999.999,99)", and a blank column before it. The columns end at the
-// printable right edge of the portrait page when the months a line fit
-// there beside a description of at least 20 text columns, else of the
-// landscape page (always with the variation); when even that cannot hold
-// them, fewer months go on a line ("pMax_Col" is lowered for the run:
-// captions, lines and the export table follow it). The description takes
-// the room left.
+// texts, each with a blank column before it: a month and the average hold
+// "(9.999.999.999,99)" (a group's balance runs to billions); the total of
+// the months one digit group more, "(99.999.999.999,99)"; a variation or a
+// percentage, ratios that do not grow with the amounts, "(999.999.999,99)".
+// A wider figure still takes the blank room beside it (the engine). The
+// columns end at the printable right edge of the portrait page when the
+// months a line fit there beside a description of at least 20 text columns,
+// else of the landscape page (always with the variation); when even that
+// cannot hold them, fewer months go on a line ("pMax_Col" is lowered for
+// the run: captions, lines and the export table follow it). The description
+// takes the room left.
 void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  // A month holds the widest text of the mask, "(99.999.999,99)"; the
-  // total of the months (twelve of them add up past a month) and its
-  // percentage, and a variation, one digit group more.
-  const int valor = LarguraEmColunas(FormatFloat(kMascaraValor, -99999999.99), fonte) + kTextColumnUnits;
-  const int largo =
-      LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
-  const int var = variacao ? largo : 0;
+  const int valor = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -9999999999.99), fonte) + kTextColumnUnits;
+  const int largo = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -99999999999.99), fonte) + kTextColumnUnits;
+  const int razao =
+      ac::LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+  const int var = variacao ? razao : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
-  const int extras = (FImpTotal ? largo : 0) + (FImpPercent ? largo : 0);
+  const int total = FImpTotal ? largo : 0;
+  const int extras = total + (FImpPercent ? razao : 0);
   const int descrLeft = FImpContaCtb ? 96 : 54;
   PosicionarConta(FImpContaCtb ? 72 : 30, descrLeft, kDescrMinima, FImpContaCtb);
   auto cabe = [&](int meses, int largura) {
@@ -464,9 +449,11 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
     }
   }
   PosicaoColuna(13, x0 + n * bloco);
-  PosicaoColuna(14, x0 + n * bloco + (FImpTotal ? largo : 0));
-  for (int k : {13, 14})
-    for (const char* pre : {"C", "D"}) LarguraLabel(Col(pre, k), largo);
+  PosicaoColuna(14, x0 + n * bloco + total);
+  for (const char* pre : {"C", "D"}) {
+    LarguraLabel(Col(pre, 13), largo);
+    LarguraLabel(Col(pre, 14), razao);
+  }
   VisibilidadeColuna(13, FImpTotal);
   VisibilidadeColuna(14, FImpPercent);
 }
@@ -641,33 +628,17 @@ void TnRptMonthlyTracking::LimparLinha() {
   if (FTipoRel == 2) Par("DReceitaTotalMedia", "");
 }
 
-// The description of an account or total line: its leading blanks (the
-// classification's indentation) become a left offset of the description's
-// box, as wide as the blanks print, rounded up to whole text columns, and
-// never leaving less than 15 columns; the rest is wrapped at word
-// boundaries in the box that is left, so every part keeps the indentation.
+// The description of an account or total line, its indentation kept (the
+// export shows it so).
 void TnRptMonthlyTracking::DefinirDescricao(const std::string& texto) {
   FDescrExportacao = texto;
-  FDescrProxima = 0;
-  const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());
-  FDescrPartes = {texto.substr(brancos)};
-  TnpqLabel* d = Report->LabelByName("pDescrConta");
-  if (!d) return;
-  const int recuo = ac::RecuoDaDescricao(texto, d->Font, FDescrWidth);
-  d->Left = FDescrLeft + recuo;
-  d->Width = FDescrWidth - recuo;
-  Report->WrapText(FDescrPartes, d);
+  FDescr.Definir(Report, texto);
 }
 
 // Puts the next part of the description into "pDescrConta" for the line
 // about to print: one part, or on the account's last line every part left
 // (the line grows by them).
-void TnRptMonthlyTracking::DescricaoDaLinha(bool ultima) {
-  std::string t;
-  for (bool primeira = true; FDescrProxima < FDescrPartes.size() && (primeira || ultima); primeira = false)
-    t += (primeira ? "" : "\n") + FDescrPartes[FDescrProxima++];
-  Par("pDescrConta", t);
-}
+void TnRptMonthlyTracking::DescricaoDaLinha(bool ultima) { Par("pDescrConta", FDescr.Proxima(ultima)); }
 
 void TnRptMonthlyTracking::LimparValores() {
   for (int k = 1; k <= FMax_Col; ++k) {
@@ -693,7 +664,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
   // rows of their own to the last line).
   const int linhas = (FIntervalo + FMax_Col - 1) / FMax_Col;
   if (linhas > 1) {
-    const int extras = std::max(0, int(FDescrPartes.size()) - linhas);
+    const int extras = std::max(0, int(FDescr.Partes()) - linhas);
     if (Report->AlturaAtual(8) * linhas + extras * 14 > Report->RemainingHeight()) Report->SetCSLIsPageEnd(true);
   }
   int col = 1;
