@@ -8,7 +8,10 @@
 #   - the management trial balances and the management listing against the
 #     parts up to the period's end grouped by account and centre.
 # Each pair runs --runs times (yardstick, then report); the medians of the
-# CPU seconds (user + system) give the ratio. Prints wall and CPU seconds,
+# CPU seconds (user + system) give the ratio. The first line is the floor of
+# any print: the cost-centre listing (a few dozen rows) beside the first
+# yardstick, so most of it is the process start (loading the libraries,
+# opening the database). Prints wall and CPU seconds,
 # peak resident memory (/usr/bin/time) and the ratio. Run by hand; not part
 # of the test suite.
 #
@@ -85,17 +88,19 @@ CASOS=(
 )
 
 printf '%-22s %8s %8s %8s %8s %8s %6s\n' "" "wall s" "cpu s" "pico MiB" "agr. cpu" "agr. MiB" "razão"
-for caso in "${CASOS[@]}"; do
+for caso in "floor (listing)|nRptCostCenters|POR_MES|" "${CASOS[@]}"; do
   IFS='|' read -r NOME MOD AGR EXTRA <<<"$caso"
   SQL=${!AGR}
   read -r -a EXTRAS <<<"$EXTRA"
+  PER=("${PERIODO[@]}")
+  [ "$MOD" = nRptCostCenters ] && PER=()
   cpuA=() cpuR=() wallR=() picoR=() picoA=()
   for ((i = 0; i < RUNS; i++)); do
     agregado "$SQL"
     medir "${AGR_CMD[@]}"
     cpuA+=("$CPU") picoA+=("$PEAK")
     medir "$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
-      "${PERIODO[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025
+      "${PER[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025
     cpuR+=("$CPU") wallR+=("$WALL") picoR+=("$PEAK")
   done
   A=$(mediana "${cpuA[@]}")

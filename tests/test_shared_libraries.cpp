@@ -34,3 +34,39 @@ TEST(SharedLibraries, NoThreadLocalObjectWithADestructor) {
     EXPECT_EQ(l.find("__cxa_thread_atexit"), std::string::npos)
         << l.substr(0, l.find(':')) << " holds a thread-local object with a destructor";
 }
+
+// The PostgreSQL access (libnrwpg.so and libpq with the TLS, Kerberos and
+// LDAP libraries it pulls in) is loaded only when a postgresql:// database
+// is opened: a print from an SQLite file maps none of it, which is most of
+// a short print's start-up. A print from PostgreSQL loads it and prints
+// what the same data prints from SQLite.
+TEST(SharedLibraries, PostgreSqlAccessLoadedOnlyForAPostgreSqlDatabase) {
+  TempDir dir;
+  nrw::TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 600;
+  const std::string sqlite = dir / "demo.sqlite";
+  CopyDemoDatabase(sqlite, o);
+  auto imprimir = [&](const std::string& db, const std::string& saida) {
+    return RunCmd("LD_DEBUG=files " + Quote(Nrw()) + " print nRptCostCenterTrackingByAccount --modules " +
+                  Quote(ModulesDir()) + " --db " + Quote(db) +
+                  " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 --date 01/01/2025 -o " +
+                  Quote(saida));
+  };
+  const CmdResult s = imprimir(sqlite, dir / "sqlite.txt");
+  ASSERT_EQ(s.Status, 0) << s.Err.substr(s.Err.size() > 2000 ? s.Err.size() - 2000 : 0);
+  ASSERT_NE(s.Err.find("libnrwhost.so"), std::string::npos) << "the loader's trace is missing";
+  EXPECT_EQ(s.Err.find("libpq.so"), std::string::npos);
+  EXPECT_EQ(s.Err.find("libnrwpg.so"), std::string::npos);
+  const std::string texto = ReadFile(dir / "sqlite.txt");
+  ASSERT_NE(texto.find("Centro de Custo: "), std::string::npos);
+
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema pg("nrwcarga");
+  nrw::GenerateDemoDatabase(pg.Uri(), o);
+  const CmdResult p = imprimir(pg.Uri(), dir / "pg.txt");
+  ASSERT_EQ(p.Status, 0) << p.Err.substr(p.Err.size() > 2000 ? p.Err.size() - 2000 : 0);
+  EXPECT_NE(p.Err.find("libnrwpg.so"), std::string::npos);
+  EXPECT_NE(p.Err.find("libpq.so"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "pg.txt"), texto);
+}

@@ -1,5 +1,6 @@
 #include "host/data/connection.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -14,9 +15,34 @@
 namespace nrw {
 
 std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create, bool readOnly);
-std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri, bool readOnly);
 
 namespace {
+
+// The PostgreSQL access lives in the library nrwpg beside this one, loaded
+// the first time a postgresql:// database is opened, so a print from an
+// SQLite file never maps libpq and the libraries it pulls in.
+std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri, bool readOnly) {
+  using TAbrir = TnConnection* (*)(const std::string*, bool);
+  static TAbrir abrir = [] {
+    Dl_info info{};
+    std::string pasta;
+    if (dladdr(reinterpret_cast<void*>(&OpenPostgresConnection), &info) && info.dli_fname) {
+      pasta = info.dli_fname;
+      const std::size_t barra = pasta.rfind('/');
+      pasta = barra == std::string::npos ? std::string() : pasta.substr(0, barra + 1);
+    }
+    const std::string caminho = pasta + "libnrwpg.so";
+    void* lib = dlopen(caminho.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) {
+      const char* erro = dlerror();
+      throw Exception("Não foi possível carregar o acesso ao PostgreSQL (" + caminho + "): " + (erro ? erro : ""));
+    }
+    void* f = dlsym(lib, "nrwAbrirConexaoPostgres");
+    if (!f) throw Exception("Acesso ao PostgreSQL incompleto: " + caminho);
+    return reinterpret_cast<TAbrir>(f);
+  }();
+  return std::unique_ptr<TnConnection>(abrir(&uri, readOnly));
+}
 
 bool IsNameChar(unsigned char c) {
   // Letters, digits and underscore; bytes of UTF-8 sequences count as letters

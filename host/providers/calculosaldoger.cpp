@@ -299,14 +299,17 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
     }
   }
   const std::string filialM = cfg.PorFilial ? "M.CODIGOESTAB" : "0";
+  // The monthly rows are read as they are and summed below: a grouping in
+  // the statement would sort them, which costs SQLite several times the
+  // reading itself.
   for (const TMeses& m : meses) {
     unir("M.CONTACTB, M.CODIGOCENTROCUSTO, " + filialM + " as FILIAL, cast(null as date) as DIA, " +
          (m.K == 1 && cfg.PorMes ? "M.MESSALDO" : "0") + " as MES, " + std::to_string(m.K) +
-         " as PER, sum(M.VALORDEB) as DEB, sum(M.VALORCRED) as CRED from SALDOGERMENSAL M "
+         " as PER, M.VALORDEB as DEB, M.VALORCRED as CRED from SALDOGERMENSAL M "
          "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
          (m.De > 0 ? " and M.MESSALDO >= " + std::to_string(m.De) : std::string()) +
          (m.Ate < kTodosOsMesesGer ? " and M.MESSALDO <= " + std::to_string(m.Ate) : std::string()) + estabM +
-         CondicaoListas(cfg, "M") + " group by 1, 2, 3, 4, 5, 6");
+         CondicaoListas(cfg, "M"));
     r.UsouSomasMensais = true;
   }
   if (sql.empty()) return;

@@ -4,8 +4,9 @@
 // period (debit, credit, movement or balance), four months to a line, an
 // optional total column, and in totals mode the total lines of every centre
 // (synthetic ones included) before its accounts. The figures come from the
-// management balance provider, one run per cost centre (and one for the
-// centres' own rows in totals mode). Pages are numbered per company. Every
+// management balance provider, one run per company over the centres printed,
+// centres first, walked centre by centre (and one for the centres' own rows
+// in totals mode). Pages are numbered per company. Every
 // figure printed is also a row of the export table that replaces the main
 // query when the run ends well.
 #include <memory>
@@ -76,6 +77,8 @@ private:
   void ImprimirEmpresa(bool primeiraEmpresa);
   void PaginaInicialVazia(bool comCabecalho);
   void ImprimirCabecalhoColunas();
+  std::string CentrosDaEmpresa() const;
+  bool CentroTemLinhas(double centro);
   void ImprimirContasCentro();
   void ImprimirLinhasCentro();
   void ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda, double centro);
@@ -287,10 +290,22 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
       (*c)->SetIndexFieldNames("CLASSIFCONTA;DATASALDO");
     }
   }
-  FDMSaldoGer->Param("pTipoMesclarPlano")->SetValue("2");
   if (!FImprimirTotalCentroCusto) CarregarCentrosCusto(FEmpresa);
 
+  // One run over every centre of the walk, centres first: each centre's
+  // account rows (synthetic accounts summed within the centre) are the rows
+  // a run for that centre alone gives.
   TnClientDataSet* cc = curCentroCusto.get();
+  if (cc->IsEmpty()) return;
+  FDMSaldoGer->Param("pTipoMesclarPlano")->SetValue("1");
+  FDMSaldoGer->Param("pCodigoCentroCusto")->SetValue(CentrosDaEmpresa());
+  FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("0");
+  FDMSaldoGer->Param("pListarCentroSint")->SetValue("0");
+  FDMSaldoGer->Executar();
+  if (FDMSaldoGer->Interrompido) return;
+  curPlanoEspec = FDMSaldoGer->ClientDataSet();
+  curPlanoEspec->SetIndexFieldNames("CODIGOCENTROCUSTO;ClassifConta;TipoConta;DescrConta;DataSaldo");
+
   TField* fCodigo = cc->FieldByName("CODIGOCENTROCUSTO");
   TField* fTipo = FImprimirTotalCentroCusto ? cc->FieldByName("TIPOCONTA") : nullptr;
   const int total = cc->RecordCount();
@@ -315,15 +330,8 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
         continue;
       }
     }
-    FDMSaldoGer->Param("pCodigoCentroCusto")->SetValue(FloatToStr(codigo));
-    FDMSaldoGer->Param("pListaCentroTitulo")->SetValue("0");
-    FDMSaldoGer->Param("pListarCentroSint")->SetValue("0");
-    FDMSaldoGer->Executar();
-    // A cancel inside the provider ends this company's walk, without the
-    // figures it cut short.
-    if (FDMSaldoGer->Interrompido) break;
-    curPlanoEspec = FDMSaldoGer->ClientDataSet();
-    if (primeiroCentro && !primeiraEmpresa && !curPlanoEspec->IsEmpty()) {
+    const bool temLinhas = CentroTemLinhas(codigo);
+    if (primeiroCentro && !primeiraEmpresa && temLinhas) {
       // Every company numbers its own pages (and, printed individually,
       // begins with an empty page).
       if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
@@ -331,12 +339,36 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
       if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(true);
     }
     primeiroCentro = false;
-    if (!curPlanoEspec->IsEmpty()) ImprimirContasCentro();
+    if (temLinhas) ImprimirContasCentro();
+    curPlanoEspec->CancelRange();
     if (FImprimirTotalCentroCusto) FOldCentroCustoControle = codigo;
     cc->Next();
     ++contador;
     if (Report->CSLShowProgress(contador, total)) break;
   }
+}
+
+// The codes of the centres of the walk, as a list the provider reads.
+std::string TnRptCostCenterTrackingByAccount::CentrosDaEmpresa() const {
+  TnClientDataSet* cc = curCentroCusto.get();
+  TField* f = cc->FieldByName("CODIGOCENTROCUSTO");
+  std::string lista, anterior;
+  for (cc->First(); !cc->Eof(); cc->Next()) {
+    const std::string codigo = FloatToStr(f->AsFloat());
+    if (codigo != anterior) lista += codigo + ";";
+    anterior = codigo;
+  }
+  cc->First();
+  return lista;
+}
+
+// Limits the provider's rows to one centre (its own row and its accounts');
+// whether it has any.
+bool TnRptCostCenterTrackingByAccount::CentroTemLinhas(double centro) {
+  const Variant codigo(static_cast<long long>(centro));
+  curPlanoEspec->SetRange({codigo}, {codigo});
+  curPlanoEspec->First();
+  return !curPlanoEspec->Eof();
 }
 
 // ---- printing -------------------------------------------------------------------
@@ -466,15 +498,13 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
     RepPrintSection(8);
   }
   const std::string campo = CampoProvedor(FListar);
-  // The account rows; without "pImprimirSaldoZero" only the months whose
-  // shown figure is not zero.
-  std::string filtro = Trim(p->Filter()).empty() ? "CodigoCentroCusto = null"
-                                                 : "(" + p->Filter() + ") and CodigoCentroCusto = null";
+  // The centre's account rows (within the range CentroTemLinhas set); without
+  // "pImprimirSaldoZero" only the months whose shown figure is not zero.
+  std::string filtro = "ContaCtb <> null";
   if (!FImprimirContaSaldoZero) filtro += " and " + campo + "  <>  " + Nutil::ValorParaSQL(Variant(0.0), ftFloat);
   p->SetFiltered(false);
   p->SetFilter(filtro);
   p->SetFiltered(true);
-  p->SetIndexFieldNames("ClassifConta;TipoConta;DescrConta;DataSaldo");
   FTotalPeriodo = 0;
   TField *fConta = p->FieldByName("CONTACTB"), *fClassif = p->FieldByName("CLASSIFCONTA"),
          *fDescr = p->FieldByName("DESCRCONTA"), *fTipo = p->FieldByName("TIPOCONTA"),
