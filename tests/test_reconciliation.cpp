@@ -373,7 +373,8 @@ TPrintResult ImprimirConciliacao(const std::string& db, const std::string& dados
 }
 
 // Customers then suppliers, each block under its title and closed by section
-// 9, a new page at the change; accounts separated by section 10; lines out
+// 9, a new page at the change; accounts separated by section 10 within a
+// page, never right under the heading; lines out
 // of the period skipped; a balance line without an entry key shows its
 // history and balance only. The caller's table stays filtered, in the
 // report's order.
@@ -384,7 +385,8 @@ TEST_F(ConciliacaoExtratos, ReconciliationBlocksPagesAndSeparators) {
   std::vector<std::vector<int>> paginas(2);
   for (const PrintedSection& x : PrintedSections(r.Log)) paginas[std::size_t(x.Page - 1)].push_back(x.Number);
   EXPECT_EQ(paginas[0], (std::vector<int>{1, 8, 8, 8, 10, 8, 9}));
-  EXPECT_EQ(paginas[1], (std::vector<int>{1, 10, 8, 8, 8, 10, 8, 9}));
+  // The suppliers' page: no account separator under the heading's rule.
+  EXPECT_EQ(paginas[1], (std::vector<int>{1, 8, 8, 8, 10, 8, 9}));
   const Secs s = PrintedSections(r.Log);
   EXPECT_EQ(s[0]["EtqTitulo"], "Conciliação de Clientes");
   EXPECT_EQ(s[7]["EtqTitulo"], "Conciliação de Fornecedores");
