@@ -63,6 +63,11 @@ TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome) {
   return Trim(params->GetValues(nome)).empty() ? TDateTime(0) : DataEstrita(params, nome);
 }
 
+void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeFim, TDateTime inicio,
+                             TDateTime fim, const std::string& motivo) {
+  if (inicio > fim) RecusarParametro(params, nomeFim, params->GetValues(nomeFim), motivo);
+}
+
 void VerificarOpcao(const TnpqPowerParam* params, const std::string& nome, int valor, int minimo, int maximo,
                     const std::string& aceitos) {
   if (valor >= minimo && valor <= maximo) return;

@@ -46,6 +46,12 @@ TDateTime DataEstrita(const TnpqPowerParam* params, const std::string& nome);
 // A date, 0 when blank; anything else is refused.
 TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome);
 
+// Refuses a period that ends before it starts (`inicio` after `fim`, both
+// read by the caller), naming its end date `nomeFim` with its text; the
+// report's own words are the reason.
+void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeFim, TDateTime inicio,
+                             TDateTime fim, const std::string& motivo);
+
 // One of a list of options: the whole number read strictly, refused when it
 // lies outside [minimo, maximo]; `aceitos` lists the accepted values for the
 // message ("1 (Saldo), 2 (Débito), 3 (Crédito) e 4 (Movimento)").

@@ -78,16 +78,14 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   const std::string captionTipo = CaptionTipoSaldoDmpl(tipoSaldo);
   if (!captionTipo.empty()) Var("pTipoSaldoCtb", captionTipo);
   // 4. The periods.
-  if (FDataInicialRel > FDataFinalRel)
-    RecusarParametro(p, "pDataFinal", p->GetValues("pDataFinal"), "A data inicial deve ser menor que a data final!");
+  VerificarOrdemDoPeriodo(p, "pDataFinal", FDataInicialRel, FDataFinalRel, "A data inicial deve ser menor que a data final!");
   if (inclPeriodoAnt) {
     // A blank or malformed previous date is refused, naming the parameter
     // (read as 0 it would open the period on 30/12/1899).
     FDataInicialAnt = DataEstrita(p, "pDataInicialPerAnt");
     FDataFinalAnt = DataEstrita(p, "pDataFinalPerAnt");
-    if (FDataInicialAnt > FDataFinalAnt)
-      RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
-                       "A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
+    VerificarOrdemDoPeriodo(p, "pDataFinalPerAnt", FDataInicialAnt, FDataFinalAnt,
+                            "A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
       // The previous period is in order here, so its end is the date that
       // reaches the report's start.
