@@ -498,21 +498,24 @@ private:
     using Relogio = std::chrono::steady_clock;
     Relogio::time_point ultimoCancel{};
     bool cancelou = false;
-    while (PQisBusy(FConn)) {
-      if (InterrupcaoPedida() && FCancel &&
-          (!cancelou || Relogio::now() - ultimoCancel >= std::chrono::milliseconds(500))) {
-        char erro[256];
-        PQcancel(FCancel, erro, int(sizeof erro));
-        cancelou = true;
-        ultimoCancel = Relogio::now();
-      }
-      pollfd espera{PQsocket(FConn), POLLIN, 0};
-      if (espera.fd < 0) break;
-      if (poll(&espera, 1, 100) < 0 && errno != EINTR) break;
-      if (!PQconsumeInput(FConn)) break;  // connection lost: PQgetResult says so
-    }
     PGresult* ultimo = nullptr;
-    while (PGresult* r = PQgetResult(FConn)) {
+    for (;;) {
+      // Each result of a script is awaited the same way.
+      while (PQisBusy(FConn)) {
+        if (InterrupcaoPedida() && FCancel &&
+            (!cancelou || Relogio::now() - ultimoCancel >= std::chrono::milliseconds(500))) {
+          char erro[256];
+          PQcancel(FCancel, erro, int(sizeof erro));
+          cancelou = true;
+          ultimoCancel = Relogio::now();
+        }
+        pollfd espera{PQsocket(FConn), POLLIN, 0};
+        if (espera.fd < 0) break;
+        if (poll(&espera, 1, 100) < 0 && errno != EINTR) break;
+        if (!PQconsumeInput(FConn)) break;  // connection lost: PQgetResult says so
+      }
+      PGresult* r = PQgetResult(FConn);
+      if (!r) break;
       // An error stays the answer: the server runs nothing after it.
       if (ultimo && PQresultStatus(ultimo) == PGRES_FATAL_ERROR) {
         PQclear(r);
