@@ -63,9 +63,15 @@ TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome) {
   return Trim(params->GetValues(nome)).empty() ? TDateTime(0) : DataEstrita(params, nome);
 }
 
-void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeFim, TDateTime inicio,
-                             TDateTime fim, const std::string& motivo) {
-  if (inicio > fim) RecusarParametro(params, nomeFim, params->GetValues(nomeFim), motivo);
+void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeInicio, const std::string& nomeFim,
+                             TDateTime inicio, TDateTime fim, const std::string& motivo) {
+  if (inicio <= fim) return;
+  RecusarParametro(params, nomeFim, params->GetValues(nomeFim),
+                   "Anterior a " + ParametroCitado(params, nomeInicio) + ". " + motivo);
+}
+
+std::string ParametroCitado(const TnpqPowerParam* params, const std::string& nome) {
+  return NomeDoParametro(DefinicaoDoParametro(params, nome)) + " '" + TextoParaMensagem(params->GetValues(nome)) + "'";
 }
 
 void VerificarOpcao(const TnpqPowerParam* params, const std::string& nome, int valor, int minimo, int maximo,

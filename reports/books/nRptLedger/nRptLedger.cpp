@@ -211,7 +211,7 @@ void TnRptLedger::ImprimirInterno() {
   // 1. Parameters.
   FDataInicialParam = DataEstrita(Report->GetParams(), "pDataInicial");
   FDataFinalParam = DataEstrita(Report->GetParams(), "pDataFinal");
-  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataFinal", FDataInicialParam, FDataFinalParam,
+  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataInicial", "pDataFinal", FDataInicialParam, FDataFinalParam,
                           "A Data Inicial deve ser menor que a Data Final!");
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();

@@ -107,7 +107,7 @@ void TnRptCustSuppAccountMovementChart::CarregarParametros() {
   FDataInicial = StrToDateDef(Trim(RepParam("pDataInicial")), 0);
   FDataFinal = StrToDateDef(Trim(RepParam("pDataFinal")), 0);
   FOrdenar = StrToIntDef(Trim(RepParam("pOrdenar")), 0);
-  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataFinal", FDataInicial, FDataFinal,
+  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataInicial", "pDataFinal", FDataInicial, FDataFinal,
                           "A Data Inicial deve ser menor que a Data Final!");
 }
 

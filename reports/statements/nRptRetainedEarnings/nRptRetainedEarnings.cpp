@@ -125,7 +125,8 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   // date that reaches the report's start.
   if (FInclPerAnt && (FDataInicialAnt >= FDataInicialAtu || FDataFinalAnt >= FDataInicialAtu))
     RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
-                     "O período Anterior deve ser inferior à Data Inicial!");
+                     "Não anterior a " + ParametroCitado(p, "pDataInicial") +
+                         ". O período Anterior deve ser inferior à Data Inicial!");
   for (const char* n : {"pPeriodo", "pPeriodoLogo"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = !FInclPerAnt;
   for (const char* n : {"pMovimentoAnt", "pP2", "Etiqueta20", "Etiqueta21", "Etiqueta22", "Etiqueta23"}) {
