@@ -70,6 +70,12 @@ void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& no
                    "Anterior a " + ParametroCitado(params, nomeInicio) + ". " + motivo);
 }
 
+void VerificarDiaAnterior(const TnpqPowerParam* params, const std::string& nome, TDateTime data) {
+  if (data != 0 && data < EncodeDate(1, 1, 2))
+    RecusarParametro(params, nome, params->GetValues(nome),
+                     "O saldo anterior é o do dia anterior: informe uma data a partir de 02/01/0001.");
+}
+
 std::string ParametroCitado(const TnpqPowerParam* params, const std::string& nome) {
   return NomeDoParametro(DefinicaoDoParametro(params, nome)) + " '" + TextoParaMensagem(params->GetValues(nome)) + "'";
 }

@@ -46,6 +46,10 @@ TDateTime DataEstrita(const TnpqPowerParam* params, const std::string& nome);
 // A date, 0 when blank; anything else is refused.
 TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome);
 
+// Refuses the calendar's first day (01/01/0001) for a date whose previous
+// day the report reads (a balance brought forward); 0 (blank) passes.
+void VerificarDiaAnterior(const TnpqPowerParam* params, const std::string& nome, TDateTime data);
+
 // A parameter as a message quotes it beside the one refused: its label and
 // name, then its text cut and escaped ("\"Data inicial\" (pDataInicial)
 // '01/01/2024'").

@@ -213,6 +213,7 @@ void TnRptLedger::ImprimirInterno() {
   FDataFinalParam = DataEstrita(Report->GetParams(), "pDataFinal");
   VerificarOrdemDoPeriodo(Report->GetParams(), "pDataInicial", "pDataFinal", FDataInicialParam, FDataFinalParam,
                           "A Data Inicial deve ser menor que a Data Final!");
+  VerificarDiaAnterior(Report->GetParams(), "pDataInicial", FDataInicialParam);
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();
   const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
