@@ -15,6 +15,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/trial_balances/linhas.h"
 #include "reports/common/trial_balances/totais.h"
 
