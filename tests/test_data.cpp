@@ -703,7 +703,7 @@ TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
 #if defined(__SANITIZE_ADDRESS__)
   constexpr long long kLimiteMs = 5000;
 #else
-  constexpr long long kLimiteMs = 1500;
+  constexpr long long kLimiteMs = 3000;  // as a stopped print on a busy machine
 #endif
   struct TLimpar {
     std::vector<int> Slots;

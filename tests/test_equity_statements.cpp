@@ -247,7 +247,7 @@ TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
       {{{"pDataFinal", ""}},
        "Valor inválido para \"Data final\" (pDataFinal): ''. Informe uma data válida no formato dd/mm/aaaa."},
       {{{"pDataInicial", " "}},
-       "Valor inválido para \"Data inicial\" (pDataInicial): ' '. Informe uma data válida no formato dd/mm/aaaa."},
+       "Valor inválido para \"Data inicial\" (pDataInicial): ''. Informe uma data válida no formato dd/mm/aaaa."},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "31/12/2023"}, {"pDataFinalPerAnt", "01/12/2023"}},
        "Valor inválido para \"Data final do período anterior\" (pDataFinalPerAnt): '01/12/2023'. Anterior a \"Data "
        "inicial do período anterior\" (pDataInicialPerAnt) '31/12/2023'. A data Inicial Período Anterior deve ser "

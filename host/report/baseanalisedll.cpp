@@ -81,6 +81,8 @@ void TnrwBaseAnaliseDll::GerarDatas() {
   // refused naming its parameter.
   TDateTime inicio = 0, fim = 0;
   try {
+    // The analyses also read the year after the base's period.
+    if (ano > 9998) throw EConvertError("");
     inicio = IncMonth(terceira, -(kColunas - 1) * m);
     fim = std::floor(EndOfTheMonth(IncMonth(terceira, m - 1)));
   } catch (const EConvertError&) {
