@@ -322,7 +322,10 @@ TEST_F(BalanceSheetIfrs, PreviousDateMustComeBeforeTheFinalDate) {
       Print({{"pDataBalancoAnt", anterior}});
       ADD_FAILURE() << anterior;
     } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), "A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
+      EXPECT_EQ(e.Message, "Valor inválido para \"Data base do balanço anterior\" (pDataBalancoAnt): '" +
+                               std::string(anterior) +
+                               "'. Não anterior a \"Data base do balanço\" (pDataFinal) '31/12/2023'. A Data Base "
+                               "para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
     }
   }
 }

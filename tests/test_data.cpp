@@ -4,13 +4,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
+#include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
@@ -687,6 +691,81 @@ TEST_F(PostgresData, ErrorsMaskThePassword) {
     EXPECT_NE(e.Message.find("[select * from NAOEXISTE]"), std::string::npos) << e.Message;
   }
   Conn->Rollback();
+}
+
+// A stop asked for while the server runs a long statement cancels it there:
+// the statement ends within moments with the stop, not when it is done, and
+// the connection serves the next statement. Also when the stop came just
+// before the statement reached the server (a cancel the server drops, as it
+// had nothing running), and on a connection that found no stop slot free.
+// Each statement runs twenty seconds when nothing stops it.
+TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long long kLimiteMs = 5000;
+#else
+  constexpr long long kLimiteMs = 3000;  // as a stopped print on a busy machine
+#endif
+  struct TLimpar {
+    std::vector<int> Slots;
+    ~TLimpar() {
+      for (int s : Slots) RemoverParadaExterna(s);
+      LimparInterrupcao();
+    }
+  } limpar;
+  using Passo = std::function<void(TnConnection&)>;
+  const Passo consulta = [](TnConnection& c) { c.Query("select pg_sleep(20)", Variant()); };
+  const Passo contagem = [](TnConnection& c) {
+    c.Query("select count(*) from generate_series(1, 2000000000)", Variant());
+  };
+  const Passo execucao = [](TnConnection& c) { c.Execute("select pg_sleep(20)", Variant()); };
+  const Passo preparado = [](TnConnection& c) { c.Prepare("select pg_sleep(:s)")->Run({Variant(20)}); };
+  const Passo cursor = [](TnConnection& c) {
+    c.BeginSnapshot();
+    struct TFim {
+      TnConnection& C;
+      ~TFim() { C.EndSnapshot(); }
+    } fim{c};
+    TnClientDataSet ds;
+    OpenCursor(c, "select pg_sleep(20) as x", Variant())->Fetch(ds, 100);
+  };
+  struct Caso {
+    const char* Nome;
+    const Passo* Rodar;
+    bool PedidoAntes;  // the stop is asked for before the statement is sent
+    bool SemSlot;      // the connection is opened when every stop slot is taken
+  } casos[] = {
+      {"consulta", &consulta, false, false}, {"contagem", &contagem, false, false},
+      {"execucao", &execucao, false, false}, {"preparado", &preparado, false, false},
+      {"cursor", &cursor, false, false},     {"execucao pedida antes", &execucao, true, false},
+      {"preparado pedido antes", &preparado, true, false}, {"sem slot", &consulta, false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    LimparInterrupcao();
+    std::unique_ptr<TnConnection> propria;
+    if (c.SemSlot) {
+      for (int s; (s = RegistrarParadaExterna([](void*) noexcept {}, nullptr)) >= 0;) limpar.Slots.push_back(s);
+      propria = OpenConnection(Uri);
+    }
+    TnConnection& conn = propria ? *propria : *Conn;
+    if (c.PedidoAntes) PedirInterrupcao();
+    std::thread parar([&] {
+      if (c.PedidoAntes) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      PedirInterrupcao();
+    });
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW((*c.Rodar)(conn), EInterrupcao);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    parar.join();
+    EXPECT_LT(ms, kLimiteMs + (c.PedidoAntes ? 0 : 300));
+    LimparInterrupcao();
+    EXPECT_EQ(conn.Query("select 7", Variant())->Fields(0)->AsInteger(), 7);
+    propria.reset();
+    for (int s : limpar.Slots) RemoverParadaExterna(s);
+    limpar.Slots.clear();
+  }
 }
 
 TEST(PostgresConnect, RefusedConnectionMasksPassword) {

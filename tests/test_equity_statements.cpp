@@ -239,12 +239,22 @@ TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
     TParams P;
     const char* Erro;  // "" = accepted
   } casos[] = {
-      {{{"pDataInicial", "02/01/2024"}, {"pDataFinal", "01/01/2024"}}, "A data inicial deve ser menor que a data final!"},
+      {{{"pDataInicial", "02/01/2024"}, {"pDataFinal", "01/01/2024"}},
+       "Valor inválido para \"Data final\" (pDataFinal): '01/01/2024'. Anterior a \"Data inicial\" (pDataInicial) "
+       "'02/01/2024'. A data inicial deve ser menor que a data final!"},
       {{{"pDataInicial", "01/01/2024"}, {"pDataFinal", "01/01/2024"}}, ""},
+      // A blank date is refused naming it, not read as 30/12/1899.
+      {{{"pDataFinal", ""}},
+       "Valor inválido para \"Data final\" (pDataFinal): ''. Informe uma data válida no formato dd/mm/aaaa."},
+      {{{"pDataInicial", " "}},
+       "Valor inválido para \"Data inicial\" (pDataInicial): ''. Informe uma data válida no formato dd/mm/aaaa."},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "31/12/2023"}, {"pDataFinalPerAnt", "01/12/2023"}},
-       "A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!"},
+       "Valor inválido para \"Data final do período anterior\" (pDataFinalPerAnt): '01/12/2023'. Anterior a \"Data "
+       "inicial do período anterior\" (pDataInicialPerAnt) '31/12/2023'. A data Inicial Período Anterior deve ser "
+       "menor que a Data Final Período Anterior!"},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/12/2023"}, {"pDataFinalPerAnt", "01/01/2024"}},
-       "O período Anteior deve ser inferior ao período Inicial e Final!"},
+       "Valor inválido para \"Data final do período anterior\" (pDataFinalPerAnt): '01/01/2024'. Não anterior a "
+       "\"Data inicial\" (pDataInicial) '01/01/2024'. O período Anteior deve ser inferior ao período Inicial e Final!"},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "31/12/2023"}, {"pDataFinalPerAnt", "31/12/2023"}}, ""},
   };
   for (const Caso& c : casos) {
@@ -557,7 +567,9 @@ TEST_F(RetainedEarnings, SyntheticParentsPreviousPeriodAndChecks) {
                                  {"pDataFinalPerAnt", "01/01/2024"}}));
     ADD_FAILURE() << "accepted";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "O período Anterior deve ser inferior à Data Inicial!");
+    EXPECT_EQ(e.Message,
+              "Valor inválido para \"Data final do período anterior\" (pDataFinalPerAnt): '01/01/2024'. Não anterior "
+              "a \"Data inicial\" (pDataInicial) '01/01/2024'. O período Anterior deve ser inferior à Data Inicial!");
   }
 }
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "db/demo_generator.h"
@@ -240,8 +242,118 @@ const std::vector<std::string>& Hostis() {
       "abc",
       " ",
       "7",
+      "",
+      std::string(10000, 'A'),
+      "12abc",
+      "-5",
+      "01/01/0001",
+      "31/12/9999",
   };
   return v;
+}
+
+// One run of nrw print: the module, the values set (" -p 'n=v'" each) and
+// the parameters a refusal must name (one of them).
+struct HostileRun {
+  std::string Module, Args, Shown;
+  std::vector<std::string> Names;
+  bool MustRefuse = false;  // a value no report may print
+};
+
+// The longest a run may take: a few seconds on the demo; the sanitizer
+// build runs every step several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSegundosPorRodada = 40;
+#else
+constexpr double kSegundosPorRodada = 10;
+#endif
+
+// Values for the parameters that a required one without a default would
+// stop short of: each run reaches the parameter under test.
+std::map<std::string, std::string> ValoresDeBase(const TReportDefinition& def) {
+  std::map<std::string, std::string> base;
+  for (const TDefParam& p : def.Params)
+    // A required parameter without a default, and the book's last folio
+    // (the terms print nothing without it: no default can stand for it).
+    if ((p.Required && Trim(p.Default).empty()) || p.Name == "pNumeroUltFolha")
+      base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
+  return base;
+}
+
+// A run setting `valores` over the module's base values.
+HostileRun Rodada(const std::string& modulo, const std::map<std::string, std::string>& base,
+                  const std::vector<std::pair<std::string, std::string>>& valores) {
+  HostileRun r;
+  r.Module = modulo;
+  for (const auto& [n, v] : base)
+    if (std::none_of(valores.begin(), valores.end(), [&](const auto& nv) { return nv.first == n; }))
+      r.Args += " -p " + Quote(n + "=" + v);
+  for (const auto& [n, v] : valores) {
+    r.Args += " -p " + Quote(n + "=" + v);
+    r.Names.push_back(n);
+    r.Shown += (r.Shown.empty() ? "" : " ") + n + "='" + TextoParaMensagem(v) + "'";
+  }
+  return r;
+}
+
+struct HostileTally {
+  int Printed = 0, Refused = 0;
+  std::vector<std::string> Failures;
+};
+
+// Runs each through nrw, four at a time: it prints (status 0), says it has
+// no page and writes nothing (3), or refuses in one line naming one of its
+// parameters, the value cut and escaped, leaving no file (1); within
+// kSegundosPorRodada.
+HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string& db, const std::string& outDir) {
+  HostileTally tally;
+  std::atomic<std::size_t> next{0};
+  std::mutex mu;
+  auto worker = [&](int w) {
+    for (std::size_t i = next++; i < runs.size(); i = next++) {
+      const HostileRun& r = runs[i];
+      const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
+      std::error_code ec;
+      fs::remove(out, ec);
+      const auto inicio = std::chrono::steady_clock::now();
+      const CmdResult res = RunCmd("timeout 120 " + Nrw() + " print " + r.Module + " --modules " +
+                                   Quote(ModulesDir()) + " --db " + Quote(db) + " --date 13/12/2026" + r.Args +
+                                   " -o " + Quote(out));
+      const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+      std::string problema;
+      const bool nomeado = std::any_of(r.Names.begin(), r.Names.end(),
+                                       [&](const std::string& n) { return res.Err.find(n) != std::string::npos; });
+      if (r.MustRefuse && res.Status != 1) {
+        problema = "aceito (status " + std::to_string(res.Status) + ")";
+      } else if (res.Status == 0) {
+      } else if (res.Status == 3) {
+        // Nothing to print for these values: said so, and no file written.
+        if (res.Err.find("nenhuma página impressa") == std::string::npos) problema = "sem páginas sem aviso";
+        else if (fs::exists(out)) problema = "arquivo de saída sem páginas";
+      } else if (res.Status != 1) {
+        problema = "status " + std::to_string(res.Status);
+      } else if (Lines(res.Err) != 1) {
+        problema = "mais de uma linha";
+      } else if (!nomeado) {
+        problema = "mensagem sem o nome do parâmetro";
+      } else if (Utf8Length(res.Err) > 600 || !IsValidUtf8(res.Err) || res.Err.find('\x1b') != std::string::npos) {
+        problema = "valor sem corte ou sem escape";
+      } else if (fs::exists(out)) {
+        problema = "arquivo de saída deixado";
+      }
+      if (segundos > kSegundosPorRodada)
+        problema += (problema.empty() ? "" : "; ") + std::string("levou ") + FormatFloat("0.0", segundos) + " s";
+      std::lock_guard<std::mutex> l(mu);
+      tally.Printed += res.Status == 0;
+      tally.Refused += res.Status == 1;
+      if (!problema.empty())
+        tally.Failures.push_back(r.Module + " " + r.Shown + ": " + problema + ": " + res.Err.substr(0, 2000));
+    }
+  };
+  std::vector<std::thread> ts;
+  for (int w = 0; w < 4; ++w) ts.emplace_back(worker, w);
+  for (auto& t : ts) t.join();
+  return tally;
 }
 
 }  // namespace
@@ -259,93 +371,80 @@ class HostileValuesGroup : public HostileValues, public ::testing::WithParamInte
 TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
   const bool todos = std::getenv("NRW_HOSTILE_ALL") != nullptr;
   const int porParametro = todos ? int(Hostis().size()) : 1;
-  struct Run {
-    std::string Module, Param, Label, Value, Base;
-  };
-  std::vector<Run> runs;
+  std::vector<HostileRun> runs;
   std::size_t rodada = 0;
   for (const TModuleInfo& m : FindModules(ModulesDir())) {
     const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
-    // Required fields without a default get a sound value, so that each run
-    // reaches the parameter under test.
-    std::map<std::string, std::string> base;
-    for (const TDefParam& p : def.Params)
-      // A required parameter without a default, and the book's last folio
-      // (the terms print nothing without it: no default can stand for it).
-      if ((p.Required && Trim(p.Default).empty()) || p.Name == "pNumeroUltFolha")
-        base[p.Name] = p.Kind == "date" ? "31/12/2023" : "1";
+    const std::map<std::string, std::string> base = ValoresDeBase(def);
     for (const TDefParam& p : def.Params) {
       if (p.Name == "pClientRefer") continue;  // a handle; covered by the handle registry's own tests
-      std::string extra;
-      for (const auto& [n, v] : base)
-        if (n != p.Name) extra += " -p " + Quote(n + "=" + v);
       for (int k = 0; k < porParametro; ++k)
-        runs.push_back({m.Name, p.Name, p.Label, Hostis()[(rodada + std::size_t(k)) % Hostis().size()], extra});
+        runs.push_back(Rodada(m.Name, base, {{p.Name, Hostis()[(rodada + std::size_t(k)) % Hostis().size()]}}));
       ++rodada;
     }
   }
   // This group's share: every kGruposHostis-th run of the list.
   const std::size_t todas = runs.size();
-  std::vector<Run> grupo;
+  std::vector<HostileRun> grupo;
   for (std::size_t i = std::size_t(GetParam()); i < todas; i += kGruposHostis) grupo.push_back(std::move(runs[i]));
   runs = std::move(grupo);
   const uint64_t antes = Checksum(Db);
   const std::string outDir = *Dir / "out";
   fs::create_directories(outDir);
-
-  std::atomic<std::size_t> next{0};
-  std::mutex mu;
-  std::vector<std::string> falhas;
-  int impressos = 0, recusados = 0;
-  auto worker = [&](int w) {
-    for (std::size_t i = next++; i < runs.size(); i = next++) {
-      const Run& r = runs[i];
-      const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
-      std::error_code ec;
-      fs::remove(out, ec);
-      const CmdResult res = RunCmd("timeout 120 " + Nrw() + " print " + r.Module + " --modules " + Quote(ModulesDir()) +
-                                   " --db " + Quote(Db) + " --date 13/12/2026" + r.Base + " -p " + Quote(r.Param + "=" + r.Value) +
-                                   " -o " + Quote(out));
-      std::string problema;
-      if (res.Status == 0) {
-        std::lock_guard<std::mutex> l(mu);
-        ++impressos;
-        continue;
-      }
-      if (res.Status == 3) {
-        // Nothing to print for these values: said so, and no file written.
-        if (res.Err.find("nenhuma página impressa") == std::string::npos) problema = "sem páginas sem aviso";
-        else if (fs::exists(out)) problema = "arquivo de saída sem páginas";
-        std::lock_guard<std::mutex> l(mu);
-        if (!problema.empty())
-          falhas.push_back(r.Module + " " + r.Param + "='" + TextoParaMensagem(r.Value) + "': " + problema + ": " +
-                           res.Err.substr(0, 2000));
-        continue;
-      }
-      if (res.Status != 1) problema = "status " + std::to_string(res.Status);
-      else if (Lines(res.Err) != 1) problema = "mais de uma linha";
-      else if (res.Err.find(r.Param) == std::string::npos) problema = "mensagem sem o nome do parâmetro";
-      else if (Utf8Length(res.Err) > 600 || !IsValidUtf8(res.Err) || res.Err.find('\x1b') != std::string::npos)
-        problema = "valor sem corte ou sem escape";
-      else if (fs::exists(out)) problema = "arquivo de saída deixado";
-      std::lock_guard<std::mutex> l(mu);
-      ++recusados;
-      if (!problema.empty())
-        falhas.push_back(r.Module + " " + r.Param + "='" + TextoParaMensagem(r.Value) + "': " + problema + ": " +
-                         res.Err.substr(0, 2000));
-    }
-  };
-  std::vector<std::thread> ts;
-  for (int w = 0; w < 4; ++w) ts.emplace_back(worker, w);
-  for (auto& t : ts) t.join();
-  for (const std::string& f : falhas) ADD_FAILURE() << f;
-  EXPECT_GT(recusados, int(runs.size()) / 3);
-  std::printf("%zu of %zu runs: %d printed, %d refused\n", runs.size(), todas, impressos, recusados);
-  EXPECT_GT(impressos, 0);
+  const HostileTally t = RodarHostis(runs, Db, outDir);
+  for (const std::string& f : t.Failures) ADD_FAILURE() << f;
+  EXPECT_GT(t.Refused, int(runs.size()) / 3);
+  std::printf("%zu of %zu runs: %d printed, %d refused\n", runs.size(), todas, t.Printed, t.Refused);
+  EXPECT_GT(t.Printed, 0);
   EXPECT_EQ(Checksum(Db), antes) << "the database file changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Grupos, HostileValuesGroup, ::testing::Range(0, kGruposHostis));
+
+// Every date of every module blank, on the first day of the calendar and
+// on its last, and every period reversed (a start and an end of one name,
+// "pDataInicialX" and "pDataFinalX", or an end that declares its start):
+// each run prints, or says it has no page, or is refused naming one of
+// the dates it sets, within a few seconds. A reversed period is never
+// printed.
+TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
+  std::vector<HostileRun> runs;
+  int invertidos = 0;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
+    const std::map<std::string, std::string> base = ValoresDeBase(def);
+    auto declarado = [&](const std::string& nome) {
+      return std::any_of(def.Params.begin(), def.Params.end(), [&](const TDefParam& p) { return p.Name == nome; });
+    };
+    for (const TDefParam& p : def.Params) {
+      if (p.Kind != "date") continue;
+      for (const char* v : {"", "01/01/0001", "31/12/9999"}) runs.push_back(Rodada(m.Name, base, {{p.Name, v}}));
+      std::string inicio = p.PeriodStart;
+      const std::size_t f = p.Name.find("Final");
+      if (inicio.empty() && f != std::string::npos) {
+        const std::string par = p.Name.substr(0, f) + "Inicial" + p.Name.substr(f + 5);
+        if (declarado(par)) inicio = par;
+      }
+      if (inicio.empty()) continue;
+      // The previous period counts only when it is included.
+      std::vector<std::pair<std::string, std::string>> valores{{inicio, "31/12/2023"}, {p.Name, "01/01/2022"}};
+      if (p.Name.find("PerAnt") != std::string::npos && declarado("pInclPeriodoAnt"))
+        valores.push_back({"pInclPeriodoAnt", "1"});
+      ++invertidos;
+      runs.push_back(Rodada(m.Name, base, valores));
+      runs.back().Names.resize(2);  // the flag is no date of the period
+      runs.back().MustRefuse = true;
+    }
+  }
+  ASSERT_GT(runs.size(), 300u);
+  ASSERT_GT(invertidos, 40);
+  const std::string outDir = *Dir / "datas";
+  fs::create_directories(outDir);
+  const HostileTally t = RodarHostis(runs, Db, outDir);
+  for (const std::string& f : t.Failures) ADD_FAILURE() << f;
+  EXPECT_GT(t.Printed, 0);
+  EXPECT_GT(t.Refused, 0);
+}
 
 // Values that once reached these modules unchecked, or were refused without
 // the parameter's name, now end with a message that names it.

@@ -599,7 +599,10 @@ TEST_F(GeneralLedger, BooksRefuseAStartAfterTheEnd) {
     } catch (const std::exception& e) {
       mensagem = e.what();
     }
-    EXPECT_EQ(mensagem, "A Data Inicial deve ser menor que a Data Final!") << modulo;
+    EXPECT_EQ(mensagem,
+              "Valor inválido para \"Data final\" (pDataFinal): '31/01/2024'. Anterior a \"Data inicial\" "
+              "(pDataInicial) '01/02/2024'. A Data Inicial deve ser menor que a Data Final!")
+        << modulo;
     EXPECT_NO_THROW(
         PrintModule(modulo, Db, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "02/01/2024"}, {"pDataFinal", "02/01/2024"}}))
         << modulo;

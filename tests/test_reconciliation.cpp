@@ -373,7 +373,8 @@ TPrintResult ImprimirConciliacao(const std::string& db, const std::string& dados
 }
 
 // Customers then suppliers, each block under its title and closed by section
-// 9, a new page at the change; accounts separated by section 10; lines out
+// 9, a new page at the change; accounts separated by section 10 within a
+// page, never right under the heading; lines out
 // of the period skipped; a balance line without an entry key shows its
 // history and balance only. The caller's table stays filtered, in the
 // report's order.
@@ -384,7 +385,8 @@ TEST_F(ConciliacaoExtratos, ReconciliationBlocksPagesAndSeparators) {
   std::vector<std::vector<int>> paginas(2);
   for (const PrintedSection& x : PrintedSections(r.Log)) paginas[std::size_t(x.Page - 1)].push_back(x.Number);
   EXPECT_EQ(paginas[0], (std::vector<int>{1, 8, 8, 8, 10, 8, 9}));
-  EXPECT_EQ(paginas[1], (std::vector<int>{1, 10, 8, 8, 8, 10, 8, 9}));
+  // The suppliers' page: no account separator under the heading's rule.
+  EXPECT_EQ(paginas[1], (std::vector<int>{1, 8, 8, 8, 10, 8, 9}));
   const Secs s = PrintedSections(r.Log);
   EXPECT_EQ(s[0]["EtqTitulo"], "Conciliação de Clientes");
   EXPECT_EQ(s[7]["EtqTitulo"], "Conciliação de Fornecedores");
@@ -407,6 +409,60 @@ TEST_F(ConciliacaoExtratos, ReconciliationBlocksPagesAndSeparators) {
   EXPECT_TRUE(t->Filtered());
   EXPECT_EQ(t->GetIndexFieldNames(), "CLIENTEFORNEC;SEQ");
   EXPECT_EQ(t->RecordCount(), 8);
+  EXPECT_TRUE(LayoutFaults(r.Log).empty());
+}
+
+// Accounts of one, two or three lines over several pages: every account but
+// the first of a page opens under a separator, and no page shows one right
+// under its heading (an account that would start at a page's foot opens the
+// next page instead). Every line prints once.
+TEST_F(ConciliacaoExtratos, ReconciliationSeparatorsAcrossPages) {
+  std::unique_ptr<TnClientDataSet> t =
+      TabelaDoCsv([](const std::vector<std::string>& v) { return v[0] == "1" && v[1] == "2"; });
+  ASSERT_EQ(t->RecordCount(), 1);
+  t->First();
+  std::vector<Variant> modelo;
+  for (int i = 0; i < t->FieldCount(); ++i) modelo.push_back(t->Fields(i)->Value());
+  int seq = 100, linhas = 1;
+  for (int conta = 0; conta < 150; ++conta)
+    for (int k = 0; k <= conta % 3; ++k) {
+      std::vector<Variant> v = modelo;
+      v[1] = Variant(static_cast<long long>(++seq));
+      v[3] = Variant(static_cast<long long>(5000 + conta));
+      v[4] = Variant("Conta " + std::to_string(conta) + " linha " + std::to_string(k));
+      t->AppendRecord(v);
+      ++linhas;
+    }
+  const TPrintResult r = ImprimirConciliacao(Db, t->HandleText());
+  ASSERT_GE(r.Log.Pages.size(), 3u);
+  int secoes8 = 0, separadores = 0, aberturas = 0;
+  std::string contaAnterior;
+  int paginaAnterior = 0, anterior = 0;
+  for (const PrintedSection& x : PrintedSections(r.Log)) {
+    if (x.Number == 10) {
+      ++separadores;
+      EXPECT_NE(anterior, 1) << "separator under the heading of page " << x.Page;
+    }
+    if (x.Number == 8) {
+      ++secoes8;
+      const std::string h = x["EtqHistorico"];
+      const std::string conta = h.substr(0, h.find(" linha"));
+      if (!contaAnterior.empty() && conta != contaAnterior) {
+        // A new account: under a separator on the same page, or at a page's top.
+        if (x.Page == paginaAnterior) {
+          EXPECT_EQ(anterior, 10) << h;
+        } else {
+          EXPECT_EQ(anterior, 1) << h;
+          ++aberturas;
+        }
+      }
+      contaAnterior = conta;
+      paginaAnterior = x.Page;
+    }
+    anterior = x.Number;
+  }
+  EXPECT_EQ(secoes8, linhas);
+  EXPECT_EQ(separadores + aberturas, 150);
   EXPECT_TRUE(LayoutFaults(r.Log).empty());
 }
 

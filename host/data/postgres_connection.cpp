@@ -4,8 +4,11 @@
 // value travels as a separate text parameter, so no value is ever part of the
 // statement text. Result columns take their kind from the column type OIDs.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "host/core/exception.h"
@@ -262,7 +265,7 @@ public:
     bool Fetch(TnClientDataSet& ds, int rows) override {
       VerificarInterrupcao();
       const std::string fetch = "FETCH FORWARD " + std::to_string(std::max(1, rows)) + " FROM " + FName;
-      ResultHolder r{PQexec(FOwner->FConn, fetch.c_str())};
+      ResultHolder r{FOwner->Aguardar(PQsendQuery(FOwner->FConn, fetch.c_str()))};
       try {
         FOwner->Check(r.res, FSQL);
       } catch (...) {
@@ -293,7 +296,7 @@ public:
   }
 
   void ExecuteScript(const std::string& script) override {
-    ResultHolder r{PQexec(FConn, script.c_str())};
+    ResultHolder r{Aguardar(PQsendQuery(FConn, script.c_str()))};
     try {
       Check(r.res, script);
     } catch (...) {
@@ -379,8 +382,8 @@ public:
     void Run(const std::vector<Variant>& values) override {
       std::vector<Variant> vals = detail::MarkerValues(FParsed, VarArrayOf(values), FOwner->FDisplay, FSQL);
       ParamTexts p = ToParams(vals, FParsed, FOwner->FDisplay, FSQL);
-      ResultHolder r{PQexecPrepared(FOwner->FConn, FName.c_str(), int(vals.size()), p.Pointers.data(), nullptr,
-                                    nullptr, 0)};
+      ResultHolder r{FOwner->Aguardar(PQsendQueryPrepared(FOwner->FConn, FName.c_str(), int(vals.size()),
+                                                          p.Pointers.data(), nullptr, nullptr, 0))};
       FOwner->Check(r.res, FSQL);
     }
 
@@ -457,8 +460,8 @@ private:
     ParsedSQL parsed = ParseMarkers(TranslateForPostgres(sql), true);
     std::vector<Variant> vals = detail::MarkerValues(parsed, values, FDisplay, texto);
     ParamTexts p = ToParams(vals, parsed, FDisplay, texto);
-    PGresult* res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(),
-                                 nullptr, nullptr, 0);
+    PGresult* res = Aguardar(PQsendQueryParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(),
+                                               p.Pointers.data(), nullptr, nullptr, 0));
     // Untyped parameters let the server take each marker's type from where it
     // stands (a number compared with a text column stays valid). Where nothing
     // tells the type (":x is null", a marker alone in the select list) the
@@ -470,8 +473,8 @@ private:
       PQclear(res);
       Recover();
       for (std::size_t i = 0; i < vals.size(); ++i) p.Types[i] = ValueType(vals[i]);
-      res = PQexecParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(), p.Pointers.data(), nullptr,
-                         nullptr, 0);
+      res = Aguardar(PQsendQueryParams(FConn, parsed.Text.c_str(), int(vals.size()), p.Types.data(),
+                                       p.Pointers.data(), nullptr, nullptr, 0));
     }
     try {
       Check(res, texto);
@@ -481,6 +484,47 @@ private:
       throw;
     }
     return res;
+  }
+
+  // The result of the statement just sent (`enviado`: what PQsend* answered),
+  // as PQexec gives it: the last of its results, or an error. While the
+  // server works, the stop request is looked at every tenth of a second and,
+  // once asked for, the statement is cancelled on the server, again every
+  // half second while it still runs: a cancel that reaches the server before
+  // the statement does (asked for just as it was sent) is dropped there, and
+  // a connection without a stop slot has no other cancel.
+  PGresult* Aguardar(int enviado) {
+    if (!enviado) return nullptr;  // Check reports the connection's message
+    using Relogio = std::chrono::steady_clock;
+    Relogio::time_point ultimoCancel{};
+    bool cancelou = false;
+    PGresult* ultimo = nullptr;
+    for (;;) {
+      // Each result of a script is awaited the same way.
+      while (PQisBusy(FConn)) {
+        if (InterrupcaoPedida() && FCancel &&
+            (!cancelou || Relogio::now() - ultimoCancel >= std::chrono::milliseconds(500))) {
+          char erro[256];
+          PQcancel(FCancel, erro, int(sizeof erro));
+          cancelou = true;
+          ultimoCancel = Relogio::now();
+        }
+        pollfd espera{PQsocket(FConn), POLLIN, 0};
+        if (espera.fd < 0) break;
+        if (poll(&espera, 1, 100) < 0 && errno != EINTR) break;
+        if (!PQconsumeInput(FConn)) break;  // connection lost: PQgetResult says so
+      }
+      PGresult* r = PQgetResult(FConn);
+      if (!r) break;
+      // An error stays the answer: the server runs nothing after it.
+      if (ultimo && PQresultStatus(ultimo) == PGRES_FATAL_ERROR) {
+        PQclear(r);
+        continue;
+      }
+      PQclear(ultimo);
+      ultimo = r;
+    }
+    return ultimo;
   }
 
   // After a failed statement inside the snapshot: back to the savepoint, so

@@ -4,9 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 
 namespace nrw {
 
@@ -75,12 +77,23 @@ void TnrwBaseAnaliseDll::GerarDatas() {
   DecodeDate(base, ano, mes, dia);
   const int m = MesesPorColuna;
   const TDateTime terceira = EncodeDate(ano, (mes - 1) / m * m + 1, 1);
-  const TDateTime inicio = IncMonth(terceira, -(kColunas - 1) * m);
+  // Every column lies within the calendar (years 1 to 9999), or the date is
+  // refused naming its parameter.
+  TDateTime inicio = 0, fim = 0;
+  try {
+    // The analyses also read the year after the base's period.
+    if (ano > 9998) throw EConvertError("");
+    inicio = IncMonth(terceira, -(kColunas - 1) * m);
+    fim = std::floor(EndOfTheMonth(IncMonth(terceira, m - 1)));
+  } catch (const EConvertError&) {
+    RecusarParametro(Report->GetParams(), "pDataBase", RepParam("pDataBase"),
+                     "Os períodos da análise saem do calendário (anos 1 a 9999).");
+  }
   int anoInicio = 0, mesInicio = 0, diaInicio = 0;
   DecodeDate(inicio, anoInicio, mesInicio, diaInicio);
   if (anoInicio < 1) return;  // no calendar before year 1
   DataInicial = inicio;
-  DataFinal = std::floor(EndOfTheMonth(IncMonth(terceira, m - 1)));
+  DataFinal = fim;
 }
 
 TDateTime TnrwBaseAnaliseDll::InicioColuna(int k) const { return IncMonth(DataInicial, (k - 1) * MesesPorColuna); }

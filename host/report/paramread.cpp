@@ -63,6 +63,23 @@ TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome) {
   return Trim(params->GetValues(nome)).empty() ? TDateTime(0) : DataEstrita(params, nome);
 }
 
+void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeInicio, const std::string& nomeFim,
+                             TDateTime inicio, TDateTime fim, const std::string& motivo) {
+  if (inicio <= fim) return;
+  RecusarParametro(params, nomeFim, params->GetValues(nomeFim),
+                   "Anterior a " + ParametroCitado(params, nomeInicio) + ". " + motivo);
+}
+
+void VerificarDiaAnterior(const TnpqPowerParam* params, const std::string& nome, TDateTime data) {
+  if (data != 0 && data < EncodeDate(1, 1, 2))
+    RecusarParametro(params, nome, params->GetValues(nome),
+                     "O saldo anterior é o do dia anterior: informe uma data a partir de 02/01/0001.");
+}
+
+std::string ParametroCitado(const TnpqPowerParam* params, const std::string& nome) {
+  return NomeDoParametro(DefinicaoDoParametro(params, nome)) + " '" + TextoParaMensagem(params->GetValues(nome)) + "'";
+}
+
 void VerificarOpcao(const TnpqPowerParam* params, const std::string& nome, int valor, int minimo, int maximo,
                     const std::string& aceitos) {
   if (valor >= minimo && valor <= maximo) return;

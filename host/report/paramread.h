@@ -46,6 +46,22 @@ TDateTime DataEstrita(const TnpqPowerParam* params, const std::string& nome);
 // A date, 0 when blank; anything else is refused.
 TDateTime DataOpcional(const TnpqPowerParam* params, const std::string& nome);
 
+// Refuses the calendar's first day (01/01/0001) for a date whose previous
+// day the report reads (a balance brought forward); 0 (blank) passes.
+void VerificarDiaAnterior(const TnpqPowerParam* params, const std::string& nome, TDateTime data);
+
+// A parameter as a message quotes it beside the one refused: its label and
+// name, then its text cut and escaped ("\"Data inicial\" (pDataInicial)
+// '01/01/2024'").
+std::string ParametroCitado(const TnpqPowerParam* params, const std::string& nome);
+
+// Refuses a period that ends before it starts (`inicio` after `fim`, both
+// read by the caller): the refusal of its end date `nomeFim` that names its
+// start `nomeInicio` too, each with its text, the report's own words as the
+// reason.
+void VerificarOrdemDoPeriodo(const TnpqPowerParam* params, const std::string& nomeInicio, const std::string& nomeFim,
+                             TDateTime inicio, TDateTime fim, const std::string& motivo);
+
 // One of a list of options: the whole number read strictly, refused when it
 // lies outside [minimo, maximo]; `aceitos` lists the accepted values for the
 // message ("1 (Saldo), 2 (Débito), 3 (Crédito) e 4 (Movimento)").

@@ -296,13 +296,15 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
   Report->OnBeforeSection = [this](TObject* s, int n) { DoAntesImprimirSection(s, n); };
   FHandlersInstalados = true;
 
-  const TDateTime dataFinal = StrToDateDef(Trim(p->GetValues("pDataFinal")), 0);
-  const TDateTime dataAnt = StrToDateDef(Trim(p->GetValues("pDataBalancoAnt")), 0);
+  // Both dates are refused blank or not dates, naming them: read as 0 the
+  // previous one would read every IFRS adjustment of all time under "Saldo
+  // em 30/12/1899", the final one would end the balance before it.
+  const TDateTime dataFinal = DataEstrita(p, "pDataFinal");
+  const TDateTime dataAnt = DataEstrita(p, "pDataBalancoAnt");
   if (dataFinal <= dataAnt)
-    throw Exception("A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
-  // A previous date that is not a date would read every IFRS adjustment of
-  // all time under "Saldo em 30/12/1899": the date's own error ends the run.
-  DataEstrita(p, "pDataBalancoAnt");
+    RecusarParametro(p, "pDataBalancoAnt", p->GetValues("pDataBalancoAnt"),
+                     "Não anterior a " + ParametroCitado(p, "pDataFinal") +
+                         ". A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
 
   if ((Trim(p->GetValues("ReportFor")) != "1" && !FGrafico) || FTamanhoBanda == 16) {
     Nrwutilapp::AjustarSectionsHeigth(Report, {8, 9, 12}, 16, FGrafico);

@@ -119,7 +119,8 @@ void TnRptJournal::ImprimirInterno() {
   FSaldoDebPag = FSaldoCredPag = 0;
   const TDateTime dataIni = DataEstrita(p, "pDataInicial");
   const TDateTime dataFim = DataEstrita(p, "pDataFinal");
-  if (dataIni > dataFim) throw Exception("A Data Inicial deve ser menor que a Data Final!");
+  VerificarOrdemDoPeriodo(p, "pDataInicial", "pDataFinal", dataIni, dataFim,
+                          "A Data Inicial deve ser menor que a Data Final!");
   FModelo = InteiroEstrito(p, "pModelo");
   // The journal's numbers read strictly, the default for a blank value (the
   // ledger takes the default for any text that is not a number).

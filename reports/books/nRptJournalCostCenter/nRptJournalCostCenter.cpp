@@ -25,6 +25,7 @@
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/chamador.h"
 #include "reports/common/books/paginas.h"
 #include "reports/common/books/razaoger.h"
@@ -330,7 +331,7 @@ void TnRptJournalCostCenter::ImprimirInterno() {
 
   // Start: the strict conversions fail here, before anything is printed.
   FOldData.clear();
-  FDataFinal = StrToDate(Trim(Par("pDataFinal")));
+  FDataFinal = DataEstrita(Report->GetParams(), "pDataFinal");
   const bool frenteVerso = inteiro("pFrenteVerso", 1) == 1;
   FInclLivroFol = StrToInt(Trim(Par("pInclLivroFol"))) == 1;
   FImpRelCadaFilial = StrToInt(Trim(Par("pImpRelCadaFilial"))) == 1;

@@ -211,7 +211,9 @@ void TnRptLedger::ImprimirInterno() {
   // 1. Parameters.
   FDataInicialParam = DataEstrita(Report->GetParams(), "pDataInicial");
   FDataFinalParam = DataEstrita(Report->GetParams(), "pDataFinal");
-  if (FDataInicialParam > FDataFinalParam) throw Exception("A Data Inicial deve ser menor que a Data Final!");
+  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataInicial", "pDataFinal", FDataInicialParam, FDataFinalParam,
+                          "A Data Inicial deve ser menor que a Data Final!");
+  VerificarDiaAnterior(Report->GetParams(), "pDataInicial", FDataInicialParam);
   LerParametros();
   TnpqPowerParam* p = Report->GetParams();
   const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));

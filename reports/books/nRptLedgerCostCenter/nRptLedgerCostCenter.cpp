@@ -30,6 +30,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/chamador.h"
 #include "reports/common/books/paginas.h"
 #include "reports/common/books/razaoger.h"
@@ -603,6 +604,7 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
   FImpContaFilial = inteiro("pContaFilial", 0);
   FListarSaldo = inteiro("pListarSaldo", 0);
   ADataIni = StrToDateDef(Trim(Par("pDataInicial")), 0);
+  VerificarDiaAnterior(Report->GetParams(), "pDataInicial", ADataIni);
   ADataFim = StrToDateDef(Trim(Par("pDataFinal")), 0);
   FTipoMescla = inteiro("pTipoMesclarPlano", 0);
   const bool impFolhaInicial = StrToInt(Trim(Par("pImpFolhaInicial"))) == 1;

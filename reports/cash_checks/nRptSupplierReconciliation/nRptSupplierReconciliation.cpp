@@ -96,8 +96,15 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
       RepPrintSection(9);
       Report->SetCSLIsPageEnd(true);
     }
+    // The account separator stands between two accounts of one page: a new
+    // block opens its page under the heading's own rule, and where the
+    // separator and the account's first line no longer fit, the account
+    // opens the next page the same way (no second rule under the heading).
     const std::string conta = TextoCampo(fConta);
-    if (!primeira && conta != contaAnterior) RepPrintSection(10);
+    if (!primeira && tipo == tipoAnterior && conta != contaAnterior) {
+      if (Report->HeadingNeedsNewPage({10, 1, 8, 1})) Report->SetCSLIsPageEnd(true);
+      else RepPrintSection(10);
+    }
     FCabecalho->Executar(FCodigoEmpresa);
     RepParam("pData", TextoCampo(fData));
     RepParam("pHistorico", TextoCampo(fHist));

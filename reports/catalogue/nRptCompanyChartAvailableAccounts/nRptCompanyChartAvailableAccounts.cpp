@@ -13,6 +13,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/cabecalho.h"
+#include "host/report/paramread.h"
 
 using namespace nrw;
 
@@ -74,8 +75,9 @@ void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
   FNumeracaoInicial = StrToIntDef(RepParam("pNumeracaoInicial"), 0);
   FNumeracaoFinal = StrToIntDef(RepParam("pNumeracaoFinal"), 0);
   if (FNumeracaoFinal < FNumeracaoInicial)
-    throw Exception("A numeração final (" + IntToStr(FNumeracaoFinal) +
-                    ") não pode ser menor que a numeração inicial (" + IntToStr(FNumeracaoInicial) + ").");
+    RecusarParametro(Report->GetParams(), "pNumeracaoFinal", RepParam("pNumeracaoFinal"),
+                     "A numeração final (" + IntToStr(FNumeracaoFinal) +
+                         ") não pode ser menor que a numeração inicial (" + IntToStr(FNumeracaoInicial) + ").");
   const int64_t numeros = int64_t(FNumeracaoFinal) - int64_t(FNumeracaoInicial) + 1;
   if (numeros > kMaxNumerosFaixa)
     throw Exception("A faixa de " + IntToStr(FNumeracaoInicial) + " a " + IntToStr(FNumeracaoFinal) + " tem " +

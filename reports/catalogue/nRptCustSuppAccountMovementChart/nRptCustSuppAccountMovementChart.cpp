@@ -11,6 +11,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/report/paramread.h"
 #include "reports/common/catalogue/walk.h"
 
 using namespace nrw;
@@ -106,7 +107,8 @@ void TnRptCustSuppAccountMovementChart::CarregarParametros() {
   FDataInicial = StrToDateDef(Trim(RepParam("pDataInicial")), 0);
   FDataFinal = StrToDateDef(Trim(RepParam("pDataFinal")), 0);
   FOrdenar = StrToIntDef(Trim(RepParam("pOrdenar")), 0);
-  if (FDataInicial > FDataFinal) throw Exception("A Data Inicial deve ser menor que a Data Final!");
+  VerificarOrdemDoPeriodo(Report->GetParams(), "pDataInicial", "pDataFinal", FDataInicial, FDataFinal,
+                          "A Data Inicial deve ser menor que a Data Final!");
 }
 
 void TnRptCustSuppAccountMovementChart::ImprimirGrupo() {

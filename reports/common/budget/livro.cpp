@@ -34,7 +34,9 @@ void TnLivro::LerParametros() {
     return (FEstrito ? InteiroEstrito(p, n) : StrToIntDef(texto(n), def)) == 1;
   };
   DataInicial = StrToDateDef(texto("pDataInicial"), 0);
-  DataFinal = StrToDateDef(texto("pDataFinal"), 0);
+  // A blank end is refused naming it (read as 0 the period would end on
+  // 30/12/1899); a blank start leaves the period open.
+  DataFinal = DataEstrita(p, "pDataFinal");
   DataFinalTexto = texto("pDataFinal");
   CodigoEmpresa = texto("pCodigoEmpresa");
   CodigoEstab = texto("pCodigoEstab");

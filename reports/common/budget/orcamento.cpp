@@ -15,6 +15,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/trial_balances/linhas.h"
 #include "reports/common/trial_balances/totais.h"
 
@@ -141,6 +142,9 @@ TConfigOrcamento ConfigOrcamento(bool gerencial, int secaoBranco, int secaoTipo,
 void TRelatorioOrcamento::LerMesesComparados() {
   FDataOrcado = StrToDateDef(Trim(Par("pPeriodoOrcado")), 0);
   FDataRealizado = StrToDateDef(Trim(Par("pPeriodoRealizado")), 0);
+  // The balances of the realised month are read from the day before it.
+  if (FDataRealizado != 0 && FDataRealizado < EncodeDate(1, 2, 1))
+    RecusarParametro(P(), "pPeriodoRealizado", Par("pPeriodoRealizado"), "Informe um mês a partir de 02/0001.");
   P()->SetValues("pDataFinal", DateToStr(EndOfTheMonth(FDataOrcado)));
   P()->SetValues("R10", FormatDateTime("mm/yyyy", FDataOrcado));
   P()->SetValues("R11", FormatDateTime("mm/yyyy", FDataRealizado));

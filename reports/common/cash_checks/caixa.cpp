@@ -128,6 +128,15 @@ TCamposLcto::TCamposLcto(TnClientDataSet* ds)
 
 bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
                     const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha) {
+  // Months without entries are not read one by one: the walk spans the days
+  // of the period that hold entries (of any company; one query), so a date
+  // typed centuries away costs nothing.
+  std::unique_ptr<TnClientDataSet> faixa =
+      Nutildb::Query("select min(DATALCTOCTB), max(DATALCTOCTB) from LCTOCTB where DATALCTOCTB between :i and :f",
+                     VarArrayOf({Variant::Date(std::floor(ini)), Variant::Date(std::floor(fim))}));
+  if (faixa->IsEmpty() || faixa->Fields(0)->IsNull()) return true;
+  ini = std::max(ini, std::floor(faixa->Fields(0)->AsDateTime()));
+  fim = std::min(fim, std::floor(faixa->Fields(1)->AsDateTime()));
   std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
   for (meses->First(); !meses->Eof(); meses->Next()) {
     VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};

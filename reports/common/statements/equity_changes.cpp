@@ -56,8 +56,10 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   FReport->AdicionandoObjetos = true;
   FReport->MsgConfigurar({"Mensagem"});
   // 2.
-  FDataInicialRel = StrToDateDef(texto("pDataInicial"), 0);
-  FDataFinalRel = StrToDateDef(texto("pDataFinal"), 0);
+  // A blank period date is refused naming it (read as 0 it would end the
+  // period on 30/12/1899).
+  FDataInicialRel = DataEstrita(p, "pDataInicial");
+  FDataFinalRel = DataEstrita(p, "pDataFinal");
   FDataInicialAnt = FDataFinalAnt = 0;
   FCodigoMoeda = inteiro("pCodigoMoeda", 0);
   const int assinSocio = inteiro("pAssinSocio", 3);
@@ -76,16 +78,21 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
   const std::string captionTipo = CaptionTipoSaldoDmpl(tipoSaldo);
   if (!captionTipo.empty()) Var("pTipoSaldoCtb", captionTipo);
   // 4. The periods.
-  if (FDataInicialRel > FDataFinalRel) throw Exception("A data inicial deve ser menor que a data final!");
+  VerificarOrdemDoPeriodo(p, "pDataInicial", "pDataFinal", FDataInicialRel, FDataFinalRel,
+                          "A data inicial deve ser menor que a data final!");
   if (inclPeriodoAnt) {
     // A blank or malformed previous date is refused, naming the parameter
     // (read as 0 it would open the period on 30/12/1899).
     FDataInicialAnt = DataEstrita(p, "pDataInicialPerAnt");
     FDataFinalAnt = DataEstrita(p, "pDataFinalPerAnt");
-    if (FDataInicialAnt > FDataFinalAnt)
-      throw Exception("A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
+    VerificarOrdemDoPeriodo(p, "pDataInicialPerAnt", "pDataFinalPerAnt", FDataInicialAnt, FDataFinalAnt,
+                            "A data Inicial Período Anterior deve ser menor que a Data Final Período Anterior!");
     if (FDataInicialAnt >= FDataInicialRel || FDataFinalAnt >= FDataInicialRel)
-      throw Exception("O período Anteior deve ser inferior ao período Inicial e Final!");
+      // The previous period is in order here, so its end is the date that
+      // reaches the report's start.
+      RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
+                       "Não anterior a " + ParametroCitado(p, "pDataInicial") +
+                           ". O período Anteior deve ser inferior ao período Inicial e Final!");
   }
   AvisarCodigosInexistentes(FReport);
   // 5., 10. Currency and user texts (the logo is loaded per company).

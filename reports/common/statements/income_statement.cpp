@@ -139,7 +139,7 @@ void TnDemonstracaoResultado::LerParametros() {
   FDataFinal = UltimoDia(DataEstrita(p, "pDataFinal"));
   if (FTrimestral) {
     FDataInicialPer = PrimeiroDia(StrToDateDef(texto("pDataInicialPer"), 0));
-    FDataFinalPer = UltimoDia(StrToDateDef(texto("pDataFinalPer"), 0));
+    FDataFinalPer = UltimoDia(DataEstrita(p, "pDataFinalPer"));
   }
   FGrafico = flag("pImprimirModoGrafico", 0);
   FImprimeRecTodasFolhas = !FImpReconhecimento.empty() && flag("pImpReconhecimentoTodasFolhas", 0);

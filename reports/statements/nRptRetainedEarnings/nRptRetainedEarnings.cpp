@@ -77,10 +77,11 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   FImprimindoReconhecimento = false;
   TField* fCodigo = empresas->FieldByName("CodigoEmpresa");
   TField* fNome = empresas->FieldByName("NomeEmpresa");
-  FDataInicialAtu = StrToDateDef(texto("pDataInicial"), 0);
-  FDataFinalAtu = StrToDateDef(texto("pDataFinal"), 0);
-  FDataInicialAnt = StrToDateDef(texto("pDataInicialPerAnt"), 0);
-  FDataFinalAnt = StrToDateDef(texto("pDataFinalPerAnt"), 0);
+  // The period's dates are refused blank, naming them (read as 0 they would
+  // reach back to 30/12/1899); the previous period's once it is included.
+  FDataInicialAtu = DataEstrita(p, "pDataInicial");
+  FDataFinalAtu = DataEstrita(p, "pDataFinal");
+  FDataInicialAnt = FDataFinalAnt = 0;
   const int assinSocio = InteiroEstrito(p, "pAssinSocio");
   FImpSocio = assinSocio == 1 || assinSocio == 2;
   FImpContador = InteiroEstrito(p, "pAssinCont") == 1;
@@ -97,6 +98,10 @@ void TnRptRetainedEarnings::ImprimirInterno() {
   FTipoAssinaturaContador = inteiro("pGerarAssinaturaContador", 0);
   FTipoAssinaturaSocio = inteiro("pGerarAssinaturaSocio", 0);
   FInclPerAnt = FModelo == 2 && inteiro("pInclPeriodoAnt", 1) == 1;
+  if (FInclPerAnt) {
+    FDataInicialAnt = DataEstrita(p, "pDataInicialPerAnt");
+    FDataFinalAnt = DataEstrita(p, "pDataFinalPerAnt");
+  }
   // 1.5 The branch interval.
   const std::string estab = texto("pCodigoEstab");
   FFilialInclusion = estab.empty() ? " " : Nutilinclusao::FilterInterval({"l.CodigoEstab"}, estab, {1}, true, 3) + " ";
@@ -116,8 +121,12 @@ void TnRptRetainedEarnings::ImprimirInterno() {
       inteiro("pFrenteVerso", 0) == 1, inteiro("pImpFolhaInicial", 1) == 1,
       VarArrayOf({secCabSemLivro, secCabSemLivro, secCabComLivro, secCabComLivro}), secCabExtra,
       inteiro("pNumeroFolha", 2), inteiro("pNumeroLivro", 1), estab, "", false);
+  // A reversed previous period is refused before the run, so its end is the
+  // date that reaches the report's start.
   if (FInclPerAnt && (FDataInicialAnt >= FDataInicialAtu || FDataFinalAnt >= FDataInicialAtu))
-    throw Exception("O período Anterior deve ser inferior à Data Inicial!");
+    RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
+                     "Não anterior a " + ParametroCitado(p, "pDataInicial") +
+                         ". O período Anterior deve ser inferior à Data Inicial!");
   for (const char* n : {"pPeriodo", "pPeriodoLogo"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = !FInclPerAnt;
   for (const char* n : {"pMovimentoAnt", "pP2", "Etiqueta20", "Etiqueta21", "Etiqueta22", "Etiqueta23"}) {

@@ -146,8 +146,8 @@ void TnGphMonthlyTracking::Configurar() {
   // 4. Flags and conditions.
   FImpSintetica = inteiro("pImpSintetica", 0) == 1;
   FImpSaldoZero = inteiro("pImpSaldoZero", 0) == 1;
-  FCondicaoInc = Nrwutilapp::IncluiExcluiGruposClassif(1, Trim(Par("pClassifContaInc")));
-  FCondicaoExc = Nrwutilapp::IncluiExcluiGruposClassif(2, Trim(Par("pClassifContaExc")));
+  FCondicaoInc = GruposClassifEstrito(Report->GetParams(), 1, "pClassifContaInc");
+  FCondicaoExc = GruposClassifEstrito(Report->GetParams(), 2, "pClassifContaExc");
   FFiltroOrigem = Trim(Par("pCodigoOrigLctoCtb"));
   // 5. Header values.
   const int numeroLivro = inteiro("pNumeroLivro", 1), numeroFolha = inteiro("pNumeroFolha", 1);
