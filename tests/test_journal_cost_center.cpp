@@ -102,14 +102,7 @@ TEST_F(JournalCostCenter, TwoCompaniesSharingTheFirstGroup) {
 // the heading of the centre it continues.
 TEST_F(JournalCostCenter, ContinuedDay) {
   TnClientDataSet ds;
-  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
-           {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString}, {"ValorLctoCtb", ftFloat},
-           {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger}, {"ClassifConta", ftString},
-           {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger}, {"ClassifCentroCusto", ftString},
-           {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger}, {"NaturezaLctoGer", ftInteger},
-           {"Ordem", ftInteger}, {"Saldo", ftString}})
-    ds.FieldDefs().Add(n, t, t == ftString ? 200 : 0);
-  ds.CreateDataSet();
+  CriarTabelaRazaoGer(ds, false);
   for (int i = 1; i <= 120; ++i) {
     ds.Append();
     ds.FieldByName("Data")->SetValue(Variant::Date(EncodeDate(2024, 2, 2)));
@@ -155,14 +148,7 @@ TEST_F(JournalCostCenter, ContinuedDay) {
 // its table back unordered and unfiltered.
 TEST_F(JournalCostCenter, CallersRowsGivenBackAsTheyWere) {
   TnClientDataSet ds;
-  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
-           {"CODIGOEMPRESA", ftInteger}, {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString},
-           {"ValorLctoCtb", ftFloat}, {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger},
-           {"ClassifConta", ftString}, {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger},
-           {"ClassifCentroCusto", ftString}, {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger},
-           {"NaturezaLctoGer", ftInteger}, {"Ordem", ftInteger}, {"Saldo", ftString}})
-    ds.FieldDefs().Add(n, t, t == ftString ? 200 : 0);
-  ds.CreateDataSet();
+  CriarTabelaRazaoGer(ds, true);
   // Company 22's rows first, the later day before the earlier one.
   for (auto [emp, dia, valor] : std::vector<std::tuple<int, int, double>>{{22, 20, 7}, {20, 15, 30}, {20, 5, 40}}) {
     ds.Append();
