@@ -28,7 +28,9 @@ void TColunasRazaoGer::Vincular(TnClientDataSet* ds) {
   Saldo = ds->FindField("Saldo");
 }
 
-void TnLivroRazaoGer::DoParamChange(TObject*, TnpqParamItem*) { livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva); }
+void TnLivroRazaoGer::DoParamChange(TObject*, TnpqParamItem*) {
+  livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva);
+}
 
 std::string TnLivroRazaoGer::CondicaoEmpresas(const std::string& empresas) {
   try {
