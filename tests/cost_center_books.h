@@ -5,14 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/app/runner.h"
+#include "host/core/dataset.h"
 #include "host/output/fontmetrics.h"
 #include "host/report/printlog.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 
 namespace nrwtest {
+
+// Makes `ds` an empty table of the management ledger's columns as a caller
+// hands them to the books ("pClientRefer"); with `comEmpresa` a CODIGOEMPRESA
+// column first. Text columns are `largura` characters wide.
+inline void CriarTabelaRazaoGer(nrw::TnClientDataSet& ds, bool comEmpresa, int largura = 200) {
+  using nrw::TFieldType;
+  if (comEmpresa) ds.FieldDefs().Add("CODIGOEMPRESA", nrw::ftInteger);
+  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
+           {"Data", nrw::ftDate}, {"Sequencia", nrw::ftString}, {"Historico", nrw::ftString},
+           {"ValorLctoCtb", nrw::ftFloat}, {"ValorLctoGer", nrw::ftFloat}, {"Filial", nrw::ftString},
+           {"ContaCtb", nrw::ftInteger}, {"ClassifConta", nrw::ftString}, {"DescrConta", nrw::ftString},
+           {"CodigoCentroCusto", nrw::ftInteger}, {"ClassifCentroCusto", nrw::ftString},
+           {"DescrCentroCusto", nrw::ftString}, {"CodigoEstab", nrw::ftInteger}, {"NaturezaLctoGer", nrw::ftInteger},
+           {"Ordem", nrw::ftInteger}, {"Saldo", nrw::ftString}})
+    ds.FieldDefs().Add(n, t, t == nrw::ftString ? largura : 0);
+  ds.CreateDataSet();
+}
 
 class LivroGerFixture : public ::testing::Test {
 protected:

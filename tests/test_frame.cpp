@@ -6,6 +6,8 @@
 #include "host/app/runner.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/report/basedll.h"
+#include "host/report/cabecalho.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -74,6 +76,50 @@ TEST(Frame, ClassReferenceIsStableAndNamesTheReportClass) {
   EXPECT_EQ(x->Versao(), "[versao: 1.0.26.0]");
   EXPECT_EQ(x->Versao(), y->Versao());
   EXPECT_EQ(x->Report, r.get());
+}
+
+// A report class that makes its print's header object through the base, as
+// the modules do, and may make a second one or fail halfway.
+class TCabecalhoDeTeste : public TnrwBaseDll {
+public:
+  using TnrwBaseDll::TnrwBaseDll;
+  int Cabecalhos = 1;
+  bool Falhar = false;
+  bool EventoDuranteImpressao = false;
+  void ImprimirInterno() override {
+    EXPECT_EQ(CabecalhoImpressao(), nullptr);  // each print starts without one
+    for (int i = 0; i < Cabecalhos; ++i)
+      DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1,
+                                                              0, 0, "", "", false));
+    EventoDuranteImpressao = static_cast<bool>(Report->OnPageHeader);
+    if (Falhar) throw Exception("falhou");
+  }
+};
+
+TEST(Frame, TheBaseOwnsEachPrintsHeaderObject) {
+  struct TCaso {
+    int Cabecalhos;
+    bool Falhar;
+  };
+  for (const TCaso c : {TCaso{1, false}, TCaso{2, false}, TCaso{1, true}}) {
+    SCOPED_TRACE(std::to_string(c.Cabecalhos) + (c.Falhar ? " failing" : ""));
+    std::unique_ptr<TnrwReport> r = CreateReportForModule("nRptCostCenters", ModulesDir());
+    TCabecalhoDeTeste obj(r.get());
+    obj.Cabecalhos = c.Cabecalhos;
+    obj.Falhar = c.Falhar;
+    const std::size_t antes = HandleRegistry::LiveCount();
+    for (int impressao = 0; impressao < 2; ++impressao) {  // a form prints twice with one object
+      try {
+        obj.ImprimirComZebrado();
+      } catch (const Exception&) {
+      }
+      // A second header keeps the page-header event the first one gave up.
+      EXPECT_TRUE(obj.EventoDuranteImpressao);
+      EXPECT_EQ(obj.CabecalhoImpressao(), nullptr);
+      EXPECT_FALSE(static_cast<bool>(r->OnPageHeader));
+      EXPECT_EQ(HandleRegistry::LiveCount(), antes);
+    }
+  }
 }
 
 TEST(Frame, ListAndDescribeFindTheModules) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"
@@ -101,14 +102,7 @@ TEST_F(JournalCostCenter, TwoCompaniesSharingTheFirstGroup) {
 // the heading of the centre it continues.
 TEST_F(JournalCostCenter, ContinuedDay) {
   TnClientDataSet ds;
-  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
-           {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString}, {"ValorLctoCtb", ftFloat},
-           {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger}, {"ClassifConta", ftString},
-           {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger}, {"ClassifCentroCusto", ftString},
-           {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger}, {"NaturezaLctoGer", ftInteger},
-           {"Ordem", ftInteger}, {"Saldo", ftString}})
-    ds.FieldDefs().Add(n, t, t == ftString ? 200 : 0);
-  ds.CreateDataSet();
+  CriarTabelaRazaoGer(ds, false);
   for (int i = 1; i <= 120; ++i) {
     ds.Append();
     ds.FieldByName("Data")->SetValue(Variant::Date(EncodeDate(2024, 2, 2)));
@@ -146,6 +140,63 @@ TEST_F(JournalCostCenter, ContinuedDay) {
       if (s.Number == 9 || s.Number == 16) abertura.push_back(s.Number == 9 ? Text(s, "R2") : Text(s, "R13"));
     EXPECT_EQ(abertura, (std::vector<std::string>{"Conta: 4101 - 4.1.01 Salários (continuação)", "Continuação..."}))
         << "page " << r.Log.Pages[i].Index;
+  }
+}
+
+// The caller's rows of two companies, in no order of their own: both
+// companies print, the rows are reordered for the book, and the caller gets
+// its table back unordered and unfiltered.
+TEST_F(JournalCostCenter, CallersRowsGivenBackAsTheyWere) {
+  TnClientDataSet ds;
+  CriarTabelaRazaoGer(ds, true);
+  // Company 22's rows first, the later day before the earlier one.
+  for (auto [emp, dia, valor] : std::vector<std::tuple<int, int, double>>{{22, 20, 7}, {20, 15, 30}, {20, 5, 40}}) {
+    ds.Append();
+    ds.FieldByName("CODIGOEMPRESA")->SetAsInteger(emp);
+    ds.FieldByName("Data")->SetValue(Variant::Date(EncodeDate(2024, 2, dia)));
+    ds.FieldByName("Sequencia")->SetAsString(std::to_string(dia));
+    ds.FieldByName("Historico")->SetAsString("Folha");
+    ds.FieldByName("ValorLctoGer")->SetAsFloat(valor);
+    ds.FieldByName("ContaCtb")->SetAsInteger(4101);
+    ds.FieldByName("ClassifConta")->SetAsString("4.1.01");
+    ds.FieldByName("DescrConta")->SetAsString("Salários");
+    ds.FieldByName("CodigoCentroCusto")->SetAsInteger(2);
+    ds.FieldByName("ClassifCentroCusto")->SetAsString("1.01");
+    ds.FieldByName("DescrCentroCusto")->SetAsString("Financeiro");
+    ds.FieldByName("CodigoEstab")->SetAsInteger(1);
+    ds.FieldByName("NaturezaLctoGer")->SetAsInteger(1);
+    ds.Post();
+  }
+  ASSERT_EQ(ds.GetIndexFieldNames(), "");
+  TPrintResult r = Print({{"pCodigoEmpresa", "20;22"}, {"pTipoMesclarPlano", "2"}, {"pClientRefer", ds.HandleText()}});
+  std::vector<std::string> valores;
+  for (const TLinha& l : Linhas(r.Log))
+    if (l.Secao == 12 && !l["R6"].empty()) valores.push_back(l["R6"]);
+  EXPECT_EQ(valores, (std::vector<std::string>{"40,00", "30,00", "7,00"}));
+  EXPECT_EQ(ds.GetIndexFieldNames(), "");
+  EXPECT_FALSE(ds.Filtered());
+  std::vector<int> empresas;
+  for (ds.First(); !ds.Eof(); ds.Next()) empresas.push_back(ds.FieldByName("CODIGOEMPRESA")->AsInteger());
+  EXPECT_EQ(empresas, (std::vector<int>{22, 20, 20}));
+}
+
+// A malformed interval is refused naming the parameter that holds it,
+// whether or not the other one is filled.
+TEST_F(JournalCostCenter, MalformedIntervalNamesItsParameter) {
+  struct TCaso {
+    TParams Valores;
+    const char* Nome;
+  };
+  for (const TCaso& c : {TCaso{{{"pCodigoEstab", "1;x"}}, "pCodigoEstab"},
+                         TCaso{{{"pCodigoEmpresa", ""}, {"pCodigoEstab", "1;x"}}, "pCodigoEstab"},
+                         TCaso{{{"pCodigoEmpresa", "20;x"}}, "pCodigoEmpresa"}}) {
+    try {
+      Print(c.Valores);
+      ADD_FAILURE() << "no error for " << c.Nome;
+    } catch (const std::exception& e) {
+      const std::string esperado = std::string("Parâmetro \"") + c.Nome + "\" com intervalo inválido: ";
+      EXPECT_EQ(std::string(e.what()).substr(0, esperado.size()), esperado) << e.what();
+    }
   }
 }
 

@@ -217,14 +217,7 @@ TEST_F(LedgerCostCenter, CompaniesPagesAndCancel) {
 // column with two companies stop with a message.
 TEST_F(LedgerCostCenter, CallerRowsOfTwoCompanies) {
   TnClientDataSet ds;
-  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
-           {"CODIGOEMPRESA", ftInteger}, {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString},
-           {"ValorLctoCtb", ftFloat}, {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger},
-           {"ClassifConta", ftString}, {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger},
-           {"ClassifCentroCusto", ftString}, {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger},
-           {"NaturezaLctoGer", ftInteger}, {"Ordem", ftInteger}, {"Saldo", ftString}})
-    ds.FieldDefs().Add(n, t, t == ftString ? 200 : 0);
-  ds.CreateDataSet();
+  CriarTabelaRazaoGer(ds, true);
   auto linha = [&](int emp, const Variant& data, const std::string& seq, const std::string& hist, double v, int natur,
                    const Variant& ordem, const std::string& saldo, bool comCentro) {
     ds.Append();
@@ -285,14 +278,7 @@ TEST_F(LedgerCostCenter, CallerRowsOfTwoCompanies) {
 // group and sub-group repeats both headings, "(continuação)".
 TEST_F(LedgerCostCenter, WrappingAndContinuedHeading) {
   TnClientDataSet ds;
-  for (auto [n, t] : std::vector<std::pair<const char*, TFieldType>>{
-           {"Data", ftDate}, {"Sequencia", ftString}, {"Historico", ftString}, {"ValorLctoCtb", ftFloat},
-           {"ValorLctoGer", ftFloat}, {"Filial", ftString}, {"ContaCtb", ftInteger}, {"ClassifConta", ftString},
-           {"DescrConta", ftString}, {"CodigoCentroCusto", ftInteger}, {"ClassifCentroCusto", ftString},
-           {"DescrCentroCusto", ftString}, {"CodigoEstab", ftInteger}, {"NaturezaLctoGer", ftInteger},
-           {"Ordem", ftInteger}, {"Saldo", ftString}})
-    ds.FieldDefs().Add(n, t, t == ftString ? 400 : 0);
-  ds.CreateDataSet();
+  CriarTabelaRazaoGer(ds, false, 400);
   const std::string h50(50, 'x');
   const std::string longa =
       "Pagamento da folha de salários do mês de fevereiro conforme relatório do departamento pessoal e recibos anexos "

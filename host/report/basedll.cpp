@@ -55,7 +55,24 @@ void TnrwBaseDll::DoZebradoBeforeSection(TObject*, int Section) {
 
 std::string TnrwBaseDll::GetDMPower() const { return Report ? Report->Definition().Module : std::string(); }
 
+TnCabecalhoRelatorio* TnrwBaseDll::DefinirCabecalho(std::unique_ptr<TnCabecalhoRelatorio> cabecalho) {
+  // The new header took the report's page-header event when it was made;
+  // the old one clears that event as it goes, so the new one's is put back.
+  if (FCabecalhoImpressao) {
+    auto evento = Report ? Report->OnPageHeader : nullptr;
+    FCabecalhoImpressao.reset();
+    if (Report) Report->OnPageHeader = std::move(evento);
+  }
+  FCabecalhoImpressao = std::move(cabecalho);
+  return FCabecalhoImpressao.get();
+}
+
 void TnrwBaseDll::ImprimirComZebrado() {
+  FCabecalhoImpressao.reset();
+  struct TLiberarCabecalho {
+    std::unique_ptr<TnCabecalhoRelatorio>& Cabecalho;
+    ~TLiberarCabecalho() { Cabecalho.reset(); }
+  } liberarCabecalho{FCabecalhoImpressao};
   FZebrar = CriarListaSectionsParaZebrar();
   FTrocaCor = CriarListaSectionsTrocaCor();
   FCorZebrado = clZebra;

@@ -4,11 +4,13 @@
 // reference (ClassDll) for the parameter form and for each print (Imprimir).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/core/dataset.h"
 #include "host/core/object.h"
+#include "host/report/cabecalho.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 
@@ -73,7 +75,17 @@ public:
 
   // Runs ImprimirInterno with the base class's striping installed when the
   // class lists sections to stripe; the event is removed on every way out.
+  // The print's header object (DefinirCabecalho) is freed before and after
+  // the print, however it ends.
   void ImprimirComZebrado();
+
+  // The page-header object of the running print, owned by the base: the
+  // module makes it during its print and the base frees it when the print
+  // ends, so a form that prints again with the same report object starts
+  // without one and no header outlives its print. Setting it frees the one
+  // set before. CabecalhoImpressao is null until one is set.
+  TnCabecalhoRelatorio* DefinirCabecalho(std::unique_ptr<TnCabecalhoRelatorio> cabecalho);
+  TnCabecalhoRelatorio* CabecalhoImpressao() const { return FCabecalhoImpressao.get(); }
 
   // The engine draws every page in its one normal mode (no draft pass).
   bool IsDrawNormal() const { return true; }
@@ -89,6 +101,7 @@ public:
   TnClientDataSet* DataSet;  // the report's main query, open when ImprimirInterno starts
 
 private:
+  std::unique_ptr<TnCabecalhoRelatorio> FCabecalhoImpressao;
   std::vector<int> FZebrar, FTrocaCor;
   uint32_t FCorZebrado = 0xDDDDDD;
 };

@@ -13,6 +13,7 @@
 #include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/paginas.h"
+#include "reports/common/books/rotinas.h"
 
 namespace nrw {
 
@@ -169,11 +170,9 @@ void TnRptJournal::FecharFrenteVerso() {
   if (!FLivroAberto.Aberto) return;
   const TLivroAberto livro = FLivroAberto;
   FLivroAberto.Aberto = false;
-  Variant fv = nDMSQLDataSet::PegarValorCampo(
-      "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmp AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 13",
-      VarArrayOf({Variant(static_cast<long long>(livro.Empresa)),
-                  Variant(static_cast<long long>(livro.Filial != 0 ? livro.Filial : 1))}));
-  if (fv.IsNull() || fv.AsInteger() != 1 || (FTotPagina - livro.PaginasAntes) % 2 == 0) return;
+  if (!livros::VersoEmBrancoDevido(livro.Empresa, livro.Filial != 0 ? livro.Filial : 1, 13,
+                                   FTotPagina - livro.PaginasAntes))
+    return;
   EncerrarFolha();  // the back page is a page of its own
   ImprimirFolhaEmBranco(livro.Empresa, true);
 }

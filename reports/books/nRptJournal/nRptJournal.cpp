@@ -251,10 +251,9 @@ void TnRptJournal::ImprimirInterno() {
     // latest closing date.
     Variant ini, fim;
     if (cb != 0) {
-      ini = nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)",
-                                           "CODIGOEMPRESA = :pEmp and CODIGOESTAB = :pEstab", VarArrayOf(chave));
-      fim = nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", "CODIGOEMPRESA = :pEmp and CODIGOESTAB = :pEstab",
-                                           VarArrayOf(chave));
+      const livros::TAtividadeFilial a = livros::AtividadeFilial(ce, cb);
+      ini = a.Inicio;
+      fim = a.Encerramento;
     } else {
       Variant par = nDMSQLDataSet::PegarValorCampo(
           "ESTAB",

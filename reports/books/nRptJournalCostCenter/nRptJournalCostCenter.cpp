@@ -37,14 +37,12 @@ namespace {
 const TColor kCorFimPagina = TColor(0xDDDDDD);
 }  // namespace
 
-class TnRptJournalCostCenter : public TnrwBaseDll {
+class TnRptJournalCostCenter : public livros::TnLivroRazaoGer {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
-  ~TnRptJournalCostCenter() override { Liberar(); }
+  using TnLivroRazaoGer::TnLivroRazaoGer;
 
   std::string Versao() override { return "[versao: 1.0.0.0]"; }
   void ImprimirInterno() override;
-  void DoParamChange(TObject*, TnpqParamItem*) override { livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva); }
 
 private:
   void VerificarDiferencas(const std::string& condEmpresas);
@@ -64,12 +62,8 @@ private:
   void QuebrarAntesDoTitulo(const std::vector<int>& pares);
   void ImprimirTituloGrupo(const std::string& titulo);
   void AbrirLivro(int empresa, const std::string& estab);
-  void Liberar();
-  std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
-  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Chave() const { return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString(); }
 
-  std::string FOldCodEmpAtiva;
   std::string FOldData, FOldCabecalho;
   std::string FTituloGrupo;  // heading of the group being printed; a new page repeats it
   int FTipoMescla = 0;
@@ -79,14 +73,6 @@ private:
   TDateTime FDataFinal = 0;
   bool FImpresso = false;  // a book was begun in this run
   std::set<int> FBloqueadas;
-
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
-  std::unique_ptr<TnDMPowerParam> FProvedor;
-  TnClientDataSet* curEmpresas = nullptr;
-  TnClientDataSet* cdsRazGer = nullptr;  // not owned
-  livros::TLinhasChamador FChamador;
-  std::string FIndiceChamador;
-  livros::TColunasRazaoGer C;
 };
 
 // ---------------------------------------------------------------- page events
@@ -103,7 +89,7 @@ void TnRptJournalCostCenter::DoBeforeSection(int secao) {
 // that goes on from the previous page says so.
 void TnRptJournalCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
-  FCabecalho->ImpressaoCabecalho();
+  CabecalhoImpressao()->ImpressaoCabecalho();
   RepPrintSection(8);
   if (!FTituloGrupo.empty()) ImprimirTituloGrupo(FTituloGrupo + " (continuação)");
   if (cdsRazGer && !cdsRazGer->Eof() && C.Data && !C.Data->IsNull() && C.Data->AsString() == FOldCabecalho &&
@@ -270,11 +256,11 @@ void TnRptJournalCostCenter::AbrirLivro(int empresa, const std::string& estab) {
   if (FImpresso) EncerrarPagina();
   FImpresso = true;
   if (FImpRelCadaFilial && FInclLivroFol) {
-    FCabecalho->NumeroLivro = FNumeroLivro;
-    FCabecalho->NumeroFolha = FNumeroFolha;
+    CabecalhoImpressao()->NumeroLivro = FNumeroLivro;
+    CabecalhoImpressao()->NumeroFolha = FNumeroFolha;
   }
-  FCabecalho->SetCodigoEstab(estab);
-  FCabecalho->Executar(empresa);
+  CabecalhoImpressao()->SetCodigoEstab(estab);
+  CabecalhoImpressao()->Executar(empresa);
 }
 
 // ---------------------------------------------------------------- run
@@ -309,19 +295,6 @@ void TnRptJournalCostCenter::VerificarDiferencas(const std::string& condEmpresas
   Nutildb::DestruirSQL(lista);
 }
 
-void TnRptJournalCostCenter::Liberar() {
-  if (FChamador.Ativo() && cdsRazGer) cdsRazGer->SetIndexFieldNames(FIndiceChamador);
-  FChamador.Restaurar();
-  FProvedor.reset();
-  FCabecalho.reset();
-  cdsRazGer = nullptr;
-  Nutildb::DestruirSQL(curEmpresas);
-  if (Report) {
-    Report->OnBeforeSection = nullptr;
-    Report->OnAfterSection = nullptr;
-  }
-}
-
 void TnRptJournalCostCenter::ImprimirInterno() {
   struct TFinal {
     TnRptJournalCostCenter* r;
@@ -344,64 +317,34 @@ void TnRptJournalCostCenter::ImprimirInterno() {
   const std::string estab = Trim(Par("pCodigoEstab"));
   const int ordem = inteiro("pOrdem", 1);
   FGrafico = inteiro("pImprimirModoGrafico", 0) == 1;
-  const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
-  std::string condEmpresas;
+  const std::string condEmpresas = CondicaoEmpresas(empresas);
   try {
-    if (!empresas.empty()) condEmpresas = " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false);
     if (!estab.empty()) Nutilinclusao::FilterInterval({"X"}, estab, {1}, false);
   } catch (const EConvertError& e) {
-    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido,
-                           {Variant(empresas.empty() ? "pCodigoEstab" : "pCodigoEmpresa"), Variant(e.GetMessage())}));
+    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido, {Variant("pCodigoEstab"), Variant(e.GetMessage())}));
   }
-  if (refChamador != 0) FChamador.Abrir(refChamador);
+  AbrirChamador();
 
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
   Report->MsgConfigurar({"Mensagem"});
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, individual, frenteVerso, folhaInicial,
-                                                      VarArrayOf({15, 15, 15}), -1, FNumeroFolha, FNumeroLivro, "", "",
-                                                      FImpRelCadaFilial);
-  if (FTipoMescla == 2) {
-    Par("pContaCentro", "Centro");
-    Par("pTituloRelat", FGrafico ? "DIÁRIO - PLANO CONTÁBIL X CENTRO CUSTO" : "Diário - Plano Contábil x Centro Custo");
-  } else {
-    Par("pContaCentro", "Conta");
-    Par("pTituloRelat", FGrafico ? "DIÁRIO - CENTRO CUSTO X PLANO CONTÁBIL" : "Diário - Centro Custo x Plano Contábil");
-  }
+  DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, individual, frenteVerso,
+                                                          folhaInicial, VarArrayOf({15, 15, 15}), -1, FNumeroFolha,
+                                                          FNumeroLivro, "", "", FImpRelCadaFilial));
+  AjustarTitulo(FTipoMescla, FGrafico,
+                {"DIÁRIO - PLANO CONTÁBIL X CENTRO CUSTO", "Diário - Plano Contábil x Centro Custo",
+                 "DIÁRIO - CENTRO CUSTO X PLANO CONTÁBIL", "Diário - Centro Custo x Plano Contábil"});
 
   // Pass 1.
   VerificarDiferencas(condEmpresas);
 
   // Pass 2.
-  curEmpresas = Nutildb::ExecutarSQL("select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA " + condEmpresas +
-                                     " order by CODIGOEMPRESA");
-  FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA");
-  if (!FChamador.Ativo()) {
-    FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
-    auto par = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
-    par("pDataInicial", Par("pDataInicial"));
-    par("pDataFinal", Par("pDataFinal"));
-    par("pTipoMesclarPlano", Par("pTipoMesclarPlano"));
-    par("pCodigoCentroCusto", Trim(Par("pCodigoCentroCusto")));
-    par("pContaCtb", Trim(Par("pContaCtb")));
-    par("pCodigoEstab", estab);
-    par("pReferReport", Report->HandleText());
-    par("pOrdem", IntToStr(ordem));
-    par("pListarCentroSint", "1");
-    par("pListarContaSint", "1");
-  }
+  AbrirEmpresas(condEmpresas);
+  if (!FChamador.Ativo()) CriarProvedor(estab, ordem);
   for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) {
     const int empresa = curEmpresas->FieldByName("CODIGOEMPRESA")->AsInteger();
     if (FBloqueadas.count(empresa)) continue;
-    if (FChamador.Ativo()) {
-      cdsRazGer = FChamador.LinhasDaEmpresa(empresa);
-      if (FIndiceChamador.empty()) FIndiceChamador = cdsRazGer->GetIndexFieldNames();
-    } else {
-      FProvedor->Param("pCodigoempresa")->SetValue(IntToStr(empresa));
-      FProvedor->Executar();
-      cdsRazGer = FProvedor->ClientDataSet();
-    }
-    if (cdsRazGer->IsEmpty()) continue;
+    if (!LinhasDaEmpresa(empresa) || cdsRazGer->IsEmpty()) continue;
     C.Vincular(cdsRazGer);
     std::string ordemLinhas = FTipoMescla == 2 ? "ContaCtb;Data;CodigoEstab;CodigoCentroCusto"
                                                : "CodigoCentroCusto;Data;CodigoEstab;ContaCtb";

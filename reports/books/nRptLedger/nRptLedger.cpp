@@ -75,11 +75,10 @@ void TnRptLedger::MontarListaEmpresas() {
 // The period of the current company row, clipped to the branch's first
 // history date and its closing date.
 void TnRptLedger::AjustarPeriodoAtividade() {
-  const VariantArray chave{Variant(static_cast<long long>(curEmpresas->Fields(ixCodigoEmpresa)->AsInteger())),
-                           Variant(static_cast<long long>(StrToInt(PegarCodigoEstabFiltro())))};
-  const std::string w = "CODIGOEMPRESA = :pEmpresa and CODIGOESTAB = :pEstab";
-  const Variant h = nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)", w, VarArrayOf(chave));
-  const Variant e = nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", w, VarArrayOf(chave));
+  const livros::TAtividadeFilial a =
+      livros::AtividadeFilial(curEmpresas->Fields(ixCodigoEmpresa)->AsInteger(), StrToInt(PegarCodigoEstabFiltro()));
+  const Variant& h = a.Inicio;
+  const Variant& e = a.Encerramento;
   const TDateTime ini = FDataInicialParam, fim = FDataFinalParam;
   if (h.IsNull() || ini > h.AsDateTime() || fim <= h.AsDateTime())
     FDataInicial = ini;
@@ -144,12 +143,8 @@ void TnRptLedger::AbrirConsultasEmpresa(int empresa) {
 // sheet ends on an even page. Every book begins on a page of its own, so the
 // pages counted are those of this book, whatever the books before it held.
 void TnRptLedger::FrenteVerso(int empresa) {
-  const Variant fv = nDMSQLDataSet::PegarValorCampo(
-      "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmpresa AND CODIGOESTAB = :pEstab AND TIPOLIVRO = 12",
-      VarArrayOf({Variant(static_cast<long long>(empresa)),
-                  Variant(static_cast<long long>(
-                      FImpRelCadaFilial ? curEmpresas->Fields(ixCodigoEstab)->AsInteger() : 1))}));
-  if (!fv.IsNull() && fv.AsInteger() == 1 && (FTotPagina - FPaginasAntesLivro) % 2 == 1)
+  const int estab = FImpRelCadaFilial ? curEmpresas->Fields(ixCodigoEstab)->AsInteger() : 1;
+  if (livros::VersoEmBrancoDevido(empresa, estab, 12, FTotPagina - FPaginasAntesLivro))
     ImprimirPaginaEmBranco(empresa, true);
 }
 

@@ -57,18 +57,15 @@ struct TRecCabecalho {
 
 }  // namespace
 
-class TnRptLedgerCostCenter : public TnrwBaseDll {
+class TnRptLedgerCostCenter : public livros::TnLivroRazaoGer {
 public:
-  using TnrwBaseDll::TnrwBaseDll;
-  ~TnRptLedgerCostCenter() override { Liberar(); }
+  using TnLivroRazaoGer::TnLivroRazaoGer;
 
   std::string Versao() override { return "[versao: 1.1.30.0]"; }
   void ImprimirInterno() override;
-  void DoParamChange(TObject*, TnpqParamItem*) override { livros::DoParamChange(Report->GetParams(), FOldCodEmpAtiva); }
 
 private:
   // ---- pages and layout ----
-  void AjustarTitulo();
   void AjustarColunas();
   void DoBeforeSection(int secao);
   void DoAfterSection(int secao);
@@ -97,9 +94,6 @@ private:
   void LimparVariaveis();
   void Fechar();
 
-  void Liberar();
-  void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
-  std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
   bool Grupo(int nivelConta) const;  // the "pListarSaldo" level prints at the group level
   int NivelDetalhe() const { return FTipoMescla == 2 ? 1 : 2; }
   std::string ChaveGrupo() const;
@@ -116,7 +110,6 @@ private:
   int FListarSaldo = 0;
   int ATipoTotal = 0;
   TDateTime ADataIni = 0, ADataFim = 0;
-  std::string FOldCodEmpAtiva;
 
   // ---- state of the walk ----
   TRecCabecalho FRecGrupo, FRecDetalhe;
@@ -139,25 +132,9 @@ private:
     TField *Empresa, *Conta, *ClassifConta, *Centro, *ClassifCentro, *Data, *Estab, *Historico, *Debito, *Credito,
         *Saldo, *Tipo;
   } E{};
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
-  std::unique_ptr<TnDMPowerParam> FProvedor;
-  TnClientDataSet* curEmpresas = nullptr;
-  TnClientDataSet* cdsRazGer = nullptr;  // not owned
-  livros::TLinhasChamador FChamador;
-  livros::TColunasRazaoGer C;
 };
 
 // ---------------------------------------------------------------- pages and layout
-
-void TnRptLedgerCostCenter::AjustarTitulo() {
-  if (FTipoMescla == 2) {
-    Par("pContaCentro", "Centro");
-    Par("pTituloRelat", FGrafico ? "RAZÃO - PLANO CONTÁBIL x CENTRO CUSTO" : "Razão - Plano Contábil x Centro Custo");
-  } else {
-    Par("pContaCentro", "Conta");
-    Par("pTituloRelat", FGrafico ? "RAZÃO - CENTRO CUSTO x PLANO CONTÁBIL" : "Razão - Centro Custo x Plano Contábil");
-  }
-}
 
 // The optional columns follow the date one after the other; the history
 // takes its width (300 with the sequence column, else 378) but never
@@ -201,7 +178,7 @@ std::string TnRptLedgerCostCenter::ChaveGrupo() const {
 // a sub-group the sub-group's too, each marked "(continuação)".
 void TnRptLedgerCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
-  FCabecalho->ImpressaoCabecalho();
+  CabecalhoImpressao()->ImpressaoCabecalho();
   if (FTituloGrupo.empty()) return;
   ImprimirCabecalhoGrupo(FTituloGrupo + " (continuação)", "");
   RepPrintSection(12);
@@ -579,24 +556,11 @@ void TnRptLedgerCostCenter::Fechar() {
 
 // ---------------------------------------------------------------- run
 
-void TnRptLedgerCostCenter::Liberar() {
-  FChamador.Restaurar();
-  FProvedor.reset();
-  FCabecalho.reset();
-  cdsRazGer = nullptr;
-  Nutildb::DestruirSQL(curEmpresas);
-  if (Report) {
-    Report->OnBeforeSection = nullptr;
-    Report->OnAfterSection = nullptr;
-  }
-}
-
 void TnRptLedgerCostCenter::ImprimirInterno() {
   struct TFinal {
     TnRptLedgerCostCenter* r;
     ~TFinal() { r->Liberar(); }
   } final{this};
-  TnpqPowerParam* p = Report->GetParams();
   auto inteiro = [&](const char* n, int padrao) { return StrToIntDef(Trim(Par(n)), padrao); };
 
   // 1-2. Parameters; the strict ones fail here, before anything is printed.
@@ -616,67 +580,45 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
   const int assinSocio = inteiro("pAssinSocio", 3);
   const bool assinCont = inteiro("pAssinCont", 0) == 1;
   FGrafico = inteiro("pGrafico", 0) == 1;
-  const int32_t refChamador = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
-  std::string condEmpresas;
-  try {
-    if (!empresas.empty()) condEmpresas = " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false);
-  } catch (const EConvertError& e) {
-    throw Exception(Format(Zhconsts::nCtbSDPIntervaloInvalido, {Variant("pCodigoEmpresa"), Variant(e.GetMessage())}));
-  }
+  const std::string condEmpresas = CondicaoEmpresas(empresas);
 
   // 3-5. Export table, caller's rows, title and columns.
   CriarDadosExportacao();
-  if (refChamador != 0) FChamador.Abrir(refChamador);
-  AjustarTitulo();
+  AbrirChamador();
+  AjustarTitulo(FTipoMescla, FGrafico,
+                {"RAZÃO - PLANO CONTÁBIL x CENTRO CUSTO", "Razão - Plano Contábil x Centro Custo",
+                 "RAZÃO - CENTRO CUSTO x PLANO CONTÁBIL", "Razão - Centro Custo x Plano Contábil"});
   AjustarColunas();
 
   // 6-8. Header object, section events, notices.
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
+  DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(
       Report, false, inteiro("pInclLivroFol", 0) == 1, inteiro("pImpressaoIndividual", 0) == 1,
       inteiro("pFrenteVerso", 0) == 1, impFolhaInicial, VarArrayOf({17, 17}), 18, inteiro("pNumeroFolha", 1),
-      inteiro("pNumeroLivro", 1), estab, "", false);
+      inteiro("pNumeroLivro", 1), estab, "", false));
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
   Report->MsgConfigurar({"Mensagem"});
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(ADataIni)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
 
   // 9. Companies.
-  curEmpresas = Nutildb::ExecutarSQL("select CODIGOEMPRESA ,NOMEEMPRESA from EMPRESA " + condEmpresas +
-                                     " order by CODIGOEMPRESA");
-  FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA");
+  AbrirEmpresas(condEmpresas);
 
   // 10. Provider.
   if (!FChamador.Ativo()) {
-    FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
+    CriarProvedor(estab, ordem);
     auto par = [&](const char* n, const std::string& v) { FProvedor->Param(n)->SetValue(v); };
-    for (const char* n : {"pDataInicial", "pDataFinal", "pTipoMesclarPlano", "pCodigoMoeda", "pCodigoIdioma"}) par(n, Par(n));
-    par("pCodigoCentroCusto", Trim(Par("pCodigoCentroCusto")));
-    par("pContaCtb", Trim(Par("pContaCtb")));
-    par("pCodigoEstab", estab);
+    for (const char* n : {"pCodigoMoeda", "pCodigoIdioma"}) par(n, Par(n));
     for (const char* n : {"pValorMin", "pValorMax", "pNumDocumento", "pCodigoHist", "pComplementoHist", "pCodigoUsuario",
                           "pCodigoOrigLctoCtb", "pCodigoLoteCtb"})
       par(n, "");
-    par("pReferReport", Report->HandleText());
-    par("pOrdem", IntToStr(ordem));
-    par("pListarContaSint", "1");
-    par("pListarCentroSint", "1");
     par("pListarSaldo", IntToStr(FListarSaldo));
   }
-  (void)p;
 
   // 11. The companies, each on pages of its own.
   bool impresso = false;
   for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) {
     FEmpresa = curEmpresas->FieldByName("CODIGOEMPRESA")->AsInteger();
-    if (FChamador.Ativo()) {
-      cdsRazGer = FChamador.LinhasDaEmpresa(FEmpresa);
-    } else {
-      FProvedor->Param("pCodigoempresa")->SetValue(IntToStr(FEmpresa));
-      FProvedor->Executar();
-      if (FProvedor->Interrompido) continue;
-      cdsRazGer = FProvedor->ClientDataSet();
-    }
-    if (cdsRazGer->IsEmpty()) continue;
+    if (!LinhasDaEmpresa(FEmpresa) || cdsRazGer->IsEmpty()) continue;
     C.Vincular(cdsRazGer);
     if (!C.Saldo) C.Saldo = cdsRazGer->FieldByName("Saldo");  // the ledger shows the balance
     Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
@@ -684,7 +626,7 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
     // The header object does not end pages: a company's book begins on a page of its own.
     if (impresso) EncerrarPagina();
     impresso = true;
-    FCabecalho->Executar(FEmpresa);
+    CabecalhoImpressao()->Executar(FEmpresa);
 
     ASaldoAntCab = ATotalDeb = ATotalCred = 0;
     ANaturCad = FOldCodigoEstab = 0;

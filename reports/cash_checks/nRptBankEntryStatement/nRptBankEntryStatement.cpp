@@ -31,7 +31,6 @@ namespace nrw {
 class TnRptBankEntryStatement : public TnrwBaseDll {
 public:
   using TnrwBaseDll::TnrwBaseDll;
-  ~TnRptBankEntryStatement() override { FCabecalho.reset(); }
 
   std::string Versao() override { return "[versao: 1.1.18.0]"; }
   void ImprimirInterno() override;
@@ -61,7 +60,6 @@ private:
   void ImprimirLinha(TLinha& l, bool mostraSaldo);
   std::string Saldo(double v) const;
 
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::string FTipoConciliacoes;
   int FTipoMovimento = 1, FTipoValores = 1;
   bool FCompleto = false;
@@ -240,14 +238,7 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   // 4. Line variables, captions, header object.
   for (int i = 1; i <= 7; ++i) RepParam("R" + IntToStr(i), " ");
   DefinirColunas();
-  // The header object lives for this print only (a form prints again with
-  // the same report object).
-  struct TFinal {
-    TnRptBankEntryStatement* Self;
-    ~TFinal() { Self->FCabecalho.reset(); }
-  } final{this};
-  FCabecalho.reset();
-  FCabecalho = concil::CriarCabecalho(Report, FEstabs);
+  DefinirCabecalho(concil::CriarCabecalho(Report, FEstabs));
   if (FCompleto) CarregarSaldosAnteriores();
 
   // 5. The statement, read a block at a time in company, branch, account and
@@ -282,7 +273,7 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     pendente = false;
     if (std::get<0>(chave) != empresaAnterior) {
       empresaAnterior = std::get<0>(chave);
-      FCabecalho->Executar(empresaAnterior);
+      CabecalhoImpressao()->Executar(empresaAnterior);
       CarregarPlano(empresaAnterior);
     }
     if (contador == 0 || linha.Chave != chave) Cabecalho(chave, fNomeEstab->AsString());

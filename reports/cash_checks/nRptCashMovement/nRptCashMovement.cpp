@@ -68,7 +68,6 @@ private:
   int FContador = 0;
   std::string FSqlNatureza[2];   // the entries statement of each nature
   std::unique_ptr<TnContaParcial> FContasCtb;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   TnClientDataSet* curNaturezaGrupoConta = nullptr;
 };
 
@@ -93,7 +92,7 @@ void TnRptCashMovement::DoBeforeSection(int secao) {
 }
 
 void TnRptCashMovement::DoAfterSection(int secao) {
-  if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (secao == 1 && CabecalhoImpressao()) CabecalhoImpressao()->ImpressaoCabecalho();
   if (secao != 50) return;
   FTotalDeb = FTotalCred = 0;
   if (FImprimeRodape && FNaoCoube) (FMovidoCredito ? FTotalCred : FTotalDeb) = FValorMovido;
@@ -169,7 +168,7 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
         const TDateTime dia = std::floor(c.Data->AsDateTime());
         if (!aberta) {
           aberta = true;
-          FCabecalho->Executar(empresa);
+          CabecalhoImpressao()->Executar(empresa);
           const caixa::TSomas s = caixa::SomasAnteriores(empresa, std::to_string(conta), estab, FDataInicial, filtro);
           FSaldo = ConverterMoeda((s.Deb - s.Cred) * FNatureza);
           FTotalDeb = FTotalCred = 0;
@@ -231,7 +230,6 @@ void TnRptCashMovement::ImprimirInterno() {
       r->Report->OnAfterPage = nullptr;
       Nutildb::DestruirSQL(r->curNaturezaGrupoConta);
       r->FContasCtb.reset();
-      r->FCabecalho.reset();
     }
   } final{this};
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
@@ -239,10 +237,10 @@ void TnRptCashMovement::ImprimirInterno() {
   Report->OnAfterPage = [this](TObject*) { DoAfterPage(); };
 
   const std::string estab = Trim(RepParam("pCodigoEstab"));
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
+  DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(
       Report, false, InteiroEstrito(p, "pInclLivroFol") == 1, InteiroEstrito(p, "pImpressaoIndividual", 1) == 1,
       InteiroEstrito(p, "pFrenteVerso") == 1, InteiroEstrito(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({12, 12, 12}),
-      13, InteiroEstrito(p, "pNumeroFolha", 2), InteiroEstrito(p, "pNumeroLivro", 1), estab, "", false);
+      13, InteiroEstrito(p, "pNumeroFolha", 2), InteiroEstrito(p, "pNumeroLivro", 1), estab, "", false));
 
   std::unique_ptr<TnClientDataSet> curEmpresa = caixa::Empresas(RepParam("pCodigoEmpresa"));
   if (curEmpresa->IsEmpty()) return;

@@ -150,7 +150,6 @@ private:
   bool FListaLctoSemDif = false;
   bool FGerarSaldoMoedaFuncional = false;
   std::string FCodigoEstab;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
 
 void TnRptEntriesVsMgmtEntries::CarregarParametros() {
@@ -196,15 +195,8 @@ void TnRptEntriesVsMgmtEntries::ImprimirInterno() {
   CarregarParametros();
   PrepararFiltroLcto();
   Report->MsgConfigurar({"Mensagem"});
-  // The header object lives for this print only: a form prints again with
-  // the same report object, and the header must not outlive its report.
-  FCabecalho.reset();
-  struct TFinal {
-    std::unique_ptr<TnCabecalhoRelatorio>& Cabecalho;
-    ~TFinal() { Cabecalho.reset(); }
-  } final{FCabecalho};
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
-                                                      FCodigoEstab, "", false);
+  DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
+                                                          FCodigoEstab, "", false));
   RepObjCaption("EtqPeriodo", [&] {
     conferencia::TParametros periodo;
     periodo.Inicial = FDataInicial;
@@ -215,7 +207,7 @@ void TnRptEntriesVsMgmtEntries::ImprimirInterno() {
   const int total = DataSet->RecordCount();
   for (; !DataSet->Eof(); DataSet->Next()) {
     const int empresa = fEmpresa->AsInteger();
-    FCabecalho->Executar(empresa);
+    CabecalhoImpressao()->Executar(empresa);
     Report->CSLShowProgress(DataSet->RecNo(), total);  // the companies all print
     if (!VerificarMoedaFuncional(empresa)) continue;
     Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);

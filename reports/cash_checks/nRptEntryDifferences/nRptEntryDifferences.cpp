@@ -98,7 +98,6 @@ private:
   int FSEQ = 0;
   int FEmpresa = 0;  // the company being gathered
   std::unique_ptr<TnClientDataSet> FCDSDif;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
 
 void TnRptEntryDifferences::CriarCDSDif() {
@@ -166,15 +165,8 @@ void TnRptEntryDifferences::ImprimirInterno() {
   TField* fCred = FCDSDif->FieldByName("VALORCRED");
   TField* fDif = FCDSDif->FieldByName("DIFERENCA");
 
-  // The header object lives for this print only: a form prints again with
-  // the same report object, and the header must not outlive its report.
-  FCabecalho.reset();
-  struct TFinal {
-    std::unique_ptr<TnCabecalhoRelatorio>& Cabecalho;
-    ~TFinal() { Cabecalho.reset(); }
-  } final{FCabecalho};
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0, "",
-                                                      "", false);
+  DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
+                                                          "", "", false));
   Report->MsgConfigurar({"Mensagem"});
   Report->MsgLimparListaMensagem();
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnDMValorSaldoDebCred"));
@@ -245,7 +237,7 @@ void TnRptEntryDifferences::Imprimir() {
   TField* fDeb = FCDSDif->FieldByName("VALORDEB");
   TField* fCred = FCDSDif->FieldByName("VALORCRED");
   TField* fDif = FCDSDif->FieldByName("DIFERENCA");
-  FCabecalho->Executar(fEmpresa->AsInteger());
+  CabecalhoImpressao()->Executar(fEmpresa->AsInteger());
   while (!FCDSDif->Eof()) {
     RepParam("R1", fData->IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", fData->AsDateTime()));
     RepParam("R2", fOrigem->AsString());
@@ -259,7 +251,7 @@ void TnRptEntryDifferences::Imprimir() {
     if (!FCDSDif->Eof() && fEmpresa->AsInteger() != empresa) {
       // Every company on a page of its own.
       Report->SetCSLIsPageEnd(true);
-      FCabecalho->Executar(fEmpresa->AsInteger());
+      CabecalhoImpressao()->Executar(fEmpresa->AsInteger());
     }
   }
 }

@@ -21,7 +21,6 @@ namespace nrw {
 class TnRptSupplierReconciliation : public TnrwBaseDll {
 public:
   using TnrwBaseDll::TnrwBaseDll;
-  ~TnRptSupplierReconciliation() override { FCabecalho.reset(); }
 
   std::string Versao() override { return "[versao: 1.0.0.0]"; }
   void ImprimirInterno() override;
@@ -33,7 +32,6 @@ private:
   TnClientDataSet* cdsMovimentacao = nullptr;  // the caller's; never freed here
   int FCodigoEmpresa = 0;
   std::string FCodEstab;
-  std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   TDateTime FDataInicial = 0, FDataFinal = 0;
 };
 
@@ -63,14 +61,8 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
   if (!cdsMovimentacao)
     throw Exception("Erro: Endereço: " + IntToHex(referencia, 8) + " nao é de conjunto de dados.");
   if (cdsMovimentacao->TotalRecordCount() == 0) return;
-  // 3. Header object, for this print only (a form prints again with the
-  // same report object).
-  struct TFinal {
-    TnRptSupplierReconciliation* Self;
-    ~TFinal() { Self->FCabecalho.reset(); }
-  } final{this};
-  FCabecalho.reset();
-  FCabecalho = concil::CriarCabecalho(Report, FCodEstab);
+  // 3. Header object of this print.
+  DefinirCabecalho(concil::CriarCabecalho(Report, FCodEstab));
   // 4. The period (dates compared as dates) and the order of the lines.
   cdsMovimentacao->SetFilter("DATA >= " + Nutil::ValorParaFiltro(Variant::Date(FDataInicial), ftDate) +
                              " and DATA <= " + Nutil::ValorParaFiltro(Variant::Date(FDataFinal), ftDate));
@@ -105,7 +97,7 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
       if (Report->HeadingNeedsNewPage({10, 1, 8, 1})) Report->SetCSLIsPageEnd(true);
       else RepPrintSection(10);
     }
-    FCabecalho->Executar(FCodigoEmpresa);
+    CabecalhoImpressao()->Executar(FCodigoEmpresa);
     RepParam("pData", TextoCampo(fData));
     RepParam("pHistorico", TextoCampo(fHist));
     if (!TextoCampo(fData).empty()) {

@@ -4,6 +4,7 @@
 
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/data/nutildb.h"
 #include "reports/common/catalogue/activecompany.h"
 
 namespace nrw::livros {
@@ -61,6 +62,21 @@ std::string SqlEmpresasLivro(const std::string& empresas, const std::string& est
   if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
   if (!estabs.empty()) sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, estabs, {1}, true, 1);
   return sql + " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
+}
+
+TAtividadeFilial AtividadeFilial(int empresa, int estab) {
+  const Variant chave = VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(estab))});
+  const std::string w = "CODIGOEMPRESA = :pEmpresa and CODIGOESTAB = :pEstab";
+  return {nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)", w, chave),
+          nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", w, chave)};
+}
+
+bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLivro) {
+  const Variant fv = nDMSQLDataSet::PegarValorCampo(
+      "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmpresa AND CODIGOESTAB = :pEstab AND TIPOLIVRO = :pTipo",
+      VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(estab)),
+                  Variant(static_cast<long long>(tipoLivro))}));
+  return !fv.IsNull() && fv.AsInteger() == 1 && paginasDoLivro % 2 != 0;
 }
 
 }  // namespace nrw::livros

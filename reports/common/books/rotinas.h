@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/books/assinaturas.h"
+#include "host/core/variant.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
 
@@ -50,5 +51,20 @@ std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigo
 // LIVRO and FOLHA 0 and INDICE -2 (no book-and-folio row of the dialog).
 std::string SqlEmpresasLivro(const std::string& empresas, const std::string& estabs, bool porFilial,
                              bool somenteComFilial, const std::string& colunaFilial);
+
+// The activity of a company's branch that the legal books clip their period
+// to: the branch's first history date (ESTABHISTORICO) and its closing date
+// (ESTAB.DATAENCERATIV), each Null when unknown. Each book applies its own
+// clipping rule to them.
+struct TAtividadeFilial {
+  Variant Inicio, Encerramento;
+};
+TAtividadeFilial AtividadeFilial(int empresa, int estab);
+
+// True when a legal book of kind `tipoLivro` (CONTROLELIVRO.TIPOLIVRO: 12
+// the general ledger, 13 the journal) of the company and branch is printed
+// front and back (FRENTEVERSO 1) and its own pages (`paginasDoLivro`) are an
+// odd number: a blank back page is due to end it on an even page.
+bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLivro);
 
 }  // namespace nrw::livros

@@ -450,6 +450,22 @@ void TnHandlersDemonstracao::Remover() {
   FAntes = FDepois = 0;
 }
 
+TBlocoFechamento BlocoFechamento(const TSecoesFechamento& secoes, int linhasTermo, const std::string& texto,
+                                 const std::string& dataFinal, bool grafico, bool assinaturas) {
+  TBlocoFechamento b;
+  b.ParesFechamento = {secoes.Termo, linhasTermo, secoes.Branco, 4, secoes.DataTermo, 2};
+  b.ParesAssinatura = {secoes.EspacoAssinatura, 1, secoes.Assinaturas, 2};
+  b.SecA = secoes.Branco;
+  b.SecB = secoes.Termo;
+  b.SecC = secoes.DataTermo;
+  b.SecD = secoes.Fechamento;
+  b.Texto = texto;
+  b.DataFinal = dataFinal;
+  b.Grafico = grafico;
+  b.Assinaturas = assinaturas;
+  return b;
+}
+
 void ImprimirBlocoFechamento(TnrwReport* report, TnCabecalhoRelatorio& cabecalho, const TBlocoFechamento& b,
                              bool& imprimindoReconhecimento, const std::function<void()>& totais,
                              const std::function<void()>& quebrarPagina, const std::function<void()>& assinar) {

@@ -241,6 +241,16 @@ struct TBlocoFechamento {
   bool Grafico = false;
   bool Assinaturas = false;           // the accountant signs or a partner option other than 3
 };
+// The block of a statement whose recognition prints in the sections
+// `branco`, `termo` and `dataTermo` (`linhasTermo` lines of text), closed in
+// graphic mode by `fechamento`, with the signatures after `espacoAssinatura`
+// in `assinaturas`: the closing pairs {termo, linhasTermo, branco, 4,
+// dataTermo, 2}, the signature pairs {espacoAssinatura, 1, assinaturas, 2}.
+struct TSecoesFechamento {
+  int Branco, Termo, DataTermo, Fechamento, EspacoAssinatura, Assinaturas;
+};
+TBlocoFechamento BlocoFechamento(const TSecoesFechamento& secoes, int linhasTermo, const std::string& texto,
+                                 const std::string& dataFinal, bool grafico, bool assinaturas);
 // Runs the block: `totais`; the flag set; the page ended first (by
 // `quebrarPagina`) when the closing pairs do not fit; the recognition; the
 // signatures (`assinar`) after their own fit check; the flag cleared on

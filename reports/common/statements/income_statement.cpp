@@ -299,18 +299,9 @@ void TnDemonstracaoResultado::Executar() {
 }
 
 TBlocoFechamento TnDemonstracaoResultado::Bloco() const {
-  TBlocoFechamento b;
-  b.ParesFechamento = {secDreTermo, FCabecalho->QtdLinhasTermo(), secDreBranco, 4, secDreDataTermo, 2};
-  b.ParesAssinatura = {secDreEspacoAssinatura, 1, secDreAssinaturas, 2};
-  b.SecA = secDreBranco;
-  b.SecB = secDreTermo;
-  b.SecC = secDreDataTermo;
-  b.SecD = secDreFechamento;
-  b.Texto = FImpReconhecimento;
-  b.DataFinal = DateToStr(FDataFinal);
-  b.Grafico = FGrafico;
-  b.Assinaturas = AssinaturasDevidas();
-  return b;
+  return BlocoFechamento(
+      {secDreBranco, secDreTermo, secDreDataTermo, secDreFechamento, secDreEspacoAssinatura, secDreAssinaturas},
+      FCabecalho->QtdLinhasTermo(), FImpReconhecimento, DateToStr(FDataFinal), FGrafico, AssinaturasDevidas());
 }
 
 // The provider's lines of the row (merged with the period's in the

@@ -121,4 +121,17 @@ std::string CondicaoIntervaloContas(const std::string& campo, const std::string&
 
 bool Negativo(double valor) { return Nutil::RoundValor(valor, 2) < 0; }
 
+bool IniciarLinhaEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, const TLinhaEmpresa& l,
+                         TnCabecalhoRelatorio* cabecalho, const std::string& empresaAnterior, std::string& estab,
+                         bool& novaEmpresa) {
+  novaEmpresa = false;
+  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(empresas), l.CadaFilial, l.LivroFolha, l.NumeroLivro,
+                                   l.NumeroFolha, l.CodigoEstab, cabecalho, estab))
+    return false;
+  const int empresa = empresas.Campo(empresas.ixCodigoEmpresa)->AsInteger();
+  novaEmpresa = IntToStr(empresa) != empresaAnterior;
+  if (novaEmpresa) demonstracoes::IniciarEmpresa(report, empresas, empresa, l.Logo && !l.LivroFolha);
+  return true;
+}
+
 }  // namespace nrw::analise

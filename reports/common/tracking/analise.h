@@ -51,6 +51,22 @@ int PegarCodigoDREEmpresa(int codigoEmpresa);
 void ConfigurarFormResultado(TnrwBaseAnaliseDll* base);
 
 
+// The company row of an analysis printed per company or branch (the
+// balance sheet's and the income statement's): the row's branch
+// (demonstracoes::EstabDaLinha, which sets it on the header with the row's
+// book and folio; false for a row that prints nothing) and, when the row's
+// company is not `empresaAnterior` (its code as text), the company's start
+// (demonstracoes::IniciarEmpresa, with the logo when `logo` and no book and
+// folio print); `novaEmpresa` tells which.
+struct TLinhaEmpresa {
+  bool CadaFilial = false, LivroFolha = false, Logo = false;
+  int NumeroLivro = 1, NumeroFolha = 1;
+  std::string CodigoEstab;
+};
+bool IniciarLinhaEmpresa(TnrwReport* report, const demonstracoes::TCursorEmpresas& empresas, const TLinhaEmpresa& l,
+                         TnCabecalhoRelatorio* cabecalho, const std::string& empresaAnterior, std::string& estab,
+                         bool& novaEmpresa);
+
 // A dataset filter condition on `campo` for an interval of account codes
 // typed by the user ("10-20;35"): "" for a blank text; a malformed one
 // raises EConvertError naming the text.

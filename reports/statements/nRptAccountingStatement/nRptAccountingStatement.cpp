@@ -272,18 +272,9 @@ void TnDemonstracaoContabil::Executar() {
 }
 
 TBlocoFechamento TnDemonstracaoContabil::Bloco() const {
-  TBlocoFechamento b;
-  b.ParesFechamento = {secTermo, FCabecalho->QtdLinhasTermo(), secBranco, 4, secDataTermo, 2};
-  b.ParesAssinatura = {secEspacoAssinatura, 1, secAntesAssinaturas, 2};
-  b.SecA = secBranco;
-  b.SecB = secTermo;
-  b.SecC = secDataTermo;
-  b.SecD = secFechamento;
-  b.Texto = FModeloReconhec;
-  b.DataFinal = FDataFinalTexto;
-  b.Grafico = FGrafico;
-  b.Assinaturas = AssinaturasDevidas();
-  return b;
+  return BlocoFechamento({secBranco, secTermo, secDataTermo, secFechamento, secEspacoAssinatura, secAntesAssinaturas},
+                         FCabecalho->QtdLinhasTermo(), FModeloReconhec, FDataFinalTexto, FGrafico,
+                         AssinaturasDevidas());
 }
 
 bool TnDemonstracaoContabil::CarregarLinhas(int empresa, const std::string&) {

@@ -483,12 +483,13 @@ void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegou
 void TnRptBalanceSheetAnalysis::ImprimirLinhaEmpresa() {
   FEmpresa = FEmpresas.Campo(FEmpresas.ixCodigoEmpresa)->AsInteger();
   std::string estab;
-  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(FEmpresas), FCadaFilial, FInclLivroFolha, FNumeroLivro,
-                                   FNumeroFolha, FCodigoEstab, FCabecalho.get(), estab))
+  bool novaEmpresa = false;
+  if (!analise::IniciarLinhaEmpresa(Report, FEmpresas,
+                                    {FCadaFilial, FInclLivroFolha, FInclLogo, FNumeroLivro, FNumeroFolha, FCodigoEstab},
+                                    FCabecalho.get(), FEmpresaAnterior, estab, novaEmpresa))
     return;
   FProvedor->Param("pCodigoEstab")->SetValue(estab);
   const std::string codigo = IntToStr(FEmpresa);
-  if (codigo != FEmpresaAnterior) demonstracoes::IniciarEmpresa(Report, FEmpresas, FEmpresa, FInclLogo && !FInclLivroFolha);
   FOmitidas.clear();
   if (!FDetalharCliFornec) FOmitidas = Nrwutilapp::OmitirContasClienteFornec(FEmpresa);
   if (FEmitirBalanco) Nutilctb_u::ControleCTB().SetCodigoEmpresa(FEmpresa);

@@ -233,14 +233,13 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
   FProgresso->SetProgressoTotal(linha + 1,
                                 "Empresa: " + codigo + " - " + FEmpresas.Campo(FEmpresas.ixNomeEmpresa)->AsString());
   std::string estab;
-  if (!demonstracoes::EstabDaLinha(demonstracoes::CamposFilial(FEmpresas), FCadaFilial, FInclLivroFol, FNumeroLivro,
-                                   FNumeroFolha, FCodigoEstab, FCabecalho.get(), estab))
+  bool novaEmpresa = false;
+  if (!analise::IniciarLinhaEmpresa(Report, FEmpresas,
+                                    {FCadaFilial, FInclLivroFol, FIncluirLogo, FNumeroLivro, FNumeroFolha, FCodigoEstab},
+                                    FCabecalho.get(), FEmpresaAnterior, estab, novaEmpresa))
     return;
   FProvedor->Param("pCodigoEstabInclusion")->SetValue(estab);
-  if (codigo != FEmpresaAnterior) {
-    demonstracoes::IniciarEmpresa(Report, FEmpresas, empresa, FIncluirLogo && !FInclLivroFol);
-    FUtil->CarregarRegimeEmpresa(empresa, DataInicial, Variant());
-  }
+  if (novaEmpresa) FUtil->CarregarRegimeEmpresa(empresa, DataInicial, Variant());
   FProvedor->Param("pCodigoEmpresa")->SetValue(codigo);
   c->SetIndexFieldNames("ContaDRE");
   c->EmptyDataSet();
