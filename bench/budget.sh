@@ -17,30 +17,20 @@
 # mode 2.
 set -euo pipefail
 
-DB=${1:?uso: bench/budget.sh DB [--build DIR] [--month DATA] [--company N] [--formats L] [--runs N] [--branches M]}
-shift
 BUILD=build
 MES=01/03/2024
 EMPRESA=1
 FORMATOS=text,pdf
 RODADAS=3
 FILIAIS=2
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --month) MES=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --formats) FORMATOS=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    --branches) FILIAIS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/budget.sh DB [--build DIR] [--month DATA] [--company N] [--formats L] [--runs N] [--branches M]" \
+  build:BUILD month:MES company:EMPRESA formats:FORMATOS runs:RODADAS branches:FILIAIS -- "$@"
 
 INI="${MES:6:4}-${MES:3:2}-01"
 FIM=$(date -d "$INI +1 month -1 day" +%F)
-TMP=$(mktemp -d /tmp/nrw-budget-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+bench_tmp budget
 
 CTB="select A.CONTACTB, A.CODIGOESTAB, A.V, O.V from (
   select CONTACTB, CODIGOESTAB, sum(V) as V from (
@@ -62,43 +52,31 @@ GER="select A.CONTACTB, A.CODIGOESTAB, A.V, O.V from (
   where CODIGOEMPRESA = $EMPRESA and COMPETENCIA = '$INI' group by CONTACTB, CODIGOESTAB) O
   on O.CONTACTB = A.CONTACTB and O.CODIGOESTAB = A.CODIGOESTAB;"
 
-# CPU seconds and peak KB of one command.
-medir() {
-  /usr/bin/time -f "%U %S %M" -o "$TMP/t" "$@" > /dev/null 2>&1
-  awk '{printf "%.3f %d\n", $1 + $2, $3}' "$TMP/t"
-}
-
-declare -A CPU MEM BASE
 RELS="nRptBudgetActualCompareMgmt:GER nRptBudgetActualCompare:CTB nRptBudgetActualPeriodMgmt:GER"
+echo "$CTB" > "$TMP/ctb.sql"
+echo "$GER" > "$TMP/ger.sql"
 for ((r = 1; r <= RODADAS; r++)); do
-  echo "$CTB" > "$TMP/ctb.sql"
-  echo "$GER" > "$TMP/ger.sql"
-  read -r c _ < <(medir sqlite3 "$DB" ".read $TMP/ctb.sql")
-  BASE[CTB]+="$c "
-  read -r c _ < <(medir sqlite3 "$DB" ".read $TMP/ger.sql")
-  BASE[GER]+="$c "
+  bench_run CTB sqlite3 "$DB" ".read $TMP/ctb.sql"
+  bench_run GER sqlite3 "$DB" ".read $TMP/ger.sql"
   for par in $RELS; do
     rel=${par%%:*}
     for fmt in ${FORMATOS//,/ }; do
       ext=$([ "$fmt" = pdf ] && echo pdf || echo txt)
       if [ "$rel" = nRptBudgetActualPeriodMgmt ]; then datas=(-p "pDataInicial=$MES")
       else datas=(-p "pPeriodoOrcado=$MES" -p "pPeriodoRealizado=$MES"); fi
-      read -r c m < <(medir "$BUILD/bin/nrw" print "$rel" --db "$DB" -p "pCodigoEmpresa=$EMPRESA" "${datas[@]}" \
-        -p "pRelacionarFiliais=$FILIAIS" -o "$TMP/out.$ext")
-      CPU[$rel.$fmt]+="$c "
-      MEM[$rel.$fmt]+="$m "
+      bench_run "$rel.$fmt" "$BUILD/bin/nrw" print "$rel" --db "$DB" -p "pCodigoEmpresa=$EMPRESA" "${datas[@]}" \
+        -p "pRelacionarFiliais=$FILIAIS" -o "$TMP/out.$ext"
     done
   done
 done
 
-mediana() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 printf "%-30s %-5s %9s %9s %7s %9s\n" relatório fmt "cpu s" "sql s" razão "pico KB"
 for par in $RELS; do
   rel=${par%%:*}
-  base=$(echo "${BASE[${par##*:}]}" | mediana)
+  base=$(bench_med cpu "${par##*:}")
   for fmt in ${FORMATOS//,/ }; do
-    c=$(echo "${CPU[$rel.$fmt]}" | mediana)
-    m=$(echo "${MEM[$rel.$fmt]}" | mediana)
-    printf "%-30s %-5s %9.3f %9.3f %7.2f %9d\n" "$rel" "$fmt" "$c" "$base" "$(awk -v a="$c" -v b="$base" 'BEGIN {print (b > 0 ? a / b : 0)}')" "$m"
+    c=$(bench_med cpu "$rel.$fmt")
+    m=$(bench_med peak "$rel.$fmt")
+    printf "%-30s %-5s %9.3f %9.3f %7.2f %9d\n" "$rel" "$fmt" "$c" "$base" "$(bench_ratio "$c" "$base")" "$m"
   done
 done
