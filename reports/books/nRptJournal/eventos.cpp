@@ -12,7 +12,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 namespace nrw {
 
