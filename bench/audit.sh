@@ -17,30 +17,15 @@
 # build/, company 1, the year 2024, 3 rounds.
 set -euo pipefail
 
-DB=${1:?uso: bench/audit.sh DB [--build DIR] [--company N] [--runs N]}
-shift
 BUILD=build
 EMPRESA=1
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
-TMP=$(mktemp -d /tmp/nrw-audit-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/audit.sh DB [--build DIR] [--company N] [--runs N]" build:BUILD company:EMPRESA runs:RODADAS -- "$@"
+bench_tmp audit
 NRW="$BUILD/bin/nrw"
 P="-p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024"
-
-# CPU seconds (user + system), wall seconds and peak KiB of one command.
-medir() {
-  /usr/bin/time -f "%U %S %e %M" -o "$TMP/t" "$@" > /dev/null 2> "$TMP/err" || { cat "$TMP/err" >&2; exit 1; }
-  awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$TMP/t"
-}
-sql() { medir sqlite3 "$DB" "$1"; }
 
 LADOS="select CONTACTBDEB C, DATALCTOCTB D, VALORLCTOCTB V, 0 K from LCTOCTB where CODIGOEMPRESA = $EMPRESA and DATALCTOCTB between '2024-01-01' and '2024-12-31' and CONTACTBDEB is not null union all select CONTACTBCRED, DATALCTOCTB, 0, VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = $EMPRESA and DATALCTOCTB between '2024-01-01' and '2024-12-31' and CONTACTBCRED is not null"
 declare -A BARE=(
@@ -58,16 +43,16 @@ declare -A PRINT=(
 printf "%-13s %-5s %9s %9s %9s %7s %10s\n" report fmt cpu_s wall_s bare_cpu ratio peak_MiB
 for r in audit control statement unreconciled; do
   for f in txt pdf; do
-    cpus=() walls=() mems=() bares=() ratios=()
+    ratios=()
     for ((i = 0; i < RODADAS; i++)); do
-      read -r bc _ _ < <(sql "${BARE[$r]}")
+      bench_run "$r.$f.bare" sqlite3 "$DB" "${BARE[$r]}"
+      bc=$CPU
       # shellcheck disable=SC2086
-      read -r c w m < <(medir "$NRW" print ${PRINT[$r]} --db "$DB" -o "$TMP/out.$f")
-      cpus+=("$c") walls+=("$w") mems+=("$m") bares+=("$bc")
-      ratios+=("$(awk -v a="$c" -v b="$bc" 'BEGIN { printf "%.2f", (b > 0.001 ? a / b : 0) }')")
+      bench_run "$r.$f" "$NRW" print ${PRINT[$r]} --db "$DB" -o "$TMP/out.$f"
+      ratios+=("$(awk -v a="$CPU" -v b="$bc" 'BEGIN { printf "%.2f", (b > 0.001 ? a / b : 0) }')")
     done
-    med() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-    printf "%-13s %-5s %9s %9s %9s %7s %10s\n" "$r" "$f" "$(med "${cpus[@]}")" "$(med "${walls[@]}")" \
-      "$(med "${bares[@]}")" "$(med "${ratios[@]}")" "$(awk -v k="$(med "${mems[@]}")" 'BEGIN { printf "%.1f", k / 1024 }')"
+    printf "%-13s %-5s %9s %9s %9s %7s %10s\n" "$r" "$f" "$(bench_med cpu "$r.$f")" "$(bench_med wall "$r.$f")" \
+      "$(bench_med cpu "$r.$f.bare")" "$(bench_median "${ratios[@]}")" \
+      "$(awk -v k="$(bench_med peak "$r.$f")" 'BEGIN { printf "%.1f", k / 1024 }')"
   done
 done

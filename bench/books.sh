@@ -28,8 +28,6 @@
 # rounds.
 set -euo pipefail
 
-DB=${1:?uso: bench/books.sh DB [--build DIR] [--from DATA] [--to DATA] [--books L] [--formats L] [--company N] [--runs N]}
-shift
 BUILD=build
 DE=01/01/2023
 ATE=31/12/2024
@@ -37,24 +35,14 @@ LIVROS=journal,ledger
 FORMATOS=text,pdf
 EMPRESA=1
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --from) DE=$2; shift 2 ;;
-    --to) ATE=$2; shift 2 ;;
-    --books) LIVROS=$2; shift 2 ;;
-    --formats) FORMATOS=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/books.sh DB [--build DIR] [--from DATA] [--to DATA] [--books L] [--formats L] [--company N] [--runs N]" \
+  build:BUILD from:DE to:ATE books:LIVROS formats:FORMATOS company:EMPRESA runs:RODADAS -- "$@"
 
-iso() { echo "${1:6:4}-${1:3:2}-${1:0:2}"; }
-INI=$(iso "$DE")
-FIM=$(iso "$ATE")
-TMP=$(mktemp -d /tmp/nrw-books-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+INI=$(bench_iso "$DE")
+FIM=$(bench_iso "$ATE")
+bench_tmp books
 
 # The entry query and the yardstick, for the shell of the database.
 BARE="select L.* from LCTOCTB L where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' order by L.DATALCTOCTB, L.CHAVELCTOCTB;"
@@ -81,41 +69,7 @@ else
   YARD_CMD=(sqlite3 -readonly "$DB" ".output $TMP/yard.txt" "$YARD")
 fi
 
-# The server's CPU seconds so far (its finished processes), or 0 when the
-# server is not a process of this machine that can be read.
-POSTMASTER=""
-if [[ "$DB" == postgresql://* ]]; then
-  DADOS=$(psql -q -X -A -t "$DB" -c "show data_directory" 2>/dev/null || true)
-  if [ -n "$DADOS" ] && [ -r "$DADOS/postmaster.pid" ]; then
-    PAI=$(head -1 "$DADOS/postmaster.pid")
-    [ -r "/proc/$PAI/stat" ] && POSTMASTER=$PAI
-  fi
-  [ -z "$POSTMASTER" ] && echo "aviso: CPU do servidor não contada (servidor fora desta máquina)" >&2
-fi
-cpu_servidor() {
-  if [ -z "$POSTMASTER" ]; then echo 0; return; fi
-  awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f\n", ($16 + $17) / hz}' "/proc/$POSTMASTER/stat"
-}
-
-# Runs a command under /usr/bin/time; sets WALL, CPU (user + system, with the
-# server's on PostgreSQL) and PEAK (MiB).
-medir() {
-  local s0 s1
-  s0=$(cpu_servidor)
-  /usr/bin/time -f "%e %U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || {
-    cat "$TMP/err" >&2
-    return 1
-  }
-  # The server process of the connection ends just after the client.
-  if [ -n "$POSTMASTER" ]; then sleep 0.3; fi
-  s1=$(cpu_servidor)
-  read -r WALL U S KB <"$TMP/time"
-  CPU=$(echo "$U + $S + $s1 - $s0" | bc -l)
-  PEAK=$(echo "$KB / 1024" | bc)
-}
-
-# The median of numbers given as arguments.
-mediana() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+bench_count_server_cpu
 
 # The runs, by name: bare, yard, then "book fmt" for each book and format.
 NOMES=(bare yard)
@@ -123,41 +77,33 @@ for livro in ${LIVROS//,/ }; do
   case $livro in journal|ledger) ;; *) echo "livro desconhecido: $livro" >&2; exit 2 ;; esac
   for fmt in ${FORMATOS//,/ }; do NOMES+=("$livro $fmt"); done
 done
-declare -A CPUS WALLS PEAKS RBARE RYARD PAGS
+declare -A RBARE RYARD PAGS
 for ((rodada = 1; rodada <= RODADAS; rodada++)); do
   for nome in "${NOMES[@]}"; do
     case "$nome" in
-      bare) medir "${BARE_CMD[@]}" ;;
-      yard) medir "${YARD_CMD[@]}"; LINHAS=$(wc -l <"$TMP/yard.txt") ;;
+      bare) bench_run "$nome" "${BARE_CMD[@]}"; BARE_CPU=$CPU ;;
+      yard) bench_run "$nome" "${YARD_CMD[@]}"; YARD_CPU=$CPU; LINHAS=$(wc -l <"$TMP/yard.txt") ;;
       *)
         livro=${nome% *}
         fmt=${nome#* }
         [ "$livro" = journal ] && MOD=nRptJournal || MOD=nRptLedger
-        medir "$BUILD/bin/nrw" print $MOD --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
+        bench_run "$nome" "$BUILD/bin/nrw" print $MOD --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
           -p pDataInicial=$DE -p pDataFinal=$ATE --format $fmt -o "$TMP/out.$fmt" --date 01/01/2025
         if [ "$fmt" = pdf ]; then PAGS[$nome]=$(pdfinfo "$TMP/out.pdf" | awk '/^Pages:/ {print $2}'); fi
         rm -f "$TMP/out.$fmt"
-        RBARE[$nome]+="$(echo "$CPU / $BARE_CPU" | bc -l) "
-        RYARD[$nome]+="$(echo "$CPU / $YARD_CPU" | bc -l) "
+        RBARE[$nome]+="$(bench_ratio "$CPU" "$BARE_CPU") "
+        RYARD[$nome]+="$(bench_ratio "$CPU" "$YARD_CPU") "
         ;;
     esac
-    [ "$nome" = bare ] && BARE_CPU=$CPU
-    [ "$nome" = yard ] && YARD_CPU=$CPU
-    CPUS[$nome]+="$CPU "
-    WALLS[$nome]+="$WALL "
-    PEAKS[$nome]+="$PEAK "
   done
 done
 
 echo "medianas de $RODADAS rodadas (razões tomadas em cada rodada)"
 printf '%-26s %8s %8s %8s\n' "" "wall s" "cpu s" "pico MiB"
 for nome in "${NOMES[@]}"; do
-  # shellcheck disable=SC2086
-  cpu=$(mediana ${CPUS[$nome]})
-  # shellcheck disable=SC2086
-  wall=$(mediana ${WALLS[$nome]})
-  # shellcheck disable=SC2086
-  pico=$(mediana ${PEAKS[$nome]})
+  cpu=$(bench_med cpu "$nome")
+  wall=$(bench_med wall "$nome")
+  pico=$(awk -v k="$(bench_med peak "$nome")" 'BEGIN {printf "%d", k / 1024}')
   case "$nome" in
     bare) printf '%-26s %8.2f %8.2f %8d\n' "consulta pura" "$wall" "$cpu" "$pico" ;;
     yard) printf '%-26s %8.2f %8.2f %8d   (%s linhas)\n' "consulta + saída" "$wall" "$cpu" "$pico" "$LINHAS" ;;
@@ -165,12 +111,11 @@ for nome in "${NOMES[@]}"; do
       extra=""
       if [ -n "${PAGS[$nome]:-}" ]; then
         p=${PAGS[$nome]}
-        extra=$(printf '%d páginas, %.0f páginas/s (%.0f por s de cpu)' "$p" "$(echo "$p / $wall" | bc -l)" \
-          "$(echo "$p / $cpu" | bc -l)")
+        extra=$(printf '%d páginas, %.0f páginas/s (%.0f por s de cpu)' "$p" "$(bench_ratio "$p" "$wall")" \
+          "$(bench_ratio "$p" "$cpu")")
       fi
-      # shellcheck disable=SC2086
       printf '%-26s %8.2f %8.2f %8d   %5.2fx consulta  %5.2fx consulta+saída  %s\n' "$nome" "$wall" "$cpu" "$pico" \
-        "$(mediana ${RBARE[$nome]})" "$(mediana ${RYARD[$nome]})" "$extra"
+        "$(echo "${RBARE[$nome]}" | bench_median)" "$(echo "${RYARD[$nome]}" | bench_median)" "$extra"
       ;;
   esac
 done

@@ -16,21 +16,13 @@
 # The period is the demo's second year (01/01/2024 to 31/12/2024).
 set -euo pipefail
 
-DB=${1:?uso: bench/books7.sh DB [--build DIR] [--company N] [--runs N]}
-shift
 BUILD=build
 EMPRESA=1
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
-TMP=$(mktemp -d /tmp/nrw-books7-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/books7.sh DB [--build DIR] [--company N] [--runs N]" build:BUILD company:EMPRESA runs:RODADAS -- "$@"
+bench_tmp books7
 
 SUB="(select P.CONTACTB from PLANOESPEC P join DEFPLANOESPEC D on D.CODIGOEMPRESA = P.CODIGOEMPRESA and D.TIPOCONTA = 6
   join PLANOESPEC R on R.CODIGOEMPRESA = D.CODIGOEMPRESA and R.CONTACTB = D.CONTACTB
@@ -45,29 +37,17 @@ mov() {  # $1 accounts, $2 group-by expression
       and DATALCTOCTB between '2024-01-01' and '2024-12-31' and CONTACTBCRED in $1) group by 1, 2;"
 }
 
-cpu() {  # command... -> "cpu wall kb"
-  /usr/bin/time -f "%U %S %e %M" -o "$TMP/t" "$@" >/dev/null 2>&1 || true
-  awk '{printf "%.3f %.3f %d\n", $1 + $2, $3, $4}' "$TMP/t"
-}
-mediana() { sort -n | awk '{a[NR] = $0} END {print a[int((NR + 1) / 2)]}'; }
-
 rodar() {  # name sql nrw-args...
   local nome=$1 sql=$2
   shift 2
   for fmt in text pdf; do
-    : > "$TMP/r"
-    : > "$TMP/q"
     for _ in $(seq "$RODADAS"); do
-      cpu sqlite3 "$DB" "$sql" | cut -d' ' -f1 >> "$TMP/q"
-      cpu "$BUILD/bin/nrw" print "$@" --db "$DB" -p pCodigoEmpresa="$EMPRESA" -p pDataInicial=01/01/2024 \
-        -p pDataFinal=31/12/2024 --format "$fmt" -o "$TMP/out.$fmt" >> "$TMP/r"
+      bench_run "$nome.$fmt.sql" sqlite3 "$DB" "$sql"
+      bench_run "$nome.$fmt" "$BUILD/bin/nrw" print "$@" --db "$DB" -p pCodigoEmpresa="$EMPRESA" \
+        -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 --format "$fmt" -o "$TMP/out.$fmt"
     done
-    local q r w m
-    q=$(mediana < "$TMP/q")
-    r=$(cut -d' ' -f1 "$TMP/r" | mediana)
-    w=$(cut -d' ' -f2 "$TMP/r" | mediana)
-    m=$(cut -d' ' -f3 "$TMP/r" | mediana)
-    awk -v n="$nome" -v f="$fmt" -v r="$r" -v w="$w" -v m="$m" -v q="$q" \
+    awk -v n="$nome" -v f="$fmt" -v r="$(bench_med cpu "$nome.$fmt")" -v w="$(bench_med wall "$nome.$fmt")" \
+      -v m="$(bench_med peak "$nome.$fmt")" -v q="$(bench_med cpu "$nome.$fmt.sql")" \
       'BEGIN {printf "%-22s %-4s cpu %7.3fs  wall %7.3fs  peak %7d KB  bare query %7.3fs  ratio %5.2f\n", n, f, r, w, m, q, (q > 0 ? r / q : 0)}'
   done
 }

@@ -9,24 +9,16 @@
 # the peak resident memory (/usr/bin/time). Run by hand; not part of the
 # test suite.
 #
-# The two reports over a period (nRptBudgetActualPeriod, budget of the months
-# against the actual of a period; nRptBudgetActualByPeriods, each month side
-# by side) stand beside the bare SQL of their figures over the months from
-# --from to --to: the actual movement grouped by account and month joined to
-# the budget rows of the same account and month. A report whose module is not
-# in the build is left out.
-#
 #   bench/budget.sh DB [--build DIR] [--month dd/mm/yyyy] [--company N]
 #                      [--formats text,pdf] [--runs N] [--branches MODE]
 #                      [--from dd/mm/yyyy] [--to dd/mm/yyyy]
 #
 # DB is an SQLite file made by `nrw demo-db DB --companies 1 --entries N`.
 # Defaults: build/, 01/03/2024, company 1, both formats, 3 rounds, branch
-# mode 2, the months 01/01/2024 to 31/03/2024.
+# mode 2; the period reports over 01/01/2024 to 31/03/2024 (--from, --to),
+# beside the actuals grouped by account and month joined to the budget rows.
 set -euo pipefail
 
-DB=${1:?uso: bench/budget.sh DB [--build DIR] [--month DATA] [--company N] [--formats L] [--runs N] [--branches M]}
-shift
 BUILD=build
 MES=01/03/2024
 EMPRESA=1
@@ -35,24 +27,14 @@ RODADAS=3
 FILIAIS=2
 DE=01/01/2024
 ATE=31/03/2024
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --month) MES=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --formats) FORMATOS=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    --branches) FILIAIS=$2; shift 2 ;;
-    --from) DE=$2; shift 2 ;;
-    --to) ATE=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/budget.sh DB [--build DIR] [--month DATA] [--company N] [--formats L] [--runs N] [--branches M] [--from DATA] [--to DATA]" \
+  build:BUILD month:MES company:EMPRESA formats:FORMATOS runs:RODADAS branches:FILIAIS from:DE to:ATE -- "$@"
 
 INI="${MES:6:4}-${MES:3:2}-01"
 FIM=$(date -d "$INI +1 month -1 day" +%F)
-TMP=$(mktemp -d /tmp/nrw-budget-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+bench_tmp budget
 
 CTB="select A.CONTACTB, A.CODIGOESTAB, A.V, O.V from (
   select CONTACTB, CODIGOESTAB, sum(V) as V from (
@@ -88,31 +70,19 @@ PER="select A.CONTACTB, A.MES, A.V, O.V from (
   where CODIGOEMPRESA = $EMPRESA and COMPETENCIA between '$PINI' and '$PFIM' group by CONTACTB, MES) O
   on O.CONTACTB = A.CONTACTB and O.MES = A.MES;"
 
-# The modules of this build.
+# A period module absent from this build is left out of the measure.
 MODULOS=${NRW_MODULES:-$BUILD/modules}
-existe() { [ -e "$MODULOS/$1.so" ]; }
-
-# CPU seconds and peak KB of one command.
-medir() {
-  /usr/bin/time -f "%U %S %M" -o "$TMP/t" "$@" > /dev/null 2>&1
-  awk '{printf "%.3f %d\n", $1 + $2, $3}' "$TMP/t"
-}
-
-declare -A CPU MEM BASE
 RELS="nRptBudgetActualCompareMgmt:GER nRptBudgetActualCompare:CTB nRptBudgetActualPeriodMgmt:GER"
 for rel in nRptBudgetActualPeriod nRptBudgetActualByPeriods; do
-  if existe "$rel"; then RELS+=" $rel:PER"; else echo "sem o módulo $rel: fora da medida" >&2; fi
+  if [ -e "$MODULOS/$rel.so" ]; then RELS+=" $rel:PER"; else echo "sem o módulo $rel: fora da medida" >&2; fi
 done
+echo "$CTB" > "$TMP/ctb.sql"
+echo "$GER" > "$TMP/ger.sql"
+echo "$PER" > "$TMP/per.sql"
 for ((r = 1; r <= RODADAS; r++)); do
-  echo "$CTB" > "$TMP/ctb.sql"
-  echo "$GER" > "$TMP/ger.sql"
-  echo "$PER" > "$TMP/per.sql"
-  read -r c _ < <(medir sqlite3 "$DB" ".read $TMP/ctb.sql")
-  BASE[CTB]+="$c "
-  read -r c _ < <(medir sqlite3 "$DB" ".read $TMP/ger.sql")
-  BASE[GER]+="$c "
-  read -r c _ < <(medir sqlite3 "$DB" ".read $TMP/per.sql")
-  BASE[PER]+="$c "
+  bench_run CTB sqlite3 "$DB" ".read $TMP/ctb.sql"
+  bench_run GER sqlite3 "$DB" ".read $TMP/ger.sql"
+  bench_run PER sqlite3 "$DB" ".read $TMP/per.sql"
   for par in $RELS; do
     rel=${par%%:*}
     for fmt in ${FORMATOS//,/ }; do
@@ -129,22 +99,19 @@ for ((r = 1; r <= RODADAS; r++)); do
                  -p pListarSaldo=1 -p pListarPercentSaldo=1) ;;
         *) datas=(-p "pPeriodoOrcado=$MES" -p "pPeriodoRealizado=$MES") ;;
       esac
-      read -r c m < <(medir "$BUILD/bin/nrw" print "$rel" --db "$DB" -p "pCodigoEmpresa=$EMPRESA" "${datas[@]}" \
-        "${filiais[@]}" -o "$TMP/out.$ext")
-      CPU[$rel.$fmt]+="$c "
-      MEM[$rel.$fmt]+="$m "
+      bench_run "$rel.$fmt" "$BUILD/bin/nrw" print "$rel" --db "$DB" -p "pCodigoEmpresa=$EMPRESA" "${datas[@]}" \
+        "${filiais[@]}" -o "$TMP/out.$ext"
     done
   done
 done
 
-mediana() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 printf "%-30s %-5s %9s %9s %7s %9s\n" relatório fmt "cpu s" "sql s" razão "pico KB"
 for par in $RELS; do
   rel=${par%%:*}
-  base=$(echo "${BASE[${par##*:}]}" | mediana)
+  base=$(bench_med cpu "${par##*:}")
   for fmt in ${FORMATOS//,/ }; do
-    c=$(echo "${CPU[$rel.$fmt]}" | mediana)
-    m=$(echo "${MEM[$rel.$fmt]}" | mediana)
-    printf "%-30s %-5s %9.3f %9.3f %7.2f %9d\n" "$rel" "$fmt" "$c" "$base" "$(awk -v a="$c" -v b="$base" 'BEGIN {print (b > 0 ? a / b : 0)}')" "$m"
+    c=$(bench_med cpu "$rel.$fmt")
+    m=$(bench_med peak "$rel.$fmt")
+    printf "%-30s %-5s %9.3f %9.3f %7.2f %9d\n" "$rel" "$fmt" "$c" "$base" "$(bench_ratio "$c" "$base")" "$m"
   done
 done

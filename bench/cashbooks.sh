@@ -18,32 +18,21 @@
 # DB is an SQLite file made by `nrw demo-db DB --entries N`.
 set -euo pipefail
 
-DB=${1:?uso: bench/cashbooks.sh DB [--build DIR] [--from DATA] [--to DATA] [--company N] [--accounts L] [--runs N]}
-shift
 BUILD=build
 DE=01/01/2024
 ATE=31/12/2024
 EMPRESA=1
 CONTAS="1102;1103"
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --from) DE=$2; shift 2 ;;
-    --to) ATE=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --accounts) CONTAS=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/cashbooks.sh DB [--build DIR] [--from DATA] [--to DATA] [--company N] [--accounts L] [--runs N]" \
+  build:BUILD from:DE to:ATE company:EMPRESA accounts:CONTAS runs:RODADAS -- "$@"
 
-iso() { echo "${1:6:4}-${1:3:2}-${1:0:2}"; }
-INI=$(iso "$DE")
-FIM=$(iso "$ATE")
+INI=$(bench_iso "$DE")
+FIM=$(bench_iso "$ATE")
 LISTA=${CONTAS//;/, }
-TMP=$(mktemp -d /tmp/nrw-cashbooks-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+bench_tmp cashbooks
 
 lado() {  # account column, other column, side letter
   echo "select '$3' O, L.DATALCTOCTB D, L.VALORLCTOCTB V, H.DESCRHISTCTB T, L.COMPLHIST C, L.CHAVELCTOCTB K,
@@ -57,30 +46,19 @@ YARD="select strftime('%d/%m/%Y', D) || ' ' || coalesce(T, '') || ' ' || coalesc
 
 NRW="$BUILD/bin/nrw"
 COMUM=(--db "$DB" -p "pCodigoEmpresa=$EMPRESA" -p "pContaCtb=$CONTAS" -p "pDataInicial=$DE" -p "pDataFinal=$ATE")
-medir() {  # name, command...
-  local nome=$1
-  shift
-  /usr/bin/time -f "%U %S %e %M" -o "$TMP/t" "$@" > /dev/null 2>&1 || true
-  read -r u s e m < "$TMP/t"
-  echo "$nome $(echo "$u + $s" | bc) $e $m" >> "$TMP/medidas"
-}
-: > "$TMP/medidas"
 for ((r = 1; r <= RODADAS; r++)); do
-  medir bare sqlite3 -readonly "$DB" ".output /dev/null" "$BARE"
-  medir yardstick sh -c "sqlite3 -readonly '$DB' \"\$0\" > '$TMP/yard.txt'" "$YARD"
-  medir cashbook-text "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.txt"
-  medir cashbook-pdf "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.pdf"
-  medir movement-text "$NRW" print nRptCashMovement "${COMUM[@]}" -o "$TMP/mov.txt"
-  medir rural-trial-balance "$NRW" print nRptRuralCashBook "${COMUM[@]}" -p pBasePerc=0 -p pTotalizacaoMensal=1 \
+  bench_run bare sqlite3 -readonly "$DB" ".output /dev/null" "$BARE"
+  bench_run yardstick sh -c "sqlite3 -readonly '$DB' \"\$0\" > '$TMP/yard.txt'" "$YARD"
+  bench_run cashbook-text "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.txt"
+  bench_run cashbook-pdf "$NRW" print nRptCashBook "${COMUM[@]}" -o "$TMP/livro.pdf"
+  bench_run movement-text "$NRW" print nRptCashMovement "${COMUM[@]}" -o "$TMP/mov.txt"
+  bench_run rural-trial-balance "$NRW" print nRptRuralCashBook "${COMUM[@]}" -p pBasePerc=0 -p pTotalizacaoMensal=1 \
     -o "$TMP/rural.txt"
 done
-mediana() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-YARDCPU=$(awk '$1 == "yardstick" {print $2}' "$TMP/medidas" | mediana)
+YARDCPU=$(bench_med cpu yardstick)
 printf "%-22s %9s %9s %10s %12s\n" medida "cpu (s)" "wall (s)" "pico (MB)" "cpu/yardstick"
 for n in bare yardstick cashbook-text cashbook-pdf movement-text rural-trial-balance; do
-  cpu=$(awk -v n=$n '$1 == n {print $2}' "$TMP/medidas" | mediana)
-  wall=$(awk -v n=$n '$1 == n {print $3}' "$TMP/medidas" | mediana)
-  mem=$(awk -v n=$n '$1 == n {print $4}' "$TMP/medidas" | mediana)
-  printf "%-22s %9.2f %9.2f %10.1f %12.2f\n" "$n" "$cpu" "$wall" "$(echo "$mem / 1024" | bc -l)" \
-    "$(echo "$cpu / ($YARDCPU + 0.0001)" | bc -l)"
+  cpu=$(bench_med cpu $n)
+  printf "%-22s %9.2f %9.2f %10.1f %12.2f\n" "$n" "$cpu" "$(bench_med wall $n)" \
+    "$(awk -v k="$(bench_med peak $n)" 'BEGIN {print k / 1024}')" "$(bench_ratio "$cpu" "$YARDCPU")"
 done

@@ -19,23 +19,15 @@
 # DB is an SQLite file made by `nrw demo-db DB --entries N`.
 set -euo pipefail
 
-DB=${1:?uso: bench/checks.sh DB [--build DIR] [--year AAAA] [--company N] [--runs N]}
-shift
 BUILD=build
 ANO=2024
 EMPRESA=1
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --year) ANO=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
-TMP=$(mktemp -d /tmp/nrw-checks-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/checks.sh DB [--build DIR] [--year AAAA] [--company N] [--runs N]" \
+  build:BUILD year:ANO company:EMPRESA runs:RODADAS -- "$@"
+bench_tmp checks
 NRW="$BUILD/bin/nrw"
 PERIODO=(-p pDataInicial=01/01/$ANO -p pDataFinal=31/12/$ANO)
 
@@ -61,14 +53,6 @@ VSF2="select CHAVELCTOCTB || ' ' || printf('%,.2f', s) from (select CHAVELCTOCTB
 DIAS="select CODIGOEMPRESA, DATALCTOCTB, sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end) D,
   sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end) C from LCTOCTB group by CODIGOEMPRESA, DATALCTOCTB having D <> C"
 
-# One run: "wall cpu peakKB" of the command.
-medir() {
-  /usr/bin/time -f "%e %U %S %M" -o "$TMP/t" "$@" > /dev/null 2>&1 || true
-  awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4}' "$TMP/t"
-}
-mediana() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-
-declare -A W C M
 for ((r = 1; r <= RODADAS; r++)); do
   while read -r nome; do
     case "$nome" in
@@ -82,16 +66,15 @@ for ((r = 1; r <= RODADAS; r++)); do
       days-bare) set -- sqlite3 -readonly "$DB" ".output /dev/null" "$DIAS;" ;;
       differences-text) set -- "$NRW" print nRptEntryDifferences --db "$DB" -o "$TMP/d.txt" ;;
     esac
-    read -r w c m < <(medir "$@")
-    W[$nome]+="$w "; C[$nome]+="$c "; M[$nome]+="$m "
+    bench_run "$nome" "$@"
   done <<< $'bare\nformatted\ncheck-text\ncheck-pdf\nvs-bare\nvs-formatted\nvs-text\ndays-bare\ndifferences-text'
 done
-med() { tr ' ' '\n' <<< "$1" | grep -v '^$' | mediana; }
 printf "%-18s %9s %9s %10s\n" "run" "wall s" "cpu s" "peak MB"
 for nome in bare formatted check-text check-pdf vs-bare vs-formatted vs-text days-bare differences-text; do
-  printf "%-18s %9s %9s %10.1f\n" "$nome" "$(med "${W[$nome]}")" "$(med "${C[$nome]}")" "$(echo "$(med "${M[$nome]}") / 1024" | bc -l)"
+  printf "%-18s %9s %9s %10.1f\n" "$nome" "$(bench_med wall "$nome")" "$(bench_med cpu "$nome")" \
+    "$(echo "$(bench_med peak "$nome") / 1024" | bc -l)"
 done
-ratio() { echo "scale=2; $(med "${C[$1]}") / $(med "${C[$2]}")" | bc -l; }
+ratio() { echo "scale=2; $(bench_med cpu "$1") / $(bench_med cpu "$2")" | bc -l; }
 echo "entry check text / formatted query: $(ratio check-text formatted)x CPU; pdf: $(ratio check-pdf formatted)x"
 echo "entries vs management / formatted queries: $(ratio vs-text vs-formatted)x CPU"
 echo "entry differences / bare per-day aggregate: $(ratio differences-text days-bare)x CPU"

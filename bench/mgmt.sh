@@ -22,26 +22,16 @@
 # company 1, text.
 set -euo pipefail
 
-DB=${1:?uso: bench/mgmt.sh DB [--build DIR] [--year AAAA] [--runs N] [--company N] [--format F]}
-shift
 BUILD=build
 ANO=2024
 RUNS=3
 EMPRESA=1
 FORMATO=text
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --year) ANO=$2; shift 2 ;;
-    --runs) RUNS=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --format) FORMATO=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
-
-TMP=$(mktemp -d /tmp/nrw-mgmt-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/mgmt.sh DB [--build DIR] [--year AAAA] [--runs N] [--company N] [--format F]" \
+  build:BUILD year:ANO runs:RUNS company:EMPRESA format:FORMATO -- "$@"
+bench_tmp mgmt
 
 DEB="sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end)"
 CRED="sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end)"
@@ -65,18 +55,6 @@ SALDOS="select G.CONTACTB, G.CODIGOCENTROCUSTO, sum(case when G.DATALCTOCTB < '$
   sum(case when G.DATALCTOCTB >= '$ANO-01-01' and G.NATURLCTOCTB <> 1 then G.VALORLCTOGER else 0 end)
   from LCTOGER G where G.CODIGOEMPRESA = $EMPRESA and G.DATALCTOCTB <= '$ANO-12-31' group by 1, 2;"
 
-# Runs a command under /usr/bin/time; sets WALL, CPU (user + system) and PEAK (MiB).
-medir() {
-  /usr/bin/time -f "%e %U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || {
-    cat "$TMP/err" >&2
-    return 1
-  }
-  read -r WALL U S KB <"$TMP/time"
-  CPU=$(echo "$U + $S" | bc -l)
-  PEAK=$(echo "$KB / 1024" | bc)
-}
-mediana() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-
 PERIODO=(-p pDataInicial=01/01/$ANO -p pDataFinal=31/12/$ANO)
 # name | module | yardstick | extra parameters
 CASOS=(
@@ -94,18 +72,15 @@ for caso in "floor (listing)|nRptCostCenters|POR_MES|" "${CASOS[@]}"; do
   read -r -a EXTRAS <<<"$EXTRA"
   PER=("${PERIODO[@]}")
   [ "$MOD" = nRptCostCenters ] && PER=()
-  cpuA=() cpuR=() wallR=() picoR=() picoA=()
   for ((i = 0; i < RUNS; i++)); do
     agregado "$SQL"
-    medir "${AGR_CMD[@]}"
-    cpuA+=("$CPU") picoA+=("$PEAK")
-    medir "$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
+    bench_run "$NOME.agr" "${AGR_CMD[@]}"
+    bench_run "$NOME" "$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
       "${PER[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025
-    cpuR+=("$CPU") wallR+=("$WALL") picoR+=("$PEAK")
   done
-  A=$(mediana "${cpuA[@]}")
-  R=$(mediana "${cpuR[@]}")
-  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx\n' "$NOME" "$(mediana "${wallR[@]}")" "$R" "$(mediana "${picoR[@]}")" \
-    "$A" "$(mediana "${picoA[@]}")" "$(echo "$R / $A" | bc -l)"
+  A=$(bench_med cpu "$NOME.agr")
+  R=$(bench_med cpu "$NOME")
+  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx\n' "$NOME" "$(bench_med wall "$NOME")" "$R" \
+    "$(($(bench_med peak "$NOME") / 1024))" "$A" "$(($(bench_med peak "$NOME.agr") / 1024))" "$(bench_ratio "$R" "$A")"
   rm -f "$TMP/out.$FORMATO"
 done

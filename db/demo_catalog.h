@@ -1,6 +1,6 @@
 // Fixed catalogues of the demo ledger: the chart of accounts, histories,
 // entry templates, cost centres, places and people. Internal to the demo
-// generator (db/demo_generator.cpp).
+// generator (db/demo_*.cpp).
 #pragma once
 #include <cstdint>
 

@@ -15,8 +15,8 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/providers/dmpowerparam.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/saldos.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/balance_routines.h"
 #include "tests/test_support.h"
 
 using namespace nrw;

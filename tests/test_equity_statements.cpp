@@ -12,7 +12,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/nutildb.h"
-#include "reports/common/statements/gerente.h"
+#include "reports/common/statements/layout_manager.h"
 #include "tests/dre_fixture.h"
 #include "tests/test_support.h"
 

@@ -17,8 +17,8 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/form.h"
-#include "reports/common/books/paginas.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/pages.h"
+#include "reports/common/books/routines.h"
 #include "tests/test_support.h"
 
 using namespace nrw;

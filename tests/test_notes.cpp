@@ -8,7 +8,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
-#include "reports/common/statements/notas.h"
+#include "reports/common/statements/note_text.h"
 #include "host/core/nutil.h"
 #include "host/ledger/intervalo.h"
 #include "host/output/renderer.h"

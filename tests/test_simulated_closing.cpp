@@ -10,7 +10,7 @@
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
-#include "reports/common/trial_balances/simulado.h"
+#include "reports/common/trial_balances/simulated_closing.h"
 #include "tests/test_support.h"
 
 using namespace nrw;

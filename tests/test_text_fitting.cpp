@@ -9,7 +9,7 @@
 
 #include "host/core/rtl.h"
 #include "host/report/report.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 using namespace nrw;
 

@@ -20,7 +20,7 @@
 #include "db/demo_generator.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/output/fontmetrics.h"
-#include "reports/common/tracking/acompanhamento.h"
+#include "reports/common/tracking/account_tracking.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 

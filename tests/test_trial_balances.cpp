@@ -23,7 +23,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/trial_balances/lines.h"
 #include "tests/test_support.h"
 
 using namespace nrw;

@@ -13,7 +13,7 @@
 #include "host/core/rtl.h"
 #include "db/demo_generator.h"
 #include "host/data/connection.h"
-#include "reports/common/trial_balances/gerencial.h"
+#include "reports/common/trial_balances/mgmt.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 

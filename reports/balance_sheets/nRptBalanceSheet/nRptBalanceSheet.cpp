@@ -38,7 +38,7 @@
 #include "host/report/form.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
 

@@ -34,7 +34,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 using namespace nrw;
 

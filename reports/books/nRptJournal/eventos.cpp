@@ -12,8 +12,8 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/paginas.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/pages.h"
+#include "reports/common/books/routines.h"
 
 namespace nrw {
 

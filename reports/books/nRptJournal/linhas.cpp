@@ -16,7 +16,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 namespace nrw {
 

@@ -29,8 +29,8 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "reports/common/balance_sheets/page_events.h"
-#include "reports/common/books/paginas.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/pages.h"
+#include "reports/common/books/routines.h"
 
 using namespace nrw;
 

@@ -28,8 +28,8 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
-#include "reports/common/books/paginas.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/pages.h"
+#include "reports/common/books/routines.h"
 #include "reports/common/catalogue/bookfolio.h"
 
 // The module's units are written against the host's namespace.

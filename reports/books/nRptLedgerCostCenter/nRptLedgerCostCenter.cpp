@@ -31,10 +31,10 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
-#include "reports/common/books/chamador.h"
-#include "reports/common/books/paginas.h"
-#include "reports/common/books/razaoger.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/caller_rows.h"
+#include "reports/common/books/pages.h"
+#include "reports/common/books/mgmt_ledger_columns.h"
+#include "reports/common/books/routines.h"
 
 using namespace nrw;
 

@@ -5,7 +5,7 @@
 // come from the budget consultation provider (accounting or management
 // accounts, "pTipoRelatorio"), the columns are built at run time to fill the
 // page by the budget variant of the layout manager
-// (reports/common/statements/gerente_orcamento.h).
+// (reports/common/statements/budget_layout_manager.h).
 //
 // Sections: 1 page header (360 high), 10 the periods under it on every page,
 // 11 a line, 12 the months' captions, 13 the amounts' captions.
@@ -21,7 +21,7 @@
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/statements/gerente_orcamento.h"
+#include "reports/common/statements/budget_layout_manager.h"
 
 using namespace nrw;
 

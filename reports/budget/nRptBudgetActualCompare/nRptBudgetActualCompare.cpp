@@ -4,11 +4,11 @@
 // percentage, with totals below the synthetic accounts and the rate of the
 // report currency when the amounts are converted. The figures come from the
 // accounting budget provider; the run is that of
-// reports/common/budget/orcamento.h.
+// reports/common/budget/budget_report.h.
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
-#include "reports/common/budget/orcamento.h"
+#include "reports/common/budget/budget_report.h"
 
 using namespace nrw;
 

@@ -3,12 +3,12 @@
 // actual amounts of another month, per management account (and branch), by
 // budget type: budget, actual, difference and percentage, with totals below
 // the synthetic accounts. The figures come from the management budget
-// provider; the run is that of reports/common/budget/orcamento.h. An error
+// provider; the run is that of reports/common/budget/budget_report.h. An error
 // becomes a message of the report and the run stops, keeping what it printed.
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
-#include "reports/common/budget/orcamento.h"
+#include "reports/common/budget/budget_report.h"
 
 using namespace nrw;
 

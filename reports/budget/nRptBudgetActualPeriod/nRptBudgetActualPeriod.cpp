@@ -28,9 +28,9 @@
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/budget/orcamento.h"
-#include "reports/common/trial_balances/linhas.h"
-#include "reports/common/trial_balances/totais.h"
+#include "reports/common/budget/budget_report.h"
+#include "reports/common/trial_balances/lines.h"
+#include "reports/common/trial_balances/totals_below.h"
 
 using namespace nrw;
 

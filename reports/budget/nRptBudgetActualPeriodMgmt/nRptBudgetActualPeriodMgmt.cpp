@@ -3,11 +3,11 @@
 // one calendar month per management account (and branch), by budget type,
 // with the rate of the report currency and group totals below the accounts
 // they close. The figures come from the management budget provider; the run
-// is that of reports/common/budget/orcamento.h.
+// is that of reports/common/budget/budget_report.h.
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
-#include "reports/common/budget/orcamento.h"
+#include "reports/common/budget/budget_report.h"
 
 using namespace nrw;
 

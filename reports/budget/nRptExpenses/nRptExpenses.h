@@ -4,7 +4,7 @@
 // closed by the total of operating expenses (model 1); or each first-level
 // expense account on a page of its own, month by month, with its total
 // (every other model). Pages of the company's books: the frame of
-// reports/common/budget/livro.h.
+// reports/common/budget/book_frame.h.
 //
 // Sections: 1 page header; 8 account line ("R3" description, "R6" amount,
 // "pParentMov" its parenthesis); 9 blank line; 10 block heading of the
@@ -21,9 +21,9 @@
 #include "host/data/nutildb.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/budget/livro.h"
+#include "reports/common/budget/book_frame.h"
 #include "reports/common/catalogue/bookfolio.h"
-#include "reports/common/trial_balances/totais.h"
+#include "reports/common/trial_balances/totals_below.h"
 
 namespace nrw {
 

@@ -1,7 +1,7 @@
 // Financial ratios of each company or branch: every ratio the company
 // defined (a numerator and a denominator, each a signed sum of account
 // balances) valued for the period, as an amount or a percentage, inside the
-// book frame of reports/common/budget/livro.h. Model 1 prints numerator,
+// book frame of reports/common/budget/book_frame.h. Model 1 prints numerator,
 // denominator, result and the observation (its "[INDICE]" replaced by the
 // result); model 2 the results of the period and of the two earlier periods
 // of equal length side by side and, on request, a bar chart per ratio.
@@ -29,7 +29,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/chart.h"
 #include "host/report/paramread.h"
-#include "reports/common/budget/livro.h"
+#include "reports/common/budget/book_frame.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
 

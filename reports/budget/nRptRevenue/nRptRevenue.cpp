@@ -3,7 +3,7 @@
 // balances of the period: group by group with each revenue's value,
 // optionally branch by branch (model 1); or each group month by month with
 // its total, a page per group (every other model). Pages of the company's
-// books: the frame of reports/common/budget/livro.h.
+// books: the frame of reports/common/budget/book_frame.h.
 //
 // Sections: 1 page header; 8 and 11 the column heading (model 1); 9 a
 // revenue, branch or total line ("P1" text, "P2" amount, "pParenteses" its
@@ -25,7 +25,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/budget/livro.h"
+#include "reports/common/budget/book_frame.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
 

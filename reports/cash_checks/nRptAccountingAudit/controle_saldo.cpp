@@ -12,8 +12,8 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "reports/cash_checks/nRptAccountingAudit/auditoria.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/cash_checks/concil_rotinas.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
 

@@ -17,7 +17,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/paramread.h"
-#include "reports/common/cash_checks/concil_rotinas.h"
+#include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
 

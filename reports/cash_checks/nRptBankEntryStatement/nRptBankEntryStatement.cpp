@@ -24,7 +24,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
-#include "reports/common/cash_checks/concil_rotinas.h"
+#include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
 

@@ -15,8 +15,8 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/paramread.h"
-#include "reports/common/cash_checks/caixa.h"
-#include "reports/common/trial_balances/configuracao.h"
+#include "reports/common/cash_checks/cash.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 namespace nrw {
 

@@ -26,7 +26,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/cabecalho.h"
 #include "host/report/paramread.h"
-#include "reports/common/cash_checks/conferencia.h"
+#include "reports/common/cash_checks/entry_check.h"
 
 using namespace nrw;
 

@@ -15,7 +15,7 @@
 #include "host/data/nutildb.h"
 #include "host/report/form.h"
 #include "host/report/paramread.h"
-#include "reports/common/cash_checks/conferencia.h"
+#include "reports/common/cash_checks/entry_check.h"
 #include "reports/common/catalogue/walk.h"
 
 using namespace nrw;

@@ -14,7 +14,7 @@
 #include "host/core/rtl.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "reports/common/cash_checks/concil_rotinas.h"
+#include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
 

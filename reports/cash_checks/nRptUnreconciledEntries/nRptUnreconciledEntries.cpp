@@ -26,8 +26,8 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/paramread.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/cash_checks/concil_rotinas.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
 

@@ -5,7 +5,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 namespace nrw::balanco {
 

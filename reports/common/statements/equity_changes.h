@@ -1,7 +1,7 @@
 // The statement of changes in equity, shared by its portrait and landscape
 // modules: per company (or branch) of the cursor, the provider
 // TnCtbDPConsultaDMPL gives the columns and lines, the layout manager
-// (gerente.h, the variant of the module) prints them, then the
+// (layout_manager.h, the variant of the module) prints them, then the
 // observations, the recognition text and the signatures.
 //
 // Sections of the definitions: 1 page header; 10 and 19 the title and the
@@ -20,7 +20,7 @@
 #include "host/report/report.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/statements/gerente.h"
+#include "reports/common/statements/layout_manager.h"
 
 namespace nrw::demonstracoes {
 

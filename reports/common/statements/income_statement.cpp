@@ -10,7 +10,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/output/fontmetrics.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 
 namespace nrw::demonstracoes {
 

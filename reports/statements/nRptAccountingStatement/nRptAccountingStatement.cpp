@@ -19,7 +19,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/amounts.h"
-#include "reports/common/books/paginas.h"
+#include "reports/common/books/pages.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/income_statement.h"

@@ -10,7 +10,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/statements/notas_relatorio.h"
+#include "reports/common/statements/notes_report.h"
 
 using namespace nrw;
 

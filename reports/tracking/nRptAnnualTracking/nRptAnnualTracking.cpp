@@ -24,8 +24,8 @@
 #include "host/output/fontmetrics.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/tracking/acompanhamento.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/tracking/account_tracking.h"
 
 using namespace nrw;
 namespace ac = nrw::acompanhamento;

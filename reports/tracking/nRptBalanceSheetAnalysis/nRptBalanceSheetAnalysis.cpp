@@ -25,7 +25,7 @@
 #include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/tracking/analise.h"
+#include "reports/common/tracking/analysis_setup.h"
 
 using namespace nrw;
 

@@ -23,8 +23,8 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/tracking/graficos.h"
-#include "reports/common/trial_balances/configuracao.h"
+#include "reports/common/tracking/charts.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 #include "host/report/paramread.h"
 
 namespace nrw {

@@ -23,8 +23,8 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
-#include "reports/common/tracking/acompanhamento.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/tracking/account_tracking.h"
+#include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
 namespace ac = nrw::acompanhamento;

@@ -21,7 +21,7 @@
 #include "host/report/progresso.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/tracking/analise.h"
+#include "reports/common/tracking/analysis_setup.h"
 
 using namespace nrw;
 

@@ -28,9 +28,9 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/tracking/acompanhamento.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/tracking/account_tracking.h"
+#include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
 namespace ac = nrw::acompanhamento;

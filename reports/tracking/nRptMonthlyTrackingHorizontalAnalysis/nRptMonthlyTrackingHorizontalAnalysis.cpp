@@ -20,8 +20,8 @@
 #include "host/report/nrwutilapp.h"
 #include "host/report/progresso.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/tracking/analise.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/tracking/analysis_setup.h"
+#include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
 

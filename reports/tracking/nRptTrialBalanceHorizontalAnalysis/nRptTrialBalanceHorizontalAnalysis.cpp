@@ -22,10 +22,10 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/progresso.h"
-#include "reports/common/books/rotinas.h"
+#include "reports/common/books/routines.h"
 #include "reports/common/statements/frame.h"
-#include "reports/common/tracking/analise.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/tracking/analysis_setup.h"
+#include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
 

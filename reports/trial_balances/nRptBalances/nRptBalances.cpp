@@ -12,9 +12,9 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/ledger/nctbsfuncoes.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/listagem.h"
-#include "reports/common/trial_balances/saldos.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/balance_listing.h"
+#include "reports/common/trial_balances/balance_routines.h"
 
 using namespace nrw;
 

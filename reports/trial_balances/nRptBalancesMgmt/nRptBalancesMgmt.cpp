@@ -16,9 +16,9 @@
 #include "host/core/rtl.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/listagem.h"
-#include "reports/common/trial_balances/saldos.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/balance_listing.h"
+#include "reports/common/trial_balances/balance_routines.h"
 
 using namespace nrw;
 

@@ -1,9 +1,9 @@
 // Chart of accounts with balance (Plano de Contas com Saldos): each
 // company's chart in classification order with the current balance of
 // every account, without the debit and credit columns (the run is
-// reports/common/trial_balances/plano_saldos.h).
+// reports/common/trial_balances/chart_balances.h).
 #include "frame/nrwBaseDllReg.h"
-#include "reports/common/trial_balances/plano_saldos.h"
+#include "reports/common/trial_balances/chart_balances.h"
 
 using namespace nrw;
 

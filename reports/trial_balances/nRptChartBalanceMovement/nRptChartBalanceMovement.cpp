@@ -1,9 +1,9 @@
 // Chart of accounts with balance and movement (Plano de Contas com Saldos e
 // Movimento): each company's chart in classification order with the
 // period's debits and credits and the current balance of every account (the
-// run is reports/common/trial_balances/plano_saldos.h).
+// run is reports/common/trial_balances/chart_balances.h).
 #include "frame/nrwBaseDllReg.h"
-#include "reports/common/trial_balances/plano_saldos.h"
+#include "reports/common/trial_balances/chart_balances.h"
 
 using namespace nrw;
 

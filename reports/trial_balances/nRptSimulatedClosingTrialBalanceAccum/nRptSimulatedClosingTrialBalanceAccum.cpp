@@ -3,11 +3,11 @@
 // profit or loss account, the result-group accounts with their own
 // balances. The main query keeps its companies.
 // The run is shared with the other simulated-closing module
-// (reports/common/trial_balances/simulado.h).
+// (reports/common/trial_balances/simulated_closing.h).
 #include "frame/nrwBaseDllReg.h"
 #include "host/report/basedll.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/simulado.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/simulated_closing.h"
 
 using namespace nrw;
 

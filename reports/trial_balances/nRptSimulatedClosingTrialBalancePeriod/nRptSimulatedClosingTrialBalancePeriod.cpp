@@ -4,11 +4,11 @@
 // their movement closed and a zero balance. The printed lines replace the
 // main query at the end of the run.
 // The run is shared with the other simulated-closing module
-// (reports/common/trial_balances/simulado.h).
+// (reports/common/trial_balances/simulated_closing.h).
 #include "frame/nrwBaseDllReg.h"
 #include "host/report/basedll.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/simulado.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/simulated_closing.h"
 
 using namespace nrw;
 

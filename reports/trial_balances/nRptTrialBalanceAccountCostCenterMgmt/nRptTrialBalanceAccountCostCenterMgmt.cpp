@@ -5,9 +5,9 @@
 // credits, current balance and the period's movement) or the percentage
 // layout (an account against the first line of its group, a centre against
 // its account); long descriptions wrap over several lines. The run is the
-// crossed management trial balance's (reports/common/trial_balances/cruzado.h).
+// crossed management trial balance's (reports/common/trial_balances/mgmt_crossed.h).
 #include "frame/nrwBaseDllReg.h"
-#include "reports/common/trial_balances/cruzado.h"
+#include "reports/common/trial_balances/mgmt_crossed.h"
 
 using namespace nrw;
 

@@ -14,8 +14,8 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/trial_balances/configuracao.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
+#include "reports/common/trial_balances/lines.h"
 
 namespace nrw {
 

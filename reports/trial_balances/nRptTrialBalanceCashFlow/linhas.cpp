@@ -4,8 +4,8 @@
 #include "host/core/rtl.h"
 #include "host/ledger/nutilctb.h"
 #include "host/ledger/zhsfuncoes.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/totais.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/totals_below.h"
 #include "reports/trial_balances/nRptTrialBalanceCashFlow/debcred.h"
 
 namespace nrw {

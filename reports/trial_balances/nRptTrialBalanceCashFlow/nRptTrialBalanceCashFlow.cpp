@@ -19,9 +19,9 @@
 #include "host/ledger/nutilctb.h"
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/configuracao.h"
-#include "reports/common/trial_balances/totais.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
+#include "reports/common/trial_balances/totals_below.h"
 
 using namespace nrw;
 

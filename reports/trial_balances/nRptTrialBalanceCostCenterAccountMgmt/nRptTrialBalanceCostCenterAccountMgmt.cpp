@@ -5,9 +5,9 @@
 // percentage layout (a centre against the first centre of its group, an
 // account against its centre); in the graphic layout each company's last
 // page is filled to its foot. The run is the crossed management trial
-// balance's (reports/common/trial_balances/cruzado.h).
+// balance's (reports/common/trial_balances/mgmt_crossed.h).
 #include "frame/nrwBaseDllReg.h"
-#include "reports/common/trial_balances/cruzado.h"
+#include "reports/common/trial_balances/mgmt_crossed.h"
 
 using namespace nrw;
 

@@ -28,9 +28,9 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/gerencial.h"
-#include "reports/common/trial_balances/linhas.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/mgmt.h"
+#include "reports/common/trial_balances/lines.h"
 #include "host/report/paramread.h"
 
 using namespace nrw;

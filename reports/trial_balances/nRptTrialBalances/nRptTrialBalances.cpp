@@ -24,8 +24,8 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
-#include "reports/common/books/rotinas.h"
-#include "reports/common/trial_balances/configuracao.h"
+#include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 using namespace nrw;
 

@@ -1,0 +1,82 @@
+#include "reports/common/books/routines.h"
+
+#include <algorithm>
+
+#include "host/core/nutil.h"
+#include "host/core/rtl.h"
+#include "host/data/nutildb.h"
+#include "reports/common/catalogue/activecompany.h"
+
+namespace nrw::livros {
+
+bool DoParamChange(TnpqPowerParam* params, std::string& FOldCodEmpAtiva) {
+  return catalogo::LimparFilialLivroFolhaAoTrocarEmpresa(params, FOldCodEmpAtiva, false);
+}
+
+void AplicarEstiloSection(TnrwReport* report, int secao, int estilo) {
+  if (!report) return;
+  const auto& secoes = report->Definition().Sections;
+  auto it = secoes.find(secao);
+  if (it == secoes.end()) return;
+  for (const TDefObject& o : it->second.Objects) {
+    if (o.Kind != "label" && o.Kind != "memo") continue;
+    // The name finds the report's object; one of the same name in another
+    // section is not this section's and is left alone.
+    TnpqLabel* l = report->LabelByName(o.Name);
+    if (l && l->Section == secao) l->Font.Style = estilo;
+  }
+}
+
+std::string FormatarSaldoNatureza(double valor, int natureza) {
+  const char* mascara = natureza == 1 ? "#,##0.00D;#,##0.00C" : natureza == -1 ? "#,##0.00C;#,##0.00D" : "0.00";
+  return FormatFloat(mascara, Nutil::RoundValor(valor, 2));
+}
+
+std::vector<int> BlocoAssinaturas(TnControleAssinaturas& assinaturas, int codigoEmpresa) {
+  const auto& p = assinaturas.Params();
+  const int n = int(assinaturas.Assinantes(codigoEmpresa).size());
+  const int linhas = std::max(1, p.UmaPorLinha ? n : (n + 2) / 3);
+  std::vector<int> bloco;
+  if (p.SecaoEspaco > 0) bloco.insert(bloco.end(), {p.SecaoEspaco, 1});
+  bloco.insert(bloco.end(), {p.SecaoAssinaturas, linhas});
+  return bloco;
+}
+
+std::string SqlEmpresasLivro(const std::string& empresas, const std::string& estabs, bool porFilial,
+                             bool somenteComFilial, const std::string& colunaFilial) {
+  std::string sql;
+  if (!porFilial) {
+    if (somenteComFilial) {
+      sql = "select distinct E.CODIGOEMPRESA ,E.NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA E, ESTAB A "
+            " where E.CodigoEmpresa = A.CodigoEmpresa ";
+      if (!empresas.empty()) sql += " and " + Nutilinclusao::FilterInterval({"E.CodigoEmpresa"}, empresas, {1}, false, 0);
+      return sql + " order by E.CODIGOEMPRESA";
+    }
+    sql = "select CODIGOEMPRESA ,NOMEEMPRESA ,CAST (0 as integer) CODIGOFILIAL from EMPRESA ";
+    if (!empresas.empty()) sql += " where " + Nutilinclusao::FilterInterval({"CodigoEmpresa"}, empresas, {1}, false, 0);
+    return sql + " order by CODIGOEMPRESA";
+  }
+  sql = "select E.CODIGOEMPRESA ,E.NOMEEMPRESA ,F.CODIGOESTAB " + colunaFilial +
+        ",CAST (0 as integer) LIVRO ,CAST (0 as integer) FOLHA ,CAST (-2 as integer) INDICE from EMPRESA E join ESTAB F "
+        "on E.CODIGOEMPRESA = F.CODIGOEMPRESA where 0 = 0 ";
+  if (!empresas.empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, empresas, {1}, true, 1);
+  if (!estabs.empty()) sql += Nutilinclusao::FilterInterval({"F.CODIGOESTAB"}, estabs, {1}, true, 1);
+  return sql + " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
+}
+
+TAtividadeFilial AtividadeFilial(int empresa, int estab) {
+  const Variant chave = VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(estab))});
+  const std::string w = "CODIGOEMPRESA = :pEmpresa and CODIGOESTAB = :pEstab";
+  return {nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)", w, chave),
+          nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", w, chave)};
+}
+
+bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLivro) {
+  const Variant fv = nDMSQLDataSet::PegarValorCampo(
+      "CONTROLELIVRO", "FRENTEVERSO", "CODIGOEMPRESA = :pEmpresa AND CODIGOESTAB = :pEstab AND TIPOLIVRO = :pTipo",
+      VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(estab)),
+                  Variant(static_cast<long long>(tipoLivro))}));
+  return !fv.IsNull() && fv.AsInteger() == 1 && paginasDoLivro % 2 != 0;
+}
+
+}  // namespace nrw::livros

@@ -1,0 +1,337 @@
+#include "reports/common/cash_checks/cash.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/books/utilmoeda.h"
+#include "host/core/nutil.h"
+#include "host/data/cursor.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
+
+namespace nrw::caixa {
+
+namespace {
+Variant Inteiro(int64_t v) { return Variant(static_cast<long long>(v)); }
+
+std::string CondicaoEstab(const std::string& coluna, const std::string& estabs) {
+  if (Trim(estabs).empty()) return "";
+  return Nutilinclusao::FilterInterval({coluna}, Trim(estabs), {1}, true, 6) + " ";
+}
+}  // namespace
+
+std::unique_ptr<TnClientDataSet> Empresas(const std::string& empresas) {
+  std::string sql = "select CODIGOEMPRESA, NOMEEMPRESA from EMPRESA where 0 = 0 ";
+  if (!Trim(empresas).empty())
+    sql += Nutilinclusao::FilterInterval({"CODIGOEMPRESA"}, Trim(empresas), {1}, true, 3) + "\r\n";
+  return Nutildb::Query(sql + "order by 1");
+}
+
+TFiltroAtivo LerFiltroAtivo(TnrwReport* report, TDateTime data) {
+  TFiltroAtivo f;
+  if (!Nctbsfuncoes_u::FiltroLctoCtbAtivo(data)) return f;
+  report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
+  const Nctbsfuncoes_u::TnFiltroLctoCtb lido = Nctbsfuncoes_u::LerFiltroLctoCtb();
+  f.Ativo = true;
+  f.DataInicial = lido.DataInicial;
+  f.DataFinal = lido.DataFinal;
+  Nctbsfuncoes_u::CarregarFiltroLctoCtbAtivo(f.DataInicial, f.DataFinal, f.Origens);
+  f.Origens = UpperCase(f.Origens);
+  return f;
+}
+
+// An origin is left out when it is one of the filter's codes (a code is
+// compared whole: "N" is not taken for "LN").
+bool TFiltroAtivo::Exclui(TDateTime dia, const std::string& origem) const {
+  if (!Ativo) return false;
+  const double d = std::floor(dia);
+  if (d < std::floor(DataInicial) || d > std::floor(DataFinal)) return false;
+  const std::string o = UpperCase(Trim(origem));
+  if (o.empty()) return false;
+  for (const std::string& c : Nutil::StrToStrArray(StringReplaceAll(Origens, ",", ";"), ";"))
+    if (Trim(c) == o) return true;
+  return false;
+}
+
+TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
+                       const TFiltroAtivo& filtro) {
+  TSomas s;
+  if (contas.empty()) return s;
+  const std::string contasLn = Nutilinclusao::FilterInterval({"CONTACTB"}, contas, {1}, false, 0);
+  // The implanted balances carry the pseudo-origin "SI": the filter may
+  // leave out those of its days.
+  std::string semSI;
+  if (filtro.Exclui(filtro.DataInicial, "SI"))
+    semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
+  const std::string sql =
+      "select sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
+      ":pDataInicial and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " +
+      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
+      "union all select sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
+      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
+      ":pCodigoEmpresa and DATASALDO < :pDataInicial and CODIGOMOEDA in (0, 1) and " +
+      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI;
+  VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(dia))};
+  if (!semSI.empty()) {
+    v.push_back(Variant::Date(std::floor(filtro.DataInicial)));
+    v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
+  }
+  auto ds = Nutildb::Query(sql, VarArrayOf(v));
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (!ds->Fields(0)->IsNull()) s.Deb += ds->Fields(0)->AsFloat();
+    if (!ds->Fields(1)->IsNull()) s.Cred += ds->Fields(1)->AsFloat();
+  }
+  return s;
+}
+
+int NaturezaPrimeiraConta(TnClientDataSet*& cache, int empresa, const std::string& contas) {
+  const std::vector<std::string> lista = Nutil::StrToStrArray(contas, ";");
+  if (lista.empty() || Trim(lista[0]).empty()) return 1;
+  const int n = Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(cache, empresa, StrToFloatDef(Trim(lista[0]), 0), "", true);
+  return n == -1 ? -1 : 1;
+}
+
+std::string SqlLancamentos(const TSqlLctos& s) {
+  auto lado = [&](const char* origem, const char* conta, const char* outra) {
+    std::string sql = std::string("select CAST('") + origem +
+                      "' as varChar(1)) ORIGEM, l.CODIGOEMPRESA, l.DATALCTOCTB, l.VALORLCTOCTB, h.DESCRHISTCTB, "
+                      "l.COMPLHIST, l.CHAVELCTOCTB, l.CODIGOORIGLCTOCTB, l." + conta + " CONTACTB, l." + outra +
+                      " CONTRAPARTIDA, r.CODIGOIMOVEL, r.NOMEIMOVEL from LCTOCTB l left join HISTORICOCTB h on "
+                      "l.CODIGOHISTCTB = h.CODIGOHISTCTB left join LCTOCTBQ100 q on l.CODIGOEMPRESA = "
+                      "q.CODIGOEMPRESA and l.CHAVELCTOCTB = q.CHAVELCTOCTB left join IMOVELRURALPESSOAFISICA r on "
+                      "q.CODIGOIMOVEL = r.CODIGOIMOVEL where l.DATALCTOCTB between :pDataInicial and :pDataFinal "
+                      "and l.CODIGOEMPRESA = :pCodigoEmpresa and " +
+                      (s.ContaMarcador ? std::string("l.") + conta + " = :pContaCtb"
+                                       : Nutilinclusao::FilterInterval({std::string("l.") + conta}, s.Contas, {1}, false, 0)) +
+                      " ";
+    return sql + CondicaoEstab("l.CODIGOESTAB", s.Estabs);
+  };
+  // The two sides never hold the same row (their side letters differ).
+  std::string sql = lado("D", "CONTACTBDEB", "CONTACTBCRED") + "union all " + lado("C", "CONTACTBCRED", "CONTACTBDEB");
+  sql += "order by 3, ";
+  if (s.Imovel) sql += "11, ";
+  sql += s.Natureza == 1 ? "1 desc" : "1";
+  if (s.ContaAntesChave) sql += ", 9";
+  return sql + ", 7";
+}
+
+std::string Valor(double v) { return FormatFloat("##,###,##0.00", v); }
+
+TCamposLcto::TCamposLcto(TnClientDataSet* ds)
+    : Origem(ds->FieldByName("ORIGEM")), Data(ds->FieldByName("DATALCTOCTB")), Valor(ds->FieldByName("VALORLCTOCTB")),
+      Hist(ds->FieldByName("DESCRHISTCTB")), Compl(ds->FieldByName("COMPLHIST")), Chave(ds->FieldByName("CHAVELCTOCTB")),
+      CodOrigem(ds->FieldByName("CODIGOORIGLCTOCTB")), Conta(ds->FieldByName("CONTACTB")),
+      Contra(ds->FieldByName("CONTRAPARTIDA")), Imovel(ds->FieldByName("CODIGOIMOVEL")),
+      NomeImovel(ds->FieldByName("NOMEIMOVEL")) {}
+
+bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
+                    const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha) {
+  // Months without entries are not read one by one: the walk spans the days
+  // of the period that hold entries (of any company; one query), so a date
+  // typed centuries away costs nothing.
+  std::unique_ptr<TnClientDataSet> faixa =
+      Nutildb::Query("select min(DATALCTOCTB), max(DATALCTOCTB) from LCTOCTB where DATALCTOCTB between :i and :f",
+                     VarArrayOf({Variant::Date(std::floor(ini)), Variant::Date(std::floor(fim))}));
+  if (faixa->IsEmpty() || faixa->Fields(0)->IsNull()) return true;
+  ini = std::max(ini, std::floor(faixa->Fields(0)->AsDateTime()));
+  fim = std::min(fim, std::floor(faixa->Fields(1)->AsDateTime()));
+  std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
+  for (meses->First(); !meses->Eof(); meses->Next()) {
+    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};
+    v.insert(v.end(), valores.begin(), valores.end());
+    // One month of entries at a time, read in blocks.
+    Nutildb::TnLeituraEmBlocos leitura(sql, VarArrayOf(v));
+    TnClientDataSet* ds = leitura.Tabela();
+    if (ds->Eof()) continue;
+    const TCamposLcto campos(ds);
+    for (; !ds->Eof(); leitura.Next()) {
+      if (filtro.Exclui(std::floor(campos.Data->AsDateTime()), campos.CodOrigem->AsString())) continue;
+      if (!linha(campos, leitura.Lidas())) return false;
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ the cash books' base
+
+TnLivroCaixaBase::~TnLivroCaixaBase() { Liberar(); }
+
+void TnLivroCaixaBase::Preparar(bool chave) {
+  for (const char* nome : {"Et_Chave", "Et_ChaveDet"})
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Visible = chave;
+  Report->OnAfterSection = [this](TObject*, int secao) {
+    if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  };
+}
+
+void TnLivroCaixaBase::Liberar() {
+  if (Report) Report->OnAfterSection = nullptr;
+  Nutildb::DestruirSQL(curNaturezaGrupoConta);
+  FContaCtb.reset();
+  FCabecalho.reset();
+}
+
+double TnLivroCaixaBase::ConverterMoeda(double valor, TDateTime data, bool negativoConverte) const {
+  if (FCodigoMoeda == 0 || (FCodigoMoeda < 0 && !negativoConverte)) return valor;
+  return Nutilcotacao_u::ControleCotacao().DadosCotacao(FCodigoMoeda, data).ConverterValorEmMoeda(valor);
+}
+
+// ------------------------------------------------------------------ the day engine
+
+TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes) : FReport(report), FOpcoes(std::move(opcoes)) {}
+
+double TnDiaCaixa::Arred(double v) const { return FOpcoes.Casas >= 0 ? Nutil::RoundValor(v, FOpcoes.Casas) : v; }
+
+void TnDiaCaixa::Par(const char* nome, const std::string& valor) { FReport->GetParams()->SetValues(nome, valor); }
+
+void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, const std::string& estabs,
+                         const TFiltroAtivo& filtro) {
+  FEmpresa = empresa;
+  FContas = contas;
+  FNatureza = natureza;
+  FEstabs = estabs;
+  FFiltro = filtro;
+  FListadas.clear();
+  for (const std::string& c : Nutil::StrToStrArray(contas, ";"))
+    if (!Trim(c).empty()) FListadas.insert(static_cast<int64_t>(StrToFloatDef(Trim(c), 0)));
+  FDescricoes.clear();
+  if (!FOpcoes.ContraPartida) return;
+  // The chart's descriptions in the report's language, read once.
+  auto ds = Nutildb::Query(
+      "select P.CONTACTB, coalesce(I.DESCRCONTA, P.DESCRCONTA), P.TIPOCONTA from PLANOESPEC P left join "
+      "PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = "
+      ":pCodigoIdioma where P.CODIGOEMPRESA = :pCodigoEmpresa",
+      VarArrayOf({Inteiro(FOpcoes.CodigoIdioma), Inteiro(empresa)}));
+  for (ds->First(); !ds->Eof(); ds->Next())
+    if (!FOpcoes.SomenteAnaliticas || ds->Fields(2)->AsInteger() == 2)
+      FDescricoes[ds->Fields(0)->AsLargeInt()] = ds->Fields(1)->AsString();
+}
+
+void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
+  FDiaAberto = true;
+  FDia = std::floor(dia);
+  FDeb = FCred = 0;
+  Par("R1", FormatDateTime(" d \"de\" mmmm \"de\" yyyy", FDia));
+  // The day's heading stays with its first line.
+  if (FReport->HeadingNeedsNewPage({9, 1, 12, cabecalhos, 8, 1})) FReport->SetCSLIsPageEnd(true);
+  FReport->RepPrintSection(9);
+}
+
+void TnDiaCaixa::FecharDia(double& saldo) {
+  // The closing block is kept whole on one page.
+  if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
+  FReport->RepPrintSection(11);
+  auto linha = [&](const std::string& texto, const std::string& deb, const std::string& cred) {
+    Par("R1", texto);
+    Par("R2", deb);
+    Par("R3", cred);
+    Par("R4", "");
+    FReport->RepPrintSection(8);
+  };
+  linha("Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), Valor(FDeb), Valor(FCred));
+  double somaDeb = FDeb, somaCred = FCred;
+  if (saldo > 0) {
+    linha("Saldo anterior", Valor(saldo), " ");
+    somaDeb = Arred(somaDeb + saldo);
+  } else {
+    linha("Saldo anterior", " ", Valor(std::fabs(saldo)));
+    somaCred = Arred(somaCred + std::fabs(saldo));
+  }
+  saldo = Arred(saldo + FDeb - FCred);
+  if (saldo >= 0) {
+    linha("Saldo atual", " ", Valor(saldo));
+    somaCred = Arred(somaCred + saldo);
+  } else {
+    linha("Saldo atual", Valor(std::fabs(saldo)), " ");
+    somaDeb = Arred(somaDeb + std::fabs(saldo));
+  }
+  linha("Somas", Valor(somaDeb), Valor(somaCred));
+  FReport->RepPrintSection(10);
+  FDeb = FCred = 0;
+  FDiaAberto = false;
+  if (FOpcoes.QuebraDiaria) FReport->SetCSLIsPageEnd(true);
+}
+
+TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, double& saldo,
+                                            const std::function<void()>& antesDaPrimeira) {
+  FDiaAberto = false;
+  FContraPartida = -1;
+  FImovel = -1;
+  if (FListadas.empty()) return Vazio;
+  TSqlLctos q;
+  q.Contas = FContas;
+  q.Estabs = FEstabs;
+  q.Natureza = FNatureza;
+  q.ContaAntesChave = FOpcoes.ContaAntesChave;
+  q.Imovel = FOpcoes.Imovel;
+  const std::string sql = SqlLancamentos(q);
+  bool impresso = false;
+  int linhas = 0;
+  const bool inteiro = PercorrerMeses(sql, {Variant(static_cast<long long>(FEmpresa))}, ini, fim, FFiltro,
+                                      [&](const TCamposLcto& c, int64_t lidas) {
+    const TDateTime dia = std::floor(c.Data->AsDateTime());
+    const bool transferencia = !c.Contra->IsNull() && FListadas.count(c.Conta->AsLargeInt()) &&
+                               FListadas.count(c.Contra->AsLargeInt());
+    if (!transferencia) {
+      if (FDiaAberto && dia != FDia) FecharDia(saldo);
+      if (!impresso) {
+        impresso = true;
+        if (antesDaPrimeira) antesDaPrimeira();
+      }
+      bool abriu = false;
+      if (!FDiaAberto) {
+        AbrirDia(dia, (FOpcoes.Imovel ? 1 : 0) + (FOpcoes.ContraPartida && !c.Contra->IsNull() ? 1 : 0));
+        abriu = true;
+      }
+      if (FOpcoes.Imovel) {
+        const bool nulo = c.Imovel->IsNull();
+        const int64_t imovel = nulo ? 0 : c.Imovel->AsLargeInt();
+        if (abriu || imovel != FImovel || nulo != FImovelNulo) {
+          FImovel = imovel;
+          FImovelNulo = nulo;
+          Par("R1", nulo ? std::string("Lançamento sem Imóvel informado")
+                         : std::to_string(imovel) + " " + c.NomeImovel->AsString());
+          // A counterpart heading may follow it.
+          const int seguintes = FOpcoes.ContraPartida && !c.Contra->IsNull() ? 2 : 1;
+          if (!abriu && FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
+          FReport->RepPrintSection(12);
+        }
+      }
+      if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
+        const int64_t contra = c.Contra->AsLargeInt();
+        if (abriu || contra != FContraPartida) {
+          FContraPartida = contra;
+          auto it = FDescricoes.find(contra);
+          Par("R1", FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
+                        (it == FDescricoes.end() ? std::string() : it->second));
+          if (!abriu && FReport->HeadingNeedsNewPage({12, 1, 8, 1})) FReport->SetCSLIsPageEnd(true);
+          FReport->RepPrintSection(12);
+        }
+      }
+      double v = c.Valor->AsFloat() * FOpcoes.Fator;
+      if (FOpcoes.Converter) v = FOpcoes.Converter(v);
+      Par("R1", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
+      if (Trim(c.Origem->AsString()) == "C") {
+        Par("R2", " ");
+        Par("R3", Valor(v));
+        FCred = Arred(FCred + v);
+      } else {
+        Par("R2", Valor(v));
+        Par("R3", " ");
+        FDeb = Arred(FDeb + v);
+      }
+      Par("R4", c.Chave->AsString());
+      FReport->RepPrintSection(8);
+      Par("R4", "");
+    }
+    ++linhas;
+    return !FReport->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)));
+  });
+  if (!inteiro) return Cancelado;
+  if (FDiaAberto) FecharDia(saldo);
+  return impresso ? Impresso : Vazio;
+}
+
+}  // namespace nrw::caixa

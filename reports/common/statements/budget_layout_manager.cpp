@@ -1,0 +1,218 @@
+#include "reports/common/statements/budget_layout_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
+
+namespace nrw::demonstracoes {
+
+// 854 units for the value columns from the table's left edge, the rows of a
+// wrapped description 11 units apart (the step of a 7-point line), every
+// object of a table its own (a second table of a form prints as the first).
+const TVarianteGerente kGerenteOrcamento{854, 0, false, 0, "Classificação", "ClassifDescricao", 11, true};
+
+namespace {
+
+constexpr int kLarguraDescricao = 250;   // the description group's width, at most
+constexpr int kLarguraMinimaDescricao = 60;
+constexpr int kColunaMinima = 58;        // narrower value columns get the notice
+constexpr int kAlturaItem = 16;
+
+// A..Z lowered, other characters as they are.
+std::string MinusculasAZ(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+void Esticar(TnrwReport* r, int ix, int altura) {
+  if (TnpqObject* o = ix >= 0 ? r->GetObjects(ix) : nullptr) {
+    o->Top = 0;
+    o->Height = altura;
+  }
+}
+
+// Brings the label's right edge back so that no text it holds reaches the
+// text output's column just before `proximo` (the next label of its row)
+// begins: the two texts keep a blank column between them there.
+void SepararDoProximo(TnpqLabel* l, const TnpqObject* proximo) {
+  if (!l || !proximo) return;
+  const int k = std::max(0, proximo->Left) / kTextColumnUnits;
+  const int limite = l->Alignment == taLeftJustify ? kTextColumnUnits * (k - 1) : kTextColumnUnits * k - 1;
+  if (l->Left + l->Width > limite) l->Width = std::max(1, limite - l->Left);
+}
+
+}  // namespace
+
+TLargurasOrcamento LargurasOrcamento(int largura, int colunas, int grupos) {
+  if (colunas <= 0 || grupos <= 0) return {};
+  TLargurasOrcamento l;
+  l.Coluna = LarguraColunaGerente(largura, colunas);
+  // What rounding left over (w·n − c·n), spread over the groups, a half to the even number.
+  const double resto = double(largura) - double(l.Coluna) * colunas;
+  l.Ultimo = l.Coluna + int(std::nearbyint(resto / grupos));
+  return l;
+}
+
+TGerenteOrcamento::TGerenteOrcamento(TnrwReport* report, int codigoEmpresa, const std::string& nomeEmpresa,
+                                     TColunasOrcamento colunas)
+    : TGerenteDemonstrativo(report, kGerenteOrcamento, IntToStr(codigoEmpresa), nomeEmpresa),
+      FCodigoEmpresaNum(codigoEmpresa),
+      FColunas(colunas) {}
+
+bool TGerenteOrcamento::Listar(const std::string& descricaoCampo) const {
+  const std::string d = MinusculasAZ(descricaoCampo);
+  return (d == "orçado" && FColunas.Orcado) || (d == "realizado" && FColunas.Realizado) ||
+         (d == "saldo" && FColunas.Saldo) || (d == "% realizado" && FColunas.Percentual);
+}
+
+void TGerenteOrcamento::PrepararPeriodos(TnClientDataSet* periodos) {
+  OcultarTabelaAnterior();
+  TGerenteGrupo* g = NovoGrupo("", true, false);
+  NovaColuna(g, Variante.CaptionDescricao, Variante.CampoDescricao, true);
+  if (periodos && periodos->Active()) {
+    TField* fMes = periodos->FieldByName("MES");
+    TField* fDescricao = periodos->FieldByName("DESCRICAOCAMPO");
+    TField* fOrdem = periodos->FieldByName("ORDEM");
+    for (periodos->First(); !periodos->Eof(); periodos->Next()) {
+      const std::string mes = fMes->AsString();
+      if (mes != g->Caption) g = NovoGrupo(mes, true, true);
+      const std::string descricao = fDescricao->AsString();
+      if (Listar(descricao)) NovaColuna(g, descricao, fOrdem->AsString(), false);
+    }
+  }
+  // An amount wider than its column breaks into rows rather than lose figures.
+  for (std::size_t i = 1; i < Colunas.size(); ++i)
+    if (auto* l = dynamic_cast<TnpqLabel*>(FReport->GetObjects(Colunas[i]->LabelData))) l->WordWrap = true;
+  DistribuirLargurasOrcamento();
+  FReport->CompileSections();
+  FReport->CompileStrings(true);
+  FReport->SortObjects();
+}
+
+void TGerenteOrcamento::DistribuirLargurasOrcamento() {
+  const int n = int(Colunas.size()) - 1;
+  const TLargurasOrcamento l = LargurasOrcamento(Variante.Largura, n, int(Grupos.size()));
+  LarguraColuna = l.Coluna;
+  if (n > 0 && l.Coluna < kColunaMinima)
+    FReport->MsgMensagem(0, "Empresa: " + IntToStr(FCodigoEmpresaNum) + " " + FNomeEmpresa +
+                                " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
+                                "demonstrativo de forma adequada.");
+  // The description takes what the sheet's printable width leaves beside
+  // the value columns, up to its own width.
+  int valores = 0;
+  for (std::size_t i = 1; i < Grupos.size(); ++i)
+    valores += int(Grupos[i]->Colunas.size()) * (i + 1 == Grupos.size() ? l.Ultimo : l.Coluna);
+  TPageSetup pagina = FReport->PageSetup();
+  if (pagina.Landscape && pagina.Width < pagina.Height) std::swap(pagina.Width, pagina.Height);
+  const int util = pagina.Width - pagina.MarginLeft - pagina.MarginRight - 1 - Variante.Esquerda;
+  LarguraDescricao =
+      n > 0 ? std::clamp(util - valores, kLarguraMinimaDescricao, kLarguraDescricao) : kLarguraDescricao;
+
+  for (auto& g : Grupos) g->SetWidth(g->Caption.empty() ? LarguraDescricao : l.Coluna);
+  if (Grupos.size() > 1) Grupos.back()->SetWidth(l.Ultimo);
+
+  int direita = Variante.Esquerda;
+  for (auto& g : Grupos) {
+    // A period with every amount switched off has no room: its caption and
+    // rules print no more.
+    if (g->Colunas.empty()) {
+      for (int ix : {g->LabelIndex, g->LinhaDireita, g->LinhaEsquerda, g->LinhaInferior, g->LinhaSuperior})
+        if (TnpqObject* o = ix >= 0 ? FReport->GetObjects(ix) : nullptr) o->Visible = false;
+      continue;
+    }
+    // The upper rule runs over its own group, so the groups' rules meet.
+    if (TnpqObject* sup = g->LinhaSuperior >= 0 ? FReport->GetObjects(g->LinhaSuperior) : nullptr) {
+      sup->Left = g->GetLeft();
+      sup->Width = g->GetWidth();
+    }
+    direita = std::max(direita, g->GetLeft() + g->GetWidth());
+  }
+  // Neighbouring texts of a row keep a blank column of the text output
+  // between them (the columns' rules stay where the widths put them).
+  std::vector<TGerenteBase*> grupos;
+  for (auto& g : Grupos)
+    if (!g->Colunas.empty()) grupos.push_back(g.get());
+  for (std::size_t i = 0; i + 1 < grupos.size(); ++i)
+    SepararDoProximo(FReport->LabelByName(grupos[i]->GetLabelName()),
+                     FReport->LabelByName(grupos[i + 1]->GetLabelName()));
+  for (std::size_t i = 0; i + 1 < Colunas.size(); ++i) {
+    SepararDoProximo(FReport->LabelByName(Colunas[i]->GetLabelName()),
+                     FReport->LabelByName(Colunas[i + 1]->GetLabelName()));
+    SepararDoProximo(dynamic_cast<TnpqLabel*>(FReport->GetObjects(Colunas[i]->LabelData)),
+                     FReport->GetObjects(Colunas[i + 1]->LabelData));
+  }
+  // The rules under the column captions and under each line span the table.
+  TGerenteColuna* descricao = Colunas.front();
+  for (int ix : {descricao->LinhaInferior, descricao->Linhadata})
+    if (TnpqObject* o = ix >= 0 ? FReport->GetObjects(ix) : nullptr) {
+      o->Left = Variante.Esquerda;
+      o->Width = direita - Variante.Esquerda;
+    }
+}
+
+void TGerenteOrcamento::EsticarLinhas(int secao, int altura) {
+  for (auto& g : Grupos) {
+    if (secao == secGerenteGrupos) {
+      Esticar(FReport, g->LinhaDireita, altura);
+      Esticar(FReport, g->LinhaEsquerda, altura);
+    }
+    for (auto& c : g->Colunas) {
+      if (secao == secGerenteColunas) {
+        Esticar(FReport, c->LinhaDireita, altura);
+        Esticar(FReport, c->LinhaEsquerda, altura);
+      } else if (secao == secGerenteLinha) {
+        Esticar(FReport, c->LinhaDataDireita, altura);
+        Esticar(FReport, c->LinhaDataEsquerda, altura);
+      }
+    }
+  }
+}
+
+void TGerenteOrcamento::PrepararCabecalho() {
+  for (auto& g : Grupos)
+    if (TnpqLabel* l = FReport->LabelByName(g->GetLabelName())) l->Font.Style |= fsBold;
+  if (TnpqLabel* l = FReport->LabelByName(Colunas.front()->GetLabelName())) l->Font.Style |= fsBold;
+  // A caption wrapped into more rows makes its row taller: the rules follow.
+  EsticarLinhas(secGerenteGrupos, FReport->AlturaAtual(secGerenteGrupos));
+  EsticarLinhas(secGerenteColunas, FReport->AlturaAtual(secGerenteColunas));
+}
+
+void TGerenteOrcamento::ImprimirItemOrcamento(TnClientDataSet* dados) {
+  TnpqSection* sec = FReport->GetSections(secGerenteLinha);
+  if (!sec) return;
+  sec->Height = kAlturaItem;
+  // The description (the lines table's fourth field) in the rows its column holds.
+  std::vector<std::string> linhas{dados->Fields(3)->AsString()};
+  if (TnpqLabel* l = FReport->LabelByName(RotuloDescricao())) FReport->WrapText(linhas, l, true, false);
+  const int extra = std::max(0, (int(linhas.size()) - 1) * Variante.PassoLinha);
+  if (extra > 0) {
+    sec->Height += extra;
+    PosicionarAuxiliares(linhas);
+  }
+  for (TGerenteColuna* c : Colunas) {
+    c->SetText(dados->FieldByName(c->FieldName)->AsString(), linhas);
+    if (c == Colunas.front()) continue;
+    if (TnpqObject* d = FReport->GetObjects(c->LabelData)) {
+      d->Top = 1;
+      // Room for an amount wrapped into as many rows as the line has.
+      d->Height = sec->Height - 4;
+    }
+  }
+  if (TnpqObject* d = FReport->GetObjects(Colunas.front()->LabelData)) d->Top = 1;
+  // The rule under the line sits at its foot; the engine moves it down with
+  // a text that makes the line taller, and the upright rules take the
+  // line's height as printed.
+  if (TnpqObject* base = Colunas.front()->Linhadata >= 0 ? FReport->GetObjects(Colunas.front()->Linhadata) : nullptr)
+    base->Top = sec->Height - 1;
+  EsticarLinhas(secGerenteLinha, FReport->AlturaAtual(secGerenteLinha));
+  if (!FReport->NativeCanPrintSection(secGerenteLinha)) {
+    FReport->SetCSLIsPageEnd(true);
+    ImprimirCabecalho();
+  }
+  FReport->RepPrintSection(secGerenteLinha);
+}
+
+}  // namespace nrw::demonstracoes

@@ -1,0 +1,71 @@
+// The budget variant of the layout manager (gerente.h): a table of budget
+// against actual over several periods. Its columns come from the period
+// table of the budget consultation providers ("CdsPeriodos": MES, the
+// period's caption, one group per run of equal MES; DESCRICAOCAMPO, the
+// amount's caption; ORDEM, the lines table's field that holds it), after a
+// description column "Classificação" fed by "ClassifDescricao". Only the
+// amounts the report asks for get a column ("Orçado", "Realizado", "Saldo",
+// "% Realizado", compared with A to Z lowered).
+//
+// Widths: the value columns share 854 units: w = 854 / n rounded to the
+// nearest integer (a half to the even one); what rounding leaves (854 - w·n,
+// spread over the groups and rounded likewise) widens or narrows the last
+// group's columns. Below 58 units a column may not hold its amounts: the
+// report gets a notice naming the company (its code in plain digits). The
+// description group takes what the page leaves beside the value columns,
+// 250 at most; with no value column it stands alone, 250 wide.
+//
+// A line: its description (the lines table's fourth field) is wrapped to the
+// description column; two or three rows print in the description label and
+// "Auxiliar1"/"Auxiliar2" one row apart, one or four and more whole in the
+// description label. An amount wider than its column is wrapped too, so no
+// output loses a figure; the line and its rules grow with the tallest text.
+// A line that no longer fits ends the page, and the new page shows the group
+// and column captions first.
+#pragma once
+#include <string>
+
+#include "reports/common/statements/layout_manager.h"
+
+namespace nrw::demonstracoes {
+
+extern const TVarianteGerente kGerenteOrcamento;
+
+// The amounts a report asks columns for.
+struct TColunasOrcamento {
+  bool Orcado = false, Realizado = false, Saldo = false, Percentual = false;
+};
+
+// The value columns' width w and the last group's columns' width, for n
+// value columns over `largura` units in g groups (the description's group
+// counted).
+struct TLargurasOrcamento {
+  int Coluna = 0;   // w
+  int Ultimo = 0;   // the last group's columns
+};
+TLargurasOrcamento LargurasOrcamento(int largura, int colunas, int grupos);
+
+class TGerenteOrcamento : public TGerenteDemonstrativo {
+public:
+  TGerenteOrcamento(TnrwReport* report, int codigoEmpresa, const std::string& nomeEmpresa, TColunasOrcamento colunas);
+
+  // Builds the groups and columns from the period table and lays them out.
+  void PrepararPeriodos(TnClientDataSet* periodos);
+  // Prints the lines table's current row.
+  void ImprimirItemOrcamento(TnClientDataSet* dados);
+
+  int LarguraDescricao = 0;   // of the last layout
+
+protected:
+  void PrepararCabecalho() override;
+
+private:
+  bool Listar(const std::string& descricaoCampo) const;
+  void DistribuirLargurasOrcamento();
+  // The rules of a row as tall as the row.
+  void EsticarLinhas(int secao, int altura);
+  int FCodigoEmpresaNum;
+  TColunasOrcamento FColunas;
+};
+
+}  // namespace nrw::demonstracoes
