@@ -84,6 +84,8 @@ void TnRptBudgetActualByPeriods::LerParametros() {
   FColunas.Realizado = inteiro("pListarRealizado") == 1;
   FColunas.Saldo = inteiro("pListarSaldo") == 1;
   FColunas.Percentual = inteiro("pListarPercentSaldo") == 1;
+  VerificarGruposClassif(p, "pGrupoContaContabil");
+  VerificarGruposClassif(p, "pGrupoCentroCusto");
   FGrupoContaContabil = p->GetValues("pGrupoContaContabil");
   FGrupoCentroCusto = p->GetValues("pGrupoCentroCusto");
   FCodigoMoeda = inteiro("pCodigoMoeda");

@@ -28,6 +28,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/budget/budget_report.h"
 #include "reports/common/trial_balances/lines.h"
 #include "reports/common/trial_balances/totals_below.h"
@@ -142,8 +143,11 @@ void TnRptBudgetActualPeriod::DoParamChange(TObject*, TnpqParamItem* item) {
 }
 
 void TnRptBudgetActualPeriod::LerParametros() {
-  FDataInicial = StrToDateDef(Par("pDataInicial"), 0);
-  FFimOrcado = EndOfTheMonth(StrToDateDef(Par("pDataFinal"), 0));
+  const TnpqPowerParam* p = Report->GetParams();
+  FDataInicial = DataEstrita(p, "pDataInicial");
+  FFimOrcado = EndOfTheMonth(DataEstrita(p, "pDataFinal"));
+  // The actual's balance brought forward is read on the day before its start.
+  VerificarDiaAnterior(p, "pDataRealizadoInicial", DataEstrita(p, "pDataRealizadoInicial"));
   FQuebraGrupo = Flag("pQuebraGrupo");
   FListaOrcZero = Flag("pListaCtaOrcZero");
   FListaReal = Flag("pListaCtaReal");
