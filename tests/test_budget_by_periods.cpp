@@ -216,8 +216,8 @@ TEST_F(OrcamentoPeriodos, DescricoesQuebradas) {
   CopyDemoDatabase(db, o);
   // Two analytic accounts that print (the deepest classifications of a first print).
   std::vector<std::string> classifs;
-  for (const auto& v : Itens(PrintModule(kModulo, db, Meses("01/01/2024", "31/03/2024")).Log))
-    classifs.push_back(ClassifDaLinha(v));
+  const TPrintResult primeira = PrintModule(kModulo, db, Meses("01/01/2024", "31/03/2024"));
+  for (const auto& v : Itens(primeira.Log)) classifs.push_back(ClassifDaLinha(v));
   std::stable_sort(classifs.begin(), classifs.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '.') > std::count(b.begin(), b.end(), '.');
   });
@@ -342,10 +342,11 @@ TEST_F(OrcamentoPeriodos, SemColunasDeValor) {
 // that does not exist prints nothing and says nothing.
 TEST_F(OrcamentoPeriodos, TipoDoRelatorioEEmpresaInexistente) {
   std::vector<std::string> ctb, ger;
-  for (const auto& v : Itens(PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024")).Log)) ctb.push_back(ClassifDaLinha(v));
-  for (const auto& v :
-       Itens(PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024", {{"pTipoRelatorio", "0"}})).Log))
-    ger.push_back(ClassifDaLinha(v));
+  // The print logs outlive the pointers the item lists hold into them.
+  const TPrintResult contabil = PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024"));
+  const TPrintResult gerencial = PrintModule(kModulo, Db, Meses("01/01/2024", "31/01/2024", {{"pTipoRelatorio", "0"}}));
+  for (const auto& v : Itens(contabil.Log)) ctb.push_back(ClassifDaLinha(v));
+  for (const auto& v : Itens(gerencial.Log)) ger.push_back(ClassifDaLinha(v));
   EXPECT_FALSE(ctb.empty());
   EXPECT_FALSE(ger.empty());
   EXPECT_NE(ctb, ger);
