@@ -21,28 +21,19 @@
 # year, and 2022), company 1, 3 rounds.
 set -euo pipefail
 
-DB=${1:?uso: bench/ratios.sh DB [--build DIR] [--from DATA] [--to DATA] [--company N] [--runs N]}
-shift
 BUILD=build
 DE=01/01/2024
 ATE=31/12/2024
 EMPRESA=1
 RODADAS=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) BUILD=$2; shift 2 ;;
-    --from) DE=$2; shift 2 ;;
-    --to) ATE=$2; shift 2 ;;
-    --company) EMPRESA=$2; shift 2 ;;
-    --runs) RODADAS=$2; shift 2 ;;
-    *) echo "opção desconhecida: $1" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
+bench_args "bench/ratios.sh DB [--build DIR] [--from DATA] [--to DATA] [--company N] [--runs N]" \
+  build:BUILD from:DE to:ATE company:EMPRESA runs:RODADAS -- "$@"
 
-iso() { echo "${1:6:4}-${1:3:2}-${1:0:2}"; }
+iso() { bench_iso "$1"; }
 br() { date -d "$1" +%d/%m/%Y; }
-TMP=$(mktemp -d /tmp/nrw-ratios-XXXXXX)
-trap 'rm -rf "$TMP"' EXIT
+bench_tmp ratios
 
 # The two earlier periods as the report makes them: whole months when the
 # period runs from a month's first day to a month's last day, days otherwise.
@@ -78,25 +69,18 @@ saldos() {  # first day, last day (yyyy-mm-dd)
 for i in 0 1 2; do saldos "${INIS[$i]}" "${FIMS[$i]}" >"$TMP/p$i.sql"; done
 cat "$TMP/p0.sql" "$TMP/p1.sql" "$TMP/p2.sql" >"$TMP/tres.sql"
 
-# Runs a command under /usr/bin/time; sets CPU (user + system) and PEAK (MiB).
-# Status 3 is a print without pages (a period without movement): measured too.
+# One timed run (bench_time): CPU (user + system) and PEAK (MiB); a print
+# without pages (a period without movement) is measured too.
 medir() {
-  local rc=0
-  /usr/bin/time -f "%U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || rc=$?
-  if [ $rc -ne 0 ] && [ $rc -ne 3 ]; then
-    cat "$TMP/err" >&2
-    return 1
-  fi
-  read -r U S KB < <(tail -1 "$TMP/time")
-  CPU=$(echo "$U + $S" | bc -l)
-  PEAK=$(echo "$KB / 1024" | bc)
+  bench_time "$@"
+  PEAK=$((PEAK_KB / 1024))
 }
 imprimir() {  # first day, last day (dd/mm/yyyy), model
   medir "$BUILD/bin/nrw" print nRptRatios --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
     -p pDataInicial="$1" -p pDataFinal="$2" -p pModeloIndice="$3" -p pImprimirComoGrafico=1 -o "$TMP/out.pdf"
   rm -f "$TMP/out.pdf"
 }
-mediana() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+mediana() { bench_median "$@"; }
 
 # Runs by name: the bare queries (each period, the three together), then the prints.
 NOMES=(sql0 sql1 sql2 sql3 modelo1 modelo2 periodo1 periodo2)
