@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "host/app/runner.h"
@@ -41,6 +42,28 @@ pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros) {
     _exit(127);
   }
   return pid;
+}
+
+// Waits until nrw has installed its signal handlers (the SigCgt mask of
+// /proc/<pid>/status holds SIGINT), so that a signal sent afterwards tests
+// the run's stop and not a process still loading on a busy machine. False
+// when the process ended first or `limite` passed.
+bool EsperarTratadores(pid_t pid, std::chrono::milliseconds limite) {
+  const auto fim = Relogio::now() + limite;
+  const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
+  while (Relogio::now() < fim) {
+    std::ifstream in(arquivo);
+    std::string linha;
+    while (std::getline(in, linha)) {
+      if (linha.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
+      if (mascara & (1ULL << (SIGINT - 1))) return true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 // Waits for the process up to `limite`; false when it is still running.
@@ -94,6 +117,11 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const pid_t pid = Iniciar(args, t / "stderr");
   ASSERT_GT(pid, 0);
   int status = 0;
+  if (!EsperarTratadores(pid, std::chrono::seconds(30))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
+  }
   if (Esperar(pid, std::chrono::milliseconds(1200), status))
     FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
@@ -103,7 +131,8 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  EXPECT_TRUE(terminou) << "still printing three seconds after the signal";
+  EXPECT_TRUE(terminou) << "still printing " << kLimiteParada.count() << " ms after the signal: "
+                        << ReadFile(t / "stderr");
   if (terminou)
     std::printf("%s: ended %lld ms after the signal\n", caso.Nome,
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - enviado).count());
@@ -114,7 +143,7 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   }
   std::vector<std::string> deixados;
   for (const auto& e : fs::directory_iterator(saida)) deixados.push_back(e.path().filename().string());
-  EXPECT_TRUE(deixados.empty()) << deixados.front();
+  EXPECT_TRUE(deixados.empty()) << deixados.front() << " " << ReadFile(t / "stderr");
 }
 
 INSTANTIATE_TEST_SUITE_P(
