@@ -18,6 +18,7 @@ else
 fi
 
 status=0
+rm -f build-test-release/failed-again.log build-test-asan/failed-again.log
 for variant in release asan; do
   dir=build-test-$variant
   # The release variant without debug information: the same code as
@@ -34,6 +35,18 @@ for variant in release asan; do
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs" || status=1
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" || {
+    status=1
+    # The failed tests once more, alone, with their output kept for the end
+    # of the log, where a reader of a long run looks first.
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir "$dir" --rerun-failed --output-on-failure >"$dir/failed-again.log" 2>&1 || true
+  }
+done
+for variant in release asan; do
+  log=build-test-$variant/failed-again.log
+  [ -f "$log" ] || continue
+  echo "== $variant: the failed tests run again alone (their output) =="
+  tail -c 6000 "$log"
 done
 exit $status
