@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "host/app/runner.h"
@@ -42,28 +41,6 @@ pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros) {
     _exit(127);
   }
   return pid;
-}
-
-// Waits until nrw has installed its signal handlers (the SigCgt mask of
-// /proc/<pid>/status holds SIGINT), so that a signal sent afterwards tests
-// the run's stop and not a process still loading on a busy machine. False
-// when the process ended first or `limite` passed.
-bool EsperarTratadores(pid_t pid, std::chrono::milliseconds limite) {
-  const auto fim = Relogio::now() + limite;
-  const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
-  while (Relogio::now() < fim) {
-    std::ifstream in(arquivo);
-    std::string linha;
-    while (std::getline(in, linha)) {
-      if (linha.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
-      if (mascara & (1ULL << (SIGINT - 1))) return true;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // Waits for the process up to `limite`; false when it is still running.
@@ -117,7 +94,7 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const pid_t pid = Iniciar(args, t / "stderr");
   ASSERT_GT(pid, 0);
   int status = 0;
-  if (!EsperarTratadores(pid, std::chrono::seconds(30))) {
+  if (!EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +118,28 @@ inline CmdResult RunCmd(const std::string& cmdline) {
   ss << e.rdbuf();
   r.Err = ss.str();
   return r;
+}
+
+// Waits until the process `pid` has installed its signal handlers (the
+// SigCgt mask of /proc/<pid>/status holds SIGINT), so that a signal sent
+// afterwards tests how the run stops, not a process still loading on a
+// busy machine. False when the process ended first or `limite` passed.
+inline bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
+  while (std::chrono::steady_clock::now() < fim) {
+    std::ifstream in(arquivo);
+    std::string linha;
+    while (std::getline(in, linha)) {
+      if (linha.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
+      if (mascara & (1ULL << (SIGINT - 1))) return true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 inline std::string Quote(const std::string& s) {
