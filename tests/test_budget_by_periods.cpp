@@ -25,6 +25,28 @@ namespace {
 
 const char* const kModulo = "nRptBudgetActualByPeriods";
 
+// Company 50, amounts small enough for the narrowest columns: budget type 1
+// of 5,00 a month from January to April 2024 on 4.1 Material (under 4
+// DESPESAS), booked 4,00 a month against 1.1 Caixa: every month 5,00 /
+// 4,00 / (1,00) / 80,00 on both lines.
+const char* const kFixtureCentavos = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (50, 'Centavos Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (50, 1, 'Matriz', 'MATRIZ', '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO4, TIPOGRUPO1, TIPOGRUPO4) values (50, 1, 1, 1, 3);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (50, 4000, '4', 'DESPESAS', 1, 1), (50, 41, '4.1', 'Material', 2, 1),
+  (50, 1000, '1', 'ATIVO', 1, 1), (50, 11, '1.1', 'Caixa', 2, 1);
+insert into TIPOORCAMENTO (CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM) values (50, 1, 'Anual');
+insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO) values
+  (50, 1, 1, 41, '2024-01-01', 5), (50, 1, 1, 41, '2024-02-01', 5), (50, 1, 1, 41, '2024-03-01', 5),
+  (50, 1, 1, 41, '2024-04-01', 5);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOORIGLCTOCTB) values
+  (50, 1, 1, '2024-01-10', 41, 11, 4, 'LM'), (50, 2, 1, '2024-02-10', 41, 11, 4, 'LM'),
+  (50, 3, 1, '2024-03-10', 41, 11, 4, 'LM'), (50, 4, 1, '2024-04-10', 41, 11, 4, 'LM');
+)SQL";
+
 class OrcamentoPeriodos : public TSuiteComDemo<OrcamentoPeriodos, 4, 6000, ::testing::Test> {};
 
 // Company 1, budget and actual of the months from `de` to `ate`, every amount.
@@ -188,8 +210,8 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
 // The widths: 16 value columns (four months, four amounts) share 854 units
 // at 53 (854 / 16 = 53,375), below 58: the notice names the company, and
 // the last month's columns take what rounding left (6 / 5 groups → 1: 54);
-// amounts that fit such columns (months without budget or movement, every
-// account listed at zero) print so, in one table. 9 columns (three months,
+// amounts that fit such columns (a few reais, company 50) print so, in one
+// table. 9 columns (three months,
 // three amounts): 94,89 → 95 everywhere, no notice. The demo's amounts of
 // four months do not fit 53 units: they print in two bands of two months,
 // each spreading 854 over its 8 columns (106,75 → 107; the rest −2 over 3
@@ -197,27 +219,29 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
 // the whole table, comes once. In every table the description column takes
 // the rest of the sheet, and nothing prints beyond the printable width.
 TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
+  const FixtureDb centavos({kFixtureCentavos});
   struct TCaso {
-    std::string De, Ate;
+    std::string Banco, Empresa, Ate;
     TParams Extra;
     int Coluna, Ultima;
     std::vector<std::vector<std::string>> Faixas;
     bool Aviso;
   };
   const TCaso casos[] = {
-      {"01/01/2026", "30/04/2026", {{"pImprimirContaZerada", "1"}}, 53, 54,
-       {{"01/2026", "02/2026", "03/2026", "04/2026"}}, true},
-      {"01/01/2024", "31/03/2024", {{"pListarPercentSaldo", "0"}}, 95, 95, {{"01/2024", "02/2024", "03/2024"}}, false},
-      {"01/01/2024", "30/04/2024", {}, 107, 106, {{"01/2024", "02/2024"}, {"03/2024", "04/2024"}}, true}};
-  auto conn = OpenConnection(Db);
-  const std::string nome =
-      conn->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = 1", Variant())->Fields(0)->AsString();
-  const std::string aviso = "Empresa: 1 " + nome +
-                            " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
-                            "demonstrativo de forma adequada.";
+      {centavos.Path, "50", "30/04/2024", {}, 53, 54, {{"01/2024", "02/2024", "03/2024", "04/2024"}}, true},
+      {Db, "1", "31/03/2024", {{"pListarPercentSaldo", "0"}}, 95, 95, {{"01/2024", "02/2024", "03/2024"}}, false},
+      {Db, "1", "30/04/2024", {}, 107, 106, {{"01/2024", "02/2024"}, {"03/2024", "04/2024"}}, true}};
   for (const TCaso& k : casos) {
-    SCOPED_TRACE(k.De + " " + k.Ate);
-    const TPrintResult r = PrintModule(kModulo, Db, Meses(k.De, k.Ate, k.Extra));
+    SCOPED_TRACE("company " + k.Empresa + " to " + k.Ate);
+    const TPrintResult r =
+        PrintModule(kModulo, k.Banco, Meses("01/01/2024", k.Ate, MesclarParams({{"pCodigoEmpresa", k.Empresa}}, k.Extra)));
+    const std::string nome = OpenConnection(k.Banco)
+                                 ->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = " + k.Empresa, Variant())
+                                 ->Fields(0)
+                                 ->AsString();
+    const std::string aviso = "Empresa: " + k.Empresa + " " + nome +
+                              " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
+                              "demonstrativo de forma adequada.";
     const std::vector<TFaixa> faixas = Faixas(r.Log);
     ASSERT_EQ(faixas.size(), k.Faixas.size());
     int ultimoMes = 0;
@@ -265,15 +289,17 @@ TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
   TempDir t;
   const std::string amplos = t / "amplos.sqlite";
   std::filesystem::copy_file(Db, amplos);
-  AmpliarValores(amplos);
+  // The actual a hundred thousand times the demo's: amounts of billions, as
+  // wide as the mask's widest ("(9.999.999.999,99)").
+  AmpliarValores(amplos, 100000);
   struct TCaso {
     std::string Banco, Ate;
     std::vector<std::size_t> MesesPorFaixa;
   };
-  // The demo's widest amount has 12 characters ("(nnn.nnn,nn)"), 84 units
-  // with the blank column beside it: 71 (12 columns) and 53 (16) do not hold
-  // it, two months (8 columns of 106) do. The widest amounts have 16 and
-  // more: one month a band (4 columns of 213).
+  // The demo's widest amount, "(155.461,15)", has 12 characters, 84 units
+  // with a blank column on each side: 71 (12 columns) and 53 (16) do not
+  // hold it, two months (8 columns of 107 and 106) do. The widest amounts,
+  // 18 characters and more, need 120: one month a band (4 columns of 213).
   const TCaso casos[] = {{Db, "31/03/2024", {2, 1}},
                          {Db, "30/04/2024", {2, 2}},
                          {amplos, "31/03/2024", {1, 1, 1}},
@@ -312,7 +338,7 @@ TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
         std::ostringstream out;
         texto->Render(so, out);
         for (const auto& [nome, o] : v) {
-          if (o->Kind != "label" || nome.rfind("DataColC", 0) != 0) continue;
+          if (o->Kind != "label" || nome.rfind("DataColC", 0) != 0 || nome == "DataColClassifDescricao") continue;
           ++valores;
           EXPECT_EQ(o->Text.find('\n'), std::string::npos) << nome << " " << o->Text;
           bool inteiro = false;
