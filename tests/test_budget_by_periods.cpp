@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/app/formsession.h"
 #include "host/core/rtl.h"
+#include "host/output/renderer.h"
 #include "tests/test_support.h"
+#include "tests/widest_amounts_fixture.h"
 
 using namespace nrw;
 using namespace nrwtest;
@@ -21,6 +24,28 @@ using namespace nrwtest;
 namespace {
 
 const char* const kModulo = "nRptBudgetActualByPeriods";
+
+// Company 50, amounts small enough for the narrowest columns: budget type 1
+// of 5,00 a month from January to April 2024 on 4.1 Material (under 4
+// DESPESAS), booked 4,00 a month against 1.1 Caixa: every month 5,00 /
+// 4,00 / (1,00) / 80,00 on both lines.
+const char* const kFixtureCentavos = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (50, 'Centavos Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (50, 1, 'Matriz', 'MATRIZ', '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO4, TIPOGRUPO1, TIPOGRUPO4) values (50, 1, 1, 1, 3);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (50, 4000, '4', 'DESPESAS', 1, 1), (50, 41, '4.1', 'Material', 2, 1),
+  (50, 1000, '1', 'ATIVO', 1, 1), (50, 11, '1.1', 'Caixa', 2, 1);
+insert into TIPOORCAMENTO (CODIGOEMPRESA, CODIGOTIPOORCAM, DESCRTIPOORCAM) values (50, 1, 'Anual');
+insert into ORCAMENTOCTB (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA, VALORORCADO) values
+  (50, 1, 1, 41, '2024-01-01', 5), (50, 1, 1, 41, '2024-02-01', 5), (50, 1, 1, 41, '2024-03-01', 5),
+  (50, 1, 1, 41, '2024-04-01', 5);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
+  CODIGOORIGLCTOCTB) values
+  (50, 1, 1, '2024-01-10', 41, 11, 4, 'LM'), (50, 2, 1, '2024-02-10', 41, 11, 4, 'LM'),
+  (50, 3, 1, '2024-03-10', 41, 11, 4, 'LM'), (50, 4, 1, '2024-04-10', 41, 11, 4, 'LM');
+)SQL";
 
 class OrcamentoPeriodos : public TSuiteComDemo<OrcamentoPeriodos, 4, 6000, ::testing::Test> {};
 
@@ -82,6 +107,46 @@ std::string ClassifDaLinha(const std::map<std::string, const TPrintObject*>& v) 
   return d.substr(0, d.find_first_of(" \n"));
 }
 
+// The lines of a print merged across its bands of months: per line (its
+// classification), the visible objects of every band's item line, in the
+// order the lines first print.
+std::vector<std::map<std::string, const TPrintObject*>> LinhasUnidas(const TPrintLog& log) {
+  std::vector<std::map<std::string, const TPrintObject*>> out;
+  std::map<std::string, std::size_t> onde;
+  for (const auto& v : Itens(log)) {
+    const auto [it, nova] = onde.emplace(ClassifDaLinha(v), out.size());
+    if (nova) out.emplace_back();
+    out[it->second].insert(v.begin(), v.end());
+  }
+  return out;
+}
+
+// A band of months as printed: its months' captions, the page it starts on
+// and its column captions' section there.
+struct TFaixa {
+  std::vector<std::string> Meses;
+  std::size_t Pagina = 0;
+  const TPrintSection* Colunas = nullptr;
+};
+
+// The bands of a print: a new one wherever a page's month captions differ
+// from the page before.
+std::vector<TFaixa> Faixas(const TPrintLog& log) {
+  std::vector<TFaixa> out;
+  for (std::size_t i = 0; i < log.Pages.size(); ++i) {
+    TFaixa f;
+    f.Pagina = i;
+    for (const TPrintSection& s : log.Pages[i].Sections) {
+      if (s.Number == 12 && f.Meses.empty())
+        for (const TPrintObject& o : s.Objects)
+          if (o.Visible && o.Kind == "label" && !o.Text.empty()) f.Meses.push_back(o.Text);
+      if (s.Number == 13 && !f.Colunas) f.Colunas = &s;
+    }
+    if (f.Colunas && (out.empty() || out.back().Meses != f.Meses)) out.push_back(f);
+  }
+  return out;
+}
+
 // The budget of a month under a classification (the account and its
 // subtree), type 1, by plain SQL.
 double OrcadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
@@ -122,7 +187,7 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
     const bool gerencial = tipo == std::string("0");
     SCOPED_TRACE(gerencial ? "management" : "accounting");
     const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pTipoRelatorio", tipo}}));
-    const auto itens = Itens(r.Log);
+    const auto itens = LinhasUnidas(r.Log);
     ASSERT_GT(itens.size(), 10u);
     int conferidas = 0;
     for (const auto& v : itens) {
@@ -144,53 +209,148 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
 
 // The widths: 16 value columns (four months, four amounts) share 854 units
 // at 53 (854 / 16 = 53,375), below 58: the notice names the company, and
-// the last month's columns take what rounding left (6 / 5 groups → 1: 54).
-// 9 columns (three months, three amounts): 94,89 → 95 everywhere, no notice.
-// The description column takes the rest of the sheet, and nothing prints
-// beyond the printable width.
+// the last month's columns take what rounding left (6 / 5 groups → 1: 54);
+// amounts that fit such columns (a few reais, company 50) print so, in one
+// table. 9 columns (three months,
+// three amounts): 94,89 → 95 everywhere, no notice. The demo's amounts of
+// four months do not fit 53 units: they print in two bands of two months,
+// each spreading 854 over its 8 columns (106,75 → 107; the rest −2 over 3
+// groups → −1: the second month's columns 106), and the notice, judged on
+// the whole table, comes once. In every table the description column takes
+// the rest of the sheet, and nothing prints beyond the printable width.
 TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
+  const FixtureDb centavos({kFixtureCentavos});
   struct TCaso {
-    std::string Ate;
+    std::string Banco, Empresa, Ate;
     TParams Extra;
-    int Coluna, Ultima, Grupos;
+    int Coluna, Ultima;
+    std::vector<std::vector<std::string>> Faixas;
     bool Aviso;
   };
-  const TCaso casos[] = {{"30/04/2024", {}, 53, 54, 4, true},
-                         {"31/03/2024", {{"pListarPercentSaldo", "0"}}, 95, 95, 3, false}};
+  const TCaso casos[] = {
+      {centavos.Path, "50", "30/04/2024", {}, 53, 54, {{"01/2024", "02/2024", "03/2024", "04/2024"}}, true},
+      {Db, "1", "31/03/2024", {{"pListarPercentSaldo", "0"}}, 95, 95, {{"01/2024", "02/2024", "03/2024"}}, false},
+      {Db, "1", "30/04/2024", {}, 107, 106, {{"01/2024", "02/2024"}, {"03/2024", "04/2024"}}, true}};
   for (const TCaso& k : casos) {
-    SCOPED_TRACE(k.Ate);
-    const TPrintResult r = PrintModule(kModulo, Db, Meses("01/01/2024", k.Ate, k.Extra));
-    const TPrintSection* colunas = nullptr;
-    for (const TPrintSection& s : r.Log.Pages.at(0).Sections)
-      if (s.Number == 13) colunas = &s;
-    ASSERT_NE(colunas, nullptr);
-    const auto v = Visiveis(*colunas);
-    // Each column's right rule: the widths are the steps between them.
-    std::vector<std::pair<int, std::string>> regras;
-    for (const auto& [nome, o] : v)
-      if (o->Kind == "shape" && nome.rfind("LineDirCol", 0) == 0) regras.emplace_back(o->Left, nome);
-    std::sort(regras.begin(), regras.end());
-    ASSERT_EQ(regras.front().second, "LineDirColClassifDescricao");
-    const int n = int(regras.size()) - 1;
-    for (int i = 1; i <= n; ++i) {
-      const bool ultima = regras[std::size_t(i)].second.rfind("LineDirColC" + std::to_string(k.Grupos) + "_", 0) == 0;
-      EXPECT_EQ(regras[std::size_t(i)].first - regras[std::size_t(i) - 1].first, ultima ? k.Ultima : k.Coluna)
-          << regras[std::size_t(i)].second;
-    }
-    const int direita = regras.back().first;
-    const TPrintObject* descricao = v.at("ColClassifDescricao");
-    EXPECT_EQ(descricao->Left - 2, 0);
-    EXPECT_EQ(regras.front().first, 1046 - (n - (n / k.Grupos)) * k.Coluna - (n / k.Grupos) * k.Ultima);
-    EXPECT_LE(direita, 1047);
-    EXPECT_GE(direita, 1040);
-    auto conn = OpenConnection(Db);
-    const std::string nome = conn->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = 1", Variant())->Fields(0)->AsString();
-    const std::string aviso = "Empresa: 1 " + nome +
+    SCOPED_TRACE("company " + k.Empresa + " to " + k.Ate);
+    const TPrintResult r =
+        PrintModule(kModulo, k.Banco, Meses("01/01/2024", k.Ate, MesclarParams({{"pCodigoEmpresa", k.Empresa}}, k.Extra)));
+    const std::string nome = OpenConnection(k.Banco)
+                                 ->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = " + k.Empresa, Variant())
+                                 ->Fields(0)
+                                 ->AsString();
+    const std::string aviso = "Empresa: " + k.Empresa + " " + nome +
                               " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                               "demonstrativo de forma adequada.";
+    const std::vector<TFaixa> faixas = Faixas(r.Log);
+    ASSERT_EQ(faixas.size(), k.Faixas.size());
+    int ultimoMes = 0;
+    for (std::size_t f = 0; f < faixas.size(); ++f) {
+      SCOPED_TRACE("band " + std::to_string(f));
+      EXPECT_EQ(faixas[f].Meses, k.Faixas[f]);
+      const int grupos = int(k.Faixas[f].size());
+      ultimoMes += grupos;
+      const auto v = Visiveis(*faixas[f].Colunas);
+      // Each column's right rule: the widths are the steps between them.
+      std::vector<std::pair<int, std::string>> regras;
+      for (const auto& [n, o] : v)
+        if (o->Kind == "shape" && n.rfind("LineDirCol", 0) == 0) regras.emplace_back(o->Left, n);
+      std::sort(regras.begin(), regras.end());
+      ASSERT_EQ(regras.front().second, "LineDirColClassifDescricao");
+      const int n = int(regras.size()) - 1;
+      for (int i = 1; i <= n; ++i) {
+        const bool ultima =
+            regras[std::size_t(i)].second.rfind("LineDirColC" + std::to_string(ultimoMes) + "_", 0) == 0;
+        EXPECT_EQ(regras[std::size_t(i)].first - regras[std::size_t(i) - 1].first, ultima ? k.Ultima : k.Coluna)
+            << regras[std::size_t(i)].second;
+      }
+      const int direita = regras.back().first;
+      const TPrintObject* descricao = v.at("ColClassifDescricao");
+      EXPECT_EQ(descricao->Left - 2, 0);
+      EXPECT_EQ(regras.front().first, 1046 - (n - (n / grupos)) * k.Coluna - (n / grupos) * k.Ultima);
+      EXPECT_LE(direita, 1047);
+      EXPECT_GE(direita, 1040);
+    }
     int avisos = 0;
     for (const auto& m : r.Log.Messages) avisos += m.Text == aviso && m.Kind == 0;
     EXPECT_EQ(avisos, k.Aviso ? 1 : 0);
+    SemFalhas(r.Log);
+  }
+}
+
+// Amounts wider than the columns of the whole table (the demo's at 12 and
+// 16 columns, the widest amounts, a thousand times the demo's actual): the
+// months print in bands of as many months as hold every amount, each band a
+// table of every line from a page of its own, and no amount breaks over rows:
+// it fits its box by the font's measure and by the text output's columns,
+// and the text output shows it whole between blanks on its line's row.
+// Every month prints once, in order, every line in every band.
+TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
+  TempDir t;
+  const std::string amplos = t / "amplos.sqlite";
+  std::filesystem::copy_file(Db, amplos);
+  // The actual a hundred thousand times the demo's: amounts of billions, as
+  // wide as the mask's widest ("(9.999.999.999,99)").
+  AmpliarValores(amplos, 100000);
+  struct TCaso {
+    std::string Banco, Ate;
+    std::vector<std::size_t> MesesPorFaixa;
+  };
+  // The demo's widest amount, "(155.461,15)", has 12 characters, 84 units
+  // with a blank column on each side: 71 (12 columns) and 53 (16) do not
+  // hold it, two months (8 columns of 107 and 106) do. The widest amounts,
+  // 18 characters and more, need 120: one month a band (4 columns of 213).
+  const TCaso casos[] = {{Db, "31/03/2024", {2, 1}},
+                         {Db, "30/04/2024", {2, 2}},
+                         {amplos, "31/03/2024", {1, 1, 1}},
+                         {amplos, "30/04/2024", {1, 1, 1, 1}}};
+  const std::unique_ptr<TRenderer> texto = CreateRenderer("text");
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE((k.Banco == amplos ? "widest amounts to " : "demo to ") + k.Ate);
+    const TPrintResult r = PrintModule(kModulo, k.Banco, Meses("01/01/2024", k.Ate));
+    const std::vector<TFaixa> faixas = Faixas(r.Log);
+    ASSERT_EQ(faixas.size(), k.MesesPorFaixa.size());
+    std::vector<std::string> meses;
+    for (std::size_t f = 0; f < faixas.size(); ++f) {
+      EXPECT_EQ(faixas[f].Meses.size(), k.MesesPorFaixa[f]) << "band " << f;
+      meses.insert(meses.end(), faixas[f].Meses.begin(), faixas[f].Meses.end());
+    }
+    std::vector<std::string> esperados;
+    for (int m = 1; m <= int(k.Ate[4] - '0'); ++m) esperados.push_back("0" + std::to_string(m) + "/2024");
+    EXPECT_EQ(meses, esperados);
+    // A band starts a page: no page shows the captions of two bands.
+    for (const TPrintPage& p : r.Log.Pages) {
+      TPrintLog so;
+      so.Pages.push_back(p);
+      EXPECT_LE(Faixas(so).size(), 1u) << "page " << p.Index;
+    }
+    // Every line in every band, each amount whole.
+    std::map<std::string, int> vezes;
+    int valores = 0;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number != 11) continue;
+        const auto v = Visiveis(s);
+        ++vezes[ClassifDaLinha(v)];
+        for (const std::string& f : TextsOutsideTheirBox(s)) ADD_FAILURE() << f;
+        TPrintLog so;
+        so.Pages.push_back(TPrintPage{p.Index, p.PageNo, {s}, std::nullopt});
+        std::ostringstream out;
+        texto->Render(so, out);
+        for (const auto& [nome, o] : v) {
+          if (o->Kind != "label" || nome.rfind("DataColC", 0) != 0 || nome == "DataColClassifDescricao") continue;
+          ++valores;
+          EXPECT_EQ(o->Text.find('\n'), std::string::npos) << nome << " " << o->Text;
+          bool inteiro = false;
+          std::istringstream linhas(out.str());
+          for (std::string l; std::getline(linhas, l);)
+            inteiro = inteiro || (" " + l + " ").find(" " + o->Text + " ") != std::string::npos;
+          EXPECT_TRUE(inteiro) << nome << " " << o->Text << "\n" << out.str();
+        }
+      }
+    ASSERT_GT(vezes.size(), 10u);
+    for (const auto& [classif, n] : vezes) EXPECT_EQ(n, int(faixas.size())) << classif;
+    EXPECT_GT(valores, 100);
     SemFalhas(r.Log);
   }
 }
@@ -263,7 +423,8 @@ TEST_F(OrcamentoPeriodos, DescricoesQuebradas) {
         }
       }
     }
-  EXPECT_EQ(vistas, 2);
+  // Once in each band of months.
+  EXPECT_EQ(vistas, 2 * int(Faixas(r.Log).size()));
   SemFalhas(r.Log);
 }
 
@@ -277,7 +438,11 @@ TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
     ASSERT_GT(r.Log.Pages.size(), 2u);
     std::set<std::string> gruposVistos;
     std::string ultimoGrupo;
+    std::set<std::size_t> inicios;   // the pages where a band of months starts
+    for (const TFaixa& f : Faixas(r.Log)) inicios.insert(f.Pagina);
     for (const TPrintPage& p : r.Log.Pages) {
+      // Each band of months lists the groups again.
+      if (inicios.count(std::size_t(&p - r.Log.Pages.data()))) gruposVistos.clear(), ultimoGrupo.clear();
       ASSERT_FALSE(p.Sections.empty());
       EXPECT_EQ(p.Sections.front().Number, 1);
       EXPECT_EQ(p.Sections.front().Height, 360);

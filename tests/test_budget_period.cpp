@@ -4,6 +4,7 @@
 // and companies; the demo for the differences and totals against plain SQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -331,6 +332,52 @@ TEST_F(OrcamentoPeriodo, Formulario) {
     f.Alterar(c.Campo, c.Texto);
     for (const auto& [campo, esperado] : c.Esperado) EXPECT_EQ(estado(campo), esperado) << c.Campo << "=" << c.Texto;
   }
+}
+
+// Descriptions as long as their column in the chart allows (100 characters),
+// on a synthetic account (its line and its "*** Total " line below) and an
+// analytic one, in the full listing: each wraps on its words within the
+// description column, every character of it printed, the line as tall as
+// its rows, the amounts on its first row; nothing overlaps or leaves its box.
+TEST_F(OrcamentoPeriodo, DescricoesLongasInteiras) {
+  const std::string pessoal =
+      "PESSOAL Manutenção de Equipamentos Agrícolas e Serviços Técnicos Especializados da Região Nordeste";
+  const std::string salarios =
+      "Salários Manutenção de Equipamentos Agrícolas e Serviços Técnicos Especializados da Região Nordeste";
+  ASSERT_EQ(Utf8Length(salarios), 99);
+  const std::string longas = "update PLANOESPEC set DESCRCONTA = '" + pessoal +
+                             "' where CODIGOEMPRESA = 40 and CONTACTB = 4100;\n"
+                             "update PLANOESPEC set DESCRCONTA = '" + salarios +
+                             "' where CODIGOEMPRESA = 40 and CONTACTB = 411;\n";
+  const FixtureDb banco({kFixturePeriodo, longas.c_str()});
+  const TPrintResult r = banco.Print(kModulo, {{"pCodigoEmpresa", "40"}, {"pDataInicial", "10/01/2024"},
+                                               {"pDataFinal", "10/03/2024"}, {"pDataRealizadoInicial", "01/01/2024"},
+                                               {"pDataRealizadoFinal", "31/03/2024"}, {"pCodigoTipoOrcamento", "1"}});
+  std::map<std::string, int> vistas;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != 8) continue;
+      const TPrintObject* d = nullptr;
+      const TPrintObject* orcado = nullptr;
+      for (const TPrintObject& o : s.Objects) {
+        if (o.Name == "EtqDescricao") d = &o;
+        if (o.Name == "EtqOrcado") orcado = &o;
+      }
+      ASSERT_NE(d, nullptr);
+      const std::string texto = Trim(StringReplaceAll(d->Text, "\n", " "));
+      for (const std::string& esperado : {"4.1   " + pessoal, "*** Total " + pessoal, "4.1.001   " + salarios}) {
+        if (texto != esperado) continue;
+        ++vistas[esperado];
+        const int linhas = int(std::count(d->Text.begin(), d->Text.end(), '\n')) + 1;
+        EXPECT_GE(linhas, 3) << d->Text;
+        EXPECT_GE(s.Height, linhas * 14) << d->Text;
+        if (orcado && !orcado->Text.empty()) {
+          EXPECT_EQ(orcado->Top, d->Top) << esperado;
+        }
+      }
+    }
+  EXPECT_EQ(vistas.size(), 3u);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
 
 // ---- the demo ------------------------------------------------------------------

@@ -278,6 +278,11 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptBudgetActualByPeriods",
      {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
       {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}, {"pListarPercentSaldo", "0"}}},
+    // budget against actual month by month: 12 value columns (three months,
+    // every amount), in bands where the amounts need them
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}}},
 };
 
 // Lengthens every name, description and history text of a database to its

@@ -7,6 +7,9 @@
 // page by the budget variant of the layout manager
 // (reports/common/statements/budget_layout_manager.h).
 //
+// Months whose amounts cannot print whole side by side on the sheet come in
+// bands of months (each band its own table of every line, from a new page).
+//
 // Sections: 1 page header (360 high), 10 the periods under it on every page,
 // 11 a line, 12 the months' captions, 13 the amounts' captions.
 #include <memory>
@@ -46,6 +49,7 @@ private:
   void LerParametros();
   TnDMPowerParam* ExecutarProvedor();
   void QuebraGrupo(const std::string& classif);
+  void ImprimirFaixa(TnClientDataSet* periodos, TnClientDataSet* linhas, const demonstracoes::TFaixaMeses& faixa);
   std::string ClasseProvedor() const {
     return FTipoRelatorio == 0 ? "TnCtbDPConsultaOrcamentoGerencial" : "TnCtbDPConsultaOrcamentoContabil";
   }
@@ -178,20 +182,34 @@ void TnRptBudgetActualByPeriods::ImprimirInterno() {
     const bool semLinhas = !linhas || !linhas->Active() || linhas->IsEmpty();
     if (semPeriodos && semLinhas) continue;
     FCabecalho->Executar(fEmpresa->AsInteger());
-    demonstracoes::TGerenteOrcamento gerente(Report, FCodigoEmpresa, FNomeEmpresa, FColunas);
-    gerente.PrepararPeriodos(semPeriodos ? nullptr : periodos);
-    gerente.ImprimirCabecalho();
-    if (semLinhas) continue;
-    TField* fClassif = linhas->FieldByName("CLASSIFCONTA");
-    for (linhas->First(); !linhas->Eof();) {
-      gerente.ImprimirItemOrcamento(linhas);
-      FGrupoClassifAnt = Trim(Nrwutilapp::PegarGrupoClassif(fClassif->AsString()));
-      linhas->Next();
-      if (linhas->Eof()) break;
-      QuebraGrupo(fClassif->AsString());
-      // A page opened by a new classification group shows the captions first.
-      if (Report->CSLIsPageEnd()) gerente.ImprimirCabecalho();
+    // Months whose amounts cannot all print whole side by side come in
+    // bands, each on its own pages with every line.
+    const std::vector<demonstracoes::TFaixaMeses> faixas =
+        demonstracoes::FaixasDeMeses(semPeriodos ? nullptr : periodos, semLinhas ? nullptr : linhas, FColunas);
+    for (std::size_t f = 0; f < faixas.size(); ++f) {
+      if (f > 0) Report->SetCSLIsPageEnd(true);
+      ImprimirFaixa(semPeriodos ? nullptr : periodos, semLinhas ? nullptr : linhas, faixas[f]);
     }
+  }
+}
+
+// The table of one band of months: its captions, then every line.
+void TnRptBudgetActualByPeriods::ImprimirFaixa(TnClientDataSet* periodos, TnClientDataSet* linhas,
+                                               const demonstracoes::TFaixaMeses& faixa) {
+  demonstracoes::TGerenteOrcamento gerente(Report, FCodigoEmpresa, FNomeEmpresa, FColunas);
+  gerente.PrepararPeriodos(periodos, faixa);
+  gerente.ImprimirCabecalho();
+  if (!linhas) return;
+  FGrupoClassifAnt.clear();
+  TField* fClassif = linhas->FieldByName("CLASSIFCONTA");
+  for (linhas->First(); !linhas->Eof();) {
+    gerente.ImprimirItemOrcamento(linhas);
+    FGrupoClassifAnt = Trim(Nrwutilapp::PegarGrupoClassif(fClassif->AsString()));
+    linhas->Next();
+    if (linhas->Eof()) break;
+    QuebraGrupo(fClassif->AsString());
+    // A page opened by a new classification group shows the captions first.
+    if (Report->CSLIsPageEnd()) gerente.ImprimirCabecalho();
   }
 }
 

@@ -27,6 +27,46 @@ std::string MinusculasAZ(std::string s) {
   return s;
 }
 
+// Whether an amount (the period table's DESCRICAOCAMPO) gets a column.
+bool Listar(const TColunasOrcamento& colunas, const std::string& descricaoCampo) {
+  const std::string d = MinusculasAZ(descricaoCampo);
+  return (d == "orçado" && colunas.Orcado) || (d == "realizado" && colunas.Realizado) ||
+         (d == "saldo" && colunas.Saldo) || (d == "% realizado" && colunas.Percentual);
+}
+
+// The month of a row of the period table, counted from 0 in its order: a
+// new month wherever MES differs from the row before (the layout's new
+// group); rows of a blank MES before the first month (which the layout puts
+// in the description's group) count with the first.
+class TContadorMeses {
+public:
+  int Mes(const std::string& caption) {
+    if (caption != FAnterior) ++FMes;
+    FAnterior = caption;
+    return std::max(FMes, 0);
+  }
+
+private:
+  int FMes = -1;
+  std::string FAnterior;
+};
+
+// The months of the period table in order: each one's listed fields.
+std::vector<std::vector<std::string>> CamposPorMes(TnClientDataSet* periodos, const TColunasOrcamento& colunas) {
+  std::vector<std::vector<std::string>> meses;
+  if (!periodos || !periodos->Active()) return meses;
+  TField* fMes = periodos->FieldByName("MES");
+  TField* fDescricao = periodos->FieldByName("DESCRICAOCAMPO");
+  TField* fOrdem = periodos->FieldByName("ORDEM");
+  TContadorMeses contador;
+  for (periodos->First(); !periodos->Eof(); periodos->Next()) {
+    const std::size_t mes = std::size_t(contador.Mes(fMes->AsString()));
+    if (meses.size() <= mes) meses.resize(mes + 1);
+    if (Listar(colunas, fDescricao->AsString())) meses[mes].push_back(fOrdem->AsString());
+  }
+  return meses;
+}
+
 void Esticar(TnrwReport* r, int ix, int altura) {
   if (TnpqObject* o = ix >= 0 ? r->GetObjects(ix) : nullptr) {
     o->Top = 0;
@@ -62,13 +102,61 @@ TGerenteOrcamento::TGerenteOrcamento(TnrwReport* report, int codigoEmpresa, cons
       FCodigoEmpresaNum(codigoEmpresa),
       FColunas(colunas) {}
 
-bool TGerenteOrcamento::Listar(const std::string& descricaoCampo) const {
-  const std::string d = MinusculasAZ(descricaoCampo);
-  return (d == "orçado" && FColunas.Orcado) || (d == "realizado" && FColunas.Realizado) ||
-         (d == "saldo" && FColunas.Saldo) || (d == "% realizado" && FColunas.Percentual);
+int LarguraParaValor(const std::string& texto) {
+  TnpqFont fonte;
+  fonte.Size = kFonteGerente;
+  // The value label is 4 units narrower than its column and gives up to a
+  // text column more to the blank before its neighbour.
+  const int pdf = TnrwReport::TextWidth(texto, fonte) + 4 + kTextColumnUnits;
+  const int grade = (Utf8Length(texto) + 2) * kTextColumnUnits;
+  return std::max(pdf, grade);
 }
 
-void TGerenteOrcamento::PrepararPeriodos(TnClientDataSet* periodos) {
+std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSet* linhas,
+                                       TColunasOrcamento colunas) {
+  const std::vector<std::vector<std::string>> meses = CamposPorMes(periodos, colunas);
+  int total = 0;
+  for (const auto& m : meses) total += int(m.size());
+  const int largura = kGerenteOrcamento.Largura;
+  if (total == 0) return {TFaixaMeses{0, INT_MAX, total}};
+  // The widest amount is the text of the lowest or of the highest value.
+  double menor = 0, maior = 0;
+  if (linhas && linhas->Active()) {
+    std::vector<TField*> campos;
+    for (const auto& m : meses)
+      for (const std::string& c : m)
+        if (TField* f = linhas->FindField(c)) campos.push_back(f);
+    for (linhas->First(); !linhas->Eof(); linhas->Next())
+      for (TField* f : campos) {
+        const double v = StrToFloatDef(f->AsString(), 0);
+        menor = std::min(menor, v);
+        maior = std::max(maior, v);
+      }
+  }
+  const int precisa = std::max(LarguraParaValor(FormatFloat(kMascaraValorGerente, menor)),
+                               LarguraParaValor(FormatFloat(kMascaraValorGerente, maior)));
+  // Whether the months [de, ate) hold it: their columns and groups (the
+  // description's counted) laid out as one table.
+  auto cabem = [&](int de, int ate) {
+    int n = 0;
+    for (int i = de; i < ate; ++i) n += int(meses[std::size_t(i)].size());
+    if (n == 0) return true;
+    const TLargurasOrcamento l = LargurasOrcamento(largura, n, ate - de + 1);
+    return std::min(l.Coluna, l.Ultimo) >= precisa;
+  };
+  const int m = int(meses.size());
+  if (cabem(0, m)) return {TFaixaMeses{0, INT_MAX, total}};
+  std::vector<TFaixaMeses> faixas;
+  for (int de = 0; de < m;) {
+    int ate = de + 1;
+    while (ate < m && cabem(de, ate + 1)) ++ate;
+    faixas.push_back(TFaixaMeses{de, ate == m ? INT_MAX : ate, faixas.empty() ? total : 0});
+    de = ate;
+  }
+  return faixas;
+}
+
+void TGerenteOrcamento::PrepararPeriodos(TnClientDataSet* periodos, TFaixaMeses faixa) {
   OcultarTabelaAnterior();
   TGerenteGrupo* g = NovoGrupo("", true, false);
   NovaColuna(g, Variante.CaptionDescricao, Variante.CampoDescricao, true);
@@ -76,27 +164,31 @@ void TGerenteOrcamento::PrepararPeriodos(TnClientDataSet* periodos) {
     TField* fMes = periodos->FieldByName("MES");
     TField* fDescricao = periodos->FieldByName("DESCRICAOCAMPO");
     TField* fOrdem = periodos->FieldByName("ORDEM");
+    TContadorMeses contador;
     for (periodos->First(); !periodos->Eof(); periodos->Next()) {
-      const std::string mes = fMes->AsString();
-      if (mes != g->Caption) g = NovoGrupo(mes, true, true);
+      const std::string caption = fMes->AsString();
+      const int mes = contador.Mes(caption);
+      if (mes < faixa.Primeiro || mes >= faixa.Fim) continue;
+      if (caption != g->Caption) g = NovoGrupo(caption, true, true);
       const std::string descricao = fDescricao->AsString();
-      if (Listar(descricao)) NovaColuna(g, descricao, fOrdem->AsString(), false);
+      if (Listar(FColunas, descricao)) NovaColuna(g, descricao, fOrdem->AsString(), false);
     }
   }
   // An amount wider than its column breaks into rows rather than lose figures.
   for (std::size_t i = 1; i < Colunas.size(); ++i)
     if (auto* l = dynamic_cast<TnpqLabel*>(FReport->GetObjects(Colunas[i]->LabelData))) l->WordWrap = true;
-  DistribuirLargurasOrcamento();
+  DistribuirLargurasOrcamento(faixa.ColunasAviso);
   FReport->CompileSections();
   FReport->CompileStrings(true);
   FReport->SortObjects();
 }
 
-void TGerenteOrcamento::DistribuirLargurasOrcamento() {
+void TGerenteOrcamento::DistribuirLargurasOrcamento(int colunasAviso) {
   const int n = int(Colunas.size()) - 1;
   const TLargurasOrcamento l = LargurasOrcamento(Variante.Largura, n, int(Grupos.size()));
   LarguraColuna = l.Coluna;
-  if (n > 0 && l.Coluna < kColunaMinima)
+  const int aviso = colunasAviso < 0 ? n : colunasAviso;
+  if (aviso > 0 && LarguraColunaGerente(Variante.Largura, aviso) < kColunaMinima)
     FReport->MsgMensagem(0, "Empresa: " + IntToStr(FCodigoEmpresaNum) + " " + FNomeEmpresa +
                                 " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                                 "demonstrativo de forma adequada.");

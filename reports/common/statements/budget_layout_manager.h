@@ -15,15 +15,26 @@
 // description group takes what the page leaves beside the value columns,
 // 250 at most; with no value column it stands alone, 250 wide.
 //
+// Bands: when the widest amount of the lines does not fit a column on one
+// line at those widths (by the font's measure in the PDF and by the text
+// output's character columns), the months are printed in bands, as many
+// months a band as keep every amount whole on its line: each band is a table
+// of its own (the description column and its months, the 854 units spread
+// over its value columns as above) that lists every line, and each band
+// after the first starts a page. The notice of narrow columns is still
+// judged on the whole table and given once.
+//
 // A line: its description (the lines table's fourth field) is wrapped to the
 // description column; two or three rows print in the description label and
 // "Auxiliar1"/"Auxiliar2" one row apart, one or four and more whole in the
-// description label. An amount wider than its column is wrapped too, so no
-// output loses a figure; the line and its rules grow with the tallest text.
-// A line that no longer fits ends the page, and the new page shows the group
-// and column captions first.
+// description label. An amount wider than its column (a single month whose
+// columns cannot hold it) is wrapped too, so no output loses a figure; the
+// line and its rules grow with the tallest text. A line that no longer fits
+// ends the page, and the new page shows the group and column captions first.
 #pragma once
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "reports/common/statements/layout_manager.h"
 
@@ -45,12 +56,34 @@ struct TLargurasOrcamento {
 };
 TLargurasOrcamento LargurasOrcamento(int largura, int colunas, int grupos);
 
+// Units a value column needs to print `texto` on one line: in its font
+// within the column's label, and in the text output with a blank column
+// before the next column's text.
+int LarguraParaValor(const std::string& texto);
+
+// A band of months: the period table's months (runs of equal MES, counted
+// from 0 in its order) from `Primeiro` to before `Fim`.
+struct TFaixaMeses {
+  int Primeiro = 0;
+  int Fim = INT_MAX;
+  // The value columns the notice of narrow columns is judged on: the whole
+  // table's for the first band, 0 (no notice) for the others, -1 the band's own.
+  int ColunasAviso = -1;
+};
+
+// The bands that print every amount of the lines table on one line: one
+// band of every month when the widths of the whole table hold the widest
+// amount of the listed columns, else as many months a band as fit (at
+// least one).
+std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSet* linhas, TColunasOrcamento colunas);
+
 class TGerenteOrcamento : public TGerenteDemonstrativo {
 public:
   TGerenteOrcamento(TnrwReport* report, int codigoEmpresa, const std::string& nomeEmpresa, TColunasOrcamento colunas);
 
-  // Builds the groups and columns from the period table and lays them out.
-  void PrepararPeriodos(TnClientDataSet* periodos);
+  // Builds the groups and columns of the band's months from the period
+  // table and lays them out.
+  void PrepararPeriodos(TnClientDataSet* periodos, TFaixaMeses faixa = {});
   // Prints the lines table's current row.
   void ImprimirItemOrcamento(TnClientDataSet* dados);
 
@@ -60,8 +93,7 @@ protected:
   void PrepararCabecalho() override;
 
 private:
-  bool Listar(const std::string& descricaoCampo) const;
-  void DistribuirLargurasOrcamento();
+  void DistribuirLargurasOrcamento(int colunasAviso);
   // The rules of a row as tall as the row.
   void EsticarLinhas(int secao, int altura);
   int FCodigoEmpresaNum;

@@ -12,9 +12,6 @@ const TVarianteGerente kGerentePaisagem{1046, 25, false, 0};
 
 namespace {
 
-constexpr double kFonteGerente = 7;
-const char* const kMascaraValor = "##,###,##0.00;(##,###,##0.00)";
-
 int AlturaSecao(TnrwReport* r, int secao) {
   TnpqSection* s = r->GetSections(secao);
   return s ? s->Height : 16;
@@ -195,7 +192,7 @@ void TGerenteColuna::SetText(const std::string& texto, const std::vector<std::st
   TnpqPowerParam* p = FReport->GetParams();
   const std::string var = "Data" + GetLabelName();
   if (FieldName != Gerente->Variante.CampoDescricao) {
-    p->SetValues(var, FormatFloat(kMascaraValor, StrToFloatDef(texto, 0)));
+    p->SetValues(var, FormatFloat(kMascaraValorGerente, StrToFloatDef(texto, 0)));
     return;
   }
   if (linhas.size() == 2 || linhas.size() == 3) {

@@ -33,6 +33,9 @@ namespace nrw::demonstracoes {
 
 // Rows of a history line; the section grows by this much per added row.
 inline constexpr int kAlturaLinhaHistorico = 12;
+// The size of the tables' captions and values, and the mask of their amounts.
+inline constexpr double kFonteGerente = 7;
+inline constexpr const char* kMascaraValorGerente = "##,###,##0.00;(##,###,##0.00)";
 
 struct TVarianteGerente {
   int Largura = 717;               // W: the table's width
