@@ -199,4 +199,28 @@ TEST_F(LinhasDosLivros, ReaderWalksPeriodsAndBlocksInOrder) {
   EXPECT_EQ(r.Lidas(), 9);
 }
 
+// Both books on the demo ledger, company 1 over 2024: more rows than one
+// block (4,096) of the ledger provider or of a month's entries. The progress
+// a book shows never passes its total: a progress bar drawn from them stays
+// within its width.
+TEST(LinhasDosLivrosDemo, ProgressStaysWithinItsTotalAcrossBlocks) {
+  TempDir dir;
+  const std::string db = dir / "demo.sqlite";
+  CopyDemoDatabase(db);
+  for (const char* modulo : {"nRptLedger", "nRptJournal"}) {
+    TPrintRequest req =
+        PrintRequest(modulo, db, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}});
+    int chamadas = 0, acima = 0;
+    req.Progress = [&](int atual, int total) {
+      ++chamadas;
+      if (atual > total) ++acima;
+      return false;
+    };
+    TPrintResult r = PrintReport(req);
+    EXPECT_FALSE(r.Log.Pages.empty()) << modulo;
+    EXPECT_GT(chamadas, 4096) << modulo;
+    EXPECT_EQ(acima, 0) << modulo;
+  }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // Small routines that the books, the trial balances and the other balance
 // reports share: the parameter-form reset when the host's active company
 // changes, the font style of a whole section, and a balance as text with its
-// debit ("D") or credit ("C") suffix chosen by the account's nature.
+// debit ("D") or credit ("C") suffix chosen by the account's nature; and what
+// the journal and the general ledger read alike (companies, a branch's
+// activity, front and back, the cash accounts they consolidate).
 #pragma once
 #include <string>
 #include <unordered_map>
