@@ -21,6 +21,8 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
+#include "reports/common/books/book_rows.h"
+#include "reports/common/books/routines.h"
 #include "reports/common/catalogue/bookfolio.h"
 
 namespace nrw {
@@ -77,8 +79,7 @@ private:
   // ---- entries, one month at a time, read in blocks (lancamentos.cpp) ----
   Variant ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const;
   bool AbrirLctos(int empresa, int filial);
-  bool CarregarJanela(int empresa, int filial);
-  void ProximoLcto();
+  const std::string& SQLLctos();
   void LocalizarCamposLctos();
   double ConverterValorMoeda(double v, TDateTime d);
 
@@ -93,7 +94,6 @@ private:
   std::string MontarSQLDetalhado() const;
   std::string MontarSQLZeramentoDetalhado() const;
   bool ImprimirDetalhado(int empresa, int filial);
-  void LerContasCaixa();
   void ExportarLinhaDetalhado(const std::string& historico, const std::string& classificacao,
                               const std::string& codigo, const std::string& data, const std::string& documento,
                               const std::string& debito, const std::string& credito);
@@ -160,25 +160,19 @@ private:
   // The entry query and the option values its text was built with: the text
   // is rebuilt when the functional-currency option or the per-branch mode of
   // the company row differs from those, so that each company reads its own
-  // amount column and zeroing entries. The month under way is read in blocks
-  // (FLeitura); curLctoCtb is its table, the current block.
+  // amount column and zeroing entries. FLctos reads the company row's
+  // entries, the month under way in blocks, and counts their progress.
   std::string FSQLLctos;
-  std::unique_ptr<Nutildb::TnLeituraEmBlocos> FLeitura;
-  TnClientDataSet* curLctoCtb = nullptr;
+  livros::TLinhasLivro FLctos;
   bool FSQLMoedaFuncional = false;
   bool FSQLPorFilial = false;
-  // Month windows of the period of the company row; the query holds one.
-  std::vector<std::pair<TDateTime, TDateTime>> FJanelas;
-  std::size_t FJanela = 0;
-  int FEmpresaLctos = 0, FFilialLctos = 0;
-  int FTotalLctos = 0;  // rows of the blocks read so far (the progress total)
   bool FSQLModelo2 = false;
   TField *fDeb = nullptr, *fCred = nullptr;  // simplified model's account columns
   TField *fOrigem = nullptr, *fChave = nullptr, *fData = nullptr, *fConta = nullptr, *fValor = nullptr,
          *fDescrHist = nullptr, *fCompl = nullptr, *fDcto = nullptr, *fDescrConta = nullptr, *fClassif = nullptr,
          *fCodEstab = nullptr, *fApelido = nullptr;
   TnClientDataSet* curNaturezaGrupo = nullptr;
-  TnClientDataSet* curDefPEspec = nullptr;   // cash accounts of the run's companies
+  livros::TContasCaixa FCaixas;              // cash accounts of the run's companies
   TnClientDataSet* curPlanoEspec = nullptr;  // account descriptions (simplified variant 2)
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
   // The company whose signatures print at the foot of a page and at the end:
@@ -200,14 +194,12 @@ private:
   catalogo::TConfLivroFolha FConfLivroFolha;
   std::unique_ptr<TnDMValorSaldoDebCred> FDiferenca;
   // Found once: the line variables' items (by letter and number) and the
-  // labels by name; the account natures by company and account, and
-  // whether an account is a cash account of its company.
+  // labels by name; the account natures by company and account.
   TnpqParamItem* FItensLinha[2][100] = {};
   uint64_t FGeracaoItens = 0;
   const TnpqPowerParam* FParamsItens = nullptr;  // the set the items belong to
   std::unordered_map<const char*, TnpqLabel*> FEtiquetas;
   std::unordered_map<long long, int> FNaturezas;
-  std::unordered_map<long long, bool> FContasCaixa;
   std::vector<std::string> FColunas[4];  // the broken columns of an entry line
   // The account descriptions of the company being printed, broken into the
   // lines of the heading's label.

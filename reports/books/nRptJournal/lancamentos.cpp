@@ -109,22 +109,6 @@ std::string TnRptJournal::MontarSQLZeramentoSimplificado() const {
          filial;
 }
 
-// Cash accounts (DEFPLANOESPEC type 3) of the run's companies with the texts
-// of their debit and credit histories, searchable by company and account.
-void TnRptJournal::LerContasCaixa() {
-  if (curDefPEspec) return;  // the set covers every company of the run
-  std::string sql =
-      "select DEF.CODIGOEMPRESA, DEF.CONTACTB, HD.DESCRHISTCTB DESCRDEB, HC.DESCRHISTCTB DESCRCRED from "
-      "DEFPLANOESPEC DEF left join HISTORICOCTB HD on DEF.CODIGOHISTCTBDEB = HD.CODIGOHISTCTB left join "
-      "HISTORICOCTB HC on DEF.CODIGOHISTCTBCRED = HC.CODIGOHISTCTB where DEF.TIPOCONTA = 3 ";
-  const std::string empresas = Trim(Par("pCodigoEmpresa"));
-  if (!empresas.empty())
-    sql += Nutilinclusao::FilterInterval({"DEF.CODIGOEMPRESA"}, empresas, {1}, true, 6) + "\r\n";
-  sql += "order by DEF.CODIGOEMPRESA, DEF.CONTACTB";
-  curDefPEspec = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
-  curDefPEspec->SetIndexFieldNames("CODIGOEMPRESA;CONTACTB");
-}
-
 // ---------------------------------------------------------------- reading, one month at a time
 
 // The marker values of the entry query in the order of their first
@@ -139,32 +123,32 @@ Variant TnRptJournal::ValoresLctos(int empresa, int filial, TDateTime ini, TDate
   return VarArrayOf(v);
 }
 
+// The fields of the entry query, bound on the reader: a month's statement
+// reads into a table of its own.
 void TnRptJournal::LocalizarCamposLctos() {
-  fData = curLctoCtb->FieldByName("DataLctoCtb");
-  fValor = curLctoCtb->FieldByName("ValorLctoCtb");
-  fDescrHist = curLctoCtb->FieldByName("DescrHistCtb");
-  fCompl = curLctoCtb->FieldByName("ComplHist");
-  fCodEstab = curLctoCtb->FieldByName("CodigoEstab");
-  fApelido = curLctoCtb->FieldByName("ApelidoEstab");
+  FLctos.Ligar(fData, "DataLctoCtb");
+  FLctos.Ligar(fValor, "ValorLctoCtb");
+  FLctos.Ligar(fDescrHist, "DescrHistCtb");
+  FLctos.Ligar(fCompl, "ComplHist");
+  FLctos.Ligar(fCodEstab, "CodigoEstab");
+  FLctos.Ligar(fApelido, "ApelidoEstab");
   if (FModelo == 2) {
-    fDeb = curLctoCtb->FieldByName("ContaCtbDeb");
-    fCred = curLctoCtb->FieldByName("ContaCtbCred");
+    FLctos.Ligar(fDeb, "ContaCtbDeb");
+    FLctos.Ligar(fCred, "ContaCtbCred");
     return;
   }
-  fOrigem = curLctoCtb->FieldByName("Origem");
-  fChave = curLctoCtb->FieldByName("ChaveLctoCtb");
-  fConta = curLctoCtb->FieldByName("ContaCtb");
-  fDcto = curLctoCtb->FieldByName("NumeroDcto");
-  fDescrConta = curLctoCtb->FieldByName("DescrConta");
-  fClassif = curLctoCtb->FieldByName("ClassifConta");
+  FLctos.Ligar(fOrigem, "Origem");
+  FLctos.Ligar(fChave, "ChaveLctoCtb");
+  FLctos.Ligar(fConta, "ContaCtb");
+  FLctos.Ligar(fDcto, "NumeroDcto");
+  FLctos.Ligar(fDescrConta, "DescrConta");
+  FLctos.Ligar(fClassif, "ClassifConta");
 }
 
-// Runs the entry query for window FJanela; the text is built at the first
-// run and again whenever the functional-currency option or the per-branch
-// mode differs from the one it was built with.
-bool TnRptJournal::CarregarJanela(int empresa, int filial) {
-  const auto& [ini, fim] = FJanelas[FJanela];
-  const Variant valores = ValoresLctos(empresa, filial, ini, fim);
+// The entry query's text, built at the first run and again whenever the
+// functional-currency option, the per-branch mode or the model differs from
+// the one it was built with.
+const std::string& TnRptJournal::SQLLctos() {
   if (FSQLLctos.empty() || FSQLMoedaFuncional != FGerarSaldoMoedaFuncional || FSQLPorFilial != FImpRelCadaFilial ||
       FSQLModelo2 != (FModelo == 2)) {
     FSQLLctos = FModelo == 2 ? MontarSQLSimplificado() : MontarSQLDetalhado();
@@ -172,26 +156,16 @@ bool TnRptJournal::CarregarJanela(int empresa, int filial) {
     FSQLPorFilial = FImpRelCadaFilial;
     FSQLModelo2 = FModelo == 2;
   }
-  // The month before is freed first: one cursor open at a time.
-  FLeitura.reset();
-  curLctoCtb = nullptr;
-  FLeitura = std::make_unique<Nutildb::TnLeituraEmBlocos>(FSQLLctos, valores);
-  curLctoCtb = FLeitura->Tabela();
-  LocalizarCamposLctos();
-  FTotalLctos += int(FLeitura->Lidas());
-  return !curLctoCtb->Eof();
+  return FSQLLctos;
 }
 
 // Splits the company row's period into the calendar months that have
 // entries (one query for the whole period reads the days with entries, so
-// an end date typed years ahead costs nothing) and opens the first of them
-// that has rows. False when the period has none.
+// an end date typed years ahead costs nothing) and opens the reading of
+// their entry queries, one month after another, on the first month that
+// has rows. False when the period has none.
 bool TnRptJournal::AbrirLctos(int empresa, int filial) {
-  FJanelas.clear();
-  FJanela = 0;
-  FTotalLctos = 0;
-  FEmpresaLctos = empresa;
-  FFilialLctos = filial;
+  FLctos.Fechar();
   const TDateTime primeiro = std::floor(FDataInicial), ultimo = std::floor(FDataFinal);
   if (primeiro > ultimo) return false;
   VariantArray v = {Variant::Date(primeiro), Variant::Date(ultimo), Variant(static_cast<long long>(empresa))};
@@ -214,26 +188,15 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   };
   lerDias("LCTOCTB", "DATALCTOCTB");
   if (FGerarSaldoMoedaFuncional) lerDias("ZERAMENTOCTBMOEDA", "DATAZERAMENTO");
+  livros::TLinhasLivro::TPeriodos janelas;
   for (const auto& [a, m] : meses)
-    FJanelas.emplace_back(std::max(primeiro, EncodeDate(a, m, 1)), std::min(ultimo, EncodeDate(a, m, DaysInMonth(a, m))));
-  if (FJanelas.empty()) return false;
-  for (;;) {
-    if (CarregarJanela(empresa, filial)) return true;
-    if (FJanela + 1 >= FJanelas.size()) return false;
-    ++FJanela;
-  }
-}
-
-// The next entry row; at the end of a month the next month with entries is
-// read. Eof only after the last month.
-void TnRptJournal::ProximoLcto() {
-  const int64_t lidas = FLeitura->Lidas();
-  FLeitura->Next();
-  FTotalLctos += int(FLeitura->Lidas() - lidas);
-  while (curLctoCtb->Eof() && FJanela + 1 < FJanelas.size()) {
-    ++FJanela;
-    CarregarJanela(FEmpresaLctos, FFilialLctos);
-  }
+    janelas.emplace_back(std::max(primeiro, EncodeDate(a, m, 1)), std::min(ultimo, EncodeDate(a, m, DaysInMonth(a, m))));
+  if (janelas.empty()) return false;
+  const bool aberto = FLctos.AbrirPeriodos(SQLLctos(), std::move(janelas), [this, empresa, filial](TDateTime ini, TDateTime fim) {
+    return ValoresLctos(empresa, filial, ini, fim);
+  });
+  LocalizarCamposLctos();
+  return aberto;
 }
 
 }  // namespace nrw

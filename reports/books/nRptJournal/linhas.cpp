@@ -215,32 +215,12 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   std::string caixaFilial;
   bool caixaIniciada = false, caixaFilialUnica = true;
   if (!AbrirLctos(empresa, filial)) return true;
-  int contador = 0;
   FCabecalho->Executar(empresa);
 
-  // Cash consolidation: the company asks for it and has cash accounts.
-  bool consolidar = false;
-  {
-    Variant v = nDMSQLDataSet::PegarValorCampo("CFGEMPRESACTB", "CONSOLIDACONTACAIXA", "CODIGOEMPRESA = :pEmp",
-                                               VarArrayOf({Variant(static_cast<long long>(empresa))}));
-    if (!v.IsNull() && v.AsInteger() == 1) {
-      LerContasCaixa();
-      consolidar = !curDefPEspec->IsEmpty();
-    }
-  }
-  TField* fDescrDeb = consolidar ? curDefPEspec->FieldByName("DESCRDEB") : nullptr;
-  TField* fDescrCred = consolidar ? curDefPEspec->FieldByName("DESCRCRED") : nullptr;
-  // Whether the row's account is a cash account (the cash row current when
-  // it is); an account found not to be one is not searched for again.
-  FContasCaixa.clear();
-  auto contaCaixa = [&] {
-    if (!consolidar) return false;
-    const int c = fConta->AsInteger();
-    auto [it, novo] = FContasCaixa.try_emplace(c, true);
-    if (!novo && !it->second) return false;
-    it->second = curDefPEspec->FindKey({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(c))});
-    return it->second;
-  };
+  // Cash consolidation: the company asks for it and the row's account is
+  // one of its cash accounts (whose histories are then current).
+  FCaixas.IniciarEmpresa(empresa, Trim(Par("pCodigoEmpresa")));
+  auto contaCaixa = [&] { return FCaixas.Caixa(fConta->AsInteger()); };
   // The nature of an account's group, asked once per account of the company.
   FNaturezas.clear();
   auto devedora = [&](double conta, const std::string& classif) {
@@ -337,8 +317,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   if (FOrdemDetalhado == 2) continuacao(fDescrConta->AsString(), fClassif->AsString(), fConta->AsString());
   std::string descr, classif, contaTxt;  // the texts of the run's account
 
-  while (!curLctoCtb->Eof()) {
-    if (Report->CSLShowProgress(++contador, std::max(FTotalLctos, contador))) return false;
+  while (!FLctos.Eof()) {
+    if (FLctos.ContarProgresso(Report)) return false;
     const bool credito = fOrigem->AsString() == "C";
     const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
     const double conta = fConta->AsFloat();
@@ -356,7 +336,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       if (!caixaIniciada) lerConta();
       // Cash step: the consecutive rows of a cash account on one day become
       // one debit line and one credit line with the account's histories.
-      const std::string descrDeb = fDescrDeb->AsString(), descrCred = fDescrCred->AsString();
+      const std::string descrDeb = FCaixas.DescrDeb(), descrCred = FCaixas.DescrCred();
       (credito ? caixaCred : caixaDeb) += valor;
       if (!caixaIniciada) {
         caixaIniciada = true;
@@ -365,8 +345,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
         caixaFilialUnica = false;
       }
       diaLembrado = data;
-      ProximoLcto();
-      if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+      FLctos.Proxima();
+      if (!FLctos.Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
       continuacao(descr, classif, contaTxt);
       const bool naturezaDevedora = devedora(conta, classif);
       auto linhaCaixa = [&](bool ladoCredito) {
@@ -397,8 +377,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       caixaIniciada = false;
       caixaFilialUnica = true;
       caixaFilial.clear();
-      if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
-      if (!curLctoCtb->Eof()) proximoCabecalho();
+      if (FLctos.Eof() || fData->AsDateTime() != data) totaisDia();
+      if (!FLctos.Eof()) proximoCabecalho();
       continue;
     }
 
@@ -410,8 +390,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
           .push_back({std::move(estab), std::move(hist), fDcto->AsString(), data, valor, fChave->AsInteger()});
       (credito ? diaCred : diaDeb) += valor;
       diaLembrado = data;
-      ProximoLcto();
-      if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+      FLctos.Proxima();
+      if (!FLctos.Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
       continuacao(descr, classif, TextoConta(conta));
       const bool naturezaDevedora = devedora(conta, classif);
       auto imprimirTabela = [&](std::vector<TLinha>& t, bool tabelaCredito) {
@@ -445,8 +425,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       }
       debitos.clear();
       creditos.clear();
-      if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
-      if (!curLctoCtb->Eof()) proximoCabecalho();
+      if (FLctos.Eof() || fData->AsDateTime() != data) totaisDia();
+      if (!FLctos.Eof()) proximoCabecalho();
       continue;
     }
 
@@ -465,10 +445,10 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     ExportarLinhaDetalhado(hist, "", "", FmtData(data), col5, deb, cred);
     (credito ? diaCred : diaDeb) += valor;
     diaLembrado = data;
-    ProximoLcto();
-    if (!curLctoCtb->Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
-    if (curLctoCtb->Eof() || fData->AsDateTime() != data) totaisDia();
-    if (!curLctoCtb->Eof()) {
+    FLctos.Proxima();
+    if (!FLctos.Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
+    if (FLctos.Eof() || fData->AsDateTime() != data) totaisDia();
+    if (!FLctos.Eof()) {
       proximoCabecalho();
       continuacao(fDescrConta->AsString(), fClassif->AsString(), fConta->AsString());
     }
@@ -523,7 +503,6 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     if (f->IsNull() || !curPlanoEspec->FindKey({Variant(static_cast<long long>(f->AsInteger()))})) return "";
     return f->AsString() + "  " + fPlanoDescr->AsString();
   };
-  int contador = 0;
   FCabecalho->Executar(empresa);
   TDateTime dataLembrada = fData->AsDateTime();
   Par("R1", FmtData(dataLembrada));
@@ -541,7 +520,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     RepPrintSection(12);
   };
   const int secaoLinha = FIncSimplificado == 1 ? 14 : 22;
-  while (!curLctoCtb->Eof()) {
+  while (!FLctos.Eof()) {
     for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) Par(r, "");
     Par("R1", contaTexto(fDeb));
     Par("R2", contaTexto(fCred));
@@ -559,8 +538,8 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     totalDia += valor;
     FSaldoCredPag += valor;
     dataLembrada = data;
-    ProximoLcto();
-    if (!curLctoCtb->Eof() && fData->AsDateTime() != dataLembrada) {
+    FLctos.Proxima();
+    if (!FLctos.Eof() && fData->AsDateTime() != dataLembrada) {
       const TDateTime nova = fData->AsDateTime();
       if (FGrafico == 1) totaisDia();
       FContinuacao = false;
@@ -582,7 +561,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
         ExportarLinhaSimplificado("", "", "", "", "Data: " + FmtData(nova));
       }
     }
-    if (Report->CSLShowProgress(++contador, std::max(FTotalLctos, contador))) break;
+    if (FLctos.ContarProgresso(Report)) break;
   }
   if (FGrafico == 1) totaisDia();
   return false;

@@ -31,6 +31,7 @@
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/books/pages.h"
 #include "reports/common/books/routines.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 using namespace nrw;
 
@@ -94,10 +95,9 @@ bool TnRptJournal::VerificarMoedaFuncional(int empresa, int filial) {
 }
 
 void TnRptJournal::Liberar() {
-  FLeitura.reset();
-  curLctoCtb = nullptr;
+  FLctos.Fechar();
   Nutildb::DestruirSQL(curNaturezaGrupo);
-  Nutildb::DestruirSQL(curDefPEspec);
+  FCaixas.Liberar();
   Nutildb::DestruirSQL(curPlanoEspec);
   Nutildb::DestruirSQL(cdsLivroDiario);
   FControleAssinatura.reset();
@@ -154,13 +154,7 @@ void TnRptJournal::ImprimirInterno() {
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
 
-  if (Par("pDemonstrarUsuario") == "1") {
-    Variant nome = nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-                                                  VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-    Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-  } else {
-    Par("pUsuarioExibir", "");
-  }
+  balancetes::ConfigurarUsuario(Report);
   Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,

@@ -20,6 +20,8 @@
 // layout, the export rows and the walk of a company's rows.
 #include "reports/books/nRptLedger/nRptLedger.h"
 
+#include "reports/common/trial_balances/debit_credit_setup.h"
+
 // =====================================================================
 // The run
 // =====================================================================
@@ -107,25 +109,7 @@ void TnRptLedger::AbrirConsultasEmpresa(int empresa) {
     PrepararContasFiltro();
   }
 
-  const Variant consolida = nDMSQLDataSet::PegarValorCampo(
-      "CFGEMPRESACTB", "CONSOLIDACONTACAIXA",
-      "CODIGOEMPRESA = " + Nutil::ValorParaFiltro(cod, ftSmallint));
-  FConsolidaCaixa = !consolida.IsNull() && consolida.AsInteger() == 1;
-  if (FConsolidaCaixa) {
-    if (!curDefHist) {
-      curDefHist = Nutildb::ExecutarSQL(
-          " select DEF.CODIGOEMPRESA, DEF.CONTACTB, HD.DESCRHISTCTB DESCRDEB, HC.DESCRHISTCTB DESCRCRED from "
-          "DEFPLANOESPEC DEF left join HISTORICOCTB HD on DEF.CODIGOHISTCTBDEB = HD.CODIGOHISTCTB left join "
-          "HISTORICOCTB HC on DEF.CODIGOHISTCTBCRED = HC.CODIGOHISTCTB where DEF.CODIGOEMPRESA = :pCodigoEmpresa and "
-          "DEF.TIPOCONTA = 3 order by DEF.CODIGOEMPRESA, DEF.CONTACTB ",
-          cod, true, true, -1, "", nullptr, true);
-      ixDefHistDescrDeb = curDefHist->FieldByName("DESCRDEB")->Index();
-      ixDefHistDescrCred = curDefHist->FieldByName("DESCRCRED")->Index();
-    } else {
-      Nutildb::RefreshSQL(curDefHist, cod, true);
-    }
-    curDefHist->SetIndexFieldNames("CODIGOEMPRESA;CONTACTB");
-  }
+  FCaixas.IniciarEmpresa(empresa, Trim(Par("pCodigoEmpresa")));
 
   if (FContaTitulo == 1) {
     if (!curPlano) {
@@ -179,12 +163,8 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
 }
 
 void TnRptLedger::Liberar() {
-  if (FModoChamador && curRazao && FFiltroChamadorGuardado) {
-    curRazao->SetFiltered(false);
-    curRazao->SetFilter(FFiltroChamador);
-    curRazao->SetFiltered(FFiltradoChamador);
-    FFiltroChamadorGuardado = false;
-  }
+  FLinhas.Fechar();
+  FChamador.Restaurar();
   DesligarVariaveisLinha();
   FCabecalho.reset();
   FControleAssinatura.reset();
@@ -193,7 +173,7 @@ void TnRptLedger::Liberar() {
   FProvedor.reset();
   curRazao = nullptr;
   Nutildb::DestruirSQL(curEmpresas);
-  Nutildb::DestruirSQL(curDefHist);
+  FCaixas.Liberar();
   Nutildb::DestruirSQL(curPlano);
   Nutildb::DestruirSQL(curPlanoEspecContasFiltro);
   if (Report) {
@@ -217,12 +197,7 @@ void TnRptLedger::ImprimirInterno() {
     ~TFinal() { r->Liberar(); }
   } final{this};
   LigarVariaveisLinha();
-  if (refChamador != 0) {
-    curRazao = HandleRegistry::ResolveAs<TnClientDataSet>(refChamador);
-    if (!curRazao)
-      throw Exception("Erro: Endereço: " + IntToHex(refChamador, 8) + " nao é de conjunto de dados.");
-    FModoChamador = true;
-  }
+  if (refChamador != 0) FChamador.Abrir(refChamador);
 
   // 2-4. Title, currency, optional columns, user line.
   const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);
@@ -233,14 +208,7 @@ void TnRptLedger::ImprimirInterno() {
   for (const char* n : {"Chave", "ValorChave"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FChaveLcto == 1;
   AjustarColunasValores();
-  if (Par("pDemonstrarUsuario") == "1") {
-    const Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-        VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-    Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-  } else {
-    Par("pUsuarioExibir", "");
-  }
+  balancetes::ConfigurarUsuario(Report);
 
   // 5-7. Header object, section events, notices.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
@@ -259,25 +227,11 @@ void TnRptLedger::ImprimirInterno() {
 
   // The caller's rows carry their company, so that each company prints its
   // own; without that column they can stand for one company only.
-  TField* fEmpresaChamador = nullptr;
-  if (FModoChamador) {
-    fEmpresaChamador = curRazao->FindField("CODIGOEMPRESA");
-    if (!fEmpresaChamador) {
-      std::set<int> distintas;
-      for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) distintas.insert(fEmpresa->AsInteger());
-      if (distintas.size() > 1)
-        throw Exception(
-            "As linhas do razão informadas em \"pClientRefer\" não têm a coluna CODIGOEMPRESA: informe uma só "
-            "empresa em \"pCodigoEmpresa\".");
-    }
-    FFiltroChamador = curRazao->Filter();
-    FFiltradoChamador = curRazao->Filtered();
-    FFiltroChamadorGuardado = true;
-  }
+  FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA", "linhas do razão");
 
   // 9. Provider (created once, re-run per company).
   curEmpresas->First();
-  if (FModoChamador) {
+  if (FChamador.Ativo()) {
     FDataFinal = FDataFinalParam;  // the signature date of a caller's rows
   } else {
     if (!curEmpresas->Eof()) AjustarPeriodoAtividade();
@@ -366,14 +320,8 @@ void TnRptLedger::ImprimirInterno() {
                                       -1, "MemoRec", "DataRec");
 
     // The rows of the company.
-    if (FModoChamador) {
-      if (fEmpresaChamador) {
-        const std::string cond = "CODIGOEMPRESA = " + Nutil::ValorParaFiltro(Variant(static_cast<long long>(empresa)), ftInteger);
-        curRazao->SetFiltered(false);
-        curRazao->SetFilter(FFiltradoChamador && !Trim(FFiltroChamador).empty() ? "(" + FFiltroChamador + ") and " + cond
-                                                                                : cond);
-        curRazao->SetFiltered(true);
-      }
+    if (FChamador.Ativo()) {
+      curRazao = FChamador.LinhasDaEmpresa(empresa);
     } else {
       FProvedor->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
       FProvedor->Param("pDataInicial")->SetValue(DateToStr(FDataInicial));
@@ -388,7 +336,11 @@ void TnRptLedger::ImprimirInterno() {
       // company is not a company without movement.
       if (FProvedor->Interrompido) continue;
     }
-    if (curRazao->IsEmpty()) {
+    // The walk reads the provider's blocks, or the caller's rows whole.
+    FLinhas.AbrirTabela(curRazao, FRazaoEmBlocos ? livros::TLinhasLivro::TProximoBloco(
+                                                       [this] { return FRazaoEmBlocos->ProximoBloco(); })
+                                                 : livros::TLinhasLivro::TProximoBloco());
+    if (FLinhas.Vazia()) {
       FecharLivroEmpresa(empresa, false);
       continue;
     }
@@ -397,23 +349,23 @@ void TnRptLedger::ImprimirInterno() {
     // Column positions, optional columns.
     FTextoConta = {};
     FTextoData = {};
-    fConta = curRazao->FieldByName("CONTACTB");
-    fClassif = curRazao->FieldByName("CLASSIFCONTA");
-    fDescr = curRazao->FieldByName("DESCRCONTA");
-    fData = curRazao->FieldByName("DATALCTOCTB");
-    fHistorico = curRazao->FieldByName("HISTORICO");
-    fContrapartida = curRazao->FieldByName("CONTRAPARTIDA");
-    fApelido = curRazao->FieldByName("APELIDOESTAB");
-    fOrigLcto = curRazao->FieldByName("CODIGOORIGLCTOCTB");
-    fOrigem = curRazao->FieldByName("ORIGEMLCTO");
-    fChave = curRazao->FieldByName("CHAVELCTOCTB");
-    fDocumento = curRazao->FieldByName("NUMERODCTO");
-    fSaldoAnt = curRazao->FieldByName("VALORSALDOANT");
-    fDeb = curRazao->FieldByName("VALORLCTODEB");
-    fCred = curRazao->FieldByName("VALORLCTOCRED");
-    fSaldoDeb = curRazao->FieldByName("VALORSALDODEB");
-    fSaldoCred = curRazao->FieldByName("VALORSALDOCRED");
-    fEstab = curRazao->FieldByName("CODIGOESTAB");
+    FLinhas.Ligar(fConta, "CONTACTB");
+    FLinhas.Ligar(fClassif, "CLASSIFCONTA");
+    FLinhas.Ligar(fDescr, "DESCRCONTA");
+    FLinhas.Ligar(fData, "DATALCTOCTB");
+    FLinhas.Ligar(fHistorico, "HISTORICO");
+    FLinhas.Ligar(fContrapartida, "CONTRAPARTIDA");
+    FLinhas.Ligar(fApelido, "APELIDOESTAB");
+    FLinhas.Ligar(fOrigLcto, "CODIGOORIGLCTOCTB");
+    FLinhas.Ligar(fOrigem, "ORIGEMLCTO");
+    FLinhas.Ligar(fChave, "CHAVELCTOCTB");
+    FLinhas.Ligar(fDocumento, "NUMERODCTO");
+    FLinhas.Ligar(fSaldoAnt, "VALORSALDOANT");
+    FLinhas.Ligar(fDeb, "VALORLCTODEB");
+    FLinhas.Ligar(fCred, "VALORLCTOCRED");
+    FLinhas.Ligar(fSaldoDeb, "VALORSALDODEB");
+    FLinhas.Ligar(fSaldoCred, "VALORSALDOCRED");
+    FLinhas.Ligar(fEstab, "CODIGOESTAB");
 
     const std::string c = "CODIGOEMPRESA = " + Nutil::ValorParaSQL(Variant(static_cast<long long>(empresa)), ftInteger);
     const bool mostrarFilial = nDMSQLDataSet::PegarQtdRegistro("ESTAB", "CODIGOESTAB", c) != 1;
@@ -432,7 +384,6 @@ void TnRptLedger::ImprimirInterno() {
     AbrirConsultasEmpresa(empresa);
 
     // The account blocks; a cancel ends only this company's blocks.
-    E.Total = curRazao->RecordCount();
     ImprimirContas(empresa);
     FContinuacao = false;
     // A walk cancelled before its first line leaves the book as it is (it is

@@ -28,6 +28,8 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
+#include "reports/common/books/book_rows.h"
+#include "reports/common/books/caller_rows.h"
 #include "reports/common/books/pages.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -156,7 +158,7 @@ private:
   bool ContarProgresso();
   // The next row of the ledger; past the last row of the provider's block,
   // the first row of its next block.
-  void ProximaLinha();
+  void ProximaLinha() { FLinhas.Proxima(); }
   // The current row's account and date as text (fConta->AsString(),
   // fData->AsString()).
   const std::string& ContaAtual() { return FTextoConta.Texto(fConta); }
@@ -194,7 +196,6 @@ private:
   int FTipoSaldoCtb = 0, FImpNumDocumento = 1, FContaTitulo = 1, FChaveLcto = 1, FContraPartida = 1;
   bool FImpRelCadaFilial = true, FInclLivroFol = true;
   int FContasSemMov = 1, FTotalDebCred = 0, FListarSaldo = 1, FNumeroLivro = 1, FNumeroFolha = 2;
-  bool FModoChamador = false;
   bool FMostrarDocumento = false;
   TTextoCampo FTextoConta, FTextoData;
 
@@ -221,15 +222,15 @@ private:
   TnCtbDPConsultaContaCtb* FRazaoEmBlocos = nullptr;
   std::unique_ptr<TQueryMapper> FQueryFields;
   TnClientDataSet* curRazao = nullptr;           // the provider's or the caller's rows (not owned)
+  // The walk of a company's rows: the provider's blocks or the caller's rows.
+  livros::TLinhasLivro FLinhas;
+  // The caller's rows of "pClientRefer" (none: the provider's).
+  livros::TLinhasChamador FChamador;
   TnClientDataSet* curEmpresas = nullptr;
   TnClientDataSet* curPlanoEspecContasFiltro = nullptr;
-  TnClientDataSet* curDefHist = nullptr;         // histories of the cash accounts
+  livros::TContasCaixa FCaixas;                  // the cash accounts with their histories
   TnClientDataSet* curPlano = nullptr;           // chart rows for the account titles
   std::string FSQLContasFiltro, FSQLPlano;
-  // The caller's filter, restored at the end of the run.
-  bool FFiltroChamadorGuardado = false;
-  std::string FFiltroChamador;
-  bool FFiltradoChamador = false;
 
   // Account selection: synthetic accounts of the filter (their classifications)
   // and the classifications of each account of the filter.
@@ -237,7 +238,7 @@ private:
   std::unordered_map<int64_t, std::vector<std::string>> FClassifFiltro;
 
   int ixContaCtb = -1, ixTipoConta = -1, ixClassifConta = -1;
-  int ixPlanoClassifConta = -1, ixPlanoDescrConta = -1, ixDefHistDescrDeb = -1, ixDefHistDescrCred = -1;
+  int ixPlanoClassifConta = -1, ixPlanoDescrConta = -1;
   int ixCodigoEmpresa = -1, ixNomeEmpresa = -1, ixCodigoEstab = -1, ixLivro = -1, ixFolha = -1, ixIndice = -1;
   TField *fConta = nullptr, *fClassif = nullptr, *fDescr = nullptr, *fData = nullptr, *fHistorico = nullptr,
          *fContrapartida = nullptr, *fApelido = nullptr, *fOrigLcto = nullptr, *fOrigem = nullptr, *fChave = nullptr,
@@ -254,9 +255,7 @@ private:
     double CaixaDeb = 0, CaixaCred = 0, SaldoCaixa = 0;
     bool LinhaImpressa = false;
     bool Cancelado = false;
-    int Contador = 0, Total = 0;
   } E;
-  bool FConsolidaCaixa = false;
   std::array<int, 9> FNaturezas{};
   bool FBlocoImpresso = false;  // a block was printed since the last one was opened (whole run)
   bool FExportacaoDefinida = false;

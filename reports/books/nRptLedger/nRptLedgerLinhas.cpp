@@ -306,18 +306,12 @@ int TnRptLedger::NaturezaConta(const std::string& classif) const {
 }
 
 bool TnRptLedger::ContarProgresso() {
-  ++E.Contador;
-  if (Report->CSLShowProgress(E.Contador, E.Total)) E.Cancelado = true;
+  if (FLinhas.ContarProgresso(Report)) E.Cancelado = true;
   return E.Cancelado;
 }
 
-void TnRptLedger::ProximaLinha() {
-  curRazao->Next();
-  if (curRazao->Eof() && FRazaoEmBlocos && FRazaoEmBlocos->ProximoBloco()) curRazao->First();
-}
-
 std::string TnRptLedger::SaldoParaExibir(const std::string& saldo) {
-  if (curRazao->Eof()) return saldo;
+  if (FLinhas.Eof()) return saldo;
   switch (FListarSaldo) {
     case 1:
       return saldo;
@@ -391,11 +385,10 @@ void TnRptLedger::AbrirBloco() {
 
   // The cash accounts the company consolidates, with their histories.
   E.Caixa = false;
-  if (FConsolidaCaixa && curDefHist &&
-      curDefHist->FindKey({Variant(curEmpresas->Fields(ixCodigoEmpresa)->AsInteger()), Variant(fConta->AsLargeInt())})) {
+  if (FCaixas.Caixa(fConta->AsLargeInt())) {
     E.Caixa = true;
-    E.DescrDeb = curDefHist->Fields(ixDefHistDescrDeb)->AsString();
-    E.DescrCred = curDefHist->Fields(ixDefHistDescrCred)->AsString();
+    E.DescrDeb = FCaixas.DescrDeb();
+    E.DescrCred = FCaixas.DescrCred();
   }
 
   // The balance brought forward.
@@ -423,7 +416,7 @@ void TnRptLedger::AbrirBloco() {
 
   // Always past the previous-balance row: it is never an entry.
   ProximaLinha();
-  const bool temLancamentos = !curRazao->Eof() && ContaAtual() == AContaCtbAnt;
+  const bool temLancamentos = !FLinhas.Eof() && ContaAtual() == AContaCtbAnt;
   if (!temLancamentos && !(FContasSemMov == 1 && b != "0,00")) return;
 
   FContinuacao = false;
@@ -496,7 +489,7 @@ void TnRptLedger::ImprimirLancamento() {
 
   // Totals: the next row (already current) tells whether a day, a month or
   // the account ended.
-  const bool fimConta = curRazao->Eof() || ContaAtual() != AContaCtbAnt;
+  const bool fimConta = FLinhas.Eof() || ContaAtual() != AContaCtbAnt;
   switch (FTotalDebCred) {
     case 1:
       if (fimConta) {
@@ -547,7 +540,7 @@ void TnRptLedger::ImprimirCaixa() {
     estab = fEstab->AsString();
     apelido = fApelido->AsString();
     ProximaLinha();
-    if (!curRazao->Eof() && ContaAtual() == AContaCtbAnt && DataAtual() == data &&
+    if (!FLinhas.Eof() && ContaAtual() == AContaCtbAnt && DataAtual() == data &&
         fEstab->AsString() == estab) {
       if (ContarProgresso()) return;
       continue;
@@ -578,7 +571,7 @@ void TnRptLedger::ImprimirCaixa() {
   linha(false, runCred);
   E.CaixaDeb += runDeb;
   E.CaixaCred += runCred;
-  const bool fimConta = curRazao->Eof() || ContaAtual() != AContaCtbAnt;
+  const bool fimConta = FLinhas.Eof() || ContaAtual() != AContaCtbAnt;
   if (FTotalDebCred >= 1 && FTotalDebCred <= 3 && fimConta) {
     ImprimirLinhaTotal("Totais da conta", E.CaixaDeb, E.CaixaCred, true);
     E.CaixaDeb = E.CaixaCred = 0;
@@ -589,9 +582,8 @@ void TnRptLedger::ImprimirCaixa() {
 }
 
 void TnRptLedger::ImprimirContas(int) {
-  curRazao->First();
-  while (!curRazao->Eof() && !E.Cancelado) {
-    if (FModoChamador && fConta->IsNull()) {
+  while (!FLinhas.Eof() && !E.Cancelado) {
+    if (FChamador.Ativo() && fConta->IsNull()) {
       if (ContarProgresso()) break;
       ProximaLinha();
       continue;

@@ -19,16 +19,17 @@ void TLinhasChamador::Abrir(int32_t referencia) {
   FGuardado = true;
 }
 
-void TLinhasChamador::VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo) {
+void TLinhasChamador::VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo,
+                                        const std::string& nomeLinhas) {
   if (!FLinhas || FEmpresa) return;
   std::set<int> distintas;
   TField* f = empresas->FieldByName(campo);
   for (empresas->First(); !empresas->Eof(); empresas->Next()) distintas.insert(f->AsInteger());
   empresas->First();
   if (distintas.size() > 1)
-    throw Exception(
-        "As linhas informadas em \"pClientRefer\" não têm a coluna CODIGOEMPRESA: informe uma só empresa em "
-        "\"pCodigoEmpresa\".");
+    throw Exception("As " + nomeLinhas +
+                    " informadas em \"pClientRefer\" não têm a coluna CODIGOEMPRESA: informe uma só empresa em "
+                    "\"pCodigoEmpresa\".");
 }
 
 TnClientDataSet* TLinhasChamador::LinhasDaEmpresa(int empresa, const std::string& condicao) {

@@ -18,8 +18,9 @@ public:
   void Abrir(int32_t referencia);
   bool Ativo() const { return FLinhas != nullptr; }
   // Rows without a CODIGOEMPRESA column can stand for one company only: with
-  // more than one company in the list (field `campo`) it raises an Exception.
-  void VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo);
+  // more than one company in the list (field `campo`) it raises an Exception
+  // that names the rows as `nomeLinhas` ("As linhas do razão informadas...").
+  void VerificarEmpresas(TnClientDataSet* empresas, const std::string& campo, const std::string& nomeLinhas = "linhas");
   // The caller's rows of one company (all of them without the column),
   // narrowed further by `condicao` (a filter over the rows) when given.
   TnClientDataSet* LinhasDaEmpresa(int empresa, const std::string& condicao = "");

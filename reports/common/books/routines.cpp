@@ -79,4 +79,42 @@ bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLiv
   return !fv.IsNull() && fv.AsInteger() == 1 && paginasDoLivro % 2 != 0;
 }
 
+bool TContasCaixa::IniciarEmpresa(int empresa, const std::string& empresas) {
+  FEmpresa = empresa;
+  FContasVistas.clear();
+  const Variant v = nDMSQLDataSet::PegarValorCampo("CFGEMPRESACTB", "CONSOLIDACONTACAIXA", "CODIGOEMPRESA = :pEmp",
+                                                   VarArrayOf({Variant(static_cast<long long>(empresa))}));
+  FConsolida = !v.IsNull() && v.AsInteger() == 1;
+  if (FConsolida && !FContas) {
+    // The set covers every company of the run.
+    std::string sql =
+        "select DEF.CODIGOEMPRESA, DEF.CONTACTB, HD.DESCRHISTCTB DESCRDEB, HC.DESCRHISTCTB DESCRCRED from "
+        "DEFPLANOESPEC DEF left join HISTORICOCTB HD on DEF.CODIGOHISTCTBDEB = HD.CODIGOHISTCTB left join "
+        "HISTORICOCTB HC on DEF.CODIGOHISTCTBCRED = HC.CODIGOHISTCTB where DEF.TIPOCONTA = 3 ";
+    if (!empresas.empty())
+      sql += Nutilinclusao::FilterInterval({"DEF.CODIGOEMPRESA"}, empresas, {1}, true, 6) + "\r\n";
+    sql += "order by DEF.CODIGOEMPRESA, DEF.CONTACTB";
+    FContas = Nutildb::ExecutarSQL(sql, Variant(), true, false, -1, "", nullptr, true);
+    FContas->SetIndexFieldNames("CODIGOEMPRESA;CONTACTB");
+    FDescrDeb = FContas->FieldByName("DESCRDEB");
+    FDescrCred = FContas->FieldByName("DESCRCRED");
+  }
+  return FConsolida;
+}
+
+bool TContasCaixa::Caixa(long long conta) {
+  if (!FConsolida || !FContas) return false;
+  auto [it, novo] = FContasVistas.try_emplace(conta, true);
+  if (!novo && !it->second) return false;
+  it->second = FContas->FindKey({Variant(static_cast<long long>(FEmpresa)), Variant(conta)});
+  return it->second;
+}
+
+void TContasCaixa::Liberar() {
+  Nutildb::DestruirSQL(FContas);
+  FDescrDeb = FDescrCred = nullptr;
+  FConsolida = false;
+  FContasVistas.clear();
+}
+
 }  // namespace nrw::livros

@@ -1,12 +1,16 @@
 // Small routines that the books, the trial balances and the other balance
 // reports share: the parameter-form reset when the host's active company
 // changes, the font style of a whole section, and a balance as text with its
-// debit ("D") or credit ("C") suffix chosen by the account's nature.
+// debit ("D") or credit ("C") suffix chosen by the account's nature; and what
+// the journal and the general ledger read alike (companies, a branch's
+// activity, front and back, the cash accounts they consolidate).
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/books/assinaturas.h"
+#include "host/core/dataset.h"
 #include "host/core/variant.h"
 #include "host/report/params.h"
 #include "host/report/report.h"
@@ -66,5 +70,35 @@ TAtividadeFilial AtividadeFilial(int empresa, int estab);
 // front and back (FRENTEVERSO 1) and its own pages (`paginasDoLivro`) are an
 // odd number: a blank back page is due to end it on an even page.
 bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLivro);
+
+// The cash accounts (DEFPLANOESPEC type 3) whose entries the journal and the
+// general ledger consolidate into one debit and one credit line a day, with
+// the texts of their debit and credit histories. The accounts of every
+// company of the run are read once, at the first company that consolidates.
+class TContasCaixa {
+public:
+  TContasCaixa() = default;
+  TContasCaixa(const TContasCaixa&) = delete;
+  TContasCaixa& operator=(const TContasCaixa&) = delete;
+  ~TContasCaixa() { Liberar(); }
+  // Begins a company: true when it consolidates its cash accounts
+  // (CFGEMPRESACTB.CONSOLIDACONTACAIXA 1); `empresas` is the run's interval
+  // text of companies (blank: all).
+  bool IniciarEmpresa(int empresa, const std::string& empresas);
+  // True when `conta` is a cash account of the company begun (never when it
+  // does not consolidate); its history texts are then DescrDeb and DescrCred.
+  // An account found not to be one is not searched for again.
+  bool Caixa(long long conta);
+  std::string DescrDeb() const { return FDescrDeb->AsString(); }
+  std::string DescrCred() const { return FDescrCred->AsString(); }
+  void Liberar();
+
+private:
+  TnClientDataSet* FContas = nullptr;
+  TField *FDescrDeb = nullptr, *FDescrCred = nullptr;
+  int FEmpresa = 0;
+  bool FConsolida = false;
+  std::unordered_map<long long, bool> FContasVistas;
+};
 
 }  // namespace nrw::livros
