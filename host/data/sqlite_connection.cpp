@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -475,6 +476,73 @@ void TiparPelosValores(TnColunas& c, detail::TnRowBlocks& rows) {
   }
 }
 
+// A row of a stepped statement read in place: each value as the table of
+// the same result gives it through its field (LerLinha, TiparPelosValores,
+// then the Variant's conversions). Whole numbers and reals in a numeric or
+// untyped column are read straight from the row's values (taken once per
+// row); anything else through the value the table would hold.
+class TLinhaSQLite final : public TnLinhaLida {
+public:
+  TLinhaSQLite(sqlite3_stmt* st, const TnColunas& c) : FSt(st), FCol(c), FValores(c.Cols.size()) {}
+  // The statement stands on a new row.
+  void NovaLinha() {
+    for (std::size_t k = 0; k < FValores.size(); ++k) FValores[k] = sqlite3_column_value(FSt, int(k));
+  }
+  bool IsNull(int col) const override { return sqlite3_value_type(V(col)) == SQLITE_NULL; }
+  int64_t AsLargeInt(int col) const override {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return sqlite3_value_int64(v);
+    if (kind == SQLITE_FLOAT && Numerica(col)) return int64_t(std::llround(sqlite3_value_double(v)));
+    if (kind == SQLITE_NULL) return 0;
+    return Valor(col).AsInt64();
+  }
+  double AsFloat(int col) const override {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
+    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_NULL) return 0;
+    return Valor(col).AsFloat();
+  }
+  TDateTime AsDateTime(int col) const override {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
+    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_NULL) return 0;
+    return Valor(col).AsDateTime();
+  }
+
+private:
+  sqlite3_value* V(int col) const { return FValores.at(std::size_t(col)); }
+  // A column without a kind, or of a whole-number or real kind: a number
+  // stored there reads as itself in every conversion.
+  bool Numerica(int col) const {
+    const std::size_t k = std::size_t(col);
+    if (!FCol.Typed[k]) return true;
+    switch (FCol.Cols[k].Type) {
+      case ftSmallint: case ftInteger: case ftWord: case ftLargeint:
+      case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return true;
+      default: return false;
+    }
+  }
+  Variant Valor(int col) const {
+    const std::size_t k = std::size_t(col);
+    if (FCol.Typed[k]) return ReadAs(FSt, col, FCol.Cols[k].Type);
+    Variant v = ReadRaw(FSt, col);
+    // Text in a column without a kind: an ISO date reads as a date, as the
+    // table types such a column.
+    TDateTime d;
+    bool hora;
+    if (v.Type() == VarType::String && detail::ParseISODateTime(v.BlobBytes(), d, hora)) return Variant::Date(d);
+    return v;
+  }
+  sqlite3_stmt* FSt;
+  const TnColunas& FCol;
+  std::vector<sqlite3_value*> FValores;
+};
+
 // ---- the connection -------------------------------------------------------
 
 class TnSQLiteConnection;
@@ -559,7 +627,10 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   return a;
 }
 
-class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
+class TnSQLiteConnection final : public TnConnection,
+                                 public detail::TnResultLoader,
+                                 public detail::TnCursorOpener,
+                                 public detail::TnLeitorLinhas {
 public:
   TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
     struct stat st;
@@ -626,11 +697,7 @@ public:
     // changed), so the columns are described after it.
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    if (!c.CastTypesRead) {
-      c.CastTypes = SelectListCastTypes(c.Parsed.Text);
-      c.CastTypesRead = true;
-    }
-    TnColunas colunas = Descrever(st, c.CastTypes);
+    TnColunas colunas = Descrever(st, CastTypes(c));
     detail::TnRowBlocks rows(colunas.Cols.size());
     while (rc == SQLITE_ROW) {
       LerLinha(st, colunas, rows);
@@ -639,6 +706,27 @@ public:
     }
     TiparPelosValores(colunas, rows);
     detail::LoadResultBlocks(ds, colunas.Cols, std::move(rows));
+  }
+
+  // The rows straight from the statement, no table. `linha` runs no
+  // statement of the same text (the cached statement is being stepped).
+  void LerLinhas(const std::string& sql, const Variant& values,
+                 const std::function<void(const TnLinhaLida&)>& linha) override {
+    VerificarInterrupcao();
+    Cached& c = Prepared(sql);
+    sqlite3_stmt* st = c.Stmt;
+    ResetOnExit reset{st};
+    Bind(c, sql, values);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    const TnColunas colunas = Descrever(st, CastTypes(c));
+    TLinhaSQLite vista(st, colunas);
+    while (rc == SQLITE_ROW) {
+      vista.NovaLinha();
+      linha(vista);
+      rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    }
   }
 
   // A cursor has a statement of its own: the cached one of the same text
@@ -831,6 +919,15 @@ private:
     bool CastTypesRead = false;
     std::vector<std::string> CastTypes;
   };
+
+  // The kinds the statement's select list casts its columns to.
+  const std::vector<std::string>& CastTypes(Cached& c) {
+    if (!c.CastTypesRead) {
+      c.CastTypes = SelectListCastTypes(c.Parsed.Text);
+      c.CastTypesRead = true;
+    }
+    return c.CastTypes;
+  }
 
   [[noreturn]] void Fail(const std::string& sql) {
     // A statement the progress handler stopped: the user asked to stop.
