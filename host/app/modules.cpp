@@ -62,8 +62,9 @@ TModuleInfo InfoDoArquivo(const fs::path& p) {
 }
 
 // Adds the modules of one folder to `found` (keyed by upper-case name; a
-// name already found stays). With `somente` set, only that upper-case name.
-void ModulosDaPasta(const std::string& dir, std::map<std::string, TModuleInfo>& found, const std::string& somente = "") {
+// name already found stays). With `somente`, only that upper-case name.
+void ModulosDaPasta(const std::string& dir, std::map<std::string, TModuleInfo>& found,
+                    const std::string* somente = nullptr) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -72,7 +73,7 @@ void ModulosDaPasta(const std::string& dir, std::map<std::string, TModuleInfo>& 
     std::string name = p.stem().string();
     if (name.rfind("lib", 0) == 0 && name.size() > 3) name = name.substr(3);
     std::string key = UpperCase(name);
-    if (found.count(key) || (!somente.empty() && key != somente)) continue;
+    if (found.count(key) || (somente && key != *somente)) continue;
     found[key] = InfoDoArquivo(p);
   }
 }
@@ -105,7 +106,8 @@ TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) 
   // name when the folder has it (a print's usual case, without listing the
   // folder), else the folder's files compared without case.
   const std::string key = UpperCase(name);
-  bool simples = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+  const bool simples = !name.empty() && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+                       name != "." && name != "..";
   for (const std::string& dir : ModuleSearchPath(explicitDir)) {
     std::error_code ec;
     if (simples && name.rfind("lib", 0) != 0) {
@@ -113,7 +115,7 @@ TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) 
       if (fs::is_regular_file(p, ec)) return InfoDoArquivo(p);
     }
     std::map<std::string, TModuleInfo> found;
-    ModulosDaPasta(dir, found, key);
+    ModulosDaPasta(dir, found, &key);
     if (!found.empty()) return found.begin()->second;
   }
   std::string where;
