@@ -497,24 +497,20 @@ public:
     if (kind == SQLITE_NULL) return 0;
     return Valor(col).AsInt64();
   }
-  double AsFloat(int col) const override {
-    sqlite3_value* v = V(col);
-    const int kind = sqlite3_value_type(v);
-    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
-    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
-    if (kind == SQLITE_NULL) return 0;
-    return Valor(col).AsFloat();
-  }
-  TDateTime AsDateTime(int col) const override {
-    sqlite3_value* v = V(col);
-    const int kind = sqlite3_value_type(v);
-    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
-    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
-    if (kind == SQLITE_NULL) return 0;
-    return Valor(col).AsDateTime();
-  }
+  double AsFloat(int col) const override { return Real(col, [](const Variant& v) { return v.AsFloat(); }); }
+  TDateTime AsDateTime(int col) const override { return Real(col, [](const Variant& v) { return v.AsDateTime(); }); }
 
 private:
+  // A number of a numeric or untyped column as a real, null as 0; any other
+  // value converted from the table's value by `conversao`.
+  template <class F> double Real(int col, F conversao) const {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
+    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_NULL) return 0;
+    return conversao(Valor(col));
+  }
   sqlite3_value* V(int col) const { return FValores.at(std::size_t(col)); }
   // A column without a kind, or of a whole-number or real kind: a number
   // stored there reads as itself in every conversion.
