@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -683,46 +684,25 @@ public:
   }
 
   void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
-    VerificarInterrupcao();
-    Cached& c = Prepared(sql);
-    sqlite3_stmt* st = c.Stmt;
-    ResetOnExit reset{st};
-    Bind(c, sql, values);
-
-    // The first step runs the statement (and re-prepares it if the schema
-    // changed), so the columns are described after it.
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    TnColunas colunas = Descrever(st, CastTypes(c));
-    detail::TnRowBlocks rows(colunas.Cols.size());
-    while (rc == SQLITE_ROW) {
-      LerLinha(st, colunas, rows);
-      rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    }
-    TiparPelosValores(colunas, rows);
-    detail::LoadResultBlocks(ds, colunas.Cols, std::move(rows));
+    std::optional<detail::TnRowBlocks> rows;
+    TnColunas colunas = Percorrer(
+        sql, values, [&](sqlite3_stmt*, const TnColunas& c) { rows.emplace(c.Cols.size()); },
+        [&](sqlite3_stmt* st, TnColunas& c) { LerLinha(st, c, *rows); });
+    TiparPelosValores(colunas, *rows);
+    detail::LoadResultBlocks(ds, colunas.Cols, std::move(*rows));
   }
 
   // The rows straight from the statement, no table. `linha` runs no
   // statement of the same text (the cached statement is being stepped).
   void LerLinhas(const std::string& sql, const Variant& values,
                  const std::function<void(const TnLinhaLida&)>& linha) override {
-    VerificarInterrupcao();
-    Cached& c = Prepared(sql);
-    sqlite3_stmt* st = c.Stmt;
-    ResetOnExit reset{st};
-    Bind(c, sql, values);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    const TnColunas colunas = Descrever(st, CastTypes(c));
-    TLinhaSQLite vista(st, colunas);
-    while (rc == SQLITE_ROW) {
-      vista.NovaLinha();
-      linha(vista);
-      rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    }
+    std::optional<TLinhaSQLite> vista;
+    Percorrer(
+        sql, values, [&](sqlite3_stmt* st, const TnColunas& c) { vista.emplace(st, c); },
+        [&](sqlite3_stmt*, TnColunas&) {
+          vista->NovaLinha();
+          linha(*vista);
+        });
   }
 
   // A cursor has a statement of its own: the cached one of the same text
@@ -915,6 +895,29 @@ private:
     bool CastTypesRead = false;
     std::vector<std::string> CastTypes;
   };
+
+  // Runs the cached statement of `sql` with `values`: `inicio` takes its
+  // columns, described after the first step (which runs the statement and
+  // re-prepares it if the schema changed), then `linha` each row in turn.
+  // Gives the columns.
+  template <class FInicio, class FLinha>
+  TnColunas Percorrer(const std::string& sql, const Variant& values, FInicio&& inicio, FLinha&& linha) {
+    VerificarInterrupcao();
+    Cached& c = Prepared(sql);
+    sqlite3_stmt* st = c.Stmt;
+    ResetOnExit reset{st};
+    Bind(c, sql, values);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    TnColunas colunas = Descrever(st, CastTypes(c));
+    inicio(st, colunas);
+    while (rc == SQLITE_ROW) {
+      linha(st, colunas);
+      rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    }
+    return colunas;
+  }
 
   // The kinds the statement's select list casts its columns to.
   const std::vector<std::string>& CastTypes(Cached& c) {
