@@ -12,10 +12,13 @@
 # any print: the cost-centre listing (a few dozen rows) beside the first
 # yardstick, so most of it is the process start (loading the libraries,
 # opening the database). Prints wall and CPU seconds,
-# peak resident memory (/usr/bin/time) and the ratio. Run by hand; not part
-# of the test suite.
+# peak resident memory (/usr/bin/time) and the ratio. With --instr 1 each
+# print runs once more under valgrind's callgrind and its instruction count
+# (millions, the whole process: start-up, libraries, the report) closes the
+# line: a figure that holds on a loaded machine, where CPU times drift. Run
+# by hand; not part of the test suite.
 #
-#   bench/mgmt.sh DB [--build DIR] [--year YYYY] [--runs N] [--company N] [--format text|pdf]
+#   bench/mgmt.sh DB [--build DIR] [--year YYYY] [--runs N] [--company N] [--format text|pdf] [--instr 0|1]
 #
 # DB is an SQLite file made by `nrw demo-db DB --companies 1 --entries N` or
 # a postgresql:// URI of such a database. The defaults: build/, 2024, 3 runs,
@@ -27,10 +30,11 @@ ANO=2024
 RUNS=3
 EMPRESA=1
 FORMATO=text
+INSTR=0
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"
-bench_args "bench/mgmt.sh DB [--build DIR] [--year AAAA] [--runs N] [--company N] [--format F]" \
-  build:BUILD year:ANO runs:RUNS company:EMPRESA format:FORMATO -- "$@"
+bench_args "bench/mgmt.sh DB [--build DIR] [--year AAAA] [--runs N] [--company N] [--format F] [--instr 0|1]" \
+  build:BUILD year:ANO runs:RUNS company:EMPRESA format:FORMATO instr:INSTR -- "$@"
 bench_tmp mgmt
 
 DEB="sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end)"
@@ -65,22 +69,32 @@ CASOS=(
   "management listing|nRptBalancesMgmt|SALDOS|-p pEstrutura=2"
 )
 
-printf '%-22s %8s %8s %8s %8s %8s %6s\n' "" "wall s" "cpu s" "pico MiB" "agr. cpu" "agr. MiB" "razão"
+printf '%-22s %8s %8s %8s %8s %8s %6s' "" "wall s" "cpu s" "pico MiB" "agr. cpu" "agr. MiB" "razão"
+[ "$INSTR" = 1 ] && printf ' %8s' "Minstr"
+printf '\n'
+# The instructions of one print (millions), counted by callgrind.
+instrucoes() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ {printf "%.1f", $NF / 1e6}'
+}
 for caso in "floor (listing)|nRptCostCenters|POR_MES|" "${CASOS[@]}"; do
   IFS='|' read -r NOME MOD AGR EXTRA <<<"$caso"
   SQL=${!AGR}
   read -r -a EXTRAS <<<"$EXTRA"
   PER=("${PERIODO[@]}")
   [ "$MOD" = nRptCostCenters ] && PER=()
+  IMPRESSAO=("$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA
+    "${PER[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025)
   for ((i = 0; i < RUNS; i++)); do
     agregado "$SQL"
     bench_run "$NOME.agr" "${AGR_CMD[@]}"
-    bench_run "$NOME" "$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA \
-      "${PER[@]}" "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025
+    bench_run "$NOME" "${IMPRESSAO[@]}"
   done
   A=$(bench_med cpu "$NOME.agr")
   R=$(bench_med cpu "$NOME")
-  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx\n' "$NOME" "$(bench_med wall "$NOME")" "$R" \
+  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
     "$(($(bench_med peak "$NOME") / 1024))" "$A" "$(($(bench_med peak "$NOME.agr") / 1024))" "$(bench_ratio "$R" "$A")"
+  [ "$INSTR" = 1 ] && printf ' %8s' "$(instrucoes "${IMPRESSAO[@]}")"
+  printf '\n'
   rm -f "$TMP/out.$FORMATO"
 done

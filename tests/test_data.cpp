@@ -343,6 +343,66 @@ void CheckCursorInSnapshot(TnConnection& c) {
   EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
 }
 
+// Rows read in place (LerLinhas) give, column by column, what the table of the
+// same query gives through its fields: declared columns, expressions typed by
+// a cast or by their values, nulls, numbers stored in a decimal column, dates
+// as text, and the failures (a text read as a number) alike.
+void CheckRowsReadInPlace(TnConnection& c) {
+  // A reading: its value, or that it failed.
+  struct TLido {
+    bool Falhou = false;
+    double Valor = 0;
+    bool operator==(const TLido& o) const { return Falhou == o.Falhou && (Falhou || Valor == o.Valor); }
+  };
+  auto ler = [](auto&& f) {
+    try {
+      return TLido{false, double(f())};
+    } catch (const std::exception&) {
+      return TLido{true, 0};
+    }
+  };
+  const std::string colunas = "ID, QTD, GRANDE, VALOR, NOME, DATAX, MOMENTO, DADOS";
+  const std::vector<std::string> consultas = {
+      "select " + colunas + " from AMOSTRA order by ID",
+      "select ID, QTD * 2 as DOBRO, VALOR * 100 as CENTAVOS, cast(null as date) as DIA, 0 as FILIAL, "
+      "1 as PER from AMOSTRA where ID < :lim union all select ID, QTD, VALOR, DATAX, ID, 0 from AMOSTRA",
+      "select sum(VALOR) as S, min(DATAX) as D, count(*) as N, max(NOME) as T from AMOSTRA where ID <= :lim",
+      "select cast(42 as decimal(18,2)) as V, '2024-05-01' as DIA, 7.5 as X, cast(null as integer) as Z from AMOSTRA",
+      "select ID from AMOSTRA where ID > :lim + 10",
+  };
+  for (const std::string& sql : consultas) {
+    SCOPED_TRACE(sql.substr(0, 60));
+    const Variant valores = sql.find(":lim") != std::string::npos ? Variant(3) : Variant();
+    auto tabela = c.Query(sql, valores);
+    tabela->First();
+    int linhas = 0;
+    LerLinhas(c, sql, valores, [&](const TnLinhaLida& l) {
+      ASSERT_FALSE(tabela->Eof());
+      for (int i = 0; i < tabela->FieldCount(); ++i) {
+        TField* f = tabela->Fields(i);
+        SCOPED_TRACE(f->FieldName() + " linha " + std::to_string(linhas));
+        EXPECT_EQ(l.IsNull(i), f->IsNull());
+        EXPECT_EQ(ler([&] { return l.AsLargeInt(i); }), ler([&] { return f->AsLargeInt(); }));
+        EXPECT_EQ(ler([&] { return l.AsFloat(i); }), ler([&] { return f->AsFloat(); }));
+        EXPECT_EQ(ler([&] { return l.AsDateTime(i); }), ler([&] { return f->AsDateTime(); }));
+        EXPECT_EQ(ler([&] { return l.AsInteger(i); }), ler([&] { return f->AsInteger(); }));
+      }
+      tabela->Next();
+      ++linhas;
+    });
+    EXPECT_EQ(linhas, tabela->RecordCount());
+  }
+  // A failing statement raises as a query does, naming it; the connection
+  // goes on.
+  try {
+    LerLinhas(c, "select NAOEXISTE from AMOSTRA", Variant(), [](const TnLinhaLida&) {});
+    ADD_FAILURE() << "no error";
+  } catch (const ESQLError& e) {
+    EXPECT_NE(std::string(e.what()).find("NAOEXISTE"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
+}
+
 // ---- SQLite -------------------------------------------------------------------
 
 class SQLiteData : public ::testing::Test {
@@ -382,6 +442,13 @@ TEST_F(SQLiteData, ValueCountMustMatchMarkers) { CheckValueCountErrors(*Conn); }
 TEST_F(SQLiteData, CursorReadsTheRowsOfTheWholeQuery) {
   CheckCursor(*Conn);
   CheckCursorInSnapshot(*Conn);
+}
+
+TEST_F(SQLiteData, RowsReadInPlaceAreTheTablesValues) {
+  CheckRowsReadInPlace(*Conn);
+  Conn->BeginSnapshot();
+  CheckRowsReadInPlace(*Conn);
+  Conn->EndSnapshot();
 }
 
 TEST_F(SQLiteData, ReopenExistingFileWithoutCreate) {
@@ -640,6 +707,8 @@ TEST_F(PostgresData, CursorReadsTheRowsOfTheWholeQuery) {
   EXPECT_EQ(Conn->Query("select count(*) from pg_cursors where name like 'nrw%'", Variant())->Fields(0)->AsInteger(), 0);
   CheckCursorInSnapshot(*Conn);
 }
+
+TEST_F(PostgresData, RowsReadInPlaceAreTheTablesValues) { CheckRowsReadInPlace(*Conn); }
 
 TEST_F(PostgresData, RoutinesAndTypes) {
   TnClientDataSet* ds = Nutildb::ExecutarSQL(

@@ -2,6 +2,10 @@
 // reference, and Imprimir's checks of the report handle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "host/app/modules.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"
@@ -118,6 +122,34 @@ TEST(Frame, TheBaseOwnsEachPrintsHeaderObject) {
       EXPECT_EQ(obj.CabecalhoImpressao(), nullptr);
       EXPECT_FALSE(static_cast<bool>(r->OnPageHeader));
       EXPECT_EQ(HandleRegistry::LiveCount(), antes);
+    }
+  }
+}
+
+// A module is found by its name in any case, as the listing names it, with
+// its definition beside it; a name that is no module's (or reaches out of
+// the folder) is refused with the folders searched.
+TEST(Frame, FindModuleMatchesTheListing) {
+  const std::vector<TModuleInfo> todos = FindModules(ModulesDir());
+  ASSERT_FALSE(todos.empty());
+  for (const std::string& nome : {std::string("nRptCostCenters"), std::string("NRPTCOSTCENTERS"),
+                                  std::string("nrptcostcentertrackingbyaccount"), std::string("nRptBalancesMgmt")}) {
+    SCOPED_TRACE(nome);
+    const TModuleInfo m = FindModule(nome, ModulesDir());
+    auto listado = std::find_if(todos.begin(), todos.end(), [&](const TModuleInfo& t) { return SameText(t.Name, nome); });
+    ASSERT_NE(listado, todos.end());
+    EXPECT_EQ(m.Name, listado->Name);
+    EXPECT_EQ(m.LibraryPath, listado->LibraryPath);
+    EXPECT_EQ(m.DefinitionPath, listado->DefinitionPath);
+    EXPECT_FALSE(m.DefinitionPath.empty());
+  }
+  for (const std::string& nome : {std::string("nRptNaoExiste"), std::string("../modules/nRptCostCenters"),
+                                  std::string("nRptCostCenters\0x", 17), std::string(".."), std::string("")}) {
+    try {
+      FindModule(nome, ModulesDir());
+      ADD_FAILURE() << "found " << nome;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message.find("não encontrado (procurado em: " + ModulesDir()), std::string::npos) << e.Message;
     }
   }
 }

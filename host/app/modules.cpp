@@ -47,24 +47,42 @@ std::vector<std::string> ModuleSearchPath(const std::string& explicitDir) {
   return dirs;
 }
 
+namespace {
+
+// The module a library file in a folder stands for: the file's stem without
+// a "lib" prefix, with its definition beside it when there is one.
+TModuleInfo InfoDoArquivo(const fs::path& p) {
+  std::string name = p.stem().string();
+  if (name.rfind("lib", 0) == 0 && name.size() > 3) name = name.substr(3);
+  TModuleInfo info{name, p.string(), ""};
+  std::error_code ec;
+  fs::path def = p.parent_path() / (name + ".json");
+  if (fs::exists(def, ec)) info.DefinitionPath = def.string();
+  return info;
+}
+
+// Adds the modules of one folder to `found` (keyed by upper-case name; a
+// name already found stays). With `somente`, only that upper-case name.
+void ModulosDaPasta(const std::string& dir, std::map<std::string, TModuleInfo>& found,
+                    const std::string* somente = nullptr) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const fs::path& p = entry.path();
+    if (p.extension() != ".so") continue;
+    std::string name = p.stem().string();
+    if (name.rfind("lib", 0) == 0 && name.size() > 3) name = name.substr(3);
+    std::string key = UpperCase(name);
+    if (found.count(key) || (somente && key != *somente)) continue;
+    found[key] = InfoDoArquivo(p);
+  }
+}
+
+}  // namespace
+
 std::vector<TModuleInfo> FindModules(const std::string& explicitDir) {
   std::map<std::string, TModuleInfo> found;
-  for (const std::string& dir : ModuleSearchPath(explicitDir)) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) continue;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      const fs::path& p = entry.path();
-      if (p.extension() != ".so") continue;
-      std::string name = p.stem().string();
-      if (name.rfind("lib", 0) == 0 && name.size() > 3) name = name.substr(3);
-      std::string key = UpperCase(name);
-      if (found.count(key)) continue;
-      TModuleInfo info{name, p.string(), ""};
-      fs::path def = p.parent_path() / (name + ".json");
-      if (fs::exists(def, ec)) info.DefinitionPath = def.string();
-      found[key] = info;
-    }
-  }
+  for (const std::string& dir : ModuleSearchPath(explicitDir)) ModulosDaPasta(dir, found);
   std::vector<TModuleInfo> out;
   for (auto& [k, v] : found) out.push_back(v);
   std::sort(out.begin(), out.end(), [](const TModuleInfo& a, const TModuleInfo& b) { return a.Name < b.Name; });
@@ -84,8 +102,22 @@ std::string ArquivoDefinicao(const TModuleInfo& info, const std::string& definic
 }
 
 TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) {
-  for (const TModuleInfo& m : FindModules(explicitDir))
-    if (SameText(m.Name, name)) return m;
+  // Folder by folder, as FindModules ranks them: the library of that very
+  // name when the folder has it (a print's usual case, without listing the
+  // folder), else the folder's files compared without case.
+  const std::string key = UpperCase(name);
+  const bool simples = !name.empty() && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+                       name != "." && name != "..";
+  for (const std::string& dir : ModuleSearchPath(explicitDir)) {
+    std::error_code ec;
+    if (simples && name.rfind("lib", 0) != 0) {
+      const fs::path p = fs::path(dir) / (name + ".so");
+      if (fs::is_regular_file(p, ec)) return InfoDoArquivo(p);
+    }
+    std::map<std::string, TModuleInfo> found;
+    ModulosDaPasta(dir, found, &key);
+    if (!found.empty()) return found.begin()->second;
+  }
   std::string where;
   for (const std::string& d : ModuleSearchPath(explicitDir)) where += (where.empty() ? "" : ", ") + d;
   throw Exception("Módulo '" + name + "' não encontrado (procurado em: " + where + ").");

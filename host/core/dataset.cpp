@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -450,9 +452,15 @@ struct TnClientDataSet::Impl {
       const bool bytes = TraitsCollateAsBytes(traits);
       if (!bytes) {
         keys.resize(RowCount());
+        // A column repeats its texts (an account's description on each of
+        // its rows): equal texts share the key, built once.
+        std::unordered_map<std::string_view, uint32_t> feitas;
         for (uint32_t id : ids) {
           const Variant& v = Row(id)[f];
-          if (!v.IsNull()) keys[id] = CollationKey(v.BlobBytes());
+          if (v.IsNull()) continue;
+          const std::string& s = v.BlobBytes();
+          auto [it, nova] = feitas.try_emplace(std::string_view(s), id);
+          keys[id] = nova ? CollationKey(s) : keys[it->second];
         }
       }
       auto text = [&](uint32_t id) -> const std::string& { return bytes ? Row(id)[f].BlobBytes() : keys[id]; };

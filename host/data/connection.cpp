@@ -188,6 +188,7 @@ namespace detail {
 
 TnResultLoader::~TnResultLoader() = default;
 TnCursorOpener::~TnCursorOpener() = default;
+TnLeitorLinhas::~TnLeitorLinhas() = default;
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -4,6 +4,7 @@
 // re-running a query keeps the table's fields alive for callers that hold them).
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,15 @@ class TnCursorOpener {
 public:
   virtual ~TnCursorOpener();
   virtual std::unique_ptr<TnCursor> OpenCursor(const std::string& sql, const Variant& values) = 0;
+};
+
+// Implemented by the connections that read a result's rows in place
+// (cursor.h, LerLinhas).
+class TnLeitorLinhas {
+public:
+  virtual ~TnLeitorLinhas();
+  virtual void LerLinhas(const std::string& sql, const Variant& values,
+                         const std::function<void(const TnLinhaLida&)>& linha) = 0;
 };
 
 // Case-insensitive (ASCII) equality.

@@ -16,6 +16,34 @@ std::unique_ptr<TnCursor> OpenCursor(TnConnection& conn, const std::string& sql,
   return abre->OpenCursor(sql, values);
 }
 
+namespace {
+
+// A row of a table as TnLinhaLida: the connections that read no row in place.
+class TLinhaDaTabela final : public TnLinhaLida {
+public:
+  explicit TLinhaDaTabela(TnClientDataSet& ds) : FDs(ds) {}
+  bool IsNull(int col) const override { return FDs.Fields(col)->IsNull(); }
+  int64_t AsLargeInt(int col) const override { return FDs.Fields(col)->AsLargeInt(); }
+  double AsFloat(int col) const override { return FDs.Fields(col)->AsFloat(); }
+  TDateTime AsDateTime(int col) const override { return FDs.Fields(col)->AsDateTime(); }
+
+private:
+  TnClientDataSet& FDs;
+};
+
+}  // namespace
+
+void LerLinhas(TnConnection& conn, const std::string& sql, const Variant& values,
+               const std::function<void(const TnLinhaLida&)>& linha) {
+  if (auto* leitor = dynamic_cast<detail::TnLeitorLinhas*>(&conn)) {
+    leitor->LerLinhas(sql, values, linha);
+    return;
+  }
+  std::unique_ptr<TnClientDataSet> ds = conn.Query(sql, values);
+  TLinhaDaTabela vista(*ds);
+  for (ds->First(); !ds->Eof(); ds->Next()) linha(vista);
+}
+
 namespace Nutildb {
 
 TnLeituraEmBlocos::TnLeituraEmBlocos(const std::string& sql, const Variant& values, int linhas, TnConnection* conn)

@@ -2,6 +2,7 @@
 // in the memory of one block: the books read the period's entries this way.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,29 @@ public:
 // Runs the query on the connection as a cursor positioned before its first
 // row. Raises ESQLError as a query does.
 std::unique_ptr<TnCursor> OpenCursor(TnConnection& conn, const std::string& sql, const Variant& values);
+
+// One row of a query read in place (LerLinhas): a column's value read as a
+// table of the same query would give it through its field (TField::AsLargeInt,
+// AsFloat, AsDateTime, IsNull), without the table. Valid only during the call
+// that hands it over.
+class TnLinhaLida {
+public:
+  virtual bool IsNull(int col) const = 0;
+  virtual int64_t AsLargeInt(int col) const = 0;
+  virtual double AsFloat(int col) const = 0;
+  virtual TDateTime AsDateTime(int col) const = 0;
+  int AsInteger(int col) const { return int(AsLargeInt(col)); }
+
+protected:
+  ~TnLinhaLida() = default;
+};
+
+// Runs the query on the connection and hands its rows, in the result's
+// order, to `linha`: for results read once into sums, where a table would
+// cost more than the reading (SQLite reads the statement's row straight; the
+// other engines walk a table of the result). Raises ESQLError as a query does.
+void LerLinhas(TnConnection& conn, const std::string& sql, const Variant& values,
+               const std::function<void(const TnLinhaLida&)>& linha);
 
 namespace Nutildb {
 

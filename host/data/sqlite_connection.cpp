@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -475,6 +477,69 @@ void TiparPelosValores(TnColunas& c, detail::TnRowBlocks& rows) {
   }
 }
 
+// A row of a stepped statement read in place: each value as the table of
+// the same result gives it through its field (LerLinha, TiparPelosValores,
+// then the Variant's conversions). Whole numbers and reals in a numeric or
+// untyped column are read straight from the row's values (taken once per
+// row); anything else through the value the table would hold.
+class TLinhaSQLite final : public TnLinhaLida {
+public:
+  TLinhaSQLite(sqlite3_stmt* st, const TnColunas& c) : FSt(st), FCol(c), FValores(c.Cols.size()) {}
+  // The statement stands on a new row.
+  void NovaLinha() {
+    for (std::size_t k = 0; k < FValores.size(); ++k) FValores[k] = sqlite3_column_value(FSt, int(k));
+  }
+  bool IsNull(int col) const override { return sqlite3_value_type(V(col)) == SQLITE_NULL; }
+  int64_t AsLargeInt(int col) const override {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return sqlite3_value_int64(v);
+    if (kind == SQLITE_FLOAT && Numerica(col)) return int64_t(std::llround(sqlite3_value_double(v)));
+    if (kind == SQLITE_NULL) return 0;
+    return Valor(col).AsInt64();
+  }
+  double AsFloat(int col) const override { return Real(col, [](const Variant& v) { return v.AsFloat(); }); }
+  TDateTime AsDateTime(int col) const override { return Real(col, [](const Variant& v) { return v.AsDateTime(); }); }
+
+private:
+  // A number of a numeric or untyped column as a real, null as 0; any other
+  // value converted from the table's value by `conversao`.
+  template <class F> double Real(int col, F conversao) const {
+    sqlite3_value* v = V(col);
+    const int kind = sqlite3_value_type(v);
+    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
+    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_NULL) return 0;
+    return conversao(Valor(col));
+  }
+  sqlite3_value* V(int col) const { return FValores.at(std::size_t(col)); }
+  // A column without a kind, or of a whole-number or real kind: a number
+  // stored there reads as itself in every conversion.
+  bool Numerica(int col) const {
+    const std::size_t k = std::size_t(col);
+    if (!FCol.Typed[k]) return true;
+    switch (FCol.Cols[k].Type) {
+      case ftSmallint: case ftInteger: case ftWord: case ftLargeint:
+      case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return true;
+      default: return false;
+    }
+  }
+  Variant Valor(int col) const {
+    const std::size_t k = std::size_t(col);
+    if (FCol.Typed[k]) return ReadAs(FSt, col, FCol.Cols[k].Type);
+    Variant v = ReadRaw(FSt, col);
+    // Text in a column without a kind: an ISO date reads as a date, as the
+    // table types such a column.
+    TDateTime d;
+    bool hora;
+    if (v.Type() == VarType::String && detail::ParseISODateTime(v.BlobBytes(), d, hora)) return Variant::Date(d);
+    return v;
+  }
+  sqlite3_stmt* FSt;
+  const TnColunas& FCol;
+  std::vector<sqlite3_value*> FValores;
+};
+
 // ---- the connection -------------------------------------------------------
 
 class TnSQLiteConnection;
@@ -559,7 +624,10 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   return a;
 }
 
-class TnSQLiteConnection final : public TnConnection, public detail::TnResultLoader, public detail::TnCursorOpener {
+class TnSQLiteConnection final : public TnConnection,
+                                 public detail::TnResultLoader,
+                                 public detail::TnCursorOpener,
+                                 public detail::TnLeitorLinhas {
 public:
   TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
     struct stat st;
@@ -616,29 +684,25 @@ public:
   }
 
   void QueryInto(TnClientDataSet& ds, const std::string& sql, const Variant& values) override {
-    VerificarInterrupcao();
-    Cached& c = Prepared(sql);
-    sqlite3_stmt* st = c.Stmt;
-    ResetOnExit reset{st};
-    Bind(c, sql, values);
+    std::optional<detail::TnRowBlocks> rows;
+    TnColunas colunas = Percorrer(
+        sql, values, [&](sqlite3_stmt*, const TnColunas& c) { rows.emplace(c.Cols.size()); },
+        [&](sqlite3_stmt* st, TnColunas& c) { LerLinha(st, c, *rows); });
+    TiparPelosValores(colunas, *rows);
+    detail::LoadResultBlocks(ds, colunas.Cols, std::move(*rows));
+  }
 
-    // The first step runs the statement (and re-prepares it if the schema
-    // changed), so the columns are described after it.
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    if (!c.CastTypesRead) {
-      c.CastTypes = SelectListCastTypes(c.Parsed.Text);
-      c.CastTypesRead = true;
-    }
-    TnColunas colunas = Descrever(st, c.CastTypes);
-    detail::TnRowBlocks rows(colunas.Cols.size());
-    while (rc == SQLITE_ROW) {
-      LerLinha(st, colunas, rows);
-      rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
-    }
-    TiparPelosValores(colunas, rows);
-    detail::LoadResultBlocks(ds, colunas.Cols, std::move(rows));
+  // The rows straight from the statement, no table. `linha` runs no
+  // statement of the same text (the cached statement is being stepped).
+  void LerLinhas(const std::string& sql, const Variant& values,
+                 const std::function<void(const TnLinhaLida&)>& linha) override {
+    std::optional<TLinhaSQLite> vista;
+    Percorrer(
+        sql, values, [&](sqlite3_stmt* st, const TnColunas& c) { vista.emplace(st, c); },
+        [&](sqlite3_stmt*, TnColunas&) {
+          vista->NovaLinha();
+          linha(*vista);
+        });
   }
 
   // A cursor has a statement of its own: the cached one of the same text
@@ -831,6 +895,38 @@ private:
     bool CastTypesRead = false;
     std::vector<std::string> CastTypes;
   };
+
+  // Runs the cached statement of `sql` with `values`: `inicio` takes its
+  // columns, described after the first step (which runs the statement and
+  // re-prepares it if the schema changed), then `linha` each row in turn.
+  // Gives the columns.
+  template <class FInicio, class FLinha>
+  TnColunas Percorrer(const std::string& sql, const Variant& values, FInicio&& inicio, FLinha&& linha) {
+    VerificarInterrupcao();
+    Cached& c = Prepared(sql);
+    sqlite3_stmt* st = c.Stmt;
+    ResetOnExit reset{st};
+    Bind(c, sql, values);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    TnColunas colunas = Descrever(st, CastTypes(c));
+    inicio(st, colunas);
+    while (rc == SQLITE_ROW) {
+      linha(st, colunas);
+      rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
+    }
+    return colunas;
+  }
+
+  // The kinds the statement's select list casts its columns to.
+  const std::vector<std::string>& CastTypes(Cached& c) {
+    if (!c.CastTypesRead) {
+      c.CastTypes = SelectListCastTypes(c.Parsed.Text);
+      c.CastTypesRead = true;
+    }
+    return c.CastTypes;
+  }
 
   [[noreturn]] void Fail(const std::string& sql) {
     // A statement the progress handler stopped: the user asked to stop.

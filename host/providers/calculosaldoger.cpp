@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/intervalo.h"
 #include "host/ledger/nctbsfuncoes.h"
@@ -30,10 +32,9 @@ std::string Lista(const std::vector<int64_t>& v) {
   return s;
 }
 
-// Runs a statement whose markers are among the company, the period's ends
-// and the dates of `datas` (named in upper case).
-std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfigSaldo& c,
-                                           const std::map<std::string, TDateTime>& datas = {}) {
+// The values of a statement whose markers are among the company, the
+// period's ends and the dates of `datas` (named in upper case).
+Variant Valores(const std::string& sql, const TnConfigSaldo& c, const std::map<std::string, TDateTime>& datas) {
   ParsedSQL p = ParseMarkers(sql, false);
   VariantArray valores;
   for (const std::string& n : p.Names) {
@@ -45,8 +46,53 @@ std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfi
     else if (d != datas.end()) valores.push_back(Variant::Date(DateOf(d->second)));
     else throw Exception("Marcador :" + n + " sem valor.");
   }
-  return Nutildb::Query(sql, Variant(std::move(valores)));
+  return Variant(std::move(valores));
 }
+
+std::unique_ptr<TnClientDataSet> Consultar(const std::string& sql, const TnConfigSaldo& c,
+                                           const std::map<std::string, TDateTime>& datas = {}) {
+  return Nutildb::Query(sql, Valores(sql, c, datas));
+}
+
+// The same statement's rows handed one by one to `linha`, read in place:
+// the grouped amounts are summed as they come, with no table between.
+void LerLinhasDe(const std::string& sql, const TnConfigSaldo& c, const std::map<std::string, TDateTime>& datas,
+                 const std::function<void(const TnLinhaLida&)>& linha) {
+  LerLinhas(*nDMConexao::Connection(), sql, Valores(sql, c, datas), linha);
+}
+
+// Sums keyed rows: the rows are kept as they come and, at the end, put in key
+// order with the amounts of equal keys added (what a map keyed the same way
+// gives, without a tree node per key).
+template <class TChave, class TValor> class TSomasOrdenadas {
+public:
+  void Somar(const TChave& chave, const TValor& valor) { FLinhas.emplace_back(chave, valor); }
+  // Each key once, in ascending order, with its summed amount.
+  template <class F> void Percorrer(F&& f) {
+    std::stable_sort(FLinhas.begin(), FLinhas.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < FLinhas.size();) {
+      TValor soma = FLinhas[i].second;
+      std::size_t j = i + 1;
+      for (; j < FLinhas.size() && !(FLinhas[i].first < FLinhas[j].first); ++j) soma += FLinhas[j].second;
+      f(FLinhas[i].first, soma);
+      i = j;
+    }
+  }
+
+private:
+  std::vector<std::pair<TChave, TValor>> FLinhas;
+};
+
+// Debit and credit added side by side.
+struct TDebCred {
+  int64_t Deb = 0, Cred = 0;
+  TDebCred& operator+=(const TDebCred& o) {
+    Deb += o.Deb;
+    Cred += o.Cred;
+    return *this;
+  }
+};
 
 // True when the origin text names the opening balances' pseudo-origin "SI"
 // (or names no entry origin at all).
@@ -314,40 +360,45 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
   }
   if (sql.empty()) return;
 
-  auto ds = Consultar(sql, c, datas);
   ++r.Consultas;
-  TField *fConta = ds->Fields(0), *fCentro = ds->Fields(1), *fFilial = ds->Fields(2), *fDia = ds->Fields(3),
-         *fMes = ds->Fields(4), *fPer = ds->Fields(5), *fDeb = ds->Fields(6), *fCred = ds->Fields(7);
   // A movement keeps its day, or with months the first day of its month.
   using TChaveMov = std::tuple<int64_t, int64_t, int, int32_t>;
   using TChaveAnt = std::tuple<int64_t, int64_t, int>;
-  std::map<TChaveMov, std::pair<int64_t, int64_t>> mov;
-  std::map<TChaveAnt, int64_t> ant;
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-    const int64_t conta = fConta->AsLargeInt(), centro = fCentro->AsLargeInt();
-    const int filial = fFilial->IsNull() ? 0 : fFilial->AsInteger();
-    const int64_t deb = Centavos(fDeb->AsFloat()), cred = Centavos(fCred->AsFloat());
-    if (fPer->AsInteger() == 0) {
-      ant[{conta, centro, filial}] += deb - cred;
-      continue;
+  TSomasOrdenadas<TChaveMov, TDebCred> mov;
+  TSomasOrdenadas<TChaveAnt, int64_t> ant;
+  // The first day of a month yyyymm, for the rows of the same month.
+  int ultimoMes = 0;
+  int32_t diaDoMes = 0;
+  LerLinhasDe(sql, c, datas, [&](const TnLinhaLida& l) {
+    const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
+    const int filial = l.IsNull(2) ? 0 : l.AsInteger(2);
+    const int64_t deb = Centavos(l.AsFloat(6)), cred = Centavos(l.AsFloat(7));
+    if (l.AsInteger(5) == 0) {
+      ant.Somar({conta, centro, filial}, deb - cred);
+      return;
     }
     int32_t dia = 0;
-    if (!fDia->IsNull()) {
-      const TDateTime d = DateOf(fDia->AsDateTime());
+    if (!l.IsNull(3)) {
+      const TDateTime d = DateOf(l.AsDateTime(3));
       dia = int32_t(cfg.PorDia ? d : DateOf(StartOfTheMonth(d)));
-    } else if (!fMes->IsNull() && fMes->AsInteger() >= 101) {
-      dia = int32_t(EncodeDate(fMes->AsInteger() / 100, fMes->AsInteger() % 100, 1));
+    } else if (!l.IsNull(4) && l.AsInteger(4) >= 101) {
+      const int mes = l.AsInteger(4);
+      if (mes != ultimoMes) {
+        ultimoMes = mes;
+        diaDoMes = int32_t(EncodeDate(mes / 100, mes % 100, 1));
+      }
+      dia = diaDoMes;
     }
-    auto& s = mov[{conta, centro, filial, dia}];
-    s.first += deb;
-    s.second += cred;
-  }
-  for (const auto& [k, s] : mov) {
-    if (s.first == 0 && s.second == 0) continue;
+    mov.Somar({conta, centro, filial, dia}, TDebCred{deb, cred});
+  });
+  mov.Percorrer([&](const TChaveMov& k, const TDebCred& s) {
+    if (s.Deb == 0 && s.Cred == 0) return;
     r.ExisteMovimento = true;
-    r.Movimentos.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), s.first, s.second});
-  }
-  for (const auto& [k, v] : ant) r.Anteriores.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), v});
+    r.Movimentos.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), s.Deb, s.Cred});
+  });
+  ant.Percorrer([&](const TChaveAnt& k, int64_t v) {
+    r.Anteriores.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), v});
+  });
 }
 
 }  // namespace
@@ -412,32 +463,29 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
     else if (!anterior && c.TemDataInicial) sql += " and G.DATALCTOCTB >= :pDataInicial";
     if (periodo && c.TemDataFinal) sql += " and G.DATALCTOCTB <= :pDataFinal";
     sql += cond + " group by 1, 2, 3, 4, 5";
-    auto ds = Consultar(sql, c);
     ++r.Consultas;
-    TField *fConta = ds->Fields(0), *fCentro = ds->Fields(1), *fFilial = ds->Fields(2), *fDia = ds->Fields(3),
-           *fPer = ds->Fields(4), *fDeb = ds->Fields(5), *fCred = ds->Fields(6), *fDebM = ds->Fields(7),
-           *fCredM = ds->Fields(8);
-    // Amounts of one side of a row, in cents of the chosen currency.
-    auto valor = [&](TField* emReais, TField* naMoeda, TDateTime d) -> int64_t {
-      int64_t v = Centavos(naMoeda->AsFloat());
-      const double rs = emReais->AsFloat();
+    // Amounts of one side of a row (columns in reais and in the currency),
+    // in cents of the chosen currency.
+    auto valor = [&](const TnLinhaLida& l, int emReais, int naMoeda, TDateTime d) -> int64_t {
+      int64_t v = Centavos(l.AsFloat(naMoeda));
+      const double rs = l.AsFloat(emReais);
       if (!converter) return Centavos(rs);
       if (rs != 0) v += Centavos(taxas.Converter(rs, d, &r.CotacaoDesatualizada));
       return v;
     };
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-      const TDateTime d = fDia->IsNull() ? 0 : DateOf(fDia->AsDateTime());
-      const int64_t deb = valor(fDeb, fDebM, d), cred = valor(fCred, fCredM, d);
-      const int filialRow = fFilial->IsNull() ? 0 : fFilial->AsInteger();
-      if (fPer->AsInteger() == 1) {
-        if (deb == 0 && cred == 0) continue;
+    LerLinhasDe(sql, c, {}, [&](const TnLinhaLida& l) {
+      const TDateTime d = l.IsNull(3) ? 0 : DateOf(l.AsDateTime(3));
+      const int64_t deb = valor(l, 5, 7, d), cred = valor(l, 6, 8, d);
+      const int filialRow = l.IsNull(2) ? 0 : l.AsInteger(2);
+      if (l.AsInteger(4) == 1) {
+        if (deb == 0 && cred == 0) return;
         r.ExisteMovimento = true;
         r.Movimentos.push_back(
-            {fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, cfg.PorDia || cfg.PorMes ? int32_t(d) : 0, deb, cred});
+            {l.AsLargeInt(0), l.AsLargeInt(1), filialRow, cfg.PorDia || cfg.PorMes ? int32_t(d) : 0, deb, cred});
       } else {
-        r.Anteriores.push_back({fConta->AsLargeInt(), fCentro->AsLargeInt(), filialRow, deb - cred});
+        r.Anteriores.push_back({l.AsLargeInt(0), l.AsLargeInt(1), filialRow, deb - cred});
       }
-    }
+    });
   };
   if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial)) {
     if (SomasServem(cfg, r.Modo, lctos)) LerComSomas(cfg, lctos, cond, juncao, r);

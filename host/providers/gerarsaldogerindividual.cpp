@@ -179,9 +179,19 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
     is = contasPrimeiro ? c->second : a->second;
     return true;
   };
+  // The month of the last day asked: the movements come a month after another.
+  int32_t ultimoDia = 0, ultimoMes = 0;
+  bool temUltimo = false;
   auto balde = [&](int32_t dia) -> int32_t {
     if (agrupar == 0) return 0;
-    if (agrupar == 2) return int32_t(StartOfTheMonth(double(dia)));
+    if (agrupar == 2) {
+      if (!temUltimo || dia != ultimoDia) {
+        ultimoDia = dia;
+        ultimoMes = int32_t(StartOfTheMonth(double(dia)));
+        temUltimo = true;
+      }
+      return ultimoMes;
+    }
     return dia;
   };
   // sub[p][s]: the amounts of item p of the first dimension in item s of the second.
