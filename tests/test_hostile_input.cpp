@@ -486,6 +486,26 @@ TEST_F(HostileValues, NamedRefusals) {
   EXPECT_LT(r.Err.size(), 400u);
 }
 
+// Values a sweep of every module's parameters found refused without the
+// name of the parameter set: each refusal now names it.
+TEST_F(HostileValues, RefusalsNameTheParameterSet) {
+  struct Case {
+    const char* Module;
+    const char* Param;
+    const char* Value;
+  } cases[] = {
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoInicial", "999999999"},
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999"},
+  };
+  for (const Case& c : cases) {
+    CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
+                         Quote(std::string(c.Param) + "=" + c.Value));
+    EXPECT_EQ(r.Status, 1) << c.Module << " " << c.Param;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find(std::string("(") + c.Param + ")"), std::string::npos) << c.Module << ": " << r.Err;
+  }
+}
+
 // ---- output files -------------------------------------------------------------------
 
 namespace {
