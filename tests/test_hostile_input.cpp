@@ -469,6 +469,11 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptCompanyChartAuditRules", "pFiltrarRegras", "9-1", "(pFiltrarRegras): '9-1'."},
       {"nRptBalanceSheet", "pIndiceNotaExplica", "1-", "(pIndiceNotaExplica): '1-'."},
       {"nRptCustSuppAccountMovementChart", "pCodigoPessoa", "9-1", "(pCodigoPessoa): '9-1'."},
+      // A range of available numbers reversed, or too long to list: the
+      // refusal names the number set, whichever end it is.
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoInicial", "999999999",
+       "(pNumeracaoInicial) '999999999'."},
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999", "(pNumeracaoFinal): '999999999'."},
   };
   for (const Case& c : cases) {
     CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
@@ -484,26 +489,6 @@ TEST_F(HostileValues, NamedRefusals) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("'\\x1B[31m" + std::string(55, '1') + "…'"), std::string::npos) << r.Err.substr(0, 300);
   EXPECT_LT(r.Err.size(), 400u);
-}
-
-// Values a sweep of every module's parameters found refused without the
-// name of the parameter set: each refusal now names it.
-TEST_F(HostileValues, RefusalsNameTheParameterSet) {
-  struct Case {
-    const char* Module;
-    const char* Param;
-    const char* Value;
-  } cases[] = {
-      {"nRptCompanyChartAvailableAccounts", "pNumeracaoInicial", "999999999"},
-      {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999"},
-  };
-  for (const Case& c : cases) {
-    CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
-                         Quote(std::string(c.Param) + "=" + c.Value));
-    EXPECT_EQ(r.Status, 1) << c.Module << " " << c.Param;
-    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
-    EXPECT_NE(r.Err.find(std::string("(") + c.Param + ")"), std::string::npos) << c.Module << ": " << r.Err;
-  }
 }
 
 // ---- output files -------------------------------------------------------------------
