@@ -599,10 +599,11 @@ TEST_F(DefinitionListings, AvailableNumbersRangeChecks) {
   const std::string modulo = "nRptCompanyChartAvailableAccounts";
   EXPECT_EQ(Failure(modulo, {{"pNumeracaoInicial", "10"}, {"pNumeracaoFinal", "5"}}),
             "Valor inválido para \"Numeração final\" (pNumeracaoFinal): '5'. A numeração final (5) não pode ser menor "
-            "que a numeração inicial (10).");
+            "que a numeração inicial (10), \"Numeração inicial\" (pNumeracaoInicial) '10'.");
   EXPECT_EQ(Failure(modulo, {{"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "100001"}}),
-            "A faixa de 1 a 100001 tem 100.001 números; o relatório lista no máximo 100.000 números por vez. "
-            "Informe uma faixa menor.");
+            "Valor inválido para \"Numeração final\" (pNumeracaoFinal): '100001'. A faixa de 1 a 100001 (\"Numeração "
+            "inicial\" (pNumeracaoInicial) '1') tem 100.001 números; o relatório lista no máximo 100.000 números por "
+            "vez. Informe uma faixa menor.");
   EXPECT_NE(Failure(modulo, {{"pNumeracaoInicial", "-2147483648"}, {"pNumeracaoFinal", "2147483647"}})
                 .find("tem 4.294.967.296 números"),
             std::string::npos);

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -570,6 +571,95 @@ TEST_F(ChartReports, ABranchIntervalLimitsTheSeries) {
   for (const TChartSeries* s : g[0].Ativas())
     if (!s->Values.empty()) titulos.push_back(s->Title);
   EXPECT_EQ(titulos, (std::vector<std::string>{"2 Filial Sul", "3 Filial Norte"}));
+}
+
+// Tiny amounts on the value axis: three companies, each with one account
+// debited a few cents a month in the first quarter of 2024 (Caixa D /
+// Vendas C): 1: 0,01 0,02 0,03; 2: 0,05 0,16 0,27; 3: 1,00 1,01 1,03.
+const char* kCentavos = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Um Centavo Ltda'), (2, 'Dois Centavos Ltda'),
+  (3, 'Tres Centavos Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (1, 1, 'Matriz', '11222333000181', 2, 'SP'), (2, 1, 'Matriz', '11222333000181', 2, 'SP'),
+  (3, 1, 'Matriz', '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, TIPOGRUPO1, TIPOGRUPO3, NATURGRUPO1, NATURGRUPO3) values
+  (1, 1, 3, 1, -1), (2, 1, 3, 1, -1), (3, 1, 3, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA)
+  select E.CODIGOEMPRESA, C.CONTACTB, C.CLASSIF, C.DESCR, C.TIPO, C.NATUR, 1 from EMPRESA E,
+  (select 1 as CONTACTB, '1' as CLASSIF, 'ATIVO' as DESCR, 1 as TIPO, 1 as NATUR
+   union all select 111, '1.1.01', 'Caixa', 2, 1 union all select 311, '3.1.01', 'Vendas', 2, -1) C;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2024-01-05', 111, 311, 0.01), (1, 2, 1, '2024-02-05', 111, 311, 0.02),
+  (1, 3, 1, '2024-03-05', 111, 311, 0.03), (2, 1, 1, '2024-01-05', 111, 311, 0.05),
+  (2, 2, 1, '2024-02-05', 111, 311, 0.16), (2, 3, 1, '2024-03-05', 111, 311, 0.27),
+  (3, 1, 1, '2024-01-05', 111, 311, 1.00), (3, 2, 1, '2024-02-05', 111, 311, 1.01),
+  (3, 3, 1, '2024-03-05', 111, 311, 1.03);
+)SQL";
+
+// Cents of an amount as the axis writes it ("1.234,56" or "1.234").
+long long CentavosDoRotulo(const std::string& rotulo) {
+  std::string digitos;
+  bool virgula = false;
+  int decimais = 0;
+  for (char c : rotulo) {
+    if (c == ',') virgula = true;
+    if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+      digitos += c;
+      if (virgula && c != '-') ++decimais;
+    }
+  }
+  long long v = std::stoll(digitos);
+  for (; decimais < 2; ++decimais) v *= 10;
+  return v;
+}
+
+// The monthly tracking chart of a few cents a month: the value axis marks
+// are distinct and evenly spaced as printed (a step of a whole number of
+// cents), and they span the debits, which equal the entries.
+TEST(ChartTinyAmounts, AxisMarksAreDistinctAndEvenAtTheirPrintedCents) {
+  const FixtureDb db({kCentavos});
+  for (int empresa = 1; empresa <= 3; ++empresa) {
+    SCOPED_TRACE("empresa " + std::to_string(empresa));
+    const TPrintResult r = db.Print("nGphMonthlyTracking",
+                                    Com(kTrimestre, {{"pCodigoEmpresa", std::to_string(empresa)}, {"pListar", "1"}}));
+    const std::vector<TGraficoImpresso> graficos = Graficos(r.Log);
+    ASSERT_FALSE(graficos.empty());
+    std::vector<double> esperado;
+    for (const char* ate : {"2024-01-31", "2024-02-29", "2024-03-31"})
+      esperado.push_back(
+          DoLancamento(db, "DEBITO", empresa, 111, std::string(ate).substr(0, 8) + "01", ate));
+    bool caixa = false;
+    for (const TGraficoImpresso& g : graficos) {
+      for (const TChartSeries* s : g.Ativas())
+        if (s->Title.find("Caixa") != std::string::npos) {
+          caixa = true;
+          ASSERT_EQ(s->Values.size(), esperado.size());
+          for (std::size_t i = 0; i < esperado.size(); ++i) EXPECT_NEAR(s->Values[i], esperado[i], 1e-9);
+        }
+      // The axis labels: right-aligned at the plot's left (the upright
+      // category labels are drawn turned, left of the origin).
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.Objeto->Width, g.Objeto->Height);
+      cairo_t* cr = cairo_create(surface);
+      std::vector<std::string> eixo;
+      DesenharGrafico(cr, *g.Objeto->Chart, g.Objeto->Font, 0, 0, g.Objeto->Width, g.Objeto->Height,
+                      [&](const std::string& t, const TPrintFont&, double x, double, double, int alinhamento) {
+                        if (alinhamento == taRightJustify && x > 0) eixo.push_back(t);
+                      });
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      ASSERT_GE(eixo.size(), 2u);
+      std::vector<long long> centavos;
+      for (const std::string& t : eixo) centavos.push_back(CentavosDoRotulo(t));
+      std::string todos;
+      for (const std::string& t : eixo) todos += " \"" + t + "\"";
+      const long long passo = centavos[1] - centavos[0];
+      EXPECT_GT(passo, 0) << todos;
+      for (std::size_t i = 1; i < centavos.size(); ++i) EXPECT_EQ(centavos[i] - centavos[i - 1], passo) << todos;
+      EXPECT_LE(centavos.front(), std::llround(esperado.front() * 100)) << todos;
+      EXPECT_GE(centavos.back(), std::llround(esperado.back() * 100)) << todos;
+    }
+    EXPECT_TRUE(caixa);
+  }
 }
 
 }  // namespace

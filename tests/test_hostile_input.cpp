@@ -469,6 +469,11 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptCompanyChartAuditRules", "pFiltrarRegras", "9-1", "(pFiltrarRegras): '9-1'."},
       {"nRptBalanceSheet", "pIndiceNotaExplica", "1-", "(pIndiceNotaExplica): '1-'."},
       {"nRptCustSuppAccountMovementChart", "pCodigoPessoa", "9-1", "(pCodigoPessoa): '9-1'."},
+      // A range of available numbers reversed, or too long to list: the
+      // refusal names the number set, whichever end it is.
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoInicial", "999999999",
+       "(pNumeracaoInicial) '999999999'."},
+      {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999", "(pNumeracaoFinal): '999999999'."},
   };
   for (const Case& c : cases) {
     CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +

@@ -956,6 +956,73 @@ TEST_F(CentrosCusto, EmptyFirstPageAndPageNumbersPerCompany) {
   EXPECT_EQ(r.Log.Pages[std::size_t(primeiras[1])].Sections[0].Number, 1);
 }
 
+// Printed individually with an initial page, every company that prints
+// anything is preceded by its empty page and numbers its pages from 1,
+// whichever of its centres prints first: company 19 has no centres and
+// prints nothing; company 22's first centre (2 Financeiro) has no entries,
+// so its first lines are centre 3's (or, in totals mode, the total lines
+// of the synthetic centre 1 above it).
+TEST(CentrosCustoFolhaInicial, EveryCompanyThatPrintsBeginsWithItsEmptyPage) {
+  const FixtureDb db({kFixtureGer, kCopiaEmpresa22, R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (19, 'Sem Centros Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (19, 1, 'Matriz', '11222333000181', 2, 'SP');
+delete from LCTOGER where CODIGOEMPRESA = 22 and CODIGOCENTROCUSTO = 2;
+)SQL"});
+  {
+    auto conn = OpenConnection(db.Path);
+    auto q = conn->Query("select count(*) from LCTOGER where CODIGOEMPRESA = 22 and CODIGOCENTROCUSTO = 2", Variant());
+    ASSERT_EQ(q->Fields(0)->AsInteger(), 0);
+  }
+  for (const char* totais : {"0", "1"}) {
+    SCOPED_TRACE(std::string("pTotalizaCentroCusto=") + totais);
+    const TPrintResult r = db.Print(kCentros, {{"pCodigoEmpresa", "0"}, {"pDataInicial", "01/01/2024"},
+                                               {"pDataFinal", "30/06/2024"}, {"pListar", "1"},
+                                               {"pTotalizaCentroCusto", totais}, {"pImpressaoIndividual", "1"},
+                                               {"pImpFolhaInicial", "1"}});
+    // Each page as "vazia" or its company (the header names it) and number.
+    std::vector<std::string> paginas;
+    for (const TPrintPage& p : r.Log.Pages) {
+      if (p.Sections.empty()) {
+        paginas.push_back("vazia");
+        continue;
+      }
+      std::string empresa = "?";
+      for (const TPrintObject& o : p.Sections.front().Objects)
+        for (const char* nome : {"Gerencial Fixture Ltda", "Segunda Gerencial Ltda", "Sem Centros Ltda"})
+          if (o.Text.find(nome) != std::string::npos) empresa = nome;
+      paginas.push_back(empresa + " " + std::to_string(p.PageNo) + " " + std::to_string(p.Sections.front().Number));
+    }
+    std::string todas;
+    for (const std::string& p : paginas) todas += "[" + p + "] ";
+    ASSERT_GE(paginas.size(), 4u) << todas;
+    EXPECT_EQ(paginas[0], "vazia") << todas;
+    EXPECT_EQ(paginas[1], "Gerencial Fixture Ltda 1 1") << todas;
+    const auto vazia = std::find(paginas.begin() + 1, paginas.end(), "vazia");
+    ASSERT_NE(vazia, paginas.end()) << todas;
+    ASSERT_NE(vazia + 1, paginas.end()) << todas;
+    EXPECT_EQ(*(vazia + 1), "Segunda Gerencial Ltda 1 1") << todas;
+    EXPECT_EQ(std::count(paginas.begin(), paginas.end(), "vazia"), 2) << todas;
+    // Company 20's pages before the second empty page, company 22's after it.
+    for (auto it = paginas.begin() + 1; it != paginas.end(); ++it) {
+      if (it == vazia) continue;
+      EXPECT_EQ(it->substr(0, it->find(' ')), it < vazia ? "Gerencial" : "Segunda") << todas;
+    }
+    // Company 22 shows centre 3's figures, the debits of its entries.
+    auto conn = OpenConnection(db.Path);
+    auto q = conn->Query("select coalesce(sum(VALORLCTOGER), 0) from LCTOGER where CODIGOEMPRESA = 22 and "
+                         "CODIGOCENTROCUSTO = 3 and CONTACTB = 4101 and NATURLCTOCTB = 1 and "
+                         "DATALCTOCTB between '2024-01-01' and '2024-01-31'",
+                         Variant());
+    const std::string janeiro = FormatFloat("##,###,##0.00", q->Fields(0)->AsFloat());
+    bool achou = false;
+    for (std::size_t i = std::size_t(vazia - paginas.begin()); i < r.Log.Pages.size(); ++i)
+      for (const TPrintSection& s : r.Log.Pages[i].Sections)
+        if (s.Number == 9 && Trim(Text(s, "R3")) == "4101  4.1.01     Salários") achou |= Text(s, "R4") == janeiro;
+    EXPECT_TRUE(achou) << janeiro;
+  }
+}
+
 TEST_F(CentrosCusto, CancelEndsOnlyTheCurrentCompanysWalk) {
   // The user cancels at the walk's first step (of three centres) in each company.
   TPrintRequest req = PrintRequest(kCentros, Db->Path, {{"pCodigoEmpresa", "0"}, {"pDataInicial", "01/01/2024"},

@@ -46,13 +46,23 @@ std::vector<std::string> Categorias(const std::vector<const TChartSeries*>& ativ
   return out;
 }
 
-// A step of 1, 2, 2.5 or 5 times a power of ten near `bruto`.
+// The smallest amount the axis labels show: they print cents.
+constexpr double kUnidadeEixo = 0.01;
+
+// A step of 1, 2, 2.5 or 5 times a power of ten near `bruto`, and a whole
+// number of cents: the labels print two decimals, so a step below a cent, or
+// of two and a half cents, would print two marks alike ("0,01" twice).
 double PassoRedondo(double bruto) {
   if (!(bruto > 0) || !std::isfinite(bruto)) return 1;
+  if (bruto <= kUnidadeEixo) return kUnidadeEixo;
   const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
   const double f = bruto / potencia;
-  const double m = f <= 1 ? 1 : f <= 2 ? 2 : f <= 2.5 ? 2.5 : f <= 5 ? 5 : 10;
-  return m * potencia;
+  for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+    if (f > m) continue;
+    const double centavos = m * potencia / kUnidadeEixo;
+    if (std::fabs(centavos - std::round(centavos)) < 1e-6) return m * potencia;
+  }
+  return 10 * potencia;
 }
 
 struct TEscala {

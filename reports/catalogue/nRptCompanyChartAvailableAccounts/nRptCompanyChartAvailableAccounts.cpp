@@ -74,15 +74,19 @@ void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
   FTipoNumeracao = StrToIntDef(RepParam("pTipoNumeracao"), 0);
   FNumeracaoInicial = StrToIntDef(RepParam("pNumeracaoInicial"), 0);
   FNumeracaoFinal = StrToIntDef(RepParam("pNumeracaoFinal"), 0);
+  // Both refusals name the final number and quote the initial one beside it.
+  const std::string inicial = ParametroCitado(Report->GetParams(), "pNumeracaoInicial");
   if (FNumeracaoFinal < FNumeracaoInicial)
     RecusarParametro(Report->GetParams(), "pNumeracaoFinal", RepParam("pNumeracaoFinal"),
                      "A numeração final (" + IntToStr(FNumeracaoFinal) +
-                         ") não pode ser menor que a numeração inicial (" + IntToStr(FNumeracaoInicial) + ").");
+                         ") não pode ser menor que a numeração inicial (" + IntToStr(FNumeracaoInicial) + "), " +
+                         inicial + ".");
   const int64_t numeros = int64_t(FNumeracaoFinal) - int64_t(FNumeracaoInicial) + 1;
   if (numeros > kMaxNumerosFaixa)
-    throw Exception("A faixa de " + IntToStr(FNumeracaoInicial) + " a " + IntToStr(FNumeracaoFinal) + " tem " +
-                    FormatarQtde(numeros) + " números; o relatório lista no máximo " + FormatarQtde(kMaxNumerosFaixa) +
-                    " números por vez. Informe uma faixa menor.");
+    RecusarParametro(Report->GetParams(), "pNumeracaoFinal", RepParam("pNumeracaoFinal"),
+                     "A faixa de " + IntToStr(FNumeracaoInicial) + " a " + IntToStr(FNumeracaoFinal) + " (" + inicial +
+                         ") tem " + FormatarQtde(numeros) + " números; o relatório lista no máximo " +
+                         FormatarQtde(kMaxNumerosFaixa) + " números por vez. Informe uma faixa menor.");
 
   // 3. Header object, after-section handler, the label the lists wrap to.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, false, false, false, VarArrayOf({8, 8}), -1,

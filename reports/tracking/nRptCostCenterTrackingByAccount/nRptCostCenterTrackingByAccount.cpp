@@ -74,8 +74,9 @@ private:
   void ConfigurarProvedor();
   std::string ContasDaEmpresa(int empresa);
   void CarregarCentrosCusto(int empresa);
-  void ImprimirEmpresa(bool primeiraEmpresa);
+  void ImprimirEmpresa();
   void PaginaInicialVazia(bool comCabecalho);
+  void IniciarImpressaoEmpresa();
   void ImprimirCabecalhoColunas();
   std::string CentrosDaEmpresa() const;
   bool CentroTemLinhas(double centro);
@@ -101,6 +102,9 @@ private:
   double FTotalPeriodo = 0;
   double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
   int FEmpresa = 0;
+  // The company's start (page end, numbers from 1, the empty initial page)
+  // waits for the first thing the company prints.
+  bool FPrimeiraEmpresa = true, FEmpresaIniciada = false;
 
   // ---- objects of the run ----
   std::unique_ptr<TnClientDataSet> cdsDados;
@@ -150,6 +154,21 @@ void TnRptCostCenterTrackingByAccount::PaginaInicialVazia(bool comCabecalho) {
   if (comCabecalho) Report->BeginPage(true);
 }
 
+// Called before each thing a company prints: the first time, every company
+// after the first begins a page numbered 1 and, printed individually, each
+// company is preceded by its empty page, whichever of its centres prints
+// first (its total lines included). A company that prints nothing gets no
+// page at all.
+void TnRptCostCenterTrackingByAccount::IniciarImpressaoEmpresa() {
+  if (FEmpresaIniciada) return;
+  FEmpresaIniciada = true;
+  if (!FPrimeiraEmpresa) {
+    if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+    Report->SetPageNo(0);
+  }
+  if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(!FPrimeiraEmpresa);
+}
+
 void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
   if (!DataSet) return;
   DataSet->First();
@@ -177,7 +196,6 @@ void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
   Report->OnAfterSection = [this](TObject*, int s) {
     if (s == 1) ImprimirCabecalhoColunas();
   };
-  if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(false);
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
 
   curCentroCusto = std::make_unique<TnClientDataSet>();
@@ -196,8 +214,11 @@ void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
   FDMSaldoGer.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoGerIndividual"));
   ConfigurarProvedor();
 
-  for (bool primeira = true; !DataSet->Eof(); primeira = false) {
-    ImprimirEmpresa(primeira);
+  FPrimeiraEmpresa = true;
+  while (!DataSet->Eof()) {
+    ImprimirEmpresa();
+    // The first company is the first that printed something.
+    if (FEmpresaIniciada) FPrimeiraEmpresa = false;
     DataSet->Next();
     Report->SetCSLIsPageEnd(true);
     Report->SetPageNo(0);
@@ -269,8 +290,9 @@ void TnRptCostCenterTrackingByAccount::CarregarCentrosCusto(int empresa) {
   curCentroCusto->First();
 }
 
-void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
+void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
   FEmpresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
+  FEmpresaIniciada = false;
   Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
   FCabecalho->Executar(FEmpresa);
   FDMSaldoGer->Param("pCodigoEmpresa")->SetValue(IntToStr(FEmpresa));
@@ -310,7 +332,6 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
   TField* fTipo = FImprimirTotalCentroCusto ? cc->FieldByName("TIPOCONTA") : nullptr;
   const int total = cc->RecordCount();
   int contador = 0;
-  bool primeiroCentro = true;
   FOldCentroCusto = 0;
   FOldCentroCustoControle = 0;
   for (cc->First(); !cc->Eof();) {
@@ -330,16 +351,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa(bool primeiraEmpresa) {
         continue;
       }
     }
-    const bool temLinhas = CentroTemLinhas(codigo);
-    if (primeiroCentro && !primeiraEmpresa && temLinhas) {
-      // Every company numbers its own pages (and, printed individually,
-      // begins with an empty page).
-      if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-      Report->SetPageNo(0);
-      if (FImpressaoIndividual && FImpFolhaInicial == 1) PaginaInicialVazia(true);
-    }
-    primeiroCentro = false;
-    if (temLinhas) ImprimirContasCentro();
+    if (CentroTemLinhas(codigo)) ImprimirContasCentro();
     curPlanoEspec->CancelRange();
     if (FImprimirTotalCentroCusto) FOldCentroCustoControle = codigo;
     cc->Next();
@@ -488,6 +500,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
 }
 
 void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
+  IniciarImpressaoEmpresa();
   TnClientDataSet* p = curPlanoEspec;
   if (!FImprimirTotalCentroCusto) {
     Par("R1", "Centro de Custo: " + FormatFloat("0000000000", curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat()) +
@@ -536,6 +549,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirLinhasCentro() {
          *fClassif = t->FieldByName("CLASSIFCONTA"), *fDescr = t->FieldByName("DESCRCONTA"),
          *fData = t->FieldByName("DATASALDO"), *fValor = t->FieldByName(campo);
   t->First();
+  if (!t->Eof()) IniciarImpressaoEmpresa();
   while (!t->Eof()) {
     const double codigo = fCodigo->AsFloat();
     if (fTipo->AsInteger() == 1) RepPrintSection(10);
