@@ -449,6 +449,8 @@ TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
 // Values that once reached these modules unchecked, or were refused without
 // the parameter's name, now end with a message that names it.
 TEST_F(HostileValues, NamedRefusals) {
+  const char* const kMoedaDesconhecida =
+      "Valor inválido para \"Moeda\" (pCodigoMoeda): '999999999'. Moeda 999999999 não cadastrada.";
   struct Case {
     const char* Module;
     const char* Param;
@@ -474,6 +476,19 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptCompanyChartAvailableAccounts", "pNumeracaoInicial", "999999999",
        "(pNumeracaoInicial) '999999999'."},
       {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999", "(pNumeracaoFinal): '999999999'."},
+      // A currency the database does not know, refused before the run.
+      {"nRptBudgetActualByPeriods", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptCashBook", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptCashMovement", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptCostCenterTrackingByAccount", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptEntriesVsMgmtEntries", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptLedgerCostCenter", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptRuralCashBook", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptTrialBalanceAccountCostCenterMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptTrialBalanceCostCenterAccountMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptTrialBalanceCostCenterChartMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptBalancesMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
   };
   for (const Case& c : cases) {
     CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
@@ -482,6 +497,11 @@ TEST_F(HostileValues, NamedRefusals) {
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
     EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << c.Module << " " << c.Param << ": " << r.Err;
     EXPECT_EQ(r.Out, "");
+    // A registered currency (the demo's dollar) still prints.
+    if (std::string(c.Param) != "pCodigoMoeda") continue;
+    CmdResult conhecida = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p pCodigoMoeda=2");
+    EXPECT_EQ(conhecida.Status, 0) << c.Module << ": " << conhecida.Err;
+    EXPECT_NE(conhecida.Out, "") << c.Module;
   }
   // A long value with control characters: cut at 60 characters, escaped.
   CmdResult r = RunCmd(Nrw() + " print nRptLedger --db " + Quote(Db) + " -p " +

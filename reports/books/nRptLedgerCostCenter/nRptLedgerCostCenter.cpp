@@ -585,6 +585,9 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
   // 3-5. Export table, caller's rows, title and columns.
   CriarDadosExportacao();
   AbrirChamador();
+  // The provider converts to the currency: one the database does not know is
+  // refused before anything prints (a caller's rows come converted).
+  if (!FChamador.Ativo()) VerificarMoeda(Report->GetParams(), "pCodigoMoeda", inteiro("pCodigoMoeda", 0));
   AjustarTitulo(FTipoMescla, FGrafico,
                 {"RAZÃO - PLANO CONTÁBIL x CENTRO CUSTO", "Razão - Plano Contábil x Centro Custo",
                  "RAZÃO - CENTRO CUSTO x PLANO CONTÁBIL", "Razão - Centro Custo x Plano Contábil"});

@@ -93,6 +93,7 @@ void TnRptBudgetActualByPeriods::LerParametros() {
   FGrupoContaContabil = p->GetValues("pGrupoContaContabil");
   FGrupoCentroCusto = p->GetValues("pGrupoCentroCusto");
   FCodigoMoeda = inteiro("pCodigoMoeda");
+  VerificarMoeda(p, "pCodigoMoeda", FCodigoMoeda);
   FCodigoIdioma = inteiro("pCodigoIdioma");
   FTipoRelatorio = inteiro("pTipoRelatorio");
 }

@@ -39,7 +39,7 @@ void TnRptCashBook::ImprimirInterno() {
   } final{this};
   Preparar(InteiroEstrito(p, "pEmiteChave") == 1);
 
-  FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
+  FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);
   const std::string contas = RepParam("pContaCtb");
   FContaCtb = std::make_unique<TnContaParcial>(contas, RepParam("pCodigoEmpresa"), idioma);

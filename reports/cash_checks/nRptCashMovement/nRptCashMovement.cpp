@@ -213,7 +213,7 @@ void TnRptCashMovement::ImprimirInterno() {
   FDataInicial = std::floor(DataEstrita(p, "pDataInicial"));
   FDataFinal = std::floor(DataEstrita(p, "pDataFinal"));
   FQuebra = InteiroEstrito(p, "pQuebra");
-  FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
+  FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
   FContasCtb = std::make_unique<TnContaParcial>(RepParam("pContaCtb"), RepParam("pCodigoEmpresa"),
                                                 InteiroEstrito(p, "pCodigoIdioma", 0));
   TnClientDataSet* cdsContasCtb = FContasCtb->Tabela();

@@ -156,6 +156,7 @@ void TnRptEntriesVsMgmtEntries::CarregarParametros() {
   TnpqPowerParam* params = Report->GetParams();
   FListaLctoSemDif = InteiroEstrito(params, "pListaLctoDif") == 1;
   FCodigoMoeda = InteiroOuPadrao(params, "pCodigoMoeda", 0);
+  VerificarMoeda(params, "pCodigoMoeda", FCodigoMoeda);
   FDataInicial = DataOpcional(params, "pDataInicial");
   FDataFinal = DataOpcional(params, "pDataFinal");
   FCodigoEstab = Trim(RepParam("pCodigoEstab"));

@@ -128,7 +128,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
   Report->MsgConfigurar({"Mensagem"});
   RepParam("pDescrConta", "");
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);
-  FCodigoMoeda = InteiroEstrito(p, "pCodigoMoeda", 0);
+  FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
 
   std::unique_ptr<TnClientDataSet> curEmpresas = caixa::Empresas(RepParam("pCodigoEmpresa"));
   if (curEmpresas->IsEmpty() || periodos->IsEmpty()) return;

@@ -5,6 +5,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/report/paramread.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "reports/common/trial_balances/balance_routines.h"
 
@@ -88,15 +89,7 @@ void TListagemSaldos::ImprimirInterno() {
   } else {
     // A currency the database does not know ends the run naming the
     // parameter, before anything prints (the provider cannot convert to it).
-    const std::string moeda = Trim(FCodigoMoeda);
-    int codigoMoeda = 0;
-    if (!moeda.empty() && moeda != "0" &&
-        (!TryStrToInt(moeda, codigoMoeda) ||
-         nDMSQLDataSet::PegarValorCampo("MOEDA", "CODIGOMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
-                                        VarArrayOf({Variant(static_cast<long long>(codigoMoeda))}))
-             .IsNull()))
-      throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                             {Variant("pCodigoMoeda"), Variant(TextoParaMensagem(moeda) + " (moeda não cadastrada)")}));
+    MoedaEstrita(Report->GetParams(), "pCodigoMoeda");
     FProvedor.reset(Nutilform::CriarDMNovo(ClasseProvedor()));
     ConfigurarProvedor(FProvedor.get());
     if (!filtro.empty()) {

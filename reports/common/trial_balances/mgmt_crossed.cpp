@@ -174,17 +174,11 @@ void TnBalanceteGerCruzado::Configurar() {
   // The currency's name.
   Par("pNomeMoeda", " ");
   const int moeda = StrToIntDef(Trim(Par("pCodigoMoeda")), 0);
+  // A currency the database does not know ends the run naming the parameter.
+  VerificarMoeda(Report->GetParams(), "pCodigoMoeda", moeda);
   if (moeda != 0) {
     if (FCentrosPrimeiro) {
-      // A currency the database does not know ends the run naming the parameter.
-      std::string nome;
-      try {
-        nome = Nutilmoeda_u::ControleMoeda().DadosMoeda(moeda).GetNomeMoeda();
-      } catch (const Exception&) {
-        throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                               {Variant("pCodigoMoeda"), Variant(TextoParaMensagem(IntToStr(moeda) + " (moeda não cadastrada)"))}));
-      }
-      Par("pNomeMoeda", "em " + nome);
+      Par("pNomeMoeda", "em " + Nutilmoeda_u::ControleMoeda().DadosMoeda(moeda).GetNomeMoeda());
     } else {
       const Variant nome = nDMSQLDataSet::PegarValorCampo("MOEDA", "NOMEMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
                                                           VarArrayOf({Variant(static_cast<long long>(moeda))}));

@@ -134,6 +134,7 @@ void TnRptCostCenterTrackingByAccount::LerParametros() {
   FImpressaoIndividual = p->GetValues("pImpressaoIndividual") == "1";
   FListar = inteiro("pListar", 1);
   VerificarOpcao(Report->GetParams(), "pListar", FListar, 1, 4, "1 (Débito), 2 (Crédito), 3 (Movimento) e 4 (Saldo)");
+  VerificarMoeda(p, "pCodigoMoeda", inteiro("pCodigoMoeda", 0));
 }
 
 void TnRptCostCenterTrackingByAccount::Liberar() {

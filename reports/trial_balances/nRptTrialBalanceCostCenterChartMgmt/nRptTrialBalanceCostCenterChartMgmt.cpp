@@ -182,6 +182,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::LerParametros() {
   FImpFolhaInicial = flag("pImpFolhaInicial", 1);
   FGrafico = flag("pImprimirModoGrafico");
   FFiltroOrigem = Trim(Par("pFiltroOrigemLcto"));
+  VerificarMoeda(p, "pCodigoMoeda", inteiro("pCodigoMoeda", 0));
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::Configurar() {
