@@ -16,6 +16,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "db/demo_generator.h"
@@ -451,11 +452,14 @@ TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
 TEST_F(HostileValues, NamedRefusals) {
   const char* const kMoedaDesconhecida =
       "Valor inválido para \"Moeda\" (pCodigoMoeda): '999999999'. Moeda 999999999 não cadastrada.";
+  const char* const kPeriodo = "pDataInicial=01/01/2024 pDataFinal=31/03/2024";
   struct Case {
     const char* Module;
     const char* Param;
     const char* Value;
     const char* Expected;
+    // Other parameters the run needs, "pNome=valor" separated by spaces.
+    const char* Outros = "";
   } cases[] = {
       {"nRptLedger", "pCodigoEmpresa", "9-1", "Valor inválido para \"Empresas\" (pCodigoEmpresa): '9-1'."},
       {"nRptLedger", "pContaCtb", "1,,2", "(pContaCtb): '1,,2'."},
@@ -477,7 +481,9 @@ TEST_F(HostileValues, NamedRefusals) {
        "(pNumeracaoInicial) '999999999'."},
       {"nRptCompanyChartAvailableAccounts", "pNumeracaoFinal", "999999999", "(pNumeracaoFinal): '999999999'."},
       // A currency the database does not know, refused before the run.
-      {"nRptBudgetActualByPeriods", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptBudgetActualByPeriods", "pCodigoMoeda", "999999999", kMoedaDesconhecida,
+       "pDataInicialOrcado=01/01/2024 pDataFinalOrcado=31/03/2024 pDataInicialRealizado=01/01/2024 "
+       "pDataFinalRealizado=31/03/2024"},
       {"nRptCashBook", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptCashMovement", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptCostCenterTrackingByAccount", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
@@ -487,11 +493,14 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptTrialBalanceAccountCostCenterMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptTrialBalanceCostCenterAccountMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptTrialBalanceCostCenterChartMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
-      {"nRptBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
-      {"nRptBalancesMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      {"nRptBalancesMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
   };
   for (const Case& c : cases) {
-    CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p " +
+    std::string outros;
+    std::istringstream lista(c.Outros);
+    for (std::string o; lista >> o;) outros += " -p " + Quote(o);
+    CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p " +
                          Quote(std::string(c.Param) + "=" + c.Value));
     EXPECT_EQ(r.Status, 1) << c.Module << " " << c.Param;
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
@@ -499,7 +508,7 @@ TEST_F(HostileValues, NamedRefusals) {
     EXPECT_EQ(r.Out, "");
     // A registered currency (the demo's dollar) still prints.
     if (std::string(c.Param) != "pCodigoMoeda") continue;
-    CmdResult conhecida = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + " -p pCodigoMoeda=2");
+    CmdResult conhecida = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p pCodigoMoeda=2");
     EXPECT_EQ(conhecida.Status, 0) << c.Module << ": " << conhecida.Err;
     EXPECT_NE(conhecida.Out, "") << c.Module;
   }
