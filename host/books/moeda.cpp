@@ -6,6 +6,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/report/paramread.h"
 
 namespace nrw {
 namespace Nutilmoeda_u {
@@ -137,4 +138,19 @@ bool MoedaFuncionalValida(const TnOpcaoMoedaFuncional& opcao, int codigoMoeda, T
 }
 
 }  // namespace Nutilmoeda_u
+
+void VerificarMoeda(const TnpqPowerParam* params, const std::string& nome, int codigo) {
+  if (codigo == 0) return;
+  if (nDMSQLDataSet::PegarValorCampo("MOEDA", "CODIGOMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
+                                     VarArrayOf({Variant(static_cast<long long>(codigo))}))
+          .IsNull())
+    RecusarParametro(params, nome, params->GetValues(nome), "Moeda " + IntToStr(codigo) + " não cadastrada.");
+}
+
+int MoedaEstrita(const TnpqPowerParam* params, const std::string& nome) {
+  const int codigo = InteiroEstrito(params, nome, 0);
+  VerificarMoeda(params, nome, codigo);
+  return codigo;
+}
+
 }  // namespace nrw

@@ -95,4 +95,14 @@ TnOpcaoMoedaFuncional LerOpcaoMoedaFuncional(int codigoEmpresa);
 bool MoedaFuncionalValida(const TnOpcaoMoedaFuncional& opcao, int codigoMoeda, TDateTime dataInicial);
 
 }  // namespace Nutilmoeda_u
+
+class TnpqPowerParam;
+
+// A currency code: 0 is the ledger's own currency, any other code must be
+// registered (table MOEDA), else it is refused before the run: "Moeda N não
+// cadastrada." as the reason. MoedaEstrita reads the whole number strictly
+// (blank reads as 0); VerificarMoeda checks a code the report read itself.
+int MoedaEstrita(const TnpqPowerParam* params, const std::string& nome);
+void VerificarMoeda(const TnpqPowerParam* params, const std::string& nome, int codigo);
+
 }  // namespace nrw

@@ -2,7 +2,6 @@
 
 #include "host/core/exception.h"
 #include "host/core/object.h"
-#include "host/data/nutildb.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramcheck.h"
 
@@ -92,20 +91,6 @@ int OpcaoEstrita(const TnpqPowerParam* params, const std::string& nome, int mini
   const int valor = InteiroEstrito(params, nome);
   VerificarOpcao(params, nome, valor, minimo, maximo, aceitos);
   return valor;
-}
-
-void VerificarMoeda(const TnpqPowerParam* params, const std::string& nome, int codigo) {
-  if (codigo == 0) return;
-  if (nDMSQLDataSet::PegarValorCampo("MOEDA", "CODIGOMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
-                                     VarArrayOf({Variant(static_cast<long long>(codigo))}))
-          .IsNull())
-    RecusarParametro(params, nome, params->GetValues(nome), "Moeda " + IntToStr(codigo) + " não cadastrada.");
-}
-
-int MoedaEstrita(const TnpqPowerParam* params, const std::string& nome) {
-  const int codigo = InteiroEstrito(params, nome, 0);
-  VerificarMoeda(params, nome, codigo);
-  return codigo;
 }
 
 std::string ConverterParametro(const TnpqPowerParam* params, const std::string& nome,

@@ -71,13 +71,6 @@ int OpcaoEstrita(const TnpqPowerParam* params, const std::string& nome, int mini
 void VerificarOpcao(const TnpqPowerParam* params, const std::string& nome, int valor, int minimo, int maximo,
                     const std::string& aceitos);
 
-// A currency code: 0 is the ledger's own currency, any other code must be
-// registered (table MOEDA), else it is refused before the run: "Moeda N não
-// cadastrada." as the reason. MoedaEstrita reads the whole number strictly
-// (blank reads as 0); VerificarMoeda checks a code the report read itself.
-int MoedaEstrita(const TnpqPowerParam* params, const std::string& nome);
-void VerificarMoeda(const TnpqPowerParam* params, const std::string& nome, int codigo);
-
 // What `montar` makes of the parameter's trimmed text; an EConvertError it
 // raises comes back as the refusal of the parameter, its text the reason.
 std::string ConverterParametro(const TnpqPowerParam* params, const std::string& nome,

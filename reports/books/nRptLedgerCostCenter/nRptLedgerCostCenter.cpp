@@ -30,6 +30,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/books/caller_rows.h"
 #include "reports/common/books/pages.h"

@@ -22,6 +22,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/budget_layout_manager.h"

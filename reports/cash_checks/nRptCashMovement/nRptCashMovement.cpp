@@ -23,6 +23,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/cash_checks/cash.h"

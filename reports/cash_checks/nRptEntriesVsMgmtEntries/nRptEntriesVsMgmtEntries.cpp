@@ -25,6 +25,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/cabecalho.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/cash_checks/entry_check.h"
 

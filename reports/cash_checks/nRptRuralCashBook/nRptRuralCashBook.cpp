@@ -21,6 +21,7 @@
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/cash_checks/cash.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"

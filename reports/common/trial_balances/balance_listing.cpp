@@ -5,6 +5,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "reports/common/trial_balances/balance_routines.h"

@@ -11,6 +11,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"

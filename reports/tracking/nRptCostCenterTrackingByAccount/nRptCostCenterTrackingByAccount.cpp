@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/books/moeda.h"
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"

@@ -31,6 +31,7 @@
 #include "reports/common/books/routines.h"
 #include "reports/common/trial_balances/mgmt.h"
 #include "reports/common/trial_balances/lines.h"
+#include "host/books/moeda.h"
 #include "host/report/paramread.h"
 
 using namespace nrw;
