@@ -157,7 +157,8 @@ std::string DemoChecksum(TnConnection& conn);
 // ---- the schema -----------------------------------------------------------
 
 // The schema script (db/schema.sql, built into the library) for an engine:
-// "sqlite" as written; "postgresql" with BLOB written BYTEA. `part` selects
+// "sqlite" as written; "postgresql" with BLOB written BYTEA and without
+// SQLite's WITHOUT ROWID. `part` selects
 // the tables and the view (0), the indexes (1) or all of it (2).
 std::string SchemaScript(const std::string& engine, int part = 2);
 // Creates every table, the view, the indexes and the triggers that keep the

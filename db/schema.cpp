@@ -248,9 +248,10 @@ std::string SchemaScript(const std::string& engine, int part) {
   if (marker == std::string::npos) marker = text.size();
   if (part == 0) text = text.substr(0, marker);
   else if (part == 1) text = text.substr(marker);
-  // PostgreSQL spells binary columns BYTEA; every other type of the schema
-  // is written the same on both engines.
-  if (engine == "postgresql") text = ReplaceWord(text, "BLOB", "BYTEA");
+  // PostgreSQL spells binary columns BYTEA and stores every table apart from
+  // its key (SQLite's WITHOUT ROWID has no counterpart there); every other
+  // word of the schema is written the same on both engines.
+  if (engine == "postgresql") text = ReplaceWord(ReplaceWord(text, "BLOB", "BYTEA"), ") WITHOUT ROWID", ")");
   return text;
 }
 

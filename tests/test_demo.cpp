@@ -214,6 +214,9 @@ TEST(DemoSchema, OneSourceForBothEngines) {
   EXPECT_NE(lite.find("LOGOTIPOEMPRESA BLOB"), std::string::npos);
   EXPECT_NE(pg.find("LOGOTIPOEMPRESA BYTEA"), std::string::npos);
   EXPECT_EQ(pg.find(" BLOB"), std::string::npos);
+  // Tables stored in their key's order on SQLite are plain tables on PostgreSQL.
+  EXPECT_NE(lite.find(") WITHOUT ROWID;"), std::string::npos);
+  EXPECT_EQ(pg.find("WITHOUT ROWID"), std::string::npos);
   // The two parts split at the index marker and together make the whole.
   EXPECT_EQ(SchemaScript("sqlite", 0) + SchemaScript("sqlite", 1), lite);
   EXPECT_EQ(SchemaScript("sqlite", 0).find("CREATE INDEX"), std::string::npos);

@@ -519,9 +519,14 @@ struct TnClientDataSet::Impl {
     }
     if (!natural)
       std::sort(ids.begin(), ids.end(), [this](uint32_t a, uint32_t b) { return Seq[a] < Seq[b]; });
+    // Rows often come in the index's order already (a provider that emits
+    // them so): one pass over neighbours tells, and then no sort is needed.
+    bool ordenadas = true;
+    for (std::size_t i = 1; i < ids.size() && ordenadas; ++i) ordenadas = CompareRows(ids[i - 1], ids[i]) <= 0;
     // Stable passes from the last index field to the first give the order by
     // all of them, ties kept in natural order.
-    for (auto it = IndexFields.rbegin(); it != IndexFields.rend(); ++it) SortByField(ids, *it);
+    if (!ordenadas)
+      for (auto it = IndexFields.rbegin(); it != IndexFields.rend(); ++it) SortByField(ids, *it);
     Order = std::move(ids);
     Pending.clear();
     OrderDirty = false;

@@ -119,8 +119,11 @@ int Variant::Compare(const Variant& a, const Variant& b) {
       }
     }
   }
-  const std::string sa = a.Type() == VarType::Blob ? a.BlobBytes() : a.AsString();
-  const std::string sb = b.Type() == VarType::Blob ? b.BlobBytes() : b.AsString();
+  // Texts and bytes are compared in place; other values as their text.
+  auto texto = [](VarType t) { return t == VarType::String || t == VarType::Blob; };
+  if (texto(ta) && texto(tb)) return AnsiCompareStr(a.BlobBytes(), b.BlobBytes());
+  const std::string sa = ta == VarType::Blob ? a.BlobBytes() : a.AsString();
+  const std::string sb = tb == VarType::Blob ? b.BlobBytes() : b.AsString();
   return AnsiCompareStr(sa, sb);
 }
 

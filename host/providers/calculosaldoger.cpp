@@ -26,6 +26,11 @@ namespace {
 
 int64_t Centavos(double v) { return std::llround(v * 100.0); }
 
+std::vector<int64_t> Ordenados(std::vector<int64_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 std::string Lista(const std::vector<int64_t>& v) {
   std::string s;
   for (int64_t c : v) s += (s.empty() ? "" : ", ") + std::to_string(c);
@@ -345,6 +350,11 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
     }
   }
   const std::string filialM = cfg.PorFilial ? "M.CODIGOESTAB" : "0";
+  // SQLite cannot seek on the account or centre behind the range of months,
+  // so a list there only tests every row, at more cost than testing it here;
+  // PostgreSQL tests it in its index scan and sends fewer rows.
+  const bool listasNaLeitura = nDMConexao::Connection()->Engine() == "sqlite";
+  const std::string listasM = listasNaLeitura ? std::string() : CondicaoListas(cfg, "M");
   // The monthly rows are read as they are and summed below: a grouping in
   // the statement would sort them, which costs SQLite several times the
   // reading itself.
@@ -355,12 +365,22 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
          "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
          (m.De > 0 ? " and M.MESSALDO >= " + std::to_string(m.De) : std::string()) +
          (m.Ate < kTodosOsMesesGer ? " and M.MESSALDO <= " + std::to_string(m.Ate) : std::string()) + estabM +
-         CondicaoListas(cfg, "M"));
+         listasM);
     r.UsouSomasMensais = true;
   }
   if (sql.empty()) return;
 
   ++r.Consultas;
+  // The lists tested on each row read (those of the statement pass them too).
+  std::vector<int64_t> contas, centros;
+  if (listasNaLeitura && cfg.RestringirContas) contas = Ordenados(cfg.Contas);
+  if (listasNaLeitura && cfg.RestringirCentros) centros = Ordenados(cfg.Centros);
+  auto admitida = [&](int64_t conta, int64_t centro) {
+    if (listasNaLeitura && cfg.RestringirContas && !std::binary_search(contas.begin(), contas.end(), conta)) return false;
+    if (listasNaLeitura && cfg.RestringirCentros && !std::binary_search(centros.begin(), centros.end(), centro))
+      return false;
+    return true;
+  };
   // A movement keeps its day, or with months the first day of its month.
   using TChaveMov = std::tuple<int64_t, int64_t, int, int32_t>;
   using TChaveAnt = std::tuple<int64_t, int64_t, int>;
@@ -371,6 +391,7 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
   int32_t diaDoMes = 0;
   LerLinhasDe(sql, c, datas, [&](const TnLinhaLida& l) {
     const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
+    if (!admitida(conta, centro)) return;
     const int filial = l.IsNull(2) ? 0 : l.AsInteger(2);
     const int64_t deb = Centavos(l.AsFloat(6)), cred = Centavos(l.AsFloat(7));
     if (l.AsInteger(5) == 0) {
