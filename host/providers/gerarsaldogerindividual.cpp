@@ -179,18 +179,16 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
     is = contasPrimeiro ? c->second : a->second;
     return true;
   };
-  // The month of the last day asked: the movements come a month after another.
-  int32_t ultimoDia = 0, ultimoMes = 0;
-  bool temUltimo = false;
+  // The first day of each day's month, worked out once per day: the
+  // movements of a period have few distinct days per account, and the same
+  // days recur from one account to the next.
+  std::unordered_map<int32_t, int32_t> mesDoDia;
   auto balde = [&](int32_t dia) -> int32_t {
     if (agrupar == 0) return 0;
     if (agrupar == 2) {
-      if (!temUltimo || dia != ultimoDia) {
-        ultimoDia = dia;
-        ultimoMes = int32_t(StartOfTheMonth(double(dia)));
-        temUltimo = true;
-      }
-      return ultimoMes;
+      auto [it, novo] = mesDoDia.try_emplace(dia, 0);
+      if (novo) it->second = int32_t(StartOfTheMonth(double(dia)));
+      return it->second;
     }
     return dia;
   };
@@ -250,6 +248,16 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
 
   // ---- rows
   res->BeginBulkLoad();
+  // The rows' values, field after field, handed to the table a block of rows
+  // at a time (taken over whole, no row copied).
+  const std::size_t porBloco = std::size_t(res->FieldCount()) * TnClientDataSet::kBulkBlockRows;
+  std::vector<Variant> valores;
+  valores.reserve(std::min<std::size_t>(porBloco, std::size_t(res->FieldCount()) * 1024));
+  auto entregar = [&] {
+    if (valores.empty()) return;
+    res->BulkAppendRows(std::move(valores));
+    valores.clear();
+  };
   const Variant dataPeriodo = cfg.Base.TemDataFinal ? Variant::Date(cfg.Base.DataFinal) : Variant();
   int id = 0;
   bool aposCentros = false;
@@ -259,11 +267,21 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
     ++id;
     bool primeira = true;
     auto linha = [&](int filial, const Variant& data, int64_t ant, int64_t deb, int64_t cred) {
-      res->BulkAppend({Variant(primeira ? linhaEmBranco : 0), centro, conta, Variant(id), Variant(tipo), Variant(classif),
-                       Variant(descr), Variant(filial), data, Variant(double(ant * natureza) / 100.0),
-                       Variant(double(deb) / 100.0), Variant(double(cred) / 100.0),
-                       Variant(double((deb - cred) * natureza) / 100.0),
-                       Variant(double((ant + deb - cred) * natureza) / 100.0)});
+      valores.emplace_back(primeira ? linhaEmBranco : 0);
+      valores.push_back(centro);
+      valores.push_back(conta);
+      valores.emplace_back(id);
+      valores.emplace_back(tipo);
+      valores.emplace_back(classif);
+      valores.emplace_back(descr);
+      valores.emplace_back(filial);
+      valores.push_back(data);
+      valores.emplace_back(double(ant * natureza) / 100.0);
+      valores.emplace_back(double(deb) / 100.0);
+      valores.emplace_back(double(cred) / 100.0);
+      valores.emplace_back(double((deb - cred) * natureza) / 100.0);
+      valores.emplace_back(double((ant + deb - cred) * natureza) / 100.0);
+      if (valores.size() >= porBloco) entregar();
       primeira = false;
     };
     auto porNo = [&](const TNo& n, int filial, bool empresa) {
@@ -341,6 +359,7 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
       }
     }
   }
+  entregar();
   res->EndBulkLoad();
   cancelou(4);
 }
