@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <random>
+#include <tuple>
 
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
@@ -938,6 +939,42 @@ TEST(DataSet, TextsSortInReadingOrder) {
   ds.SetFilter("S < 'B'");
   ds.SetFiltered(true);
   EXPECT_EQ(Column(ds, "S").size(), 8u);  // the two codes and the six A-words
+}
+
+// Rows loaded in the index's order, or nearly so, come out in the order a
+// full sort gives: ties in the order they came, an out-of-place row (first,
+// last, by one field or by case and accents only) moved to its place.
+TEST(DataSet, RowsNearlyInIndexOrderSortLikeAnyOther) {
+  struct TCaso {
+    const char* Nome;
+    std::vector<std::tuple<Variant, std::string, int>> Linhas;  // C (Null allowed), S, ID
+    std::vector<std::string> Ordem;                              // the IDs in index order
+  };
+  const std::vector<TCaso> casos = {
+      {"in order, with ties",
+       {{1, "a", 1}, {1, "a", 2}, {1, "b", 3}, {2, "aco", 4}, {2, "Aço", 5}, {3, "", 6}},
+       {"1", "2", "3", "4", "5", "6"}},
+      {"last row out of place", {{1, "a", 1}, {1, "b", 2}, {2, "a", 3}, {1, "c", 4}}, {"1", "2", "4", "3"}},
+      {"first row out of place", {{9, "a", 1}, {1, "b", 2}, {2, "a", 3}, {3, "c", 4}}, {"2", "3", "4", "1"}},
+      {"second field only", {{1, "b", 1}, {1, "a", 2}, {2, "a", 3}}, {"2", "1", "3"}},
+      {"case and accents only", {{1, "banco", 1}, {1, "Bancó", 2}, {1, "Banco", 3}}, {"1", "3", "2"}},
+      {"nulls first", {{Variant(), "z", 1}, {Variant(), "a", 2}, {0, "a", 3}}, {"2", "1", "3"}},
+      {"a null after values", {{0, "a", 1}, {Variant(), "a", 2}}, {"2", "1"}},
+  };
+  for (const TCaso& caso : casos) {
+    TnClientDataSet ds;
+    ds.FieldDefs().Add("C", ftInteger);
+    ds.FieldDefs().Add("S", ftString, 10);
+    ds.FieldDefs().Add("ID", ftInteger);
+    ds.CreateDataSet();
+    ds.BeginBulkLoad();
+    for (const auto& [c, t, id] : caso.Linhas) ds.BulkAppend({c, Variant(t), Variant(id)});
+    ds.EndBulkLoad();
+    ds.SetIndexFieldNames("C;S");
+    EXPECT_EQ(Column(ds, "ID"), caso.Ordem) << caso.Nome;
+    // Searching finds what the order placed.
+    for (const auto& [c, t, id] : caso.Linhas) EXPECT_TRUE(ds.FindKey({c, Variant(t)})) << caso.Nome << " " << id;
+  }
 }
 
 // A random mix of operations checked against a plain model of the table.

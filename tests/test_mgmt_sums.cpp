@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "db/demo_generator.h"
@@ -55,15 +56,19 @@ std::map<std::pair<int64_t, int64_t>, TSomaGer> SomasDasPartes(TnConnection& c, 
 
 // The trial balance by account and cost centre against the parts: every
 // analytic centre line of an account has the parts' debits and credits of
-// the period and, in absolute value, their balance before it.
+// the period and, in absolute value, their balance before it. With a
+// selection of accounts and centres (`contas`, `centros`, given as the
+// parameters in `selecao`), only their lines print.
 void ConferirContaCentro(TnConnection& c, const std::string& uri, const std::string& ini, const std::string& fim,
-                         const std::string& caso) {
+                         const std::string& caso, const TParams& selecao = {}, const std::set<int64_t>& contas = {},
+                         const std::set<int64_t>& centros = {}) {
   TPrintResult r = PrintModule("nRptTrialBalanceAccountCostCenterMgmt", uri,
-                               {{"pCodigoEmpresa", "1"},
-                                {"pDataInicial", ini},
-                                {"pDataFinal", fim},
-                                {"pImpSaldoZero", "1"},
-                                {"pImpCampo", "12"}});
+                               MesclarParams({{"pCodigoEmpresa", "1"},
+                                              {"pDataInicial", ini},
+                                              {"pDataFinal", fim},
+                                              {"pImpSaldoZero", "1"},
+                                              {"pImpCampo", "12"}},
+                                             selecao));
   ASSERT_TRUE(r.Export) << caso;
   std::map<int64_t, bool> analitico;
   auto centros = c.Query("select CODIGOCENTROCUSTO, TIPOCENTROCUSTO from CENTROCUSTO where CODIGOEMPRESA = 1", Variant());
@@ -79,13 +84,15 @@ void ConferirContaCentro(TnConnection& c, const std::string& uri, const std::str
     auto it = esperado.find({conta, centro});
     const TSomaGer s = it == esperado.end() ? TSomaGer() : it->second;
     const std::string onde = caso + ", conta " + std::to_string(conta) + ", centro " + std::to_string(centro);
+    if (!contas.empty()) EXPECT_TRUE(contas.count(conta)) << onde << ": outside the selection";
+    if (!centros.empty()) EXPECT_TRUE(centros.count(centro)) << onde << ": outside the selection";
     EXPECT_EQ(CentavosTexto(r.Export->FieldByName("DEBITO")->AsString()), s.Debito) << onde;
     EXPECT_EQ(CentavosTexto(r.Export->FieldByName("CREDITO")->AsString()), s.Credito) << onde;
     EXPECT_EQ(std::llabs(CentavosTexto(r.Export->FieldByName("SALDOANTERIOR")->AsString())), std::llabs(s.Anterior))
         << onde;
     ++conferidas;
   }
-  EXPECT_GT(conferidas, 10) << caso;
+  EXPECT_GT(conferidas, selecao.empty() ? 10 : 1) << caso;
 }
 
 // The management reports and the options that lead them along each way of
@@ -218,6 +225,14 @@ TEST_P(SomasGerenciais, SeguemEscritasEmSQLSimples) {
 
   ConferirContaCentro(*c, uri, "01/01/2024", "31/12/2024", "ano");
   ConferirContaCentro(*c, uri, "15/03/2024", "20/09/2024", "meses cortados");
+  // Two accounts and two centres out of many: the monthly sums of the others
+  // stay out, whole months and cut ones alike.
+  const std::string segundoCentro = std::to_string(Inteiro(
+      *c, "select min(CODIGOCENTROCUSTO) from LCTOGER where CODIGOEMPRESA = 1 and CODIGOCENTROCUSTO > " + centro));
+  for (const char* ini : {"01/01/2024", "15/03/2024"})
+    ConferirContaCentro(*c, uri, ini, "20/09/2024", std::string("selecao desde ") + ini,
+                        {{"pContaCtb", conta + ";" + outraConta}, {"pCodigoCentroCusto", centro + ";" + segundoCentro}},
+                        {std::stoll(conta), std::stoll(outraConta)}, {std::stoll(centro), std::stoll(segundoCentro)});
   ConferirContraPartes(*c, uri, "depois das escritas");
 
   // The reports read the stored sums: a stored row changed by hand shows;
