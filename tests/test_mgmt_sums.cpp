@@ -57,11 +57,11 @@ std::map<std::pair<int64_t, int64_t>, TSomaGer> SomasDasPartes(TnConnection& c, 
 // The trial balance by account and cost centre against the parts: every
 // analytic centre line of an account has the parts' debits and credits of
 // the period and, in absolute value, their balance before it. With a
-// selection of accounts and centres (`contas`, `centros`, given as the
+// selection of accounts and centres (`contasSel`, `centrosSel`, given as the
 // parameters in `selecao`), only their lines print.
 void ConferirContaCentro(TnConnection& c, const std::string& uri, const std::string& ini, const std::string& fim,
-                         const std::string& caso, const TParams& selecao = {}, const std::set<int64_t>& contas = {},
-                         const std::set<int64_t>& centros = {}) {
+                         const std::string& caso, const TParams& selecao = {}, const std::set<int64_t>& contasSel = {},
+                         const std::set<int64_t>& centrosSel = {}) {
   TPrintResult r = PrintModule("nRptTrialBalanceAccountCostCenterMgmt", uri,
                                MesclarParams({{"pCodigoEmpresa", "1"},
                                               {"pDataInicial", ini},
@@ -84,8 +84,12 @@ void ConferirContaCentro(TnConnection& c, const std::string& uri, const std::str
     auto it = esperado.find({conta, centro});
     const TSomaGer s = it == esperado.end() ? TSomaGer() : it->second;
     const std::string onde = caso + ", conta " + std::to_string(conta) + ", centro " + std::to_string(centro);
-    if (!contas.empty()) EXPECT_TRUE(contas.count(conta)) << onde << ": outside the selection";
-    if (!centros.empty()) EXPECT_TRUE(centros.count(centro)) << onde << ": outside the selection";
+    if (!contasSel.empty()) {
+      EXPECT_TRUE(contasSel.count(conta)) << onde << ": outside the selection";
+    }
+    if (!centrosSel.empty()) {
+      EXPECT_TRUE(centrosSel.count(centro)) << onde << ": outside the selection";
+    }
     EXPECT_EQ(CentavosTexto(r.Export->FieldByName("DEBITO")->AsString()), s.Debito) << onde;
     EXPECT_EQ(CentavosTexto(r.Export->FieldByName("CREDITO")->AsString()), s.Credito) << onde;
     EXPECT_EQ(std::llabs(CentavosTexto(r.Export->FieldByName("SALDOANTERIOR")->AsString())), std::llabs(s.Anterior))

@@ -349,29 +349,33 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
       throw Exception(e.GetMessage());
     }
   }
-  const std::string filialM = cfg.PorFilial ? "M.CODIGOESTAB" : "0";
   // SQLite cannot seek on the account or centre behind the range of months,
   // so a list there only tests every row, at more cost than testing it here;
   // PostgreSQL tests it in its index scan and sends fewer rows.
   const bool listasNaLeitura = nDMConexao::Connection()->Engine() == "sqlite";
-  const std::string listasM = listasNaLeitura ? std::string() : CondicaoListas(cfg, "M");
-  // The monthly rows are read as they are and summed below: a grouping in
-  // the statement would sort them, which costs SQLite several times the
-  // reading itself.
-  for (const TMeses& m : meses) {
-    unir("M.CONTACTB, M.CODIGOCENTROCUSTO, " + filialM + " as FILIAL, cast(null as date) as DIA, " +
-         (m.K == 1 && cfg.PorMes ? "M.MESSALDO" : "0") + " as MES, " + std::to_string(m.K) +
-         " as PER, M.VALORDEB as DEB, M.VALORCRED as CRED from SALDOGERMENSAL M "
-         "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
-         (m.De > 0 ? " and M.MESSALDO >= " + std::to_string(m.De) : std::string()) +
-         (m.Ate < kTodosOsMesesGer ? " and M.MESSALDO <= " + std::to_string(m.Ate) : std::string()) + estabM +
-         listasM);
+  // Every range of months in one statement over the months from the first
+  // to the last of them, each row then given to its range (the rows of a
+  // month between two ranges, a month cut by the period, are left out). The
+  // rows are read as they are and summed below: a grouping in the statement
+  // would sort them, which costs SQLite several times the reading itself.
+  std::string sqlMeses;
+  if (!meses.empty()) {
+    int de = meses.front().De, ate = meses.front().Ate;
+    for (const TMeses& m : meses) {
+      de = std::min(de, m.De);
+      ate = std::max(ate, m.Ate);
+    }
+    sqlMeses = std::string("select M.CONTACTB, M.CODIGOCENTROCUSTO, M.MESSALDO, M.VALORDEB, M.VALORCRED") +
+               (cfg.PorFilial ? ", M.CODIGOESTAB" : "") +
+               " from SALDOGERMENSAL M where M.CODIGOEMPRESA = :pCodigoEmpresa" +
+               (de > 0 ? " and M.MESSALDO >= " + std::to_string(de) : std::string()) +
+               (ate < kTodosOsMesesGer ? " and M.MESSALDO <= " + std::to_string(ate) : std::string()) + estabM +
+               (listasNaLeitura ? std::string() : CondicaoListas(cfg, "M"));
     r.UsouSomasMensais = true;
   }
-  if (sql.empty()) return;
+  if (sql.empty() && sqlMeses.empty()) return;
 
-  ++r.Consultas;
-  // The lists tested on each row read (those of the statement pass them too).
+  // The lists tested on each monthly row read.
   std::vector<int64_t> contas, centros;
   if (listasNaLeitura && cfg.RestringirContas) contas = Ordenados(cfg.Contas);
   if (listasNaLeitura && cfg.RestringirCentros) centros = Ordenados(cfg.Centros);
@@ -386,32 +390,51 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
   using TChaveAnt = std::tuple<int64_t, int64_t, int>;
   TSomasOrdenadas<TChaveMov, TDebCred> mov;
   TSomasOrdenadas<TChaveAnt, int64_t> ant;
-  // The first day of a month yyyymm, for the rows of the same month.
-  int ultimoMes = 0;
-  int32_t diaDoMes = 0;
-  LerLinhasDe(sql, c, datas, [&](const TnLinhaLida& l) {
-    const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
-    if (!admitida(conta, centro)) return;
-    const int filial = l.IsNull(2) ? 0 : l.AsInteger(2);
-    const int64_t deb = Centavos(l.AsFloat(6)), cred = Centavos(l.AsFloat(7));
-    if (l.AsInteger(5) == 0) {
-      ant.Somar({conta, centro, filial}, deb - cred);
-      return;
-    }
-    int32_t dia = 0;
-    if (!l.IsNull(3)) {
-      const TDateTime d = DateOf(l.AsDateTime(3));
-      dia = int32_t(cfg.PorDia ? d : DateOf(StartOfTheMonth(d)));
-    } else if (!l.IsNull(4) && l.AsInteger(4) >= 101) {
-      const int mes = l.AsInteger(4);
+  if (!sql.empty()) {
+    ++r.Consultas;
+    LerLinhasDe(sql, c, datas, [&](const TnLinhaLida& l) {
+      const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
+      const int filial = l.IsNull(2) ? 0 : l.AsInteger(2);
+      const int64_t deb = Centavos(l.AsFloat(6)), cred = Centavos(l.AsFloat(7));
+      if (l.AsInteger(5) == 0) {
+        ant.Somar({conta, centro, filial}, deb - cred);
+        return;
+      }
+      int32_t dia = 0;
+      if (!l.IsNull(3)) {
+        const TDateTime d = DateOf(l.AsDateTime(3));
+        dia = int32_t(cfg.PorDia ? d : DateOf(StartOfTheMonth(d)));
+      }
+      mov.Somar({conta, centro, filial, dia}, TDebCred{deb, cred});
+    });
+  }
+  if (!sqlMeses.empty()) {
+    ++r.Consultas;
+    // The range and the first day of the month yyyymm, for the rows of the
+    // same month (they come month after month).
+    int ultimoMes = -1;
+    const TMeses* faixaDoMes = nullptr;
+    int32_t diaDoMes = 0;
+    LerLinhasDe(sqlMeses, c, {}, [&](const TnLinhaLida& l) {
+      const int mes = l.AsInteger(2);
       if (mes != ultimoMes) {
         ultimoMes = mes;
-        diaDoMes = int32_t(EncodeDate(mes / 100, mes % 100, 1));
+        faixaDoMes = nullptr;
+        for (const TMeses& m : meses)
+          if ((m.De == 0 || mes >= m.De) && (m.Ate == kTodosOsMesesGer || mes <= m.Ate)) faixaDoMes = &m;
+        diaDoMes = faixaDoMes && faixaDoMes->K == 1 && cfg.PorMes && mes >= 101
+                       ? int32_t(EncodeDate(mes / 100, mes % 100, 1))
+                       : 0;
       }
-      dia = diaDoMes;
-    }
-    mov.Somar({conta, centro, filial, dia}, TDebCred{deb, cred});
-  });
+      if (!faixaDoMes) return;
+      const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
+      if (!admitida(conta, centro)) return;
+      const int filial = cfg.PorFilial && !l.IsNull(5) ? l.AsInteger(5) : 0;
+      const int64_t deb = Centavos(l.AsFloat(3)), cred = Centavos(l.AsFloat(4));
+      if (faixaDoMes->K == 0) ant.Somar({conta, centro, filial}, deb - cred);
+      else mov.Somar({conta, centro, filial, diaDoMes}, TDebCred{deb, cred});
+    });
+  }
   mov.Percorrer([&](const TChaveMov& k, const TDebCred& s) {
     if (s.Deb == 0 && s.Cred == 0) return;
     r.ExisteMovimento = true;

@@ -219,8 +219,10 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
   for (auto& porS : sub) {
     std::vector<int> analiticos;
     for (const auto& [is, ag] : porS) analiticos.push_back(is);
+    // Adding to the items above inserts into the map, which leaves the
+    // item's own amounts where they are: they are read in place.
     for (int is : analiticos) {
-      const TAgregado base = porS[is];
+      const TAgregado& base = porS.at(is);
       for (int a = itS[std::size_t(is)].Pai; a >= 0; a = itS[std::size_t(a)].Pai) Somar(porS[a], base);
     }
   }
