@@ -471,10 +471,10 @@ CREATE TABLE SALDOIMPLANTADOGER (
 -- an entry without a branch, -1 while the entry does not exist), with the
 -- number of parts each row holds. Kept by triggers on LCTOGER and LCTOCTB
 -- (db/mgmt_sums.cpp, created with the schema); the management providers
--- read whole months here. On SQLite the rows are stored in the key's order
--- (WITHOUT ROWID; PostgreSQL has no such clause and takes the table as is):
--- a range of months is read straight from the table, not through an index
--- and a lookup of each row.
+-- read whole months here. On SQLite the rows are stored in the key's order,
+-- a table without row ids (PostgreSQL has no such clause and takes the
+-- table as is): a range of months is read straight from the table, not
+-- through an index and a lookup of each row.
 CREATE TABLE SALDOGERMENSAL (
   CODIGOEMPRESA INTEGER NOT NULL,
   MESSALDO INTEGER NOT NULL,
