@@ -280,10 +280,11 @@ int AnoMes(TDateTime d) {
   return y * 100 + m;
 }
 
-// The parts' amounts in reais, with whole months from the monthly sums and
-// the other days from the parts, in one statement: the balance before the
-// period (PER 0) and the period's movement (PER 1). `cond` and `juncao` are
-// the parts' conditions and the join to their entries.
+// The parts' amounts in reais, with whole months from the monthly sums (one
+// statement) and the other days from the parts (another): the balance
+// before the period (PER 0, K 0) and the period's movement (PER 1, K 1).
+// `cond` and `juncao` are the parts' conditions and the join to their
+// entries.
 void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& cond, const std::string& juncao,
                  TnResultadoSaldoGer& r) {
   const TnConfigSaldo& c = cfg.Base;
