@@ -224,6 +224,16 @@ public:
     return width;
   }
 
+  // Ascent and line height, found once.
+  double Ascent() {
+    if (FHeight < 0) FaceExtents(FFace, FPixelSize, FAscent, FHeight);
+    return FAscent;
+  }
+  double LineHeight() {
+    if (FHeight < 0) FaceExtents(FFace, FPixelSize, FAscent, FHeight);
+    return FHeight;
+  }
+
   // The glyph of a code point and its advance.
   void Glyph(uint32_t cp, unsigned long& index, double& advance) {
     const TGlifo& g = Of(cp);
@@ -233,13 +243,24 @@ public:
 
 private:
   struct TGlifo {
+    bool Known = false;
     unsigned long Index = 0;
     double Advance = 0;
   };
   const TGlifo& Of(uint32_t cp) {
+    // Plain characters, most of a text, from a table.
+    if (cp < 0x80) {
+      TGlifo& g = FAsciiGlyphs[cp];
+      if (!g.Known) g = Find(cp);
+      return g;
+    }
     auto it = FGlyphs.find(cp);
     if (it != FGlyphs.end()) return it->second;
+    return FGlyphs.emplace(cp, Find(cp)).first->second;
+  }
+  TGlifo Find(uint32_t cp) {
     TGlifo g;
+    g.Known = true;
     TFace& face = CachedFace(FFace);
     if (face.Face) {
       const auto& units = UnitsOf(face, cp);
@@ -248,7 +269,7 @@ private:
     } else {
       DrawLibrary().Glyph(FFace, FPixelSize, cp, &g.Index, &g.Advance);
     }
-    return FGlyphs.emplace(cp, g).first->second;
+    return g;
   }
   // A NUL measures nothing (it ends the text cairo is handed).
   double Ascii(unsigned char c) {
@@ -259,8 +280,10 @@ private:
 
   int FFace;
   double FPixelSize;
+  double FAscent = 0, FHeight = -1;
   std::array<double, 128> FAscii;
   std::array<double, 128> FRawAscii;  // as a line's width counts them
+  std::array<TGlifo, 128> FAsciiGlyphs;
   std::unordered_map<uint32_t, TGlifo> FGlyphs;
 };
 
@@ -393,17 +416,9 @@ bool TTextMeasure::Continuable(std::string_view text) {
   return true;
 }
 
-double FontLineHeight(const TPrintFont& font) {
-  double ascent = 0, height = 0;
-  FaceExtents(PrintFontFaceIndex(font), PrintFontPixelSize(font), ascent, height);
-  return height;
-}
+double FontLineHeight(const TPrintFont& font) { return AdvancesOf(font).LineHeight(); }
 
-double FontAscent(const TPrintFont& font) {
-  double ascent = 0, height = 0;
-  FaceExtents(PrintFontFaceIndex(font), PrintFontPixelSize(font), ascent, height);
-  return ascent;
-}
+double FontAscent(const TPrintFont& font) { return AdvancesOf(font).Ascent(); }
 
 std::vector<std::string> WrapTextToWidth(const std::string& text, double width, const TPrintFont& font) {
   std::vector<std::string> lines;
