@@ -24,7 +24,6 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/output/csv.h"
-#include "host/output/pdf_renderer.h"
 #include "host/output/renderer.h"
 
 namespace fs = std::filesystem;
@@ -394,8 +393,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   }
   if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
 
-  if (auto* pdf = dynamic_cast<TPdfRenderer*>(renderer.get()))
-    for (const std::string& n : pdf->Notices()) std::cerr << "Aviso: " << n << "\n";
+  for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << n << "\n";
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
   // A cancelled run is a cut report: nothing is published, and the status
   // tells a script so (a module that went on with the next company after a

@@ -16,6 +16,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/chart_drawing.h"
 #include "host/output/chart_output.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"

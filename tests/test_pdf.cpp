@@ -716,7 +716,8 @@ TEST_F(PdfTest, TextOutsideTheFontStillPrintsThePage) {
   TPrintPage page;
   TPrintSection section = Section(1, 0, 200);
   const std::vector<std::string> odd = {"\xC3", "a\x80\xFF" "b", std::string("x\0y", 3), "日本語 \xF0\x9F\x98\x80",
-                                        "\x01\x02\t\r\n", std::string(3000, 'W')};
+                                        "\x01\x02\t\r\n",
+                                        "Sem\xEF\xBF\xBF" "caractere\xEF\xB7\x90 \xF4\x8F\xBF\xBE" "final", std::string(3000, 'W')};
   for (size_t i = 0; i < odd.size(); ++i) {
     TPrintObject label = Label("Etq" + std::to_string(i), odd[i], 0, int(i) * 15, 300, 14);
     label.WordWrap = i % 2 == 1 && i + 1 < odd.size();   // the long one is cut at the box
@@ -741,7 +742,8 @@ TEST_F(PdfTest, TextOutsideTheFontStillPrintsThePage) {
   EXPECT_EQ(CountPages(ReadFile(pdf)), 1);
   if (HaveTool("pdftotext")) {
     std::string text = PageText(pdf, 1);
-    for (const char* expected : {"Total do Ativo", "Gráfico", "Receitas", "Despesas", "日本語"})
+    // Noncharacters print as the missing-glyph box; the text around them stays.
+    for (const char* expected : {"Total do Ativo", "Gráfico", "Receitas", "Despesas", "日本語", "caractere", "final"})
       EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
 }

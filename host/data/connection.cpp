@@ -1,6 +1,5 @@
 #include "host/data/connection.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/core/sibling_library.h"
 #include "host/data/connection_internal.h"
 
 namespace nrw {
@@ -23,24 +23,8 @@ namespace {
 // SQLite file never maps libpq and the libraries it pulls in.
 std::unique_ptr<TnConnection> OpenPostgresConnection(const std::string& uri, bool readOnly) {
   using TAbrir = TnConnection* (*)(const std::string*, bool);
-  static TAbrir abrir = [] {
-    Dl_info info{};
-    std::string pasta;
-    if (dladdr(reinterpret_cast<void*>(&OpenPostgresConnection), &info) && info.dli_fname) {
-      pasta = info.dli_fname;
-      const std::size_t barra = pasta.rfind('/');
-      pasta = barra == std::string::npos ? std::string() : pasta.substr(0, barra + 1);
-    }
-    const std::string caminho = pasta + "libnrwpg.so";
-    void* lib = dlopen(caminho.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!lib) {
-      const char* erro = dlerror();
-      throw Exception("Não foi possível carregar o acesso ao PostgreSQL (" + caminho + "): " + (erro ? erro : ""));
-    }
-    void* f = dlsym(lib, "nrwAbrirConexaoPostgres");
-    if (!f) throw Exception("Acesso ao PostgreSQL incompleto: " + caminho);
-    return reinterpret_cast<TAbrir>(f);
-  }();
+  static TAbrir abrir = reinterpret_cast<TAbrir>(SiblingLibraryEntry(
+      "libnrwpg.so", "nrwAbrirConexaoPostgres", "o acesso ao PostgreSQL", "Acesso ao PostgreSQL incompleto"));
   return std::unique_ptr<TnConnection>(abrir(&uri, readOnly));
 }
 

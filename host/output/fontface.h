@@ -1,18 +1,24 @@
-// The cairo faces of the bundled fonts, shared by the text metrics and the
-// PDF renderer so that a width measured for layout is the width printed.
+// The faces of the bundled fonts as the metrics see them, shared by the text
+// measures and the PDF drawing so that a width measured for layout is the
+// width printed.
 //
-// Faces are loaded from the DejaVu font files themselves (FreeType faces
-// through cairo), not looked up by family name, so the result does not depend
-// on the font configuration of the machine. Glyph advances are taken
-// unhinted (no hinting, metrics not rounded to device pixels): a text has the
-// same width on every page size, zoom and output.
+// Faces are read from the DejaVu font files themselves with FreeType, not
+// looked up by family name, so the result does not depend on the font
+// configuration of the machine. Advances are taken unhinted (the faces'
+// linear advances, not rounded to device pixels): a text has the same width
+// on every page size, zoom and output. The figures are the very doubles
+// cairo's FreeType faces give with hinting off and unhinted metrics (the
+// drawing library draws with those), computed the same way: a glyph's
+// linear advance read at the em size (16.16), divided by the em and
+// multiplied by the pixel size; the ascent and line height are the face's
+// design figures over the em, times the size.
 //
-// Internal to the output layer (it needs the cairo headers).
+// Internal to the output layer.
 #pragma once
-#include <cairo.h>
-
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/report/printlog.h"
 
@@ -22,30 +28,54 @@ namespace nrw {
 // a positive number counts as the default 8 pt; sizes are capped at 500 pt.
 double PrintFontPixelSize(const TPrintFont& font);
 
-// The face for the font's family ("... Mono" or a fixed-pitch name gives
-// DejaVu Sans Mono, anything else DejaVu Sans) and style. Owned by a cache
-// that lives as long as the process: do not destroy it.
-cairo_font_face_t* PrintFontFace(const TPrintFont& font);
+// The face of the font: 0..7, DejaVu Sans (0..3) or DejaVu Sans Mono (4..7,
+// for "... Mono" or a fixed-pitch name); +1 oblique, +2 bold.
+int PrintFontFaceIndex(const TPrintFont& font);
+constexpr int kPrintFontFaces = 8;
+// The font file of a face (under NRW_FONT_DIR, else the system's DejaVu folder).
+std::string PrintFontFile(int face);
+// The family, oblique and bold of a face, for looking it up by name when its
+// file cannot be read.
+const char* PrintFontFamily(int face);
 
-// Sets the options every text is measured and drawn with (no hinting,
-// unhinted metrics).
-void SetPrintFontOptions(cairo_font_options_t* options);
+// The glyphs of one font, looked up once per character.
+class TPrintGlyphs {
+public:
+  explicit TPrintGlyphs(const TPrintFont& font);
+  // The glyph index of a code point (0, the missing-glyph box, when the face
+  // has none) and its advance in report units.
+  void Glyph(uint32_t cp, unsigned long& index, double& advance) const;
 
-// The face scaled to the font's size in report units, with an identity
-// device transform. Cached; do not destroy it.
-cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font);
-
-// A line of text turned into positioned glyphs of the font, the first one's
-// origin at (x, baseline); Clusters map them back to the text, so that the
-// PDF keeps the text searchable and extractable.
-struct TGlyphRun {
-  std::string Text;                          // the printable text laid out
-  std::vector<cairo_glyph_t> Glyphs;
-  std::vector<cairo_text_cluster_t> Clusters;
-  cairo_text_cluster_flags_t ClusterFlags = cairo_text_cluster_flags_t(0);
-  double Width = 0;                          // advance of the whole line
+private:
+  void* FTable;
 };
-// Lays out one line (made printable first, see PrintableText).
-TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline);
+
+// The last few fonts asked for and what was found for each: texts alternate
+// between the few fonts of a page's columns, and telling a font's face from
+// its name costs more than the text's measure.
+template <class T> class TRecentes {
+public:
+  T* Find(const TPrintFont& f) {
+    for (TEntrada& e : FEntradas)
+      if (e.Usada && e.Fonte.Size == f.Size && e.Fonte.Bold == f.Bold && e.Fonte.Italic == f.Italic &&
+          e.Fonte.Name == f.Name)
+        return &e.Valor;
+    return nullptr;
+  }
+  void Put(const TPrintFont& f, T valor) {
+    TEntrada& e = FEntradas[FProxima];
+    FProxima = (FProxima + 1) % FEntradas.size();
+    e = TEntrada{true, f, valor};
+  }
+
+private:
+  struct TEntrada {
+    bool Usada = false;
+    TPrintFont Fonte;
+    T Valor{};
+  };
+  std::array<TEntrada, 6> FEntradas;
+  std::size_t FProxima = 0;
+};
 
 }  // namespace nrw

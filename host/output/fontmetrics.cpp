@@ -1,11 +1,12 @@
-// Font metrics of the bundled DejaVu fonts through cairo, and the text layout
-// (printable text, line wrapping) built on them. The PDF renderer draws with
-// the very same faces and options, so widths agree.
+// Font metrics of the bundled DejaVu fonts read with FreeType, and the text
+// layout (printable text, line wrapping) built on them. The figures are the
+// ones cairo gives for the same faces with unhinted metrics (see
+// host/output/fontface.h), so the PDF, drawn with cairo, agrees with them to
+// the last bit; nothing here needs cairo, which a text print does not load.
 #include "host/output/fontmetrics.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <cairo-ft.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include "host/core/utf8.h"
+#include "host/output/drawlibrary.h"
 #include "host/output/fontface.h"
 #include "host/output/textlayout.h"
 
@@ -30,9 +32,6 @@ constexpr double kDefaultPointSize = 8;
 constexpr double kMaxPointSize = 500;
 constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/dejavu";
 
-// ---------------------------------------------------------------------------
-// FreeType opens the font files; cairo draws and measures with the faces.
-
 FT_Library FreeType() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
@@ -40,10 +39,6 @@ FT_Library FreeType() {
   }();
   return lib;
 }
-
-const cairo_user_data_key_t kFtFaceKey{};
-
-void DoneFtFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
 // ---------------------------------------------------------------------------
 // Faces: DejaVu Sans or DejaVu Sans Mono, regular, bold, oblique, bold oblique.
@@ -56,74 +51,77 @@ bool IsMonoName(const std::string& name) {
   return false;
 }
 
-int FaceIndex(const TPrintFont& font) {
-  return (IsMonoName(font.Name) ? 4 : 0) + (font.Bold ? 2 : 0) + (font.Italic ? 1 : 0);
-}
-
 std::string FontDir() {
   const char* dir = std::getenv("NRW_FONT_DIR");
   return dir && *dir ? dir : kDefaultFontDir;
 }
 
-cairo_font_face_t* LoadFace(int index) {
-  static const char* const kFiles[8] = {
-      "DejaVuSans.ttf",         "DejaVuSans-Oblique.ttf",
-      "DejaVuSans-Bold.ttf",    "DejaVuSans-BoldOblique.ttf",
-      "DejaVuSansMono.ttf",     "DejaVuSansMono-Oblique.ttf",
-      "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf"};
+// A face read from its file, set to its em size: there a glyph's linear
+// advance is its design advance in 16.16, whatever size it prints at.
+struct TFace {
+  FT_Face Face = nullptr;   // null when the file cannot be read
+  double Em = 0;
+  // Glyph index and advance in ems of the code points met so far.
+  std::unordered_map<uint32_t, std::pair<unsigned long, double>> Units;
+};
+
+TFace* LoadFace(int index) {
+  auto* face = new TFace;
   if (FT_Library lib = FreeType()) {
-    std::string path = FontDir() + "/" + kFiles[index];
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) == 0 && face) {
-      cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
-      if (cairo_font_face_status(cf) == CAIRO_STATUS_SUCCESS &&
-          cairo_font_face_set_user_data(cf, &kFtFaceKey, face, DoneFtFace) == CAIRO_STATUS_SUCCESS)
-        return cf;
-      cairo_font_face_destroy(cf);
-      FT_Done_Face(face);
+    const std::string path = PrintFontFile(index);
+    FT_Face ft = nullptr;
+    if (FT_New_Face(lib, path.c_str(), 0, &ft) == 0 && ft) {
+      if (ft->units_per_EM > 0 && FT_IS_SCALABLE(ft)) {
+        const double em = ft->units_per_EM;
+        // The em as a character size in 26.6 points at 72 dpi (one point a
+        // pixel), rounded as cairo rounds the size it sets.
+        const FT_F26Dot6 size = FT_F26Dot6(em * 64.0 + .5);
+        if (FT_Set_Char_Size(ft, size, size, 0, 0) == 0) {
+          face->Face = ft;
+          face->Em = em;
+          return face;
+        }
+      }
+      FT_Done_Face(ft);
     }
   }
-  // Font files missing: the same families by name.
-  return cairo_toy_font_face_create((index & 4) ? "DejaVu Sans Mono" : "DejaVu Sans",
-                                    (index & 1) ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
-                                    (index & 2) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  return face;
 }
 
-// The caches live as long as the process (allocated once and never freed, so
-// nothing is torn down while cairo may still hold references).
-cairo_font_face_t* CachedFace(int index) {
-  static cairo_font_face_t** faces = new cairo_font_face_t*[8]();
+// The faces live as long as the process (allocated once, never freed).
+TFace& CachedFace(int index) {
+  static TFace** faces = new TFace*[kPrintFontFaces]();
   if (!faces[index]) faces[index] = LoadFace(index);
-  return faces[index];
+  return *faces[index];
 }
 
-// The last few fonts asked for and what was found for each: texts alternate
-// between the few fonts of a page's columns, and telling a font's face from
-// its name costs more than the text's measure.
-template <class T> class TRecentes {
-public:
-  T* Find(const TPrintFont& f) {
-    for (TEntrada& e : FEntradas)
-      if (e.Usada && e.Fonte.Size == f.Size && e.Fonte.Bold == f.Bold && e.Fonte.Italic == f.Italic &&
-          e.Fonte.Name == f.Name)
-        return &e.Valor;
-    return nullptr;
+// Glyph index and advance in ems of a code point: the linear advance (16.16
+// at the em size) over the em, as cairo divides it.
+const std::pair<unsigned long, double>& UnitsOf(TFace& face, uint32_t cp) {
+  auto it = face.Units.find(cp);
+  if (it != face.Units.end()) return it->second;
+  const FT_UInt index = FT_Get_Char_Index(face.Face, cp);
+  double ems = 0;
+  if (FT_Load_Glyph(face.Face, index, FT_LOAD_NO_HINTING) == 0) {
+    const double xFactor = 1 / face.Em;
+    ems = (double(face.Face->glyph->linearHoriAdvance) / 65536.0) * xFactor;
   }
-  void Put(const TPrintFont& f, T valor) {
-    TEntrada& e = FEntradas[FProxima];
-    FProxima = (FProxima + 1) % FEntradas.size();
-    e = TEntrada{true, f, valor};
-  }
+  return face.Units.emplace(cp, std::make_pair(static_cast<unsigned long>(index), ems)).first->second;
+}
 
-private:
-  struct TEntrada {
-    bool Usada = false;
-    TPrintFont Fonte;
-    T Valor{};
-  };
-  std::array<TEntrada, 6> FEntradas;
-  std::size_t FProxima = 0;
-};
+// Ascent and line height of a face at a pixel size: the design figures over
+// the em, times the size's vertical scale (the size squared over itself, as
+// cairo takes it from the font matrix's determinant).
+void FaceExtents(int index, double px, double& ascent, double& height) {
+  TFace& face = CachedFace(index);
+  if (!face.Face) {
+    DrawLibrary().Extents(index, px, &ascent, &height);
+    return;
+  }
+  const double scaleY = (px * px) / px;
+  ascent = (double(face.Face->ascender) / face.Em) * scaleY;
+  height = (double(face.Face->height) / face.Em) * scaleY;
+}
 
 // ---------------------------------------------------------------------------
 // UTF-8
@@ -168,14 +166,13 @@ size_t Utf8Length(const std::string& text) {
   return n;
 }
 
-// Advances of the characters of one face at one size, each measured once
-// through the scaled font the PDF draws with. Cairo lays a text out by adding
-// its glyphs' advances from left to right and reports the sum; adding the
-// same advances in the same order gives the same width to the last bit,
-// without laying the text out again for every measure.
+// Advances of the characters of one face at one size, each found once. Cairo
+// lays a text out by adding its glyphs' advances from left to right and
+// reports the sum; adding the same advances in the same order gives the same
+// width to the last bit, without laying the text out again for every measure.
 class TAdvances {
 public:
-  explicit TAdvances(cairo_scaled_font_t* font) : FFont(font) {
+  TAdvances(int face, double px) : FFace(face), FPixelSize(px) {
     FAscii.fill(-1);
     FRawAscii.fill(-1);
   }
@@ -186,18 +183,14 @@ public:
     for (size_t i = 0; i < text.size();) {
       const unsigned char b = static_cast<unsigned char>(text[i]);
       if (b < 0x80) {
-        double& a = FAscii[b];
-        if (a < 0) a = Measure(text.substr(i, 1));
-        width += a;
+        width += Ascii(b);
         ++i;
         continue;
       }
       uint32_t cp = 0;
       const size_t len = DecodeUtf8(text, i, cp);
-      if (len == 0) return WholeText(text);
-      auto it = FOther.find(cp);
-      if (it == FOther.end()) it = FOther.emplace(cp, Measure(text.substr(i, len))).first;
-      width += it->second;
+      if (len == 0) return 0;   // not printable: nothing cairo could lay out
+      width += Of(cp).Advance;
       i += len;
     }
     return width;
@@ -221,85 +214,87 @@ public:
       uint32_t cp = 0;
       const size_t len = DecodeUtf8(p, n, i, cp);
       if (len == 0) {
-        width += b >= 0xA0 ? Other(b) : Ascii('?');
+        width += b >= 0xA0 ? Of(b).Advance : Ascii('?');
         ++i;
         continue;
       }
-      width += cp < 0xA0 ? Ascii(' ') : Other(cp);
+      width += cp < 0xA0 ? Ascii(' ') : Of(cp).Advance;
       i += len;
     }
     return width;
   }
 
-  // The glyph of one character (`len` bytes at text[i]) and its advance, as
-  // cairo lays the character out; false when cairo cannot.
-  bool Glyph(const std::string& text, size_t i, size_t len, unsigned long& index, double& dx, double& dy) {
-    uint32_t cp = 0;
-    if (DecodeUtf8(text, i, cp) != len) return false;
-    auto it = FGlyphs.find(cp);
-    if (it == FGlyphs.end()) {
-      cairo_glyph_t* glyphs = nullptr;
-      int count = 0;
-      const std::string c = text.substr(i, len);
-      TGlifo g;
-      if (cairo_scaled_font_text_to_glyphs(FFont, 0, 0, c.data(), int(c.size()), &glyphs, &count, nullptr, nullptr,
-                                           nullptr) == CAIRO_STATUS_SUCCESS &&
-          count == 1) {
-        cairo_text_extents_t ext;
-        cairo_scaled_font_glyph_extents(FFont, glyphs, 1, &ext);
-        g = TGlifo{true, glyphs[0].index, ext.x_advance, ext.y_advance};
-      }
-      cairo_glyph_free(glyphs);
-      it = FGlyphs.emplace(cp, g).first;
-    }
-    if (!it->second.Ok) return false;
-    index = it->second.Index;
-    dx = it->second.Dx;
-    dy = it->second.Dy;
-    return true;
+  // Ascent and line height, found once.
+  double Ascent() {
+    if (FHeight < 0) FaceExtents(FFace, FPixelSize, FAscent, FHeight);
+    return FAscent;
+  }
+  double LineHeight() {
+    if (FHeight < 0) FaceExtents(FFace, FPixelSize, FAscent, FHeight);
+    return FHeight;
+  }
+
+  // The glyph of a code point and its advance.
+  void Glyph(uint32_t cp, unsigned long& index, double& advance) {
+    const TGlifo& g = Of(cp);
+    index = g.Index;
+    advance = g.Advance;
   }
 
 private:
   struct TGlifo {
-    bool Ok = false;
+    bool Known = false;
     unsigned long Index = 0;
-    double Dx = 0, Dy = 0;
+    double Advance = 0;
   };
-  double Measure(const std::string& character) const { return WholeText(character); }
+  const TGlifo& Of(uint32_t cp) {
+    // Plain characters, most of a text, from a table.
+    if (cp < 0x80) {
+      TGlifo& g = FAsciiGlyphs[cp];
+      if (!g.Known) g = Find(cp);
+      return g;
+    }
+    auto it = FGlyphs.find(cp);
+    if (it != FGlyphs.end()) return it->second;
+    return FGlyphs.emplace(cp, Find(cp)).first->second;
+  }
+  TGlifo Find(uint32_t cp) {
+    TGlifo g;
+    g.Known = true;
+    TFace& face = CachedFace(FFace);
+    if (face.Face) {
+      const auto& units = UnitsOf(face, cp);
+      g.Index = units.first;
+      g.Advance = FPixelSize * units.second;
+    } else {
+      DrawLibrary().Glyph(FFace, FPixelSize, cp, &g.Index, &g.Advance);
+    }
+    return g;
+  }
+  // A NUL measures nothing (it ends the text cairo is handed).
   double Ascii(unsigned char c) {
     double& a = FAscii[c];
-    if (a < 0) a = Measure(std::string(1, char(c)));
+    if (a < 0) a = c == 0 ? 0 : Of(c).Advance;
     return a;
   }
-  double Other(uint32_t cp) {
-    auto it = FOther.find(cp);
-    if (it == FOther.end()) {
-      std::string c;
-      AppendCodePoint(c, cp);
-      it = FOther.emplace(cp, Measure(c)).first;
-    }
-    return it->second;
-  }
-  double WholeText(const std::string& text) const {
-    cairo_text_extents_t ext;
-    cairo_scaled_font_text_extents(FFont, text.c_str(), &ext);
-    return ext.x_advance;
-  }
 
-  cairo_scaled_font_t* FFont;
+  int FFace;
+  double FPixelSize;
+  double FAscent = 0, FHeight = -1;
   std::array<double, 128> FAscii;
   std::array<double, 128> FRawAscii;  // as a line's width counts them
-  std::unordered_map<uint32_t, double> FOther;
+  std::array<TGlifo, 128> FAsciiGlyphs;
   std::unordered_map<uint32_t, TGlifo> FGlyphs;
 };
 
 TAdvances& AdvancesOf(const TPrintFont& font) {
-  static auto* tables = new std::map<cairo_scaled_font_t*, TAdvances>;
+  using TKey = std::pair<int, double>;
+  static auto* tables = new std::map<TKey, TAdvances>;
   static TRecentes<TAdvances*> recentes;
   if (TAdvances** r = recentes.Find(font)) return **r;
-  cairo_scaled_font_t* scaled = PrintScaledFont(font);
-  auto it = tables->find(scaled);
-  if (it == tables->end()) it = tables->emplace(scaled, TAdvances(scaled)).first;
+  const TKey key{PrintFontFaceIndex(font), PrintFontPixelSize(font)};
+  auto it = tables->find(key);
+  if (it == tables->end()) it = tables->emplace(key, TAdvances(key.first, key.second)).first;
   recentes.Put(font, &it->second);
   return it->second;
 }
@@ -340,89 +335,25 @@ double PrintFontPixelSize(const TPrintFont& font) {
   return pt * 96.0 / 72.0;
 }
 
-cairo_font_face_t* PrintFontFace(const TPrintFont& font) { return CachedFace(FaceIndex(font)); }
-
-void SetPrintFontOptions(cairo_font_options_t* options) {
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+int PrintFontFaceIndex(const TPrintFont& font) {
+  return (IsMonoName(font.Name) ? 4 : 0) + (font.Bold ? 2 : 0) + (font.Italic ? 1 : 0);
 }
 
-cairo_scaled_font_t* PrintScaledFont(const TPrintFont& font) {
-  using TKey = std::pair<int, double>;
-  static auto* cache = new std::map<TKey, cairo_scaled_font_t*>;
-  static TRecentes<cairo_scaled_font_t*> recentes;
-  if (cairo_scaled_font_t** r = recentes.Find(font)) return *r;
-  double px = PrintFontPixelSize(font);
-  TKey key{FaceIndex(font), px};
-  auto it = cache->find(key);
-  if (it != cache->end()) {
-    recentes.Put(font, it->second);
-    return it->second;
-  }
-  cairo_matrix_t fontMatrix, ctm;
-  cairo_matrix_init_scale(&fontMatrix, px, px);
-  cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* options = cairo_font_options_create();
-  SetPrintFontOptions(options);
-  cairo_scaled_font_t* scaled = cairo_scaled_font_create(PrintFontFace(font), &fontMatrix, &ctm, options);
-  cairo_font_options_destroy(options);
-  cache->emplace(key, scaled);
-  recentes.Put(font, scaled);
-  return scaled;
+std::string PrintFontFile(int face) {
+  static const char* const kFiles[kPrintFontFaces] = {
+      "DejaVuSans.ttf",         "DejaVuSans-Oblique.ttf",
+      "DejaVuSans-Bold.ttf",    "DejaVuSans-BoldOblique.ttf",
+      "DejaVuSansMono.ttf",     "DejaVuSansMono-Oblique.ttf",
+      "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf"};
+  return FontDir() + "/" + kFiles[face & 7];
 }
 
-TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
-  TGlyphRun run;
-  run.Text = PrintableText(text);
-  if (run.Text.empty()) return run;
-  // Each character is one glyph and one cluster, placed at the sum of the
-  // advances before it: what cairo's own layout gives, from the glyphs
-  // looked up once per character.
-  {
-    TAdvances& tabela = AdvancesOf(font);
-    double gx = x, gy = baseline;
-    bool ok = true;
-    for (size_t i = 0; i < run.Text.size() && ok;) {
-      size_t len = 1;
-      const unsigned char b = static_cast<unsigned char>(run.Text[i]);
-      if (b >= 0xF0) len = 4;
-      else if (b >= 0xE0) len = 3;
-      else if (b >= 0xC0) len = 2;
-      unsigned long index = 0;
-      double dx = 0, dy = 0;
-      ok = i + len <= run.Text.size() && tabela.Glyph(run.Text, i, len, index, dx, dy);
-      if (!ok) break;
-      run.Glyphs.push_back(cairo_glyph_t{index, gx, gy});
-      run.Clusters.push_back(cairo_text_cluster_t{int(len), 1});
-      gx += dx;
-      gy += dy;
-      i += len;
-    }
-    if (ok) {
-      run.ClusterFlags = cairo_text_cluster_flags_t(0);
-      run.Width = run.Glyphs.empty() ? 0 : gx - x;
-      return run;
-    }
-    run.Glyphs.clear();
-    run.Clusters.clear();
-  }
-  cairo_glyph_t* glyphs = nullptr;
-  int glyphCount = 0;
-  cairo_text_cluster_t* clusters = nullptr;
-  int clusterCount = 0;
-  cairo_scaled_font_t* scaled = PrintScaledFont(font);
-  if (cairo_scaled_font_text_to_glyphs(scaled, x, baseline, run.Text.data(), int(run.Text.size()), &glyphs,
-                                       &glyphCount, &clusters, &clusterCount,
-                                       &run.ClusterFlags) == CAIRO_STATUS_SUCCESS) {
-    run.Glyphs.assign(glyphs, glyphs + glyphCount);
-    run.Clusters.assign(clusters, clusters + clusterCount);
-    cairo_text_extents_t ext;
-    cairo_scaled_font_glyph_extents(scaled, glyphs, glyphCount, &ext);
-    run.Width = ext.x_advance;
-  }
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
-  return run;
+const char* PrintFontFamily(int face) { return (face & 4) ? "DejaVu Sans Mono" : "DejaVu Sans"; }
+
+TPrintGlyphs::TPrintGlyphs(const TPrintFont& font) : FTable(&AdvancesOf(font)) {}
+
+void TPrintGlyphs::Glyph(uint32_t cp, unsigned long& index, double& advance) const {
+  static_cast<TAdvances*>(FTable)->Glyph(cp, index, advance);
 }
 
 std::string PrintableText(const std::string& text) {
@@ -485,17 +416,9 @@ bool TTextMeasure::Continuable(std::string_view text) {
   return true;
 }
 
-double FontLineHeight(const TPrintFont& font) {
-  cairo_font_extents_t ext;
-  cairo_scaled_font_extents(PrintScaledFont(font), &ext);
-  return ext.height;
-}
+double FontLineHeight(const TPrintFont& font) { return AdvancesOf(font).LineHeight(); }
 
-double FontAscent(const TPrintFont& font) {
-  cairo_font_extents_t ext;
-  cairo_scaled_font_extents(PrintScaledFont(font), &ext);
-  return ext.ascent;
-}
+double FontAscent(const TPrintFont& font) { return AdvancesOf(font).Ascent(); }
 
 std::vector<std::string> WrapTextToWidth(const std::string& text, double width, const TPrintFont& font) {
   std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 // surface that writes to the caller's stream. Drawing happens in report units
 // (the page is scaled by 72/96), so the positions of the log are used as they
 // are; text is laid out with the faces and metrics of fontmetrics.cpp.
+// Part of the drawing library (nrwdraw), loaded when a PDF is asked for.
 #include "host/output/pdf_renderer.h"
 
 #include <cairo-pdf.h>
@@ -20,7 +21,8 @@
 #include <vector>
 
 #include "host/core/exception.h"
-#include "host/output/chart_output.h"
+#include "host/output/cairofont.h"
+#include "host/output/chart_drawing.h"
 #include "host/output/fontface.h"
 #include "host/output/fontmetrics.h"
 #include "host/output/textlayout.h"
@@ -708,13 +710,5 @@ void TPdfRenderer::End(const TPrintLog&) {
 }
 
 std::unique_ptr<TRenderer> CreatePdfRenderer() { return std::make_unique<TPdfRenderer>(); }
-
-namespace {
-// Makes "pdf" known to CreateRenderer when the host library is loaded.
-const bool kPdfRegistered = [] {
-  RegisterRenderer("pdf", &CreatePdfRenderer);
-  return true;
-}();
-}  // namespace
 
 }  // namespace nrw

@@ -54,7 +54,7 @@ public:
   void End(const TPrintLog& tail) override;
   // What the last document could not draw, one message each ("Imagem
   // \"ImgLogotipo\" não impressa: ..."), in page order.
-  const std::vector<std::string>& Notices() const { return FNotices; }
+  const std::vector<std::string>& Notices() const override { return FNotices; }
 
 private:
   struct TDocument;
@@ -65,6 +65,8 @@ private:
 // The text a log without pages prints on its single page.
 inline constexpr const char* kPdfEmptyLogText = "Nenhum dado para imprimir";
 
+// A PDF renderer. CreateRenderer("pdf") gives one without linking the
+// drawing library: it loads it (host/output/drawlibrary.h).
 std::unique_ptr<TRenderer> CreatePdfRenderer();
 
 }  // namespace nrw

@@ -1,5 +1,5 @@
 // The renderer registry: format name -> maker. "json" and "text" are built
-// in; other renderers (the PDF one) register themselves with RegisterRenderer.
+// in; "pdf" is made by the drawing library, loaded when first asked for.
 // The registry is a function-local static so that a registration made by a
 // static initialiser of another file finds it constructed.
 #include "host/output/renderer.h"
@@ -12,17 +12,23 @@ namespace nrw {
 
 std::unique_ptr<TRenderer> MakeJsonRenderer();
 std::unique_ptr<TRenderer> MakeTextRenderer();
+std::unique_ptr<TRenderer> MakePdfRenderer();
 
 namespace {
 using TMaker = std::unique_ptr<TRenderer> (*)();
 
 std::map<std::string, TMaker>& Registry() {
-  static std::map<std::string, TMaker> makers = {{"json", &MakeJsonRenderer}, {"text", &MakeTextRenderer}};
+  static std::map<std::string, TMaker> makers = {{"json", &MakeJsonRenderer}, {"text", &MakeTextRenderer}, {"pdf", &MakePdfRenderer}};
   return makers;
 }
 }  // namespace
 
 TRenderer::~TRenderer() = default;
+
+const std::vector<std::string>& TRenderer::Notices() const {
+  static const std::vector<std::string> none;
+  return none;
+}
 
 void TRenderer::Render(const TPrintLog& log, std::ostream& out) {
   Begin(log, out);

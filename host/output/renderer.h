@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/report/printlog.h"
 
@@ -26,6 +27,9 @@ public:
   virtual void AddPage(const TPrintPage& page);
   // The log's tail: its messages and cancel flag (its pages are not read).
   virtual void End(const TPrintLog& tail);
+  // What the last document could not show, one message each (a picture the
+  // PDF could not decode); none for most outputs.
+  virtual const std::vector<std::string>& Notices() const;
 
 private:
   // Renderers that need the whole log collect it here.
@@ -52,7 +56,8 @@ private:
   int FPages = 0;
 };
 
-// "json", "text" or "pdf"; raises Exception for any other name.
+// "json", "text" or "pdf" (the PDF loads the drawing library on first use,
+// host/output/drawlibrary.h); raises Exception for any other name.
 std::unique_ptr<TRenderer> CreateRenderer(const std::string& format);
 // Registers a renderer maker under a format name (the PDF renderer registers itself).
 void RegisterRenderer(const std::string& format, std::unique_ptr<TRenderer> (*maker)());
