@@ -495,6 +495,10 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptTrialBalanceCostCenterChartMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
       {"nRptBalancesMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      // A number that is no live table's handle.
+      {"nRptSupplierReconciliation", "pDados", "7",
+       "Valor inválido para \"Dados\" (pDados): '7'. Não é a referência de uma tabela em memória aberta "
+       "(Endereço: 00000007)."},
   };
   for (const Case& c : cases) {
     std::string outros;
