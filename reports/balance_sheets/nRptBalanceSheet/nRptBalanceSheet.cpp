@@ -156,7 +156,7 @@ void TnRptBalanceSheet::PrepararExecucao() {
     if (!nome.IsNull()) usuario = "Usuário: " + nome.AsString();
   }
   Par("pUsuarioExibir", usuario);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
 
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FInclLogo, FInclLivroFolha, FImpressaoIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({15, 15, 16, 16}), -1,

@@ -454,7 +454,7 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     usuario = "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString());
   }
   Par("pUsuarioExibir", usuario);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
 
   PrepararRelatorio();
   CriarProvedores();

@@ -361,7 +361,7 @@ void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {
     if (!nome.IsNull()) usuario = "Usuário: " + nome.AsString();
   }
   p->SetValues("pUsuarioExibir", usuario);
-  p->SetValues("pValoresExpressos", TextoValoresExpressos(codigoMoeda));
+  p->SetValues("pValoresExpressos", TextoValoresExpressos(p, codigoMoeda));
 }
 
 const char* const kMsgBanda =

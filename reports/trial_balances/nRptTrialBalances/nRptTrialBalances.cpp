@@ -95,7 +95,7 @@ void TnRptTrialBalances::Configurar() {
   Report->OnBeforeSection = [this](TObject*, int s) { FPagina.DoBeforeSection(s); };
 
   // 6-10. Titles and optional columns.
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   if (ATipoBalancete == 6) {
     const Variant nome = nDMSQLDataSet::PegarValorCampo("MOEDA", "NOMEMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
                                                         VarArrayOf({Variant(static_cast<long long>(FCodigoMoeda))}));
