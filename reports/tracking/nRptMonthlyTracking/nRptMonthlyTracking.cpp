@@ -30,6 +30,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/tracking/account_tracking.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 #include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
@@ -536,7 +537,7 @@ void TnRptMonthlyTracking::ImprimirInterno() {
   try {
     Report->MsgConfigurar({"Mensagem"});
     // 4. User line.
-    ac::PreencherUsuarioExibir(Report);
+    balancetes::ConfigurarUsuario(Report);
     // 5-7. Header object, value kind, captions and months.
     FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, FImpIndiv, FFrenteVerso,
                                                         FImpFolhaInicial, VarArrayOf({14, 14}), -1, FNumeroFolha,
