@@ -278,6 +278,16 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
   }
 }
 
+// A copy of the demo in `t` whose actual is a hundred thousand times the
+// demo's: amounts of billions, as wide as the mask's widest
+// ("(9.999.999.999,99)").
+std::string Amplos(const std::string& db, const TempDir& t) {
+  const std::string amplos = t / "amplos.sqlite";
+  std::filesystem::copy_file(db, amplos);
+  AmpliarValores(amplos, 100000);
+  return amplos;
+}
+
 // Amounts wider than the columns of the whole table (the demo's at 12 and
 // 16 columns, the widest amounts, a thousand times the demo's actual): the
 // months print in bands of as many months as hold every amount, each band a
@@ -287,11 +297,7 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
 // Every month prints once, in order, every line in every band.
 TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
   TempDir t;
-  const std::string amplos = t / "amplos.sqlite";
-  std::filesystem::copy_file(Db, amplos);
-  // The actual a hundred thousand times the demo's: amounts of billions, as
-  // wide as the mask's widest ("(9.999.999.999,99)").
-  AmpliarValores(amplos, 100000);
+  const std::string amplos = Amplos(Db, t);
   struct TCaso {
     std::string Banco, Ate;
     std::vector<std::size_t> MesesPorFaixa;
@@ -365,9 +371,7 @@ TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
 // alike.
 TEST_F(OrcamentoPeriodos, FaixasTemAsLargurasDaPrimeira) {
   TempDir t;
-  const std::string amplos = t / "amplos.sqlite";
-  std::filesystem::copy_file(Db, amplos);
-  AmpliarValores(amplos, 100000);
+  const std::string amplos = Amplos(Db, t);
   struct TCaso {
     std::string Banco, Ate;
     std::size_t Faixas;

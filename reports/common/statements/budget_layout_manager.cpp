@@ -219,10 +219,10 @@ void TGerenteOrcamento::DistribuirLargurasOrcamento(const TFaixaMeses& faixa) {
                                 "demonstrativo de forma adequada.");
   // The description takes what the sheet's printable width leaves beside
   // the value columns, up to its own width.
-  int valores = 0;
-  for (std::size_t i = 1; i < Grupos.size(); ++i)
-    valores += int(Grupos[i]->Colunas.size()) * (i == ultimoGrupo ? l.Ultimo : l.Coluna);
-  if (modelo) valores = faixa.ValoresModelo;
+  int valores = modelo ? faixa.ValoresModelo : 0;
+  if (!modelo)
+    for (std::size_t i = 1; i < Grupos.size(); ++i)
+      valores += int(Grupos[i]->Colunas.size()) * (i == ultimoGrupo ? l.Ultimo : l.Coluna);
   TPageSetup pagina = FReport->PageSetup();
   if (pagina.Landscape && pagina.Width < pagina.Height) std::swap(pagina.Width, pagina.Height);
   const int util = pagina.Width - pagina.MarginLeft - pagina.MarginRight - 1 - Variante.Esquerda;
