@@ -350,11 +350,9 @@ int CmdPrint(const std::vector<std::string>& args) {
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
   const bool terminal = isatty(STDERR_FILENO);
   req.Progress = [terminal](int cur, int total) {
-    if (terminal && total > 0 && (cur == total || cur % 50 == 0)) {
-      int width = 30, done = int(double(cur) / total * width);
-      std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(std::size_t(done), '#').c_str(),
-                   std::string(std::size_t(width - done), ' ').c_str(), cur, total);
-      if (cur == total) std::fputc('\n', stderr);
+    if (terminal && ((total > 0 && cur == total) || cur % 50 == 0)) {
+      std::fprintf(stderr, "\r%s", LinhaDeProgresso(cur, total).c_str());
+      if (total > 0 && cur == total) std::fputc('\n', stderr);
     }
     return gInterrupted.load();
   };

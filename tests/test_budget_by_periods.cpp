@@ -278,6 +278,16 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
   }
 }
 
+// A copy of the demo in `t` whose actual is a hundred thousand times the
+// demo's: amounts of billions, as wide as the mask's widest
+// ("(9.999.999.999,99)").
+std::string Amplos(const std::string& db, const TempDir& t) {
+  const std::string amplos = t / "amplos.sqlite";
+  std::filesystem::copy_file(db, amplos);
+  AmpliarValores(amplos, 100000);
+  return amplos;
+}
+
 // Amounts wider than the columns of the whole table (the demo's at 12 and
 // 16 columns, the widest amounts, a thousand times the demo's actual): the
 // months print in bands of as many months as hold every amount, each band a
@@ -287,11 +297,7 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
 // Every month prints once, in order, every line in every band.
 TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
   TempDir t;
-  const std::string amplos = t / "amplos.sqlite";
-  std::filesystem::copy_file(Db, amplos);
-  // The actual a hundred thousand times the demo's: amounts of billions, as
-  // wide as the mask's widest ("(9.999.999.999,99)").
-  AmpliarValores(amplos, 100000);
+  const std::string amplos = Amplos(Db, t);
   struct TCaso {
     std::string Banco, Ate;
     std::vector<std::size_t> MesesPorFaixa;
@@ -351,6 +357,63 @@ TEST_F(OrcamentoPeriodos, ValoresInteirosNaLinha) {
     ASSERT_GT(vezes.size(), 10u);
     for (const auto& [classif, n] : vezes) EXPECT_EQ(n, int(faixas.size())) << classif;
     EXPECT_GT(valores, 100);
+    SemFalhas(r.Log);
+  }
+}
+
+// The tables of a split print look alike: every band's columns are as wide
+// as the first band's, column by column, and its description column too, so
+// a band of fewer months leaves the rest of its line blank. The demo's
+// amounts of three months: a band of two months (8 columns of 854 / 8 =
+// 106,75 → 107, the second month's 106) and one of a month alone, whose four
+// columns are 107 wide as the first band's first month (not 854 / 4 spread
+// over the line). The widest amounts of four months: a month a band, each
+// alike.
+TEST_F(OrcamentoPeriodos, FaixasTemAsLargurasDaPrimeira) {
+  TempDir t;
+  const std::string amplos = Amplos(Db, t);
+  struct TCaso {
+    std::string Banco, Ate;
+    std::size_t Faixas;
+    std::vector<int> Primeira;   // the first band's columns, left to right
+  };
+  const TCaso casos[] = {{Db, "31/03/2024", 2, {107, 107, 107, 107, 106, 106, 106, 106}},
+                         {amplos, "30/04/2024", 4, {213, 213, 213, 213}}};
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE((k.Banco == amplos ? "widest amounts to " : "demo to ") + k.Ate);
+    const TPrintResult r = PrintModule(kModulo, k.Banco, Meses("01/01/2024", k.Ate));
+    const std::vector<TFaixa> faixas = Faixas(r.Log);
+    ASSERT_EQ(faixas.size(), k.Faixas);
+    // Per band: the description column's left edge and width, and the
+    // value columns' widths (the steps between their right rules).
+    struct TTabela {
+      int Esquerda = 0, Descricao = 0;
+      std::vector<int> Colunas;
+    };
+    std::vector<TTabela> tabelas;
+    for (const TFaixa& f : faixas) {
+      const auto v = Visiveis(*f.Colunas);
+      std::vector<int> regras;
+      for (const auto& [n, o] : v)
+        if (o->Kind == "shape" && n.rfind("LineDirCol", 0) == 0) regras.push_back(o->Left);
+      std::sort(regras.begin(), regras.end());
+      TTabela tb;
+      tb.Esquerda = v.at("ColClassifDescricao")->Left;
+      tb.Descricao = regras.front();
+      for (std::size_t i = 1; i < regras.size(); ++i) tb.Colunas.push_back(regras[i] - regras[i - 1]);
+      tabelas.push_back(tb);
+    }
+    EXPECT_EQ(tabelas.front().Colunas, k.Primeira);
+    for (std::size_t f = 1; f < tabelas.size(); ++f) {
+      SCOPED_TRACE("band " + std::to_string(f));
+      const TTabela& tb = tabelas[f];
+      EXPECT_EQ(tb.Esquerda, tabelas.front().Esquerda);
+      EXPECT_EQ(tb.Descricao, tabelas.front().Descricao);
+      ASSERT_LE(tb.Colunas.size(), k.Primeira.size());
+      EXPECT_EQ(tb.Colunas, std::vector<int>(k.Primeira.begin(), k.Primeira.begin() + long(tb.Colunas.size())));
+    }
+    // The month alone in the last band: four columns, the rest of the line blank.
+    EXPECT_EQ(tabelas.back().Colunas.size(), 4u);
     SemFalhas(r.Log);
   }
 }

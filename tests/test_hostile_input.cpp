@@ -453,6 +453,7 @@ TEST_F(HostileValues, NamedRefusals) {
   const char* const kMoedaDesconhecida =
       "Valor inválido para \"Moeda\" (pCodigoMoeda): '999999999'. Moeda 999999999 não cadastrada.";
   const char* const kPeriodo = "pDataInicial=01/01/2024 pDataFinal=31/03/2024";
+  const char* const kMesesComparados = "pConverteMoeda=1 pPeriodoOrcado=01/01/2024 pPeriodoRealizado=01/01/2024";
   struct Case {
     const char* Module;
     const char* Param;
@@ -495,6 +496,45 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptTrialBalanceCostCenterChartMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
       {"nRptBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
       {"nRptBalancesMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      // The statements, books, analyses and balance reports that read the
+      // currency's text or convert through their providers, and the budget
+      // reports that convert ("pConverteMoeda" 1).
+      {"nRptBalanceSheet", "pCodigoMoeda", "999999999", kMoedaDesconhecida, "pDataFinal=31/12/2024"},
+      {"nRptBalanceSheetIfrs", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptJournal", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptLedger", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptExpenses", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptRatios", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptRevenue", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptAccountingStatement", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptEquityChanges", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptEquityChangesPortrait", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptFundsStatement", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptIncomeStatementFiscalYear", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptIncomeStatementQuarterly", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptRetainedEarnings", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptStatementByActivity", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptBalanceSheetAnalysis", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptIncomeStatementHorizontalAnalysis", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptMonthlyTrackingHorizontalAnalysis", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptTrialBalanceHorizontalAnalysis", "pCodigoMoeda", "999999999", kMoedaDesconhecida},
+      {"nRptSimulatedClosingTrialBalanceAccum", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      {"nRptSimulatedClosingTrialBalancePeriod", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      {"nRptTrialBalanceCashFlow", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      {"nRptTrialBalances", "pCodigoMoeda", "999999999", kMoedaDesconhecida, kPeriodo},
+      {"nRptBudgetActualCompare", "pMoeda", "999999999",
+       "Valor inválido para \"Moeda\" (pMoeda): '999999999'. Moeda 999999999 não cadastrada.", kMesesComparados},
+      {"nRptBudgetActualCompareMgmt", "pMoeda", "999999999",
+       "Valor inválido para \"Moeda\" (pMoeda): '999999999'. Moeda 999999999 não cadastrada.", kMesesComparados},
+      {"nRptBudgetActualPeriod", "pCodigoMoeda", "999999999", kMoedaDesconhecida,
+       "pConverteMoeda=1 pDataInicial=01/01/2024 pDataFinal=31/03/2024 pDataRealizadoInicial=01/01/2024 "
+       "pDataRealizadoFinal=31/03/2024"},
+      {"nRptBudgetActualPeriodMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida,
+       "pConverteMoeda=1 pDataInicial=01/01/2024"},
+      // A number that is no live table's handle.
+      {"nRptSupplierReconciliation", "pDados", "7",
+       "Valor inválido para \"Dados\" (pDados): '7'. Não é a referência de uma tabela em memória aberta "
+       "(Endereço: 00000007)."},
   };
   for (const Case& c : cases) {
     std::string outros;
@@ -507,8 +547,9 @@ TEST_F(HostileValues, NamedRefusals) {
     EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << c.Module << " " << c.Param << ": " << r.Err;
     EXPECT_EQ(r.Out, "");
     // A registered currency (the demo's dollar) still prints.
-    if (std::string(c.Param) != "pCodigoMoeda") continue;
-    CmdResult conhecida = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p pCodigoMoeda=2");
+    if (std::string(c.Param) != "pCodigoMoeda" && std::string(c.Param) != "pMoeda") continue;
+    CmdResult conhecida =
+        RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p " + c.Param + "=2");
     EXPECT_EQ(conhecida.Status, 0) << c.Module << ": " << conhecida.Err;
     EXPECT_NE(conhecida.Out, "") << c.Module;
   }

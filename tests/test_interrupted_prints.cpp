@@ -220,3 +220,31 @@ TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
   EXPECT_NE(f.Err.find("nenhuma página impressa"), std::string::npos) << f.Err;
   EXPECT_FALSE(fs::exists(saida));
 }
+
+// The line nrw shows on a terminal while a run reports its progress: the bar
+// keeps its width whatever the count, so a count past its total (a run whose
+// estimate fell short) or a run without a total never breaks the display.
+TEST(LinhaDeProgresso, BarraNuncaPassaDaLargura) {
+  struct Caso {
+    int atual, total, largura;
+    const char* linha;
+  };
+  const Caso casos[] = {
+      {0, 10, 10, "[          ] 0/10"},
+      {5, 10, 10, "[#####     ] 5/10"},
+      {10, 10, 10, "[##########] 10/10"},
+      {11, 10, 10, "[##########] 11/10"},
+      {5000, 3, 10, "[##########] 5000/3"},
+      {2147483647, 1, 4, "[####] 2147483647/1"},
+      {-3, 10, 10, "[          ] -3/10"},
+      {7, 0, 10, "7"},
+      {0, 0, 10, "0"},
+      {12, -1, 10, "12"},
+      {1, 3, 30, "[##########                    ] 1/3"},
+      {2, 3, 0, "[] 2/3"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(nrw::LinhaDeProgresso(c.atual, c.total, c.largura), c.linha) << c.atual << "/" << c.total;
+  // The width nrw uses.
+  EXPECT_EQ(nrw::LinhaDeProgresso(40, 20), "[" + std::string(30, '#') + "] 40/20");
+}

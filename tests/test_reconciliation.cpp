@@ -484,7 +484,8 @@ TEST_F(ConciliacaoExtratos, ReconciliationOfOneKindAndOfNothingInThePeriod) {
 }
 
 // "pDados" blank or 0 prints nothing; a number that names no live table, or
-// an object of another kind, and a text that is no number are refused.
+// an object of another kind, and a text that is no number are refused with
+// the parameter readers' message, naming "pDados".
 TEST_F(ConciliacaoExtratos, ReconciliationDataReference) {
   for (const char* nada : {"", "0", " "}) EXPECT_TRUE(ImprimirConciliacao(Db, nada).Log.Pages.empty()) << nada;
   std::unique_ptr<TnClientDataSet> vazia = std::make_unique<TnClientDataSet>();
@@ -503,8 +504,8 @@ TEST_F(ConciliacaoExtratos, ReconciliationDataReference) {
       ImprimirConciliacao(Db, ruim);
       ADD_FAILURE() << "accepted";
     } catch (const nrw::Exception& e) {
-      EXPECT_TRUE(std::string(e.what()).find("nao é de conjunto de dados") != std::string::npos ||
-                  std::string(e.what()).find("não é a referência de um conjunto de dados") != std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("Valor inválido para \"Dados\" (pDados): '" + ruim + "'."),
+                std::string::npos)
           << e.what();
     }
   }

@@ -1265,3 +1265,51 @@ TEST_F(TrialBalanceDemo, LayoutGuardEveryTypeBothLayouts) {
       EXPECT_EQ(r.Export->FieldByName("DESCRCONTA")->AsString(), longa);
     }
 }
+
+// The user line under the title, alike in every report that shows one (the
+// balance sheets, a statement of the statements' frame, the trial balance,
+// the monthly and annual trackings): "Usuário: " and the connected user's
+// name (read here by plain SQL) with "pDemonstrarUsuario" 1; "Usuário: "
+// alone for a user code without a row in USUARIO; nothing with the switch off.
+class LinhaDoUsuario : public TSuiteComDemo<LinhaDoUsuario, 4, 6000, ::testing::Test> {};
+
+TEST_F(LinhaDoUsuario, MesmaLinhaEmTodosOsRelatorios) {
+  const std::string maria =
+      OpenConnection(Db)->Query("select NOMEUSUARIO from USUARIO where CODIGOUSUARIO = 2", Variant())->Fields(0)->AsString();
+  ASSERT_FALSE(maria.empty());
+  const TParams periodo{{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  struct TCaso {
+    const char* Modulo;
+    TParams Params;
+  };
+  const TCaso casos[] = {{"nRptBalanceSheet", {{"pDataFinal", "31/12/2024"}}},
+                         {"nRptBalanceSheetIfrs", {}},
+                         {"nRptIncomeStatementFiscalYear", periodo},
+                         {"nRptTrialBalances", periodo},
+                         {"nRptMonthlyTracking", periodo},
+                         {"nRptAnnualTracking", {}}};
+  struct TUsuario {
+    int Codigo;
+    const char* Mostrar;
+    std::string Esperado;   // "" = no user line
+  };
+  const TUsuario usuarios[] = {{2, "1", "Usuário: " + maria}, {77, "1", "Usuário: "}, {2, "0", ""}};
+  for (const TCaso& c : casos)
+    for (const TUsuario& u : usuarios) {
+      SCOPED_TRACE(std::string(c.Modulo) + " user " + std::to_string(u.Codigo) + " switch " + u.Mostrar);
+      TPrintRequest req = PrintRequest(c.Modulo, Db, MesclarParams(c.Params, {{"pDemonstrarUsuario", u.Mostrar}}));
+      req.Usuario = u.Codigo;
+      const TPrintResult r = PrintReport(req);
+      ASSERT_FALSE(r.Log.Pages.empty());
+      int linhas = 0;
+      for (const TPrintPage& p : r.Log.Pages)
+        for (const TPrintSection& s : p.Sections)
+          for (const TPrintObject& o : s.Objects)
+            if (o.Visible && o.Text.rfind("Usuário:", 0) == 0) {
+              ++linhas;
+              EXPECT_EQ(o.Text, u.Esperado) << o.Name;
+            }
+      if (u.Esperado.empty()) EXPECT_EQ(linhas, 0);
+      else EXPECT_GT(linhas, 0);
+    }
+}

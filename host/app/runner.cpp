@@ -2,6 +2,7 @@
 
 #include "host/providers/dmpowerparam.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -315,6 +316,15 @@ std::string gPastaModulos;
 }  // namespace
 
 const std::string& PastaModulosDaExecucao() { return gPastaModulos; }
+
+std::string LinhaDeProgresso(int atual, int total, int largura) {
+  if (total <= 0) return std::to_string(atual);
+  largura = std::max(largura, 0);
+  const double fracao = std::clamp(double(atual) / total, 0.0, 1.0);
+  const int feito = std::clamp(int(fracao * largura), 0, largura);
+  return "[" + std::string(std::size_t(feito), '#') + std::string(std::size_t(largura - feito), ' ') + "] " +
+         std::to_string(atual) + "/" + std::to_string(total);
+}
 
 TPrintResult PrintReport(const TPrintRequest& req) {
   struct TPasta {

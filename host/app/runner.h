@@ -68,6 +68,13 @@ struct TPrintResult {
   int ProgressCalls = 0;
 };
 
+// The line of a terminal progress display for `atual` steps of `total`:
+// a bar of `largura` characters with "atual/total" beside it. A count past
+// its total shows a full bar (the bar never overflows its width), a negative
+// one an empty bar; a total of 0 (or less) shows the bare count, as a run
+// that does not know its length reports.
+std::string LinhaDeProgresso(int atual, int total, int largura = 30);
+
 // Raises Exception with the module's or the host's message on failure.
 // Without a form the module prints through its Imprimir on a fresh report object.
 TPrintResult PrintReport(const TPrintRequest& req);

@@ -115,7 +115,9 @@ TnUtilMoeda& ControleMoeda() {
   return controle;
 }
 
-std::string TextoValoresExpressosParametro(int codigoMoeda, const std::string& parametro) {
+std::string TextoValoresExpressosParametro(const TnpqPowerParam* params, int codigoMoeda,
+                                           const std::string& parametro) {
+  VerificarMoeda(params, parametro, codigoMoeda);
   try {
     return ControleMoeda().DadosMoeda(codigoMoeda).GetTextoValoresExpressosEmMoeda();
   } catch (const EDatabaseError&) {

@@ -80,9 +80,10 @@ private:
 TnUtilMoeda& ControleMoeda();
 
 // "Valores expressos em …" of the currency a report parameter names; an
-// unknown currency is refused with the controller's message prefixed by the
-// parameter's name, as every other refused parameter value is.
-std::string TextoValoresExpressosParametro(int codigoMoeda, const std::string& parametro = "pCodigoMoeda");
+// unknown currency is refused naming the parameter, with the parameter
+// readers' message (moeda.h, VerificarMoeda).
+std::string TextoValoresExpressosParametro(const TnpqPowerParam* params, int codigoMoeda,
+                                           const std::string& parametro = "pCodigoMoeda");
 
 }  // namespace Nutilmoeda_u
 

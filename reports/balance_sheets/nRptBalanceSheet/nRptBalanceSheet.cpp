@@ -38,6 +38,7 @@
 #include "host/report/form.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/statements/frame.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 #include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
@@ -148,15 +149,8 @@ void TnRptBalanceSheet::PrepararExecucao() {
   TnpqPowerParam* p = Report->GetParams();
 
   // The user shown under the title.
-  std::string usuario;
-  if (p->GetValues("pDemonstrarUsuario") == "1") {
-    Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO",
-        "CODIGOUSUARIO = " + Nutil::ValorParaSQL(Variant(static_cast<long long>(nDMConexao::CodigoUsuario())), ftInteger));
-    if (!nome.IsNull()) usuario = "Usuário: " + nome.AsString();
-  }
-  Par("pUsuarioExibir", usuario);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  balancetes::ConfigurarUsuario(Report);
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
 
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FInclLogo, FInclLivroFolha, FImpressaoIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({15, 15, 16, 16}), -1,

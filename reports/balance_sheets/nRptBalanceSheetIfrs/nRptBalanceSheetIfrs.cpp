@@ -42,6 +42,7 @@
 #include "reports/common/balance_sheets/ifrs.h"
 #include "reports/common/balance_sheets/page_events.h"
 #include "reports/common/catalogue/bookfolio.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 using namespace nrw;
 using namespace nrw::balanco;
@@ -441,20 +442,13 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     TnRptBalanceSheetIfrs* R;
     ~TFinal() { R->FinalizarImpressao(); }
   } final{this};
-  TnpqPowerParam* p = Report->GetParams();
 
   CarregarParametros();
   CarregarEmpresas();
   if (curEmpresas->IsEmpty()) return;
 
-  std::string usuario;
-  if (p->GetValues("pDemonstrarUsuario") == "1") {
-    Variant nome = nDMSQLDataSet::PegarValorCampo("USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pCodigoUsuario",
-                                                  Variant(static_cast<long long>(nDMConexao::CodigoUsuario())));
-    usuario = "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString());
-  }
-  Par("pUsuarioExibir", usuario);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  balancetes::ConfigurarUsuario(Report);
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
 
   PrepararRelatorio();
   CriarProvedores();

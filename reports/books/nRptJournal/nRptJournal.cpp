@@ -155,7 +155,7 @@ void TnRptJournal::ImprimirInterno() {
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
 
   balancetes::ConfigurarUsuario(Report);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,
       InteiroEstrito(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",

@@ -201,7 +201,7 @@ void TnRptLedger::ImprimirInterno() {
 
   // 2-4. Title, currency, optional columns, user line.
   const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(codigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), codigoMoeda));
   Par("pTipoSaldoCtb", std::string("Razão – ") + (FTipoSaldoCtb == 0 ? "Societário" : "Fiscal"));
   for (const char* n : {"Contrapartida", "ValorContrapartida"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FContraPartida == 1;

@@ -207,6 +207,7 @@ void TnRptBudgetActualPeriod::ImprimirInterno() {
     ~TFinal() { R->Liberar(); }
   } final{this};
   LerParametros();
+  orcamento::VerificarMoedaConvertida(P(), "pCodigoMoeda");
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, FImpressaoIndividual, false,
                                                       FImpFolhaInicial, VarArrayOf({12, 12}), 13, -1, -1,
                                                       Trim(Par("pCodigoEstab")), "", false);

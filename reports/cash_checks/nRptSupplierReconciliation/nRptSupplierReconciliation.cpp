@@ -14,6 +14,7 @@
 #include "host/core/rtl.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/paramread.h"
 #include "reports/common/cash_checks/reconciliation.h"
 
 namespace nrw {
@@ -48,19 +49,11 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
   FDataInicial = StrToDateDef(Trim(RepParam("pDataInicial")), 0);
   FCodEstab = Trim(RepParam("pCodigoEstab"));
   FCodigoEmpresa = StrToIntDef(Trim(RepParam("pCodigoEmpresa")), 0);
-  const std::string dados = Trim(RepParam("pDados"));
   RepParam("pControleCustoEmpresa", IntToStr(FCodigoEmpresa));
   // 2. No table (blank or 0): nothing printed. Any other value must name a
-  // live in-memory table in the handle registry.
-  if (dados.empty() || dados == "0") return;
-  int referencia = 0;
-  if (!TryStrToInt(dados, referencia))
-    throw Exception("Dados (pDados): " + TextoParaMensagem(dados) +
-                    " não é a referência de um conjunto de dados.");
-  cdsMovimentacao = HandleRegistry::ResolveAs<TnClientDataSet>(referencia);
-  if (!cdsMovimentacao)
-    throw Exception("Erro: Endereço: " + IntToHex(referencia, 8) + " nao é de conjunto de dados.");
-  if (cdsMovimentacao->TotalRecordCount() == 0) return;
+  // live in-memory table in the handle registry; the refusal names "pDados".
+  cdsMovimentacao = TabelaDoParametro(Report->GetParams(), "pDados");
+  if (!cdsMovimentacao || cdsMovimentacao->TotalRecordCount() == 0) return;
   // 3. Header object of this print.
   DefinirCabecalho(concil::CriarCabecalho(Report, FCodEstab));
   // 4. The period (dates compared as dates) and the order of the lines.

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "host/books/moeda.h"
 #include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"
@@ -53,6 +54,10 @@ void CarregarCotacao(TnpqPowerParam* p, const std::string& parametroMoeda, TDate
   if (!c.Encontrada || c.Valor == 0 || c.Data == 0) return;
   p->SetValues("pCotacaoDataValor", "Cotação em " + nome + " - " + "Data: " + DateToStr(c.Data) + " - " +
                                         "Valor: " + FormatFloat("#,##0.00", c.Valor));
+}
+
+void VerificarMoedaConvertida(const TnpqPowerParam* p, const std::string& parametroMoeda) {
+  if (Trim(p->GetValues("pConverteMoeda")) == "1") MoedaEstrita(p, parametroMoeda);
 }
 
 void DoParamChangeMoeda(TnpqPowerParam* p, TnpqParamItem* item, const std::string& parametroMoeda) {
@@ -172,6 +177,8 @@ void TRelatorioOrcamento::Liberar() {
 }
 
 void TRelatorioOrcamento::ImprimirInterno() {
+  // Refused before the run, whatever the report does with later errors.
+  VerificarMoedaConvertida(P(), P()->ParamExists("pMoeda") ? "pMoeda" : "pCodigoMoeda");
   if (!FConfig.ErroComoMensagem) {
     Executar();
     return;

@@ -47,6 +47,11 @@ std::string PegarClassifSuperior(const std::string& classif);
 // leave the variable as it is.
 void CarregarCotacao(TnpqPowerParam* params, const std::string& parametroMoeda, TDateTime data);
 
+// With "pConverteMoeda" "1", the currency of `parametroMoeda` must be
+// registered: an unknown code is refused naming the parameter (moeda.h,
+// MoedaEstrita). Without the conversion the code is not read.
+void VerificarMoedaConvertida(const TnpqPowerParam* params, const std::string& parametroMoeda);
+
 // The editor of `parametroMoeda` is enabled and required exactly while the
 // editor of "pConverteMoeda" reads "1" (on a change of "pConverteMoeda").
 void DoParamChangeMoeda(TnpqPowerParam* params, TnpqParamItem* item, const std::string& parametroMoeda);

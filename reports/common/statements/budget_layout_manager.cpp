@@ -114,11 +114,18 @@ int LarguraParaValor(const std::string& texto) {
 
 std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSet* linhas,
                                        TColunasOrcamento colunas) {
+  auto faixa = [](int primeiro, int fim, int colunasAviso) {
+    TFaixaMeses f;
+    f.Primeiro = primeiro;
+    f.Fim = fim;
+    f.ColunasAviso = colunasAviso;
+    return f;
+  };
   const std::vector<std::vector<std::string>> meses = CamposPorMes(periodos, colunas);
   int total = 0;
   for (const auto& m : meses) total += int(m.size());
   const int largura = kGerenteOrcamento.Largura;
-  if (total == 0) return {TFaixaMeses{0, INT_MAX, total}};
+  if (total == 0) return {faixa(0, INT_MAX, total)};
   // The widest amount is the text of the lowest or of the highest value.
   double menor = 0, maior = 0;
   if (linhas && linhas->Active()) {
@@ -145,13 +152,26 @@ std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSe
     return std::min(l.Coluna, l.Ultimo) >= precisa;
   };
   const int m = int(meses.size());
-  if (cabem(0, m)) return {TFaixaMeses{0, INT_MAX, total}};
+  if (cabem(0, m)) return {faixa(0, INT_MAX, total)};
   std::vector<TFaixaMeses> faixas;
   for (int de = 0; de < m;) {
     int ate = de + 1;
     while (ate < m && cabem(de, ate + 1)) ++ate;
-    faixas.push_back(TFaixaMeses{de, ate == m ? INT_MAX : ate, faixas.empty() ? total : 0});
+    faixas.push_back(faixa(de, ate == m ? INT_MAX : ate, faixas.empty() ? total : 0));
     de = ate;
+  }
+  // Every band takes the first band's widths, month by month.
+  const int mesesModelo = std::min(faixas.front().Fim, m);
+  int n = 0;
+  for (int i = 0; i < mesesModelo; ++i) n += int(meses[std::size_t(i)].size());
+  const TLargurasOrcamento modelo = LargurasOrcamento(largura, n, mesesModelo + 1);
+  int valores = 0;
+  for (int i = 0; i < mesesModelo; ++i)
+    valores += int(meses[std::size_t(i)].size()) * (i + 1 == mesesModelo ? modelo.Ultimo : modelo.Coluna);
+  for (TFaixaMeses& f : faixas) {
+    f.Larguras = modelo;
+    f.MesesModelo = mesesModelo;
+    f.ValoresModelo = valores;
   }
   return faixas;
 }
@@ -177,34 +197,40 @@ void TGerenteOrcamento::PrepararPeriodos(TnClientDataSet* periodos, TFaixaMeses 
   // An amount wider than its column breaks into rows rather than lose figures.
   for (std::size_t i = 1; i < Colunas.size(); ++i)
     if (auto* l = dynamic_cast<TnpqLabel*>(FReport->GetObjects(Colunas[i]->LabelData))) l->WordWrap = true;
-  DistribuirLargurasOrcamento(faixa.ColunasAviso);
+  DistribuirLargurasOrcamento(faixa);
   FReport->CompileSections();
   FReport->CompileStrings(true);
   FReport->SortObjects();
 }
 
-void TGerenteOrcamento::DistribuirLargurasOrcamento(int colunasAviso) {
+void TGerenteOrcamento::DistribuirLargurasOrcamento(const TFaixaMeses& faixa) {
   const int n = int(Colunas.size()) - 1;
-  const TLargurasOrcamento l = LargurasOrcamento(Variante.Largura, n, int(Grupos.size()));
+  // A band of a split table lays out as the first band: its k-th month as
+  // wide as the first band's k-th.
+  const bool modelo = faixa.MesesModelo > 0;
+  const TLargurasOrcamento l =
+      modelo ? faixa.Larguras : LargurasOrcamento(Variante.Largura, n, int(Grupos.size()));
+  const std::size_t ultimoGrupo = modelo ? std::size_t(faixa.MesesModelo) : Grupos.size() - 1;
   LarguraColuna = l.Coluna;
-  const int aviso = colunasAviso < 0 ? n : colunasAviso;
+  const int aviso = faixa.ColunasAviso < 0 ? n : faixa.ColunasAviso;
   if (aviso > 0 && LarguraColunaGerente(Variante.Largura, aviso) < kColunaMinima)
     FReport->MsgMensagem(0, "Empresa: " + IntToStr(FCodigoEmpresaNum) + " " + FNomeEmpresa +
                                 " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                                 "demonstrativo de forma adequada.");
   // The description takes what the sheet's printable width leaves beside
   // the value columns, up to its own width.
-  int valores = 0;
-  for (std::size_t i = 1; i < Grupos.size(); ++i)
-    valores += int(Grupos[i]->Colunas.size()) * (i + 1 == Grupos.size() ? l.Ultimo : l.Coluna);
+  int valores = modelo ? faixa.ValoresModelo : 0;
+  if (!modelo)
+    for (std::size_t i = 1; i < Grupos.size(); ++i)
+      valores += int(Grupos[i]->Colunas.size()) * (i == ultimoGrupo ? l.Ultimo : l.Coluna);
   TPageSetup pagina = FReport->PageSetup();
   if (pagina.Landscape && pagina.Width < pagina.Height) std::swap(pagina.Width, pagina.Height);
   const int util = pagina.Width - pagina.MarginLeft - pagina.MarginRight - 1 - Variante.Esquerda;
   LarguraDescricao =
       n > 0 ? std::clamp(util - valores, kLarguraMinimaDescricao, kLarguraDescricao) : kLarguraDescricao;
 
-  for (auto& g : Grupos) g->SetWidth(g->Caption.empty() ? LarguraDescricao : l.Coluna);
-  if (Grupos.size() > 1) Grupos.back()->SetWidth(l.Ultimo);
+  for (std::size_t i = 0; i < Grupos.size(); ++i)
+    Grupos[i]->SetWidth(Grupos[i]->Caption.empty() ? LarguraDescricao : i == ultimoGrupo ? l.Ultimo : l.Coluna);
 
   int direita = Variante.Esquerda;
   for (auto& g : Grupos) {

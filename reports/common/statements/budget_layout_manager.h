@@ -19,10 +19,13 @@
 // line at those widths (by the font's measure in the PDF and by the text
 // output's character columns), the months are printed in bands, as many
 // months a band as keep every amount whole on its line: each band is a table
-// of its own (the description column and its months, the 854 units spread
-// over its value columns as above) that lists every line, and each band
-// after the first starts a page. The notice of narrow columns is still
-// judged on the whole table and given once.
+// of its own (the description column and its months) that lists every line,
+// and each band after the first starts a page. Every band takes the widths
+// of the first (the 854 units spread over the first band's value columns as
+// above, its description column), column by column: the bands look alike,
+// and a shorter last band leaves the rest of its line blank rather than
+// spread a month or two over the whole width. The notice of narrow columns
+// is still judged on the whole table and given once.
 //
 // A line: its description (the lines table's fourth field) is wrapped to the
 // description column; two or three rows print in the description label and
@@ -69,6 +72,13 @@ struct TFaixaMeses {
   // The value columns the notice of narrow columns is judged on: the whole
   // table's for the first band, 0 (no notice) for the others, -1 the band's own.
   int ColunasAviso = -1;
+  // The first band's layout every band of a split table takes: the widths
+  // of its value columns, the number of its months (the one whose columns
+  // are `Larguras.Ultimo` wide) and the units its value columns take beside
+  // the description. No months: the band lays itself out.
+  TLargurasOrcamento Larguras;
+  int MesesModelo = 0;
+  int ValoresModelo = 0;
 };
 
 // The bands that print every amount of the lines table on one line: one
@@ -93,7 +103,7 @@ protected:
   void PrepararCabecalho() override;
 
 private:
-  void DistribuirLargurasOrcamento(int colunasAviso);
+  void DistribuirLargurasOrcamento(const TFaixaMeses& faixa);
   // The rules of a row as tall as the row.
   void EsticarLinhas(int secao, int altura);
   int FCodigoEmpresaNum;

@@ -18,6 +18,7 @@
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/layout_lines.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 namespace nrw::demonstracoes {
 
@@ -352,16 +353,8 @@ void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int emp
 }
 
 void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {
-  TnpqPowerParam* p = report->GetParams();
-  std::string usuario;
-  if (p->GetValues("pDemonstrarUsuario") == "1") {
-    Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO",
-        "CODIGOUSUARIO = " + Nutil::ValorParaSQL(Variant(static_cast<long long>(nDMConexao::CodigoUsuario())), ftInteger));
-    if (!nome.IsNull()) usuario = "Usuário: " + nome.AsString();
-  }
-  p->SetValues("pUsuarioExibir", usuario);
-  p->SetValues("pValoresExpressos", TextoValoresExpressos(codigoMoeda));
+  balancetes::ConfigurarUsuario(report);
+  report->GetParams()->SetValues("pValoresExpressos", TextoValoresExpressos(report->GetParams(), codigoMoeda));
 }
 
 const char* const kMsgBanda =

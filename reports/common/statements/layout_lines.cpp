@@ -68,7 +68,9 @@ std::string TextoLinhaLayout(const std::string& classif, const std::string& desc
   return PrefixoLinhaDre(classif) + t;
 }
 
-std::string TextoValoresExpressos(int codigoMoeda) { return Nutilmoeda_u::TextoValoresExpressosParametro(codigoMoeda); }
+std::string TextoValoresExpressos(const TnpqPowerParam* params, int codigoMoeda) {
+  return Nutilmoeda_u::TextoValoresExpressosParametro(params, codigoMoeda);
+}
 
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito) {
   for (const std::string& n : etiquetas)

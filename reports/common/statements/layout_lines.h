@@ -54,7 +54,7 @@ std::string TextoLinhaLayout(const std::string& classif, const std::string& desc
 
 // The currency text of "pValoresExpressos" for the currency code; an unknown
 // currency ends the run with the message naming "pCodigoMoeda".
-std::string TextoValoresExpressos(int codigoMoeda);
+std::string TextoValoresExpressos(const TnpqPowerParam* params, int codigoMoeda);
 
 // Sets or clears bold on the named labels (absent ones are passed over).
 void EstiloNegrito(TnrwReport* report, const std::vector<std::string>& etiquetas, bool negrito);

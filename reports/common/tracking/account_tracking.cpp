@@ -16,8 +16,6 @@
 
 namespace nrw::acompanhamento {
 
-void PreencherUsuarioExibir(TnrwReport* report) { balancetes::ConfigurarUsuario(report); }
-
 void ImprimirAssinaturas(TnrwReport* report, int empresa, const std::string& nomeEmpresa, int assinSocio,
                          bool assinCont, TDateTime data, bool imprimirRegistro, const std::string& codigoContador) {
   if (!assinCont && assinSocio == 3) return;

@@ -60,9 +60,6 @@ int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
 
-// "pUsuarioExibir": "Usuário: " and the connected user's name when
-// "pDemonstrarUsuario" is "1", else ''.
-void PreencherUsuarioExibir(TnrwReport* report);
 // The signature block closing a company's lines, when the accountant signs
 // or a partner option other than 3 is chosen: sections 12 (once) and 13 (a
 // row of signatures), section 16 and a page end first when they do not fit;

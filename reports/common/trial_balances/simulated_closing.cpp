@@ -142,7 +142,7 @@ void TnBalanceteSimulado::Configurar() {
   Report->OnBeforeSection = [this](TObject*, int s) { DoBeforeSection(s); };
 
   // An unknown currency is refused naming the parameter.
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   ConfigurarColunas(Report, FIncluiClassif, FIncluiCodReduz, FUltMovim, FGrafico, kColunasSimulado);
   ConfigurarBanda(Report, FReportFor, FTamanhoBanda, FGrafico, FAcumulado ? std::vector<int>{10} : std::vector<int>{10, 11},
                   FPagina);

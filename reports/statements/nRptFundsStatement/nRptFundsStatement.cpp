@@ -103,7 +103,7 @@ void TnRptFundsStatement::ImprimirInterno() {
   posicionar("pSaldoContaDOAR", FInclPerAnt ? 422 : 572, -1, true);
   posicionar("pP1", FInclPerAnt ? 558 : 708, -1, true);
 
-  Var("pValoresExpressos", TextoValoresExpressos(FCodigoMoeda));
+  Var("pValoresExpressos", TextoValoresExpressos(Report->GetParams(), FCodigoMoeda));
   AvisarCodigosInexistentes(Report);
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, incluirLogo, livroCabecalho, inteiro("pImpressaoIndividual", 1) == 1, frenteVerso,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/books/moeda.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -129,6 +130,8 @@ private:
 };
 
 void TnRptStatementByActivity::ImprimirInterno() {
+  // An unknown currency ends the run before anything prints, naming its parameter.
+  MoedaEstrita(Report->GetParams(), "pCodigoMoeda");
   FParams = std::make_unique<TMapParams>(Report->GetParams());
   TMapParams& P = *FParams;
   TnHandlersDemonstracao handlers(Report);

@@ -26,6 +26,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/tracking/account_tracking.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 
 using namespace nrw;
 namespace ac = nrw::acompanhamento;
@@ -232,7 +233,7 @@ void TnRptAnnualTracking::ImprimirInterno() {
     DecodeDate(FInicio, y, m, d);
     AIntervaloDatas.push_back({EncodeDate(y + k, 1, 1), EncodeDate(y + k, 12, 31)});
   }
-  ac::PreencherUsuarioExibir(Report);
+  balancetes::ConfigurarUsuario(Report);
 
   struct TFinal {
     TnRptAnnualTracking* R;

@@ -30,6 +30,7 @@
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/tracking/account_tracking.h"
+#include "reports/common/trial_balances/debit_credit_setup.h"
 #include "reports/common/trial_balances/lines.h"
 
 using namespace nrw;
@@ -536,7 +537,7 @@ void TnRptMonthlyTracking::ImprimirInterno() {
   try {
     Report->MsgConfigurar({"Mensagem"});
     // 4. User line.
-    ac::PreencherUsuarioExibir(Report);
+    balancetes::ConfigurarUsuario(Report);
     // 5-7. Header object, value kind, captions and months.
     FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, FInclLivroFol, FImpIndiv, FFrenteVerso,
                                                         FImpFolhaInicial, VarArrayOf({14, 14}), -1, FNumeroFolha,
@@ -757,14 +758,16 @@ void TnRptMonthlyTracking::ImprimirCabecalhoColunas() {
     if (FTipoRel == 2) Par("CReceitaTotalMedia", com ? "Rec.Tot.Média" : "");
   };
   titulos(true);
-  Par("C13", FImpTotal ? "Total" : "");
-  Par("C14", FImpPercent ? "Perc." : "");
   int col = 1;
   for (int i = 1; i <= FIntervalo; ++i) {
     Par(Col("C", col), FormatDateTime("mm/yyyy", FIntervaloDatas[std::size_t(i - 1)]));
     if (FTipoRel == 2) Par(Col("PercC", col), i <= FMax_Col ? "%" : "");
     ++col;
     if (col > FMax_Col || i == FIntervalo) {
+      // An account's total and percentage print on its last line only: so
+      // do their captions, on the last caption line.
+      Par("C13", FImpTotal && i == FIntervalo ? "Total" : "");
+      Par("C14", FImpPercent && i == FIntervalo ? "Perc." : "");
       IncluirRegistroCabecalho();
       RepPrintSection(11);
       titulos(false);

@@ -51,7 +51,7 @@ void TnRptTrialBalanceCashFlow::Configurar() {
                                 balancetes::kColunasDebitoCredito);
   balancetes::ConfigurarBanda(Report, FReportFor, FTamanhoBanda, FGrafico, {10, 11}, FPagina);
   balancetes::ConfigurarUsuario(Report);
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({8, 8}), 9,
                                                       FNumeroFolha, FNumeroLivro, FCodigoEstab, "", false);

@@ -95,7 +95,7 @@ void TnRptTrialBalances::Configurar() {
   Report->OnBeforeSection = [this](TObject*, int s) { FPagina.DoBeforeSection(s); };
 
   // 6-10. Titles and optional columns.
-  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(FCodigoMoeda));
+  Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   if (ATipoBalancete == 6) {
     const Variant nome = nDMSQLDataSet::PegarValorCampo("MOEDA", "NOMEMOEDA", "CODIGOMOEDA = :pCodigoMoeda",
                                                         VarArrayOf({Variant(static_cast<long long>(FCodigoMoeda))}));
@@ -124,14 +124,7 @@ void TnRptTrialBalances::Configurar() {
   }
 
   // 13. The user line.
-  if (Par("pDemonstrarUsuario") == "1") {
-    const Variant nome = nDMSQLDataSet::PegarValorCampo(
-        "USUARIO", "NOMEUSUARIO", "CODIGOUSUARIO = :pUsuario",
-        VarArrayOf({Variant(static_cast<long long>(nDMConexao::CodigoUsuario()))}));
-    Par("pUsuarioExibir", "Usuário: " + (nome.IsNull() ? std::string() : nome.AsString()));
-  } else {
-    Par("pUsuarioExibir", "");
-  }
+  balancetes::ConfigurarUsuario(Report);
 
   // 14-15. Header object and signatures.
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpIndividual,
