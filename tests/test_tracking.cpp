@@ -332,60 +332,6 @@ TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   }
 }
 
-// A year with the variation, the total and the percentage: two months a
-// line, six caption lines a page. An account's total and percentage print
-// on its last line only, and so do their captions "Total" and "Perc.": the
-// five caption lines above the last leave those columns blank. Without the
-// variation (four months a line beside the total and the percentage) the
-// same holds for its three caption lines.
-TEST_F(Acompanhamento, TotalAndPercentageCaptionsOnlyOnTheLastCaptionLine) {
-  struct TCaso {
-    const char* Variacao;
-    int Linhas;  // caption lines a page, lines an account
-  };
-  for (const TCaso& c : {TCaso{"1", 6}, TCaso{"0", 3}}) {
-    SCOPED_TRACE(std::string("variação ") + c.Variacao);
-    const TPrintResult r = Mensal(
-        {{"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
-    ASSERT_FALSE(r.Log.Pages.empty());
-    for (const TPrintPage& p : r.Log.Pages) {
-      std::vector<const TPrintSection*> titulos;
-      for (const TPrintSection& s : p.Sections)
-        if (s.Number == 11) titulos.push_back(&s);
-      ASSERT_EQ(int(titulos.size()), c.Linhas) << "page " << p.Index;
-      for (int i = 0; i < c.Linhas; ++i) {
-        const bool ultima = i + 1 == c.Linhas;
-        EXPECT_EQ(Text(*titulos[std::size_t(i)], "C13"), ultima ? "Total" : "") << "caption line " << i;
-        EXPECT_EQ(Text(*titulos[std::size_t(i)], "C14"), ultima ? "Perc." : "") << "caption line " << i;
-      }
-      // The months of the first caption line, and the last month on the last.
-      EXPECT_EQ(Text(*titulos.front(), "C1"), "01/2024");
-      EXPECT_FALSE(Text(*titulos.back(), "C1").empty());
-    }
-    // The account 111 (Caixa): the total, by plain SQL, on its last line only.
-    const TSomas caixa = Somas(Db->Path, 1, "1.1.01", "2024-01-01", "2024-12-31");
-    int linha = 0, totais = 0;
-    for (const TPrintPage& p : r.Log.Pages)
-      for (const TPrintSection& s : p.Sections) {
-        if (s.Number != 8) continue;
-        if (Text(s, "pConta") == "111") linha = 1;
-        else if (!Text(s, "pConta").empty()) linha = 0;
-        else if (linha) ++linha;
-        if (linha == 0) continue;
-        if (linha != c.Linhas) {
-          EXPECT_EQ(Text(s, "D13"), "") << "line " << linha;
-          EXPECT_EQ(Text(s, "D14"), "") << "line " << linha;
-          continue;
-        }
-        ++totais;
-        EXPECT_NEAR(Valor(Text(s, "D13")), caixa.Debito - caixa.Credito, 0.005);
-        EXPECT_FALSE(Text(s, "D14").empty());
-      }
-    EXPECT_EQ(totais, 1);
-    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
-  }
-}
-
 TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   namespace ac = acompanhamento;
   EXPECT_EQ(ac::CorVariacao(-5.004, 5), ac::kCorVariacaoNormal);

@@ -758,16 +758,14 @@ void TnRptMonthlyTracking::ImprimirCabecalhoColunas() {
     if (FTipoRel == 2) Par("CReceitaTotalMedia", com ? "Rec.Tot.Média" : "");
   };
   titulos(true);
+  Par("C13", FImpTotal ? "Total" : "");
+  Par("C14", FImpPercent ? "Perc." : "");
   int col = 1;
   for (int i = 1; i <= FIntervalo; ++i) {
     Par(Col("C", col), FormatDateTime("mm/yyyy", FIntervaloDatas[std::size_t(i - 1)]));
     if (FTipoRel == 2) Par(Col("PercC", col), i <= FMax_Col ? "%" : "");
     ++col;
     if (col > FMax_Col || i == FIntervalo) {
-      // An account's total and percentage print on its last line only: so
-      // do their captions, on the last caption line.
-      Par("C13", FImpTotal && i == FIntervalo ? "Total" : "");
-      Par("C14", FImpPercent && i == FIntervalo ? "Perc." : "");
       IncluirRegistroCabecalho();
       RepPrintSection(11);
       titulos(false);
