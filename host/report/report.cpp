@@ -1301,6 +1301,17 @@ void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int prin
     }
     return true;
   };
+  // Most instances have every figure within its box: nothing to widen, and
+  // no figure moves aside.
+  bool algumCresce = false;
+  for (std::size_t i = 0; i < objects.size() && !algumCresce; ++i) {
+    const TPrintObject& o = objects[i];
+    if (!figura(o)) continue;
+    int esquerda, fim;
+    precisa(o, o.Left, o.Left + o.Width, esquerda, fim);
+    algumCresce = esquerda != o.Left || fim != o.Left + o.Width;
+  }
+  if (!algumCresce) return;
   // From the rightmost figure to the left, so that one that moves aside
   // is then served in its new place.
   std::vector<std::size_t> ordem;
