@@ -666,7 +666,12 @@ struct TnClientDataSet::Impl {
   }
 
   // The block a new row's NF values are appended to. The first block grows
-  // geometrically (small tables stay small), the next ones are reserved whole.
+  // geometrically while the table is small (small tables stay small); past
+  // kSmallRows rows it is reserved whole, as the next ones are: its values
+  // are moved once more, not at every doubling (reserved room that no row
+  // uses yet is not touched, so it takes no memory; no huge pages here,
+  // which would).
+  static constexpr std::size_t kSmallRows = 256;
   std::vector<Variant>& BlockOfNewRow() {
     std::size_t id = RowCount();
     if (id >= std::size_t(UINT32_MAX)) throw EDatabaseError("A tabela excedeu o número máximo de linhas.");
@@ -677,6 +682,8 @@ struct TnClientDataSet::Impl {
         Blocks.back().reserve(kBlockRows * NF);
         AdviseHugePages(Blocks.back().data(), kBlockRows * NF * sizeof(Variant));
       }
+    } else if (b == 0 && id >= kSmallRows && Blocks[0].size() + NF > Blocks[0].capacity()) {
+      Blocks[0].reserve(kBlockRows * NF);
     }
     return Blocks[b];
   }
