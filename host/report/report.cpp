@@ -159,7 +159,23 @@ public:
       out.push_back(para);
       return;
     }
+    // A line is measured as it grows, word by word, when the paragraph
+    // allows it (TTextMeasure: the same widths to the last bit); the
+    // candidate's characters and width go with it.
+    const bool continuavel = TTextMeasure::Continuable(para);
+    const TTextMeasure medida(FFont);
+    struct TMedida {
+      int Chars = 0;
+      double Largura = 0;
+    };
+    auto estender = [&](TMedida m, std::string_view piece) {
+      return TMedida{m.Chars + Utf8Length(std::string(piece)), medida.Extend(m.Largura, piece)};
+    };
+    auto cabe = [&](const std::string& s, const TMedida& m) {
+      return continuavel ? m.Chars <= FColumns && m.Largura <= FWidth + 0.01 : Fits(s);
+    };
     std::string line;
+    TMedida mLine;
     std::size_t i = 0;
     const std::size_t n = para.size();
     while (i < n) {
@@ -171,20 +187,25 @@ public:
       const std::string word = para.substr(j, k - j);
       i = k;
       if (word.empty()) {  // trailing blanks: kept only when they fit
-        if (Fits(line + blanks)) line += blanks;
+        const TMedida m = continuavel ? estender(mLine, blanks) : TMedida{};
+        if (cabe(line + blanks, m)) line += blanks;
         break;
       }
       std::string cand = line + blanks + word;
-      if (Fits(cand)) {
+      TMedida mCand = continuavel ? estender(estender(mLine, blanks), word) : TMedida{};
+      if (cabe(cand, mCand)) {
         line = std::move(cand);
+        mLine = mCand;
         continue;
       }
       if (!line.empty()) {
         out.push_back(line);
         line.clear();
         cand = word;
-        if (Fits(cand)) {
+        mCand = continuavel ? estender(TMedida{}, word) : TMedida{};
+        if (cabe(cand, mCand)) {
           line = std::move(cand);
+          mLine = mCand;
           continue;
         }
       }
@@ -195,6 +216,7 @@ public:
         cand.erase(0, cut);
       }
       line = std::move(cand);
+      mLine = continuavel ? estender(TMedida{}, line) : TMedida{};
     }
     out.push_back(line);
   }
@@ -802,7 +824,7 @@ void TnrwReport::Impl::Recolher(TPrintPage& page) {
 
 bool TnrwReport::Impl::HasRichLines(const std::vector<TPrintObject>& objects) {
   for (const TPrintObject& o : objects)
-    if (o.Visible && o.Kind == "richmemo" && !o.Lines.empty()) return true;
+    if (o.Visible && !o.Lines.empty() && o.Kind == "richmemo") return true;
   return false;
 }
 
@@ -1546,9 +1568,9 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
   // Most instances have no text of several lines: nothing grows or moves.
   bool algumCresce = false;
   for (const TPrintObject& o : objects)
-    if (o.Visible && (o.Kind == "richmemo" ? !o.Lines.empty()
-                                           : (o.Kind == "label" || o.Kind == "memo") &&
-                                                 o.Text.find('\n') != std::string::npos)) {
+    if (o.Visible && (!o.Lines.empty() || o.Text.find('\n') != std::string::npos) &&
+        (o.Kind == "richmemo" ? !o.Lines.empty()
+                              : (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos)) {
       algumCresce = true;
       break;
     }
