@@ -396,15 +396,24 @@ void ApplySection(const MaskSection& sec, std::string_view intDigits, std::strin
   const int k = sec.intPlaceholders;
   if (!sec.hasLiteral) {
     // Placeholders only (an amount's mask, "#,##0.00"): every integer digit,
-    // grouped, then the fraction's digits after a comma when there are any.
+    // grouped, then the fraction's digits after a comma when there are any;
+    // an amount's text is put together in place and appended at once.
+    char texto[96];
+    const bool cabe = std::size_t(n) + std::size_t(n) / 3 + fracDigits.size() + 1 <= sizeof texto;
+    std::size_t t = 0;
+    auto poe = [&](char c) {
+      if (cabe) texto[t++] = c;
+      else out.push_back(c);
+    };
     for (int i = 0; i < n; ++i) {
-      if (sec.thousands && i > 0 && (n - i) % 3 == 0) out.push_back('.');
-      out.push_back(i < pad ? '0' : intDigits[std::size_t(i - pad)]);
+      if (sec.thousands && i > 0 && (n - i) % 3 == 0) poe('.');
+      poe(i < pad ? '0' : intDigits[std::size_t(i - pad)]);
     }
     if (!fracDigits.empty()) {
-      out.push_back(',');
-      out.append(fracDigits);
+      poe(',');
+      for (char c : fracDigits) poe(c);
     }
+    if (cabe) out.append(texto, t);
     return;
   }
   // Position of each integer digit among the placeholders: the digits fill

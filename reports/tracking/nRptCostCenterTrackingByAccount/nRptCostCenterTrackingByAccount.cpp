@@ -102,6 +102,7 @@ private:
   bool FImprimirContaSaldoZero = false, FImprimirTotalPeriodo = false, FImprimirTotalCentroCusto = false,
        FImprimiuTotalSaldo = false, FImprimeCodRed = false, FImprimeClassif = false, FImpressaoIndividual = false;
   std::vector<TDateTime> FIntervaloDatas;  // months, and 0 for the total column
+  std::vector<TDateTime> FMesesPeriodo;    // first day of each month of FCdsPeriodoMeses
   // "R3" .. "R7" (the caption and the month columns) and "pParent4" ..
   // "pParent7" (the closing bracket of a negative amount), by column.
   TnpqParamItem* FR[8] = {};
@@ -204,6 +205,9 @@ void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
     }
   } final{this};
   FCdsPeriodoMeses = Zhsfuncoes_u::GerarDataPeriodo(FDataInicial, FDataFinal, 3);
+  FMesesPeriodo.clear();
+  for (FCdsPeriodoMeses->First(); !FCdsPeriodoMeses->Eof(); FCdsPeriodoMeses->Next())
+    FMesesPeriodo.push_back(StartOfTheMonth(FCdsPeriodoMeses->Fields(0)->AsDateTime()));
   LerVariaveisLinha();
   Par("pTipoMovim", TipoMovim(FListar));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
@@ -487,8 +491,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   };
   std::size_t r = 0;
   bool ultimoTomado = false;  // the last month came from a row of the item
-  for (FCdsPeriodoMeses->First(); !FCdsPeriodoMeses->Eof(); FCdsPeriodoMeses->Next()) {
-    const TDateTime mes = StartOfTheMonth(FCdsPeriodoMeses->Fields(0)->AsDateTime());
+  for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
     ultimoTomado = r < linhas.size() && linhas[r].Mes == mes;
