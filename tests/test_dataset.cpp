@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <random>
 #include <tuple>
@@ -755,11 +756,26 @@ TEST(DataSetFields, ConversionsToTheFieldType) {
       {"L", Variant("S"), VarType::Bool, "True"},
       {"L", Variant(0), VarType::Bool, "False"},
       {"M", Variant("texto longo"), VarType::Blob, "texto longo"},
+      // Values already of the field's kind: stored as they are only within
+      // the field's size and range.
+      {"TXT", Variant("abcde"), VarType::String, "abcde"},
+      {"TXT", Variant("açúc"), VarType::String, "açúc"},  // 6 bytes, 4 characters
+      {"TXT", Variant("açúcar"), VarType::String, "açúca"},
+      {"I", Variant(2147483647), VarType::Int, "2147483647"},
+      {"S", Variant(-32768), VarType::Int, "-32768"},
+      {"B", Variant(2.344), VarType::Float, "2,34"},
+      {"F", Variant(-0.5), VarType::Float, "-0,5"},
+      {"I", Variant(), VarType::Null, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Field) + " <- " + c.In.AsString());
     TField* f = ds.FieldByName(c.Field);
     f->SetValue(c.In);
+    EXPECT_EQ(f->Value().Type(), c.Type);
+    EXPECT_EQ(f->AsString(), c.Text);
+    // A value handed over (the setters' way) is stored the same.
+    f->Clear();
+    f->SetValue(Variant(c.In));
     EXPECT_EQ(f->Value().Type(), c.Type);
     EXPECT_EQ(f->AsString(), c.Text);
   }
@@ -772,7 +788,11 @@ TEST(DataSetFields, ConversionsToTheFieldType) {
   for (auto& b : bad) {
     SCOPED_TRACE(b.Field);
     EXPECT_THROW(ds.FieldByName(b.Field)->SetValue(b.In), EConvertError);
+    EXPECT_THROW(ds.FieldByName(b.Field)->SetValue(Variant(b.In)), EConvertError);
   }
+  EXPECT_THROW(ds.FieldByName("I")->SetAsInteger(int64_t(3000000000)), EConvertError);
+  EXPECT_THROW(ds.FieldByName("S")->SetAsInteger(-32769), EConvertError);
+  EXPECT_THROW(ds.FieldByName("F")->SetAsFloat(std::nan("")), EConvertError);
   ds.Post();
 }
 

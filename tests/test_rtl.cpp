@@ -2,8 +2,11 @@
 // their messages, UTF-8 text helpers.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -85,6 +88,65 @@ TEST(FormatFloatTest, RoundsHalfAwayOnTheDecimalTheUserSees) {
     SCOPED_TRACE(std::string(c.mask) + " with " + std::to_string(c.value));
     EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected);
   }
+}
+
+namespace {
+// The text "0.00..." (d decimals) gives: the shortest decimal text of the
+// value, rounded half away from zero on its digits.
+std::string ShortestRounded(double v, int d) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  std::string t(buf, r.ptr);
+  const std::size_t ponto = t.find('.');
+  std::string inteira = ponto == std::string::npos ? t : t.substr(0, ponto);
+  std::string fracao = ponto == std::string::npos ? "" : t.substr(ponto + 1);
+  const bool sobe = int(fracao.size()) > d && fracao[std::size_t(d)] >= '5';
+  fracao.resize(std::size_t(d), '0');
+  std::string digitos = inteira + fracao;
+  if (sobe) {
+    std::size_t i = digitos.size();
+    while (i > 0 && digitos[i - 1] == '9') digitos[--i] = '0';
+    if (i > 0) ++digitos[i - 1];
+    else digitos.insert(digitos.begin(), '1');
+  }
+  std::string texto = digitos.substr(0, digitos.size() - std::size_t(d));
+  texto.erase(0, std::min(texto.find_first_not_of('0'), texto.size()));
+  if (texto.empty()) texto = "0";
+  if (d > 0) texto += "," + digitos.substr(digitos.size() - std::size_t(d));
+  const bool zero = digitos.find_first_not_of('0') == std::string::npos;
+  return (v < 0 && !zero ? "-" : "") + texto;
+}
+}  // namespace
+
+TEST(FormatFloatTest, AmountsRoundAsTheirShortestTextAtEveryMagnitude) {
+  // Decimal amounts, the halves between them and their binary neighbours,
+  // from cents to past ten billion, with 0 to 5 decimals.
+  const char* const masks[] = {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000"};
+  std::vector<double> values = {0.0, -0.0, 1.005, 2.675, 0.125, 99.995, 9999999999.995, 9999999999.994,
+                                1e10, -1e10, 1e10 + 0.005, 12345678.905, 0.0005, 4.35, 1e-7, 5e-324};
+  uint64_t semente = 12345;
+  auto sorteio = [&] { return semente = semente * 6364136223846793005ull + 1442695040888963407ull; };
+  const double escalas[] = {1, 1e2, 1e4, 1e6, 1e8, 1e9, 1e10, 1e11};
+  for (int i = 0; i < 20000; ++i) {
+    const double escala = escalas[sorteio() % 8];
+    const double centesimos = double(sorteio() >> 11) / double(1ull << 53) * escala * 1000;
+    const double meio = std::floor(centesimos) / 1000 + double(sorteio() % 2) * 0.0005;
+    for (double v : {meio, std::nextafter(meio, 0.0), std::nextafter(meio, 1e300),
+                     double(sorteio() >> 11) / double(1ull << 53) * escala}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  int falhas = 0;
+  for (double v : values)
+    for (int d = 0; d <= 5 && falhas < 10; ++d) {
+      const std::string esperado = ShortestRounded(v, d), obtido = FormatFloat(masks[d], v);
+      if (obtido != esperado) {
+        ++falhas;
+        ADD_FAILURE() << masks[d] << " with " << testing::PrintToString(v) << ": " << obtido
+                      << " instead of " << esperado;
+      }
+    }
 }
 
 TEST(FormatFloatTest, NegativeThatRoundsToZeroHasNoSign) {

@@ -651,17 +651,33 @@ struct TnClientDataSet::Impl {
   }
 
   // Appends stored values (already converted); returns the new row's id.
+  // The values are moved into place (no Null row written over first).
   uint32_t AddRow(std::vector<Variant>&& values, int64_t seq) {
-    Variant* slot = NewRow(seq);
-    std::size_t n = std::min(values.size(), NF);
-    std::move(values.begin(), values.begin() + std::ptrdiff_t(n), slot);
+    std::vector<Variant>& block = BlockOfNewRow();
+    const std::size_t n = std::min(values.size(), NF);
+    block.insert(block.end(), std::make_move_iterator(values.begin()),
+                 std::make_move_iterator(values.begin() + std::ptrdiff_t(n)));
+    if (n < NF) block.resize(block.size() + NF - n);
+    CountNewRow(seq);
     return uint32_t(RowCount() - 1);
   }
 
-  // A new row of Null values at the end; returns its values. The first block
-  // grows geometrically (small tables stay small), the next ones are reserved
-  // whole.
+  // A new row of Null values at the end; returns its values.
   Variant* NewRow(int64_t seq) {
+    std::vector<Variant>& block = BlockOfNewRow();
+    block.resize(block.size() + NF);
+    CountNewRow(seq);
+    return block.data() + ((RowCount() - 1) & (kBlockRows - 1)) * NF;
+  }
+
+  // The block a new row's NF values are appended to. The first block grows
+  // geometrically while the table is small (small tables stay small); past
+  // kSmallRows rows it is reserved whole, as the next ones are: its values
+  // are moved once more, not at every doubling (reserved room that no row
+  // uses yet is not touched, so it takes no memory; no huge pages here,
+  // which would).
+  static constexpr std::size_t kSmallRows = 256;
+  std::vector<Variant>& BlockOfNewRow() {
     std::size_t id = RowCount();
     if (id >= std::size_t(UINT32_MAX)) throw EDatabaseError("A tabela excedeu o número máximo de linhas.");
     std::size_t b = id >> kBlockShift;
@@ -671,13 +687,16 @@ struct TnClientDataSet::Impl {
         Blocks.back().reserve(kBlockRows * NF);
         AdviseHugePages(Blocks.back().data(), kBlockRows * NF * sizeof(Variant));
       }
+    } else if (b == 0 && id >= kSmallRows && Blocks[0].size() + NF > Blocks[0].capacity()) {
+      Blocks[0].reserve(kBlockRows * NF);
     }
-    std::vector<Variant>& block = Blocks[b];
-    block.resize(block.size() + NF);
+    return Blocks[b];
+  }
+  // Counts the row whose values were just appended.
+  void CountNewRow(int64_t seq) {
     Seq.push_back(seq);
     Live.push_back(1);
     ++LiveCount;
-    return block.data() + (id & (kBlockRows - 1)) * NF;
   }
 
   // Takes over whole rows (NF values each, already converted). A block that
@@ -789,6 +808,7 @@ std::string TField::AsString() const {
 }
 
 void TField::SetValue(const Variant& v) { FOwner->SetCurrentValue(FIndex, v); }
+void TField::SetValue(Variant&& v) { FOwner->SetCurrentValue(FIndex, std::move(v)); }
 
 // ---------------------------------------------------------------------------
 // TnClientDataSet
@@ -1490,6 +1510,45 @@ void TnClientDataSet::SetCurrentValue(int fieldIndex, const Variant& v) {
   if (fieldIndex < 0 || std::size_t(fieldIndex) >= P->NF)
     throw EDatabaseError("Índice de campo fora da faixa: " + std::to_string(fieldIndex) + ".");
   P->Buffer[std::size_t(fieldIndex)] = ConvertForField(P->Defs[std::size_t(fieldIndex)], v);
+}
+
+namespace {
+// Whether a value is stored by a field of that definition exactly as it is:
+// the field's own kind, within its range and size, so ConvertForField would
+// give the same value back.
+bool KeptAsIs(const TFieldDef& def, const Variant& v) {
+  const TFieldType ft = def.DataType;
+  switch (v.Type()) {
+    case VarType::Null:
+      return true;
+    case VarType::Int: {
+      if (!IsIntegerType(ft)) return false;
+      const int64_t x = v.AsInt64();
+      if (ft == ftSmallint) return x >= -32768 && x <= 32767;
+      if (ft == ftWord) return x >= 0 && x <= 65535;
+      if (ft == ftInteger) return x >= INT32_MIN && x <= INT32_MAX;
+      return true;
+    }
+    case VarType::Float:
+      // Decimal fields round their values.
+      return (ft == ftFloat || ft == ftCurrency) && std::isfinite(v.AsFloat());
+    case VarType::String:
+      // No more bytes than the size: no more characters either.
+      return IsStringType(ft) && (def.Size <= 0 || v.BlobBytes().size() <= std::size_t(def.Size));
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TnClientDataSet::SetCurrentValue(int fieldIndex, Variant&& v) {
+  if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) throw EDatabaseError(kNotEditing);
+  if (fieldIndex < 0 || std::size_t(fieldIndex) >= P->NF)
+    throw EDatabaseError("Índice de campo fora da faixa: " + std::to_string(fieldIndex) + ".");
+  const TFieldDef& def = P->Defs[std::size_t(fieldIndex)];
+  Variant& destino = P->Buffer[std::size_t(fieldIndex)];
+  if (KeptAsIs(def, v)) destino = std::move(v);
+  else destino = ConvertForField(def, v);
 }
 
 void TnClientDataSet::BeginBulkLoad() {

@@ -72,6 +72,7 @@ public:
 
   // Setters need the dataset in Edit or Insert state; the value is converted to the field's type.
   void SetValue(const Variant& v);
+  void SetValue(Variant&& v);  // a value already of the field's kind is taken over as it is
   void SetAsString(const std::string& v) { SetValue(Variant(v)); }
   void SetAsInteger(int64_t v) { SetValue(Variant(static_cast<long long>(v))); }
   void SetAsFloat(double v) { SetValue(Variant(v)); }
@@ -189,6 +190,7 @@ public:
   // Low-level row access for the data layer and renderers.
   const Variant& CurrentValue(int fieldIndex) const;
   void SetCurrentValue(int fieldIndex, const Variant& v);  // needs Edit/Insert
+  void SetCurrentValue(int fieldIndex, Variant&& v);
   // Bulk load used by the data layer: rows appended without events or re-sorting.
   void BeginBulkLoad();
   void BulkAppend(std::vector<Variant>&& row);

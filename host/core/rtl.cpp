@@ -206,6 +206,7 @@ public:
   // False when the digits do not fit the buffer (the caller takes the
   // string routines then).
   bool Ler(double v, int decimals) {
+    if (LerCurto(v, decimals)) return true;
     char texto[1100];
     const auto r = std::to_chars(texto, texto + sizeof texto, std::fabs(v), std::chars_format::fixed);
     if (r.ec != std::errc()) return false;
@@ -247,6 +248,48 @@ public:
   std::string_view Frac() const { return {FBuf + FInicio + FInt, FFrac}; }
 
 private:
+  // The same digits without printing the shortest text, for the amounts
+  // reports format (below 1e10, up to 4 decimals): the shortest text of such
+  // a value has at most one more decimal than kept exactly when the value
+  // read back from that many decimals is the value itself (an amount, as
+  // 123.45 or 0.125); it is then that decimal, rounded here from its
+  // integer. Otherwise no boundary of the rounding (a decimal one digit
+  // longer) lies between the value and its shortest text, which rounds as
+  // the value itself does: compared exactly (fma) with the boundary.
+  bool LerCurto(double v, int decimals) {
+    static constexpr double kPotencia[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+    static constexpr uint64_t kInteira[] = {1, 10, 100, 1000, 10000};
+    const double a = std::fabs(v);
+    if (decimals < 0 || decimals > 4 || !(a < 1e10)) return false;
+    // Below 1e10 a double's spacing is under 2e-6: at most one decimal of
+    // decimals + 1 places reads back as `a`, and a * 10^(decimals + 1) is
+    // within 0.2 of it.
+    const double escala = kPotencia[decimals + 1];
+    const double k = std::floor(a * escala + 0.5);
+    uint64_t q;
+    if (k / escala == a) {
+      const uint64_t ki = uint64_t(k);
+      q = ki / 10 + (ki % 10 >= 5 ? 1 : 0);
+    } else {
+      const double p = kPotencia[decimals];
+      double f = std::floor(a * p);
+      if (std::fma(a, p, -f) < 0) f -= 1;
+      q = uint64_t(f) + (std::fma(a, p, -(f + 0.5)) >= 0 ? 1 : 0);
+    }
+    const uint64_t inteira = q / kInteira[decimals];
+    uint64_t fracao = q % kInteira[decimals];
+    char* d = FBuf + 1;
+    FInicio = 1;
+    FInt = 0;
+    if (inteira > 0) FInt = std::size_t(std::to_chars(d, d + 24, inteira).ptr - d);
+    for (int i = decimals - 1; i >= 0; --i) {
+      d[FInt + std::size_t(i)] = char('0' + fracao % 10);
+      fracao /= 10;
+    }
+    FFrac = std::size_t(decimals);
+    return true;
+  }
+
   char FBuf[1200];
   std::size_t FInicio = 1, FInt = 0, FFrac = 0;
 };
@@ -268,6 +311,7 @@ struct MaskSection {
   int maxDec = 0;   // fraction placeholders
   int minDec = 0;   // fraction digits always shown (up to the last '0')
   bool hasPlaceholder = false;
+  bool hasLiteral = false;  // a text among the placeholders
 };
 
 // Splits the mask at ";" outside quotes.
@@ -331,6 +375,8 @@ MaskSection ParseSection(const std::string& text) {
   sec.minInt = firstZero < 0 ? 0 : intIndex - firstZero;
   sec.maxDec = fracIndex;
   sec.minDec = lastZero + 1;
+  for (const MaskItem& it : sec.items)
+    if (it.kind == MaskItem::Literal) sec.hasLiteral = true;
   return sec;
 }
 
@@ -348,6 +394,28 @@ void ApplySection(const MaskSection& sec, std::string_view intDigits, std::strin
   const int pad = std::max(0, sec.minInt - int(intDigits.size()));
   const int n = int(intDigits.size()) + pad;
   const int k = sec.intPlaceholders;
+  if (!sec.hasLiteral) {
+    // Placeholders only (an amount's mask, "#,##0.00"): every integer digit,
+    // grouped, then the fraction's digits after a comma when there are any;
+    // an amount's text is put together in place and appended at once.
+    char texto[96];
+    const bool cabe = std::size_t(n) + std::size_t(n) / 3 + fracDigits.size() + 1 <= sizeof texto;
+    std::size_t t = 0;
+    auto poe = [&](char c) {
+      if (cabe) texto[t++] = c;
+      else out.push_back(c);
+    };
+    for (int i = 0; i < n; ++i) {
+      if (sec.thousands && i > 0 && (n - i) % 3 == 0) poe('.');
+      poe(i < pad ? '0' : intDigits[std::size_t(i - pad)]);
+    }
+    if (!fracDigits.empty()) {
+      poe(',');
+      for (char c : fracDigits) poe(c);
+    }
+    if (cabe) out.append(texto, t);
+    return;
+  }
   // Position of each integer digit among the placeholders: the digits fill
   // from the right; extra digits go at the first placeholder.
   int digitPos = 0;  // next digit to write

@@ -159,7 +159,23 @@ public:
       out.push_back(para);
       return;
     }
+    // A line is measured as it grows, word by word, when the paragraph
+    // allows it (TTextMeasure: the same widths to the last bit); the
+    // candidate's characters and width go with it.
+    const bool continuavel = TTextMeasure::Continuable(para);
+    const TTextMeasure medida(FFont);
+    struct TMedida {
+      int Chars = 0;
+      double Largura = 0;
+    };
+    auto estender = [&](TMedida m, std::string_view piece) {
+      return TMedida{m.Chars + Utf8Length(std::string(piece)), medida.Extend(m.Largura, piece)};
+    };
+    auto cabe = [&](const std::string& s, const TMedida& m) {
+      return continuavel ? m.Chars <= FColumns && m.Largura <= FWidth + 0.01 : Fits(s);
+    };
     std::string line;
+    TMedida mLine;
     std::size_t i = 0;
     const std::size_t n = para.size();
     while (i < n) {
@@ -171,20 +187,25 @@ public:
       const std::string word = para.substr(j, k - j);
       i = k;
       if (word.empty()) {  // trailing blanks: kept only when they fit
-        if (Fits(line + blanks)) line += blanks;
+        const TMedida m = continuavel ? estender(mLine, blanks) : TMedida{};
+        if (cabe(line + blanks, m)) line += blanks;
         break;
       }
       std::string cand = line + blanks + word;
-      if (Fits(cand)) {
+      TMedida mCand = continuavel ? estender(estender(mLine, blanks), word) : TMedida{};
+      if (cabe(cand, mCand)) {
         line = std::move(cand);
+        mLine = mCand;
         continue;
       }
       if (!line.empty()) {
         out.push_back(line);
         line.clear();
         cand = word;
-        if (Fits(cand)) {
+        mCand = continuavel ? estender(TMedida{}, word) : TMedida{};
+        if (cabe(cand, mCand)) {
           line = std::move(cand);
+          mLine = mCand;
           continue;
         }
       }
@@ -195,6 +216,7 @@ public:
         cand.erase(0, cut);
       }
       line = std::move(cand);
+      mLine = continuavel ? estender(TMedida{}, line) : TMedida{};
     }
     out.push_back(line);
   }
@@ -439,7 +461,11 @@ struct TnrwReport::Impl {
   void ResolveObject(const TRef& ref, TPrintObject& po) const;
   bool MayGrow(int n) const;
   static int HeightWithText(std::vector<TPrintObject>& objects, int height);
-  static void WidenFigures(std::vector<TPrintObject>& objects, int printableWidth);
+  void WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) const;
+  // The widest advance of a figure's characters in a font, found once per
+  // font: a figure is no wider than its length times it.
+  double FigureAdvance(const TPrintFont& font) const;
+  mutable std::vector<std::pair<TPrintFont, double>> FFigureAdvances;
 };
 
 TnrwReport::TnrwReport(TReportDefinition def)
@@ -798,7 +824,7 @@ void TnrwReport::Impl::Recolher(TPrintPage& page) {
 
 bool TnrwReport::Impl::HasRichLines(const std::vector<TPrintObject>& objects) {
   for (const TPrintObject& o : objects)
-    if (o.Visible && o.Kind == "richmemo" && !o.Lines.empty()) return true;
+    if (o.Visible && !o.Lines.empty() && o.Kind == "richmemo") return true;
   return false;
 }
 
@@ -1225,17 +1251,31 @@ void TnrwReport::Impl::ResolveObjects(int n, std::vector<TPrintObject>& out) con
 // ---- figures wider than their boxes -----------------------------------------------
 
 namespace {
+// The characters of a figure: 1 a digit, 2 a sign or separator, 3 a final
+// debit or credit mark, 0 anything else.
+constexpr char kSinaisFigura[] = ".,()-+% ";
+struct TClassesFigura {
+  unsigned char Classe[256] = {};
+  constexpr TClassesFigura() {
+    for (int c = '0'; c <= '9'; ++c) Classe[c] = 1;
+    for (const char* p = kSinaisFigura; *p; ++p) Classe[static_cast<unsigned char>(*p)] = 2;
+    Classe[static_cast<unsigned char>('D')] = Classe[static_cast<unsigned char>('C')] = 3;
+  }
+};
+constexpr TClassesFigura kClassesFigura;
+
 // A figure: digits with the signs and separators of an amount or a
 // percentage ("(1.017.177,39)", "-12,5%", "1.234,56D"), nothing else.
 bool EFigura(const std::string& t) {
   bool digito = false;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') digito = true;
-    else if (c == 'D' || c == 'C') {
-      if (i + 1 != t.size()) return false;
-    } else if (!std::strchr(".,()-+% ", c) || c == 0) {
-      return false;
+    switch (kClassesFigura.Classe[static_cast<unsigned char>(t[i])]) {
+      case 1: digito = true; break;
+      case 2: break;
+      case 3:
+        if (i + 1 != t.size()) return false;
+        break;
+      default: return false;
     }
   }
   return digito;
@@ -1253,11 +1293,25 @@ bool EFigura(const std::string& t) {
 // needed (the figures of a row of amount columns, wider than their columns,
 // step aside one after the other from the right). A figure that finds no
 // such room keeps its box (and is clipped as any text).
-void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) {
+namespace {
+bool MesmaFonte(const TPrintFont& a, const TPrintFont& b);
+}  // namespace
+
+double TnrwReport::Impl::FigureAdvance(const TPrintFont& font) const {
+  for (const auto& [fonte, avanco] : FFigureAdvances)
+    if (MesmaFonte(fonte, font)) return avanco;
+  double avanco = 0;
+  for (const char* p = "0123456789DC"; *p; ++p) avanco = std::max(avanco, MeasureTextWidth(std::string(1, *p), font));
+  for (const char* p = kSinaisFigura; *p; ++p) avanco = std::max(avanco, MeasureTextWidth(std::string(1, *p), font));
+  FFigureAdvances.emplace_back(font, avanco);
+  return avanco;
+}
+
+void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) const {
   constexpr int kCol = kTextColumnUnits;
   auto figura = [&](const TPrintObject& o) {
-    return o.Visible && o.Width > 0 && (o.Kind == "label" || o.Kind == "memo") && o.Alignment != taCenter &&
-           !o.Text.empty() && o.Text.size() <= 40 && EFigura(o.Text);
+    return o.Visible && o.Width > 0 && o.Alignment != taCenter && !o.Text.empty() && o.Text.size() <= 40 &&
+           EFigura(o.Text) && (o.Kind == "label" || o.Kind == "memo");
   };
   // The span [left, right) a figure needs when its box's growing side stays
   // at `right` (right-aligned) or `left` (left-aligned).
@@ -1301,6 +1355,28 @@ void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int prin
     }
     return true;
   };
+  // Most instances have every figure within its box: nothing to widen, and
+  // no figure moves aside.
+  bool algumCresce = false;
+  for (std::size_t i = 0; i < objects.size() && !algumCresce; ++i) {
+    const TPrintObject& o = objects[i];
+    if (!figura(o)) continue;
+    {
+      // Within its box by the text output's columns and by the widest
+      // advance of its characters: within it by its measure too.
+      const int len = int(o.Text.find_last_not_of(' ') + 1);
+      const int limite = int(std::ceil(len * FigureAdvance(o.Font) + 1e-6));
+      const int direita = o.Left + o.Width;
+      const bool cabe = o.Alignment == taRightJustify
+                            ? (std::max(0, direita) / kCol - len) * kCol >= o.Left && direita - limite >= o.Left
+                            : (std::max(0, o.Left) / kCol + len) * kCol <= direita && o.Left + limite <= direita;
+      if (cabe) continue;
+    }
+    int esquerda, fim;
+    precisa(o, o.Left, o.Left + o.Width, esquerda, fim);
+    algumCresce = esquerda != o.Left || fim != o.Left + o.Width;
+  }
+  if (!algumCresce) return;
   // From the rightmost figure to the left, so that one that moves aside
   // is then served in its new place.
   std::vector<std::size_t> ordem;
@@ -1492,9 +1568,9 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
   // Most instances have no text of several lines: nothing grows or moves.
   bool algumCresce = false;
   for (const TPrintObject& o : objects)
-    if (o.Visible && (o.Kind == "richmemo" ? !o.Lines.empty()
-                                           : (o.Kind == "label" || o.Kind == "memo") &&
-                                                 o.Text.find('\n') != std::string::npos)) {
+    if (o.Visible && (!o.Lines.empty() || o.Text.find('\n') != std::string::npos) &&
+        (o.Kind == "richmemo" ? !o.Lines.empty()
+                              : (o.Kind == "label" || o.Kind == "memo") && o.Text.find('\n') != std::string::npos)) {
       algumCresce = true;
       break;
     }

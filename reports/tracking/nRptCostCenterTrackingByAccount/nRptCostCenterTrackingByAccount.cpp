@@ -93,6 +93,8 @@ private:
 
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
+  // The line's variables, looked up once a run: every printed line sets them.
+  void LerVariaveisLinha();
 
   // ---- parameters ----
   TDateTime FDataInicial = 0, FDataFinal = 0;
@@ -100,6 +102,11 @@ private:
   bool FImprimirContaSaldoZero = false, FImprimirTotalPeriodo = false, FImprimirTotalCentroCusto = false,
        FImprimiuTotalSaldo = false, FImprimeCodRed = false, FImprimeClassif = false, FImpressaoIndividual = false;
   std::vector<TDateTime> FIntervaloDatas;  // months, and 0 for the total column
+  std::vector<TDateTime> FMesesPeriodo;    // first day of each month of FCdsPeriodoMeses
+  // "R3" .. "R7" (the caption and the month columns) and "pParent4" ..
+  // "pParent7" (the closing bracket of a negative amount), by column.
+  TnpqParamItem* FR[8] = {};
+  TnpqParamItem* FParent[8] = {};
   double FTotalPeriodo = 0;
   double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
   int FEmpresa = 0;
@@ -136,6 +143,12 @@ void TnRptCostCenterTrackingByAccount::LerParametros() {
   FListar = inteiro("pListar", 1);
   VerificarOpcao(Report->GetParams(), "pListar", FListar, 1, 4, "1 (Débito), 2 (Crédito), 3 (Movimento) e 4 (Saldo)");
   VerificarMoeda(p, "pCodigoMoeda", inteiro("pCodigoMoeda", 0));
+}
+
+void TnRptCostCenterTrackingByAccount::LerVariaveisLinha() {
+  TnpqPowerParam* p = Report->GetParams();
+  for (int k = 3; k <= 7; ++k) FR[k] = p->Param(Col("R", k));
+  for (int k = 4; k <= 7; ++k) FParent[k] = p->Param(Col("pParent", k));
 }
 
 void TnRptCostCenterTrackingByAccount::Liberar() {
@@ -192,6 +205,10 @@ void TnRptCostCenterTrackingByAccount::ImprimirInterno() {
     }
   } final{this};
   FCdsPeriodoMeses = Zhsfuncoes_u::GerarDataPeriodo(FDataInicial, FDataFinal, 3);
+  FMesesPeriodo.clear();
+  for (FCdsPeriodoMeses->First(); !FCdsPeriodoMeses->Eof(); FCdsPeriodoMeses->Next())
+    FMesesPeriodo.push_back(StartOfTheMonth(FCdsPeriodoMeses->Fields(0)->AsDateTime()));
+  LerVariaveisLinha();
   Par("pTipoMovim", TipoMovim(FListar));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
                                                       Trim(Par("pCodigoEstab")), "", false);
@@ -409,18 +426,20 @@ void TnRptCostCenterTrackingByAccount::ImprimirCabecalhoColunas() {
 }
 
 void TnRptCostCenterTrackingByAccount::FormatarValor(int coluna, double valor) {
+  static const std::string kMascara = "##,###,##0.00";
   if (valor < 0) {
-    Par(Col("R", coluna), "(" + FormatFloat("##,###,##0.00", -valor));
-    Par(Col("pParent", coluna), ")");
+    FR[coluna]->SetValue("(" + FormatFloat(kMascara, -valor));
+    FParent[coluna]->SetValue(")");
   } else {
-    Par(Col("R", coluna), FormatFloat("##,###,##0.00", valor));
+    FR[coluna]->SetValue(FormatFloat(kMascara, valor));
   }
 }
 
 void TnRptCostCenterTrackingByAccount::LimparLinha() {
+  static const std::string kVazio;
   for (int k = 4; k <= 7; ++k) {
-    Par(Col("R", k), "");
-    Par(Col("pParent", k), "");
+    FR[k]->SetValue(kVazio);
+    FParent[k]->SetValue(kVazio);
   }
 }
 
@@ -439,7 +458,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirColunaTotal(int coluna, int linha
   if (!FImprimirTotalPeriodo) return;
   FImprimiuTotalSaldo = true;
   FormatarValor(coluna, FTotalPeriodo);
-  if (linha == 2) Par("R3", "");
+  if (linha == 2) FR[3]->SetValue("");
   if (imprimirAgora) RepPrintSection(9);
   FTotalPeriodo = 0;
 }
@@ -464,7 +483,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   LimparLinha();
   int coluna = 4, numero = 1;
   auto completar = [&] {
-    Par("R3", numero == 1 ? legenda : "");
+    FR[3]->SetValue(numero == 1 ? legenda : std::string());
     RepPrintSection(9);
     LimparLinha();
     coluna = 4;
@@ -472,8 +491,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   };
   std::size_t r = 0;
   bool ultimoTomado = false;  // the last month came from a row of the item
-  for (FCdsPeriodoMeses->First(); !FCdsPeriodoMeses->Eof(); FCdsPeriodoMeses->Next()) {
-    const TDateTime mes = StartOfTheMonth(FCdsPeriodoMeses->Fields(0)->AsDateTime());
+  for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
     ultimoTomado = r < linhas.size() && linhas[r].Mes == mes;
@@ -488,7 +506,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   }
   if (coluna > 4 && ultimoTomado) {
     // The item's rows reach the last month: the total joins its line.
-    Par("R3", numero == 1 ? legenda : "");
+    FR[3]->SetValue(numero == 1 ? legenda : std::string());
     ImprimirColunaTotal(coluna, numero, false);
     RepPrintSection(9);
     LimparLinha();
