@@ -33,6 +33,15 @@
 //         "height": 600, "title": ["Acompanhamento"], "legend": "right", "grid": true,
 //         "series": [{"kind": "line", "lineWidth": 2, "markers": true, "marks": false}]}]}]
 // }
+// Parameter keys: "name", "kind" ("int", "float", "date", "flag", "text",
+// "list"), "default", "label" (the form's caption), "help"; "required": true
+// marks a parameter the user must fill (the form shows "[obrigatório]");
+// what a value may be, checked before the run by host/report/paramcheck.h:
+// "options" (the only values accepted), "min"/"max" (integer range),
+// "format" ("interval", "text-interval", "int-list"), "blank" (an int that may
+// be left blank); a date that ends a period: "period-start" (the parameter
+// that starts it), "max-months" or "max-years" (the longest period the
+// report can print). TDefParam below holds them.
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
 // field of the current row, formatted with its "mask" when one is given.
