@@ -15,6 +15,7 @@
 #include "host/app/formsession.h"
 #include "host/core/rtl.h"
 #include "host/output/renderer.h"
+#include "tests/budget_print.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
 
@@ -147,37 +148,6 @@ std::vector<TFaixa> Faixas(const TPrintLog& log) {
   return out;
 }
 
-// The budget of a month under a classification (the account and its
-// subtree), type 1, by plain SQL.
-double OrcadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
-  auto q = c.Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
-                       (gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
-                       " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
-                       " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
-                       " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                   VarArrayOf({Variant::Date(mes), Variant(classif), Variant(classif + ".%")}));
-  return q->Fields(0)->AsFloat();
-}
-
-// The movement of a month under a classification, debits less credits
-// (management: the entries' cost-centre parts), signed by the nature of the
-// top-level group, by plain SQL.
-double RealizadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
-  const VariantArray v{Variant::Date(mes), Variant::Date(EndOfTheMonth(mes)), Variant(classif), Variant(classif + ".%")};
-  const std::string sql =
-      gerencial ? "select coalesce(sum(G.VALORLCTOGER * G.NATURLCTOCTB), 0) from LCTOGER G join PLANOESPEC P on"
-                  " P.CODIGOEMPRESA = G.CODIGOEMPRESA and P.CONTACTB = G.CONTACTB where G.CODIGOEMPRESA = 1"
-                  " and G.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)"
-                : "select coalesce(sum(case when P.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB else 0 end)"
-                  " - sum(case when P.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB else 0 end), 0)"
-                  " from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA"
-                  " and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) where L.CODIGOEMPRESA = 1"
-                  " and L.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)";
-  const double mov = c.Query(sql, Variant(v))->Fields(0)->AsFloat();
-  auto n = c.Query("select NATURGRUPO" + classif.substr(0, 1) + " from CFGPLANOESPEC where CODIGOEMPRESA = 1", Variant());
-  return mov * n->Fields(0)->AsFloat();
-}
-
 // Company 1, January to March 2024, accounting and management accounts:
 // in every group Saldo = Realizado − Orçado, and each month's budget and
 // actual are SQL's for that month.
@@ -197,9 +167,10 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
         const double orcado = Valor(TextoDe(v, c + "1")), realizado = Valor(TextoDe(v, c + "2")),
                      saldo = Valor(TextoDe(v, c + "3"));
         EXPECT_NEAR(saldo, realizado - orcado, 0.005) << classif << " month " << m;
-        const TDateTime mes = EncodeDate(2024, m, 1);
-        EXPECT_NEAR(orcado, OrcadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
-        EXPECT_NEAR(realizado, RealizadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
+        const TDateTime mes = EncodeDate(2024, m, 1), fim = std::floor(EndOfTheMonth(mes));
+        const TOrcadoRealizado sql = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fim, mes, fim);
+        EXPECT_NEAR(orcado, sql.Orcado, 0.005) << classif << " month " << m;
+        EXPECT_NEAR(realizado, sql.Realizado, 0.005) << classif << " month " << m;
         ++conferidas;
       }
     }

@@ -347,8 +347,9 @@ class RelatoriosOrcamentoDemo : public TSuiteComDemo<RelatoriosOrcamentoDemo, 4,
 double Valor(const std::string& t) { return ValorOrcamento(t); }
 
 // Company 1, March 2024: on every line the difference is the actual amount
-// less the budget; every "* Total de " line repeats the budget of its
-// heading, the plain sum of the budget rows under its classification.
+// less the budget; every "* Total de " line shows the budget and the actual
+// of its heading, plain SQL sums over the budget rows and the entries under
+// its classification in the heading's nature.
 TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
   auto conn = OpenConnection(Db);
   for (const TModulo& m : {kCtb, kGer})
@@ -374,13 +375,11 @@ TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
         const std::size_t pos = d.find("* Total de ");
         if (pos == std::string::npos) continue;
         const std::string classif = titulos.at(AnsiUpperCase(d.substr(pos + 11)));
-        auto q = conn->Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
-                                 (ger ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
-                                 " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
-                                 " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
-                                 " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                             VarArrayOf({Variant::Date(EncodeDate(2024, 3, 1)), Variant(classif), Variant(classif + ".%")}));
-        EXPECT_NEAR(Valor(s["EtqOrcado"]), q->Fields(0)->AsFloat(), 0.005) << d;
+        const TDateTime mes = EncodeDate(2024, 3, 1);
+        const TOrcadoRealizado sql =
+            OrcadoRealizadoSql(*conn, 1, ger, 1, classif, mes, mes, mes, EncodeDate(2024, 3, 31));
+        EXPECT_NEAR(Valor(s["EtqOrcado"]), sql.Orcado, 0.005) << d;
+        EXPECT_NEAR(Valor(s["EtqRealizado"]), sql.Realizado, 0.005) << d;
         ++totais;
       }
       EXPECT_GT(linhas, 20) << m.Nome << " " << modo;
