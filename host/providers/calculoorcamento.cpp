@@ -190,10 +190,13 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   Ncalculosaldoctb_u::TnConfigSaldo base;
   base.CodigoEmpresa = empresa;
   base.TemDataInicial = true;
-  base.DataInicial = std::floor(cfg.PorMes ? StartOfTheMonth(cfg.RealizadoInicial) : cfg.RealizadoInicial);
+  base.DataInicial = std::floor(cfg.RealizadoInicial);
   base.TemDataFinal = true;
-  base.DataFinal =
-      std::floor(cfg.PorMes ? EndOfTheMonth(IncMonth(StartOfTheMonth(cfg.RealizadoInicial), meses - 1)) : cfg.RealizadoFinal);
+  base.DataFinal = std::floor(cfg.RealizadoFinal);
+  // Month by month the actual months match the budget months: none past
+  // the last of them.
+  if (cfg.PorMes)
+    base.DataFinal = std::min(base.DataFinal, std::floor(EndOfTheMonth(IncMonth(StartOfTheMonth(cfg.RealizadoInicial), meses - 1))));
   base.PorMes = cfg.PorMes;
   base.CodigoEstab = cfg.CodigoEstab;
   base.ConsiderarFiltroLctoCtb = cfg.ConsiderarFiltroLctoCtb;

@@ -37,7 +37,9 @@
 // CotacaoDesatualizada.
 // Month by month (PorMes): the same single pass, its sums kept apart by
 // month; budget month i (from the first budget month) is set against actual
-// month i (from the month of RealizadoInicial, RealizadoFinal unused), and
+// month i (from the month of RealizadoInicial; the actual period's days,
+// RealizadoInicial to RealizadoFinal, are kept: a cut first or last month
+// counts only its days within the period), and
 // each month's rows (Mes i) are those a run for that month alone gives, or,
 // with Acumulado, a run from the first months up to month i.
 #pragma once
