@@ -479,7 +479,14 @@ TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
       if (inicios.count(std::size_t(&p - r.Log.Pages.data()))) gruposVistos.clear(), ultimoGrupo.clear();
       ASSERT_FALSE(p.Sections.empty());
       EXPECT_EQ(p.Sections.front().Number, 1);
-      EXPECT_EQ(p.Sections.front().Height, 360);
+      // The page header is as high as what it prints (the currency line
+      // its last), with a small gap.
+      int fundo = 0;
+      for (const TPrintObject& o : p.Sections.front().Objects)
+        if (o.Visible && !o.Text.empty()) fundo = std::max(fundo, int(o.Top + o.Height));
+      EXPECT_GE(p.Sections.front().Height, fundo);
+      EXPECT_LE(p.Sections.front().Height, fundo + 8);
+      EXPECT_EQ(TextoDe(Visiveis(p.Sections.front()), "EtqValores"), "Valores expressos em Reais (R$)");
       const std::vector<int> s = Secoes(p);
       ASSERT_GE(s.size(), 3u) << "page " << p.Index;
       EXPECT_EQ(s[0], 12) << "page " << p.Index;

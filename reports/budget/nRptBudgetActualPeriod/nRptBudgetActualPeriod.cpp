@@ -470,7 +470,13 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
   int registro = 0;
   int tipoAnterior = -1;  // the type of the last listed line; none at a company's start
   std::string grupoAnterior;
-  for (d->First(); !d->Eof(); d->Next()) {
+  // Titles kept with their lines: in the full listing a synthetic account's
+  // title opens the titles and lines under it; in the analytic listing a
+  // company line over its branches opens its branch lines.
+  const std::vector<int> titulosSeguintes = orcamento::TitulosSeguintes(d);
+  bool tituloAnterior = false;
+  std::size_t linha = 0;
+  for (d->First(); !d->Eof(); d->Next(), ++linha) {
     const TLinha r = Ler();
     if (!listavel(r)) continue;
     if (Report->CSLShowProgress(++registro, totalRegistros)) break;
@@ -515,6 +521,10 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
       if (dec.Titulo) l->Font.Style |= fsBold;
       else l->Font.Style &= ~fsBold;
     }
+    if (dec.Titulo && !tituloAnterior && listagem != TListagem::Sinteticas)
+      orcamento::ManterTituloComLinha(Report, kSecaoLinha, kSecaoBranco, r.Sintetica ? titulosSeguintes[linha] : 0,
+                                      FPularLinha);
+    tituloAnterior = dec.Titulo;
     RepPrintSection(kSecaoLinha);
     if (FTotalEmBaixo) FOldClassif = r.Classif;
     grupoAnterior = grupo;

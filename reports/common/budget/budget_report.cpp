@@ -89,6 +89,33 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
 TTipoOrcamento::TTipoOrcamento(TnrwBaseDll* dono, int secaoTipo, int secaoBranco)
     : FDono(dono), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
 
+std::vector<int> TitulosSeguintes(TnClientDataSet* dados) {
+  TField* fTipoConta = dados->FieldByName("TIPOCONTA");
+  TField* fEstab = dados->FieldByName("CODIGOESTAB");
+  TField* fTipo = dados->FieldByName("CODIGOTIPOORCAM");
+  struct TLinha {
+    bool Sintetica, Empresa;
+    int Tipo;
+  };
+  std::vector<TLinha> linhas;
+  for (dados->First(); !dados->Eof(); dados->Next())
+    linhas.push_back({fTipoConta->AsInteger() == 1, fEstab->AsInteger() == 0, fTipo->AsInteger()});
+  std::vector<int> r(linhas.size(), 0);
+  for (std::size_t i = 0; i < linhas.size(); ++i)
+    for (std::size_t j = i + 1; j < linhas.size() && linhas[j].Sintetica && linhas[j].Tipo == linhas[i].Tipo; ++j)
+      if (linhas[j].Empresa) ++r[i];
+  return r;
+}
+
+void ManterTituloComLinha(TnrwReport* report, int secaoLinha, int secaoBranco, int seguintes, bool branco) {
+  if (report->CSLIsPageEnd()) return;
+  const TnpqSection* sec = report->GetSections(secaoLinha);
+  if (!sec || sec->Height <= 0) return;
+  const int linhas = (report->AlturaAtual(secaoLinha) + sec->Height - 1) / sec->Height;
+  if (report->HeadingNeedsNewPage({secaoLinha, linhas + seguintes + 2, secaoBranco, branco ? seguintes : 0}))
+    report->SetCSLIsPageEnd(true);
+}
+
 void TTipoOrcamento::Carregar(int empresa) {
   const Variant codigo(empresa);
   if (!FTipos)
@@ -327,10 +354,12 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
   auto imprimirTotal = [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro); };
   const int ixTipoConta = fTipoConta->Index();
 
+  const std::vector<int> titulosSeguintes = TitulosSeguintes(FDados);
   std::string ultimaClassif, grupoAnterior;
   int tipoCabecalho = -1;
-  bool sinteticaImpressa = false, multiFilial = false, filialImpressa = false;
-  for (FDados->First(); !FDados->Eof(); FDados->Next()) {
+  bool sinteticaImpressa = false, multiFilial = false, filialImpressa = false, tituloAnterior = false;
+  std::size_t linha = 0;
+  for (FDados->First(); !FDados->Eof(); FDados->Next(), ++linha) {
     if (!FConfig.CancelaEmpresa) progresso();
     const int tipo = fTipoOrc->AsInteger();
     const int tipoConta = fTipoConta->AsInteger();
@@ -420,6 +449,11 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
       if (titulo == "S") l->Font.Style |= fsBold;
       else l->Font.Style &= ~fsBold;
     }
+    // A run of titles is kept with its first line from its first title.
+    if (titulo == "S" && !tituloAnterior)
+      ManterTituloComLinha(Report, FConfig.SecaoLinha, FConfig.SecaoBranco, sintetica ? titulosSeguintes[linha] : 0,
+                           FChaves.PularLinha);
+    tituloAnterior = titulo == "S";
     RepPrintSection(FConfig.SecaoLinha);
     if (semValores) balancetes::IncluirTotalBaixo(FDados, FTotais.get());
     ultimaClassif = classif;
