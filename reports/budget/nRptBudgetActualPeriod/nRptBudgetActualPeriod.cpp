@@ -507,8 +507,14 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
       std::vector<int> seguintes;
       if (branco) seguintes.insert(seguintes.end(), {kSecaoBranco, 1});
       if (dec.BrancoAntes) seguintes.insert(seguintes.end(), {kSecaoBranco, 1});
-      seguintes.insert(seguintes.end(), {kSecaoLinha, 1});
+      // The heading keeps its first line, or the run of titles that opens
+      // its lines with their first line.
+      const int titulos =
+          dec.Titulo && listagem != TListagem::Sinteticas ? 1 + (r.Sintetica ? titulosSeguintes[linha] : 0) : 0;
+      if (titulos == 0) seguintes.insert(seguintes.end(), {kSecaoLinha, 1});
+      else seguintes.insert(seguintes.end(), {kSecaoLinha, titulos + 2, kSecaoBranco, FPularLinha ? titulos : 0});
       FTipo.Imprimir(r.Tipo, seguintes);
+      tituloAnterior = titulos > 0;
       if (branco) RepPrintSection(kSecaoBranco);
     }
 

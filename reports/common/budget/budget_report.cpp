@@ -312,7 +312,12 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
   FTipo.Encerrar();
 }
 
-void TRelatorioOrcamento::TrocarTipo(int tipo) { FTipo.Imprimir(tipo, {FConfig.SecaoLinha, 1}); }
+void TRelatorioOrcamento::TrocarTipo(int tipo, int titulos) {
+  // The heading keeps its first line, or the run of titles that opens its
+  // lines with their first line.
+  if (titulos == 0) FTipo.Imprimir(tipo, {FConfig.SecaoLinha, 1});
+  else FTipo.Imprimir(tipo, {FConfig.SecaoLinha, titulos + 2, FConfig.SecaoBranco, FChaves.PularLinha ? titulos : 0});
+}
 
 void TRelatorioOrcamento::EscreverValores(double orcado, double realizado, double saldo, double perc) {
   TnpqPowerParam* p = P();
@@ -389,7 +394,8 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
           RepPrintSection(FConfig.SecaoBranco);
         }
       }
-      TrocarTipo(tipo);
+      TrocarTipo(tipo, sintetica && linhaEmpresa ? 1 + titulosSeguintes[linha] : 0);
+      tituloAnterior = sintetica && linhaEmpresa;
       tipoCabecalho = tipo;
       ultimaClassif.clear();
     }

@@ -174,7 +174,7 @@ private:
   void Executar();
   void ImprimirEmpresa(int empresa, const std::string& nome);
   bool ImprimirLinhas();
-  void TrocarTipo(int tipo);
+  void TrocarTipo(int tipo, int titulos);  // titulos: the run of titles that opens its lines
   void ImprimirTotal(const std::string& chave, bool& primeiro);
   void EscreverValores(double orcado, double realizado, double saldo, double perc);
   void DoAfterSection(int secao);
