@@ -473,7 +473,8 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
   // Titles kept with their lines: in the full listing a synthetic account's
   // title opens the titles and lines under it; in the analytic listing a
   // company line over its branches opens its branch lines.
-  const std::vector<int> titulosSeguintes = orcamento::TitulosSeguintes(d);
+  const std::vector<int> titulosSeguintes =
+      orcamento::TitulosSeguintes(d, listagem == TListagem::Completa && (FRelFilial == 2 || FRelFilial == 3));
   bool tituloAnterior = false;
   std::size_t linha = 0;
   for (d->First(); !d->Eof(); d->Next(), ++linha) {

@@ -89,7 +89,7 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
 TTipoOrcamento::TTipoOrcamento(TnrwBaseDll* dono, int secaoTipo, int secaoBranco)
     : FDono(dono), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
 
-std::vector<int> TitulosSeguintes(TnClientDataSet* dados) {
+std::vector<int> TitulosSeguintes(TnClientDataSet* dados, bool empresaTitulo) {
   TField* fTipoConta = dados->FieldByName("TIPOCONTA");
   TField* fEstab = dados->FieldByName("CODIGOESTAB");
   TField* fTipo = dados->FieldByName("CODIGOTIPOORCAM");
@@ -102,8 +102,14 @@ std::vector<int> TitulosSeguintes(TnClientDataSet* dados) {
     linhas.push_back({fTipoConta->AsInteger() == 1, fEstab->AsInteger() == 0, fTipo->AsInteger()});
   std::vector<int> r(linhas.size(), 0);
   for (std::size_t i = 0; i < linhas.size(); ++i)
-    for (std::size_t j = i + 1; j < linhas.size() && linhas[j].Sintetica && linhas[j].Tipo == linhas[i].Tipo; ++j)
+    for (std::size_t j = i + 1; j < linhas.size() && linhas[j].Tipo == linhas[i].Tipo; ++j) {
+      if (!linhas[j].Sintetica) {
+        // An analytic account's company line heads its branch lines.
+        if (empresaTitulo && linhas[j].Empresa) ++r[i];
+        break;
+      }
       if (linhas[j].Empresa) ++r[i];
+    }
   return r;
 }
 
@@ -359,7 +365,7 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
   auto imprimirTotal = [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro); };
   const int ixTipoConta = fTipoConta->Index();
 
-  const std::vector<int> titulosSeguintes = TitulosSeguintes(FDados);
+  const std::vector<int> titulosSeguintes = TitulosSeguintes(FDados, modo == 2 || modo == 3);
   std::string ultimaClassif, grupoAnterior;
   int tipoCabecalho = -1;
   bool sinteticaImpressa = false, multiFilial = false, filialImpressa = false, tituloAnterior = false;

@@ -71,8 +71,9 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
 // For each row of a budget provider's result, in its order, how many title
 // rows follow it directly: company rows of synthetic accounts of the same
 // budget type (a synthetic account's branch rows, never listed, are passed
-// over).
-std::vector<int> TitulosSeguintes(TnClientDataSet* dados);
+// over) and, with `empresaTitulo`, the company row of the analytic account
+// that ends the run (a title over its branch rows).
+std::vector<int> TitulosSeguintes(TnClientDataSet* dados, bool empresaTitulo);
 
 // A title line (a synthetic account, a company line over its branches) stays
 // with the lines under it: before the first of a run of titles the page ends
