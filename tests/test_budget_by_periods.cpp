@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -596,6 +597,59 @@ TEST_F(OrcamentoPeriodos, FormularioImprimeDuasVezes) {
         if (o->Kind == "label" && !o->Text.empty()) meses.insert(o->Text);
   EXPECT_EQ(meses, (std::set<std::string>{"01/2024", "02/2024"}));
   SemFalhas(segunda.Log);
+}
+
+}  // namespace
+
+namespace {
+
+// An actual period cut inside its month (budget April 2024, actual 10/04 to
+// 15/04): every line's actual is the movement of those days only, by plain
+// SQL, accounting and management accounts; the budget stays the month's.
+TEST_F(OrcamentoPeriodos, RealizadoRespeitaOsDias) {
+  auto conn = OpenConnection(Db);
+  const TDateTime mes = EncodeDate(2024, 4, 1), fimMes = EncodeDate(2024, 4, 30);
+  const TDateTime de = EncodeDate(2024, 4, 10), ate = EncodeDate(2024, 4, 15);
+  for (const char* tipo : {"1", "0"}) {
+    const bool gerencial = tipo == std::string("0");
+    SCOPED_TRACE(gerencial ? "management" : "accounting");
+    const TPrintResult r = PrintModule(kModulo, Db,
+                                       MesclarParams(Meses("01/04/2024", "30/04/2024"),
+                                                     {{"pTipoRelatorio", tipo},
+                                                      {"pDataInicialRealizado", "10/04/2024"},
+                                                      {"pDataFinalRealizado", "15/04/2024"}}));
+    int conferidas = 0, cortadas = 0;
+    for (const auto& v : LinhasUnidas(r.Log)) {
+      const std::string classif = ClassifDaLinha(v);
+      const TOrcadoRealizado dias = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fimMes, de, ate);
+      const TOrcadoRealizado todo = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fimMes, mes, fimMes);
+      EXPECT_NEAR(Valor(TextoDe(v, "DataColC1_1")), dias.Orcado, 0.005) << classif;
+      EXPECT_NEAR(Valor(TextoDe(v, "DataColC1_2")), dias.Realizado, 0.005) << classif;
+      if (std::fabs(todo.Realizado - dias.Realizado) > 0.005) ++cortadas;
+      ++conferidas;
+    }
+    EXPECT_GT(conferidas, 10);
+    EXPECT_GT(cortadas, 5);
+  }
+}
+
+// Amounts converted by "pCodigoMoeda" say their currency under the periods,
+// named as the currency table has it; without conversion, in reais.
+TEST_F(OrcamentoPeriodos, MoedaNoCabecalho) {
+  auto conn = OpenConnection(Db);
+  auto moeda = conn->Query("select M.CODIGOMOEDA, M.NOMEMOEDA, M.SIGLAMOEDA from MOEDA M where M.CODIGOMOEDA > 1 and "
+                           "exists (select 1 from COTACAO C where C.CODIGOMOEDA = M.CODIGOMOEDA) order by M.CODIGOMOEDA",
+                           Variant());
+  ASSERT_FALSE(moeda->IsEmpty());
+  const TPrintResult r =
+      PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pCodigoMoeda", moeda->Fields(0)->AsString()}}));
+  ASSERT_FALSE(r.Log.Pages.empty());
+  for (const TPrintPage& p : r.Log.Pages)
+    EXPECT_EQ(TextoDe(Visiveis(p.Sections.front()), "EtqValores"),
+              "Valores expressos em " + Trim(moeda->Fields(1)->AsString()) + " (" + Trim(moeda->Fields(2)->AsString()) +
+                  ")")
+        << p.Index;
+  SemFalhas(r.Log);
 }
 
 }  // namespace

@@ -510,3 +510,37 @@ TEST_F(OrcamentoPeriodoDemo, PaginasEContinuacao) {
 }
 
 }  // namespace
+
+namespace {
+
+class OrcamentoPeriodoDemoPadrao : public TSuiteComDemo<OrcamentoPeriodoDemoPadrao, 4, 20000, ::testing::Test> {};
+
+// The closed year 2023 (its closing entries, origin "EN", on 31/12): the
+// year's actual is its movement without them; by plain SQL on every line of
+// a result account, and the sales and operating expenses as hand-checked.
+TEST_F(OrcamentoPeriodoDemoPadrao, AnoEncerradoSemEncerramento) {
+  auto conn = OpenConnection(Db);
+  const TDateTime ini = EncodeDate(2023, 1, 1), fim = EncodeDate(2023, 12, 31);
+  const TPrintResult r = PrintModule(kModulo, Db,
+                                     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2023"},
+                                      {"pDataFinal", "31/12/2023"}, {"pDataRealizadoInicial", "01/01/2023"},
+                                      {"pDataRealizadoFinal", "31/12/2023"}, {"pCodigoTipoOrcamento", "1"},
+                                      {"pImpAnalitica", "1"}});
+  int conferidas = 0;
+  std::map<std::string, std::string> impresso;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    if (s.Number != 8 || s["EtqOrcado"].empty()) continue;
+    const std::string d = Trim(s["EtqDescricao"]);
+    const std::string classif = d.substr(0, d.find(' '));
+    impresso[classif] = s["EtqRealizado"];
+    const TOrcadoRealizado sql = OrcadoRealizadoSql(*conn, 1, false, 1, classif, ini, fim, ini, fim);
+    EXPECT_NEAR(ValorOrcamento(s["EtqRealizado"]), sql.Realizado, 0.005) << classif;
+    ++conferidas;
+  }
+  EXPECT_GT(conferidas, 20);
+  EXPECT_EQ(impresso["3.1.01.001"], "9.024.372,81");
+  const TOrcadoRealizado operacionais = OrcadoRealizadoSql(*conn, 1, false, 1, "4.2", ini, fim, ini, fim);
+  EXPECT_NEAR(operacionais.Realizado, 897673.35, 0.005);
+}
+
+}  // namespace
