@@ -8,10 +8,12 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/renderer.h"
 #include "tests/budget_print.h"
 #include "tests/test_banco.h"
 #include "tests/test_support.h"
@@ -621,6 +623,56 @@ TEST_F(RelatoriosOrcamentoDemo, TituloComSuasLinhas) {
       }
     }
   EXPECT_GT(paginas, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo generated on PostgreSQL prints the budget reports exactly as on
+// SQLite: an open and a closed year, the branch modes, a cut actual period
+// and converted amounts.
+TEST_F(RelatoriosOrcamentoDemo, PostgreSqlImprimeIgualAoSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrworcpg");
+  nrw::TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 6000;
+  GenerateDemoDatabase(schema.Uri(), o);
+  auto texto = [](const TPrintLog& log) {
+    std::ostringstream out;
+    CreateRenderer("json")->Render(log, out);
+    return out.str();
+  };
+  struct TCaso {
+    const char* Modulo;
+    TParams Params;
+  };
+  const TCaso casos[] = {
+      {"nRptBudgetActualCompare", {{"pPeriodoOrcado", "01/12/2023"}, {"pPeriodoRealizado", "01/12/2023"}}},
+      {"nRptBudgetActualCompare",
+       {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"},
+        {"pQuebraGrupo", "0"}}},
+      {"nRptBudgetActualCompareMgmt", {{"pPeriodoOrcado", "01/12/2023"}, {"pPeriodoRealizado", "01/12/2023"}}},
+      {"nRptBudgetActualPeriod",
+       {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2023"}, {"pDataRealizadoInicial", "01/01/2023"},
+        {"pDataRealizadoFinal", "31/12/2023"}, {"pQuebraGrupo", "0"}}},
+      {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/12/2023"}}},
+      {"nRptBudgetActualByPeriods",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/04/2024"}, {"pDataFinalOrcado", "30/06/2024"},
+        {"pDataInicialRealizado", "10/04/2024"}, {"pDataFinalRealizado", "15/06/2024"}, {"pTipoRelatorio", "1"},
+        {"pListarOrcado", "1"}, {"pListarRealizado", "1"}, {"pCodigoMoeda", "2"}}},
+      {"nRptBudgetActualByPeriods",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2023"}, {"pDataFinalOrcado", "31/12/2023"},
+        {"pDataInicialRealizado", "01/01/2023"}, {"pDataFinalRealizado", "31/12/2023"}, {"pTipoRelatorio", "0"},
+        {"pListarOrcado", "1"}, {"pListarRealizado", "1"}}},
+  };
+  for (const TCaso& c : casos) {
+    const TPrintResult s = PrintModule(c.Modulo, Db, c.Params);
+    const TPrintResult g = PrintModule(c.Modulo, schema.Uri(), c.Params);
+    ASSERT_FALSE(s.Log.Pages.empty()) << c.Modulo;
+    EXPECT_EQ(texto(s.Log), texto(g.Log)) << c.Modulo;
+  }
 }
 
 }  // namespace
