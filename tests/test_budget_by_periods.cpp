@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "host/app/formsession.h"
 #include "host/core/rtl.h"
 #include "host/output/renderer.h"
+#include "tests/budget_print.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
 
@@ -147,37 +149,6 @@ std::vector<TFaixa> Faixas(const TPrintLog& log) {
   return out;
 }
 
-// The budget of a month under a classification (the account and its
-// subtree), type 1, by plain SQL.
-double OrcadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
-  auto q = c.Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
-                       (gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
-                       " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
-                       " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
-                       " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                   VarArrayOf({Variant::Date(mes), Variant(classif), Variant(classif + ".%")}));
-  return q->Fields(0)->AsFloat();
-}
-
-// The movement of a month under a classification, debits less credits
-// (management: the entries' cost-centre parts), signed by the nature of the
-// top-level group, by plain SQL.
-double RealizadoSql(TnConnection& c, bool gerencial, const std::string& classif, TDateTime mes) {
-  const VariantArray v{Variant::Date(mes), Variant::Date(EndOfTheMonth(mes)), Variant(classif), Variant(classif + ".%")};
-  const std::string sql =
-      gerencial ? "select coalesce(sum(G.VALORLCTOGER * G.NATURLCTOCTB), 0) from LCTOGER G join PLANOESPEC P on"
-                  " P.CODIGOEMPRESA = G.CODIGOEMPRESA and P.CONTACTB = G.CONTACTB where G.CODIGOEMPRESA = 1"
-                  " and G.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)"
-                : "select coalesce(sum(case when P.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB else 0 end)"
-                  " - sum(case when P.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB else 0 end), 0)"
-                  " from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA"
-                  " and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) where L.CODIGOEMPRESA = 1"
-                  " and L.DATALCTOCTB between :a and :b and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)";
-  const double mov = c.Query(sql, Variant(v))->Fields(0)->AsFloat();
-  auto n = c.Query("select NATURGRUPO" + classif.substr(0, 1) + " from CFGPLANOESPEC where CODIGOEMPRESA = 1", Variant());
-  return mov * n->Fields(0)->AsFloat();
-}
-
 // Company 1, January to March 2024, accounting and management accounts:
 // in every group Saldo = Realizado − Orçado, and each month's budget and
 // actual are SQL's for that month.
@@ -197,9 +168,10 @@ TEST_F(OrcamentoPeriodos, CadaMesConfereComSql) {
         const double orcado = Valor(TextoDe(v, c + "1")), realizado = Valor(TextoDe(v, c + "2")),
                      saldo = Valor(TextoDe(v, c + "3"));
         EXPECT_NEAR(saldo, realizado - orcado, 0.005) << classif << " month " << m;
-        const TDateTime mes = EncodeDate(2024, m, 1);
-        EXPECT_NEAR(orcado, OrcadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
-        EXPECT_NEAR(realizado, RealizadoSql(*conn, gerencial, classif, mes), 0.005) << classif << " month " << m;
+        const TDateTime mes = EncodeDate(2024, m, 1), fim = std::floor(EndOfTheMonth(mes));
+        const TOrcadoRealizado sql = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fim, mes, fim);
+        EXPECT_NEAR(orcado, sql.Orcado, 0.005) << classif << " month " << m;
+        EXPECT_NEAR(realizado, sql.Realizado, 0.005) << classif << " month " << m;
         ++conferidas;
       }
     }
@@ -508,7 +480,14 @@ TEST_F(OrcamentoPeriodos, PaginasRepetemOsTitulos) {
       if (inicios.count(std::size_t(&p - r.Log.Pages.data()))) gruposVistos.clear(), ultimoGrupo.clear();
       ASSERT_FALSE(p.Sections.empty());
       EXPECT_EQ(p.Sections.front().Number, 1);
-      EXPECT_EQ(p.Sections.front().Height, 360);
+      // The page header is as high as what it prints (the currency line
+      // its last), with a small gap.
+      int fundo = 0;
+      for (const TPrintObject& o : p.Sections.front().Objects)
+        if (o.Visible && !o.Text.empty()) fundo = std::max(fundo, int(o.Top + o.Height));
+      EXPECT_GE(p.Sections.front().Height, fundo);
+      EXPECT_LE(p.Sections.front().Height, fundo + 8);
+      EXPECT_EQ(TextoDe(Visiveis(p.Sections.front()), "EtqValores"), "Valores expressos em Reais (R$)");
       const std::vector<int> s = Secoes(p);
       ASSERT_GE(s.size(), 3u) << "page " << p.Index;
       EXPECT_EQ(s[0], 12) << "page " << p.Index;
@@ -618,6 +597,59 @@ TEST_F(OrcamentoPeriodos, FormularioImprimeDuasVezes) {
         if (o->Kind == "label" && !o->Text.empty()) meses.insert(o->Text);
   EXPECT_EQ(meses, (std::set<std::string>{"01/2024", "02/2024"}));
   SemFalhas(segunda.Log);
+}
+
+}  // namespace
+
+namespace {
+
+// An actual period cut inside its month (budget April 2024, actual 10/04 to
+// 15/04): every line's actual is the movement of those days only, by plain
+// SQL, accounting and management accounts; the budget stays the month's.
+TEST_F(OrcamentoPeriodos, RealizadoRespeitaOsDias) {
+  auto conn = OpenConnection(Db);
+  const TDateTime mes = EncodeDate(2024, 4, 1), fimMes = EncodeDate(2024, 4, 30);
+  const TDateTime de = EncodeDate(2024, 4, 10), ate = EncodeDate(2024, 4, 15);
+  for (const char* tipo : {"1", "0"}) {
+    const bool gerencial = tipo == std::string("0");
+    SCOPED_TRACE(gerencial ? "management" : "accounting");
+    const TPrintResult r = PrintModule(kModulo, Db,
+                                       MesclarParams(Meses("01/04/2024", "30/04/2024"),
+                                                     {{"pTipoRelatorio", tipo},
+                                                      {"pDataInicialRealizado", "10/04/2024"},
+                                                      {"pDataFinalRealizado", "15/04/2024"}}));
+    int conferidas = 0, cortadas = 0;
+    for (const auto& v : LinhasUnidas(r.Log)) {
+      const std::string classif = ClassifDaLinha(v);
+      const TOrcadoRealizado dias = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fimMes, de, ate);
+      const TOrcadoRealizado todo = OrcadoRealizadoSql(*conn, 1, gerencial, 1, classif, mes, fimMes, mes, fimMes);
+      EXPECT_NEAR(Valor(TextoDe(v, "DataColC1_1")), dias.Orcado, 0.005) << classif;
+      EXPECT_NEAR(Valor(TextoDe(v, "DataColC1_2")), dias.Realizado, 0.005) << classif;
+      if (std::fabs(todo.Realizado - dias.Realizado) > 0.005) ++cortadas;
+      ++conferidas;
+    }
+    EXPECT_GT(conferidas, 10);
+    EXPECT_GT(cortadas, 5);
+  }
+}
+
+// Amounts converted by "pCodigoMoeda" say their currency under the periods,
+// named as the currency table has it; without conversion, in reais.
+TEST_F(OrcamentoPeriodos, MoedaNoCabecalho) {
+  auto conn = OpenConnection(Db);
+  auto moeda = conn->Query("select M.CODIGOMOEDA, M.NOMEMOEDA, M.SIGLAMOEDA from MOEDA M where M.CODIGOMOEDA > 1 and "
+                           "exists (select 1 from COTACAO C where C.CODIGOMOEDA = M.CODIGOMOEDA) order by M.CODIGOMOEDA",
+                           Variant());
+  ASSERT_FALSE(moeda->IsEmpty());
+  const TPrintResult r =
+      PrintModule(kModulo, Db, Meses("01/01/2024", "31/03/2024", {{"pCodigoMoeda", moeda->Fields(0)->AsString()}}));
+  ASSERT_FALSE(r.Log.Pages.empty());
+  for (const TPrintPage& p : r.Log.Pages)
+    EXPECT_EQ(TextoDe(Visiveis(p.Sections.front()), "EtqValores"),
+              "Valores expressos em " + Trim(moeda->Fields(1)->AsString()) + " (" + Trim(moeda->Fields(2)->AsString()) +
+                  ")")
+        << p.Index;
+  SemFalhas(r.Log);
 }
 
 }  // namespace

@@ -389,29 +389,14 @@ class OrcamentoPeriodoDemo : public TSuiteComDemo<OrcamentoPeriodoDemo, 4, 6000,
 // actual, type 1, in the three listings and branch modes 0 and 2: on every
 // line the difference is the actual amount less the budget; every "***
 // Total " line of a synthetic account shows the budget rows and the entries
-// under its classification, summed by plain SQL (the entries' debit less
-// credit by the group's nature).
+// under its classification, summed by plain SQL in the account's own
+// nature (deductions lower the revenue group).
 TEST_F(OrcamentoPeriodoDemo, DiferencasETotaisConferemComSql) {
   auto conn = OpenConnection(Db);
-  auto natureza = conn->Query("select NATURGRUPO1, NATURGRUPO2, NATURGRUPO3, NATURGRUPO4, NATURGRUPO5, NATURGRUPO6, "
-                              "NATURGRUPO7, NATURGRUPO8, NATURGRUPO9 from CFGPLANOESPEC where CODIGOEMPRESA = 1",
-                              Variant());
-  ASSERT_FALSE(natureza->IsEmpty());
   auto somaSql = [&](const std::string& classif) {
-    const Variant v = VarArrayOf({Variant(classif), Variant(classif + ".%")});
-    auto orc = conn->Query("select coalesce(sum(O.VALORORCADO), 0) from ORCAMENTOCTB O join PLANOESPEC P on "
-                           "P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB where O.CODIGOEMPRESA = 1 and "
-                           "O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA between '2024-01-01' and '2024-03-31' and "
-                           "(P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                           v);
-    auto mov = conn->Query("select coalesce(sum(case when L.CONTACTBDEB = P.CONTACTB then L.VALORLCTOCTB else 0 end) - "
-                           "sum(case when L.CONTACTBCRED = P.CONTACTB then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L "
-                           "join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB in (L.CONTACTBDEB, "
-                           "L.CONTACTBCRED) where L.CODIGOEMPRESA = 1 and L.DATALCTOCTB between '2024-01-01' and "
-                           "'2024-03-31' and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                           v);
-    const int grupo = classif[0] - '0';
-    return std::make_pair(orc->Fields(0)->AsFloat(), mov->Fields(0)->AsFloat() * natureza->Fields(grupo - 1)->AsFloat());
+    const TDateTime ini = EncodeDate(2024, 1, 1), fim = EncodeDate(2024, 3, 31);
+    const TOrcadoRealizado v = OrcadoRealizadoSql(*conn, 1, false, 1, classif, ini, fim, ini, fim);
+    return std::make_pair(v.Orcado, v.Realizado);
   };
   struct TCaso {
     const char* Nome;
@@ -522,6 +507,40 @@ TEST_F(OrcamentoPeriodoDemo, PaginasEContinuacao) {
   EXPECT_GE(empresas.size(), 2u);
   EXPECT_GT(continuacoes, 0);
   EXPECT_EQ(LayoutFaults(r.Log), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+class OrcamentoPeriodoDemoPadrao : public TSuiteComDemo<OrcamentoPeriodoDemoPadrao, 4, 20000, ::testing::Test> {};
+
+// The closed year 2023 (its closing entries, origin "EN", on 31/12): the
+// year's actual is its movement without them; by plain SQL on every line of
+// a result account, and the sales and operating expenses as hand-checked.
+TEST_F(OrcamentoPeriodoDemoPadrao, AnoEncerradoSemEncerramento) {
+  auto conn = OpenConnection(Db);
+  const TDateTime ini = EncodeDate(2023, 1, 1), fim = EncodeDate(2023, 12, 31);
+  const TPrintResult r = PrintModule(kModulo, Db,
+                                     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2023"},
+                                      {"pDataFinal", "31/12/2023"}, {"pDataRealizadoInicial", "01/01/2023"},
+                                      {"pDataRealizadoFinal", "31/12/2023"}, {"pCodigoTipoOrcamento", "1"},
+                                      {"pImpAnalitica", "1"}});
+  int conferidas = 0;
+  std::map<std::string, std::string> impresso;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    if (s.Number != 8 || s["EtqOrcado"].empty()) continue;
+    const std::string d = Trim(s["EtqDescricao"]);
+    const std::string classif = d.substr(0, d.find(' '));
+    impresso[classif] = s["EtqRealizado"];
+    const TOrcadoRealizado sql = OrcadoRealizadoSql(*conn, 1, false, 1, classif, ini, fim, ini, fim);
+    EXPECT_NEAR(ValorOrcamento(s["EtqRealizado"]), sql.Realizado, 0.005) << classif;
+    ++conferidas;
+  }
+  EXPECT_GT(conferidas, 20);
+  EXPECT_EQ(impresso["3.1.01.001"], "9.024.372,81");
+  const TOrcadoRealizado operacionais = OrcadoRealizadoSql(*conn, 1, false, 1, "4.2", ini, fim, ini, fim);
+  EXPECT_NEAR(operacionais.Realizado, 897673.35, 0.005);
 }
 
 }  // namespace

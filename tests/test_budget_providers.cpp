@@ -391,9 +391,17 @@ std::map<TChave, double> OrcadoSql(bool gerencial, int empresa, int tipo, const 
   return r;
 }
 
+// Each account's own nature (1 debit, -1 credit) by plain SQL.
+std::map<int64_t, int> NaturezasSql(int empresa) {
+  auto q = Nutildb::Query("select CONTACTB, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = :e", Variant(empresa));
+  std::map<int64_t, int> r;
+  for (q->First(); !q->Eof(); q->Next()) r[q->Fields(0)->AsLargeInt()] = q->Fields(1)->AsInteger() < 0 ? -1 : 1;
+  return r;
+}
+
 // The month's movement per account and branch, (debits - credits) x the
-// nature of the account's first-level group, by plain SQL over the entries
-// or the management parts.
+// account's own nature, by plain SQL over the entries or the management
+// parts, the year-end closing entries (origin "EN") left out.
 std::map<TChave, double> RealizadoSql(bool gerencial, int empresa, const std::string& mes) {
   const TDateTime d = StrToDate(mes);
   const Variant v = VarArrayOf({Variant(empresa), Variant::Date(d), Variant::Date(std::floor(EndOfTheMonth(d)))});
@@ -401,32 +409,23 @@ std::map<TChave, double> RealizadoSql(bool gerencial, int empresa, const std::st
                ? Nutildb::Query("select G.CONTACTB, L.CODIGOESTAB, sum(G.VALORLCTOGER * G.NATURLCTOCTB) from LCTOGER G "
                                 "join LCTOCTB L on L.CODIGOEMPRESA = G.CODIGOEMPRESA and L.CHAVELCTOCTB = G.CHAVELCTOCTB "
                                 "where G.CODIGOEMPRESA = :e and G.DATALCTOCTB >= :d1 and G.DATALCTOCTB <= :d2 "
-                                "group by G.CONTACTB, L.CODIGOESTAB",
+                                "and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN' group by G.CONTACTB, L.CODIGOESTAB",
                                 v)
                : Nutildb::Query("select CONTACTB, CODIGOESTAB, sum(V) from ("
                                 " select CONTACTBDEB as CONTACTB, CODIGOESTAB, VALORLCTOCTB as V from LCTOCTB"
                                 " where CODIGOEMPRESA = :e and DATALCTOCTB >= :d1 and DATALCTOCTB <= :d2"
-                                " and CONTACTBDEB is not null"
+                                " and CONTACTBDEB is not null and coalesce(CODIGOORIGLCTOCTB, '') <> 'EN'"
                                 " union all"
                                 " select CONTACTBCRED, CODIGOESTAB, -VALORLCTOCTB from LCTOCTB"
                                 " where CODIGOEMPRESA = :e and DATALCTOCTB >= :d1 and DATALCTOCTB <= :d2"
-                                " and CONTACTBCRED is not null) X group by CONTACTB, CODIGOESTAB",
+                                " and CONTACTBCRED is not null and coalesce(CODIGOORIGLCTOCTB, '') <> 'EN'"
+                                ") X group by CONTACTB, CODIGOESTAB",
                                 v);
-  auto nat = Nutildb::Query("select P.CONTACTB, P.CLASSIFCONTA from PLANOESPEC P where P.CODIGOEMPRESA = :e",
-                            Variant(empresa));
-  auto cfg = Nutildb::Query(
-      "select NATURGRUPO1, NATURGRUPO2, NATURGRUPO3, NATURGRUPO4, NATURGRUPO5, NATURGRUPO6, NATURGRUPO7, NATURGRUPO8, "
-      "NATURGRUPO9 from CFGPLANOESPEC where CODIGOEMPRESA = :e",
-      Variant(empresa));
-  std::map<int64_t, int> natureza;
-  for (nat->First(); !nat->Eof(); nat->Next()) {
-    const int g = nat->Fields(1)->AsString()[0] - '0';
-    natureza[nat->Fields(0)->AsLargeInt()] = cfg->Fields(g - 1)->IsNull() ? 1 : cfg->Fields(g - 1)->AsInteger();
-  }
+  const std::map<int64_t, int> natureza = NaturezasSql(empresa);
   std::map<TChave, double> r;
   for (q->First(); !q->Eof(); q->Next()) {
     const int64_t conta = q->Fields(0)->AsLargeInt();
-    r[{conta, q->Fields(1)->AsInteger()}] = q->Fields(2)->AsFloat() * natureza[conta];
+    r[{conta, q->Fields(1)->AsInteger()}] = q->Fields(2)->AsFloat() * natureza.at(conta);
   }
   return r;
 }
@@ -436,7 +435,8 @@ std::map<TChave, double> RealizadoSql(bool gerencial, int empresa, const std::st
 // accounting provider lists every result account that moved, the
 // management one every account with parts); its company row is the sum of
 // its branch rows, a synthetic row the sum of the analytic company rows
-// under it; SALDO and PERCENTUAL follow from the row's own amounts.
+// under it turned to its nature; SALDO and PERCENTUAL follow from the row's
+// own amounts.
 TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
   const int ano = kDemoFirstYear + 1;
   int linhas = 0;
@@ -445,6 +445,7 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
       for (int mes = 1; mes <= 12; ++mes) {
         const std::string data = "01/" + FormatFloat("00", mes) + "/" + std::to_string(ano);
         const std::map<TChave, double> real = RealizadoSql(gerencial, empresa, data);
+        const std::map<int64_t, int> natureza = NaturezasSql(empresa);
         for (int tipo : {1, 2}) {
           if (gerencial && tipo == 2) continue;
           auto dm = Orcamento(gerencial, empresa, data, data,
@@ -458,7 +459,9 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
           TField* fClassif = d->FieldByName("CLASSIFCONTA");
           TField* fOrc = d->FieldByName(gerencial ? "ORCADO" : "VALORORCADO");
           TField* fReal = d->FieldByName(gerencial ? "REALIZADO" : "VALORREALIZADO");
-          std::map<std::string, std::pair<double, double>> analiticas, sinteticas;  // company rows by classification
+          // company rows by classification, with the account's nature
+          std::map<std::string, std::pair<double, double>> analiticas, sinteticas;
+          std::map<std::string, int> naturezaClassif;
           std::map<int64_t, std::pair<double, double>> somaFiliais, empresaLinha;
           std::set<TChave> vistas;
           for (d->First(); !d->Eof(); d->Next()) {
@@ -467,6 +470,7 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
             EXPECT_DOUBLE_EQ(d->FieldByName("PERCENTUAL")->AsFloat(), Ncalculoorcamento_u::PercentualRealizado(o, r));
             const std::string classif = fClassif->AsString();
             const int estab = fEstab->AsInteger();
+            naturezaClassif[classif] = natureza.at(fConta->AsLargeInt());
             if (fTipo->AsInteger() == 1) {
               if (estab == 0) sinteticas[classif] = {o, r};
               continue;
@@ -504,10 +508,14 @@ TEST_F(ProvedoresOrcamentoDemo, TodoMesDe2024ConfereComSql) {
             EXPECT_NEAR(v.first, somaFiliais[conta].first, 0.005) << conta;
             EXPECT_NEAR(v.second, somaFiliais[conta].second, 0.005) << conta;
           }
+          // A synthetic row: the analytic rows under it, each turned to its nature.
           for (const auto& [classif, v] : sinteticas) {
             double o = 0, r = 0;
             for (const auto& [c, a] : analiticas)
-              if (c.rfind(classif + ".", 0) == 0) o += a.first, r += a.second;
+              if (c.rfind(classif + ".", 0) == 0) {
+                const int sinal = naturezaClassif[c] * naturezaClassif[classif];
+                o += a.first * sinal, r += a.second * sinal;
+              }
             EXPECT_NEAR(v.first, o, 0.005) << empresa << " " << data << " " << classif;
             EXPECT_NEAR(v.second, r, 0.005) << empresa << " " << data << " " << classif;
           }

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/output/renderer.h"
 #include "tests/budget_print.h"
 #include "tests/test_banco.h"
 #include "tests/test_support.h"
@@ -347,8 +349,9 @@ class RelatoriosOrcamentoDemo : public TSuiteComDemo<RelatoriosOrcamentoDemo, 4,
 double Valor(const std::string& t) { return ValorOrcamento(t); }
 
 // Company 1, March 2024: on every line the difference is the actual amount
-// less the budget; every "* Total de " line repeats the budget of its
-// heading, the plain sum of the budget rows under its classification.
+// less the budget; every "* Total de " line shows the budget and the actual
+// of its heading, plain SQL sums over the budget rows and the entries under
+// its classification in the heading's nature.
 TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
   auto conn = OpenConnection(Db);
   for (const TModulo& m : {kCtb, kGer})
@@ -374,13 +377,11 @@ TEST_F(RelatoriosOrcamentoDemo, DiferencasETotaisConferemComSql) {
         const std::size_t pos = d.find("* Total de ");
         if (pos == std::string::npos) continue;
         const std::string classif = titulos.at(AnsiUpperCase(d.substr(pos + 11)));
-        auto q = conn->Query(std::string("select coalesce(sum(O.VALORORCADO), 0) from ") +
-                                 (ger ? "ORCAMENTOGER" : "ORCAMENTOCTB") +
-                                 " O join PLANOESPEC P on P.CODIGOEMPRESA = O.CODIGOEMPRESA and P.CONTACTB = O.CONTACTB"
-                                 " where O.CODIGOEMPRESA = 1 and O.CODIGOTIPOORCAM = 1 and O.COMPETENCIA = :m"
-                                 " and (P.CLASSIFCONTA = :c or P.CLASSIFCONTA like :p)",
-                             VarArrayOf({Variant::Date(EncodeDate(2024, 3, 1)), Variant(classif), Variant(classif + ".%")}));
-        EXPECT_NEAR(Valor(s["EtqOrcado"]), q->Fields(0)->AsFloat(), 0.005) << d;
+        const TDateTime mes = EncodeDate(2024, 3, 1);
+        const TOrcadoRealizado sql =
+            OrcadoRealizadoSql(*conn, 1, ger, 1, classif, mes, mes, mes, EncodeDate(2024, 3, 31));
+        EXPECT_NEAR(Valor(s["EtqOrcado"]), sql.Orcado, 0.005) << d;
+        EXPECT_NEAR(Valor(s["EtqRealizado"]), sql.Realizado, 0.005) << d;
         ++totais;
       }
       EXPECT_GT(linhas, 20) << m.Nome << " " << modo;
@@ -498,6 +499,180 @@ TEST_F(RelatoriosOrcamentoDemo, CasosFixosDoDemo) {
       linhas.push_back(x["EtqSintetica"] + "|" + x["EtqDescricao"] + "|" + x["EtqOrcado"] + "|" + x["EtqRealizado"] +
                        "|" + x["EtqDiferenca"] + x["EtqP5"]);
   EXPECT_EQ(linhas, (std::vector<std::string>{"|4.2.02.008   Seguros MATRIZ|1.500,00|0,00|(1.500,00)"})) << mesOrc;
+}
+
+}  // namespace
+
+namespace {
+
+// The demo as `nrw demo-db` makes it, for the figures checked by hand.
+class RelatoriosOrcamentoDemoPadrao : public TSuiteComDemo<RelatoriosOrcamentoDemoPadrao, 4, 20000, ::testing::Test> {};
+
+// The amounts of a printed line by its description's start ("3.2.01.001 ").
+std::vector<std::string> LinhaDaConta(const TPrintLog& log, const TModulo& m, const std::string& classif) {
+  for (const PrintedSection& s : PrintedSections(log))
+    if (s.Number == m.Linha && s["EtqDescricao"].rfind(classif + "   ", 0) == 0)
+      return {s["EtqOrcado"], s["EtqRealizado"], s["EtqDiferenca"] + s["EtqP5"], s["EtqPercentual"]};
+  return {};
+}
+
+// The amounts of a "* Total de " line by its description.
+std::pair<double, double> TotalDe(const TPrintLog& log, const TModulo& m, const std::string& descr) {
+  for (const PrintedSection& s : PrintedSections(log))
+    if (s.Number == m.Linha && Trim(StringReplaceAll(s["EtqDescricao"], "\n", " ")) == "* Total de " + descr)
+      return {Valor(s["EtqOrcado"]), Valor(s["EtqRealizado"])};
+  ADD_FAILURE() << "no total of " << descr;
+  return {0, 0};
+}
+
+// Company 1, March 2024: a deduction from revenue (debit nature under the
+// credit group 3) prints its budget and its actual on its own side, both
+// positive, and the revenue total subtracts the deductions on both sides:
+// the figures by plain SQL, the line as hand-checked. Accounting and
+// management accounts alike.
+TEST_F(RelatoriosOrcamentoDemoPadrao, DeducoesNaNaturezaDaConta) {
+  auto conn = OpenConnection(Db);
+  const TDateTime mes = EncodeDate(2024, 3, 1), fim = EncodeDate(2024, 3, 31);
+  const TPrintResult r = PrintModule(kCtb.Nome, Db,
+                                     {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", "01/03/2024"},
+                                      {"pPeriodoRealizado", "01/03/2024"}, {"pCodigoTipoOrcamento", "1"}});
+  EXPECT_EQ(LinhaDaConta(r.Log, kCtb, "3.2.01.001"),
+            (std::vector<std::string>{"125.061,00", "124.604,32", "(456,68)", "99,63"}));
+  const TOrcadoRealizado icms = OrcadoRealizadoSql(*conn, 1, false, 1, "3.2.01.001", mes, mes, mes, fim);
+  EXPECT_NEAR(icms.Orcado, 125061.00, 0.005);
+  EXPECT_NEAR(icms.Realizado, 124604.32, 0.005);
+  for (const TModulo& m : {kCtb, kGer}) {
+    const bool ger = m.Nome == std::string(kGer.Nome);
+    const TPrintResult x = PrintModule(m.Nome, Db,
+                                       {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", "01/03/2024"},
+                                        {"pPeriodoRealizado", "01/03/2024"}, {"pCodigoTipoOrcamento", "1"}});
+    // Revenue = gross sales + other revenue - deductions, each in its own nature.
+    const TOrcadoRealizado bruta = OrcadoRealizadoSql(*conn, 1, ger, 1, "3.1", mes, mes, mes, fim);
+    const TOrcadoRealizado deducoes = OrcadoRealizadoSql(*conn, 1, ger, 1, "3.2", mes, mes, mes, fim);
+    const TOrcadoRealizado outras = OrcadoRealizadoSql(*conn, 1, ger, 1, "3.3", mes, mes, mes, fim);
+    EXPECT_GT(deducoes.Orcado, 0) << m.Nome;
+    EXPECT_GT(deducoes.Realizado, 0) << m.Nome;
+    const auto [orcado, realizado] = TotalDe(x.Log, m, "RECEITAS");
+    EXPECT_NEAR(orcado, bruta.Orcado - deducoes.Orcado + outras.Orcado, 0.005) << m.Nome;
+    EXPECT_NEAR(realizado, bruta.Realizado - deducoes.Realizado + outras.Realizado, 0.005) << m.Nome;
+    const auto [orcDed, realDed] = TotalDe(x.Log, m, "DEDUÇÕES DA RECEITA BRUTA");
+    EXPECT_NEAR(orcDed, deducoes.Orcado, 0.005) << m.Nome;
+    EXPECT_NEAR(realDed, deducoes.Realizado, 0.005) << m.Nome;
+  }
+}
+
+// A closed year (2023: its year-end closing entries, origin "EN", bring the
+// result accounts to zero on 31/12): December's actual is the month's
+// movement without them, by plain SQL, for both modules; with them the
+// sales account would print the year's sales reversed.
+TEST_F(RelatoriosOrcamentoDemoPadrao, EncerramentoForaDoRealizado) {
+  auto conn = OpenConnection(Db);
+  const TDateTime mes = EncodeDate(2023, 12, 1), fim = EncodeDate(2023, 12, 31);
+  ASSERT_GT(conn->Query("select count(*) from LCTOCTB where CODIGOEMPRESA = 1 and CODIGOORIGLCTOCTB = 'EN' and "
+                        "DATALCTOCTB between :a and :b",
+                        VarArrayOf({Variant::Date(mes), Variant::Date(fim)}))
+                ->Fields(0)
+                ->AsInteger(),
+            0);
+  for (const TModulo& m : {kCtb, kGer}) {
+    const bool ger = m.Nome == std::string(kGer.Nome);
+    const TPrintResult r = PrintModule(m.Nome, Db,
+                                       {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", "01/12/2023"},
+                                        {"pPeriodoRealizado", "01/12/2023"}, {"pCodigoTipoOrcamento", "1"}});
+    int conferidas = 0;
+    for (const char* classif : {"3.1.01.001", "3.2.01.001", "4.2.01.001"}) {
+      const std::vector<std::string> l = LinhaDaConta(r.Log, m, classif);
+      if (l.empty()) continue;
+      const TOrcadoRealizado sql = OrcadoRealizadoSql(*conn, 1, ger, 1, classif, mes, mes, mes, fim);
+      EXPECT_NEAR(Valor(l[1]), sql.Realizado, 0.005) << m.Nome << " " << classif;
+      EXPECT_GT(Valor(l[1]), 0) << m.Nome << " " << classif;
+      ++conferidas;
+    }
+    EXPECT_GE(conferidas, 2) << m.Nome;
+    const TOrcadoRealizado receitas = OrcadoRealizadoSql(*conn, 1, ger, 1, "3", mes, mes, mes, fim);
+    EXPECT_NEAR(TotalDe(r.Log, m, "RECEITAS").second, receitas.Realizado, 0.005) << m.Nome;
+  }
+  const std::vector<std::string> vendas = LinhaDaConta(
+      PrintModule(kCtb.Nome, Db,
+                  {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", "01/12/2023"}, {"pPeriodoRealizado", "01/12/2023"},
+                   {"pCodigoTipoOrcamento", "1"}})
+          .Log,
+      kCtb, "3.1.01.001");
+  ASSERT_EQ(vendas.size(), 4u);
+  EXPECT_EQ(vendas[1], "357.574,23");
+}
+
+// No page ends on a title line (a synthetic account's, or an account's over
+// its branches) whose lines begin on the next page: without a page per group,
+// in the branch modes 0 and 2, over the months of both years.
+TEST_F(RelatoriosOrcamentoDemo, TituloComSuasLinhas) {
+  int paginas = 0;
+  for (const char* modo : {"0", "2"})
+    for (const char* mes : {"01/03/2023", "01/06/2023", "01/12/2023", "01/06/2024", "01/12/2024"}) {
+      const TPrintResult r = PrintModule(kCtb.Nome, Db,
+                                         {{"pPeriodoOrcado", mes}, {"pPeriodoRealizado", mes},
+                                          {"pRelacionarFiliais", modo}, {"pQuebraGrupo", "0"}});
+      for (std::size_t i = 0; i + 1 < r.Log.Pages.size(); ++i) {
+        ++paginas;
+        const std::vector<std::string> corpo = CorpoOrcamento(r.Log, {kCtb.Linha, kCtb.Branco, kCtb.Tipo, 3}, r.Log.Pages[i].Index);
+        ASSERT_FALSE(corpo.empty());
+        const std::string& ultima = corpo.back();
+        EXPECT_FALSE(ultima.rfind("S|", 0) == 0 && ultima.find("||||") != std::string::npos)
+            << mes << " mode " << modo << " page " << i + 1 << ": " << ultima;
+        EXPECT_NE(ultima.rfind("T ", 0), 0u) << mes << " mode " << modo << " page " << i + 1;
+      }
+    }
+  EXPECT_GT(paginas, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo generated on PostgreSQL prints the budget reports exactly as on
+// SQLite: an open and a closed year, the branch modes, a cut actual period
+// and converted amounts.
+TEST_F(RelatoriosOrcamentoDemo, PostgreSqlImprimeIgualAoSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrworcpg");
+  nrw::TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 6000;
+  GenerateDemoDatabase(schema.Uri(), o);
+  auto texto = [](const TPrintLog& log) {
+    std::ostringstream out;
+    CreateRenderer("json")->Render(log, out);
+    return out.str();
+  };
+  struct TCaso {
+    const char* Modulo;
+    TParams Params;
+  };
+  const TCaso casos[] = {
+      {"nRptBudgetActualCompare", {{"pPeriodoOrcado", "01/12/2023"}, {"pPeriodoRealizado", "01/12/2023"}}},
+      {"nRptBudgetActualCompare",
+       {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"},
+        {"pQuebraGrupo", "0"}}},
+      {"nRptBudgetActualCompareMgmt", {{"pPeriodoOrcado", "01/12/2023"}, {"pPeriodoRealizado", "01/12/2023"}}},
+      {"nRptBudgetActualPeriod",
+       {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2023"}, {"pDataRealizadoInicial", "01/01/2023"},
+        {"pDataRealizadoFinal", "31/12/2023"}, {"pQuebraGrupo", "0"}}},
+      {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/12/2023"}}},
+      {"nRptBudgetActualByPeriods",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/04/2024"}, {"pDataFinalOrcado", "30/06/2024"},
+        {"pDataInicialRealizado", "10/04/2024"}, {"pDataFinalRealizado", "15/06/2024"}, {"pTipoRelatorio", "1"},
+        {"pListarOrcado", "1"}, {"pListarRealizado", "1"}, {"pCodigoMoeda", "2"}}},
+      {"nRptBudgetActualByPeriods",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2023"}, {"pDataFinalOrcado", "31/12/2023"},
+        {"pDataInicialRealizado", "01/01/2023"}, {"pDataFinalRealizado", "31/12/2023"}, {"pTipoRelatorio", "0"},
+        {"pListarOrcado", "1"}, {"pListarRealizado", "1"}}},
+  };
+  for (const TCaso& c : casos) {
+    const TPrintResult s = PrintModule(c.Modulo, Db, c.Params);
+    const TPrintResult g = PrintModule(c.Modulo, schema.Uri(), c.Params);
+    ASSERT_FALSE(s.Log.Pages.empty()) << c.Modulo;
+    EXPECT_EQ(texto(s.Log), texto(g.Log)) << c.Modulo;
+  }
 }
 
 }  // namespace

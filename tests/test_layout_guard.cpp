@@ -201,6 +201,8 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptBudgetActualCompare",
      {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"},
       {"pQuebraGrupo", "0"}, {"pQuebraTipoOrcamento", "0"}}},
+    {"nRptBudgetActualCompare",
+     {{"pPeriodoOrcado", "01/06/2023"}, {"pPeriodoRealizado", "01/06/2023"}, {"pQuebraGrupo", "0"}}},
     {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pTotalEmBaixo", "0"}}},
     {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pRelacionarFiliais", "2"}}},
     // expense and revenue books
@@ -278,6 +280,13 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptBudgetActualByPeriods",
      {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
       {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}, {"pListarPercentSaldo", "0"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2023"}, {"pDataRealizadoInicial", "01/01/2023"},
+      {"pDataRealizadoFinal", "31/12/2023"}, {"pQuebraGrupo", "0"}, {"pRelacionarFiliais", "3"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/12/2024"},
+      {"pDataInicialRealizado", "10/01/2024"}, {"pDataFinalRealizado", "15/12/2024"}, {"pCodigoMoeda", "2"},
+      {"pListarClassifConta", "1"}}},
     // budget against actual month by month: 12 value columns (three months,
     // every amount), in bands where the amounts need them
     {"nRptBudgetActualByPeriods",

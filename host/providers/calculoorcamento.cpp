@@ -51,6 +51,21 @@ std::array<bool, 10> GruposResultado(int empresa) {
   return r;
 }
 
+// Each account's own nature (PLANOESPEC.NATURSALDO: 1 debit, -1 credit),
+// by chart index; an account without one takes its group's.
+std::vector<int> NaturezasProprias(int empresa, const Ncalculosaldoger_u::TnPlanosGer& planos) {
+  std::vector<int> r(planos.Contas.size());
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = planos.Contas[i].Natureza;
+  auto ds = Nutildb::Query("select CONTACTB, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
+                           Variant(empresa));
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (ds->Fields(1)->IsNull() || ds->Fields(1)->AsInteger() == 0) continue;
+    auto it = planos.IndiceConta.find(ds->Fields(0)->AsLargeInt());
+    if (it != planos.IndiceConta.end()) r[std::size_t(it->second)] = ds->Fields(1)->AsInteger() < 0 ? -1 : 1;
+  }
+  return r;
+}
+
 // Months since year 0: the distance between two months.
 int IndiceMes(TDateTime d) { return YearOf(d) * 12 + MonthOf(d) - 1; }
 
@@ -72,6 +87,8 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
       cfg.Gerencial ? cfg.ClassifCentro : "");
   res.Consultas += planos.Consultas;
   std::vector<TnItemGer>& contas = planos.Contas;
+  const std::vector<int> natureza = NaturezasProprias(empresa, planos);
+  ++res.Consultas;
   if (cfg.Gerencial && !cfg.GruposCentro.empty())
     for (TnItemGer& c : planos.Centros) {
       if (c.Tipo != 2 || !c.Selecionado) continue;
@@ -173,10 +190,13 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   Ncalculosaldoctb_u::TnConfigSaldo base;
   base.CodigoEmpresa = empresa;
   base.TemDataInicial = true;
-  base.DataInicial = std::floor(cfg.PorMes ? StartOfTheMonth(cfg.RealizadoInicial) : cfg.RealizadoInicial);
+  base.DataInicial = std::floor(cfg.RealizadoInicial);
   base.TemDataFinal = true;
-  base.DataFinal =
-      std::floor(cfg.PorMes ? EndOfTheMonth(IncMonth(StartOfTheMonth(cfg.RealizadoInicial), meses - 1)) : cfg.RealizadoFinal);
+  base.DataFinal = std::floor(cfg.RealizadoFinal);
+  // Month by month the actual months match the budget months: none past
+  // the last of them.
+  if (cfg.PorMes)
+    base.DataFinal = std::min(base.DataFinal, std::floor(EndOfTheMonth(IncMonth(StartOfTheMonth(cfg.RealizadoInicial), meses - 1))));
   base.PorMes = cfg.PorMes;
   base.CodigoEstab = cfg.CodigoEstab;
   base.ConsiderarFiltroLctoCtb = cfg.ConsiderarFiltroLctoCtb;
@@ -202,6 +222,7 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
     g.PorFilial = true;
     g.PorMes = cfg.PorMes;
     Ncalculosaldoger_u::AplicarSelecao(planos, g);
+    g.Base.ExcluirOrigemLcto = Ncalculosaldoctb_u::kOrigemEncerramento;
     g.RestringirContas = true;
     g.Contas = contasReal;
     const Ncalculosaldoger_u::TnResultadoSaldoGer r = Ncalculosaldoger_u::CalcularSaldosGer(g);
@@ -210,17 +231,19 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
     res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
     for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Dia, m.Debito, m.Credito);
   } else {
+    base.MovimentoSemEncerramento = true;
     const Ncalculosaldoctb_u::TnResultadoSaldo r = Ncalculosaldoctb_u::CalcularSaldos(base);
     res.Consultas += r.Consultas;
     res.CotacaoDesatualizada = res.CotacaoDesatualizada || r.CotacaoDesatualizada;
     res.ImplantadoSemMoeda = r.ImplantadoSemMoeda;
     for (const auto& m : r.Movimentos) somarReal(m.Conta, m.Filial, m.Dia, m.Debito, m.Credito);
+    for (const auto& m : r.Encerramentos) somarReal(m.Conta, m.Filial, m.Dia, -m.Debito, -m.Credito);
   }
   for (auto& [ix, porFilial] : real) {
-    const int natureza = contas[std::size_t(ix)].Natureza;
+    const int nat = natureza[std::size_t(ix)];
     for (auto& [mesFilial, v] : porFilial) {
       if (v == 0) continue;
-      for (int tipo : tipos) valores[std::size_t(mesFilial.first)][tipo][ix][mesFilial.second].Realizado += v * natureza;
+      for (int tipo : tipos) valores[std::size_t(mesFilial.first)][tipo][ix][mesFilial.second].Realizado += v * nat;
     }
   }
   // Accumulated: each month carries the months before it.
@@ -241,14 +264,22 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   for (int mes = 0; mes < meses; ++mes) {
     for (int tipo : tipos) {
       std::map<int, TPorFilial>& porConta = valores[std::size_t(mes)][tipo];
-      // Sums up the tree: a synthetic account carries its subtree.
+      // Sums up the tree: a synthetic account carries its subtree, each
+      // account's amounts turned to the synthetic account's nature (a
+      // debit-nature deduction lowers its credit-nature revenue group).
       std::map<int, TPorFilial> somas;
       for (const auto& [ix, porFilial] : porConta) {
         bool algum = false;
         for (const auto& [f, s] : porFilial) algum = algum || s.Orcado != 0 || s.Realizado != 0;
         if (!algum) continue;
-        for (int a = ix; a >= 0; a = contas[std::size_t(a)].Pai)
-          for (const auto& [f, s] : porFilial) somas[a][f] += s;
+        for (int a = ix; a >= 0; a = contas[std::size_t(a)].Pai) {
+          const int64_t sinal = natureza[std::size_t(ix)] * natureza[std::size_t(a)];
+          for (const auto& [f, s] : porFilial) {
+            TSoma& t = somas[a][f];
+            t.Orcado += s.Orcado * sinal;
+            t.Realizado += s.Realizado * sinal;
+          }
+        }
       }
       for (const auto& [ix, porFilial] : somas) {
         const TnItemGer& c = contas[std::size_t(ix)];

@@ -8,8 +8,14 @@
 // asked (none named: every type with a budget in the months), of the months
 // from the first budget month to the last one, of the branches of the
 // branch interval.
-// Actual: the period's movement signed by the nature of the account's
-// first-level group, (debit - credit) x nature, from the balance engines:
+// Signs: every amount of an account, budget and actual, is in the account's
+// own nature (PLANOESPEC.NATURSALDO; its group's when it has none), positive
+// on its natural side: a stored budget is read as typed, the actual is
+// (debit - credit) x nature. A synthetic account's sums turn each amount
+// under it to its own nature, so a debit-nature deduction inside a credit
+// group reduces the group's total on both sides.
+// Actual: the period's movement, without the year-end closing entries
+// (origin "EN", which would empty the result accounts), from the balance engines:
 // Ncalculosaldoctb_u over the entries (LCTOCTB) for accounting accounts,
 // Ncalculosaldoger_u over the management parts (LCTOGER) of the selected
 // centres for management accounts.
@@ -31,7 +37,9 @@
 // CotacaoDesatualizada.
 // Month by month (PorMes): the same single pass, its sums kept apart by
 // month; budget month i (from the first budget month) is set against actual
-// month i (from the month of RealizadoInicial, RealizadoFinal unused), and
+// month i (from the month of RealizadoInicial; the actual period's days,
+// RealizadoInicial to RealizadoFinal, are kept: a cut first or last month
+// counts only its days within the period), and
 // each month's rows (Mes i) are those a run for that month alone gives, or,
 // with Acumulado, a run from the first months up to month i.
 #pragma once

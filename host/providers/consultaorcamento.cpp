@@ -82,8 +82,8 @@ void TnCtbDPConsultaOrcamentoBase::Executar() {
   cfg.CodigoMoeda = P::Inteiro(p, "pCodigoMoeda", 0);
   cfg.OrcadoInicial = StartOfTheMonth(P::DataObrigatoria(p, "pDataInicialOrcado"));
   cfg.OrcadoFinal = std::max(cfg.OrcadoInicial, StartOfTheMonth(P::DataObrigatoria(p, "pDataFinalOrcado")));
-  cfg.RealizadoInicial = StartOfTheMonth(P::DataObrigatoria(p, "pDataInicialRealizado"));
-  P::DataObrigatoria(p, "pDataFinalRealizado");
+  cfg.RealizadoInicial = std::floor(P::DataObrigatoria(p, "pDataInicialRealizado"));
+  cfg.RealizadoFinal = std::floor(P::DataObrigatoria(p, "pDataFinalRealizado"));
   int tipo = P::Inteiro(p, "pTipoOrcamento", 0);
   const int tipoConta = P::Inteiro(p, "pImprimirTipoConta", 0);
   cfg.Acumulado = P::Flag(p, "pListarValorAcumulado", false);

@@ -10,7 +10,10 @@
 // Months whose amounts cannot print whole side by side on the sheet come in
 // bands of months (each band its own table of every line, from a new page).
 //
-// Sections: 1 page header (360 high), 10 the periods under it on every page,
+// The page header names the currency of the amounts ("Valores expressos
+// em ..."), converted by "pCodigoMoeda" or in reais.
+//
+// Sections: 1 page header (as high as what it prints), 10 a gap under it,
 // 11 a line, 12 the months' captions, 13 the amounts' captions.
 #include <memory>
 
@@ -26,12 +29,13 @@
 #include "host/report/paramread.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/statements/budget_layout_manager.h"
+#include "reports/common/statements/layout_lines.h"
 
 using namespace nrw;
 
 namespace {
 
-constexpr int kAlturaCabecalho = 360;
+constexpr int kAlturaCabecalho = 116;
 constexpr int kSecaoPeriodos = 10;
 const char* const kContexto = "Relatorio";
 
@@ -95,6 +99,7 @@ void TnRptBudgetActualByPeriods::LerParametros() {
   FGrupoCentroCusto = p->GetValues("pGrupoCentroCusto");
   FCodigoMoeda = inteiro("pCodigoMoeda");
   VerificarMoeda(p, "pCodigoMoeda", FCodigoMoeda);
+  Report->GetParams()->SetValues("pValoresExpressos", demonstracoes::TextoValoresExpressos(p, FCodigoMoeda));
   FCodigoIdioma = inteiro("pCodigoIdioma");
   FTipoRelatorio = inteiro("pTipoRelatorio");
 }

@@ -470,7 +470,14 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
   int registro = 0;
   int tipoAnterior = -1;  // the type of the last listed line; none at a company's start
   std::string grupoAnterior;
-  for (d->First(); !d->Eof(); d->Next()) {
+  // Titles kept with their lines: in the full listing a synthetic account's
+  // title opens the titles and lines under it; in the analytic listing a
+  // company line over its branches opens its branch lines.
+  const std::vector<int> titulosSeguintes =
+      orcamento::TitulosSeguintes(d, listagem == TListagem::Completa && (FRelFilial == 2 || FRelFilial == 3));
+  bool tituloAnterior = false;
+  std::size_t linha = 0;
+  for (d->First(); !d->Eof(); d->Next(), ++linha) {
     const TLinha r = Ler();
     if (!listavel(r)) continue;
     if (Report->CSLShowProgress(++registro, totalRegistros)) break;
@@ -501,8 +508,14 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
       std::vector<int> seguintes;
       if (branco) seguintes.insert(seguintes.end(), {kSecaoBranco, 1});
       if (dec.BrancoAntes) seguintes.insert(seguintes.end(), {kSecaoBranco, 1});
-      seguintes.insert(seguintes.end(), {kSecaoLinha, 1});
+      // The heading keeps its first line, or the run of titles that opens
+      // its lines with their first line.
+      const int titulos =
+          dec.Titulo && listagem != TListagem::Sinteticas ? 1 + (r.Sintetica ? titulosSeguintes[linha] : 0) : 0;
+      if (titulos == 0) seguintes.insert(seguintes.end(), {kSecaoLinha, 1});
+      else seguintes.insert(seguintes.end(), {kSecaoLinha, titulos + 2, kSecaoBranco, FPularLinha ? titulos : 0});
       FTipo.Imprimir(r.Tipo, seguintes);
+      tituloAnterior = titulos > 0;
       if (branco) RepPrintSection(kSecaoBranco);
     }
 
@@ -515,6 +528,10 @@ void TnRptBudgetActualPeriod::Listar(TListagem listagem) {
       if (dec.Titulo) l->Font.Style |= fsBold;
       else l->Font.Style &= ~fsBold;
     }
+    if (dec.Titulo && !tituloAnterior && listagem != TListagem::Sinteticas)
+      orcamento::ManterTituloComLinha(Report, kSecaoLinha, kSecaoBranco, r.Sintetica ? titulosSeguintes[linha] : 0,
+                                      FPularLinha);
+    tituloAnterior = dec.Titulo;
     RepPrintSection(kSecaoLinha);
     if (FTotalEmBaixo) FOldClassif = r.Classif;
     grupoAnterior = grupo;

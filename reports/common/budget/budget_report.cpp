@@ -89,6 +89,39 @@ void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, c
 TTipoOrcamento::TTipoOrcamento(TnrwBaseDll* dono, int secaoTipo, int secaoBranco)
     : FDono(dono), FSecaoTipo(secaoTipo), FSecaoBranco(secaoBranco) {}
 
+std::vector<int> TitulosSeguintes(TnClientDataSet* dados, bool empresaTitulo) {
+  TField* fTipoConta = dados->FieldByName("TIPOCONTA");
+  TField* fEstab = dados->FieldByName("CODIGOESTAB");
+  TField* fTipo = dados->FieldByName("CODIGOTIPOORCAM");
+  struct TLinha {
+    bool Sintetica, Empresa;
+    int Tipo;
+  };
+  std::vector<TLinha> linhas;
+  for (dados->First(); !dados->Eof(); dados->Next())
+    linhas.push_back({fTipoConta->AsInteger() == 1, fEstab->AsInteger() == 0, fTipo->AsInteger()});
+  std::vector<int> r(linhas.size(), 0);
+  for (std::size_t i = 0; i < linhas.size(); ++i)
+    for (std::size_t j = i + 1; j < linhas.size() && linhas[j].Tipo == linhas[i].Tipo; ++j) {
+      if (!linhas[j].Sintetica) {
+        // An analytic account's company line heads its branch lines.
+        if (empresaTitulo && linhas[j].Empresa) ++r[i];
+        break;
+      }
+      if (linhas[j].Empresa) ++r[i];
+    }
+  return r;
+}
+
+void ManterTituloComLinha(TnrwReport* report, int secaoLinha, int secaoBranco, int seguintes, bool branco) {
+  if (report->CSLIsPageEnd()) return;
+  const TnpqSection* sec = report->GetSections(secaoLinha);
+  if (!sec || sec->Height <= 0) return;
+  const int linhas = (report->AlturaAtual(secaoLinha) + sec->Height - 1) / sec->Height;
+  if (report->HeadingNeedsNewPage({secaoLinha, linhas + seguintes + 2, secaoBranco, branco ? seguintes : 0}))
+    report->SetCSLIsPageEnd(true);
+}
+
 void TTipoOrcamento::Carregar(int empresa) {
   const Variant codigo(empresa);
   if (!FTipos)
@@ -285,7 +318,12 @@ void TRelatorioOrcamento::ImprimirEmpresa(int empresa, const std::string& nome) 
   FTipo.Encerrar();
 }
 
-void TRelatorioOrcamento::TrocarTipo(int tipo) { FTipo.Imprimir(tipo, {FConfig.SecaoLinha, 1}); }
+void TRelatorioOrcamento::TrocarTipo(int tipo, int titulos) {
+  // The heading keeps its first line, or the run of titles that opens its
+  // lines with their first line.
+  if (titulos == 0) FTipo.Imprimir(tipo, {FConfig.SecaoLinha, 1});
+  else FTipo.Imprimir(tipo, {FConfig.SecaoLinha, titulos + 2, FConfig.SecaoBranco, FChaves.PularLinha ? titulos : 0});
+}
 
 void TRelatorioOrcamento::EscreverValores(double orcado, double realizado, double saldo, double perc) {
   TnpqPowerParam* p = P();
@@ -327,10 +365,12 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
   auto imprimirTotal = [this](const std::string& k, bool& primeiro) { ImprimirTotal(k, primeiro); };
   const int ixTipoConta = fTipoConta->Index();
 
+  const std::vector<int> titulosSeguintes = TitulosSeguintes(FDados, modo == 2 || modo == 3);
   std::string ultimaClassif, grupoAnterior;
   int tipoCabecalho = -1;
-  bool sinteticaImpressa = false, multiFilial = false, filialImpressa = false;
-  for (FDados->First(); !FDados->Eof(); FDados->Next()) {
+  bool sinteticaImpressa = false, multiFilial = false, filialImpressa = false, tituloAnterior = false;
+  std::size_t linha = 0;
+  for (FDados->First(); !FDados->Eof(); FDados->Next(), ++linha) {
     if (!FConfig.CancelaEmpresa) progresso();
     const int tipo = fTipoOrc->AsInteger();
     const int tipoConta = fTipoConta->AsInteger();
@@ -360,7 +400,8 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
           RepPrintSection(FConfig.SecaoBranco);
         }
       }
-      TrocarTipo(tipo);
+      TrocarTipo(tipo, sintetica && linhaEmpresa ? 1 + titulosSeguintes[linha] : 0);
+      tituloAnterior = sintetica && linhaEmpresa;
       tipoCabecalho = tipo;
       ultimaClassif.clear();
     }
@@ -420,6 +461,11 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
       if (titulo == "S") l->Font.Style |= fsBold;
       else l->Font.Style &= ~fsBold;
     }
+    // A run of titles is kept with its first line from its first title.
+    if (titulo == "S" && !tituloAnterior)
+      ManterTituloComLinha(Report, FConfig.SecaoLinha, FConfig.SecaoBranco, sintetica ? titulosSeguintes[linha] : 0,
+                           FChaves.PularLinha);
+    tituloAnterior = titulo == "S";
     RepPrintSection(FConfig.SecaoLinha);
     if (semValores) balancetes::IncluirTotalBaixo(FDados, FTotais.get());
     ultimaClassif = classif;

@@ -68,6 +68,20 @@ std::unique_ptr<TnClientDataSet> ConsultarEmpresas(TnpqPowerParam* params);
 // opening balance without the currency ("Empresa: 0001 NOME" + the notice).
 void AvisosProvedor(TnrwReport* report, TnDMPowerParam* provedor, int empresa, const std::string& nome);
 
+// For each row of a budget provider's result, in its order, how many title
+// rows follow it directly: company rows of synthetic accounts of the same
+// budget type (a synthetic account's branch rows, never listed, are passed
+// over) and, with `empresaTitulo`, the company row of the analytic account
+// that ends the run (a title over its branch rows).
+std::vector<int> TitulosSeguintes(TnClientDataSet* dados, bool empresaTitulo);
+
+// A title line (a synthetic account, a company line over its branches) stays
+// with the lines under it: before the first of a run of titles the page ends
+// when the titles (this one as high as its text makes it, `seguintes` more,
+// each after a blank line with `branco`) and two lines more no longer fit
+// here but would on a new page.
+void ManterTituloComLinha(TnrwReport* report, int secaoLinha, int secaoBranco, int seguintes, bool branco);
+
 // The budget-type heading: "pTipoOrcamento" is the type's code ("0000") and
 // description (the code alone for a type not registered), printed once per
 // type and kept with what follows it; while a type's lines print, a page
@@ -161,7 +175,7 @@ private:
   void Executar();
   void ImprimirEmpresa(int empresa, const std::string& nome);
   bool ImprimirLinhas();
-  void TrocarTipo(int tipo);
+  void TrocarTipo(int tipo, int titulos);  // titulos: the run of titles that opens its lines
   void ImprimirTotal(const std::string& chave, bool& primeiro);
   void EscreverValores(double orcado, double realizado, double saldo, double perc);
   void DoAfterSection(int secao);
