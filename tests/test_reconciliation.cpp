@@ -199,7 +199,7 @@ TEST_F(ConciliacaoExtratos, UnreconciledPagesOpenWithTheAccountAndTitles) {
   for (const char* orientacao : {"0", "1"}) {
     SCOPED_TRACE(std::string("pOrientacao ") + orientacao);
     const TPrintResult r = PrintModule("nRptUnreconciledEntries", Db,
-                                       {{"pCodigoEmpresa", "1-2"}, {"pOrientacao", orientacao},
+                                       {{"pCodigoEmpresa", "1"}, {"pOrientacao", orientacao},
                                         {"pDataInicial", "01/07/2024"}, {"pDataFinal", "31/12/2024"}});
     ASSERT_GE(r.Log.Pages.size(), 4u);
     int continuadas = 0;
