@@ -335,10 +335,11 @@ TEST_F(Auditoria, BalanceControlRepeatsItsHeadingOnEveryPage) {
 
 // A company of its own: 1,801 monthly accounts of credit nature, each with a
 // debit balance from one entry in March (provider runs of 900, 900 and 1
-// accounts), and a daily bank overdrawn on 05/03 (before the period) and
-// still on 20/03 (inside it). The period starts on 15/03: the daily pass
-// lists 20/03 only, the monthly one every account in 03/2024.
-TEST(AuditoriaControle, ChunksOfNineHundredAndAPeriodStartingMidMonth) {
+// accounts; account 1000 also debited on 10/03), and a daily bank overdrawn
+// on 05/03 and still on 20/03. The period 15/03 to 10/05 is controlled over
+// whole months from 01/03: the daily pass lists 05/03 and 20/03, the
+// monthly one every account in 03/2024 with March's whole movement.
+TEST(AuditoriaControle, ChunksOfNineHundredAndAPeriodStartingMidMonthControlsWholeMonths) {
   std::string sql = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Controle Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB) values (1, 1, 'Matriz', 'MATRIZ');
@@ -351,7 +352,8 @@ insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOC
   (1, 4, '2', 'PASSIVO', 1, -1, 3, 1), (1, 5, '2.1', 'FORNECEDORES', 1, -1, 3, 1),
   (1, 6, '3', 'RECEITAS', 1, -1, 3, 1), (1, 7, '3.1', 'Receitas', 2, -1, 3, 1);
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB,
-  CODIGOORIGLCTOCTB) values (1, 1, 1, '2024-03-05', 7, 3, 100, 'LM'), (1, 2, 1, '2024-03-20', 3, 7, 30, 'LM');
+  CODIGOORIGLCTOCTB) values (1, 1, 1, '2024-03-05', 7, 3, 100, 'LM'), (1, 2, 1, '2024-03-20', 3, 7, 30, 'LM'),
+  (1, 3, 1, '2024-03-10', 1000, 7, 2, 'LM');
 )SQL";
   for (int i = 0; i < 1801; ++i) {
     const std::string conta = std::to_string(1000 + i);
@@ -366,11 +368,31 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   const Secs s = PrintedSections(f.Print("nRptAccountingAudit", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "15/03/2024"},
                                                                    {"pDataFinal", "10/05/2024"}, {"pControlaSaldo", "1"}})
                                      .Log);
-  EXPECT_EQ(Impressos(s, "Diário"), (std::set<std::string>{"3|20/03/2024|70,00C"}));
+  EXPECT_EQ(Impressos(s, "Diário"), ContrariosPorSql(f.Path, 1, true));
+  EXPECT_EQ(Impressos(s, "Diário"), (std::set<std::string>{"3|05/03/2024|100,00C", "3|20/03/2024|70,00C"}));
   std::set<std::string> mensais = Impressos(s, "Mensal");
+  EXPECT_EQ(mensais, ContrariosPorSql(f.Path, 1, false));
   EXPECT_EQ(mensais.size(), 1801u);
-  EXPECT_EQ(mensais.count("1000|03/2024|1,00D"), 1u);
+  EXPECT_EQ(mensais.count("1000|03/2024|3,00D"), 1u);
   EXPECT_EQ(mensais.count("2800|03/2024|1,00D"), 1u);
+  // The month's debits and credits are March's, from its first day.
+  auto c = OpenConnection(f.Path);
+  auto movimento = [&](const char* lado, const char* conta) {
+    return Valor(c->Query(std::string("select coalesce(sum(VALORLCTOCTB), 0) from LCTOCTB where CODIGOEMPRESA = 1 and ") +
+                              lado + " = " + conta + " and DATALCTOCTB between '2024-03-01' and '2024-03-31'",
+                          Variant())
+                     ->Fields(0)
+                     ->AsFloat());
+  };
+  std::map<std::string, std::string> debitos, creditos;
+  for (const PrintedSection& x : s)
+    if (x.Number == 18) {
+      debitos[x["EtqCtrlConta"] + "|" + x["EtqCtrlData"]] = x["EtqCtrlDebito"];
+      creditos[x["EtqCtrlConta"] + "|" + x["EtqCtrlData"]] = x["EtqCtrlCredito"];
+    }
+  EXPECT_EQ(debitos["1000|03/2024"], movimento("CONTACTBDEB", "1000"));
+  EXPECT_EQ(debitos["1000|03/2024"], "3,00");
+  EXPECT_EQ(creditos["3|05/03/2024"], "100,00");
 }
 
 }  // namespace

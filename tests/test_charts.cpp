@@ -18,6 +18,7 @@
 #include "host/data/nutildb.h"
 #include "host/output/chart_drawing.h"
 #include "host/output/chart_output.h"
+#include "host/output/fontmetrics.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"
 #include "tests/test_support.h"
@@ -263,6 +264,96 @@ TEST(ChartDrawing, ANegativeBarHangsBelowTheZeroLine) {
   ASSERT_GT(positiva, 0);
   EXPECT_GT(negativa, positiva + 80);
   cairo_surface_destroy(s);
+}
+
+// Where the drawing puts each text: its inked box on the surface (the
+// text's measure within the box it is given, turned with the drawing).
+struct TTextoPosto {
+  std::string Texto;
+  double X0, Y0, X1, Y1;
+};
+
+std::vector<TTextoPosto> TextosPostos(const TChartData& dados, double largura, double altura) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(largura), int(altura));
+  cairo_t* cr = cairo_create(s);
+  std::vector<TTextoPosto> out;
+  const TPrintFont fonte{};
+  DesenharGrafico(cr, dados, fonte, 0, 0, largura, altura,
+                  [&](const std::string& t, const TPrintFont& f, double x, double top, double w, int alinhamento) {
+                    const double tw = MeasureTextWidth(t, f), lh = FontLineHeight(f);
+                    const double x0 = alinhamento == taCenter ? x + (w - tw) / 2
+                                      : alinhamento == taRightJustify ? x + w - tw
+                                                                      : x;
+                    double xs[2] = {x0, x0 + tw}, ys[2] = {top, top + lh};
+                    TTextoPosto p{t, 1e9, 1e9, -1e9, -1e9};
+                    for (double cx : xs)
+                      for (double cy : ys) {
+                        double dx = cx, dy = cy;
+                        cairo_user_to_device(cr, &dx, &dy);
+                        p.X0 = std::min(p.X0, dx), p.X1 = std::max(p.X1, dx);
+                        p.Y0 = std::min(p.Y0, dy), p.Y1 = std::max(p.Y1, dy);
+                      }
+                    out.push_back(p);
+                  });
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// Bars of one point each, a branch to a bar, each labelled with its number
+// under the plot and its value written at its end (below the end of a bar
+// under zero), as the branch comparison draws them: the lowest bar reaches
+// the bottom of a round axis (-19.390,91 on an axis that would end at
+// -20.000). No value overlaps a label under the plot, with the labels side
+// by side or upright, and every value stays within the chart.
+TEST(ChartDrawing, ValueMarksNeverOverlapTheLabelsUnderThePlot) {
+  struct TCaso {
+    const char* Nome;
+    std::vector<double> Valores;
+    std::vector<std::string> Rotulos;
+    double Largura, Altura;
+  };
+  const TCaso casos[] = {
+      {"deitados", {-19390.91, 8200.5, -3000, 12000}, {"1", "2", "3", "4"}, 600, 400},
+      {"em pé", {-19390.91, 8200.5, -3000, 12000, -150, 40, -19999.99, 700},
+       {"1 Matriz", "2 Filial Sul", "3 Filial Norte", "4 Loja", "5 Loja", "6 Depósito", "7 Centro", "8 Porto"}, 300, 260},
+      {"só negativos", {-19390.91, -400, -10}, {"1", "2", "3"}, 500, 300},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TChartData dados;
+    for (std::size_t i = 0; i < c.Valores.size(); ++i) {
+      TChartSeries s;
+      s.Title = "Estab. " + c.Rotulos[i];
+      s.Color = 0x102030 + uint32_t(i) * 0x101010;
+      s.Kind = "bar";
+      s.Marks = true;
+      s.Values = {c.Valores[i]};
+      s.Labels = {c.Rotulos[i].substr(0, c.Rotulos[i].find(' '))};
+      if (std::string(c.Nome) == "em pé") s.Labels = {c.Rotulos[i]};
+      dados.Series.push_back(s);
+    }
+    const std::vector<TTextoPosto> textos = TextosPostos(dados, c.Largura, c.Altura);
+    std::set<std::string> valores, rotulos;
+    for (std::size_t i = 0; i < c.Valores.size(); ++i) {
+      valores.insert(ValorGrafico(c.Valores[i]));
+      rotulos.insert(dados.Series[i].Labels[0]);
+    }
+    int vistos = 0;
+    for (const TTextoPosto& v : textos) {
+      if (!valores.count(v.Texto)) continue;
+      ++vistos;
+      EXPECT_GE(v.Y0, 0) << v.Texto;
+      EXPECT_LE(v.Y1, c.Altura) << v.Texto;
+      for (const TTextoPosto& r : textos) {
+        if (!rotulos.count(r.Texto) || r.Y0 < v.Y0) continue;  // only the labels under the plot
+        const bool cruza = v.X0 < r.X1 && r.X0 < v.X1 && v.Y0 < r.Y1 && r.Y0 < v.Y1;
+        EXPECT_FALSE(cruza) << v.Texto << " [" << v.X0 << "," << v.Y0 << " " << v.X1 << "," << v.Y1 << "] over " << r.Texto
+                            << " [" << r.X0 << "," << r.Y0 << " " << r.X1 << "," << r.Y1 << "]";
+      }
+    }
+    EXPECT_EQ(vistos, int(c.Valores.size()));
+  }
 }
 
 TEST(ChartText, TheTableKeepsEveryFigureWithinItsColumns) {

@@ -59,6 +59,8 @@ std::vector<TBloco> Blocos(const Secs& s) {
   std::vector<TBloco> out;
   for (const PrintedSection& x : s) {
     if (x.Number == 10) {
+      // A page that goes on inside an account repeats its heading.
+      if (x["etqContaClassDescSaldo"].find(" (continuação)") != std::string::npos && !out.empty()) continue;
       TBloco b;
       b.Cabecalho = x["etqContaClassDescSaldo"];
       const std::string resto = b.Cabecalho.substr(std::string("Conta: ").size());
@@ -184,6 +186,61 @@ TEST_F(ConciliacaoExtratos, UnreconciledEntriesPaperFollowsTheOrientation) {
     EXPECT_EQ(r.Log.Page.Width, largura);
     EXPECT_EQ(r.Log.Page.Height, altura);
     EXPECT_EQ(r.Log.Page.Landscape, orientacao == "1");
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
+}
+
+// Every page of the listing opens, under its header, with an account's
+// heading and the column titles: the account's own heading on its first
+// page, or, on a page that goes on inside it, the same account's heading
+// marked " (continuação)". The credit amounts end 3 mm or more before the
+// history text on both papers (96 units an inch).
+TEST_F(ConciliacaoExtratos, UnreconciledPagesOpenWithTheAccountAndTitles) {
+  for (const char* orientacao : {"0", "1"}) {
+    SCOPED_TRACE(std::string("pOrientacao ") + orientacao);
+    const TPrintResult r = PrintModule("nRptUnreconciledEntries", Db,
+                                       {{"pCodigoEmpresa", "1"}, {"pOrientacao", orientacao},
+                                        {"pDataInicial", "01/07/2024"}, {"pDataFinal", "31/12/2024"}});
+    ASSERT_GE(r.Log.Pages.size(), 4u);
+    int continuadas = 0;
+    std::string contaAnterior;
+    for (const TPrintPage& p : r.Log.Pages) {
+      SCOPED_TRACE("página " + std::to_string(p.Index));
+      ASSERT_GE(p.Sections.size(), 4u);
+      EXPECT_EQ(p.Sections[0].Number, 1);
+      ASSERT_EQ(p.Sections[1].Number, 10);
+      EXPECT_EQ(p.Sections[2].Number, 8);
+      const std::string cabecalho = Text(p.Sections[1], "etqContaClassDescSaldo");
+      const std::string resto = cabecalho.substr(std::string("Conta: ").size());
+      const std::string conta = resto.substr(0, resto.find(' '));
+      const bool continuada = cabecalho.find(" (continuação)") != std::string::npos;
+      if (continuada) {
+        ++continuadas;
+        EXPECT_EQ(conta, contaAnterior);
+      }
+      // The account open at the page's end.
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 10) {
+          const std::string t = Text(s, "etqContaClassDescSaldo").substr(std::string("Conta: ").size());
+          contaAnterior = t.substr(0, t.find(' '));
+        } else if (s.Number == 11) {
+          contaAnterior.clear();
+        }
+      for (const TPrintSection& s : p.Sections) {
+        auto objeto = [&](const char* nome) -> const TPrintObject* {
+          for (const TPrintObject& o : s.Objects)
+            if (o.Name == nome) return &o;
+          return nullptr;
+        };
+        const TPrintObject *credito = nullptr, *historico = nullptr;
+        if (s.Number == 9) credito = objeto("EtqCredito"), historico = objeto("etqHistorico");
+        if (s.Number == 8) credito = objeto("Tit5"), historico = objeto("etqLabelHistorico");
+        if (!credito || !historico) continue;
+        EXPECT_GE((historico->Left - (credito->Left + credito->Width)) * 25.4 / 96, 3.0);
+        EXPECT_LE(historico->Left + historico->Width, r.Log.Page.Width - r.Log.Page.MarginLeft - r.Log.Page.MarginRight);
+      }
+    }
+    EXPECT_GE(continuadas, 1);
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
 }

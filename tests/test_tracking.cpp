@@ -889,6 +889,74 @@ TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
   EXPECT_EQ(Text(*titulos[1], "C6"), "Total Saldo");
 }
 
+// The total column sits where its caption "Total Saldo" does, whatever the
+// account's last month holds: on the line of the period's last month when
+// that line has room (3 and 6 months), alone under the first month column
+// of a line of its own when the months fill their lines (4 months). Without
+// "pImprimirSaldoZero" the months without debits are missing rows that
+// print 0,00: Financeiro's Salários has January only, its Aluguel February
+// only, Pessoal's Salários January and February, Loja's Vendas February
+// and March.
+TEST_F(CentrosCusto, PeriodTotalPrintsOnItsRowUnderItsCaption) {
+  struct TItem {
+    int Centro;
+    const char* Heading;
+    int Conta;
+    const char* Caption;
+  };
+  const TItem itens[] = {{2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4101, "4101  4.1.01     Salários"},
+                         {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4102, "4102  4.1.02     Aluguel"},
+                         {3, "Centro de Custo: 0000000003 - 1.02   Pessoal", 4101, "4101  4.1.01     Salários"},
+                         {5, "Centro de Custo: 0000000005 - 2.01   Loja", 3101, "3101  3.1.01     Vendas"}};
+  struct TCaso {
+    const char* Fim;
+    int Meses;
+    std::size_t LinhaTotal;  // the line (from 0) and column of "Total Saldo"
+    int ColunaTotal;
+  };
+  for (const TCaso& c : {TCaso{"31/03/2024", 3, 0, 7}, TCaso{"30/04/2024", 4, 1, 4}, TCaso{"30/06/2024", 6, 1, 6}}) {
+    SCOPED_TRACE(c.Fim);
+    TPrintResult r = Imprimir({{"pDataFinal", c.Fim}, {"pTotalizarPeriodos", "1"}});
+    // The caption lines: where "Total Saldo" stands.
+    std::vector<const TPrintSection*> titulos;
+    for (const TPrintSection& s : r.Log.Pages[0].Sections)
+      if (s.Number == 12) titulos.push_back(&s);
+    ASSERT_EQ(titulos.size(), c.LinhaTotal + 1);
+    EXPECT_EQ(Text(*titulos[c.LinhaTotal], "C" + IntToStr(c.ColunaTotal)), "Total Saldo");
+    // Each account's lines: its caption's line and the lines after it.
+    std::map<std::string, std::vector<const TPrintSection*>> linhas;
+    std::string centro;
+    std::vector<const TPrintSection*>* atual = nullptr;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number == 8) centro = Text(s, "R1");
+        if (s.Number != 9) {
+          atual = nullptr;
+          continue;
+        }
+        if (!Trim(Text(s, "R3")).empty()) atual = &linhas[centro + "|" + Trim(Text(s, "R3"))];
+        ASSERT_NE(atual, nullptr) << "a line with no account";
+        atual->push_back(&s);
+      }
+    for (const TItem& i : itens) {
+      SCOPED_TRACE(i.Caption);
+      const std::vector<const TPrintSection*>& l = linhas[std::string(i.Heading) + "|" + i.Caption];
+      ASSERT_EQ(l.size(), titulos.size());
+      double soma = 0;
+      for (int m = 1; m <= c.Meses; ++m) {
+        const double esperado = Debitos(20, i.Centro, i.Conta, m);
+        soma += esperado;
+        EXPECT_EQ(Text(*l[std::size_t((m - 1) / 4)], "R" + IntToStr(4 + (m - 1) % 4)),
+                  FormatFloat("##,###,##0.00", esperado))
+            << "month " << m;
+      }
+      EXPECT_EQ(Text(*l[c.LinhaTotal], "R" + IntToStr(c.ColunaTotal)), FormatFloat("##,###,##0.00", soma));
+      // Nothing else on the total's line beyond the total.
+      for (int k = c.ColunaTotal + 1; k <= 7; ++k) EXPECT_EQ(Text(*l[c.LinhaTotal], "R" + IntToStr(k)), "");
+    }
+  }
+}
+
 TEST_F(CentrosCusto, ExportRowsAreTheRowsWalked) {
   TPrintResult r = Imprimir({{"pDataFinal", "31/03/2024"}});
   ASSERT_TRUE(r.Export);

@@ -193,56 +193,82 @@ void DesenharGrafico(cairo_t* cr, const TChartData& chart, const TPrintFont& fon
 
   // The value axis labels decide the plot's left edge.
   const double alturaPlotBruta = std::max(base - topo - lh * 2, lh * 2);
-  const TEscala escala = Escala(ativas, alturaPlotBruta, lh * 3);
-  std::vector<std::pair<double, std::string>> marcas;
-  // When every step is a whole number the labels leave out ",00".
-  const bool inteiros = std::fabs(escala.Passo - std::round(escala.Passo)) < 1e-9 &&
-                        std::fabs(escala.Min - std::round(escala.Min)) < 1e-9;
-  for (int i = 0;; ++i) {
-    const double v = escala.Min + escala.Passo * i;
-    if (v > escala.Max + escala.Passo / 2 || i > 100) break;
-    const double marca = std::fabs(v) < escala.Passo * 1e-9 ? 0.0 : v;
-    marcas.emplace_back(v, inteiros ? FormatFloat("#,##0", std::round(marca)) : ValorGrafico(marca));
-  }
-  double larguraEixo = 0;
-  for (const auto& m : marcas) larguraEixo = std::max(larguraEixo, MeasureTextWidth(m.second, font));
-  const double plotEsq = esquerda + larguraEixo + 4;
-  const double plotDir = std::max(direita, plotEsq + 10);
-  const double n = std::max<double>(1, double(categorias.size()));
-  const double slot = (plotDir - plotEsq) / n;
+  TEscala escala = Escala(ativas, alturaPlotBruta, lh * 3);
   std::vector<const TChartSeries*> barras;
   for (const TChartSeries* s : ativas)
     if (s->Kind == "bar") barras.push_back(s);
-  const double larguraBarra = barras.empty() ? 0 : slot * 0.8 / double(barras.size());
+  std::vector<std::pair<double, std::string>> marcas;
+  double larguraEixo = 0, plotEsq = 0, plotDir = 0, slot = 0, larguraBarra = 0, larguraRotulo = 0;
+  double alturaRotulos = 0, plotTopo = 0, plotBase = 0, alturaPlot = 0;
+  bool deitados = true;
+  int salto = 1;
+  std::vector<TRotulo> rotulos;
   auto xBarra = [&](std::size_t b, std::size_t i) {
     return plotEsq + slot * double(i) + slot * 0.1 + larguraBarra * double(b);
   };
-  // The labels under the plot: one per category, or one per bar.
-  std::vector<TRotulo> rotulos;
-  if (RotulosPorBarra(ativas)) {
-    for (std::size_t b = 0; b < barras.size(); ++b)
-      for (std::size_t i = 0; i < barras[b]->Labels.size(); ++i)
-        if (!barras[b]->Labels[i].empty())
-          rotulos.push_back({xBarra(b, i) + larguraBarra / 2, larguraBarra, barras[b]->Labels[i]});
-  } else {
-    for (std::size_t i = 0; i < categorias.size(); ++i)
-      if (!categorias[i].empty()) rotulos.push_back({plotEsq + slot * (double(i) + 0.5), slot, categorias[i]});
-  }
-  // Side by side when each fits its room, upright otherwise; upright labels
-  // closer than a line to each other are drawn one in every `salto`.
-  double larguraRotulo = 0, espaco = slot;
-  for (const TRotulo& r : rotulos) {
-    larguraRotulo = std::max(larguraRotulo, MeasureTextWidth(r.Texto, font));
-    espaco = std::min(espaco, r.Largura);
-  }
-  const bool deitados = larguraRotulo <= espaco - 2;
-  const int salto = deitados ? 1 : std::max(1, int(std::ceil(lh / std::max(espaco, 0.1))));
-  const double alturaRotulos = rotulos.empty() ? 0 : deitados ? lh + 2 : larguraRotulo + 4;
-  const double plotTopo = topo + lh / 2;
-  const double plotBase = std::max(base - alturaRotulos, plotTopo + lh);
-  const double alturaPlot = plotBase - plotTopo;
   auto yDe = [&](double v) { return plotBase - (v - escala.Min) / (escala.Max - escala.Min) * alturaPlot; };
   auto xDe = [&](std::size_t i) { return plotEsq + slot * (double(i) + 0.5); };
+  // The plot's geometry for the scale: the axis marks, the plot's edges and
+  // the labels under it.
+  auto medir = [&] {
+    marcas.clear();
+    // When every step is a whole number the labels leave out ",00".
+    const bool inteiros = std::fabs(escala.Passo - std::round(escala.Passo)) < 1e-9 &&
+                          std::fabs(escala.Min - std::round(escala.Min)) < 1e-9;
+    for (int i = 0;; ++i) {
+      const double v = escala.Min + escala.Passo * i;
+      if (v > escala.Max + escala.Passo / 2 || i > 100) break;
+      const double marca = std::fabs(v) < escala.Passo * 1e-9 ? 0.0 : v;
+      marcas.emplace_back(v, inteiros ? FormatFloat("#,##0", std::round(marca)) : ValorGrafico(marca));
+    }
+    larguraEixo = 0;
+    for (const auto& m : marcas) larguraEixo = std::max(larguraEixo, MeasureTextWidth(m.second, font));
+    plotEsq = esquerda + larguraEixo + 4;
+    plotDir = std::max(direita, plotEsq + 10);
+    const double n = std::max<double>(1, double(categorias.size()));
+    slot = (plotDir - plotEsq) / n;
+    larguraBarra = barras.empty() ? 0 : slot * 0.8 / double(barras.size());
+    // The labels under the plot: one per category, or one per bar.
+    rotulos.clear();
+    if (RotulosPorBarra(ativas)) {
+      for (std::size_t b = 0; b < barras.size(); ++b)
+        for (std::size_t i = 0; i < barras[b]->Labels.size(); ++i)
+          if (!barras[b]->Labels[i].empty())
+            rotulos.push_back({xBarra(b, i) + larguraBarra / 2, larguraBarra, barras[b]->Labels[i]});
+    } else {
+      for (std::size_t i = 0; i < categorias.size(); ++i)
+        if (!categorias[i].empty()) rotulos.push_back({plotEsq + slot * (double(i) + 0.5), slot, categorias[i]});
+    }
+    // Side by side when each fits its room, upright otherwise; upright labels
+    // closer than a line to each other are drawn one in every `salto`.
+    larguraRotulo = 0;
+    double espaco = slot;
+    for (const TRotulo& r : rotulos) {
+      larguraRotulo = std::max(larguraRotulo, MeasureTextWidth(r.Texto, font));
+      espaco = std::min(espaco, r.Largura);
+    }
+    deitados = larguraRotulo <= espaco - 2;
+    salto = deitados ? 1 : std::max(1, int(std::ceil(lh / std::max(espaco, 0.1))));
+    alturaRotulos = rotulos.empty() ? 0 : deitados ? lh + 2 : larguraRotulo + 4;
+    plotTopo = topo + lh / 2;
+    plotBase = std::max(base - alturaRotulos, plotTopo + lh);
+    alturaPlot = plotBase - plotTopo;
+  };
+  // The value written under the end of a bar below zero must stay inside the
+  // plot, clear of the labels under it: while one would reach past the
+  // plot's base, the axis goes a step further down.
+  auto valorAbaixoDaBase = [&] {
+    for (const TChartSeries* s : barras)
+      if (s->Marks)
+        for (double v : s->Values)
+          if (std::isfinite(v) && v < 0 && yDe(v) + 2 + lh > plotBase) return true;
+    return false;
+  };
+  medir();
+  for (int passo = 0; passo < 4 && valorAbaixoDaBase(); ++passo) {
+    escala.Min -= escala.Passo;
+    medir();
+  }
 
   // Grid, axes and the value labels.
   cairo_set_line_width(cr, 0.5);
@@ -339,7 +365,9 @@ void DesenharGrafico(cairo_t* cr, const TChartData& chart, const TPrintFont& fon
       // Above a point or a bar's end, below the end of a bar under zero, so
       // that the zero line never crosses it.
       const bool abaixo = ib < barras.size() && s->Values[i] < 0;
-      const double yt = abaixo ? yDe(s->Values[i]) + 2 : yDe(s->Values[i]) - lh - 2;
+      // Never under the plot's base, where the category labels are (a plot
+      // too short for the extra steps keeps it just above the base).
+      const double yt = abaixo ? std::min(yDe(s->Values[i]) + 2, plotBase - lh - 1) : yDe(s->Values[i]) - lh - 2;
       linha(texto, font, xc - larguraTexto / 2, yt, larguraTexto, taCenter);
     }
   }

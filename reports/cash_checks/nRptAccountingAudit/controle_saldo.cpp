@@ -1,8 +1,8 @@
 // The audit's balance control: for the company's accounts under daily or
 // monthly balance control (PLANOESPEC.CTRLSALDO 1 or 2) moved in the period,
 // the days or months whose balance lies against the nature of the account's
-// first-level group. Provider B runs month by month (the first run from the
-// audited period's first day) for at most 900 accounts at a time, grouping
+// first-level group. Provider B runs month by month over whole months (a
+// period from 15/03 is controlled from 01/03) for at most 900 accounts at a time, grouping
 // its rows by day (daily accounts) or by month (monthly accounts).
 #include <algorithm>
 #include <cmath>
@@ -104,9 +104,10 @@ std::vector<TnRptAccountingAudit::TSaldoControle> TnRptAccountingAudit::GerarSal
   int meses = 0;
   for (TDateTime m = StartOfTheMonth(inicio); m <= fim; m = IncMonth(m, 1)) ++meses;
   int indice = 0;
-  // The first run starts on the period's first day, the next ones on the
-  // first of their month.
-  for (TDateTime mes = inicio; mes <= fim; mes = IncMonth(StartOfTheMonth(mes), 1), ++indice) {
+  // Every run covers its month from the first day, the first one too: a
+  // balance is controlled for the whole month the period starts in; the
+  // last run ends on the period's last day.
+  for (TDateTime mes = StartOfTheMonth(inicio); mes <= fim; mes = IncMonth(mes, 1), ++indice) {
     Report->CSLShowProgress(indice, meses);
     const TDateTime fimMes = std::min(std::floor(EndOfTheMonth(mes)), fim);
     int parte = 0;

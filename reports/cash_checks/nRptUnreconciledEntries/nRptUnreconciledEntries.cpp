@@ -9,6 +9,9 @@
 // The entries are read through a cursor a block at a time: one statement per
 // company, or one per selected account, ordered by account. The balances come
 // from one balance-provider run per company, looked up by account.
+//
+// A page that goes on inside an account opens, under its header, with the
+// account's heading marked " (continuação)" and the column titles.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -65,6 +68,8 @@ private:
   bool ImprimirLancamentos(Nutildb::TnLeituraEmBlocos& leitura, int empresa);
   void IniciarConta(long long conta);
   void FecharConta();
+  // After the page header: the open account's heading and the column titles.
+  void ContinuarConta();
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
@@ -75,6 +80,10 @@ private:
   std::array<int, 10> FNaturezas{};
   int FNatureza = 1;
   long long FContaAtual = 0;
+  // Between an account's heading and its totals (both included): a new page
+  // repeats the heading.
+  bool FContaAberta = false;
+  std::string FDescrConta;
   double FTotalDebito = 0, FTotalCredito = 0;
 };
 
@@ -92,8 +101,8 @@ void TnRptUnreconciledEntries::AjustarOrientacao() {
     int Retrato;
   };
   static const TLargura kLarguras[] = {{"etqDataENumPag", 156}, {"EtqEmissao", 156}, {"etqPeriodo", 234},
-                                       {"etqTitulo", 740},      {"etqLabelHistorico", 276}, {"etqLinha", 740},
-                                       {"etqContaClassDescSaldo", 740}, {"etqHistorico", 276}, {"pTotalSaldo", 276},
+                                       {"etqTitulo", 740},      {"etqLabelHistorico", 270}, {"etqLinha", 740},
+                                       {"etqContaClassDescSaldo", 740}, {"etqHistorico", 270}, {"pTotalSaldo", 270},
                                        {"LinhaTitulos", 740}};
   for (const TLargura& l : kLarguras) {
     TnpqObject* obj = Report->LabelByName(l.Nome);
@@ -162,19 +171,30 @@ void TnRptUnreconciledEntries::IniciarConta(long long conta) {
     RepParam("pContaCtb", std::to_string(conta));
     RepParam("pClassifConta", it->second.Classif);
     RepParam("pDescrConta", it->second.Descr);
+    FDescrConta = it->second.Descr;
   } else {
     // An account the chart lacks is headed by its code alone.
     FNatureza = 1;
     RepParam("pContaCtb", std::to_string(conta));
     RepParam("pClassifConta", "");
     RepParam("pDescrConta", "");
+    FDescrConta.clear();
   }
   RepParam("pSaldoAnterior",
            livros::FormatarSaldoNatureza(temSaldo ? saldos->FieldByName("SALDOANTERIOR")->AsFloat() : 0, FNatureza));
   if (Report->HeadingNeedsNewPage({10, 1, 8, 1, 9, 3})) Report->SetCSLIsPageEnd(true);
   RepPrintSection(10);
   RepPrintSection(8);
+  FContaAberta = true;
   FTotalDebito = FTotalCredito = 0;
+}
+
+void TnRptUnreconciledEntries::ContinuarConta() {
+  if (!FContaAberta) return;
+  RepParam("pDescrConta", FDescrConta + " (continuação)");
+  RepPrintSection(10);
+  RepParam("pDescrConta", FDescrConta);
+  RepPrintSection(8);
 }
 
 void TnRptUnreconciledEntries::FecharConta() {
@@ -184,6 +204,7 @@ void TnRptUnreconciledEntries::FecharConta() {
   RepParam("pTotalCredito", FormatFloat("#,##0.00", FTotalCredito));
   RepParam("pTotalSaldo", "Saldo: " + livros::FormatarSaldoNatureza(atual, FNatureza));
   RepPrintSection(11);
+  FContaAberta = false;
   FTotalDebito = FTotalCredito = 0;
 }
 
@@ -260,8 +281,15 @@ void TnRptUnreconciledEntries::ImprimirInterno() {
       FContas.empty() ? std::string() : filtro("CONTACTB", "pContaCtb", 1);
   struct TFinal {
     TnRptUnreconciledEntries* Self;
-    ~TFinal() { Self->Liberar(); }
+    ~TFinal() {
+      Self->Report->OnAfterSection = nullptr;
+      Self->Liberar();
+    }
   } final{this};
+  FContaAberta = false;
+  Report->OnAfterSection = [this](TObject*, int secao) {
+    if (secao == 1) ContinuarConta();
+  };
   FCabecalho = concil::CriarCabecalho(Report, FCodigoEstab);
   FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual"));
   FProvedor->Inicializar();

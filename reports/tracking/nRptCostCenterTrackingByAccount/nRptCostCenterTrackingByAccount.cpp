@@ -477,45 +477,41 @@ void TnRptCostCenterTrackingByAccount::IncluirExportacao(double centro, const TL
 // The month columns of one item (an account, or a cost centre's own rows):
 // each month of the period takes the row of its month, or 0 when it has
 // none; a row of no remaining month is passed over. Four months to a line,
-// the caption on the first; then the total column.
+// the caption on the first; then the total column, which follows the last
+// month as its caption does ("Total Saldo" after the last month's caption):
+// on the line of the last month when that line has room, else alone under
+// the first month column of a line of its own.
 void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda,
                                                      double centro) {
   LimparLinha();
   int coluna = 4, numero = 1;
-  auto completar = [&] {
-    FR[3]->SetValue(numero == 1 ? legenda : std::string());
-    RepPrintSection(9);
-    LimparLinha();
-    coluna = 4;
-    ++numero;
-  };
   std::size_t r = 0;
-  bool ultimoTomado = false;  // the last month came from a row of the item
   for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
-    ultimoTomado = r < linhas.size() && linhas[r].Mes == mes;
-    if (ultimoTomado) {
+    if (r < linhas.size() && linhas[r].Mes == mes) {
       valor = linhas[r].Valor;
       FTotalPeriodo += valor;
       IncluirExportacao(centro, linhas[r]);
       ++r;
     }
     FormatarValor(coluna, valor);
-    if (++coluna > 7) completar();
+    if (++coluna > 7) {
+      FR[3]->SetValue(numero == 1 ? legenda : std::string());
+      RepPrintSection(9);
+      LimparLinha();
+      coluna = 4;
+      ++numero;
+    }
   }
-  if (coluna > 4 && ultimoTomado) {
-    // The item's rows reach the last month: the total joins its line.
+  if (coluna > 4) {
+    // The last month's line is still pending: the total joins it.
     FR[3]->SetValue(numero == 1 ? legenda : std::string());
     ImprimirColunaTotal(coluna, numero, false);
     RepPrintSection(9);
-    LimparLinha();
-    return;
+  } else {
+    ImprimirColunaTotal(4, numero, true);
   }
-  // Months after the item's last row print as zero; the total follows on a
-  // line of its own.
-  if (coluna > 4) completar();
-  ImprimirColunaTotal(4, numero, true);
   LimparLinha();
 }
 
