@@ -60,7 +60,11 @@ private:
   void FormatarMovimento(int tipoConta, double movimento);
   void Valor(double v);
   void LimparLinha();
-  void ImprimirLinha(bool pularLinha);
+  void ImprimirLinha(bool pularLinha, bool titulo = false);
+  // A line that heads the lines under it (a synthetic account, an account's
+  // total over its branches) never ends a page: the page ends before it when
+  // it and its first line no longer fit.
+  void ManterTituloComLinha(bool pularLinha);
 
   // model 1: the rows of one company or branch
   bool CarregarFiliais(int empresa, const std::string& estab, TnDMPowerParam* dm);
