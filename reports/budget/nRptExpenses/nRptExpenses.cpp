@@ -141,16 +141,18 @@ void TnRptExpenses::LimparLinha() {
   for (const char* v : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "pParentMov"}) Var(v, "");
 }
 
-void TnRptExpenses::ManterTituloComLinha(bool pularLinha) {
+void TnRptExpenses::ManterTituloComLinha(bool pularLinha, int linhas) {
   std::vector<int> pares;
-  if (pularLinha) pares = {secBranco, 1};
-  pares.insert(pares.end(), {secLinha, 2});
+  if (pularLinha) pares = {secBranco, linhas - 1};
+  pares.insert(pares.end(), {secLinha, linhas});
   if (Report->HeadingNeedsNewPage(pares)) Report->SetCSLIsPageEnd(true);
 }
 
 void TnRptExpenses::ImprimirLinha(bool pularLinha, bool titulo) {
   const bool depoisDeTotais = FListaTotalEmBaixo && FListaTotalEmBaixo->FImpTotalBaixo;
-  if (titulo) ManterTituloComLinha(pularLinha && !depoisDeTotais);
+  // A synthetic account's first line may head lines of its own (an account's
+  // total over its branches): the heading keeps two lines under it.
+  if (titulo) ManterTituloComLinha(pularLinha && !depoisDeTotais, 3);
   if (pularLinha && !depoisDeTotais) Report->RepPrintSection(secBranco);
   if (FListaTotalEmBaixo) FListaTotalEmBaixo->FImpTotalBaixo = false;
   FImprimiu = true;
@@ -389,7 +391,7 @@ void TnRptExpenses::ImprimirDesdobramento(TnClientDataSet* ds) {
   for (const TLinhaFilial& l : FDesdobramento) {
     LimparLinha();
     // The account's total over its branches heads their lines.
-    if (l.Posicao == -1) ManterTituloComLinha(FPularLinha);
+    if (l.Posicao == -1) ManterTituloComLinha(FPularLinha, 2);
     if (l.Posicao == -1 && FPularLinha) Report->RepPrintSection(secBranco);
     Var("R3", std::string(std::size_t(4 * Nrwutilapp::QtdNiveis(l.Classif)), ' ') + l.Descr);
     if (!(l.Posicao == -1 && FTotalEmBaixo)) Valor(l.Movimento);

@@ -63,8 +63,9 @@ private:
   void ImprimirLinha(bool pularLinha, bool titulo = false);
   // A line that heads the lines under it (a synthetic account, an account's
   // total over its branches) never ends a page: the page ends before it when
-  // it and its first line no longer fit.
-  void ManterTituloComLinha(bool pularLinha);
+  // it and the next lines (`linhas` in all, itself included, each after a
+  // blank line with `pularLinha`) no longer fit.
+  void ManterTituloComLinha(bool pularLinha, int linhas);
 
   // model 1: the rows of one company or branch
   bool CarregarFiliais(int empresa, const std::string& estab, TnDMPowerParam* dm);
