@@ -307,6 +307,16 @@ TEST_F(MgmtChecks, CurrenciesOfEntriesAgainstManagement) {
                             "#,##0.00"));
   }
 
+  // The page names the currency its amounts are in.
+  auto moeda = c->Query("select NOMEMOEDA, SIGLAMOEDA from MOEDA where CODIGOMOEDA = :m", Variant(funcional));
+  moeda->First();
+  const std::string texto = "Valores expressos em " + Trim(moeda->Fields(0)->AsString()) + " (" +
+                            Trim(moeda->Fields(1)->AsString()) + ")";
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) {
+      EXPECT_EQ(s["EtqValores"], texto) << "page " << s.Page;
+    }
+
   // Company 1 in that currency: each amount divided by the day's rate.
   r = PrintModule("nRptEntriesVsMgmtEntries", Db,
                   {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
@@ -342,6 +352,30 @@ insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIG
 insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB, VALORLCTOGER)
   values (1, 3, 2, '2024-03-02', 2, 11, 1, 50);
 )SQL";
+
+// Every company's lines print under its own company's header, in reais
+// unless a currency is asked for.
+TEST(EntriesVsMgmtEntries, EachCompanyPrintsUnderItsOwnHeader) {
+  FixtureDb db({kDuasEmpresas, kClassificacoes, R"SQL(
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA) values (2, 11, '1.1.01', 'Caixa', 2);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA) values (2, 20, '2.1.01', 'Fornecedores', 2);
+insert into PLESPECCENCUS (CODIGOEMPRESA, CONTACTB) values (2, 11);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB)
+  values (2, 7, 1, '2024-03-05', 11, 20, 250);
+)SQL"});
+  TPrintResult r = db.Print("nRptEntriesVsMgmtEntries", {{"pCodigoEmpresa", "0"}, {"pListaLctoDif", "1"}});
+  std::map<int, std::string> cabecalho;
+  std::vector<std::pair<std::string, std::string>> linhas;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    if (s.Number == 1) {
+      cabecalho[s.Page] = s["EtqEmpresa"];
+      EXPECT_EQ(s["EtqValores"], "Valores expressos em Reais (R$)");
+    }
+    if (s.Number == 8) linhas.push_back({s["EtqChave"], cabecalho[s.Page]});
+  }
+  EXPECT_EQ(linhas, (std::vector<std::pair<std::string, std::string>>{
+                        {"1", "Alfa Indústria Ltda"}, {"3", "Alfa Indústria Ltda"}, {"7", "Beta Comércio S.A."}}));
+}
 
 TEST(EntriesVsMgmtEntries, ControlByLevelsNotByTextPrefix) {
   FixtureDb db({kDuasEmpresas, kClassificacoes});

@@ -818,6 +818,88 @@ double SaldoClassif(const std::string& db, int empresa, const std::string& class
   return ds->Fields(0)->AsFloat() * natureza;
 }
 
+// The demo's revenues, open year (2024) and closed year (2023), against
+// plain SQL: each line's movement in its account's own nature (credit less
+// debit for a credit-nature account, debit less credit for a debit-nature
+// one such as the returns), closing entries out, added or subtracted as the
+// line says. The net sales are the gross sales less the returns.
+TEST_F(LivrosDemo, DeductionsReduceTheRevenueInAnOpenAndAClosedYear) {
+  auto conn = OpenConnection(Db);
+  for (int empresa : {1, 2}) {
+    for (const char* ano : {"2023", "2024"}) {
+      SCOPED_TRACE(std::to_string(empresa) + " " + ano);
+      auto ds = conn->Query(
+          "select R.DESCRRECEITA, coalesce(sum(case when S.OPERACAO = 1 then 1 else -1 end * P.NATURSALDO * "
+          "(case when L.CONTACTBDEB = S.CONTACTB then L.VALORLCTOCTB else 0 end - "
+          "case when L.CONTACTBCRED = S.CONTACTB then L.VALORLCTOCTB else 0 end)), 0) "
+          "from PLESPRECEITA R join PLESPRECEITASEQ S on S.CODIGOEMPRESA = R.CODIGOEMPRESA and S.CODIGORECEITA = "
+          "R.CODIGORECEITA join PLANOESPEC P on P.CODIGOEMPRESA = S.CODIGOEMPRESA and P.CONTACTB = S.CONTACTB "
+          "left join LCTOCTB L on L.CODIGOEMPRESA = S.CODIGOEMPRESA and S.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
+          "and L.DATALCTOCTB between :i and :f and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN' "
+          "where R.CODIGOEMPRESA = :e and R.ORIGEMDADO <> 0 group by R.CODIGOGRURECEITA, R.CODIGORECEITA, R.DESCRRECEITA "
+          "order by R.CODIGOGRURECEITA, R.CODIGORECEITA",
+          VarArrayOf({Variant::Date(StrToDate(std::string("01/01/") + ano)),
+                      Variant::Date(StrToDate(std::string("31/12/") + ano)), Variant(static_cast<long long>(empresa))}));
+      TLinhas esperadas;
+      for (ds->First(); !ds->Eof(); ds->Next()) {
+        const double v = std::round(ds->Fields(1)->AsFloat() * 100) / 100;
+        esperadas.push_back({ds->Fields(0)->AsString(), v < 0 ? "(" + Valor(-v) + ")" : Valor(v)});
+      }
+      ASSERT_FALSE(esperadas.empty());
+      TPrintResult r = PrintModule("nRptRevenue", Db,
+                                   {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", std::string("01/01/") + ano},
+                                    {"pDataFinal", std::string("31/12/") + ano}});
+      const TLinhas linhas = LinhasReceita(r.Log);
+      EXPECT_EQ(linhas, esperadas);
+      // Net sales stay under the gross sales: the returns reduce them.
+      if (std::string(ano) != "2024") continue;
+      const double bruta = SaldoClassif(Db, empresa, "3.1.01", -1, "01/01/2024", "31/12/2024");
+      for (const auto& l : linhas)
+        if (l.first == "Receita Líquida de Vendas") {
+          EXPECT_LT(StrToFloat(StringReplaceAll(StringReplaceAll(l.second, ".", ""), ",", ".")), bruta);
+        }
+    }
+  }
+}
+
+// A heading line (a synthetic account, or an account's total over its
+// branches: the demo names both in capitals) never ends a page: its first
+// line goes with it.
+TEST_F(LivrosDemo, NoExpenseHeadingEndsAPage) {
+  for (const char* relacao : {"0", "1", "2", "3"}) {
+    SCOPED_TRACE(relacao);
+    TPrintResult r = PrintModule("nRptExpenses", Db,
+                                 {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                  {"pRelacionarFiliais", relacao}, {"pPularLinha", "1"}});
+    std::map<int, std::string> ultima;
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 8) ultima[s.Page] = Trim(s["R3"]);
+    ASSERT_GT(ultima.size(), 1u);
+    for (const auto& [pagina, texto] : ultima) {
+      const bool titulo = texto.rfind("***", 0) != 0 && AnsiUpperCase(texto) == texto &&
+                          std::any_of(texto.begin(), texto.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      EXPECT_FALSE(titulo) << "page " << pagina << " ends on " << texto;
+    }
+  }
+}
+
+// With the book's numbering, book and folio print once a page, under the header.
+TEST_F(LivrosDemo, BookAndFolioPrintOnceAPage) {
+  for (const char* modulo : {"nRptExpenses", "nRptRevenue"}) {
+    SCOPED_TRACE(modulo);
+    TPrintResult r = PrintModule(modulo, Db,
+                                 {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclLivroFol", "1"}});
+    ASSERT_FALSE(r.Log.Pages.empty());
+    for (const TPrintPage& p : r.Log.Pages) {
+      int vezes = 0;
+      for (const TPrintSection& s : p.Sections)
+        for (const TPrintObject& o : s.Objects)
+          if (o.Visible && o.Text.find("Folha: ") != std::string::npos) ++vezes;
+      EXPECT_EQ(vezes, 1) << "page " << p.Index;
+    }
+  }
+}
+
 TEST_F(LivrosDemo, RatiosFollowThePlainBalancesOfTheirAccounts) {
   TPrintResult r = PrintModule("nRptRatios", Db,
                                {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}});

@@ -220,6 +220,8 @@ const TLayoutCase kLayoutCases[] = {
                     {"pImpReconhecimento", "Reconhecemos a exatidão dos presentes índices."}}},
     {"nRptRatios", {{"pCodigoEmpresa", "1-2"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "1"}}},
     {"nRptRatios", {{"pCodigoEmpresa", "1"}, {"pModeloIndice", "2"}, {"pImprimirComoGrafico", "0"}}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1-2"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}, {"pCodigoMoeda", "2"}}},
+    {"nRptExpenses", {{"pRelacionarFiliais", "2"}, {"pPularLinha", "1"}, {"pInclLivroFol", "1"}}},
     // cash books
     {"nRptCashBook", {{"pCodigoEmpresa", "1"}}},
     {"nRptCashBook",
@@ -251,6 +253,8 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptEntriesVsMgmtEntries",
      {{"pCodigoEmpresa", "1"}, {"pListaLctoDif", "1"}, {"pDataInicial", "01/06/2024"}, {"pDataFinal", "30/06/2024"}}},
     {"nRptEntriesVsMgmtEntries", {}},
+    {"nRptEntriesVsMgmtEntries",
+     {{"pListaLctoDif", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pCodigoMoeda", "2"}}},
     // the journal's models and layouts, with their day totals
     {"nRptJournal",
      {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pIncDetalhado", "3"}}},

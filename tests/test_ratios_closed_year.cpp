@@ -4,7 +4,9 @@
 // on 31/12): the movement kinds (movement, debit, credit) leave the closing
 // entries out, so that margins and turnover show what the year earned; the
 // balance kinds (previous, current, average) keep them, so that the balance
-// sheet's accounts are those after closing.
+// sheet's accounts are those after closing. Each account's amount is in its
+// own nature, so the deductions from revenue reduce it. Pages: each company
+// under its own header, book and folio once a page.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +32,7 @@ int64_t Centavos(double v) { return std::llround(v * 100.0); }
 // entry), and the period's debits and credits without the closing entries.
 struct TSomas {
   int64_t Anterior = 0, Atual = 0, Debito = 0, Credito = 0;
-  int Natureza = 1;  // of the account's first-level group
+  int Natureza = 1;  // the account's own (its first-level group's when it has none)
 };
 
 class Razao {
@@ -38,7 +40,7 @@ public:
   explicit Razao(const std::string& db) : Conn(OpenConnection(db)) {}
 
   TSomas Somas(int empresa, int64_t conta, const std::string& de, const std::string& ate) {
-    auto plano = Conn->Query("select CLASSIFCONTA from PLANOESPEC where CODIGOEMPRESA = :e and CONTACTB = :c",
+    auto plano = Conn->Query("select CLASSIFCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = :e and CONTACTB = :c",
                              VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(conta))}));
     TSomas s;
     if (plano->IsEmpty()) return s;
@@ -60,7 +62,10 @@ public:
                                   Centavos(ds->Fields(2)->AsFloat())};
     };
     const std::vector<int64_t> d = lado("CONTACTBDEB"), c = lado("CONTACTBCRED");
-    s.Natureza = Natureza(empresa, classif);
+    // Every amount in its account's own nature: a deduction from revenue is
+    // positive when debited, and the definition subtracts it.
+    const int propria = plano->Fields(1)->IsNull() ? 0 : plano->Fields(1)->AsInteger();
+    s.Natureza = propria != 0 ? (propria < 0 ? -1 : 1) : Natureza(empresa, classif);
     s.Anterior = (d[0] - c[0]) * s.Natureza;
     s.Atual = (d[1] - c[1]) * s.Natureza;
     s.Debito = d[2];
@@ -226,6 +231,85 @@ TEST_F(IndicesDemo, ModelTwoShowsTheThreeYearsFromTheirEntries) {
       }
       EXPECT_EQ(impressos[ind.Descr], esperados);
     }
+  }
+}
+
+// The gross margin agrees with the income statement: gross profit (gross
+// revenue less its deductions and the cost of sales) over the gross revenue,
+// in plain SQL on the entries' credit side less their debit side, closing
+// entries out.
+TEST_F(IndicesDemo, GrossMarginIsTheIncomeStatementsGrossProfitOverGrossRevenue) {
+  Razao razao(Db);
+  for (int empresa : {1, 2, 3}) {
+    for (const char* ano : {"2023", "2024"}) {
+      SCOPED_TRACE(std::to_string(empresa) + " " + ano);
+      auto credor = [&](const std::string& raiz) {
+        auto ds = razao.Conn->Query(
+            "select coalesce(sum(case when P.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB else 0 end), 0) - "
+            "coalesce(sum(case when P.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB else 0 end), 0) from LCTOCTB L "
+            "join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
+            "where L.CODIGOEMPRESA = :e and L.DATALCTOCTB between :i and :f and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN' "
+            "and P.CLASSIFCONTA like :r",
+            VarArrayOf({Variant(static_cast<long long>(empresa)), Variant::Date(StrToDate(std::string("01/01/") + ano)),
+                        Variant::Date(StrToDate(std::string("31/12/") + ano)), Variant(raiz + ".%")}));
+        ds->First();
+        return Centavos(ds->Fields(0)->AsFloat());
+      };
+      const int64_t bruta = credor("3.1"), lucroBruto = bruta + credor("3.2") + credor("4.1");
+      ASSERT_GT(bruta, 0);
+      EXPECT_LE(credor("3.2"), 0) << "the deductions are debited";
+      TPrintResult r = PrintModule("nRptRatios", Db,
+                                   {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", std::string("01/01/") + ano},
+                                    {"pDataFinal", std::string("31/12/") + ano}, {"pCodigoIndice", "4"}});
+      std::vector<std::string> margem;
+      for (const PrintedSection& s : PrintedSections(r.Log))
+        if (s.Number == 11) margem = {s["P1a"], s["P2a"], s["P3a"], s["P4a"]};
+      ASSERT_EQ(margem.size(), 4u);
+      EXPECT_EQ(margem[0], "Margem Bruta");
+      EXPECT_EQ(margem[1], Formatar(double(lucroBruto) / 100.0, 2));
+      EXPECT_EQ(margem[2], Formatar(double(bruta) / 100.0, 2));
+      EXPECT_EQ(margem[3], " x 100 = " + Formatar(double(lucroBruto) / double(bruta) * 100, 2) + "%");
+    }
+  }
+}
+
+// Every company's ratios print under its own company's header: a page
+// holds one company, and each company's lines are all its ratios in use.
+TEST_F(IndicesDemo, EachCompanysRatiosPrintUnderItsOwnHeader) {
+  Razao razao(Db);
+  std::map<std::string, std::size_t> esperados;
+  auto nomes = razao.Conn->Query("select CODIGOEMPRESA, NOMEEMPRESA from EMPRESA order by 1", Variant());
+  for (nomes->First(); !nomes->Eof(); nomes->Next())
+    esperados[nomes->Fields(1)->AsString()] = Indices(*razao.Conn, nomes->Fields(0)->AsInteger()).size();
+  for (const char* modelo : {"1", "2"}) {
+    SCOPED_TRACE(modelo);
+    TPrintResult r = PrintModule("nRptRatios", Db,
+                                 {{"pModeloIndice", modelo}, {"pImprimirComoGrafico", "0"}, {"pDataInicial", "01/01/2024"},
+                                  {"pDataFinal", "31/12/2024"}});
+    std::map<std::string, std::size_t> linhas;
+    std::map<int, std::string> cabecalho;
+    for (const PrintedSection& s : PrintedSections(r.Log)) {
+      if (s.Number == 1) cabecalho[s.Page] = s["EtqEmpresa"];
+      if (s.Number == 11 || s.Number == 12) {
+        ASSERT_TRUE(cabecalho.count(s.Page));
+        ++linhas[cabecalho[s.Page]];
+      }
+    }
+    EXPECT_EQ(linhas, esperados);
+  }
+}
+
+// With the book's numbering, book and folio print once a page (under the header).
+TEST_F(IndicesDemo, BookAndFolioPrintOnceAPage) {
+  TPrintResult r = PrintModule("nRptRatios", Db,
+                               {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclLivroFol", "1"}});
+  ASSERT_FALSE(r.Log.Pages.empty());
+  for (const TPrintPage& p : r.Log.Pages) {
+    int vezes = 0;
+    for (const TPrintSection& s : p.Sections)
+      for (const TPrintObject& o : s.Objects)
+        if (o.Visible && o.Text.find("Folha: ") != std::string::npos) ++vezes;
+    EXPECT_EQ(vezes, 1) << "page " << p.Index;
   }
 }
 

@@ -46,7 +46,8 @@ void TnRptExpenses::ImprimirInterno() {
                               "Etiqueta1;Etiqueta20",
                               {secLinha, secMes},
                               {FModelo == 1 ? int(secColunas) : int(secBloco)},
-                              secBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, secCancA, secCancB, "R1"};
+                              secBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, secCancA, secCancB, "R1",
+                              "Etiqueta1"};
   livro::TnLivro lv(Report, s, true);
   // What a run creates goes with it, whatever way it ends.
   struct TFim {
@@ -140,8 +141,18 @@ void TnRptExpenses::LimparLinha() {
   for (const char* v : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "pParentMov"}) Var(v, "");
 }
 
-void TnRptExpenses::ImprimirLinha(bool pularLinha) {
+void TnRptExpenses::ManterTituloComLinha(bool pularLinha, int linhas) {
+  std::vector<int> pares;
+  if (pularLinha) pares = {secBranco, linhas - 1};
+  pares.insert(pares.end(), {secLinha, linhas});
+  if (Report->HeadingNeedsNewPage(pares)) Report->SetCSLIsPageEnd(true);
+}
+
+void TnRptExpenses::ImprimirLinha(bool pularLinha, bool titulo) {
   const bool depoisDeTotais = FListaTotalEmBaixo && FListaTotalEmBaixo->FImpTotalBaixo;
+  // A synthetic account's first line may head lines of its own (an account's
+  // total over its branches): the heading keeps two lines under it.
+  if (titulo) ManterTituloComLinha(pularLinha && !depoisDeTotais, 3);
   if (pularLinha && !depoisDeTotais) Report->RepPrintSection(secBranco);
   if (FListaTotalEmBaixo) FListaTotalEmBaixo->FImpTotalBaixo = false;
   FImprimiu = true;
@@ -304,7 +315,7 @@ void TnRptExpenses::ImprimirContas(const TContaDespesa& conta) {
       Var("R3", std::string(std::size_t(recuo), ' ') + fDescr->AsString());
       if (!relaciona) {
         FormatarMovimento(tipo, fMov->AsFloat());
-        ImprimirLinha(pular);
+        ImprimirLinha(pular, tipo == 1);
         Var("pParentMov", "");
         Var("pParentAtual", "");
       } else {
@@ -341,7 +352,7 @@ void TnRptExpenses::ImprimirContaFiliais(TnClientDataSet* ds, int recuo) {
     for (const TResultado& r : resultados) soma += Campo(r.Dados, "MOVIMENTO")->AsFloat();
     if (!FTotalEmBaixo) Valor(soma);
     else balancetes::IncluirListaSomaAbaixoRelacaoFiliais(*FListaTotalEmBaixo, classif, descr, 0, 0, 0, soma, 0, true);
-    ImprimirLinha(FPularLinha);
+    ImprimirLinha(FPularLinha, true);
     FSinteticaImpressa = true;
     return;
   }
@@ -379,6 +390,8 @@ void TnRptExpenses::ImprimirDesdobramento(TnClientDataSet* ds) {
   if (comTotal) FDesdobramento.insert(FDesdobramento.begin(), TLinhaFilial{-1, classif, descr, soma});
   for (const TLinhaFilial& l : FDesdobramento) {
     LimparLinha();
+    // The account's total over its branches heads their lines.
+    if (l.Posicao == -1) ManterTituloComLinha(FPularLinha, 2);
     if (l.Posicao == -1 && FPularLinha) Report->RepPrintSection(secBranco);
     Var("R3", std::string(std::size_t(4 * Nrwutilapp::QtdNiveis(l.Classif)), ' ') + l.Descr);
     if (!(l.Posicao == -1 && FTotalEmBaixo)) Valor(l.Movimento);

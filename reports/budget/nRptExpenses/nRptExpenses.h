@@ -60,7 +60,12 @@ private:
   void FormatarMovimento(int tipoConta, double movimento);
   void Valor(double v);
   void LimparLinha();
-  void ImprimirLinha(bool pularLinha);
+  void ImprimirLinha(bool pularLinha, bool titulo = false);
+  // A line that heads the lines under it (a synthetic account, an account's
+  // total over its branches) never ends a page: the page ends before it when
+  // it and the next lines (`linhas` in all, itself included, each after a
+  // blank line with `pularLinha`) no longer fit.
+  void ManterTituloComLinha(bool pularLinha, int linhas);
 
   // model 1: the rows of one company or branch
   bool CarregarFiliais(int empresa, const std::string& estab, TnDMPowerParam* dm);

@@ -49,6 +49,7 @@ struct TLinhaIndice {
   int64_t ContaCtb;
   int TipoSaldo;
   int Operacao;
+  int Fator;  // the account's own nature against its group's (livro::TNaturezaContas)
 };
 
 struct TIndice {
@@ -158,7 +159,8 @@ void TnRptRatios::ImprimirInterno() {
                               "Etiqueta5;Etiqueta29",
                               {},
                               {FModelo == 1 ? int(secColunas1) : int(secColunas2)},
-                              secRecBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, -1, -1, ""};
+                              secRecBranco, secRecTexto, secRecData, secAssEspaco, secAssinaturas, -1, -1, "",
+                              "Etiqueta5"};
   livro::TnLivro lv(Report, s, false);
   struct TFim {
     TnRptRatios* S;
@@ -221,6 +223,8 @@ void TnRptRatios::ImprimirInterno() {
       periodos = 3;
     }
     if (!FProvedores[0]->GetPropertyValue("ExisteMovimento").AsBoolean()) continue;
+    // Each company or branch opens its own page: its ratios print under its own header.
+    if (Report->PageCount() > 0) Report->SetCSLIsPageEnd(true);
     for (const TIndice& ind : FIndices) ImprimirIndice(ind, saldos, periodos);
     lv.ImprimirReconhecimento();
     lv.ImprimirAssinaturas(true, false);
@@ -242,6 +246,8 @@ void TnRptRatios::LerIndices(int empresa, const std::string& nome) {
     FIndices.push_back({indices->Fields(0)->AsInteger(), indices->Fields(1)->AsString(), indices->Fields(2)->AsInteger(),
                         indices->Fields(3)->AsInteger(), indices->Fields(4)->AsString(), {}});
   if (FIndices.empty()) return;
+  livro::TNaturezaContas naturezas;
+  naturezas.Carregar(empresa);
   auto linhas = Nutildb::Query(
       "select s.CodigoIndice, s.Seq, s.TipoIndice, s.ContaCtb, s.TipoSaldo, s.Operacao from PlEspIndiceSeq s inner "
       "join PlEspIndice p on s.CodigoEmpresa = p.CodigoEmpresa and s.CodigoIndice = p.CodigoIndice and p.OrigemDado "
@@ -254,7 +260,8 @@ void TnRptRatios::LerIndices(int empresa, const std::string& nome) {
     if (i == FIndices.size()) break;
     if (FIndices[i].Codigo != codigo) continue;
     const TLinhaIndice l{linhas->Fields(1)->AsInteger(), linhas->Fields(2)->AsInteger(), linhas->Fields(3)->AsLargeInt(),
-                         linhas->Fields(4)->AsInteger(), linhas->Fields(5)->AsInteger()};
+                         linhas->Fields(4)->AsInteger(), linhas->Fields(5)->AsInteger(),
+                         naturezas.Fator(linhas->Fields(3)->AsLargeInt())};
     // A balance kind without a balance ends the run before the company prints.
     if (l.TipoSaldo < 1 || l.TipoSaldo > 6)
       throw Exception("Empresa: " + FormatFloat("0000", empresa) + " " + nome + " - Índice " + IntToStr(codigo) + " " +
@@ -322,16 +329,14 @@ void TnRptRatios::AplicarAlturas() {
 }
 
 void TnRptRatios::ImprimirIndice(const TIndice& ind, const std::array<TnClientDataSet*, 3>& saldos, int periodos) {
-  static const char* const kCampos[] = {"SALDOANTERIOR", "MOVIMENTO", "DEBITO", "CREDITO", "SALDOATUAL"};
   if (ind.Linhas.empty()) return;
   std::array<double, 3> num{}, den{}, res{};
   for (const TLinhaIndice& l : ind.Linhas)
     for (int per = 0; per < periodos; ++per) {
       TnClientDataSet* s = saldos[std::size_t(per)];
       if (!s->FindKey({Variant(l.ContaCtb)})) continue;
-      const double v = l.TipoSaldo == 6 ? Nutil::RoundValor((s->FieldByName("SALDOANTERIOR")->AsFloat() +
-                                                              s->FieldByName("SALDOATUAL")->AsFloat()) / 2.0, 2)
-                                        : s->FieldByName(kCampos[l.TipoSaldo - 1])->AsFloat();
+      // Each account in its own nature: the operations turn a deduction into a reduction.
+      const double v = livro::ValorLinhaDefinicao(s, l.TipoSaldo, l.Fator);
       double& alvo = l.TipoIndice == 2 ? num[std::size_t(per)] : den[std::size_t(per)];
       alvo += l.Operacao == 1 ? v : -v;
     }

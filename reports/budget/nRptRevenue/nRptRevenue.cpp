@@ -46,6 +46,7 @@ struct TLinhaReceita {
   int64_t ContaCtb;
   int TipoSaldo;
   int Operacao;
+  int Fator;  // the account's own nature against its group's (livro::TNaturezaContas)
 };
 
 struct TReceita {
@@ -56,24 +57,15 @@ struct TReceita {
   std::vector<TLinhaReceita> Linhas;
 };
 
-// The balance a definition line takes from its account's row: 1 previous
-// balance, 2 movement, 3 debit, 4 credit, 5 current balance, 6 the average
-// of the previous and the current balance.
-double SaldoDaLinha(TnClientDataSet* saldos, int tipoSaldo) {
-  static const char* const kCampos[] = {"SALDOANTERIOR", "MOVIMENTO", "DEBITO", "CREDITO", "SALDOATUAL"};
-  if (tipoSaldo == 6)
-    return (saldos->FieldByName("SALDOANTERIOR")->AsFloat() + saldos->FieldByName("SALDOATUAL")->AsFloat()) / 2.0;
-  return saldos->FieldByName(kCampos[tipoSaldo - 1])->AsFloat();
-}
-
 // A revenue's value over one balance result (indexed by CONTACTB): each
-// line's balance added (OPERACAO 1) or subtracted (any other); an account
-// the result lacks counts 0.
+// line's balance, in its account's own nature, added (OPERACAO 1) or
+// subtracted (any other): a deduction subtracted reduces the revenue. An
+// account the result lacks counts 0.
 double ValorReceita(const TReceita& r, TnClientDataSet* saldos) {
   double v = 0;
   for (const TLinhaReceita& l : r.Linhas) {
     if (!saldos->FindKey({Variant(l.ContaCtb)})) continue;
-    const double s = SaldoDaLinha(saldos, l.TipoSaldo);
+    const double s = livro::ValorLinhaDefinicao(saldos, l.TipoSaldo, l.Fator);
     v += l.Operacao == 1 ? s : -s;
   }
   return v;
@@ -128,7 +120,7 @@ void TnRptRevenue::ImprimirInterno() {
                               {secLinha, secGrupo, secMes},
                               FModelo == 1 ? std::vector<int>{secColunas, secColunasLinha} : std::vector<int>{},
                               secDepoisFiliais, secRecTexto, secRecData, secAssEspaco, secAssinaturas, secCancA, secCancB,
-                              "R2"};
+                              "R2", "Etiqueta5"};
   livro::TnLivro lv(Report, s, false);
   struct TFim {
     TnRptRevenue* S;
@@ -214,6 +206,8 @@ void TnRptRevenue::LerReceitas(int empresa) {
     FReceitas.push_back({receitas->Fields(0)->AsInteger(), receitas->Fields(1)->AsString(),
                          receitas->Fields(2)->AsInteger(), receitas->Fields(3)->AsString(), {}});
   if (FReceitas.empty()) return;
+  livro::TNaturezaContas naturezas;
+  naturezas.Carregar(empresa);
   auto linhas = Nutildb::Query(
       "select R.CODIGOGRURECEITA ,R.CODIGORECEITA ,S.SEQ ,S.CONTACTB ,S.TIPOSALDO ,S.OPERACAO from PLESPRECEITA R "
       "inner join PLESPRECEITASEQ S on R.CODIGOEMPRESA = S.CODIGOEMPRESA and R.CODIGORECEITA = S.CODIGORECEITA and "
@@ -229,7 +223,8 @@ void TnRptRevenue::LerReceitas(int empresa) {
     if (i == FReceitas.size()) break;
     if (FReceitas[i].Grupo != grupo || FReceitas[i].Codigo != codigo) continue;
     const TLinhaReceita l{linhas->Fields(2)->AsInteger(), linhas->Fields(3)->AsLargeInt(),
-                          linhas->Fields(4)->AsInteger(), linhas->Fields(5)->AsInteger()};
+                          linhas->Fields(4)->AsInteger(), linhas->Fields(5)->AsInteger(),
+                          naturezas.Fator(linhas->Fields(3)->AsLargeInt())};
     // A balance kind without a balance ends the run before anything of the company prints.
     if (l.TipoSaldo < 1 || l.TipoSaldo > 6)
       throw Exception("Empresa: " + FormatFloat("0000", empresa) + " " + FLivro->NomeEmpresa() + " - Receita " +

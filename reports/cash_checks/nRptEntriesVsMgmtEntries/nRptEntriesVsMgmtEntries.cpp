@@ -199,6 +199,8 @@ void TnRptEntriesVsMgmtEntries::ImprimirInterno() {
   Report->MsgConfigurar({"Mensagem"});
   DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(Report, false, false, true, false, true, Variant(), -1, 0, 0,
                                                           FCodigoEstab, "", false));
+  // The amounts' currency, named on every page as the statements name it.
+  RepParam("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   RepObjCaption("EtqPeriodo", [&] {
     conferencia::TParametros periodo;
     periodo.Inicial = FDataInicial;
@@ -237,6 +239,7 @@ void TnRptEntriesVsMgmtEntries::ConferirEmpresa(int empresa) {
   TField* fClassifDeb = ds->FieldByName("CLASSIFCONTADEB");
   TField* fClassifCred = ds->FieldByName("CLASSIFCONTACRED");
   TField* fOrigem = ds->FieldByName("CODIGOORIGLCTOCTB");
+  bool imprimiu = false;
   for (; !leitura.Eof(); leitura.Next()) {
     const TDateTime data = fData->AsDateTime();
     if (FUsaFiltroLcto && data >= FDataFiltroIni && data <= FDataFiltroFim &&
@@ -270,6 +273,9 @@ void TnRptEntriesVsMgmtEntries::ConferirEmpresa(int empresa) {
       marcado = marcado || ladoMarcado;
     }
     if (!marcado) continue;
+    // A company's first line opens its own page: every line prints under its own company's header.
+    if (!imprimiu && Report->PageCount() > 0) Report->SetCSLIsPageEnd(true);
+    imprimiu = true;
     RepParam("pChaveLctoCtb", IntToStr(chave));
     RepParam("pValorLctoCtb", FormatFloat("#,##0.00", v));
     RepPrintSection(8);

@@ -1,10 +1,13 @@
 #include "reports/common/budget/book_frame.h"
 
+#include <array>
+
 #include "host/books/assinaturas.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
@@ -71,6 +74,9 @@ bool TnLivro::AbrirCursor(TnClientDataSet* conf) {
 void TnLivro::Preparar(std::function<void()> colunas) {
   TnpqPowerParam* p = FReport->GetParams();
   demonstracoes::PreencherUsuarioEMoeda(FReport, CodigoMoeda);
+  // Book and folio print once a page: under the header when the book's numbering is on.
+  if (!FSecoes.EtiquetaFolhaCabecalho.empty())
+    if (TnpqLabel* l = FReport->LabelByName(FSecoes.EtiquetaFolhaCabecalho)) l->Visible = !InclLivroFol;
   std::vector<Variant> secoes;
   for (int s : FSecoes.Cabecalho) secoes.push_back(Variant(s));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(FReport, IncluirLogo, InclLivroFol, ImpressaoIndividual, FrenteVerso,
@@ -143,6 +149,33 @@ void TnLivro::CancelarRestoFolha() {
   std::vector<int> cabecalho = FSecoes.Cabecalho;
   cabecalho.insert(cabecalho.end(), FSecoes.Colunas.begin(), FSecoes.Colunas.end());
   livros::InvalidarFinalFolha(FReport, FSecoes.CancA, FSecoes.CancB, FSecoes.CancVar, cabecalho);
+}
+
+void TNaturezaContas::Carregar(int empresa) {
+  FInvertidas.clear();
+  const std::array<int, 10> grupos = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  auto contas = Nutildb::Query("select CONTACTB, CLASSIFCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = "
+                               ":pCodigoEmpresa and NATURSALDO is not null and NATURSALDO <> 0",
+                               Variant(empresa));
+  for (contas->First(); !contas->Eof(); contas->Next()) {
+    const int propria = contas->Fields(2)->AsInteger() < 0 ? -1 : 1;
+    const int grupo = grupos[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(Trim(contas->Fields(1)->AsString())))];
+    if (propria != grupo) FInvertidas[contas->Fields(0)->AsLargeInt()] = -1;
+  }
+}
+
+int TNaturezaContas::Fator(int64_t conta) const {
+  auto it = FInvertidas.find(conta);
+  return it == FInvertidas.end() ? 1 : it->second;
+}
+
+double ValorLinhaDefinicao(TnClientDataSet* saldos, int tipoSaldo, int fator) {
+  static const char* const kCampos[] = {"SALDOANTERIOR", "MOVIMENTO", "DEBITO", "CREDITO", "SALDOATUAL"};
+  if (tipoSaldo == 3 || tipoSaldo == 4) return saldos->FieldByName(kCampos[tipoSaldo - 1])->AsFloat();
+  const double v = tipoSaldo == 6 ? Nutil::RoundValor((saldos->FieldByName("SALDOANTERIOR")->AsFloat() +
+                                                      saldos->FieldByName("SALDOATUAL")->AsFloat()) / 2.0, 2)
+                                  : saldos->FieldByName(kCampos[tipoSaldo - 1])->AsFloat();
+  return v * fator;
 }
 
 std::vector<TDateTime> MesesDoPeriodo(TDateTime inicio, TDateTime fim) {

@@ -11,9 +11,11 @@
 // does the cursor, the user and currency texts, the band heights and the
 // company's start; this frame strings them together for the books.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/core/dataset.h"
@@ -34,6 +36,9 @@ struct TSecoesLivro {
   int AssEspaco = -1, AssLinhas = -1;               // signature block
   int CancA = -1, CancB = -1;                       // cancelling of the rest of the folio
   std::string CancVar;                              // the variable its diagonal goes in
+  // The header's own folio label (in section 1): hidden when the book-and-folio
+  // section under the header shows book and folio, so they print once a page.
+  std::string EtiquetaFolhaCabecalho;
 };
 
 class TnLivro {
@@ -106,6 +111,37 @@ private:
   std::string FOldCodEmpresa;
   bool FAlturas = false;
 };
+
+// The sign of a definition line's amount (revenues and ratios). An account's
+// amount is expressed in the account's own nature: positive on its natural
+// side (a debit-nature deduction from revenue is positive when debited, a
+// credit-nature revenue when credited). The line's operation then adds or
+// subtracts it, so a definition whose lines have different natures converts
+// each to its total's nature: revenue less its deductions. The balance
+// provider signs the previous, current and average balances and the movement
+// by the nature of the account's first-level group; an account whose own
+// nature differs from its group's (the deductions inside the revenues, the
+// contra accounts of the assets) is turned round here. Debit and credit are
+// plain totals and keep their sign.
+class TNaturezaContas {
+public:
+  // The company's accounts whose own nature (NATURSALDO) differs from their
+  // group's: one query for the chart, one for the group natures.
+  void Carregar(int empresa);
+  // 1, or -1 for an account kept in its group's nature by the provider but
+  // of the other nature itself.
+  int Fator(int64_t conta) const;
+
+private:
+  std::unordered_map<int64_t, int> FInvertidas;
+};
+
+// A definition line's amount from its account's row of the balance result:
+// 1 previous balance, 2 movement, 3 debit, 4 credit, 5 current balance, 6 the
+// average of the previous and the current balance (to the cent); the signed
+// kinds (all but debit and credit) in the account's own nature (`fator`,
+// TNaturezaContas::Fator).
+double ValorLinhaDefinicao(TnClientDataSet* saldos, int tipoSaldo, int fator);
 
 // The month list of the monthly models: the first day of the month of
 // `inicio` and each next month's first day, as many as MonthsBetween counts.
