@@ -166,6 +166,17 @@ std::array<int, 10> NaturezasGrupos(int codigoEmpresa) {
   return n;
 }
 
+std::vector<TNaturezaPropria> NaturezasProprias(int codigoEmpresa) {
+  std::vector<TNaturezaPropria> r;
+  auto ds = Nutildb::Query(
+      "select CONTACTB, CLASSIFCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa "
+      "and NATURSALDO is not null and NATURSALDO <> 0",
+      Variant(codigoEmpresa));
+  for (ds->First(); !ds->Eof(); ds->Next())
+    r.push_back({ds->Fields(0)->AsLargeInt(), Trim(ds->Fields(1)->AsString()), ds->Fields(2)->AsInteger() < 0 ? -1 : 1});
+  return r;
+}
+
 Variant CriarNaturezaGrupos(int codigoEmpresa) {
   std::array<int, 10> n = NaturezasGrupos(codigoEmpresa);
   VariantArray a;

@@ -74,6 +74,16 @@ bool ClassifAntes(const std::string& a, const std::string& b);
 // NATURSALDO when that is missing, or 1. One query for the configuration and
 // one for the roots.
 std::array<int, 10> NaturezasGrupos(int codigoEmpresa);
+// The accounts of a company's chart that carry a nature of their own
+// (PLANOESPEC.NATURSALDO not zero): 1 debit, -1 credit. An account's amount
+// is expressed in this nature where it has one (a debit-nature deduction
+// inside the credit group 3), else in its first-level group's.
+struct TNaturezaPropria {
+  int64_t Conta = 0;
+  std::string Classif;
+  int Natureza = 1;
+};
+std::vector<TNaturezaPropria> NaturezasProprias(int codigoEmpresa);
 // The same as a variant array of nine integers, the group of first digit d
 // at index d - 1.
 Variant CriarNaturezaGrupos(int codigoEmpresa);

@@ -56,12 +56,9 @@ std::array<bool, 10> GruposResultado(int empresa) {
 std::vector<int> NaturezasProprias(int empresa, const Ncalculosaldoger_u::TnPlanosGer& planos) {
   std::vector<int> r(planos.Contas.size());
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = planos.Contas[i].Natureza;
-  auto ds = Nutildb::Query("select CONTACTB, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = :pCodigoEmpresa",
-                           Variant(empresa));
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-    if (ds->Fields(1)->IsNull() || ds->Fields(1)->AsInteger() == 0) continue;
-    auto it = planos.IndiceConta.find(ds->Fields(0)->AsLargeInt());
-    if (it != planos.IndiceConta.end()) r[std::size_t(it->second)] = ds->Fields(1)->AsInteger() < 0 ? -1 : 1;
+  for (const Nctbsfuncoes_u::TNaturezaPropria& p : Nctbsfuncoes_u::NaturezasProprias(empresa)) {
+    auto it = planos.IndiceConta.find(p.Conta);
+    if (it != planos.IndiceConta.end()) r[std::size_t(it->second)] = p.Natureza;
   }
   return r;
 }

@@ -154,14 +154,8 @@ void TnLivro::CancelarRestoFolha() {
 void TNaturezaContas::Carregar(int empresa) {
   FInvertidas.clear();
   const std::array<int, 10> grupos = Nctbsfuncoes_u::NaturezasGrupos(empresa);
-  auto contas = Nutildb::Query("select CONTACTB, CLASSIFCONTA, NATURSALDO from PLANOESPEC where CODIGOEMPRESA = "
-                               ":pCodigoEmpresa and NATURSALDO is not null and NATURSALDO <> 0",
-                               Variant(empresa));
-  for (contas->First(); !contas->Eof(); contas->Next()) {
-    const int propria = contas->Fields(2)->AsInteger() < 0 ? -1 : 1;
-    const int grupo = grupos[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(Trim(contas->Fields(1)->AsString())))];
-    if (propria != grupo) FInvertidas[contas->Fields(0)->AsLargeInt()] = -1;
-  }
+  for (const Nctbsfuncoes_u::TNaturezaPropria& p : Nctbsfuncoes_u::NaturezasProprias(empresa))
+    if (p.Natureza != grupos[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(p.Classif))]) FInvertidas[p.Conta] = -1;
 }
 
 int TNaturezaContas::Fator(int64_t conta) const {
