@@ -28,9 +28,22 @@ for variant in release asan; do
   # a quarter faster than at -O0. Line tables only (-g1): a sanitizer report
   # still names the file and line of every frame, and the build writes a
   # fraction of the debug information.
-  # The benchmarks build in the release variant only: nothing in the suite
-  # runs them, and on a two-core machine they cost minutes of the sanitizer build.
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DNRW_SANITIZE=ON -DNRW_BENCH=OFF)
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DNRW_SANITIZE=ON)
+  # The benchmarks are not built: nothing in the suite runs them, and on a
+  # two-core machine they cost minutes of each build.
+  # The test program's own sources at -O0: they are mostly the test
+  # framework's and the JSON library's headers and test bodies run once; at
+  # -O0 they compile in about two thirds of the time of -O2 and in half the
+  # time of the sanitizer build's -O1. The host library and the modules the
+  # tests exercise keep their variant's level.
+  flags+=(-DNRW_BENCH=OFF -DNRW_TESTS_OPT=-O0)
+  # A faster linker when there is one: the test program and ninety modules
+  # are linked in each variant.
+  if command -v ld.lld >/dev/null; then
+    flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+  elif command -v ld.gold >/dev/null; then
+    flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=gold)
+  fi
   echo "== $variant =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
