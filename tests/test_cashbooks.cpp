@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <map>
 #include <set>
@@ -134,6 +135,7 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
                          {3, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
                          {4, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
                          {1, "01/01/2023", "31/12/2023", "2023-01-01", "2024-01-01"},
+                         {4, "17/08/2023", "31/12/2023", "2023-08-17", "2024-01-01"},
                          {3, "01/01/2024", "31/12/2024", "2024-01-01", "2025-01-01"}};
   for (const TCaso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Empresa) + " " + c.Ini);
@@ -144,6 +146,11 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
     ASSERT_FALSE(l.Dias.empty());
     EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, c.Empresa, c.IniSql), 0.005);
     EXPECT_NEAR(l.Dias.back().Atual, SaldoSql(Db, c.Empresa, c.FimSql), 0.005);
+    // A balance of nothing goes on the credit column.
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 8 && s["EtqHistorico"].rfind("Saldo a", 0) == 0) {
+        EXPECT_NE(s["EtqDebito"], "0,00") << s["EtqHistorico"];
+      }
     for (std::size_t i = 0; i < l.Dias.size(); ++i) {
       const TDiaLivro& d = l.Dias[i];
       SCOPED_TRACE(d.Data);
@@ -328,6 +335,49 @@ TEST_F(CashBookFixture, ConvertedAmounts) {
   EXPECT_NEAR(l.Dias[0].Deb, 20.0, 0.001);
   EXPECT_NEAR(l.Dias[0].Cred, 6.0, 0.001);
   EXPECT_NEAR(l.Dias[2].Atual, 375.0 + (100 - 30 + 20 + 40 - 2000) / 5.0, 0.001);
+  // Every page names the currency; in reais the line is blank.
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) {
+      EXPECT_EQ(s["EtqValores"], "Valores expressos em Dólar Americano (US$)");
+    }
+  for (const char* modulo : {"nRptRuralCashBook", "nRptCashMovement"}) {
+    int cabecalhos = 0;
+    for (const PrintedSection& s : PrintedSections(
+             F->Print(modulo, {{"pCodigoEmpresa", "1"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+                               {"pDataFinal", "31/01/2024"}, {"pCodigoMoeda", "2"}})
+                 .Log))
+      if (s.Number == 1) {
+        ++cabecalhos;
+        EXPECT_EQ(s["EtqValores"], "Valores expressos em Dólar Americano (US$)") << modulo;
+      }
+    EXPECT_GT(cabecalhos, 0) << modulo;
+  }
+  for (const PrintedSection& s : PrintedSections(Livro({}).Log))
+    if (s.Number == 1) {
+      EXPECT_EQ(s["EtqValores"], "");
+    }
+}
+
+// With individual printing and no book number, each company's pages of the
+// cash movement start again at the first folio.
+TEST_F(CashBookDemo, CashMovementFoliosStartAgainForEachCompany) {
+  TPrintResult r = PrintModule("nRptCashMovement", Db,
+                               {{"pCodigoEmpresa", "1-3"}, {"pContaCtb", "1102;1103"}, {"pDataInicial", "01/01/2024"},
+                                {"pDataFinal", "31/01/2024"}, {"pImpressaoIndividual", "1"}, {"pInclLivroFol", "0"}});
+  std::vector<std::pair<std::string, std::string>> paginas;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) paginas.emplace_back(s["EtqEmpresa"], s["EtqLivroFolha"]);
+  ASSERT_GT(paginas.size(), 3u);
+  int folha = 0;
+  std::set<std::string> empresas;
+  for (std::size_t i = 0; i < paginas.size(); ++i) {
+    folha = i > 0 && paginas[i].first == paginas[i - 1].first ? folha + 1 : 1;
+    empresas.insert(paginas[i].first);
+    char esperado[32];
+    std::snprintf(esperado, sizeof esperado, "Folha: %04d", folha);
+    EXPECT_EQ(paginas[i].second, esperado) << paginas[i].first << " página " << i + 1;
+  }
+  EXPECT_EQ(empresas.size(), 3u);
 }
 
 // ---------------------------------------------------------------- the cash movement
@@ -551,17 +601,32 @@ TEST_F(CashBookDemo, RuralBookOfAPartner) {
   std::map<std::string, double> empresa;
   for (const PrintedSection& s : PrintedSections(livro.Log))
     if (s.Number == 8 && s["Et_ChaveDet"] != "") empresa[s["Et_ChaveDet"]] = Num(s["EtqDebito"]) - Num(s["EtqCredito"]);
+  // Each share from the entry's amount in cents, the half cent away from zero.
+  std::map<std::string, long long> centavos;
+  {
+    auto conn = OpenConnection(Db);
+    auto ds = conn->Query("select CHAVELCTOCTB, VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB "
+                          "between '2024-01-01' and '2024-02-29'",
+                          Variant());
+    for (ds->First(); !ds->Eof(); ds->Next())
+      centavos[ds->Fields(0)->AsString()] = std::llround(ds->Fields(1)->AsFloat() * 100);
+  }
   int linhas = 0;
   for (const PrintedSection& s : PrintedSections(rural.Log))
     if (s.Number == 8 && s["Et_ChaveDet"] != "") {
       ++linhas;
       ASSERT_TRUE(empresa.count(s["Et_ChaveDet"])) << s["Et_ChaveDet"];
       EXPECT_NEAR(Num(s["EtqDebito"]) - Num(s["EtqCredito"]), empresa[s["Et_ChaveDet"]] * 0.6, 0.0051);
+      const long long parte = (centavos[s["Et_ChaveDet"]] * 60 + 50) / 100;
+      const std::string texto = s["EtqDebito"].empty() ? s["EtqCredito"] : s["EtqDebito"];
+      EXPECT_EQ(std::llround(Num(texto) * 100), parte) << s["Et_ChaveDet"];
     }
   EXPECT_EQ(linhas, int(empresa.size()));
   const TLivroCaixa l = LerLivro(rural.Log);
   ASSERT_FALSE(l.Dias.empty());
   EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, 1, "2024-01-01") * 0.6, 0.0051);
+  // Every day, the first of February too, opens at the close before it.
+  for (std::size_t i = 1; i < l.Dias.size(); ++i) EXPECT_NEAR(l.Dias[i].Anterior, l.Dias[i - 1].Atual, 1e-6) << l.Dias[i].Data;
   bool nome = false;
   for (const PrintedSection& s : PrintedSections(rural.Log))
     if (s.Number == 13) {
@@ -738,7 +803,9 @@ TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
                                                    {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
                                                    {"pBasePerc", "1"}, {"pCodigoSocio", "2"}});
   for (const PrintedSection& s : PrintedSections(pj.Log))
-    if (s.Number == 13) EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81");
+    if (s.Number == 13) {
+      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81");
+    }
 }
 
 }  // namespace
