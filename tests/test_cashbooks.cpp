@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/ledger/zhconsts.h"
+#include "host/output/renderer.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -132,6 +135,7 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
                          {3, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
                          {4, "01/01/2024", "31/03/2024", "2024-01-01", "2024-04-01"},
                          {1, "01/01/2023", "31/12/2023", "2023-01-01", "2024-01-01"},
+                         {4, "17/08/2023", "31/12/2023", "2023-08-17", "2024-01-01"},
                          {3, "01/01/2024", "31/12/2024", "2024-01-01", "2025-01-01"}};
   for (const TCaso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Empresa) + " " + c.Ini);
@@ -142,6 +146,11 @@ TEST_F(CashBookDemo, DaysChainAndAgreeWithTheEntries) {
     ASSERT_FALSE(l.Dias.empty());
     EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, c.Empresa, c.IniSql), 0.005);
     EXPECT_NEAR(l.Dias.back().Atual, SaldoSql(Db, c.Empresa, c.FimSql), 0.005);
+    // A balance of nothing goes on the credit column.
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 8 && s["EtqHistorico"].rfind("Saldo a", 0) == 0) {
+        EXPECT_NE(s["EtqDebito"], "0,00") << s["EtqHistorico"];
+      }
     for (std::size_t i = 0; i < l.Dias.size(); ++i) {
       const TDiaLivro& d = l.Dias[i];
       SCOPED_TRACE(d.Data);
@@ -326,6 +335,49 @@ TEST_F(CashBookFixture, ConvertedAmounts) {
   EXPECT_NEAR(l.Dias[0].Deb, 20.0, 0.001);
   EXPECT_NEAR(l.Dias[0].Cred, 6.0, 0.001);
   EXPECT_NEAR(l.Dias[2].Atual, 375.0 + (100 - 30 + 20 + 40 - 2000) / 5.0, 0.001);
+  // Every page names the currency; in reais the line is blank.
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) {
+      EXPECT_EQ(s["EtqValores"], "Valores expressos em Dólar Americano (US$)");
+    }
+  for (const char* modulo : {"nRptRuralCashBook", "nRptCashMovement"}) {
+    int cabecalhos = 0;
+    for (const PrintedSection& s : PrintedSections(
+             F->Print(modulo, {{"pCodigoEmpresa", "1"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+                               {"pDataFinal", "31/01/2024"}, {"pCodigoMoeda", "2"}})
+                 .Log))
+      if (s.Number == 1) {
+        ++cabecalhos;
+        EXPECT_EQ(s["EtqValores"], "Valores expressos em Dólar Americano (US$)") << modulo;
+      }
+    EXPECT_GT(cabecalhos, 0) << modulo;
+  }
+  for (const PrintedSection& s : PrintedSections(Livro({}).Log))
+    if (s.Number == 1) {
+      EXPECT_EQ(s["EtqValores"], "");
+    }
+}
+
+// With individual printing and no book number, each company's pages of the
+// cash movement start again at the first folio.
+TEST_F(CashBookDemo, CashMovementFoliosStartAgainForEachCompany) {
+  TPrintResult r = PrintModule("nRptCashMovement", Db,
+                               {{"pCodigoEmpresa", "1-3"}, {"pContaCtb", "1102;1103"}, {"pDataInicial", "01/01/2024"},
+                                {"pDataFinal", "31/01/2024"}, {"pImpressaoIndividual", "1"}, {"pInclLivroFol", "0"}});
+  std::vector<std::pair<std::string, std::string>> paginas;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) paginas.emplace_back(s["EtqEmpresa"], s["EtqLivroFolha"]);
+  ASSERT_GT(paginas.size(), 3u);
+  int folha = 0;
+  std::set<std::string> empresas;
+  for (std::size_t i = 0; i < paginas.size(); ++i) {
+    folha = i > 0 && paginas[i].first == paginas[i - 1].first ? folha + 1 : 1;
+    empresas.insert(paginas[i].first);
+    char esperado[32];
+    std::snprintf(esperado, sizeof esperado, "Folha: %04d", folha);
+    EXPECT_EQ(paginas[i].second, esperado) << paginas[i].first << " página " << i + 1;
+  }
+  EXPECT_EQ(empresas.size(), 3u);
 }
 
 // ---------------------------------------------------------------- the cash movement
@@ -549,17 +601,32 @@ TEST_F(CashBookDemo, RuralBookOfAPartner) {
   std::map<std::string, double> empresa;
   for (const PrintedSection& s : PrintedSections(livro.Log))
     if (s.Number == 8 && s["Et_ChaveDet"] != "") empresa[s["Et_ChaveDet"]] = Num(s["EtqDebito"]) - Num(s["EtqCredito"]);
+  // Each share from the entry's amount in cents, the half cent away from zero.
+  std::map<std::string, long long> centavos;
+  {
+    auto conn = OpenConnection(Db);
+    auto ds = conn->Query("select CHAVELCTOCTB, VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB "
+                          "between '2024-01-01' and '2024-02-29'",
+                          Variant());
+    for (ds->First(); !ds->Eof(); ds->Next())
+      centavos[ds->Fields(0)->AsString()] = std::llround(ds->Fields(1)->AsFloat() * 100);
+  }
   int linhas = 0;
   for (const PrintedSection& s : PrintedSections(rural.Log))
     if (s.Number == 8 && s["Et_ChaveDet"] != "") {
       ++linhas;
       ASSERT_TRUE(empresa.count(s["Et_ChaveDet"])) << s["Et_ChaveDet"];
       EXPECT_NEAR(Num(s["EtqDebito"]) - Num(s["EtqCredito"]), empresa[s["Et_ChaveDet"]] * 0.6, 0.0051);
+      const long long parte = (centavos[s["Et_ChaveDet"]] * 60 + 50) / 100;
+      const std::string texto = s["EtqDebito"].empty() ? s["EtqCredito"] : s["EtqDebito"];
+      EXPECT_EQ(std::llround(Num(texto) * 100), parte) << s["Et_ChaveDet"];
     }
   EXPECT_EQ(linhas, int(empresa.size()));
   const TLivroCaixa l = LerLivro(rural.Log);
   ASSERT_FALSE(l.Dias.empty());
   EXPECT_NEAR(l.Dias.front().Anterior, SaldoSql(Db, 1, "2024-01-01") * 0.6, 0.0051);
+  // Every day, the first of February too, opens at the close before it.
+  for (std::size_t i = 1; i < l.Dias.size(); ++i) EXPECT_NEAR(l.Dias[i].Anterior, l.Dias[i - 1].Atual, 1e-6) << l.Dias[i].Data;
   bool nome = false;
   for (const PrintedSection& s : PrintedSections(rural.Log))
     if (s.Number == 13) {
@@ -598,6 +665,147 @@ TEST_F(CashBookDemo, RuralBookMonthlyTrialBalanceContinuesTheFolios) {
   EXPECT_EQ(trechos, (std::vector<std::string>{"Livro Caixa do Produtor Rural", "Balancete de Verificação",
                                                "Livro Caixa do Produtor Rural", "Balancete de Verificação"}));
   for (const std::string& falha : LayoutFaults(r.Log)) ADD_FAILURE() << falha;
+}
+
+
+// ---------------------------------------------------------------- balances in cents
+
+// Company 3, cash account 111. The amounts sum to nothing by steps that a
+// running double does not land on exactly (0,10 + 0,20 - 0,30). January:
+// 566,19 on the 10th, 0,01 on the 11th and 0,01 on the 12th (a half-share
+// partner gets 283,095, 0,005 and 0,005: 283,10 + 0,01 + 0,01 = 283,12,
+// where half of the stored 566,21 is 283,105). February: 0,10 and 0,20 in
+// on the 1st, 0,30 out on the 2nd (balance nothing), 0,10 and 0,20 out on
+// the 5th, 0,30 in on the 6th (nothing again), 1,00 in on the 7th.
+const char* kCentavos = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (3, 'Gama Agropecuária Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (3, 1, '11444777000161', 2, 'MG', 'SEDE');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (3, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (3, 1, '1', 'ATIVO', 1, 1), (3, 111, '1.1.01.001', 'Caixa', 2, 1), (3, 3, '3', 'RECEITAS', 1, -1),
+  (3, 311, '3.1.01', 'Vendas', 2, -1);
+insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
+  (3, 1, 'Ana Lúcia Ferraz', 1, '43810303623', 50), (3, 2, 'Gama Holding S.A.', 2, '11222333000181', 50);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (3, 10, 1, '2024-01-10', 111, 311, 566.19, 1, 'Safra', 'LN'),
+  (3, 11, 1, '2024-01-11', 111, 311, 0.01, 1, 'Troco', 'LN'),
+  (3, 12, 1, '2024-01-12', 111, 311, 0.01, 1, 'Troco', 'LN'),
+  (3, 13, 1, '2024-01-31', 311, 111, 566.21, 2, 'Retirada', 'LN'),
+  (3, 1, 1, '2024-02-01', 111, 311, 0.10, 1, 'A', 'LN'),
+  (3, 2, 1, '2024-02-01', 111, 311, 0.20, 1, 'B', 'LN'),
+  (3, 3, 1, '2024-02-02', 311, 111, 0.30, 2, 'C', 'LN'),
+  (3, 4, 1, '2024-02-05', 311, 111, 0.10, 2, 'D', 'LN'),
+  (3, 5, 1, '2024-02-05', 311, 111, 0.20, 2, 'E', 'LN'),
+  (3, 6, 1, '2024-02-06', 111, 311, 0.30, 1, 'F', 'LN'),
+  (3, 7, 1, '2024-02-07', 111, 311, 1.00, 1, 'G', 'LN');
+)SQL";
+
+std::vector<std::vector<std::string>> Fechamentos(const TPrintLog& log) {
+  std::vector<std::vector<std::string>> out;
+  for (const PrintedSection& s : PrintedSections(log))
+    if (s.Number == 8 && (s["EtqHistorico"].rfind("Totais", 0) == 0 || s["EtqHistorico"].rfind("Saldo", 0) == 0 ||
+                          s["EtqHistorico"] == "Somas"))
+      out.push_back({s["EtqHistorico"], s["EtqDebito"], s["EtqCredito"]});
+  return out;
+}
+
+const TParams kFevereiro = {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"}, {"pDataInicial", "01/02/2024"},
+                            {"pDataFinal", "29/02/2024"}};
+
+// A balance of nothing goes on the credit column, before and after a day,
+// however the amounts reached it; the cash movement shows it as "0,00D".
+TEST(CashBookCents, ZeroBalanceOnTheCreditColumn) {
+  FixtureDb f({kCaixa, kCentavos});
+  // The balance before February from the entries: nothing.
+  EXPECT_EQ(Scalar(f.Path, "select sum(case when CONTACTBDEB = 111 then VALORLCTOCTB * 100 else -VALORLCTOCTB * 100 "
+                           "end) from LCTOCTB where CODIGOEMPRESA = 3 and DATALCTOCTB < '2024-02-01'"),
+            0);
+  const std::vector<std::vector<std::string>> esperados = {
+      {"Totais do dia 01/02/2024", "0,30", "0,00"}, {"Saldo anterior", "", "0,00"},
+      {"Saldo atual", "", "0,30"},                {"Somas", "0,30", "0,30"},
+      {"Totais do dia 02/02/2024", "0,00", "0,30"}, {"Saldo anterior", "0,30", ""},
+      {"Saldo atual", "", "0,00"},                {"Somas", "0,30", "0,30"},
+      {"Totais do dia 05/02/2024", "0,00", "0,30"}, {"Saldo anterior", "", "0,00"},
+      {"Saldo atual", "0,30", ""},                {"Somas", "0,30", "0,30"},
+      {"Totais do dia 06/02/2024", "0,30", "0,00"}, {"Saldo anterior", "", "0,30"},
+      {"Saldo atual", "", "0,00"},                {"Somas", "0,30", "0,30"},
+      {"Totais do dia 07/02/2024", "1,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+      {"Saldo atual", "", "1,00"},                {"Somas", "1,00", "1,00"}};
+  EXPECT_EQ(Fechamentos(f.Print("nRptCashBook", kFevereiro).Log), esperados);
+  // The rural book prints the same days.
+  EXPECT_EQ(Fechamentos(f.Print("nRptRuralCashBook", MesclarParams(kFevereiro, {{"pBasePerc", "0"}})).Log),
+            esperados);
+  std::vector<std::string> saldos;
+  for (const TPaginaMov& p : LerMovimento(f.Print("nRptCashMovement", kFevereiro).Log))
+    saldos.insert(saldos.end(), p.Saldos.begin(), p.Saldos.end());
+  EXPECT_EQ(saldos, (std::vector<std::string>{"0,10D", "0,30D", "0,00D", "0,10C", "0,30C", "0,00D", "1,00D"}));
+}
+
+// SQLite and PostgreSQL print the cash books of the fixture alike.
+TEST(CashBookCents, BothEnginesPrintAlike) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  FixtureDb f({kCaixa, kCentavos});
+  PgSchema schema("nrwcaixa");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kCaixa);
+    conn->ExecuteScript(kCentavos);
+  }
+  auto texto = [](const TPrintLog& log) {
+    std::ostringstream out;
+    CreateRenderer("text")->Render(log, out);
+    return out.str();
+  };
+  const TParams janFev = {{"pCodigoEmpresa", "1-3"}, {"pContaCtb", "111;112"}, {"pDataInicial", "01/01/2024"},
+                          {"pDataFinal", "29/02/2024"}};
+  const std::vector<std::pair<const char*, TParams>> casos = {
+      {"nRptCashBook", janFev},
+      {"nRptCashBook", MesclarParams(janFev, {{"pCodigoMoeda", "2"}})},
+      {"nRptRuralCashBook", MesclarParams(janFev, {{"pBasePerc", "1"}, {"pCodigoSocio", "1"}})},
+      {"nRptCashMovement", janFev}};
+  for (const auto& [modulo, params] : casos) {
+    SCOPED_TRACE(modulo);
+    const std::string lite = texto(PrintModule(modulo, f.Path, params).Log);
+    EXPECT_FALSE(lite.empty());
+    EXPECT_EQ(texto(PrintModule(modulo, schema.Uri(), params).Log), lite);
+  }
+}
+
+// A partner's book: each share rounds the half cent away from zero, each
+// month opens at the close the month before printed, his registration
+// prints with its mask.
+TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
+  FixtureDb f({kCaixa, kCentavos});
+  TPrintResult r = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
+                                                  {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"},
+                                                  {"pBasePerc", "1"}, {"pCodigoSocio", "1"}});
+  std::vector<std::string> linhas;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 8 && s["Et_ChaveDet"] != "") linhas.push_back(s["EtqDebito"] + "|" + s["EtqCredito"]);
+  EXPECT_EQ(linhas, (std::vector<std::string>{"283,10|", "0,01|", "0,01|", "|283,11", "0,05|", "0,10|", "|0,15",
+                                              "|0,05", "|0,10", "0,15|", "0,50|"}));
+  const TLivroCaixa l = LerLivro(r.Log);
+  ASSERT_EQ(l.Dias.size(), 9u);
+  // January closes at 283,10 + 0,01 + 0,01 - 283,11 = 0,01; February opens there
+  // (half of the stored 0,00 would be nothing).
+  EXPECT_EQ(l.Dias[3].Data, "31/01/2024");
+  EXPECT_NEAR(l.Dias[3].Atual, 0.01, 1e-9);
+  EXPECT_NEAR(l.Dias[4].Anterior, 0.01, 1e-9);
+  for (std::size_t i = 1; i < l.Dias.size(); ++i) EXPECT_NEAR(l.Dias[i].Anterior, l.Dias[i - 1].Atual, 1e-9);
+  std::set<std::string> inscricoes;
+  for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 13) inscricoes.insert(s["EtqCNPJ"]);
+  EXPECT_EQ(inscricoes, (std::set<std::string>{"CPF: 438.103.036-23"}));
+  TPrintResult pj = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
+                                                   {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+                                                   {"pBasePerc", "1"}, {"pCodigoSocio", "2"}});
+  for (const PrintedSection& s : PrintedSections(pj.Log))
+    if (s.Number == 13) {
+      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81");
+    }
 }
 
 }  // namespace

@@ -224,13 +224,18 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptExpenses", {{"pRelacionarFiliais", "2"}, {"pPularLinha", "1"}, {"pInclLivroFol", "1"}}},
     // cash books
     {"nRptCashBook", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}, {"pCodigoMoeda", "4"}, {"pDataFinal", "31/01/2024"}}},
     {"nRptCashBook",
      {{"pCodigoEmpresa", "3"}, {"pEmiteContraPart", "1"}, {"pQuebraDiaria", "1"}, {"pDataFinal", "31/01/2024"}}},
     {"nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "29/02/2024"}, {"pEmiteContraPart", "1"}}},
     {"nRptRuralCashBook",
      {{"pCodigoEmpresa", "1"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"},
       {"pDataFinal", "29/02/2024"}}},
+    {"nRptRuralCashBook",
+     {{"pCodigoEmpresa", "1"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"}, {"pCodigoMoeda", "3"},
+      {"pDataFinal", "31/01/2024"}}},
     {"nRptCashMovement", {{"pCodigoEmpresa", "1"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "1-2"}, {"pCodigoMoeda", "2"}, {"pDataFinal", "31/01/2024"}}},
     {"nRptCashMovement", {{"pCodigoEmpresa", "2"}, {"pQuebra", "2"}}},
     // audit and reconciliation (the customer and supplier reconciliation, fed
     // by a table in process, is ReconciliationTableHandedInProcess below)

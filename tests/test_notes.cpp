@@ -439,6 +439,28 @@ TEST(RepresentationLetter, LinesAddressAndChosenAdministrator) {
   EXPECT_TRUE(db.Print(kCarta, {{"pCodigoEmpresa", ""}, {"pContadorResponsavel", "5"}}).Log.Pages.empty());
 }
 
+// The company's and the signers' registrations print with their masks.
+TEST(RepresentationLetter, RegistrationsWithTheirMasks) {
+  std::string sql = Carta(0, 0, 1);
+  sql += "insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, TIPOSOCIO, RESPLEGAL) "
+         "values (20, 1, 'Adm 1', 1, '43810303623', '2', '0'), (20, 2, 'Rep 1', 2, '11444777000161', '1', '1');\n";
+  FixtureDb db({sql.c_str()});
+  TPrintResult r = db.Print(kCarta, {{"pCodigoEmpresa", "20"}, {"pContadorResponsavel", "5"}, {"pAnoBase", "2024"}});
+  bool assinaturas = false, corpo = false;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    if (s.Number == 8) {
+      assinaturas = true;
+      EXPECT_EQ(s["AssInscr1"], "CPF: 438.103.036-23");
+      EXPECT_EQ(s["AssInscr3"], "CNPJ: 11.444.777/0001-61");
+    }
+    // The body names the company's CNPJ with its mask.
+    for (const auto& [nome, texto] : s.Texts)
+      if (texto.find("11.222.333/0001-81") != std::string::npos) corpo = true;
+  }
+  EXPECT_TRUE(assinaturas);
+  EXPECT_TRUE(corpo);
+}
+
 // ---- notes by period
 
 TEST(NotesByPeriod, EachCompanyChangeRestartsHeaderAndPageNumbers) {

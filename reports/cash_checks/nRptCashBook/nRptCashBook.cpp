@@ -2,6 +2,7 @@
 // company's cash accounts (the analytic accounts the account text selects),
 // day by day, with each day's totals, the balance before and after it and
 // the sums of both columns; book and folio numbered by the header object.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,7 @@ void TnRptCashBook::ImprimirInterno() {
   Preparar(InteiroEstrito(p, "pEmiteChave") == 1);
 
   FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
+  caixa::NomearMoeda(Report, FCodigoMoeda);
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);
   const std::string contas = RepParam("pContaCtb");
   FContaCtb = std::make_unique<TnContaParcial>(contas, RepParam("pCodigoEmpresa"), idioma);
@@ -79,8 +81,9 @@ void TnRptCashBook::ImprimirInterno() {
     const int natureza = caixa::NaturezaPrimeiraConta(curNaturezaGrupoConta, empresa, lista);
     // The balance before the period, at the rate of the day before it.
     const caixa::TSomas somas = caixa::SomasAnteriores(empresa, lista, estab, dataIni, filtro);
-    double saldo = (ConverterMoeda(somas.Deb, dataIni - 1) - ConverterMoeda(somas.Cred, dataIni - 1)) * natureza;
-    dias.Empresa(empresa, lista, natureza, estab, filtro);
+    int64_t saldo =
+        caixa::Centavos((ConverterMoeda(somas.Deb, dataIni - 1) - ConverterMoeda(somas.Cred, dataIni - 1)) * natureza);
+    dias.Empresa(empresa, lista, natureza, estab, filtro, dataIni, dataFim);
     const caixa::TnDiaCaixa::TResultado r =
         dias.Imprimir(dataIni, dataFim, saldo, [&] { FCabecalho->Executar(empresa); });
     // Each printed company ends its last page.

@@ -6,11 +6,16 @@
 // ("Saldo de transporte") and closes with the balance carried forward
 // ("Saldo a transportar") and the page's column totals ("Total da folha: ");
 // a line that does not fit moves whole to the next page with its amount.
-// The listing may break at each date or month with a totals line.
+// The listing may break at each date or month with a totals line. Amounts,
+// totals and the balance are kept in whole cents.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/utilmoeda.h"
@@ -50,21 +55,25 @@ private:
   void ImprimirSaldoTransporte();
   void ImprimirSaldoATransportar();
   // One account: false when the user cancelled.
-  bool ImprimirConta(int empresa, int64_t conta, const std::string& estab, const caixa::TFiltroAtivo& filtro);
-  void PosicionarLinha(double valor, bool credito);
+  bool ImprimirConta(int empresa, int64_t conta, const std::string& estab, const caixa::TFiltroAtivo& filtro,
+                     const caixa::TFaixa& faixa);
+  void PosicionarLinha(int64_t valor, bool credito);
+  static std::string Saldo(int64_t centavos, int natureza) {
+    return livros::FormatarSaldoNatureza(static_cast<double>(centavos) / 100, natureza);
+  }
   void PassoPeriodo(TDateTime anterior, TDateTime atual, bool fim);
 
   std::string FOldCodEmpAtiva;
   bool FImprimeRodape = false;
   bool FNaoCoube = false;
-  double FTotalDeb = 0, FTotalCred = 0;
+  int64_t FTotalDeb = 0, FTotalCred = 0;  // cents
   // the amount of the line moved to the next page: it opens that page's totals
-  double FValorMovido = 0;
+  int64_t FValorMovido = 0;
   bool FMovidoCredito = false;
   int FCodigoMoeda = 0;
   TDateTime FDataInicial = 0, FDataFinal = 0;
   int FQuebra = 0;
-  double FSaldo = 0;
+  int64_t FSaldo = 0;  // cents
   int FNatureza = 1;
   int FContador = 0;
   std::string FSqlNatureza[2];   // the entries statement of each nature
@@ -80,8 +89,8 @@ void TnRptCashMovement::ImprimirSaldoTransporte() {
 
 void TnRptCashMovement::ImprimirSaldoATransportar() {
   Par("D4", "Saldo a transportar");
-  Par("D1", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
-  const std::string deb = caixa::Valor(FTotalDeb), cred = caixa::Valor(FTotalCred);
+  Par("D1", Saldo(FSaldo, FNatureza));
+  const std::string deb = caixa::ValorCentavos(FTotalDeb), cred = caixa::ValorCentavos(FTotalCred);
   Par("D2", FNatureza == 1 ? deb : cred);
   Par("D3", FNatureza == 1 ? cred : deb);
   Par("pTextoTotalFolha", "Total da folha: ");
@@ -104,7 +113,7 @@ void TnRptCashMovement::DoAfterPage() { Par("C4", RepParam("D1")); }
 // Places an entry line whose values are set: when it does not fit under
 // what the page holds (its whole history counted), the page ends first with
 // the balance and totals before it, and the line opens the next page.
-void TnRptCashMovement::PosicionarLinha(double valor, bool credito) {
+void TnRptCashMovement::PosicionarLinha(int64_t valor, bool credito) {
   FImprimeRodape = true;
   FNaoCoube = false;
   if (FContador == 1 || Report->AlturaAtual(8) <= Report->RemainingHeight()) {
@@ -148,7 +157,7 @@ void TnRptCashMovement::PassoPeriodo(TDateTime anterior, TDateTime atual, bool f
 }
 
 bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::string& estab,
-                                      const caixa::TFiltroAtivo& filtro) {
+                                      const caixa::TFiltroAtivo& filtro, const caixa::TFaixa& faixa) {
   // One statement per nature, built at the company's first account of it
   // and run again for each further account with its own code.
   std::string& sql = FSqlNatureza[FNatureza == 1 ? 0 : 1];
@@ -165,16 +174,16 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
   int linhas = 0;
   const bool inteiro = caixa::PercorrerMeses(
       sql, {Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(conta))}, FDataInicial,
-      FDataFinal, filtro, [&](const caixa::TCamposLcto& c, int64_t lidas) {
+      FDataFinal, faixa, filtro, [&](const caixa::TCamposLcto& c, int64_t lidas) {
         const TDateTime dia = std::floor(c.Data->AsDateTime());
         if (!aberta) {
           aberta = true;
           CabecalhoImpressao()->Executar(empresa);
           const caixa::TSomas s = caixa::SomasAnteriores(empresa, std::to_string(conta), estab, FDataInicial, filtro);
-          FSaldo = ConverterMoeda((s.Deb - s.Cred) * FNatureza);
+          FSaldo = caixa::Centavos(ConverterMoeda((s.Deb - s.Cred) * FNatureza));
           FTotalDeb = FTotalCred = 0;
           FContador = 0;
-          Par("C4", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
+          Par("C4", Saldo(FSaldo, FNatureza));
         }
         if (impresso) PassoPeriodo(anterior, dia, false);
         if (FContador == 0) {
@@ -183,14 +192,14 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
         }
         Par("R1", FormatDateTime("dd/mm/yyyy", dia));
         Par("R2", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
-        const double v = ConverterMoeda(c.Valor->AsFloat());
+        const int64_t v = caixa::Centavos(ConverterMoeda(c.Valor->AsFloat()));
         const bool credito = Trim(c.Origem->AsString()) == "C";
         const bool aumenta = credito ? FNatureza == -1 : FNatureza == 1;
-        Par("R3", aumenta ? caixa::Valor(v) : " ");
-        Par("R4", aumenta ? " " : caixa::Valor(v));
+        Par("R3", aumenta ? caixa::ValorCentavos(v) : " ");
+        Par("R4", aumenta ? " " : caixa::ValorCentavos(v));
         FSaldo += aumenta ? v : -v;
         (credito ? FTotalCred : FTotalDeb) += v;
-        Par("R5", livros::FormatarSaldoNatureza(FSaldo, FNatureza));
+        Par("R5", Saldo(FSaldo, FNatureza));
         PosicionarLinha(v, credito);
         Report->RepPrintSection(8);
         impresso = true;
@@ -215,6 +224,7 @@ void TnRptCashMovement::ImprimirInterno() {
   FDataFinal = std::floor(DataEstrita(p, "pDataFinal"));
   FQuebra = InteiroEstrito(p, "pQuebra");
   FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
+  caixa::NomearMoeda(Report, FCodigoMoeda);
   FContasCtb = std::make_unique<TnContaParcial>(RepParam("pContaCtb"), RepParam("pCodigoEmpresa"),
                                                 InteiroEstrito(p, "pCodigoIdioma", 0));
   TnClientDataSet* cdsContasCtb = FContasCtb->Tabela();
@@ -238,8 +248,12 @@ void TnRptCashMovement::ImprimirInterno() {
   Report->OnAfterPage = [this](TObject*) { DoAfterPage(); };
 
   const std::string estab = Trim(RepParam("pCodigoEstab"));
+  // Without book and folio the folio is the page number: with individual
+  // printing each company starts again at its first folio.
+  const bool individual = InteiroEstrito(p, "pImpressaoIndividual", 1) == 1;
+  const bool reiniciaFolha = individual && InteiroEstrito(p, "pInclLivroFol") != 1;
   DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(
-      Report, false, InteiroEstrito(p, "pInclLivroFol") == 1, InteiroEstrito(p, "pImpressaoIndividual", 1) == 1,
+      Report, false, InteiroEstrito(p, "pInclLivroFol") == 1, individual,
       InteiroEstrito(p, "pFrenteVerso") == 1, InteiroEstrito(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({12, 12, 12}),
       13, InteiroEstrito(p, "pNumeroFolha", 2), InteiroEstrito(p, "pNumeroLivro", 1), estab, "", false));
 
@@ -251,19 +265,33 @@ void TnRptCashMovement::ImprimirInterno() {
 
   for (curEmpresa->First(); !curEmpresa->Eof(); curEmpresa->Next()) {
     const int empresa = curEmpresa->Fields(0)->AsInteger();
+    // Every account ends its page, so the next company's lines open a new one.
+    if (reiniciaFolha && Report->PageCount() > 0) Report->SetPageNo(0);
     RepParam("pControleCustoEmpresa", std::to_string(empresa));
     Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
     FContasCtb->BuscarDadosContasCtb(empresa);
     FSqlNatureza[0].clear();
     FSqlNatureza[1].clear();
     if (!cdsContasCtb->FindKey({Variant(static_cast<long long>(empresa))})) continue;
+    // The company's accounts to print, and the span of each one's entries in
+    // the period, read once.
+    std::vector<std::pair<int64_t, std::string>> contas;
+    std::string lista;
     for (; !cdsContasCtb->Eof() && ctEmpresa->AsInteger() == empresa; cdsContasCtb->Next()) {
       if (!FContasCtb->PodeImprimir(ctClassif->AsString(), ctConta->AsFloat())) continue;
-      RepParam("pDescrConta", ctDescr->AsString());
-      const int64_t conta = ctConta->AsLargeInt();
+      contas.emplace_back(ctConta->AsLargeInt(), ctDescr->AsString());
+      lista += (lista.empty() ? "" : ";") + std::to_string(contas.back().first);
+    }
+    if (contas.empty()) continue;
+    const std::map<int64_t, caixa::TFaixa> faixas = caixa::FaixasPorConta(empresa, lista, FDataInicial, FDataFinal);
+    for (const auto& [conta, descricao] : contas) {
+      auto fx = faixas.find(conta);
+      // An account without entries in the period prints nothing.
+      if (fx == faixas.end()) continue;
+      RepParam("pDescrConta", descricao);
       const int n = Nctbsfuncoes_u::BuscarNaturezaGrupoCtb(curNaturezaGrupoConta, empresa, double(conta), "", true);
       FNatureza = n == -1 ? -1 : 1;
-      ImprimirConta(empresa, conta, estab, filtro);
+      ImprimirConta(empresa, conta, estab, filtro, fx->second);
     }
   }
 }

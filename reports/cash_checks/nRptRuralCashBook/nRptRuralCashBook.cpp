@@ -1,10 +1,13 @@
 // Rural producer's cash book (Livro Caixa do Produtor Rural): the cash book
 // printed month by month, each month from the balance stored before it, the
-// sums and balances rounded to 4 decimals. The book may be one partner's
-// (his share of every entry and of the balance, with his registration) or
+// amounts, sums and balances in whole cents. The book may be one partner's
+// (his share of every entry, the half cent away from zero, and of the
+// balance, with his registration; each month opens at the close the month
+// before it printed) or
 // group each day's entries by rural property; after each month it may print
 // the month's trial balance by movement inside the book, the folios running
 // on through it.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -130,6 +133,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
   RepParam("pDescrConta", "");
   const int idioma = InteiroEstrito(p, "pCodigoIdioma", 0);
   FCodigoMoeda = MoedaEstrita(p, "pCodigoMoeda");
+  caixa::NomearMoeda(Report, FCodigoMoeda);
 
   std::unique_ptr<TnClientDataSet> curEmpresas = caixa::Empresas(RepParam("pCodigoEmpresa"));
   if (curEmpresas->IsEmpty() || periodos->IsEmpty()) return;
@@ -143,7 +147,6 @@ void TnRptRuralCashBook::ImprimirInterno() {
 
   TDateTime dataConversao = 0;
   caixa::TnDiaCaixa::TOpcoes opcoes;
-  opcoes.Casas = 4;
   opcoes.QuebraDiaria = quebraDiaria;
   opcoes.ContraPartida = contraPartida;
   opcoes.ContaAntesChave = contraPartida;
@@ -173,12 +176,9 @@ void TnRptRuralCashBook::ImprimirInterno() {
       percentual = socio->FieldByName("PercentCotas")->AsFloat();
       nomeSocio = socio->FieldByName("NomeSocio")->AsString();
       const std::string inscr = socio->FieldByName("InscrFederal")->AsString();
-      switch (socio->FieldByName("TipoInscr")->AsInteger()) {
-        case 1: inscricao = "CPF: " + inscr; break;
-        case 2: inscricao = "CNPJ: " + inscr; break;
-        case 3: inscricao = "CEI: " + inscr; break;
-        default: break;
-      }
+      // The registration with its mask, as the page header writes the company's.
+      const int tipo = socio->FieldByName("TipoInscr")->AsInteger();
+      if (!NomeTipoInscricao(tipo).empty()) inscricao = NomeTipoInscricao(tipo) + ": " + FormatarInscricao(tipo, inscr);
     }
     const std::string lista = Nctbsfuncoes_u::PegarContasAnaliticas(empresa, contas);
     bool imprimiu = false;
@@ -187,7 +187,15 @@ void TnRptRuralCashBook::ImprimirInterno() {
       caixa::TnDiaCaixa::TOpcoes o = opcoes;
       o.Fator = modoSocio ? percentual / 100 : 1;
       caixa::TnDiaCaixa dias(Report, o);
-      dias.Empresa(empresa, lista, natureza, estab, filtro);
+      dias.Empresa(empresa, lista, natureza, estab, filtro, dataIni, dataFim);
+      // A partner's share of each entry is rounded to the cent, so the share
+      // of the stored balance may differ from the sum of the shares printed:
+      // after the first month, his book opens each month at the close the
+      // month before printed (amounts in reais; a converted book opens each
+      // month at that month's rate).
+      const bool continua = modoSocio && !Nutilmoeda_u::PrecisaConverter(FCodigoMoeda);
+      bool temFechamento = false;
+      int64_t fechamento = 0;
       for (periodos->First(); !periodos->Eof(); periodos->Next()) {
         const TDateTime ini = periodos->Fields(0)->AsDateTime(), fim = periodos->Fields(1)->AsDateTime();
         RepParam("pDataInicial", DateToStr(ini));
@@ -195,9 +203,9 @@ void TnRptRuralCashBook::ImprimirInterno() {
         dataConversao = fim;
         const caixa::TSomas s = caixa::SomasAnteriores(empresa, lista, estab, ini, filtro);
         const double total = (Converter(s.Deb, fim) - Converter(s.Cred, fim)) * natureza;
-        double saldo = total;
+        int64_t saldo = caixa::Centavos(total);
         if (modoSocio) {
-          saldo = Nutil::RoundValor(total * percentual / 100, 4);
+          saldo = continua && temFechamento ? fechamento : caixa::Centavos(total * percentual / 100);
           if (!inscricao.empty()) RepParam("pCNPJ", inscricao);
           RepParam("pNomeSocio", nomeSocio);
         } else {
@@ -206,6 +214,9 @@ void TnRptRuralCashBook::ImprimirInterno() {
         }
         // A cancel ends this month only; the next month follows.
         const caixa::TnDiaCaixa::TResultado r = dias.Imprimir(ini, fim, saldo, nullptr);
+        // A cancelled month has no close of its own: the next one opens from the stored balance.
+        temFechamento = r != caixa::TnDiaCaixa::Cancelado;
+        fechamento = saldo;
         if (r == caixa::TnDiaCaixa::Vazio) continue;
         imprimiu = true;
         if (r == caixa::TnDiaCaixa::Impresso && totalizacaoMes)

@@ -117,7 +117,57 @@ std::string SqlLancamentos(const TSqlLctos& s) {
   return sql + ", 7";
 }
 
+void NomearMoeda(TnrwReport* report, int codigoMoeda) {
+  TnpqPowerParam* p = report->GetParams();
+  p->SetValues("pValoresExpressos", Nutilmoeda_u::PrecisaConverter(codigoMoeda)
+                                        ? Nutilmoeda_u::TextoValoresExpressosParametro(p, codigoMoeda)
+                                        : std::string());
+}
+
 std::string Valor(double v) { return FormatFloat("##,###,##0.00", v); }
+
+int64_t Centavos(double v) { return std::llround(RoundHalfAway(RoundHalfAway(v, 6), 2) * 100); }
+
+std::string ValorCentavos(int64_t centavos) { return Valor(static_cast<double>(centavos) / 100); }
+
+void TFaixa::Incluir(const TFaixa& f) {
+  if (f.Vazia) return;
+  if (Vazia) {
+    *this = f;
+    return;
+  }
+  Ini = std::min(Ini, f.Ini);
+  Fim = std::max(Fim, f.Fim);
+}
+
+std::map<int64_t, TFaixa> FaixasPorConta(int empresa, const std::string& contas, TDateTime ini, TDateTime fim) {
+  std::map<int64_t, TFaixa> out;
+  if (Trim(contas).empty()) return out;
+  // Each side reads the company's index by account and date, so only the
+  // listed accounts' entries of the period are seen.
+  auto lado = [&](const char* coluna) {
+    return std::string("select ") + coluna + " CONTA, min(DATALCTOCTB) INI, max(DATALCTOCTB) FIM from LCTOCTB where "
+           "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB between :pDataInicial and :pDataFinal and " +
+           Nutilinclusao::FilterInterval({coluna}, contas, {1}, false, 0) + " group by " + coluna;
+  };
+  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(std::floor(fim));
+  auto ds = Nutildb::Query(lado("CONTACTBDEB") + " union all " + lado("CONTACTBCRED"), VarArrayOf({e, i, f}));
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (ds->Fields(0)->IsNull() || ds->Fields(1)->IsNull()) continue;
+    TFaixa fx;
+    fx.Vazia = false;
+    fx.Ini = std::floor(ds->Fields(1)->AsDateTime());
+    fx.Fim = std::floor(ds->Fields(2)->AsDateTime());
+    out[ds->Fields(0)->AsLargeInt()].Incluir(fx);
+  }
+  return out;
+}
+
+TFaixa FaixaDasContas(const std::map<int64_t, TFaixa>& faixas) {
+  TFaixa f;
+  for (const auto& [conta, fx] : faixas) f.Incluir(fx);
+  return f;
+}
 
 TCamposLcto::TCamposLcto(TnClientDataSet* ds)
     : Origem(ds->FieldByName("ORIGEM")), Data(ds->FieldByName("DATALCTOCTB")), Valor(ds->FieldByName("VALORLCTOCTB")),
@@ -127,16 +177,15 @@ TCamposLcto::TCamposLcto(TnClientDataSet* ds)
       NomeImovel(ds->FieldByName("NOMEIMOVEL")) {}
 
 bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
-                    const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha) {
+                    const TFaixa& faixa, const TFiltroAtivo& filtro,
+                    const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha) {
   // Months without entries are not read one by one: the walk spans the days
-  // of the period that hold entries (of any company; one query), so a date
-  // typed centuries away costs nothing.
-  std::unique_ptr<TnClientDataSet> faixa =
-      Nutildb::Query("select min(DATALCTOCTB), max(DATALCTOCTB) from LCTOCTB where DATALCTOCTB between :i and :f",
-                     VarArrayOf({Variant::Date(std::floor(ini)), Variant::Date(std::floor(fim))}));
-  if (faixa->IsEmpty() || faixa->Fields(0)->IsNull()) return true;
-  ini = std::max(ini, std::floor(faixa->Fields(0)->AsDateTime()));
-  fim = std::min(fim, std::floor(faixa->Fields(1)->AsDateTime()));
+  // that hold the accounts' entries, so a date typed centuries away costs
+  // nothing.
+  if (faixa.Vazia) return true;
+  ini = std::max(ini, faixa.Ini);
+  fim = std::min(fim, faixa.Fim);
+  if (std::floor(ini) > std::floor(fim)) return true;
   std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
   for (meses->First(); !meses->Eof(); meses->Next()) {
     VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};
@@ -182,12 +231,10 @@ double TnLivroCaixaBase::ConverterMoeda(double valor, TDateTime data, bool negat
 
 TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes) : FReport(report), FOpcoes(std::move(opcoes)) {}
 
-double TnDiaCaixa::Arred(double v) const { return FOpcoes.Casas >= 0 ? Nutil::RoundValor(v, FOpcoes.Casas) : v; }
-
 void TnDiaCaixa::Par(const char* nome, const std::string& valor) { FReport->GetParams()->SetValues(nome, valor); }
 
 void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, const std::string& estabs,
-                         const TFiltroAtivo& filtro) {
+                         const TFiltroAtivo& filtro, TDateTime ini, TDateTime fim) {
   FEmpresa = empresa;
   FContas = contas;
   FNatureza = natureza;
@@ -196,6 +243,7 @@ void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, c
   FListadas.clear();
   for (const std::string& c : Nutil::StrToStrArray(contas, ";"))
     if (!Trim(c).empty()) FListadas.insert(static_cast<int64_t>(StrToFloatDef(Trim(c), 0)));
+  FFaixa = FListadas.empty() ? TFaixa() : FaixaDasContas(FaixasPorConta(empresa, contas, ini, fim));
   FDescricoes.clear();
   if (!FOpcoes.ContraPartida) return;
   // The chart's descriptions in the report's language, read once.
@@ -219,7 +267,7 @@ void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
   FReport->RepPrintSection(9);
 }
 
-void TnDiaCaixa::FecharDia(double& saldo) {
+void TnDiaCaixa::FecharDia(int64_t& saldo) {
   // The closing block is kept whole on one page.
   if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(11);
@@ -230,31 +278,33 @@ void TnDiaCaixa::FecharDia(double& saldo) {
     Par("R4", "");
     FReport->RepPrintSection(8);
   };
-  linha("Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), Valor(FDeb), Valor(FCred));
-  double somaDeb = FDeb, somaCred = FCred;
+  linha("Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), ValorCentavos(FDeb), ValorCentavos(FCred));
+  int64_t somaDeb = FDeb, somaCred = FCred;
+  // The balance before the day: debit when above nothing, else credit.
   if (saldo > 0) {
-    linha("Saldo anterior", Valor(saldo), " ");
-    somaDeb = Arred(somaDeb + saldo);
+    linha("Saldo anterior", ValorCentavos(saldo), " ");
+    somaDeb += saldo;
   } else {
-    linha("Saldo anterior", " ", Valor(std::fabs(saldo)));
-    somaCred = Arred(somaCred + std::fabs(saldo));
+    linha("Saldo anterior", " ", ValorCentavos(-saldo));
+    somaCred += -saldo;
   }
-  saldo = Arred(saldo + FDeb - FCred);
+  // The balance after it goes on the opposite column: credit when nothing or above.
+  saldo += FDeb - FCred;
   if (saldo >= 0) {
-    linha("Saldo atual", " ", Valor(saldo));
-    somaCred = Arred(somaCred + saldo);
+    linha("Saldo atual", " ", ValorCentavos(saldo));
+    somaCred += saldo;
   } else {
-    linha("Saldo atual", Valor(std::fabs(saldo)), " ");
-    somaDeb = Arred(somaDeb + std::fabs(saldo));
+    linha("Saldo atual", ValorCentavos(-saldo), " ");
+    somaDeb += -saldo;
   }
-  linha("Somas", Valor(somaDeb), Valor(somaCred));
+  linha("Somas", ValorCentavos(somaDeb), ValorCentavos(somaCred));
   FReport->RepPrintSection(10);
   FDeb = FCred = 0;
   FDiaAberto = false;
   if (FOpcoes.QuebraDiaria) FReport->SetCSLIsPageEnd(true);
 }
 
-TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, double& saldo,
+TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_t& saldo,
                                             const std::function<void()>& antesDaPrimeira) {
   FDiaAberto = false;
   FContraPartida = -1;
@@ -269,7 +319,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, double
   const std::string sql = SqlLancamentos(q);
   bool impresso = false;
   int linhas = 0;
-  const bool inteiro = PercorrerMeses(sql, {Variant(static_cast<long long>(FEmpresa))}, ini, fim, FFiltro,
+  const bool inteiro = PercorrerMeses(sql, {Variant(static_cast<long long>(FEmpresa))}, ini, fim, FFaixa, FFiltro,
                                       [&](const TCamposLcto& c, int64_t lidas) {
     const TDateTime dia = std::floor(c.Data->AsDateTime());
     const bool transferencia = !c.Contra->IsNull() && FListadas.count(c.Conta->AsLargeInt()) &&
@@ -312,15 +362,16 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, double
       }
       double v = c.Valor->AsFloat() * FOpcoes.Fator;
       if (FOpcoes.Converter) v = FOpcoes.Converter(v);
+      const int64_t centavos = Centavos(v);
       Par("R1", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
       if (Trim(c.Origem->AsString()) == "C") {
         Par("R2", " ");
-        Par("R3", Valor(v));
-        FCred = Arred(FCred + v);
+        Par("R3", ValorCentavos(centavos));
+        FCred += centavos;
       } else {
-        Par("R2", Valor(v));
+        Par("R2", ValorCentavos(centavos));
         Par("R3", " ");
-        FDeb = Arred(FDeb + v);
+        FDeb += centavos;
       }
       Par("R4", c.Chave->AsString());
       FReport->RepPrintSection(8);

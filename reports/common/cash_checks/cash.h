@@ -9,7 +9,11 @@
 // entry (section 8: R1 history, R2 debit, R3 credit, R4 key), and the closing
 // block of the day: section 11, the four lines "Totais do dia dd/mm/yyyy",
 // "Saldo anterior", "Saldo atual" and "Somas" (section 8), section 10. A
-// balance goes on the column opposite its sign, so both "Somas" are equal.
+// balance goes on the column opposite its sign (a balance of nothing on the
+// credit column), so both "Somas" are equal. Every amount is taken to whole
+// cents as it prints, and the day's sums and the balance are kept in cents:
+// the totals are the sums of the printed lines, and a balance is zero or not
+// alike on every database engine.
 // Entries that move money between two listed accounts are left out, and so
 // are those the application's filter leaves out. The entries are read one
 // calendar month at a time, a block of rows at a time.
@@ -81,20 +85,45 @@ struct TSqlLctos {
 };
 std::string SqlLancamentos(const TSqlLctos& s);
 
+// The page's "[pValoresExpressos]": "Valores expressos em Dólar Americano
+// (US$)" when the amounts are converted into another currency, blank when
+// they print in reais as booked.
+void NomearMoeda(TnrwReport* report, int codigoMoeda);
+
 // An amount with "##,###,##0.00".
 std::string Valor(double v);
+// Whole cents, the half cent away from zero. The amount is first taken to 6
+// decimals, so that a product such as 566,19 x 50 % (283,095, held as
+// 283,09499...) rounds as its decimal text does.
+int64_t Centavos(double v);
+// An amount in cents with "##,###,##0.00".
+std::string ValorCentavos(int64_t centavos);
+
+// The first and last day with entries of each listed account (";"-separated
+// codes) of one company within [ini, fim], debited or credited: one query.
+// The months outside an account's span are not read.
+struct TFaixa {
+  bool Vazia = true;
+  TDateTime Ini = 0, Fim = 0;
+  void Incluir(const TFaixa& f);
+};
+std::map<int64_t, TFaixa> FaixasPorConta(int empresa, const std::string& contas, TDateTime ini, TDateTime fim);
+// The span of all the listed accounts together.
+TFaixa FaixaDasContas(const std::map<int64_t, TFaixa>& faixas);
 
 // The columns of SqlLancamentos' rows, found by name in a block's table.
 struct TCamposLcto {
   explicit TCamposLcto(TnClientDataSet* ds);
   TField *Origem, *Data, *Valor, *Hist, *Compl, *Chave, *CodOrigem, *Conta, *Contra, *Imovel, *NomeImovel;
 };
-// Runs SqlLancamentos' statement for each calendar month of [ini, fim] (the
-// markers: the month's first and last day, then `valores`), reading each
-// month in blocks, and hands `linha` every row the filter keeps with the
-// rows read so far. False when `linha` stopped the walk (it answered false).
+// Runs SqlLancamentos' statement for each calendar month of [ini, fim] within
+// `faixa` (the markers: the month's first and last day, then `valores`),
+// reading each month in blocks, and hands `linha` every row the filter keeps
+// with the rows read so far. False when `linha` stopped the walk (it
+// answered false).
 bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTime ini, TDateTime fim,
-                    const TFiltroAtivo& filtro, const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha);
+                    const TFaixa& faixa, const TFiltroAtivo& filtro,
+                    const std::function<bool(const TCamposLcto&, int64_t lidas)>& linha);
 
 // What the two cash books' report classes share: the account selection, the
 // header object and the group-nature cache of the run, the report currency,
@@ -124,7 +153,6 @@ protected:
 class TnDiaCaixa {
 public:
   struct TOpcoes {
-    int Casas = -1;                      // decimals every sum and the balance are rounded to; -1 none
     bool QuebraDiaria = false;           // each day's closing block ends the page
     bool ContraPartida = false;          // counterpart headings
     std::string RecuoContraPartida;      // blanks before a counterpart heading
@@ -141,22 +169,22 @@ public:
 
   // The company whose entries come next: its listed accounts, the nature of
   // their group, the branch interval and the filter; reads the chart's
-  // descriptions once for the counterpart headings.
+  // descriptions once for the counterpart headings, and the span of the
+  // accounts' entries within [ini, fim] (the whole run's period) once.
   void Empresa(int empresa, const std::string& contas, int natureza, const std::string& estabs,
-               const TFiltroAtivo& filtro);
+               const TFiltroAtivo& filtro, TDateTime ini, TDateTime fim);
   // Prints the entries of [ini, fim] starting from `saldo` (the balance
-  // before ini), which it carries on. `antesDaPrimeira` runs before the
+  // before ini, in cents), which it carries on. `antesDaPrimeira` runs before the
   // first printed section (the company header's loading). Vazio when no
   // line printed; Cancelado when the user cancelled on the progress display
   // (the open day then gets no closing block).
-  TResultado Imprimir(TDateTime ini, TDateTime fim, double& saldo, const std::function<void()>& antesDaPrimeira);
+  TResultado Imprimir(TDateTime ini, TDateTime fim, int64_t& saldo, const std::function<void()>& antesDaPrimeira);
 
 private:
-  double Arred(double v) const;
   // Opens the day with its heading, kept on a page with the headings
   // (`cabecalhos`) and the line that follow it.
   void AbrirDia(TDateTime dia, int cabecalhos);
-  void FecharDia(double& saldo);
+  void FecharDia(int64_t& saldo);
   void Par(const char* nome, const std::string& valor);
 
   TnrwReport* FReport;
@@ -167,10 +195,11 @@ private:
   std::set<int64_t> FListadas;
   std::map<int64_t, std::string> FDescricoes;
   TFiltroAtivo FFiltro;
+  TFaixa FFaixa;
   // the open day
   bool FDiaAberto = false;
   TDateTime FDia = 0;
-  double FDeb = 0, FCred = 0;
+  int64_t FDeb = 0, FCred = 0;  // cents
   int64_t FContraPartida = -1;
   int64_t FImovel = -1;
   bool FImovelNulo = false;

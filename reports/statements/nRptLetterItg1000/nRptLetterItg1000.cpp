@@ -61,7 +61,9 @@ private:
   void ImprimirAssinaturasSocios();
   void AdicionarSocios(TnClientDataSet* cur, int& n, std::vector<TRecSocio>& socios);
   TRecSocio MontarRecSocio(TnClientDataSet* cur) const;
-  static std::string DescricaoTipoInscr(int tipo);
+  // The registration of the row (INSCRFEDERAL) with the mask of its kind
+  // (TIPOINSCR); `comTipo` puts "CPF: " or "CNPJ: " before it.
+  static std::string Inscricao(TnClientDataSet* cur, bool comTipo);
   void ImprimirLinhaAssinaturas(const std::vector<TRecSocio>& socios);
   void PreencherColunaSocio(const TColunaSocio& c, const TRecSocio& s);
   void LimparColunaSocio(const TColunaSocio& c);
@@ -76,7 +78,7 @@ void TnRptLetterItg100::ImprimirInterno() {
   // No company typed: no establishment to write for.
   if (empresaParam.empty()) return;
   curEmpresa.reset(Nutildb::ExecutarSQL(
-      "select E.CODIGOEMPRESA, E.CODIGOESTAB, C.NOMEEMPRESA, E.INSCRFEDERAL, M.NOMEMUNIC, M.SIGLAESTADO  from ESTAB E join "
+      "select E.CODIGOEMPRESA, E.CODIGOESTAB, C.NOMEEMPRESA, E.INSCRFEDERAL, E.TIPOINSCR, M.NOMEMUNIC, M.SIGLAESTADO  from ESTAB E join "
       "empresa C on C.CODIGOEMPRESA = E.CODIGOEMPRESA  join MUNICIPIO M  on E.CODIGOMUNIC = M.CODIGOMUNIC    and "
       "E.SIGLAESTADO = M.SIGLAESTADO  where " +
           Nutilfiltro_u::FiltroIgual("E.CODIGOEMPRESA", empresaParam, false) +
@@ -131,7 +133,7 @@ void TnRptLetterItg100::ImprimirInterno() {
     if (!contadorCampo("BAIRROENDERCONT").empty()) endereco += ", Bairro " + contadorCampo("BAIRROENDERCONT");
     RepParam("pEndereco", temContador ? endereco : "");
     RepParam("pNomeEmpresa", curEmpresa->FieldByName("NOMEEMPRESA")->AsString());
-    RepParam("pInscrFederal", curEmpresa->FieldByName("INSCRFEDERAL")->AsString());
+    RepParam("pInscrFederal", Inscricao(curEmpresa.get(), false));
     for (int s = secCarta1; s <= 14; ++s) RepPrintSection(s);
     RepEndOfPage(true);
     RepPrintSection(secCarta2);
@@ -190,16 +192,20 @@ TRecSocio TnRptLetterItg100::MontarRecSocio(TnClientDataSet* cur) const {
   r.Linha = FUsaLinhaAssinatura ? kLinhaAssinatura : "";
   r.NOMESOCIO = campo("NOMESOCIO");
   r.DESCRCARGO = campo("DESCRCARGO");
-  TField* tipo = cur->FieldByName("TIPOINSCR");
-  r.INSCRFEDERAL = DescricaoTipoInscr(tipo->IsNull() ? 0 : tipo->AsInteger()) + ": " + campo("INSCRFEDERAL");
+  r.INSCRFEDERAL = Inscricao(cur, true);
   r.NUMERORG = campo("NUMERORG");
   r.SIGLAORGAOEMISSOR = campo("SIGLAORGAOEMISSOR");
   r.SIGLAESTADORG = campo("SIGLAESTADORG");
   return r;
 }
 
-std::string TnRptLetterItg100::DescricaoTipoInscr(int tipo) {
-  return tipo == 1 ? "CPF" : tipo == 2 ? "CNPJ" : "";
+std::string TnRptLetterItg100::Inscricao(TnClientDataSet* cur, bool comTipo) {
+  TField* tipo = cur->FieldByName("TIPOINSCR");
+  const int t = tipo->IsNull() ? 0 : tipo->AsInteger();
+  const std::string numero = FormatarInscricao(t, Trim(cur->FieldByName("INSCRFEDERAL")->AsString()));
+  if (!comTipo) return numero;
+  // A kind the letter does not name (CEI) keeps the number alone after the colon.
+  return (t == 1 || t == 2 ? NomeTipoInscricao(t) : std::string()) + ": " + numero;
 }
 
 void TnRptLetterItg100::ImprimirLinhaAssinaturas(const std::vector<TRecSocio>& socios) {
