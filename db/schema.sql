@@ -373,15 +373,21 @@ CREATE TABLE SALDOCTBMENSAL (
 );
 
 -- Per company: the number of entries (LCTOCTB rows) and the totals of their
--- debit and credit sides that the stored sums hold (the sides counted as in
--- SALDOCTB 'LN' and SALDOCTBMENSAL), kept by the same triggers. A reader
--- compares them with the entries' count and the stored sums' totals before
--- trusting the stored sums.
+-- debit and credit sides that the stored sums should hold (the sides counted
+-- as in SALDOCTB 'LN' and SALDOCTBMENSAL), kept by the triggers on the
+-- entries; beside them the totals the daily (..DIA) and monthly (..MES) rows
+-- do hold, kept by triggers on those tables, so that a row changed by hand
+-- moves them. A reader compares the three pairs, one row, before trusting
+-- the stored sums.
 CREATE TABLE SALDOCTBTOTAL (
   CODIGOEMPRESA INTEGER NOT NULL,
   QTDELCTOCTB INTEGER,
   VALORDEB NUMERIC(18,2),
   VALORCRED NUMERIC(18,2),
+  VALORDEBDIA NUMERIC(18,2),
+  VALORCREDDIA NUMERIC(18,2),
+  VALORDEBMES NUMERIC(18,2),
+  VALORCREDMES NUMERIC(18,2),
   PRIMARY KEY (CODIGOEMPRESA)
 );
 

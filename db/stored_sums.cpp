@@ -77,7 +77,36 @@ std::string SQLiteTotal(const std::string& r, const std::string& sign) {
 const char* const kColunasSomadas =
     "CODIGOEMPRESA, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB";
 
+// The statement that moves the totals the stored rows hold (SALDOCTBTOTAL
+// columns `deb` and `cred`) by a row image `r` of SALDOCTB or SALDOCTBMENSAL
+// taken away (sign "-") or added (sign ""); `quando` limits the images
+// counted (the daily table holds other kinds than 'LN').
+std::string SQLiteHeld(const std::string& r, const std::string& sign, const std::string& deb, const std::string& cred,
+                       const std::string& quando) {
+  return "insert into SALDOCTBTOTAL (CODIGOEMPRESA, " + deb + ", " + cred + ") select " + r + ".CODIGOEMPRESA, " + sign +
+         "coalesce(" + r + ".VALORDEB, 0), " + sign + "coalesce(" + r + ".VALORCRED, 0) where " + quando +
+         " on conflict do update set " + deb + " = round(coalesce(" + deb + ", 0) + excluded." + deb + ", 2), " + cred +
+         " = round(coalesce(" + cred + ", 0) + excluded." + cred + ", 2);\n";
+}
+
+// Triggers on a table of stored sums that keep in SALDOCTBTOTAL the totals
+// its rows hold: every row written by the triggers on the entries, by a
+// rebuild's successor or by hand moves them, so that a reader compares one
+// row instead of summing the table.
+std::string SQLiteHeldTriggers(const std::string& tabela, const std::string& sufixo, const std::string& quandoNew,
+                               const std::string& quandoOld) {
+  const std::string deb = "VALORDEB" + sufixo, cred = "VALORCRED" + sufixo;
+  const std::string nome = "TR_" + tabela + "_TOTAL";
+  return "create trigger " + nome + "_I after insert on " + tabela + " begin\n" +
+         SQLiteHeld("NEW", "", deb, cred, quandoNew) + "end;\ncreate trigger " + nome + "_D after delete on " + tabela +
+         " begin\n" + SQLiteHeld("OLD", "-", deb, cred, quandoOld) + "end;\ncreate trigger " + nome + "_U after update on " +
+         tabela + " begin\n" + SQLiteHeld("OLD", "-", deb, cred, quandoOld) + SQLiteHeld("NEW", "", deb, cred, quandoNew) +
+         "end;\n";
+}
+
 void CreateSQLite(TnConnection& conn) {
+  conn.ExecuteScript(SQLiteHeldTriggers("SALDOCTB", "DIA", "NEW.TIPOLANCAMENTO = 'LN'", "OLD.TIPOLANCAMENTO = 'LN'") +
+                     SQLiteHeldTriggers("SALDOCTBMENSAL", "MES", "true", "true"));
   conn.ExecuteScript("create trigger TR_LCTOCTB_SOMAS_I after insert on LCTOCTB begin\n" + SQLiteTotal("NEW", "") +
                      SQLiteApply("NEW", "") +
                      "end;\n"
@@ -133,6 +162,46 @@ begin
 end
 $f$ language plpgsql;
 
+-- The totals a table of stored sums holds (the daily 'LN' rows in the ..DIA
+-- columns, the monthly rows in the ..MES ones), moved by every row written,
+-- by the functions above or by hand.
+create or replace function NRW_MOVER_TOTAL(pEmpresa integer, pDebDia numeric, pCredDia numeric, pDebMes numeric,
+                                           pCredMes numeric) returns void as $f$
+begin
+  insert into SALDOCTBTOTAL as T (CODIGOEMPRESA, VALORDEBDIA, VALORCREDDIA, VALORDEBMES, VALORCREDMES)
+    values (pEmpresa, pDebDia, pCredDia, pDebMes, pCredMes)
+    on conflict (CODIGOEMPRESA) do update
+      set VALORDEBDIA = coalesce(T.VALORDEBDIA, 0) + excluded.VALORDEBDIA,
+          VALORCREDDIA = coalesce(T.VALORCREDDIA, 0) + excluded.VALORCREDDIA,
+          VALORDEBMES = coalesce(T.VALORDEBMES, 0) + excluded.VALORDEBMES,
+          VALORCREDMES = coalesce(T.VALORCREDMES, 0) + excluded.VALORCREDMES;
+end
+$f$ language plpgsql;
+
+create or replace function NRW_SALDOCTB_TOTAL() returns trigger as $f$
+begin
+  if TG_OP <> 'INSERT' and OLD.TIPOLANCAMENTO = 'LN' then
+    perform NRW_MOVER_TOTAL(OLD.CODIGOEMPRESA, -coalesce(OLD.VALORDEB, 0), -coalesce(OLD.VALORCRED, 0), 0, 0);
+  end if;
+  if TG_OP <> 'DELETE' and NEW.TIPOLANCAMENTO = 'LN' then
+    perform NRW_MOVER_TOTAL(NEW.CODIGOEMPRESA, coalesce(NEW.VALORDEB, 0), coalesce(NEW.VALORCRED, 0), 0, 0);
+  end if;
+  return null;
+end
+$f$ language plpgsql;
+
+create or replace function NRW_SALDOCTBMENSAL_TOTAL() returns trigger as $f$
+begin
+  if TG_OP <> 'INSERT' then
+    perform NRW_MOVER_TOTAL(OLD.CODIGOEMPRESA, 0, 0, -coalesce(OLD.VALORDEB, 0), -coalesce(OLD.VALORCRED, 0));
+  end if;
+  if TG_OP <> 'DELETE' then
+    perform NRW_MOVER_TOTAL(NEW.CODIGOEMPRESA, 0, 0, coalesce(NEW.VALORDEB, 0), coalesce(NEW.VALORCRED, 0));
+  end if;
+  return null;
+end
+$f$ language plpgsql;
+
 create or replace function NRW_LCTOCTB_SOMAS() returns trigger as $f$
 begin
   -- The company's totals first (the lower company first when an update
@@ -177,12 +246,19 @@ void CreatePostgres(TnConnection& conn) {
   conn.ExecuteScript(
       std::string("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB;\n"
                   "create trigger TR_LCTOCTB_SOMAS after insert or delete or update of ") +
-      kColunasSomadas + " on LCTOCTB for each row execute function NRW_LCTOCTB_SOMAS()");
+      kColunasSomadas +
+      " on LCTOCTB for each row execute function NRW_LCTOCTB_SOMAS();\n"
+      "drop trigger if exists TR_SALDOCTB_TOTAL on SALDOCTB;\n"
+      "create trigger TR_SALDOCTB_TOTAL after insert or delete or update on SALDOCTB "
+      "for each row execute function NRW_SALDOCTB_TOTAL();\n"
+      "drop trigger if exists TR_SALDOCTBMENSAL_TOTAL on SALDOCTBMENSAL;\n"
+      "create trigger TR_SALDOCTBMENSAL_TOTAL after insert or delete or update on SALDOCTBMENSAL "
+      "for each row execute function NRW_SALDOCTBMENSAL_TOTAL()");
 }
 
-}  // namespace
-
-void CreateStoredSumTriggers(TnConnection& conn) {
+// Creates every trigger: the entries', the stored tables' totals and the
+// management parts'.
+void CreateTriggers(TnConnection& conn) {
   if (IsPostgres(conn)) {
     CreatePostgres(conn);
   } else {
@@ -193,19 +269,46 @@ void CreateStoredSumTriggers(TnConnection& conn) {
   CreateMgmtSumTriggers(conn);
 }
 
+// Adds the columns of the held totals to a SALDOCTBTOTAL made before them.
+void AddHeldTotalColumns(TnConnection& conn) {
+  const std::string sql =
+      IsPostgres(conn) ? "select 1 from information_schema.columns where table_schema = current_schema() and "
+                         "table_name = 'saldoctbtotal' and column_name = 'valordebdia'"
+                       : "select 1 from pragma_table_info('SALDOCTBTOTAL') where upper(name) = 'VALORDEBDIA'";
+  if (!conn.Query(sql, Variant())->IsEmpty()) return;
+  for (const char* c : {"VALORDEBDIA", "VALORCREDDIA", "VALORDEBMES", "VALORCREDMES"})
+    conn.ExecuteScript(std::string("alter table SALDOCTBTOTAL add column ") + c + " numeric(18,2)");
+}
+
+}  // namespace
+
+void CreateStoredSumTriggers(TnConnection& conn) {
+  // Entries written while there were no triggers are in no sum: the sums
+  // start again from the entries as they stand.
+  RebuildStoredSums(conn);
+}
+
 void DropStoredSumTriggers(TnConnection& conn) {
   DropMgmtSumTriggers(conn);
   if (IsPostgres(conn)) {
     // The trigger goes with its table; the functions may outlive it.
     if (conn.TableExists("LCTOCTB")) conn.ExecuteScript("drop trigger if exists TR_LCTOCTB_SOMAS on LCTOCTB");
+    if (conn.TableExists("SALDOCTB")) conn.ExecuteScript("drop trigger if exists TR_SALDOCTB_TOTAL on SALDOCTB");
+    if (conn.TableExists("SALDOCTBMENSAL"))
+      conn.ExecuteScript("drop trigger if exists TR_SALDOCTBMENSAL_TOTAL on SALDOCTBMENSAL");
     conn.ExecuteScript(
         "drop function if exists NRW_LCTOCTB_SOMAS();"
+        "drop function if exists NRW_SALDOCTB_TOTAL(); drop function if exists NRW_SALDOCTBMENSAL_TOTAL();"
+        "drop function if exists NRW_MOVER_TOTAL(integer, numeric, numeric, numeric, numeric);"
         "drop function if exists NRW_CONTAR_LCTO(integer, integer, integer, integer, date, numeric);"
         "drop function if exists NRW_SOMAR_LCTO(integer, integer, integer, date, numeric, numeric)");
   } else {
     conn.ExecuteScript(
         "drop trigger if exists TR_LCTOCTB_SOMAS_I; drop trigger if exists TR_LCTOCTB_SOMAS_D;"
-        "drop trigger if exists TR_LCTOCTB_SOMAS_U;");
+        "drop trigger if exists TR_LCTOCTB_SOMAS_U; drop trigger if exists TR_SALDOCTB_TOTAL_I;"
+        "drop trigger if exists TR_SALDOCTB_TOTAL_D; drop trigger if exists TR_SALDOCTB_TOTAL_U;"
+        "drop trigger if exists TR_SALDOCTBMENSAL_TOTAL_I; drop trigger if exists TR_SALDOCTBMENSAL_TOTAL_D;"
+        "drop trigger if exists TR_SALDOCTBMENSAL_TOTAL_U;");
   }
 }
 
@@ -219,6 +322,10 @@ bool HasStoredSumTriggers(TnConnection& conn) {
 }
 
 void RebuildStoredSums(TnConnection& conn) {
+  // Without triggers while the rows are made (no trigger per row), with
+  // every trigger after.
+  DropStoredSumTriggers(conn);
+  AddHeldTotalColumns(conn);
   RebuildMgmtSums(conn);
   const bool pg = IsPostgres(conn);
   // SQLite keeps dates as ISO text: date() cuts a time of day off; the month
@@ -257,6 +364,18 @@ void RebuildStoredSums(TnConnection& conn) {
                    "group by S.CODIGOEMPRESA, " + mes + ", S.CONTACTB, S.CODIGOESTAB "
                    "having round(sum(S.VALORDEB), 2) <> 0 or round(sum(S.VALORCRED), 2) <> 0",
                Variant());
+  // What the rows just made hold, per company: the totals their triggers
+  // go on moving.
+  auto soma = [](const char* col, const char* tabela, const char* cond) {
+    return "coalesce((select round(sum(S." + std::string(col) + "), 2) from " + tabela +
+           " S where S.CODIGOEMPRESA = SALDOCTBTOTAL.CODIGOEMPRESA" + cond + "), 0)";
+  };
+  conn.Execute("update SALDOCTBTOTAL set VALORDEBDIA = " + soma("VALORDEB", "SALDOCTB", " and S.TIPOLANCAMENTO = 'LN'") +
+                   ", VALORCREDDIA = " + soma("VALORCRED", "SALDOCTB", " and S.TIPOLANCAMENTO = 'LN'") +
+                   ", VALORDEBMES = " + soma("VALORDEB", "SALDOCTBMENSAL", "") +
+                   ", VALORCREDMES = " + soma("VALORCRED", "SALDOCTBMENSAL", ""),
+               Variant());
+  CreateTriggers(conn);
 }
 
 void BulkLoad(TnConnection& conn, const std::function<void()>& load) {
@@ -265,7 +384,6 @@ void BulkLoad(TnConnection& conn, const std::function<void()>& load) {
     DropStoredSumTriggers(conn);
     load();
     RebuildStoredSums(conn);
-    CreateStoredSumTriggers(conn);
     conn.Commit();
   } catch (...) {
     try {

@@ -22,13 +22,16 @@ namespace nrw {
 
 class TnConnection;
 
-// Creates the triggers (and on PostgreSQL their functions); replaces them
-// when they exist.
+// Creates the triggers (and on PostgreSQL their functions), replacing them
+// when they exist, and rebuilds the sums: entries written while there were
+// no triggers are in no sum.
 void CreateStoredSumTriggers(TnConnection& conn);
 // Drops the triggers (and functions); nothing happens when they are absent.
 void DropStoredSumTriggers(TnConnection& conn);
 // Replaces the daily 'LN' rows of SALDOCTB and every row of SALDOCTBMENSAL
-// by the sums of the entries as they stand (the rows of other kinds stay).
+// by the sums of the entries as they stand (the rows of other kinds stay),
+// and the totals of SALDOCTBTOTAL, with the triggers dropped while it works
+// and created after (an older SALDOCTBTOTAL gets the columns it lacks).
 void RebuildStoredSums(TnConnection& conn);
 // Whether the database keeps its stored sums by triggers.
 bool HasStoredSumTriggers(TnConnection& conn);

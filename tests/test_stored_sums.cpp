@@ -15,6 +15,7 @@
 #include "db/stored_sums.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/data/sqlite_steps.h"
 #include "host/providers/calculosaldoctb.h"
 #include "host/providers/dmpowerparam.h"
 #include "tests/mgmt_sums_check.h"
@@ -362,7 +363,6 @@ TEST_P(SomasArmazenadas, SomasQueNaoCobremOsLancamentosNaoSaoLidas) {
                     "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) values (1, 990101, 1, '2024-05-10', " +
                         std::to_string(caixa) + ", " + std::to_string(receita) + ", 4321.09, 1, 'LM')",
                     Variant());
-         CreateStoredSumTriggers(*c);
        },
        false},
       {"banco sem os totais por empresa", [&] { c->Execute("drop table SALDOCTBTOTAL", Variant()); }, true},
@@ -388,6 +388,72 @@ TEST_P(SomasArmazenadas, SomasQueNaoCobremOsLancamentosNaoSaoLidas) {
     EXPECT_EQ(DiferencasSomas(*c), 0);
     EXPECT_TRUE(cobre());
   }
+}
+
+// Triggers made again after entries were written without them: the sums
+// start again from the entries, and are read.
+TEST(SomasArmazenadasGatilhos, RecriadosRefazemAsSomas) {
+  TDemo demo("sqlite");
+  auto c = OpenConnection(demo.Uri);
+  DropStoredSumTriggers(*c);
+  c->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+             "VALORLCTOCTB, CODIGOHISTCTB, CODIGOORIGLCTOCTB) select CODIGOEMPRESA, 990201, CODIGOESTAB, '2024-05-10', "
+             "CONTACTBDEB, CONTACTBCRED, 777.77, CODIGOHISTCTB, CODIGOORIGLCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 "
+             "and CONTACTBDEB is not null and CONTACTBCRED is not null order by CHAVELCTOCTB limit 1",
+             Variant());
+  auto leitura = OpenConnection(demo.Uri, false, true);
+  nDMConexao::SetConnection(leitura.get());
+  EXPECT_FALSE(Ncalculosaldoctb_u::SomasArmazenadasCobrem(1));
+  CreateStoredSumTriggers(*c);
+  EXPECT_TRUE(Ncalculosaldoctb_u::SomasArmazenadasCobrem(1));
+  nDMConexao::SetConnection(nullptr);
+  EXPECT_EQ(DiferencasSomas(*c), 0);
+  ConferirProvedor(*leitura, *c, 1, "2024-01-01", "2024-12-31", "gatilhos recriados");
+}
+
+// A balance sheet reads the stored sums and the company's totals: the work
+// SQLite does for it stays the same when every company has ten times its
+// entries on the same days and accounts (the stored rows are the same rows,
+// with larger sums), where a check that counted or summed the entries would
+// grow with them.
+TEST(SomasArmazenadasTrabalho, BalancoNaoCresceComOsLancamentos) {
+  TDemo demo("sqlite", 2, 20000);
+  const TParams balanco = {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}};
+  auto imprimir = [&](uint64_t& passos) {
+    PrintModule("nRptBalanceSheet", demo.Uri, balanco);  // the module loaded, the catalogue read
+    const uint64_t antes = SQLiteSteps();
+    std::vector<std::string> textos = Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log);
+    passos = SQLiteSteps() - antes;
+    return textos;
+  };
+  uint64_t passos1 = 0, passos10 = 0;
+  const std::vector<std::string> textos1 = imprimir(passos1);
+  ASSERT_GT(textos1.size(), 20u);
+  auto c = OpenConnection(demo.Uri);
+  const int64_t lancamentos = Inteiro(*c, "select count(*) from LCTOCTB where CODIGOEMPRESA = 1");
+  ASSERT_GT(lancamentos, 5000);
+  // Nine copies of every entry under keys of their own.
+  std::string colunas, copia;
+  auto ds = c->Query("select name from pragma_table_info('LCTOCTB')", Variant());
+  for (; !ds->Eof(); ds->Next()) {
+    const std::string n = ds->Fields(0)->AsString();
+    colunas += (colunas.empty() ? "" : ", ") + n;
+    copia += std::string(copia.empty() ? "" : ", ") + (n == "CHAVELCTOCTB" ? "CHAVELCTOCTB + :pVez * 100000000" : n);
+  }
+  BulkLoad(*c, [&] {
+    for (int vez = 1; vez <= 9; ++vez)
+      c->Execute("insert into LCTOCTB (" + colunas + ") select " + copia + " from LCTOCTB where CHAVELCTOCTB < 100000000",
+                 Variant(vez));
+  });
+  ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOCTB where CODIGOEMPRESA = 1"), 10 * lancamentos);
+  const std::vector<std::string> textos10 = imprimir(passos10);
+  EXPECT_NE(textos10, textos1);
+  auto leitura = OpenConnection(demo.Uri, false, true);
+  nDMConexao::SetConnection(leitura.get());
+  EXPECT_TRUE(Ncalculosaldoctb_u::SomasArmazenadasCobrem(1));
+  nDMConexao::SetConnection(nullptr);
+  ASSERT_GT(passos1, 0u);
+  EXPECT_LE(passos10, passos1 + passos1 / 10 + 8192) << "with one time the entries: " << passos1;
 }
 
 // ---- one snapshot per run ------------------------------------------------------

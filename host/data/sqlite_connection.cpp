@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -24,8 +25,19 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/data/connection_internal.h"
+#include "host/data/sqlite_steps.h"
 
 namespace nrw {
+
+namespace {
+// Blocks of kPassosPorAviso virtual-machine steps run by the SQLite
+// statements of this process (the progress handler's calls).
+std::atomic<uint64_t> gBlocosDePassos{0};
+constexpr int kPassosPorAviso = 4096;
+}  // namespace
+
+uint64_t SQLiteSteps() { return gBlocosDePassos.load(std::memory_order_relaxed) * kPassosPorAviso; }
+
 namespace {
 
 using detail::RaiseSQLError;
@@ -668,7 +680,13 @@ public:
     RegisterFunctions(FDb);
     // A long statement stops within a few thousand steps of a request to
     // stop the print.
-    sqlite3_progress_handler(FDb, 4096, [](void*) { return InterrupcaoPedida() ? 1 : 0; }, nullptr);
+    sqlite3_progress_handler(
+        FDb, kPassosPorAviso,
+        [](void*) {
+          gBlocosDePassos.fetch_add(1, std::memory_order_relaxed);
+          return InterrupcaoPedida() ? 1 : 0;
+        },
+        nullptr);
   }
 
   ~TnSQLiteConnection() override {

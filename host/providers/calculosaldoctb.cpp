@@ -738,24 +738,41 @@ bool SomasArmazenadasCobrem(int empresa) {
     if (auto it = lembradas.find(empresa); it != lembradas.end()) return it->second;
   }
   bool cobre = false;
-  if (conn->TableExists("SALDOCTBTOTAL")) {
-    // Counts and sums over the company's rows, read from the indexes; the
-    // aggregates without grouping give one row each, even over no rows.
-    const bool mensal = TemSaldoMensal();
-    const std::string sql =
-        std::string("select N.N, T.QTDELCTOCTB, T.VALORDEB, T.VALORCRED, D.VD, D.VC") + (mensal ? ", M.VD, M.VC" : "") +
-        " from (select count(*) as N from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa) N "
-        "cross join (select sum(VALORDEB) as VD, sum(VALORCRED) as VC from SALDOCTB "
-        "where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN') D " +
-        (mensal ? "cross join (select sum(VALORDEB) as VD, sum(VALORCRED) as VC from SALDOCTBMENSAL "
-                  "where CODIGOEMPRESA = :pCodigoEmpresa) M "
-                : "") +
-        "left join SALDOCTBTOTAL T on T.CODIGOEMPRESA = :pCodigoEmpresa";
-    auto ds = Nutildb::Query(sql, Variant(empresa));
-    auto centavos = [&](int i) { return ds->Fields(i)->IsNull() ? int64_t(0) : Centavos(ds->Fields(i)->AsFloat()); };
-    const int64_t n = ds->Fields(1)->IsNull() ? 0 : ds->Fields(1)->AsLargeInt();
-    cobre = !ds->IsEmpty() && ds->Fields(0)->AsLargeInt() == n && centavos(2) == centavos(4) && centavos(3) == centavos(5) &&
-            (!mensal || (centavos(2) == centavos(6) && centavos(3) == centavos(7)));
+  if (conn->TableExists("SALDOCTBTOTAL") && TemSaldoMensal()) {
+    // One row of the totals and a look at the catalogue, whatever the
+    // number of entries: the triggers on the entries keep what the sums
+    // should hold, those on the daily and monthly tables what they do hold
+    // (a row emptied, filled or changed by hand moves these alone). They
+    // agree only while every trigger is there and enabled: entries written
+    // without them are in no total.
+    const bool pg = conn->Engine() == "postgresql";
+    const std::string gatilhos =
+        pg ? "(select count(*) from pg_trigger G join pg_class C on C.oid = G.tgrelid where G.tgenabled <> 'D' and "
+             "pg_table_is_visible(C.oid) and ((C.relname = 'lctoctb' and lower(G.tgname) = 'tr_lctoctb_somas') or "
+             "(C.relname = 'saldoctb' and lower(G.tgname) = 'tr_saldoctb_total') or "
+             "(C.relname = 'saldoctbmensal' and lower(G.tgname) = 'tr_saldoctbmensal_total')))"
+           : "(select count(*) from sqlite_master where type = 'trigger' and name in ('TR_LCTOCTB_SOMAS_I', "
+             "'TR_LCTOCTB_SOMAS_D', 'TR_LCTOCTB_SOMAS_U', 'TR_SALDOCTB_TOTAL_I', 'TR_SALDOCTB_TOTAL_D', "
+             "'TR_SALDOCTB_TOTAL_U', 'TR_SALDOCTBMENSAL_TOTAL_I', 'TR_SALDOCTBMENSAL_TOTAL_D', "
+             "'TR_SALDOCTBMENSAL_TOTAL_U'))";
+    const int esperados = pg ? 3 : 9;
+    const bool colunas =
+        !conn->Query(pg ? "select 1 from information_schema.columns where table_schema = current_schema() and "
+                          "table_name = 'saldoctbtotal' and column_name = 'valordebdia'"
+                        : "select 1 from pragma_table_info('SALDOCTBTOTAL') where upper(name) = 'VALORDEBDIA'",
+                     Variant())
+             ->IsEmpty();
+    if (colunas) {
+      // The aggregate gives its one row even when the company has none.
+      auto ds = Nutildb::Query(
+          "select " + gatilhos +
+              ", count(T.CODIGOEMPRESA), max(T.VALORDEB), max(T.VALORCRED), max(T.VALORDEBDIA), max(T.VALORCREDDIA), "
+              "max(T.VALORDEBMES), max(T.VALORCREDMES) from SALDOCTBTOTAL T where T.CODIGOEMPRESA = :pCodigoEmpresa",
+          Variant(empresa));
+      auto centavos = [&](int i) { return ds->Fields(i)->IsNull() ? int64_t(0) : Centavos(ds->Fields(i)->AsFloat()); };
+      cobre = !ds->IsEmpty() && ds->Fields(0)->AsLargeInt() == esperados && centavos(2) == centavos(4) &&
+              centavos(3) == centavos(5) && centavos(2) == centavos(6) && centavos(3) == centavos(7);
+    }
   }
   if (snapshot != 0) {
     std::lock_guard<std::mutex> l(mu);

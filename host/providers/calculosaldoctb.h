@@ -135,13 +135,13 @@ inline constexpr int kTodosOsMeses = 999912;
 bool TemSaldoMensal();
 
 // Whether the stored sums of a company hold its entries as they stand. The
-// triggers that keep them keep beside them, per company, the number of
-// entries and the totals of their sides (SALDOCTBTOTAL): the number must be
-// the entries' count and the totals those of the daily and of the monthly
-// sums. A table of sums emptied or filled by hand, entries written while the
-// triggers were off, or a database without the totals fail, and the
-// balances are then read from the entries. One statement of counts and
-// sums over the company's rows, asked once per snapshot and company.
+// triggers on the entries keep, per company, the totals of the sides the
+// sums should hold; triggers on the daily and monthly tables keep beside
+// them the totals those tables do hold (SALDOCTBTOTAL). A table of sums
+// emptied or changed by hand, a trigger missing or disabled (entries written
+// without it), or a database without these totals fail, and the balances are
+// then read from the entries. One row and the catalogue, whatever the number
+// of entries; asked once per snapshot and company.
 bool SomasArmazenadasCobrem(int empresa);
 
 // Runs the engine. Raises Exception naming the parameter for a malformed
