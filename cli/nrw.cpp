@@ -71,6 +71,7 @@ const char* kPrintHelp =
     "                     -o -, stdout; um link simbólico é seguido; dispositivo ou pipe (/dev/null)\n"
     "                     recebe a saída no lugar; nunca o próprio banco de dados\n"
     "  --export ARQ.csv   grava a tabela de exportação / consulta principal após a impressão\n"
+    "                     (recusado antes da impressão num relatório sem consulta principal)\n"
     "  --cancel-at K      a K-ésima consulta de progresso responde 'cancelado' (testes)\n"
     "  --date D           data de emissão impressa no cabeçalho (dd/mm/aaaa)\n"
     "  --company N        empresa ativa da aplicação (gCodigoEmpresaAtiva)\n"
@@ -83,7 +84,8 @@ const char* kPrintHelp =
     "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
-    "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa).\n"
+    "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa; uma\n"
+    "  empresa que o banco não tem é recusada).\n"
     "  Status: 0 impresso; 1 erro (também um erro do relatório sem páginas) ou cancelamento\n"
     "  por --cancel-at; 2 uso errado da linha de comando; 3 nenhuma página impressa (os avisos\n"
     "  do relatório dizem por quê); 4 impresso em parte (o relatório deixou de fora o que suas\n"
@@ -486,19 +488,22 @@ int CmdPrint(const std::vector<std::string>& args) {
   // One bar for the whole run, redrawn in place when it moves (the module's
   // stages, blocks of rows or branches, advance it; see TProgressoDaExecucao).
   TProgressoDaExecucao progresso;
-  int desenhado = -1;
-  req.Progress = [terminal, &progresso, &desenhado](int cur, int total) {
+  std::string desenhada;
+  req.Progress = [terminal, &progresso, &desenhada](int cur, int total) {
     if (terminal) {
-      const int milesimos = int(progresso.Registrar(cur, total) * 1000);
-      if (milesimos != desenhado) {
-        desenhado = milesimos;
-        std::fprintf(stderr, "\r%s\033[K", LinhaDaExecucao(progresso.Fracao()).c_str());
+      progresso.Registrar(cur, total);
+      std::string linha = LinhaDaExecucao(progresso.Fracao());
+      if (linha != desenhada) {
+        desenhada = std::move(linha);
+        std::fprintf(stderr, "\r%s\033[K", desenhada.c_str());
       }
     }
     return gInterrupted.load();
   };
-  req.ProgressText = [terminal](const std::string& texto) {
-    if (terminal) std::fprintf(stderr, "\r%s\033[K", texto.c_str());
+  req.ProgressText = [terminal, &desenhada](const std::string& texto) {
+    if (!terminal) return;
+    std::fprintf(stderr, "\r%s\033[K", texto.c_str());
+    desenhada.clear();  // the bar is drawn again at the next step
   };
 
   // Every format is written page by page while the module prints, so a book
