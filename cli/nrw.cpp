@@ -341,7 +341,7 @@ int CmdList(const std::vector<std::string>& args) {
     std::cout << PadRight(m.Name, 44) << " " << PadRight(version, 22) << " " << title << "\n";
     // The module's other definitions, printed with --definition.
     for (const std::string& d : DefinicoesDoModulo(m))
-      std::cout << "  --definition " << PadRight(d, 42) << " " << TituloDaDefinicao(m, d) << "\n";
+      std::cout << "  --definition " << PadRight(d, 52) << " " << TituloDaDefinicao(m, d) << "\n";
   }
   return 0;
 }
