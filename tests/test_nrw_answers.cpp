@@ -188,10 +188,10 @@ TEST_F(NrwAnswers, StatusTellsACompletePrintFromAPartialOneAndAFailure) {
     const std::string out = t / ("saida" + std::to_string(++n) + ".txt");
     const CmdResult r = RunCmd(Print(c.Args + " -o " + Quote(out)));
     EXPECT_EQ(r.Status, c.Status) << c.Args << ": " << r.Err;
-    if (!c.Line.empty()) EXPECT_TRUE(Has(r.Err, c.Line)) << c.Args << ": " << r.Err;
-    if (c.Status == 4 || c.Status == 1) EXPECT_TRUE(Has(r.Err, "Erro: ")) << c.Args << ": " << r.Err;
+    EXPECT_TRUE(Has(r.Err, c.Line)) << c.Args << ": " << r.Err;
+    EXPECT_EQ(Has(r.Err, "Erro: "), c.Status == 4 || c.Status == 1) << c.Args << ": " << r.Err;
     EXPECT_EQ(fs::exists(out), c.Written) << c.Args;
-    if (c.Written) EXPECT_GT(fs::file_size(out), 100u) << c.Args;
+    EXPECT_EQ(fs::exists(out) && fs::file_size(out) > 100u, c.Written) << c.Args;
   }
 }
 
