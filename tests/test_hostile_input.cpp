@@ -560,7 +560,8 @@ TEST_F(HostileValues, NamedRefusals) {
     if (std::string(c.Param) != "pCodigoMoeda" && std::string(c.Param) != "pMoeda") continue;
     CmdResult conhecida =
         RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p " + c.Param + "=2");
-    EXPECT_EQ(conhecida.Status, 0) << c.Module << ": " << conhecida.Err;
+    // It prints: whole (0), or with a company its report leaves out (4).
+    EXPECT_TRUE(conhecida.Status == 0 || conhecida.Status == 4) << c.Module << ": " << conhecida.Err;
     EXPECT_NE(conhecida.Out, "") << c.Module;
   }
   // A long value with control characters: cut at 60 characters, escaped.

@@ -52,7 +52,7 @@ std::string ValoresDeBase(const TReportDefinition& def, const std::string& excet
 // ---- wrong usage: status 2, the message names what to fix ---------------------------
 
 TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
-  const std::string db = " --db " + Quote(Db);
+  const std::string db = " --modules " + Quote(ModulesDir()) + " --db " + Quote(Db);
   struct Case {
     std::string Args;
     std::vector<std::string> Expected;  // parts of the one line on stderr
@@ -72,7 +72,7 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
        {"O relatório nRptBalanceSheet não tem tabela para exportar"}},
   };
   for (const Case& c : cases) {
-    const CmdResult r = RunCmd(Nrw() + " " + c.Args + " --modules " + Quote(ModulesDir()));
+    const CmdResult r = RunCmd(Nrw() + " " + c.Args);
     EXPECT_EQ(r.Status, 2) << c.Args << ": " << r.Err;
     EXPECT_EQ(Lines(r.Err), 1) << c.Args << ": " << r.Err;
     for (const std::string& e : c.Expected) EXPECT_TRUE(Has(r.Err, e)) << c.Args << ": " << r.Err;
