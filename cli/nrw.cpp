@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,7 @@ const char* kPrintHelp =
     "                     -o -, stdout; um link simbólico é seguido; dispositivo ou pipe (/dev/null)\n"
     "                     recebe a saída no lugar; nunca o próprio banco de dados\n"
     "  --export ARQ.csv   grava a tabela de exportação / consulta principal após a impressão\n"
+    "                     (recusado antes da impressão num relatório sem consulta principal)\n"
     "  --cancel-at K      a K-ésima consulta de progresso responde 'cancelado' (testes)\n"
     "  --date D           data de emissão impressa no cabeçalho (dd/mm/aaaa)\n"
     "  --company N        empresa ativa da aplicação (gCodigoEmpresaAtiva)\n"
@@ -82,10 +84,14 @@ const char* kPrintHelp =
     "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
-    "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa).\n"
-    "  Status: 0 impresso; 1 erro ou cancelamento por --cancel-at; 3 nenhuma página impressa\n"
-    "  (os avisos do relatório dizem por quê); 130 cancelado com Ctrl-C; 143 e 129 encerrado\n"
-    "  por SIGTERM ou SIGHUP (impressão cancelada, encerrada ou sem páginas não grava arquivo).\n";
+    "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa; uma\n"
+    "  empresa que o banco não tem é recusada).\n"
+    "  Status: 0 impresso; 1 erro (também um erro do relatório sem páginas) ou cancelamento\n"
+    "  por --cancel-at; 2 uso errado da linha de comando; 3 nenhuma página impressa (os avisos\n"
+    "  do relatório dizem por quê); 4 impresso em parte (o relatório deixou de fora o que suas\n"
+    "  mensagens de erro dizem, ex.: uma empresa recusada; o arquivo é gravado); 130 cancelado\n"
+    "  com Ctrl-C; 143 e 129 encerrado por SIGTERM ou SIGHUP (impressão cancelada, encerrada\n"
+    "  ou sem páginas não grava arquivo).\n";
 
 const char* kFormHelp =
     "nrw form MODULE --db DB [--script ARQUIVO | AÇÃO...] [opções]\n"
@@ -117,7 +123,8 @@ const char* kFormHelp =
     "  --company N  empresa ativa ao abrir o formulário   --date D  data de emissão\n"
     "  --user N     usuário conectado (padrão 1)          --modules DIR\n"
     "  Um erro numa ação é mostrado em stderr e encerra com status 1; uma impressão sem\n"
-    "  páginas não grava arquivo e o status final é 3.\n"
+    "  páginas não grava arquivo e o status final é o dela (3, ou 1 com erro do relatório;\n"
+    "  4 impressa com erro do relatório).\n"
     "  Exemplo:\n"
     "    nrw form nRptPersonGroups --db demo.sqlite 'set pListaClienteFornec=0' \\\n"
     "        'set pOrdenarLista=NOMEPESSOA desc' 'print -o grupos.pdf'\n";
@@ -185,7 +192,30 @@ constexpr int kStatusCtrlC = 130;
 constexpr int kStatusSinal = -1;
 // Exit status of a run that printed no page (nothing written).
 constexpr int kStatusSemPaginas = 3;
+// Exit status of a run that printed pages while the report said an error: it
+// left something out (a company refused, a statement it could not build).
+// The file is written, with what was printed.
+constexpr int kStatusEmParte = 4;
 const char* const kSemPaginas = "Relatório sem páginas: nenhuma página impressa, nenhum arquivo foi gravado.";
+const char* const kComErro = "Relatório não impresso: o relatório terminou com erro, nenhum arquivo foi gravado.";
+const char* const kEmParte =
+    "Relatório impresso em parte: o que as mensagens de erro acima apontam ficou de fora (status 4).";
+
+// The status of a run that ended without a cancel, from its pages and its
+// messages: pages and no error 0; pages and an error 4 (the file is
+// written); an error and no page 1; no page 3.
+int StatusDaImpressao(int paginas, const std::vector<TPrintMessage>& mensagens) {
+  const bool erro = std::any_of(mensagens.begin(), mensagens.end(), [](const TPrintMessage& m) { return m.Kind == 0; });
+  if (paginas == 0) return erro ? 1 : kStatusSemPaginas;
+  return erro ? kStatusEmParte : 0;
+}
+
+// The line nrw adds after the report's messages for a status.
+void ExplicarStatus(int status) {
+  if (status == 1) std::cerr << kComErro << "\n";
+  else if (status == kStatusSemPaginas) std::cerr << kSemPaginas << "\n";
+  else if (status == kStatusEmParte) std::cerr << kEmParte << "\n";
+}
 
 // A failure is one line on stderr: line breaks and tabs (an SQL text in a
 // database error) become blanks, other control characters are escaped.
@@ -207,10 +237,65 @@ bool WantsHelp(const std::vector<std::string>& args) {
   return false;
 }
 
+// Wrong usage of the command line (an unknown option, an option without its
+// value or with one it cannot take): nrw ends with status 2.
+class EUso : public Exception {
+public:
+  using Exception::Exception;
+};
+constexpr int kStatusUso = 2;
+
 // Takes the value of an option at args[i]; raises when it is missing.
 std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 >= args.size()) throw Exception("A opção " + args[i] + " precisa de um valor.");
+  if (i + 1 >= args.size()) throw EUso("A opção " + args[i] + " precisa de um valor.");
   return args[++i];
+}
+
+[[noreturn]] void OpcaoDesconhecida(const std::string& opcao, const std::string& comando) {
+  throw EUso("Opção desconhecida: " + TextoParaMensagem(opcao) + " (veja nrw " + comando + " --help).");
+}
+
+// The value of an option that takes a whole number, refused naming the option.
+int64_t OpcaoInteira(const std::vector<std::string>& args, std::size_t& i, int64_t minimo, int64_t maximo) {
+  const std::string opcao = args[i];
+  const std::string v = TakeValue(args, i);
+  int64_t n = 0;
+  bool ok = true;
+  try {
+    n = StrToInt64(Trim(v));
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok || n < minimo || n > maximo)
+    throw EUso("Valor inválido para " + opcao + ": '" + TextoParaMensagem(v) + "'. Informe um número inteiro de " +
+               std::to_string(minimo) + " a " + std::to_string(maximo) + ".");
+  return n;
+}
+
+// The value of an option that takes a date (dd/mm/aaaa), refused naming the option.
+std::string OpcaoData(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string opcao = args[i];
+  const std::string v = TakeValue(args, i);
+  try {
+    return DateToStr(StrToDate(Trim(v)));
+  } catch (const std::exception&) {
+  }
+  throw EUso("Valor inválido para " + opcao + ": '" + TextoParaMensagem(v) + "'. Informe uma data válida (dd/mm/aaaa).");
+}
+
+// The formats nrw prints in.
+const char* const kFormatos = "pdf, text ou json";
+void VerificarFormato(const std::string& format) {
+  if (format != "pdf" && format != "text" && format != "json")
+    throw EUso("Formato desconhecido: '" + TextoParaMensagem(format) + "'. Use " + kFormatos + ".");
+}
+
+// "NOME=VALOR" of -p: the parameter and its value.
+std::pair<std::string, std::string> ParamValue(const std::string& kv) {
+  const std::size_t eq = kv.find('=');
+  if (eq == std::string::npos || eq == 0)
+    throw EUso("Parâmetro sem '=': '" + TextoParaMensagem(kv) + "'. Use -p NOME=VALOR.");
+  return {kv.substr(0, eq), kv.substr(eq + 1)};
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -221,12 +306,24 @@ std::string ReadWholeFile(const std::string& path) {
   return ss.str();
 }
 
+// The title of one of a module's other definitions ("" when it cannot be read).
+std::string TituloDaDefinicao(const TModuleInfo& m, const std::string& definicao) {
+  try {
+    return TReportDefinition::LoadFromFile(ArquivoDefinicao(m, definicao)).Title;
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 int CmdList(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kListHelp, 0;
   std::string dir;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--modules") dir = TakeValue(args, i);
-    else throw Exception("Opção desconhecida: " + args[i]);
+    else if (!args[i].empty() && args[i][0] != '-')
+      throw EUso("nrw list não recebe nomes: '" + TextoParaMensagem(args[i]) +
+                 "'. Liste todos os módulos (nrw list) ou veja um deles com nrw describe MÓDULO.");
+    else OpcaoDesconhecida(args[i], "list");
   }
   std::vector<TModuleInfo> mods = FindModules(dir);
   if (mods.empty()) {
@@ -242,6 +339,9 @@ int CmdList(const std::vector<std::string>& args) {
       version = std::string("(erro: ") + e.what() + ")";
     }
     std::cout << PadRight(m.Name, 44) << " " << PadRight(version, 22) << " " << title << "\n";
+    // The module's other definitions, printed with --definition.
+    for (const std::string& d : DefinicoesDoModulo(m))
+      std::cout << "  --definition " << PadRight(d, 52) << " " << TituloDaDefinicao(m, d) << "\n";
   }
   return 0;
 }
@@ -252,7 +352,7 @@ int CmdDescribe(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--modules") dir = TakeValue(args, i);
     else if (args[i] == "--definition") definicao = TakeValue(args, i);
-    else throw Exception("Opção desconhecida: " + args[i]);
+    else OpcaoDesconhecida(args[i], "describe");
   }
   TModuleInfo info = FindModule(module, dir);
   std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, dir, definicao);
@@ -260,11 +360,17 @@ int CmdDescribe(const std::vector<std::string>& args) {
   std::cout << info.Name << " " << ModuleVersion(info.Name, dir) << "\n";
   std::cout << "Título: " << def.Title << "\n";
   std::cout << "Biblioteca: " << info.LibraryPath << "\n";
+  if (!definicao.empty()) std::cout << "Definição: " << definicao << "\n";
   std::cout << "Página: " << def.Page.Width << " x " << def.Page.Height << (def.Page.Landscape ? " (paisagem)" : "")
-            << "\n\nParâmetros:\n";
+            << "\n\nParâmetros"
+            << (std::any_of(def.Params.begin(), def.Params.end(), [](const TDefParam& p) { return p.Required; })
+                    ? " ([obrigatório]: precisa de um valor para imprimir)"
+                    : "")
+            << ":\n";
   for (const TDefParam& p : def.Params) {
     std::cout << "  " << PadRight(p.Name, 28) << " " << PadRight(p.Kind, 6) << " padrão '" << p.Default << "'";
     if (!p.Label.empty()) std::cout << "  " << p.Label;
+    if (p.Required) std::cout << " [obrigatório]";
     std::cout << "\n";
     if (!p.Help.empty()) std::cout << "      " << p.Help << "\n";
   }
@@ -274,6 +380,12 @@ int CmdDescribe(const std::vector<std::string>& args) {
     std::cout << "\n";
   }
   if (!Trim(def.Query).empty()) std::cout << "\nConsulta principal:\n  " << def.Query << "\n";
+  // The module's other definitions, each printed with --definition NOME.
+  const std::vector<std::string> outras = DefinicoesDoModulo(info);
+  if (!outras.empty()) {
+    std::cout << "\nOutras definições (nrw print " << info.Name << " --definition NOME):\n";
+    for (const std::string& d : outras) std::cout << "  " << PadRight(d, 44) << " " << TituloDaDefinicao(info, d) << "\n";
+  }
   std::cout << "\nSeções:\n";
   for (const auto& [n, s] : def.Sections) {
     std::cout << "  " << n << " " << s.Name << " (altura " << s.Height << ")\n";
@@ -290,7 +402,8 @@ int CmdDescribe(const std::vector<std::string>& args) {
 // "NOME=VALOR" of --global: a value of the application's value list.
 std::pair<std::string, std::string> GlobalValue(const std::string& kv) {
   const std::size_t eq = kv.find('=');
-  if (eq == std::string::npos || Trim(kv.substr(0, eq)).empty()) throw Exception("Valor global sem '=': " + kv);
+  if (eq == std::string::npos || Trim(kv.substr(0, eq)).empty())
+    throw EUso("Valor global sem '=': '" + TextoParaMensagem(kv) + "'. Use --global NOME=VALOR.");
   return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
 }
 
@@ -298,8 +411,24 @@ std::pair<std::string, std::string> GlobalValue(const std::string& kv) {
 std::pair<std::string, std::string> TableValue(const std::string& kv) {
   const std::size_t eq = kv.find('=');
   if (eq == std::string::npos || Trim(kv.substr(0, eq)).empty() || kv.size() == eq + 1)
-    throw Exception("Use: --table NOME=ARQUIVO.csv (" + kv + ")");
+    throw EUso("Use: --table NOME=ARQUIVO.csv ('" + TextoParaMensagem(kv) + "').");
   return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
+}
+
+// A module that reads a column a --table file lacks fails with the table's
+// "Campo 'X' não encontrado."; the user is told which file, for which
+// parameter, lacks which column.
+void ColunaAusenteDaTabela(const std::string& msg, const std::vector<std::unique_ptr<TnClientDataSet>>& tabelas,
+                           const std::vector<std::pair<std::string, std::string>>& origens) {
+  const std::string inicio = "Campo '";
+  const std::size_t a = msg.find(inicio);
+  const std::size_t f = a == std::string::npos ? a : msg.find("' não encontrado", a + inicio.size());
+  if (f == std::string::npos) return;
+  const std::string coluna = msg.substr(a + inicio.size(), f - a - inicio.size());
+  for (std::size_t i = 0; i < tabelas.size() && i < origens.size(); ++i)
+    if (!tabelas[i]->FindField(coluna))
+      throw Exception("O arquivo " + TextoParaMensagem(origens[i].second, 200) + " (--table " + origens[i].first +
+                      ") não tem a coluna " + TextoParaMensagem(coluna) + ", que o relatório lê.");
 }
 
 int CmdPrint(const std::vector<std::string>& args) {
@@ -310,21 +439,18 @@ int CmdPrint(const std::vector<std::string>& args) {
   req.VerificarValores = true;
   std::string format, output, exportPath;
   std::vector<std::unique_ptr<TnClientDataSet>> tabelas;  // the tables of --table, alive until the run ends
+  std::vector<std::pair<std::string, std::string>> origens;  // each table's parameter and file
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") req.Database = TakeValue(args, i);
-    else if (a == "-p" || a == "--param") {
-      std::string kv = TakeValue(args, i);
-      std::size_t eq = kv.find('=');
-      if (eq == std::string::npos || eq == 0) throw Exception("Parâmetro sem '=': " + kv);
-      req.Params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-    } else if (a == "--format") format = TakeValue(args, i);
+    else if (a == "-p" || a == "--param") req.Params.push_back(ParamValue(TakeValue(args, i)));
+    else if (a == "--format") format = TakeValue(args, i);
     else if (a == "-o" || a == "--output") output = TakeValue(args, i);
     else if (a == "--export") exportPath = TakeValue(args, i);
-    else if (a == "--cancel-at") req.CancelAt = StrToInt(TakeValue(args, i));
-    else if (a == "--date") req.DataEmissao = DateToStr(StrToDate(TakeValue(args, i)));
-    else if (a == "--company") req.EmpresaAtiva = IntToStr(StrToInt(TakeValue(args, i)));
-    else if (a == "--user") req.Usuario = StrToInt(TakeValue(args, i));
+    else if (a == "--cancel-at") req.CancelAt = int(OpcaoInteira(args, i, 0, INT32_MAX));
+    else if (a == "--date") req.DataEmissao = OpcaoData(args, i);
+    else if (a == "--company") req.EmpresaAtiva = std::to_string(OpcaoInteira(args, i, 0, INT32_MAX));
+    else if (a == "--user") req.Usuario = int(OpcaoInteira(args, i, 0, INT32_MAX));
     else if (a == "--modules") req.ModulesDir = TakeValue(args, i);
     else if (a == "--definition") req.Definition = TakeValue(args, i);
     else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
@@ -337,8 +463,18 @@ int CmdPrint(const std::vector<std::string>& args) {
       if (!in) throw Exception("Não foi possível ler o arquivo CSV: " + arquivo);
       tabelas.push_back(ReadCSV(in, arquivo));
       req.Params.emplace_back(nome, tabelas.back()->HandleText());
-    } else throw Exception("Opção desconhecida: " + a);
+      origens.push_back({nome, arquivo});
+    } else OpcaoDesconhecida(a, "print");
   }
+  // Only a report with a main query (the books: their export table) has
+  // rows to export; for any other, --export is refused before the run
+  // rather than written as an empty file.
+  if (!exportPath.empty() &&
+      !TemTabelaDeExportacao(CreateReportForModule(req.Module, req.ModulesDir, req.Definition)->Definition()))
+    throw EUso("O relatório " + FindModule(req.Module, req.ModulesDir).Name +
+               " não tem tabela para exportar: imprima sem --export (o relatório sai em -o).");
+  if (req.Database.empty()) throw EUso("Informe o banco de dados: nrw print " + TextoParaMensagem(req.Module) + " --db BANCO.");
+  if (!format.empty()) VerificarFormato(format);
   if (format.empty()) {
     std::string ext = LowerCase(fs::path(output).extension().string());
     format = ext == ".pdf" ? "pdf" : ext == ".json" ? "json" : "text";
@@ -349,15 +485,25 @@ int CmdPrint(const std::vector<std::string>& args) {
 
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
   const bool terminal = isatty(STDERR_FILENO);
-  req.Progress = [terminal](int cur, int total) {
-    if (terminal && ((total > 0 && cur == total) || cur % 50 == 0)) {
-      std::fprintf(stderr, "\r%s", LinhaDeProgresso(cur, total).c_str());
-      if (total > 0 && cur == total) std::fputc('\n', stderr);
+  // One bar for the whole run, redrawn in place when it moves (the module's
+  // stages, blocks of rows or branches, advance it; see TProgressoDaExecucao).
+  TProgressoDaExecucao progresso;
+  std::string desenhada;
+  req.Progress = [terminal, &progresso, &desenhada](int cur, int total) {
+    if (terminal) {
+      progresso.Registrar(cur, total);
+      std::string linha = LinhaDaExecucao(progresso.Fracao());
+      if (linha != desenhada) {
+        desenhada = std::move(linha);
+        std::fprintf(stderr, "\r%s\033[K", desenhada.c_str());
+      }
     }
     return gInterrupted.load();
   };
-  req.ProgressText = [terminal](const std::string& texto) {
-    if (terminal) std::fprintf(stderr, "\r%s\033[K", texto.c_str());
+  req.ProgressText = [terminal, &desenhada](const std::string& texto) {
+    if (!terminal) return;
+    std::fprintf(stderr, "\r%s\033[K", texto.c_str());
+    desenhada.clear();  // the bar is drawn again at the next step
   };
 
   // Every format is written page by page while the module prints, so a book
@@ -368,7 +514,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   GuardarTemporario(0, file.TempPath());
   std::unique_ptr<TOutputFile> exportFile;
   if (!exportPath.empty()) {
-    if (exportPath == "-") throw Exception("A exportação precisa de um arquivo (--export ARQUIVO.csv).");
+    if (exportPath == "-") throw EUso("A exportação precisa de um arquivo (--export ARQUIVO.csv).");
     exportFile = std::make_unique<TOutputFile>(exportPath, req.Database);
     GuardarTemporario(1, exportFile->TempPath());
     RefuseSameOutput(file, *exportFile);
@@ -384,12 +530,21 @@ int CmdPrint(const std::vector<std::string>& args) {
   TPrintResult res;
   try {
     res = PrintReport(req);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Whatever a stopped run raised on its way out, it was stopped.
+    if (!InterrupcaoPedida()) {
+      ColunaAusenteDaTabela(e.what(), tabelas, origens);
+      throw;
+    }
+    res.Log.Cancelled = true;
+  } catch (...) {
     if (!InterrupcaoPedida()) throw;
     res.Log.Cancelled = true;
   }
-  if (terminal && res.ProgressCalls > 0) std::fputc('\n', stderr);
+  if (terminal && res.ProgressCalls > 0) {
+    if (!res.Log.Cancelled && !gInterrupted.load() && gSinalFim == 0) progresso.Concluir();
+    std::fprintf(stderr, "\r%s\033[K\n", LinhaDaExecucao(progresso.Fracao()).c_str());
+  }
 
   for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << n << "\n";
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
@@ -405,17 +560,17 @@ int CmdPrint(const std::vector<std::string>& args) {
     return gInterrupted.load() ? kStatusCtrlC : 1;
   }
   // A run that printed no page is not a report: no empty file stands for
-  // one, and the status tells a script so (the module's notices above say why).
-  if (sink.Pages() + int(res.Log.Pages.size()) == 0) {
-    std::cerr << kSemPaginas << "\n";
-    return kStatusSemPaginas;
-  }
+  // one, and the status tells a script so (the module's messages above say
+  // why: an error, or nothing that matched).
+  const int status = StatusDaImpressao(sink.Pages() + int(res.Log.Pages.size()), res.Log.Messages);
+  ExplicarStatus(status);
+  if (status == 1 || status == kStatusSemPaginas) return status;
   file.Commit();
   if (exportFile) {
     if (res.Export) exportFile->Commit();
     else std::cerr << "Aviso: o relatório não tem tabela para exportar; " << exportPath << " não foi gravado.\n";
   }
-  return 0;
+  return status;
 }
 
 // ---- nrw form ------------------------------------------------------------------
@@ -484,8 +639,8 @@ void MostrarDialogo(const TDialogRecord& d) {
             << (d.Resultado == mrCancel ? "Cancelar" : "OK") << "\n";
 }
 
-// A print from the form printed no page (the session's status says so).
-bool gFormSemPaginas = false;
+// The status of the form's last print (StatusDaImpressao), the session's own.
+int gFormStatus = 0;
 
 void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w) {
   TPrintRequest req;
@@ -494,13 +649,10 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   for (std::size_t i = 1; i < w.size(); ++i) {
     if (w[i] == "-o" || w[i] == "--output") output = TakeValue(w, i);
     else if (w[i] == "--format") format = TakeValue(w, i);
-    else if (w[i] == "-p" || w[i] == "--param") {
-      std::string kv = TakeValue(w, i);
-      std::size_t eq = kv.find('=');
-      if (eq == std::string::npos || eq == 0) throw Exception("Parâmetro sem '=': " + kv);
-      req.Params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-    } else throw Exception("Opção desconhecida em print: " + w[i]);
+    else if (w[i] == "-p" || w[i] == "--param") req.Params.push_back(ParamValue(TakeValue(w, i)));
+    else throw Exception("Opção desconhecida em print: " + w[i]);
   }
+  if (!format.empty()) VerificarFormato(format);
   if (format.empty()) {
     std::string ext = LowerCase(fs::path(output).extension().string());
     format = ext == ".pdf" ? "pdf" : ext == ".json" ? "json" : "text";
@@ -510,10 +662,11 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   TOutputFile file(output, form.Options().Database);
   TPrintResult res = form.Imprimir(req);
   if (res.Log.Cancelled) throw Exception("Impressão cancelada pelo usuário: nenhum arquivo foi gravado.");
+  // The session ends with the status of its last print that was not clean.
+  if (const int st = StatusDaImpressao(int(res.Log.Pages.size()), res.Log.Messages)) gFormStatus = st;
   if (res.Log.Pages.empty()) {
     for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
-    std::cerr << kSemPaginas << "\n";
-    gFormSemPaginas = true;
+    ExplicarStatus(StatusDaImpressao(0, res.Log.Messages));
     return;
   }
   std::ostringstream rendered;
@@ -525,6 +678,7 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
     std::cout << "  impresso em " << output << " (" << res.Log.Pages.size() << " página(s))\n";
   }
   for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+  ExplicarStatus(StatusDaImpressao(int(res.Log.Pages.size()), res.Log.Messages));
 }
 
 // Runs one action; false when the line holds none (blank or comment).
@@ -596,11 +750,11 @@ int CmdForm(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--db") opt.Database = TakeValue(args, i);
     else if (a == "--script") script = TakeValue(args, i);
-    else if (a == "--company") opt.EmpresaAtiva = IntToStr(StrToInt(TakeValue(args, i)));
-    else if (a == "--date") opt.DataEmissao = DateToStr(StrToDate(TakeValue(args, i)));
-    else if (a == "--user") opt.Usuario = StrToInt(TakeValue(args, i));
+    else if (a == "--company") opt.EmpresaAtiva = std::to_string(OpcaoInteira(args, i, 0, INT32_MAX));
+    else if (a == "--date") opt.DataEmissao = OpcaoData(args, i);
+    else if (a == "--user") opt.Usuario = int(OpcaoInteira(args, i, 0, INT32_MAX));
     else if (a == "--modules") opt.ModulesDir = TakeValue(args, i);
-    else if (a.rfind("--", 0) == 0) throw Exception("Opção desconhecida: " + a);
+    else if (a.rfind("--", 0) == 0) OpcaoDesconhecida(a, "form");
     else acoes.push_back(a);
   }
   if (!script.empty()) {
@@ -617,7 +771,7 @@ int CmdForm(const std::vector<std::string>& args) {
   std::cout << "Formulário de " << form.ModuleName() << " - " << form.Definition().Title << "\n";
   MostrarCampos(form);
   for (const std::string& acao : acoes) ExecutarAcao(form, acao);
-  return gFormSemPaginas ? kStatusSemPaginas : 0;
+  return gFormStatus;
 }
 
 // A demonstration database carries this SQLite application id ("nrwd"), so
@@ -653,13 +807,21 @@ int CmdDemoDb(const std::vector<std::string>& args) {
   bool forcar = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--force") forcar = true;
-    else if (args[i] == "--companies") opt.Companies = StrToInt(TakeValue(args, i));
-    else if (args[i] == "--entries") opt.Entries = StrToInt64(TakeValue(args, i));
-    else if (args[i] == "--seed") opt.Seed = uint32_t(StrToInt64(TakeValue(args, i)));
-    else throw Exception("Opção desconhecida: " + args[i]);
+    else if (args[i] == "--companies") opt.Companies = int(OpcaoInteira(args, i, 1, 9));
+    else if (args[i] == "--entries") opt.Entries = OpcaoInteira(args, i, 0, 1000000000);
+    else if (args[i] == "--seed") opt.Seed = uint32_t(OpcaoInteira(args, i, 0, UINT32_MAX));
+    else OpcaoDesconhecida(args[i], "demo-db");
   }
   const bool arquivo = args[0].rfind("postgresql://", 0) != 0 && args[0].rfind("postgres://", 0) != 0;
   if (arquivo && !forcar) RecusarSeNaoForDemo(args[0]);
+  if (arquivo) {
+    // The folder must be there: the user is told which file could not be made.
+    const fs::path pasta = fs::path(args[0]).parent_path();
+    std::error_code ec;
+    if (!pasta.empty() && !fs::is_directory(pasta, ec))
+      throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
+                      ": a pasta " + TextoParaMensagem(pasta.string(), 200) + " não existe.");
+  }
   GenerateDemoDatabase(args[0], opt);
   if (arquivo) MarcarComoDemo(args[0]);
   std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";
@@ -691,6 +853,9 @@ int main(int argc, char** argv) {
     if (cmd == "demo-db") return CmdDemoDb(args);
     std::cerr << "Comando desconhecido: " << cmd << "\n\n" << kUsage;
     return 2;
+  } catch (const EUso& e) {
+    std::cerr << UmaLinha(e.what()) << "\n";
+    return kStatusUso;
   } catch (const std::exception& e) {
     std::cerr << UmaLinha(e.what()) << "\n";
     return 1;

@@ -695,8 +695,9 @@ TEST_F(BalanceSheetIfrsDemo, CommandLinePrintsTheAdoptingCompany) {
   EXPECT_NE(r.Out.find("01/01/2022"), std::string::npos);
   CmdResult m = RunCmd(Nrw() + " print " + kModulo + " --db " + Quote(Path) + " --modules " + Quote(ModulesDir()) +
                        " -p pCodigoEmpresa=1 --format text");
-  // Nothing to print: the notice says why, and the status that no page was printed.
-  EXPECT_EQ(m.Status, 3) << m.Err;
+  // Nothing printed: the report's error says why, and the status that the run failed.
+  EXPECT_EQ(m.Status, 1) << m.Err;
+  EXPECT_NE((m.Out + m.Err).find("Erro: Empresa: 0001"), std::string::npos) << m.Err;
   EXPECT_NE((m.Out + m.Err).find("Não possui a configuração da Adoção!"), std::string::npos);
-  EXPECT_NE(m.Err.find("nenhuma página impressa"), std::string::npos) << m.Err;
+  EXPECT_NE(m.Err.find("Relatório não impresso"), std::string::npos) << m.Err;
 }

@@ -222,16 +222,17 @@ TEST(CostCentersCli, ErrorsReachTheUserAsMessagesWithNonZeroExit) {
   struct Case {
     std::string Args;
     std::string Message;
+    int Status = 1;  // 2: wrong usage of the command line
   } cases[] = {
       {"-p pImpSintetica=x", "Valor inválido para \"Somente sintéticos\" (pImpSintetica): 'x'."},
       {"-p pNaoExiste=1", "Parâmetro 'pNaoExiste' não existe no relatório nRptCostCenters."},
-      {"--format xls", "Formato de saída desconhecido: xls"},
+      {"--format xls", "Formato desconhecido: 'xls'. Use pdf, text ou json.", 2},
       {"-o " + Quote(t / "nao/existe/saida.txt"), "A pasta de saída não existe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args);
     CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(db) + " " + c.Args);
-    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Status, c.Status);
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
   }
   CmdResult missing = RunCmd(Nrw() + " print nRptCostCenters --db " + Quote(t / "nenhum.sqlite"));

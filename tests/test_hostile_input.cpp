@@ -302,10 +302,11 @@ struct HostileTally {
   std::vector<std::string> Failures;
 };
 
-// Runs each through nrw, four at a time: it prints (status 0), says it has
-// no page and writes nothing (3), or refuses in one line naming one of its
-// parameters, the value cut and escaped, leaving no file (1); within
-// kSegundosPorRodada.
+// Runs each through nrw, four at a time: it prints (status 0, or 4 with the
+// report's error shown), says it has no page and writes nothing (3), ends
+// with the report's error and writes nothing (1), or refuses in one line
+// naming one of its parameters, the value cut and escaped, leaving no file
+// (1); within kSegundosPorRodada.
 HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string& db, const std::string& outDir) {
   HostileTally tally;
   std::atomic<std::size_t> next{0};
@@ -324,9 +325,18 @@ HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string&
       std::string problema;
       const bool nomeado = std::any_of(r.Names.begin(), r.Names.end(),
                                        [&](const std::string& n) { return res.Err.find(n) != std::string::npos; });
+      // A report's own error ("Erro: ...") ends a run without pages with
+      // status 1, and one with pages with status 4 (its file written).
+      const bool erroDoRelatorio = res.Err.find("Erro: ") != std::string::npos;
       if (r.MustRefuse && res.Status != 1) {
         problema = "aceito (status " + std::to_string(res.Status) + ")";
       } else if (res.Status == 0) {
+      } else if (res.Status == 4) {
+        if (!erroDoRelatorio || res.Err.find("Relatório impresso em parte") == std::string::npos)
+          problema = "impresso em parte sem erro";
+      } else if (res.Status == 1 && erroDoRelatorio && !r.MustRefuse) {
+        if (res.Err.find("Relatório não impresso") == std::string::npos) problema = "erro sem a linha de status";
+        else if (fs::exists(out)) problema = "arquivo de saída deixado";
       } else if (res.Status == 3) {
         // Nothing to print for these values: said so, and no file written.
         if (res.Err.find("nenhuma página impressa") == std::string::npos) problema = "sem páginas sem aviso";
@@ -345,7 +355,7 @@ HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string&
       if (segundos > kSegundosPorRodada)
         problema += (problema.empty() ? "" : "; ") + std::string("levou ") + FormatFloat("0.0", segundos) + " s";
       std::lock_guard<std::mutex> l(mu);
-      tally.Printed += res.Status == 0;
+      tally.Printed += res.Status == 0 || res.Status == 4;
       tally.Refused += res.Status == 1;
       if (!problema.empty())
         tally.Failures.push_back(r.Module + " " + r.Shown + ": " + problema + ": " + res.Err.substr(0, 2000));
@@ -550,7 +560,8 @@ TEST_F(HostileValues, NamedRefusals) {
     if (std::string(c.Param) != "pCodigoMoeda" && std::string(c.Param) != "pMoeda") continue;
     CmdResult conhecida =
         RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(Db) + outros + " -p " + c.Param + "=2");
-    EXPECT_EQ(conhecida.Status, 0) << c.Module << ": " << conhecida.Err;
+    // It prints: whole (0), or with a company its report leaves out (4).
+    EXPECT_TRUE(conhecida.Status == 0 || conhecida.Status == 4) << c.Module << ": " << conhecida.Err;
     EXPECT_NE(conhecida.Out, "") << c.Module;
   }
   // A long value with control characters: cut at 60 characters, escaped.

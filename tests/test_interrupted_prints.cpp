@@ -173,7 +173,7 @@ TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   EXPECT_LT(ms, kLimite);
 }
 
-// A print that produces no page (a company without rows) writes no file and
+// A print that produces no page (a selection without rows) writes no file and
 // leaves an earlier file of that name as it was; it says so after the
 // module's notices and ends with status 3, from the command line and from
 // the form. The same print for a company with rows writes its file.
@@ -189,9 +189,10 @@ TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
     int Status;
   };
   const std::vector<Caso> casos = {
-      {"listagem sem linhas", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.txt", 3},
-      {"listagem sem linhas em PDF", "nRptCostCenters", "-p pCodigoEmpresa=99", "centros.pdf", 3},
-      {"diário de empresa sem lançamentos", "nRptJournal", "-p pCodigoEmpresa=99", "diario.json", 3},
+      {"listagem sem linhas", "nRptCostCenters", "-p pClassifCentro=9.99", "centros.txt", 3},
+      {"listagem sem linhas em PDF", "nRptCostCenters", "-p pClassifCentro=9.99", "centros.pdf", 3},
+      {"diário de um ano sem lançamentos", "nRptJournal",
+       "-p pCodigoEmpresa=1 -p pDataInicial=01/01/1990 -p pDataFinal=31/12/1990", "diario.json", 3},
       {"listagem com linhas", "nRptCostCenters", "-p pCodigoEmpresa=1", "centros-1.txt", 0},
   };
   for (const Caso& c : casos) {
@@ -215,7 +216,7 @@ TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
   // From the form: nothing written, the session's status says so.
   const std::string saida = t / "form.txt";
   const CmdResult f = RunCmd(Nrw() + " form nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
-                             " 'set pCodigoEmpresa=99' " + Quote("print -o " + saida));
+                             " 'set pClassifCentro=9.99' " + Quote("print -o " + saida));
   EXPECT_EQ(f.Status, 3) << f.Err;
   EXPECT_NE(f.Err.find("nenhuma página impressa"), std::string::npos) << f.Err;
   EXPECT_FALSE(fs::exists(saida));

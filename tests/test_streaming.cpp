@@ -539,10 +539,11 @@ TEST_F(StreamingRun, AFailedPrintLeavesNoFileNorTemporary) {
 }
 
 TEST_F(StreamingRun, AnEmptyPrintGoesToStandardOutputWhole) {
-  // A company without entries: a run whose text may be short or empty.
+  // A year without entries: a run whose text may be short or empty.
   const std::string base = Nrw() + " print nRptJournal --db " + Quote(Db) + " --modules " + Quote(ModulesDir()) +
-                           " --date 13/12/2026 -p pCodigoEmpresa=77";
-  TPrintResult whole = PrintModule("nRptJournal", Db, {{"pCodigoEmpresa", "77"}});
+                           " --date 13/12/2026 -p pCodigoEmpresa=1 -p pDataInicial=01/01/1990 -p pDataFinal=31/12/1990";
+  TPrintResult whole = PrintModule("nRptJournal", Db,
+                                   {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/1990"}, {"pDataFinal", "31/12/1990"}});
   std::ostringstream text;
   CreateRenderer("text")->Render(whole.Log, text);
   CmdResult t = RunCmd(base + " --format text");

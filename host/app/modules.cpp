@@ -120,7 +120,72 @@ TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) 
   }
   std::string where;
   for (const std::string& d : ModuleSearchPath(explicitDir)) where += (where.empty() ? "" : ", ") + d;
-  throw Exception("Módulo '" + name + "' não encontrado (procurado em: " + where + ").");
+  std::vector<std::string> nomes;
+  for (const TModuleInfo& m : FindModules(explicitDir)) nomes.push_back(m.Name);
+  throw Exception("Módulo '" + TextoParaMensagem(name) + "' não encontrado (procurado em: " + where + ")." +
+                  SugestaoDeNomes(name, nomes) + " Veja os módulos com nrw list.");
+}
+
+namespace {
+
+// Edit distance between two texts (insertions, deletions, replacements).
+std::size_t Distancia(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> linha(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) linha[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = linha[0];
+    linha[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t acima = linha[j];
+      linha[j] = std::min({linha[j] + 1, linha[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = acima;
+    }
+  }
+  return linha[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> NomesParecidos(const std::string& nome, const std::vector<std::string>& nomes,
+                                        std::size_t maximo) {
+  const std::string alvo = LowerCase(Trim(nome));
+  std::vector<std::pair<std::size_t, std::string>> perto;
+  if (alvo.empty() || alvo.size() > 200) return {};
+  for (const std::string& n : nomes) {
+    const std::string c = LowerCase(n);
+    std::size_t d = Distancia(alvo, c);
+    // A name given in part ("ledger" for nRptLedger) is near whatever its length.
+    if (alvo.size() >= 4 && c.find(alvo) != std::string::npos) d = std::min<std::size_t>(d, 1);
+    if (d <= std::max<std::size_t>(2, std::min(alvo.size(), c.size()) / 3)) perto.emplace_back(d, n);
+  }
+  std::stable_sort(perto.begin(), perto.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (const auto& [d, n] : perto)
+    if (out.size() < maximo) out.push_back(n);
+  return out;
+}
+
+std::string SugestaoDeNomes(const std::string& nome, const std::vector<std::string>& nomes) {
+  const std::vector<std::string> perto = NomesParecidos(nome, nomes);
+  if (perto.empty()) return "";
+  std::string s;
+  for (const std::string& n : perto) s += (s.empty() ? "" : ", ") + n;
+  return " Você quis dizer: " + s + "?";
+}
+
+std::vector<std::string> DefinicoesDoModulo(const TModuleInfo& info) {
+  std::vector<std::string> out;
+  const fs::path pasta = fs::path(info.LibraryPath).parent_path();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(pasta, ec)) {
+    const fs::path& p = entry.path();
+    const std::string nome = p.stem().string();
+    if (p.extension() != ".json" || nome.size() <= info.Name.size() || nome.rfind(info.Name, 0) != 0) continue;
+    if (fs::exists(pasta / (nome + ".so"), ec) || fs::exists(pasta / ("lib" + nome + ".so"), ec)) continue;
+    out.push_back(nome);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 TLoadedModule LoadModule(const TModuleInfo& info) {

@@ -22,8 +22,22 @@ struct TModuleInfo {
 std::vector<std::string> ModuleSearchPath(const std::string& explicitDir = "");
 // Every module found (first folder wins for a name), sorted by name.
 std::vector<TModuleInfo> FindModules(const std::string& explicitDir = "");
-// One module by name (case-insensitive); raises Exception "Módulo 'X' não encontrado ..." when absent.
+// One module by name (case-insensitive); raises Exception "Módulo 'X' não encontrado ..." when absent,
+// offering the nearest names found and pointing to `nrw list`.
 TModuleInfo FindModule(const std::string& name, const std::string& explicitDir = "");
+
+// Up to `maximo` of `nomes` nearest to `nome` (case-insensitive edit
+// distance; a name holding the other counts as near), nearest first; none
+// when nothing is close enough to be a typo of it.
+std::vector<std::string> NomesParecidos(const std::string& nome, const std::vector<std::string>& nomes,
+                                        std::size_t maximo = 3);
+// " Você quis dizer: A, B?" for the names NomesParecidos finds, "" for none.
+std::string SugestaoDeNomes(const std::string& nome, const std::vector<std::string>& nomes);
+
+// The other definitions a module prints through `--definition`: the
+// NAME*.json files beside its library that are no module of their own
+// (nRptAccountingStatement: nRptAccountingStatementDFCD, ...), sorted.
+std::vector<std::string> DefinicoesDoModulo(const TModuleInfo& info);
 
 // The definition file a run uses: the module's own for "", else the named one
 // beside the module's library ("nRptAccountingStatementDVA" ->

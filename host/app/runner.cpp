@@ -13,9 +13,11 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/intervalo.h"
 #include "host/output/csv.h"
 #include "host/report/basedll.h"
 #include "host/report/paramcheck.h"
+#include "host/report/paramread.h"
 
 namespace nrw {
 
@@ -46,6 +48,8 @@ Variant TypedValue(const TnpqParamItem* item, const std::string& marker) {
 }
 
 }  // namespace
+
+bool TemTabelaDeExportacao(const TReportDefinition& def) { return !Trim(def.Query).empty(); }
 
 Variant MainQueryValues(TnrwReport& report, const std::string& sql) {
   ParsedSQL parsed = ParseMarkers(sql, false);
@@ -140,8 +144,12 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   TnpqPowerParam* params = report.GetParams();
   for (const auto& [name, value] : req.Params) {
     TnpqParamItem* item = params->ParamUnCheck(name);
-    if (!item || !item->Declared)
-      throw Exception("Parâmetro '" + TextoParaMensagem(name) + "' não existe no relatório " + module + ".");
+    if (!item || !item->Declared) {
+      std::vector<std::string> nomes;
+      for (const TDefParam& d : report.Definition().Params) nomes.push_back(d.Name);
+      throw Exception("Parâmetro '" + TextoParaMensagem(name) + "' não existe no relatório " + module + "." +
+                      SugestaoDeNomes(name, nomes) + " Veja os parâmetros com nrw describe " + module + ".");
+    }
     item->SetValue(value);
   }
   // Every value must be one the parameter form's editor could hold, whoever
@@ -162,6 +170,38 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
     TnpqParamItem* item = params->ParamUnCheck(d.Name);
     if (!item || Trim(item->GetValue()).empty())
       throw Exception("Preencha o campo obrigatório \"" + (d.Label.empty() ? d.Name : d.Label) + "\" (" + d.Name + ").");
+  }
+}
+
+// The company a report is asked for must be one the database holds: a code
+// typed alone ("99", or one of "1,99") that no company has, or a range that
+// holds none, is refused naming the parameter and the code before the module
+// runs, whatever the module would have made of it. Blank (or 0 for a single
+// company) asks for every company.
+void VerificarEmpresas(TnrwReport& report, TnConnection* conn) {
+  static const char* const kNome = "pCodigoEmpresa";
+  TnpqPowerParam* params = report.GetParams();
+  TnpqParamItem* item = params->ParamUnCheck(kNome);
+  if (!conn || !item || !item->Declared) return;
+  const std::string texto = Trim(item->GetValue());
+  if (texto.empty() || texto == "0") return;
+  std::vector<Nctbsfuncoes_u::TnFaixa> faixas;
+  try {
+    faixas = Nctbsfuncoes_u::LerIntervaloNumerico(texto);
+  } catch (const EConvertError&) {
+    return;  // a malformed text is the value check's to refuse
+  }
+  if (faixas.empty()) return;
+  std::vector<int64_t> codigos;
+  auto empresas = conn->Query("select CODIGOEMPRESA from EMPRESA order by CODIGOEMPRESA", Variant());
+  for (empresas->First(); !empresas->Eof(); empresas->Next()) codigos.push_back(empresas->Fields(0)->AsLargeInt());
+  for (const Nctbsfuncoes_u::TnFaixa& f : faixas) {
+    const auto primeira = std::lower_bound(codigos.begin(), codigos.end(), f.De);
+    if (primeira != codigos.end() && *primeira <= f.Ate) continue;
+    if (f.De == f.Ate)
+      RecusarParametro(params, kNome, texto, "Empresa: " + FormatFloat("0000", double(f.De)) + " - Empresa não cadastrada!");
+    RecusarParametro(params, kNome, texto,
+                     "Nenhuma empresa cadastrada de " + std::to_string(f.De) + " a " + std::to_string(f.Ate) + ".");
   }
 }
 
@@ -279,6 +319,7 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
   for (TnpqParamItem* item : form.Params()->Items())
     if (item->Declared) report->GetParams()->SetValues(item->Name(), item->GetValue());
   AplicarParametros(*report, req, form.ModuleName(), false);
+  if (req.VerificarValores) VerificarEmpresas(*report, form.Connection());
 
   // The run may change the globals; the form gets its own back afterwards.
   struct TRestaurar {
@@ -326,6 +367,32 @@ std::string LinhaDeProgresso(int atual, int total, int largura) {
          std::to_string(atual) + "/" + std::to_string(total);
 }
 
+std::string LinhaDaExecucao(double fracao, int largura) {
+  largura = std::max(largura, 0);
+  fracao = std::clamp(fracao, 0.0, 1.0);
+  const int feito = std::clamp(int(fracao * largura), 0, largura);
+  std::string pct = std::to_string(int(fracao * 100));
+  return "[" + std::string(std::size_t(feito), '#') + std::string(std::size_t(largura - feito), ' ') + "] " +
+         std::string(3 - std::min<std::size_t>(3, pct.size()), ' ') + pct + "%";
+}
+
+double TProgressoDaExecucao::Registrar(int atual, int total) {
+  const bool novaEtapa = FEtapa == 0 || total != FTotal || atual < FAtual;
+  // The first stage covers three quarters of the bar (most runs have one);
+  // each later one half of what is left.
+  auto cobertura = [this] { return (1.0 - FInicio) * (FEtapa == 1 ? 0.75 : 0.5); };
+  if (novaEtapa) {
+    if (FEtapa > 0) FInicio += cobertura();
+    ++FEtapa;
+  }
+  FAtual = atual;
+  FTotal = total;
+  // A stage that does not know its length stays at its start.
+  const double parte = total > 0 ? std::clamp(double(atual) / total, 0.0, 1.0) : 0.0;
+  FFeito = std::max(FFeito, FInicio + parte * cobertura());
+  return FFeito;
+}
+
 TPrintResult PrintReport(const TPrintRequest& req) {
   struct TPasta {
     std::string Antes = gPastaModulos;
@@ -352,6 +419,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
 
   const TnrwBaseDllClass* cls = lib.ClassDll();
   try {
+    if (req.VerificarValores) VerificarEmpresas(*report, guard.Conn.get());
     return Executar(
         *report, guard.Conn.get(), info.Name, req,
         [&]() -> std::string {

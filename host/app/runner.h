@@ -75,6 +75,33 @@ struct TPrintResult {
 // that does not know its length reports.
 std::string LinhaDeProgresso(int atual, int total, int largura = 30);
 
+// The terminal line for a whole run's progress: a bar of `largura`
+// characters and the percentage ("[#######          ]  25%").
+std::string LinhaDaExecucao(double fracao, int largura = 30);
+
+// The progress of a whole run, from the steps a module reports: a module
+// reports (atual, total) per stage (a block of rows, a branch, a company),
+// each stage starting again from its beginning. Stages are numbered as they
+// come (a new total, or a count that goes back); the first covers three
+// quarters of the bar and each later one half of what is left, so that the
+// bar only ever advances over the run and is full only when it ends
+// (Concluir).
+class TProgressoDaExecucao {
+public:
+  // Takes a report; the fraction of the whole run done, 0 to 1.
+  double Registrar(int atual, int total);
+  // The run ended: the bar is full.
+  void Concluir() { FFeito = 1.0; }
+  double Fracao() const { return FFeito; }
+  int Etapa() const { return FEtapa; }
+
+private:
+  int FEtapa = 0;            // stages started (0: none yet)
+  int FAtual = 0, FTotal = 0;
+  double FInicio = 0.0;      // where the current stage starts on the bar
+  double FFeito = 0.0;
+};
+
 // Raises Exception with the module's or the host's message on failure.
 // Without a form the module prints through its Imprimir on a fresh report object.
 TPrintResult PrintReport(const TPrintRequest& req);
@@ -97,6 +124,10 @@ std::unique_ptr<TnrwReport> CreateReportForModule(const std::string& module, con
                                                   const std::string& definition = "");
 // The module's version text (from a report object made through ClassDll).
 std::string ModuleVersion(const std::string& module, const std::string& modulesDir = "");
+
+// Whether a run of the definition fills an export table (`--export`): the
+// reports with a main query (the books build theirs over it).
+bool TemTabelaDeExportacao(const TReportDefinition& def);
 
 // Binds the report's parameters to the main query's markers by name, typed by
 // each parameter's kind (int, float, date, text). Raises for a marker that is

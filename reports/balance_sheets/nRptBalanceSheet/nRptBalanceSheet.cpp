@@ -36,6 +36,7 @@
 #include "host/ledger/zhconsts.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/form.h"
+#include "host/report/paramread.h"
 #include "reports/common/catalogue/activecompany.h"
 #include "reports/common/statements/frame.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"
@@ -166,10 +167,11 @@ void TnRptBalanceSheet::PrepararExecucao() {
   FEventos->ImpContador = FImpContador;
   FEventos->Instalar();
 
+  // A previous date that is not a date (or none) would read the balances of
+  // all time: the date is refused by name.
+  if (FUsaBalancoAnt) DataEstrita(p, "pDataBalancoAnt");
   if (FUsaBalancoAnt && StrToDateDef(FDataAntTexto, 0) >= StrToDateDef(FDataFinalTexto, 0))
     throw Exception(kMsgDataAnterior);
-  // A previous date that is not a date would read the balances of all time.
-  if (FUsaBalancoAnt) StrToDate(FDataAntTexto);
 
   // Line heights of the detail sections.
   if ((p->GetValues("ReportFor") != "1" && !FGrafico) || FTamanhoBanda == 16) {

@@ -45,8 +45,9 @@ std::string TextoCampo(TField* f) { return f->IsNull() ? std::string() : f->AsSt
 
 void TnRptSupplierReconciliation::ImprimirInterno() {
   // 1. Parameters.
-  FDataFinal = StrToDateDef(Trim(RepParam("pDataFinal")), 0);
-  FDataInicial = StrToDateDef(Trim(RepParam("pDataInicial")), 0);
+  // The period bounds the lines printed: a blank date is refused by name.
+  FDataInicial = DataEstrita(Report->GetParams(), "pDataInicial");
+  FDataFinal = DataEstrita(Report->GetParams(), "pDataFinal");
   FCodEstab = Trim(RepParam("pCodigoEstab"));
   FCodigoEmpresa = StrToIntDef(Trim(RepParam("pCodigoEmpresa")), 0);
   RepParam("pControleCustoEmpresa", IntToStr(FCodigoEmpresa));

@@ -15,6 +15,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/intervalo.h"
 #include "host/report/cabecalho.h"
+#include "host/report/paramread.h"
 
 using namespace nrw;
 
@@ -111,6 +112,9 @@ void TnRptLetterItg100::ImprimirInterno() {
   int ano = 0;
   TDateTime d = 0;
   if (!TryStrToInt(anoBase, ano)) ano = TryStrToDateTime(anoBase, d) ? YearOf(d) : 0;
+  // A typo is no year: the letter is not signed with the year blank.
+  if (!anoBase.empty() && (ano < 1 || ano > 9999))
+    RecusarParametro(Report->GetParams(), "pAnoBase", anoBase, "Informe o ano (aaaa) ou uma data (dd/mm/aaaa).");
   const bool temContador = curContador && !curContador->IsEmpty();
   auto contadorCampo = [&](const char* n) { return temContador ? curContador->FieldByName(n)->AsString() : std::string(); };
   TField* fEmpresa = curEmpresa->FieldByName("CODIGOEMPRESA");

@@ -1,0 +1,271 @@
+// nrw answers clearly: wrong usage ends with status 2 and a message naming
+// what to fix; a company the database does not hold is refused by name in
+// every report that takes one; the status of a print tells a complete print
+// (0) from one that left something out (4), one that failed (1) and one
+// without pages (3); --export is refused where a report has no export table;
+// describe and list show what a user needs to find a report's values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+
+#include "host/app/modules.h"
+#include "host/app/runner.h"
+#include "host/core/rtl.h"
+#include "host/report/definition.h"
+#include "test_support.h"
+
+using namespace nrw;
+using namespace nrwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NrwAnswers : public TSuiteComDemo<NrwAnswers, 2, 300, ::testing::Test> {
+protected:
+  static std::string Print(const std::string& args) {
+    return Nrw() + " print " + args + " --modules " + Quote(ModulesDir()) + " --db " + Quote(Db) +
+           " --date 13/12/2026";
+  }
+};
+
+int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')) + (!s.empty() && s.back() != '\n'); }
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Values for the required parameters without a default, so that a run
+// reaches the value under test.
+std::string ValoresDeBase(const TReportDefinition& def, const std::string& exceto) {
+  std::string args;
+  for (const TDefParam& p : def.Params)
+    if (p.Required && Trim(p.Default).empty() && p.Name != exceto)
+      args += " -p " + Quote(p.Name + "=" + (p.Kind == "date" ? "31/12/2023" : "1"));
+  return args;
+}
+
+}  // namespace
+
+// ---- wrong usage: status 2, the message names what to fix ---------------------------
+
+TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
+  const std::string db = " --modules " + Quote(ModulesDir()) + " --db " + Quote(Db);
+  struct Case {
+    std::string Args;
+    std::vector<std::string> Expected;  // parts of the one line on stderr
+  } cases[] = {
+      {"print nRptCostCenters" + db + " --colour azul", {"Opção desconhecida: --colour", "nrw print --help"}},
+      {"print nRptCostCenters" + db + " -o", {"A opção -o precisa de um valor."}},
+      {"print nRptCostCenters" + db + " -p pImpSintetica", {"Parâmetro sem '=': 'pImpSintetica'", "-p NOME=VALOR"}},
+      {"print nRptCostCenters" + db + " --format docx", {"Formato desconhecido: 'docx'. Use pdf, text ou json."}},
+      {"print nRptCostCenters", {"Informe o banco de dados", "--db BANCO"}},
+      {"list balancete", {"nrw list não recebe nomes: 'balancete'", "nrw describe MÓDULO"}},
+      {"print nRptCostCenters" + db + " --date 31/02/2025",
+       {"Valor inválido para --date: '31/02/2025'. Informe uma data válida (dd/mm/aaaa)."}},
+      {"print nRptCostCenters" + db + " --company abc", {"Valor inválido para --company: 'abc'."}},
+      {"demo-db /tmp/nrw-nunca.sqlite --entries abc", {"Valor inválido para --entries: 'abc'."}},
+      {"form nRptCostCenters" + db + " --date 00/00/0000", {"Valor inválido para --date: '00/00/0000'."}},
+      {"print nRptBalanceSheet" + db + " --export balanco.csv",
+       {"O relatório nRptBalanceSheet não tem tabela para exportar"}},
+  };
+  for (const Case& c : cases) {
+    const CmdResult r = RunCmd(Nrw() + " " + c.Args);
+    EXPECT_EQ(r.Status, 2) << c.Args << ": " << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << c.Args << ": " << r.Err;
+    for (const std::string& e : c.Expected) EXPECT_TRUE(Has(r.Err, e)) << c.Args << ": " << r.Err;
+  }
+  EXPECT_FALSE(fs::exists("/tmp/nrw-nunca.sqlite"));
+  EXPECT_FALSE(fs::exists("balanco.csv"));
+}
+
+// ---- messages that name what to fix (status 1) ----------------------------------------
+
+TEST_F(NrwAnswers, MessagesNameWhatToFix) {
+  TempDir t;
+  const std::string semColuna = t / "linhas.csv";
+  {
+    std::ofstream f(semColuna);
+    f << "CODIGOEMPRESA:int;CHAVELCTOCTB:int\n1;10\n";
+  }
+  struct Case {
+    std::string Args;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      // The nearest names, and where to see them all.
+      {"nRptLeger", {"Módulo 'nRptLeger' não encontrado", "Você quis dizer: nRptLedger", "nrw list"}},
+      {"nRptLedger -p pCodigoEmpressa=1",
+       {"Parâmetro 'pCodigoEmpressa' não existe no relatório nRptLedger.", "Você quis dizer: pCodigoEmpresa",
+        "nrw describe nRptLedger"}},
+      // A --table file without a column the report reads: file, parameter, column.
+      {"nRptEntryCheck --table pClientRefer=" + Quote(semColuna),
+       {"O arquivo " + semColuna + " (--table pClientRefer) não tem a coluna "}},
+      // The previous balance sheet's date, asked for and not given.
+      {"nRptBalanceSheet -p pInclPeriodoAnt=1 -p pDataFinal=31/12/2024",
+       {"(pDataBalancoAnt): ''. Informe uma data válida"}},
+      // A year that is no year.
+      {"nRptLetterItg1000 -p pAnoBase=abc", {"(pAnoBase): 'abc'. Informe o ano (aaaa) ou uma data (dd/mm/aaaa)."}},
+      // The reconciliation's period, left blank.
+      {"nRptSupplierReconciliation -p pDataInicial=", {"(pDataInicial): ''."}},
+      {"nRptSupplierReconciliation -p pDataFinal=", {"(pDataFinal): ''."}},
+  };
+  for (const Case& c : cases) {
+    const CmdResult r = RunCmd(Print(c.Args));
+    EXPECT_EQ(r.Status, 1) << c.Args << ": " << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << c.Args << ": " << r.Err;
+    for (const std::string& e : c.Expected) EXPECT_TRUE(Has(r.Err, e)) << c.Args << ": " << r.Err;
+    EXPECT_EQ(r.Out, "") << c.Args;
+  }
+}
+
+// ---- a company the database does not hold --------------------------------------------
+
+// Every report that takes a company refuses one the demo does not hold (99),
+// naming the parameter and the code, before it runs; a range that holds no
+// company likewise.
+TEST_F(NrwAnswers, EveryModuleRefusesAnUnknownCompanyByName) {
+  std::vector<std::string> modulos;
+  std::map<std::string, std::string> base;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
+    if (std::none_of(def.Params.begin(), def.Params.end(), [](const TDefParam& p) { return p.Name == "pCodigoEmpresa"; }))
+      continue;
+    modulos.push_back(m.Name);
+    base[m.Name] = ValoresDeBase(def, "pCodigoEmpresa");
+  }
+  ASSERT_GT(modulos.size(), 70u);
+  for (std::size_t i = 0; i < modulos.size(); i += 4) {
+    std::vector<std::future<CmdResult>> runs;
+    for (std::size_t k = i; k < std::min(modulos.size(), i + 4); ++k)
+      runs.push_back(std::async(std::launch::async, [&, k] {
+        return RunCmd(Print(modulos[k] + base[modulos[k]] + " -p pCodigoEmpresa=99"));
+      }));
+    for (std::size_t k = i; k < std::min(modulos.size(), i + 4); ++k) {
+      const CmdResult r = runs[k - i].get();
+      EXPECT_EQ(r.Status, 1) << modulos[k] << ": " << r.Err;
+      EXPECT_EQ(Lines(r.Err), 1) << modulos[k] << ": " << r.Err;
+      EXPECT_TRUE(Has(r.Err, "(pCodigoEmpresa): '99'. Empresa: 0099 - Empresa não cadastrada!"))
+          << modulos[k] << ": " << r.Err;
+    }
+  }
+  // An interval: a code of it, and a range holding no company.
+  CmdResult r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=1,99"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(Has(r.Err, "(pCodigoEmpresa): '1,99'. Empresa: 0099 - Empresa não cadastrada!")) << r.Err;
+  r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=50-60"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(Has(r.Err, "(pCodigoEmpresa): '50-60'. Nenhuma empresa cadastrada de 50 a 60.")) << r.Err;
+  // Companies the demo holds still print.
+  r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=1-2 -o /dev/null"));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
+// ---- the status of a print ------------------------------------------------------------
+
+// One place decides: pages and no error 0; pages and an error 4 (the file is
+// written); an error and no page 1; no page 3.
+TEST_F(NrwAnswers, StatusTellsACompletePrintFromAPartialOneAndAFailure) {
+  TempDir t;
+  struct Case {
+    std::string Args;
+    int Status;
+    std::string Line;  // nrw's own closing line ("" for none)
+    bool Written;
+  } cases[] = {
+      {"nRptCostCenters", 0, "", true},
+      // Company 1 has no IFRS adoption: it is refused, company 2 prints.
+      {"nRptBalanceSheetIfrs -p pCodigoEmpresa=1-2", 4, "Relatório impresso em parte", true},
+      // A month outside the calendar's reach: the report's own error, no page.
+      {"nRptBudgetActualCompareMgmt -p pPeriodoOrcado=01/01/2024 -p pPeriodoRealizado=01/01/0001", 1,
+       "Relatório não impresso: o relatório terminou com erro, nenhum arquivo foi gravado.", false},
+      {"nRptCostCenters -p pClassifCentro=9.99", 3,
+       "Relatório sem páginas: nenhuma página impressa, nenhum arquivo foi gravado.", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = t / ("saida" + std::to_string(++n) + ".txt");
+    const CmdResult r = RunCmd(Print(c.Args + " -o " + Quote(out)));
+    EXPECT_EQ(r.Status, c.Status) << c.Args << ": " << r.Err;
+    EXPECT_TRUE(Has(r.Err, c.Line)) << c.Args << ": " << r.Err;
+    EXPECT_EQ(Has(r.Err, "Erro: "), c.Status == 4 || c.Status == 1) << c.Args << ": " << r.Err;
+    EXPECT_EQ(fs::exists(out), c.Written) << c.Args;
+    EXPECT_EQ(fs::exists(out) && fs::file_size(out) > 100u, c.Written) << c.Args;
+  }
+}
+
+// ---- describe and list ----------------------------------------------------------------
+
+TEST(NrwDescribe, MarksRequiredParametersAndShowsTheOtherDefinitions) {
+  // Each parameter the definition marks required, and only those, carry the mark.
+  const TReportDefinition def =
+      TReportDefinition::LoadFromFile(FindModule("nRptBudgetActualPeriod", ModulesDir()).DefinitionPath);
+  const CmdResult d = RunCmd(Nrw() + " describe nRptBudgetActualPeriod --modules " + Quote(ModulesDir()));
+  ASSERT_EQ(d.Status, 0) << d.Err;
+  int marcados = 0;
+  for (const TDefParam& p : def.Params) {
+    std::istringstream in(d.Out);
+    for (std::string linha; std::getline(in, linha);)
+      if (linha.rfind("  " + p.Name + " ", 0) == 0) {
+        EXPECT_EQ(Has(linha, "[obrigatório]"), p.Required) << linha;
+        marcados += Has(linha, "[obrigatório]");
+      }
+  }
+  EXPECT_GT(marcados, 0);
+
+  const char* const definicoes[] = {"nRptAccountingStatementDFCD", "nRptAccountingStatementDFCI",
+                                    "nRptAccountingStatementDLPA"};
+  const CmdResult s = RunCmd(Nrw() + " describe nRptAccountingStatement --modules " + Quote(ModulesDir()));
+  ASSERT_EQ(s.Status, 0) << s.Err;
+  EXPECT_TRUE(Has(s.Out, "Outras definições (nrw print nRptAccountingStatement --definition NOME):")) << s.Out;
+  const CmdResult l = RunCmd(Nrw() + " list --modules " + Quote(ModulesDir()));
+  ASSERT_EQ(l.Status, 0) << l.Err;
+  for (const char* n : definicoes) {
+    EXPECT_TRUE(Has(s.Out, std::string("  ") + n + " ")) << n;
+    EXPECT_TRUE(Has(l.Out, std::string("  --definition ") + n + " ")) << n;
+  }
+  // A module of its own is no definition of the one whose name it extends.
+  EXPECT_FALSE(Has(l.Out, "--definition nRptBalanceSheetIfrs"));
+}
+
+// ---- one progress bar for the whole run -----------------------------------------------
+
+TEST(RunProgress, OneBarAdvancesOverStagesThatStartAgain) {
+  // A journal read in blocks of 4,096 rows: 28 blocks reporting 0..4096 each,
+  // then a last short one. The bar never goes back, is never full before the
+  // run ends, and is full when it does.
+  TProgressoDaExecucao p;
+  double antes = 0;
+  for (int bloco = 0; bloco < 28; ++bloco)
+    for (int linha = 0; linha <= 4096; linha += 512) {
+      const double f = p.Registrar(linha, 4096);
+      EXPECT_GE(f, antes);
+      EXPECT_LT(f, 1.0);
+      antes = f;
+    }
+  EXPECT_EQ(p.Etapa(), 28);
+  for (int linha = 0; linha <= 1720; linha += 430) EXPECT_GE(p.Registrar(linha, 1720), antes);
+  p.Concluir();
+  EXPECT_EQ(p.Fracao(), 1.0);
+  EXPECT_EQ(LinhaDaExecucao(p.Fracao(), 10), "[##########] 100%");
+
+  // A run of one stage that knows its length goes straight along its three
+  // quarters of the bar.
+  TProgressoDaExecucao um;
+  EXPECT_EQ(um.Registrar(0, 2000), 0.0);
+  EXPECT_DOUBLE_EQ(um.Registrar(1000, 2000), 0.375);
+  EXPECT_DOUBLE_EQ(um.Registrar(2000, 2000), 0.75);
+  EXPECT_EQ(LinhaDaExecucao(0.375, 8), "[###     ]  37%");
+}
+
+TEST(DemoDbCommand, MissingFolderNamesTheUsersFile) {
+  TempDir t;
+  const std::string pasta = t / "nao-existe";
+  const std::string alvo = pasta + "/demo.sqlite";
+  const CmdResult r = RunCmd(Nrw() + " demo-db " + Quote(alvo) + " --companies 1 --entries 10");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "Não foi possível criar o banco de demonstração " + alvo + ": a pasta " +
+                       pasta + " não existe.\n");
+  EXPECT_FALSE(fs::exists(pasta));
+}
