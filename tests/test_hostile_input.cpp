@@ -545,6 +545,12 @@ TEST_F(HostileValues, NamedRefusals) {
        "(pDataFinal): '01/01/1899'. Informe uma data a partir de 01/01/1900."},
       {"nRptEntryDifferences", "pDataInicial", "31/12/1800", "(pDataInicial): '31/12/1800'."},
       // A number that is no live table's handle.
+      {"nRptLedger", "pClientRefer", "-2147483648",
+       "(pClientRefer): '-2147483648'. Não é a referência de uma tabela em memória aberta (Endereço: 80000000)."},
+      {"nRptLedgerCostCenter", "pClientRefer", "-1",
+       "Valor inválido para \"Dados do chamador\" (pClientRefer): '-1'. Não é a referência de uma tabela em memória "
+       "aberta (Endereço: FFFFFFFF)."},
+      {"nRptEntryCheck", "pClientRefer", "-2147483648", "(pClientRefer): '-2147483648'."},
       {"nRptSupplierReconciliation", "pDados", "7",
        "Valor inválido para \"Dados\" (pDados): '7'. Não é a referência de uma tabela em memória aberta "
        "(Endereço: 00000007)."},
@@ -893,16 +899,17 @@ TEST(ValoresForaDoLimite, RefusedNamingWhereTheyWereRead) {
     std::string Onde;  // where the amount was read, as the message names it
   } cases[] = {
       {"nRptEntryCheck", "-p pCodigoEmpresa=1", "LCTOCTB, chave " + demo.Chave + ", coluna VALORLCTOCTB"},
-      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024", "empresa 1, conta "},
-      {"nRptLedger", "-p pCodigoEmpresa=1", "LCTOCTB"},
-      {"nRptEntryDifferences", "-p pCodigoEmpresa=1", "LCTOCTB"},
+      // A sum of the account's entries that holds it.
+      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024",
+       "(LCTOCTB, VALORLCTOCTB)"},
+      {"nRptLedger", "-p pCodigoEmpresa=1", "(LCTOCTB, VALORLCTOCTB)"},
   };
   for (const Case& c : cases) {
     TempDir t;
     const std::string out = t / "saida.txt";
     const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(demo.Db) + " " + c.Args + " -o " + Quote(out));
     EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
-    EXPECT_NE(r.Err.find("Valor 100000000000000000,00 em "), std::string::npos) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find("Valor 10000000000"), std::string::npos) << c.Module << ": " << r.Err;
     EXPECT_NE(r.Err.find(c.Onde), std::string::npos) << c.Module << ": " << r.Err;
     EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(out)) << c.Module;

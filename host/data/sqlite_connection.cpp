@@ -576,14 +576,11 @@ void ConfigurarSQLite() {
 // has it open, or one left it behind), so that the last connection to
 // close, whichever it is, removes them. Otherwise, with no -wal file no
 // writer can hold it open, and it opens as immutable (no lock, no file
-// created); with a -wal file it opens read-only, and when the -shm file is
-// missing (and cannot be made) the -wal is read with its index in memory
-// (exclusive locking: no writer can hold the file without its -shm).
+// created); with a -wal file it opens read-only.
 struct TAberturaLeitura {
   std::string Nome;  // the file name or URI handed to SQLite
   int Flags = SQLITE_OPEN_READONLY;
   bool SomenteConsulta = false;  // opened for writing: PRAGMA query_only
-  bool IndiceEmMemoria = false;  // read-only with a -wal and no -shm
 };
 
 bool ModoWal(const std::string& path) {
@@ -624,9 +621,7 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   if (gravavel) {
     a.Flags = SQLITE_OPEN_READWRITE;
     a.SomenteConsulta = true;
-  } else if (temWal) {
-    a.IndiceEmMemoria = ::stat((path + "-shm").c_str(), &st) != 0 && ::access(pasta.c_str(), W_OK) != 0;
-  } else {
+  } else if (!temWal) {
     a.Nome = UriImutavel(path);
     a.Flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   }
@@ -660,7 +655,6 @@ public:
     sqlite3_busy_timeout(FDb, 10000);
     try {
       if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
-      if (abertura.IndiceEmMemoria) ExecuteScript("PRAGMA locking_mode = EXCLUSIVE");
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
       // SQLite's own cache, sorter and temporary-store settings: measured on
