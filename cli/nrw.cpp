@@ -767,10 +767,30 @@ int CmdForm(const std::vector<std::string>& args) {
       acoes.push_back(line);
     }
   }
-  TFormSession form(opt);
-  std::cout << "Formulário de " << form.ModuleName() << " - " << form.Definition().Title << "\n";
-  MostrarCampos(form);
-  for (const std::string& acao : acoes) ExecutarAcao(form, acao);
+  // Ctrl-C, SIGTERM and SIGHUP stop the form's work as they stop a print:
+  // the form closes its database (no file left beside it) and says so.
+  InstalarSinais();
+  {
+    TFormSession form(opt);
+    std::cout << "Formulário de " << form.ModuleName() << " - " << form.Definition().Title << "\n";
+    MostrarCampos(form);
+    try {
+      for (const std::string& acao : acoes) {
+        if (InterrupcaoPedida()) break;
+        ExecutarAcao(form, acao);
+      }
+    } catch (...) {
+      if (!InterrupcaoPedida()) throw;
+    }
+  }
+  if (gSinalFim != 0) {
+    std::cerr << "Formulário encerrado por sinal.\n";
+    return kStatusSinal;
+  }
+  if (gInterrupted.load()) {
+    std::cerr << "Formulário cancelado pelo usuário.\n";
+    return kStatusCtrlC;
+  }
   return gFormStatus;
 }
 
@@ -800,6 +820,43 @@ void MarcarComoDemo(const std::string& destino) {
   conn->Query("PRAGMA application_id = " + std::to_string(kIdDemo), Variant());
 }
 
+// A PostgreSQL database keeps, in the table NRWDEMO, the names of the tables
+// demo-db made: a schema holding any other table (or view) is the user's.
+constexpr const char* kTabelaDemo = "NRWDEMO";
+
+std::string TabelasDoEsquema(TnConnection& conn, const std::string& exceto) {
+  auto ds = conn.Query("select table_name from information_schema.tables where table_schema = current_schema()" +
+                           exceto + " order by 1",
+                       Variant());
+  std::string nomes;
+  int n = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++n)
+    if (n < 5) nomes += (nomes.empty() ? "" : ", ") + ds->Fields(0)->AsString();
+  if (n > 5) nomes += " e outras " + std::to_string(n - 5);
+  return nomes;
+}
+
+void RecusarBancoPostgresAlheio(const std::string& destino) {
+  std::unique_ptr<TnConnection> conn = OpenConnection(destino, false);
+  const std::string exceto = conn->TableExists(kTabelaDemo)
+                                 ? " and upper(table_name) not in (select upper(TABELA) from " + std::string(kTabelaDemo) + ")"
+                                 : std::string();
+  const std::string alheias = TabelasDoEsquema(*conn, exceto);
+  if (!alheias.empty())
+    throw Exception(MaskConnectionTarget(destino) + " tem tabelas que não foram criadas por nrw demo-db (" +
+                    TextoParaMensagem(alheias, 200) + "): use --force para substituí-las.");
+}
+
+void MarcarBancoPostgres(const std::string& destino) {
+  std::unique_ptr<TnConnection> conn = OpenConnection(destino, false);
+  if (!conn->TableExists(kTabelaDemo))
+    conn->Execute("create table " + std::string(kTabelaDemo) + " (TABELA varchar(128) not null)", Variant());
+  conn->Execute("delete from " + std::string(kTabelaDemo), Variant());
+  conn->Execute("insert into " + std::string(kTabelaDemo) +
+                    " (TABELA) select table_name from information_schema.tables where table_schema = current_schema()",
+                Variant());
+}
+
 int CmdDemoDb(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kDemoHelp, 0;
   if (args.empty()) return std::cerr << kDemoHelp, 2;
@@ -813,7 +870,10 @@ int CmdDemoDb(const std::vector<std::string>& args) {
     else OpcaoDesconhecida(args[i], "demo-db");
   }
   const bool arquivo = args[0].rfind("postgresql://", 0) != 0 && args[0].rfind("postgres://", 0) != 0;
-  if (arquivo && !forcar) RecusarSeNaoForDemo(args[0]);
+  if (!forcar) {
+    if (arquivo) RecusarSeNaoForDemo(args[0]);
+    else RecusarBancoPostgresAlheio(args[0]);
+  }
   if (arquivo) {
     // The folder must be there: the user is told which file could not be made.
     const fs::path pasta = fs::path(args[0]).parent_path();
@@ -824,6 +884,7 @@ int CmdDemoDb(const std::vector<std::string>& args) {
   }
   GenerateDemoDatabase(args[0], opt);
   if (arquivo) MarcarComoDemo(args[0]);
+  else MarcarBancoPostgres(args[0]);
   std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";
   return 0;
 }
@@ -849,7 +910,14 @@ int main(int argc, char** argv) {
       }
       return status;
     }
-    if (cmd == "form") return CmdForm(args);
+    if (cmd == "form") {
+      const int status = CmdForm(args);
+      if (status == kStatusSinal) {
+        signal(gSinalFim, SIG_DFL);
+        raise(gSinalFim);
+      }
+      return status;
+    }
     if (cmd == "demo-db") return CmdDemoDb(args);
     std::cerr << "Comando desconhecido: " << cmd << "\n\n" << kUsage;
     return 2;

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -235,6 +237,26 @@ TEST(EnginePagination, SectionTallerThanAPageIsPlacedOnce) {
   r2.RepPrintSection(9);
   ASSERT_EQ(r2.PageCount(), 1);
   EXPECT_EQ(Numbers(r2.Log().Pages[0]), (std::vector<int>{1, 9}));
+}
+
+// Sections as tall as a whole number holds: each is placed alone on its
+// page, and the placements add up without overflow.
+TEST(EnginePagination, SectionsOfTheLargestHeightArePlacedAlone) {
+  TnrwReport r(Def(R"(, {"number": 9, "name": "Alta", "height": 100})"));
+  r.GetSections(9)->Height = std::numeric_limits<int>::max();
+  for (int i = 0; i < 3; ++i) r.RepPrintSection(9);
+  r.RepPrintSection(8);
+  r.Finish();
+  const auto& pages = r.Log().Pages;
+  ASSERT_EQ(pages.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Numbers(pages[i]), (std::vector<int>{1, 9}));
+    EXPECT_GT(pages[i].Sections[1].Height, 0);
+    EXPECT_GE(pages[i].Sections[1].Top, 0);
+  }
+  EXPECT_EQ(Numbers(pages[3]), (std::vector<int>{1, 8}));
+  EXPECT_FALSE(r.NativeCanPrintSection(9));
+  EXPECT_FALSE(r.NativeCanPrintSection(std::vector<int>{9, std::numeric_limits<int>::max()}));
 }
 
 TEST(EnginePagination, PageEndClosesThePageAtOnce) {
@@ -645,6 +667,26 @@ TEST(EngineWrap, LinesFitAreFullAndLoseNothing) {
       }
       EXPECT_EQ(NoBlanks(joined), NoBlanks(text)) << width;
     }
+  }
+}
+
+// A text's breaking costs time in proportion to its length: a word of a
+// million characters and a million characters of short words break within
+// a second or two (the sanitizer build runs several times slower), and
+// nothing is lost.
+TEST(EngineWrap, LongTextsBreakInLinearTime) {
+  TnrwReport r(Def());
+  const std::string palavra(1 << 20, 'x');
+  std::string palavras;
+  while (palavras.size() < (1u << 20)) palavras += "ação ";
+  for (const std::string* texto : std::vector<const std::string*>{&palavra, &palavras}) {
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::vector<std::string> linhas = r.WrapText(*texto, 150);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_LT(s, 20.0);
+    ASSERT_GT(linhas.size(), 1000u);
+    for (const std::string& l : linhas) ASSERT_LE(Utf8Length(l), 25) << l;
+    EXPECT_EQ(NoBlanks(JoinAll(linhas)), NoBlanks(*texto));
   }
 }
 

@@ -541,7 +541,26 @@ TEST_F(HostileValues, NamedRefusals) {
        "pDataRealizadoFinal=31/03/2024"},
       {"nRptBudgetActualPeriodMgmt", "pCodigoMoeda", "999999999", kMoedaDesconhecida,
        "pConverteMoeda=1 pDataInicial=01/01/2024"},
+      // Layout sizes outside their declared range.
+      {"nRptRatios", "pTamanhoBanda", "2147483647",
+       "Valor inválido para \"Espaçamento entrelinhas\" (pTamanhoBanda): '2147483647'. Informe um número inteiro de 1 "
+       "a 999."},
+      {"nRptRatios", "pTamanhoBanda", "0", "(pTamanhoBanda): '0'."},
+      // A reconciliation mark that selects no entry.
+      {"nRptBankEntryStatement", "pLancamentosConciliados", "2",
+       "Valor inválido para \"Conciliação\" (pLancamentosConciliados): '2'. Informe 1 (conciliados), 0 (não "
+       "conciliados), 1;0 ou um espaço (todos com os saldos)."},
+      // A date the check would read as no limit.
+      {"nRptEntryDifferences", "pDataFinal", "01/01/1899",
+       "(pDataFinal): '01/01/1899'. Informe uma data a partir de 01/01/1900."},
+      {"nRptEntryDifferences", "pDataInicial", "31/12/1800", "(pDataInicial): '31/12/1800'."},
       // A number that is no live table's handle.
+      {"nRptLedger", "pClientRefer", "-2147483648",
+       "(pClientRefer): '-2147483648'. Não é a referência de uma tabela em memória aberta (Endereço: 80000000)."},
+      {"nRptLedgerCostCenter", "pClientRefer", "-1",
+       "Valor inválido para \"Dados do chamador\" (pClientRefer): '-1'. Não é a referência de uma tabela em memória "
+       "aberta (Endereço: FFFFFFFF)."},
+      {"nRptEntryCheck", "pClientRefer", "-2147483648", "(pClientRefer): '-2147483648'."},
       {"nRptSupplierReconciliation", "pDados", "7",
        "Valor inválido para \"Dados\" (pDados): '7'. Não é a referência de uma tabela em memória aberta "
        "(Endereço: 00000007)."},
@@ -813,4 +832,143 @@ TEST(DemoDbCommand, ReplacesOnlyItsOwnFilesUnlessForced) {
   EXPECT_EQ(ReadFile(doc), "não apague");
   EXPECT_EQ(RunCmd(Nrw() + " demo-db " + Quote(doc) + gen + " --force").Status, 0);
   EXPECT_EQ(ReadFile(doc).compare(0, 15, "SQLite format 3"), 0);
+}
+
+// On PostgreSQL demo-db replaces only the tables it made (it lists them in
+// NRWDEMO): a schema with a table of the user's is refused, its rows kept,
+// unless --force.
+TEST(DemoDbCommand, PostgresReplacesOnlyItsOwnTablesUnlessForced) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  const std::string gen = " --companies 1 --entries 50";
+  {
+    PgSchema s("nrwdemodb");
+    const CmdResult novo = RunCmd(Nrw() + " demo-db " + Quote(s.Uri()) + gen);
+    ASSERT_EQ(novo.Status, 0) << novo.Err;
+    const CmdResult denovo = RunCmd(Nrw() + " demo-db " + Quote(s.Uri()) + gen);
+    EXPECT_EQ(denovo.Status, 0) << denovo.Err;
+    OpenConnection(s.Uri())->Execute("create table NOTAS (TEXTO varchar(20))", Variant());
+    const CmdResult alheio = RunCmd(Nrw() + " demo-db " + Quote(s.Uri()) + gen);
+    EXPECT_EQ(alheio.Status, 1);
+    EXPECT_NE(alheio.Err.find("tem tabelas que não foram criadas por nrw demo-db (notas): use --force"),
+              std::string::npos)
+        << alheio.Err;
+    const CmdResult forcado = RunCmd(Nrw() + " demo-db " + Quote(s.Uri()) + gen + " --force");
+    EXPECT_EQ(forcado.Status, 0) << forcado.Err;
+  }
+  {
+    PgSchema s("nrwalheio");
+    {
+      auto c = OpenConnection(s.Uri());
+      c->Execute("create table EMPRESA (CODIGOEMPRESA integer, NOMEEMPRESA varchar(60))", Variant());
+      c->Execute("insert into EMPRESA values (77, 'Empresa do Usuário')", Variant());
+    }
+    const CmdResult r = RunCmd(Nrw() + " demo-db " + Quote(s.Uri()) + gen);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("(empresa): use --force"), std::string::npos) << r.Err;
+    auto ds = OpenConnection(s.Uri())->Query("select CODIGOEMPRESA, NOMEEMPRESA from EMPRESA", Variant());
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->Fields(0)->AsInteger(), 77);
+  }
+}
+
+// ---- amounts beyond what a column holds --------------------------------------------
+
+namespace {
+
+// The demo's first entry of company 1 (its key), and a copy of the demo with
+// that entry's amount set to `valor` (the stored sums follow it).
+struct DemoComValor {
+  TempDir Dir;
+  std::string Db;
+  std::string Chave;
+  explicit DemoComValor(const std::string& valor) {
+    Db = Dir / "valor.sqlite";
+    TDemoOptions o;
+    o.Companies = 1;
+    o.Entries = 200;
+    CopyDemoDatabase(Db, o);
+    auto c = OpenConnection(Db);
+    auto ds = c->Query("select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null "
+                       "and CONTACTBCRED is not null",
+                       Variant());
+    Chave = ds->Fields(0)->AsString();
+    c->Execute("update LCTOCTB set VALORLCTOCTB = " + valor + " where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + Chave,
+               Variant());
+  }
+};
+
+}  // namespace
+
+// An amount no amount column holds (here 10^17) is refused before any sum
+// takes it, naming where it was read; the run ends with one message and
+// writes nothing.
+TEST(ValoresForaDoLimite, RefusedNamingWhereTheyWereRead) {
+  DemoComValor demo("100000000000000000");
+  struct Case {
+    const char* Module;
+    const char* Args;
+    std::string Onde;  // where the amount was read, as the message names it
+  } cases[] = {
+      {"nRptEntryCheck", "-p pCodigoEmpresa=1", "LCTOCTB, chave " + demo.Chave + ", coluna VALORLCTOCTB"},
+      // A sum of the account's entries that holds it.
+      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024",
+       "(LCTOCTB, VALORLCTOCTB)"},
+      {"nRptLedger", "-p pCodigoEmpresa=1", "(LCTOCTB, VALORLCTOCTB)"},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    const std::string out = t / "saida.txt";
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(demo.Db) + " " + c.Args + " -o " + Quote(out));
+    EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find("Valor 10000000000"), std::string::npos) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Onde), std::string::npos) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(out)) << c.Module;
+  }
+}
+
+// The caller's rows: an amount beyond the limit is refused naming the file,
+// the line and the column; a day that does not exist in a column of dates,
+// naming the file and the line; a branch code beyond 32 bits, naming the
+// parameter. The largest amount a column holds prints whole.
+TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 50;
+  CopyDemoDatabase(db, o);
+  const std::string cab =
+      "CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;HISTORICO:text;CODIGOESTAB;APELIDOESTAB\n";
+  struct Case {
+    const char* Module;
+    const char* Param;
+    std::string Linhas;
+    int Status;
+    std::string Esperado;  // in the messages (status 1) or in the report (0)
+  } cases[] = {
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;1;SP\n2;02/05/2024;101;202;100000000000000000;b;1;SP\n",
+       1, "linhas.csv, linha 3, coluna VALORLCTOCTB fora do limite"},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;-99999999999999,99;a;1;SP\n", 1,
+       "linhas.csv, linha 2, coluna VALORLCTOCTB fora do limite"},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;2147483648;SP\n", 1,
+       "(pClientRefer)"},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;;9999999999999,99;a;1;SP\n", 0,
+       "9.999.999.999.999,99"},
+      {"nRptSupplierReconciliation", "pDados",
+       "DATA;HISTORICO\n01/02/2024;um\n31/02/2024;dois\n", 1,
+       "linhas.csv, linha 3, coluna DATA: \"31/02/2024\" não é uma data válida"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(t / "linhas.csv") << c.Linhas; }
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " -p pCodigoEmpresa=1 --table " +
+                               c.Param + "=" + Quote(t / "linhas.csv") + " --date 13/12/2026");
+    EXPECT_EQ(r.Status, c.Status) << c.Linhas << r.Err;
+    if (c.Status == 1) {
+      EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << c.Linhas << r.Err;
+      EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    } else {
+      EXPECT_NE(r.Out.find(c.Esperado), std::string::npos) << r.Out;
+    }
+  }
 }

@@ -60,6 +60,7 @@ struct Interrupcao {
   const char* Saida;  // file name in the output folder
   int Sinal;
   int StatusSaida;     // exit status expected, or -1 when the signal ends the process
+  bool Formulario = false;  // printed by an action of nrw form
 };
 
 }  // namespace
@@ -91,6 +92,11 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
     args.push_back("-p");
     args.push_back(p);
   }
+  if (caso.Formulario) {
+    std::string acao = "print -o " + (saida / caso.Saida).string();
+    for (const std::string& p : caso.Params) acao += " -p " + p;
+    args = {"form", caso.Modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026", acao};
+  }
   const pid_t pid = Iniciar(args, t / "stderr");
   ASSERT_GT(pid, 0);
   int status = 0;
@@ -121,6 +127,11 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   std::vector<std::string> deixados;
   for (const auto& e : fs::directory_iterator(saida)) deixados.push_back(e.path().filename().string());
   EXPECT_TRUE(deixados.empty()) << deixados.front() << " " << ReadFile(t / "stderr");
+  // Nothing beside the database either.
+  for (const char* sufixo : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(db + sufixo)) << sufixo;
+  if (caso.Formulario && caso.StatusSaida == -1) {
+    EXPECT_NE(ReadFile(t / "stderr").find("Formulário encerrado por sinal."), std::string::npos) << ReadFile(t / "stderr");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"AcompanhamentoMensalCtrlC", "nRptMonthlyTracking",
                     {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
-                    {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1}),
+                    {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGTERM, -1},
+        Interrupcao{"FormularioDiarioSigterm", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGTERM, -1, true},
+        Interrupcao{"FormularioDiarioSighup", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGHUP, -1, true},
+        Interrupcao{"FormularioRazaoCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130, true}),
     [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
 
 // A stop asked for just as the balance provider hands over a company's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,3 +99,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"DeletePastaSomenteLeitura", "DELETE", true, true, false},
                       Caso{"DeleteGravavel", "DELETE", false, false, false}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.Nome); });
+
+// Prints at the same time on a demo database (WAL mode): once the last one
+// ends, no -wal or -shm file is left beside it, try after try.
+TEST(BancoSemArquivosDeixados, ImpressoesSimultaneas) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 2000;
+  CopyDemoDatabase(db, o);
+  const std::set<std::string> antes = Arquivos(t.Path);
+  const std::string um = Nrw() + " print nRptLedger --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                         " -p pCodigoEmpresa=1 -o /dev/null";
+  for (int tentativa = 0; tentativa < 4; ++tentativa) {
+    const CmdResult r = RunCmd("for i in 1 2 3; do " + um + " & done; wait");
+    EXPECT_EQ(r.Err.find("Erro"), std::string::npos) << r.Err;
+    EXPECT_EQ(Arquivos(t.Path), antes) << "tentativa " << tentativa;
+  }
+  // A -wal and -shm left by a writer that ended without closing (its
+  // change is in the -wal) are folded in and removed by the next print.
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    auto escritor = OpenConnection(db);
+    escritor->ExecuteScript("PRAGMA wal_autocheckpoint = 0");
+    escritor->Execute("update EMPRESA set NOMEEMPRESA = 'Empresa Do Log' where CODIGOEMPRESA = 1", Variant());
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(filho, &st, 0);
+  ASSERT_TRUE(fs::exists(db + "-wal"));
+  const CmdResult r = RunCmd(Nrw() + " print nRptLedger --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                             " -p pCodigoEmpresa=1 -o -");
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("Empresa Do Log"), std::string::npos);
+  EXPECT_EQ(Arquivos(t.Path), antes);
+}

@@ -580,14 +580,15 @@ void ConfigurarSQLite() {
 
 // How a print opens a file it only reads, so that it works on a file the
 // user may only read (a read-only folder or medium) and leaves no file
-// beside it. A database in the rollback-journal mode, or in WAL mode while
-// its -wal file exists (a writer has it open), opens read-only. A WAL
-// database with no -wal file beside it would make SQLite create the -wal
-// and -shm files, which a read-only connection cannot remove: when the file
-// and its folder are writable it opens for writing with every change
-// refused (query_only), so that closing removes them as the last
-// connection does; otherwise no writer can hold it open, and it opens as
-// immutable (no lock, no file created).
+// beside it. A database in the rollback-journal mode opens read-only. A
+// database in WAL mode makes SQLite create the -wal and -shm files, which
+// a read-only connection cannot remove: when the file and its folder are
+// writable it opens for writing with every change refused (query_only),
+// whether or not a -wal file is there already (another print or a writer
+// has it open, or one left it behind), so that the last connection to
+// close, whichever it is, removes them. Otherwise, with no -wal file no
+// writer can hold it open, and it opens as immutable (no lock, no file
+// created); with a -wal file it opens read-only.
 struct TAberturaLeitura {
   std::string Nome;  // the file name or URI handed to SQLite
   int Flags = SQLITE_OPEN_READONLY;
@@ -623,13 +624,16 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   TAberturaLeitura a;
   a.Nome = path;
   struct stat st;
-  if (path == ":memory:" || ::stat((path + "-wal").c_str(), &st) == 0 || !ModoWal(path)) return a;
+  if (path == ":memory:" || !ModoWal(path)) return a;
+  const bool temWal = ::stat((path + "-wal").c_str(), &st) == 0;
   std::string pasta = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   if (pasta.empty()) pasta = ".";
-  if (::access(path.c_str(), W_OK) == 0 && ::access(pasta.c_str(), W_OK) == 0) {
+  const bool gravavel = ::access(path.c_str(), W_OK) == 0 && ::access(pasta.c_str(), W_OK) == 0 &&
+                        (!temWal || ::access((path + "-wal").c_str(), W_OK) == 0);
+  if (gravavel) {
     a.Flags = SQLITE_OPEN_READWRITE;
     a.SomenteConsulta = true;
-  } else {
+  } else if (!temWal) {
     a.Nome = UriImutavel(path);
     a.Flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/core/centavos.h"
 #include "host/data/nutildb.h"
 
 namespace nrw {
@@ -22,7 +23,9 @@ std::string NomeRegime(int regime) {
 
 namespace {
 
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("saldo de uma conta da demonstração"); });
+}
 
 }  // namespace
 

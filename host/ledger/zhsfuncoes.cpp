@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -53,7 +54,13 @@ std::string GetMenuAction(const std::string& acao) {
 }
 
 namespace {
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+// A day's debit or credit sum of a company, checked where it is read.
+int64_t Centavos(double v, int empresa, double dia, const char* lado) {
+  return ValorEmCentavos(v, [&] {
+    return "LCTOCTB e SALDOIMPLANTADO, empresa " + std::to_string(empresa) + ", dia " + DateToStr(dia) +
+           ", soma dos " + lado + " (VALORLCTOCTB, VALORSALDO)";
+  });
+}
 
 std::string CondicaoDatas(const std::string& coluna, TDateTime ini, TDateTime fim) {
   std::string s;
@@ -98,7 +105,8 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
     TSoma& s = dias[{dia, filial}];
     s.Deb += abertura->Fields(nc)->AsFloat();
     s.Cred += abertura->Fields(nc + 1)->AsFloat();
-    if (Centavos(s.Deb) != Centavos(s.Cred)) datas.insert(dia);
+    if (Centavos(s.Deb, codigoEmpresa, dia, "débitos") != Centavos(s.Cred, codigoEmpresa, dia, "créditos"))
+      datas.insert(dia);
   }
 
   // Whole-day sums of the candidate days, a bounded list of days per query.
@@ -124,7 +132,8 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
 
   std::vector<TnDiferencaLcto> out;
   for (const auto& [k, s] : dias) {
-    const int64_t deb = Centavos(s.Deb), cred = Centavos(s.Cred);
+    const int64_t deb = Centavos(s.Deb, codigoEmpresa, k.first, "débitos"),
+                  cred = Centavos(s.Cred, codigoEmpresa, k.first, "créditos");
     if (deb == cred) continue;
     TnDiferencaLcto d;
     d.DataSaldo = k.first;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 
@@ -126,6 +127,18 @@ bool ehDataHora(const std::string& s) {
   return TryStrToDateTime(s, d);
 }
 
+// Written as a date (dd/mm/yyyy, maybe with a time after a blank), whether
+// or not the day exists.
+bool FormaDeData(const std::string& s) {
+  if (s.size() < 10 || (s.size() > 10 && s[10] != ' ') || s[2] != '/' || s[5] != '/') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (s[std::size_t(i)] < '0' || s[std::size_t(i)] > '9') return false;
+  return true;
+}
+
+// An amount column: its name begins with VALOR.
+bool ColunaDeValor(const std::string& nome) { return UpperCase(nome).rfind("VALOR", 0) == 0; }
+
 TFieldType TipoDeclarado(const std::string& tipo, const std::string& origem) {
   const std::string t = LowerCase(Trim(tipo));
   if (t == "int" || t == "integer" || t == "inteiro") return ftInteger;
@@ -195,6 +208,15 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
             break;
           }
         }
+      // A column of dates with a day that does not exist (31/02) is no
+      // column of texts: the day is refused where it stands.
+      bool datas = false;
+      for (std::size_t r = 1; r < regs.size() && !datas; ++r) datas = ehData(regs[r].Campos[c].substr(0, 10));
+      if (t == ftString && datas)
+        for (std::size_t r = 1; r < regs.size(); ++r)
+          if (FormaDeData(regs[r].Campos[c]) && !ValeComo(regs[r].Campos[c], ftDateTime))
+            throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
+                            TextoParaMensagem(regs[r].Campos[c]) + "\" não é uma data válida (dd/mm/aaaa).");
     } else {
       for (std::size_t r = 1; r < regs.size(); ++r)
         if (!regs[r].Campos[c].empty() && !ValeComo(regs[r].Campos[c], t))
@@ -214,6 +236,12 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
       else if (t == ftFloat) valores[c] = Variant(StrToFloat(v));
       else if (t == ftDate || t == ftDateTime) valores[c] = Variant::Date(StrToDateTime(v));
       else valores[c] = Variant(v);
+      // An amount beyond what an amount column holds is refused here, where
+      // its file and line are known, before a report sums it.
+      if (!v.empty() && (t == ftFloat || t == ftInteger || t == ftLargeint) && ColunaDeValor(nomes[c])) {
+        const double valor = t == ftFloat ? valores[c].AsFloat() : double(valores[c].AsInt64());
+        ValorEmCentavos(valor, [&] { return origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]; });
+      }
     }
     ds->AppendRecord(valores);
   }

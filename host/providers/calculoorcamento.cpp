@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "host/books/utilmoeda.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -35,7 +36,9 @@ struct TSoma {
 // Branch -> amounts; branch 0 is not stored (the company row is the sum).
 using TPorFilial = std::map<int, TSoma>;
 
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("orçamento e movimento do período (ORCAMENTO, LCTOCTB)"); });
+}
 
 // Result groups of the chart: CFGPLANOESPEC.TIPOGRUPOn 3 (groups 3 to 9
 // when the company has no configuration row).

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"
 #include "host/core/nutil.h"
@@ -25,7 +26,9 @@ namespace Ncalculosaldoctb_u {
 
 namespace {
 
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)"); });
+}
 
 // Values for the markers of a statement, in the order of their first appearance.
 Variant Valores(const std::string& sql, const std::map<std::string, Variant>& valores) {
@@ -537,7 +540,15 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
   for (ds->First(); !ds->Eof(); ds->Next()) {
     VerificarInterrupcao();
     TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
-    const int64_t deb = Centavos(fDeb->AsFloat()), cred = Centavos(fCred->AsFloat());
+    // Each sum is checked where it is read, naming the account it sums.
+    auto onde = [&](const char* coluna) {
+      return [&, coluna] {
+        return "saldos armazenados (SALDOCTB, SALDOCTBMENSAL) da empresa " + std::to_string(C.CodigoEmpresa) +
+               ", conta " + fConta->AsString() + ", soma de " + coluna;
+      };
+    };
+    const int64_t deb = ValorEmCentavos(fDeb->AsFloat(), onde("VALORDEB")),
+                  cred = ValorEmCentavos(fCred->AsFloat(), onde("VALORCRED"));
     if (fK->AsInteger() == 0) {
       Ant[k] += deb - cred;
       continue;

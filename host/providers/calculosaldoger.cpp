@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -24,7 +25,17 @@ using namespace Ncalculosaldoctb_u;
 
 namespace {
 
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("lançamentos gerenciais (LCTOGER, VALORLCTOGER)"); });
+}
+
+// The debit or credit sum of an account and cost centre, checked where it is read.
+int64_t SomaEmCentavos(double v, const char* tabela, int64_t conta, int64_t centro, const char* coluna) {
+  return ValorEmCentavos(v, [&] {
+    return std::string(tabela) + ", conta " + std::to_string(conta) + ", centro de custo " + std::to_string(centro) +
+           ", soma de " + coluna;
+  });
+}
 
 std::vector<int64_t> Ordenados(std::vector<int64_t> v) {
   std::sort(v.begin(), v.end());
@@ -396,7 +407,8 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
     LerLinhasDe(sql, c, datas, [&](const TnLinhaLida& l) {
       const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
       const int filial = l.IsNull(2) ? 0 : l.AsInteger(2);
-      const int64_t deb = Centavos(l.AsFloat(6)), cred = Centavos(l.AsFloat(7));
+      const int64_t deb = SomaEmCentavos(l.AsFloat(6), "LCTOGER", conta, centro, "VALORLCTOGER"),
+                    cred = SomaEmCentavos(l.AsFloat(7), "LCTOGER", conta, centro, "VALORLCTOGER");
       if (l.AsInteger(5) == 0) {
         ant.Somar({conta, centro, filial}, deb - cred);
         return;
@@ -431,7 +443,8 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
       const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
       if (!admitida(conta, centro)) return;
       const int filial = cfg.PorFilial && !l.IsNull(5) ? l.AsInteger(5) : 0;
-      const int64_t deb = Centavos(l.AsFloat(3)), cred = Centavos(l.AsFloat(4));
+      const int64_t deb = SomaEmCentavos(l.AsFloat(3), "SALDOGERMENSAL", conta, centro, "VALORDEB"),
+                    cred = SomaEmCentavos(l.AsFloat(4), "SALDOGERMENSAL", conta, centro, "VALORCRED");
       if (faixaDoMes->K == 0) ant.Somar({conta, centro, filial}, deb - cred);
       else mov.Somar({conta, centro, filial, diaDoMes}, TDebCred{deb, cred});
     });

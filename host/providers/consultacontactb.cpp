@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -439,7 +440,9 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
                                : e.Valor->AsFloat();
         break;
     }
-    const int64_t cent = std::llround(v * 100.0);
+    const int64_t cent = ValorEmCentavos(v, [&] {
+      return "LCTOCTB, conta " + std::to_string(c.Codigo) + ", coluna VALORLCTOCTB";
+    });
     const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
     e.Saldo += debito ? cent : -cent;
     TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);

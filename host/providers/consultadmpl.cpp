@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -45,7 +46,9 @@ bool Cobre(const std::string& classifComp, const std::string& classifConta) {
          classifConta[classifComp.size()] == '.';
 }
 
-int64_t Centavos(double v) { return int64_t(std::llround(v * 100.0)); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("saldos do patrimônio líquido (SALDOCTB)"); });
+}
 
 std::string TextoValor(int64_t centavos) { return FormatFloat("0.00", double(centavos) / 100.0); }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -234,13 +235,15 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   TField *pData = partes->Fields(2), *pChave = partes->Fields(3), *pNatur = partes->Fields(4), *pValor = partes->Fields(5),
          *pMoeda = partes->Fields(6), *pMoedaCtb = partes->Fields(7), *pValorCtb = partes->Fields(8),
          *pEstab = partes->Fields(9), *pHist = partes->Fields(10), *pCompl = partes->Fields(11), *pApelido = partes->Fields(12);
+  auto onde = [&](TField* f) { return "LCTOGER, chave " + pChave->AsString() + ", coluna " + f->FieldName(); };
   auto emMoeda = [&](TField* reais, TField* moeda, TDateTime dia) -> int64_t {
     switch (modo) {
-      case TnModoValor::Reais: return std::llround(reais->AsFloat() * 100.0);
+      case TnModoValor::Reais: return ValorEmCentavos(reais->AsFloat(), [&] { return onde(reais); });
       case TnModoValor::Funcional:
-        if (!moeda->IsNull()) return std::llround(moeda->AsFloat() * 100.0);
+        if (!moeda->IsNull()) return ValorEmCentavos(moeda->AsFloat(), [&] { return onde(moeda); });
         [[fallthrough]];
-      default: return std::llround(taxas.Converter(reais->AsFloat(), dia, &desatualizada) * 100.0);
+      default:
+        return ValorEmCentavos(taxas.Converter(reais->AsFloat(), dia, &desatualizada), [&] { return onde(reais); });
     }
   };
   res->BeginBulkLoad();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -53,7 +54,9 @@ struct TAtividade {
   std::string Descr;
 };
 
-int64_t Centavos(double v) { return std::llround(v * 100.0); }
+int64_t Centavos(double v) {
+  return ValorEmCentavos(v, [] { return std::string("saldos por atividade (LCTOCTB, VALORLCTOCTB)"); });
+}
 
 std::string Digitos(const std::string& s) {
   std::string d;

@@ -138,6 +138,12 @@ std::string Join(const std::vector<std::string>& lines, const char* sep) {
   return out;
 }
 
+// The tallest a section or a text box counts as: far beyond any page, and
+// small enough that a page's placements add up without overflow however
+// tall a module or a parameter makes a section.
+constexpr int kAlturaMaxima = 1 << 24;
+int AlturaDaSecao(int h) { return std::clamp(h, 0, kAlturaMaxima); }
+
 // Greedy line breaking of one paragraph (no "\n" inside). A line fits when
 // it is no wider than the width in the font and has no more characters than
 // the text output's columns give the width (TextColumnsFor), so the page and
@@ -209,13 +215,18 @@ public:
           continue;
         }
       }
-      // Too wide even alone on its line: cut by characters.
-      while (!Fits(cand)) {
-        std::size_t cut = LongestFittingPrefix(cand);
-        out.push_back(cand.substr(0, cut));
-        cand.erase(0, cut);
+      // Too wide even alone on its line: cut by characters. Each piece is
+      // sought within the next line's worth of characters (a line holds no
+      // more), so a long word costs time in proportion to its length.
+      std::string_view resto(cand);
+      for (;;) {
+        const std::size_t janela = BytesDeCaracteres(resto, std::size_t(std::max(0, FColumns)) + 1);
+        if (janela == resto.size() && Fits(std::string(resto))) break;
+        const std::size_t cut = LongestFittingPrefix(std::string(resto.substr(0, janela)));
+        out.emplace_back(resto.substr(0, cut));
+        resto.remove_prefix(cut);
       }
-      line = std::move(cand);
+      line = std::string(resto);
       mLine = continuavel ? estender(TMedida{}, line) : TMedida{};
     }
     out.push_back(line);
@@ -239,6 +250,14 @@ public:
   }
 
 private:
+  // Bytes of the first `n` characters of `s` (all of it when shorter).
+  static std::size_t BytesDeCaracteres(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < s.size(); ++i)
+      if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0) break;
+    return i;
+  }
+
   // Bytes of the longest prefix (at least one character) that fits.
   std::size_t LongestFittingPrefix(const std::string& s) const {
     std::vector<std::size_t> ends = Utf8Ends(s);
@@ -302,7 +321,7 @@ struct TnrwReport::Impl {
   // Height a section takes when printed now: 0 when absent or hidden.
   int EffectiveHeight(int n) const {
     const TnpqSection* s = SecaoDe(n);
-    return !s || !s->Visible ? 0 : std::max(0, s->Height);
+    return !s || !s->Visible ? 0 : AlturaDaSecao(s->Height);
   }
   std::vector<std::unique_ptr<TnpqObject>> Objects;
   std::unordered_map<std::string, TnpqObject*> ByName;      // upper-case name -> first object
@@ -582,7 +601,7 @@ int TnrwReport::RemainingHeight() const {
 int TnrwReport::AlturaAtual(int n) {
   TnpqSection* sec = GetSections(n);
   if (!sec || !sec->Visible) return 0;
-  int h = std::max(0, sec->Height);
+  int h = AlturaDaSecao(sec->Height);
   if (P->MayGrow(n)) {
     TPrintSection inst;
     P->Tomar(n, inst);
@@ -629,7 +648,7 @@ void TnrwReport::RepPrintSection(int n) {
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
   if (sec && sec->Visible) {
-    int h = std::max(0, sec->Height);
+    int h = AlturaDaSecao(sec->Height);
     TPrintSection inst;  // this instance; its storage comes from pages handed over
     bool tomado = false;
     bool resolvidos = false;
@@ -668,7 +687,7 @@ void TnrwReport::RepPrintSection(int n) {
     if (divisivel) {
       if (!resolvidos) {
         P->ResolveObjects(n, objetos);
-        h = Impl::HeightWithText(objetos, std::max(0, sec->Height));
+        h = Impl::HeightWithText(objetos, AlturaDaSecao(sec->Height));
       }
       P->PlaceSplit(n, std::move(objetos), h);
     } else if (resolvidos) {
@@ -756,7 +775,7 @@ void TnrwReport::Impl::ClosePage() {
       if (R->OnBeforeSection) R->OnBeforeSection(R, 50);
       TnpqSection* footer = R->GetSections(50);
       if (footer && footer->Visible) {
-        Cursor = std::max(Cursor, PrintableHeight(R->FDef.Page) - std::max(0, footer->Height));
+        Cursor = std::max(Cursor, PrintableHeight(R->FDef.Page) - AlturaDaSecao(footer->Height));
         PlaceSection(50);
       }
       if (R->OnAfterSection) R->OnAfterSection(R, 50);
@@ -774,7 +793,7 @@ void TnrwReport::Impl::PlaceSection(int n) {
 void TnrwReport::Impl::PlaceSection(int n, bool mayGrow, TPrintSection&& inst) {
   const TnpqSection* sec = SecaoDe(n);
   ResolveObjects(n, inst.Objects);
-  const int height = mayGrow ? HeightWithText(inst.Objects, std::max(0, sec->Height)) : std::max(0, sec->Height);
+  const int height = mayGrow ? HeightWithText(inst.Objects, AlturaDaSecao(sec->Height)) : AlturaDaSecao(sec->Height);
   PlaceObjects(n, std::move(inst), height);
 }
 
@@ -1036,7 +1055,7 @@ void TnrwReport::RefreshLastInstance(int n) {
   // placed under it on the page move down with it.
   TnpqSection* def = GetSections(n);
   if (!def || !P->MayGrow(n)) return;
-  const int altura = Impl::HeightWithText(sec.Objects, std::max(0, def->Height));
+  const int altura = Impl::HeightWithText(sec.Objects, AlturaDaSecao(def->Height));
   const int delta = altura - sec.Height;
   if (delta <= 0) return;
   sec.Height = altura;
@@ -1609,7 +1628,7 @@ int TnrwReport::Impl::HeightWithText(std::vector<TPrintObject>& objects, int hei
       need = std::max(need, o.Top + o.Height + std::max(0, height - fundo));
     }
   }
-  return mudou ? need : height;
+  return mudou ? AlturaDaSecao(need) : height;
 }
 
 // ---- text measuring and wrapping -----------------------------------------------

@@ -197,7 +197,7 @@ void TnRptLedger::ImprimirInterno() {
     ~TFinal() { r->Liberar(); }
   } final{this};
   LigarVariaveisLinha();
-  if (refChamador != 0) FChamador.Abrir(refChamador);
+  if (refChamador != 0) FChamador.Abrir(p);
 
   // 2-4. Title, currency, optional columns, user line.
   const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);

@@ -220,6 +220,13 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   const TnpqParamItem* conciliados = p->ParamUnCheck("pLancamentosConciliados");
   FTipoConciliacoes = conciliados ? conciliados->Value() : "";
   FCompleto = FTipoConciliacoes == "1;0" || FTipoConciliacoes == " ";
+  // A reconciliation mark is 1 or 0: any other value would select no entry.
+  {
+    const std::string t = Trim(FTipoConciliacoes);
+    if (!t.empty() && t != "1" && t != "0" && t != "1;0" && t != "0;1")
+      RecusarParametro(p, "pLancamentosConciliados", FTipoConciliacoes,
+                       "Informe 1 (conciliados), 0 (não conciliados), 1;0 ou um espaço (todos com os saldos).");
+  }
   auto intervalo = [&](const char* nome, const char* coluna, int tipo) {
     return ConverterParametro(p, nome, [&](const std::string& t) {
       Nutilinclusao::FilterInterval({coluna}, t, {tipo}, true);

@@ -135,7 +135,8 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
   TField* fDescr = ds->FieldByName("DESCRHISTCTB");
   conferencia::PercorrerConsulta(*this, *FCabecalho, p, leitura, 6,
                                  [&](conferencia::TQuebras& quebras, const std::string& complemento) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
+                                                 conferencia::Centavos(fValor, fChave, "LCTOCTB"));
                                    Linha(fChave, fData, fDeb, fCred, fValor,
                                          Nutil::MontarHist(Trim(fDescr->AsString()), Trim(complemento)));
                                  });
@@ -151,7 +152,8 @@ void TnRptEntryCheck::ImprimirPorDataSet(const conferencia::TParametros& p, TnCl
   // The caller's rows are the selection: no filter and no order of its own.
   conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB", 6,
                                  [&](conferencia::TQuebras& quebras) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
+                                                 conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador));
                                    Linha(fChave, fData, fDeb, fCred, fValor, fHist->AsString());
                                  });
 }

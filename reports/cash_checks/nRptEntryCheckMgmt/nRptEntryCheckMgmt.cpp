@@ -121,7 +121,7 @@ void TnRptEntryCheckMgmt::ImprimirPorSQL(const conferencia::TParametros& p) {
                                    // Counted by nature; another nature counts only as a line, its
                                    // account shown as a credit.
                                    const int natur = fNatur->IsNull() ? 0 : fNatur->AsInteger();
-                                   quebras.Somar(natur == 1, natur == -1, conferencia::Centavos(fValor));
+                                   quebras.Somar(natur == 1, natur == -1, conferencia::Centavos(fValor, fChave, "LCTOGER"));
                                    const std::string conta = fConta->AsString();
                                    Linha(fChave, fData, fCentro, natur == 1 ? conta : std::string(),
                                          natur == 1 ? std::string() : conta, fValor,
@@ -140,7 +140,8 @@ void TnRptEntryCheckMgmt::ImprimirPorDataSet(const conferencia::TParametros& p, 
   // Counted by the presence of the debit and credit accounts.
   conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB;CODIGOCENTROCUSTO", 5,
                                  [&](conferencia::TQuebras& quebras) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), conferencia::Centavos(fValor));
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
+                                                 conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador));
                                    Linha(fChave, fData, fCentro, fDeb->AsString(), fCred->AsString(), fValor,
                                          fHist->AsString());
                                  });

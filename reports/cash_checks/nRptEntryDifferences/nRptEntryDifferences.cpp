@@ -141,6 +141,11 @@ void TnRptEntryDifferences::ImprimirInterno() {
   const int tipoDetalhe = InteiroOuPadrao(params, "pTipoDetalhe", 0);
   const TDateTime dataInicial = DataOpcional(params, "pDataInicial");
   const TDateTime dataFinal = DataOpcional(params, "pDataFinal");
+  // The check reads a date up to 30/12/1899 as no limit on its side: such a
+  // date is refused rather than widened to the whole ledger.
+  for (const char* nome : {"pDataInicial", "pDataFinal"})
+    if (!Trim(params->GetValues(nome)).empty() && DataOpcional(params, nome) <= 0)
+      RecusarParametro(params, nome, params->GetValues(nome), "Informe uma data a partir de 01/01/1900.");
   if (DataSet->IsEmpty()) return;
   conferencia::TParametros periodo;
   periodo.Inicial = dataInicial;

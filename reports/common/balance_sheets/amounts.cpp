@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -180,8 +181,9 @@ void SomarResultado(TnClientDataSet* dados, const TGruposResultado& g, long long
     if (fTipo->AsInteger() != 2 || (fEstab && fEstab->AsInteger() != 0)) continue;
     const int n = Nctbsfuncoes_u::GrupoClassificacao(Trim(fClassif->AsString()));
     if (g.Tipo[n] != 3) continue;
-    if (fAnt) anterior += std::llround(fAnt->AsFloat() * 100.0) * g.Natureza[std::size_t(n)];
-    atual += std::llround(fSaldo->AsFloat() * 100.0) * g.Natureza[std::size_t(n)];
+    auto onde = [&](TField* f) { return "saldo da conta " + Trim(fClassif->AsString()) + ", " + f->FieldName(); };
+    if (fAnt) anterior += ValorEmCentavos(fAnt->AsFloat(), [&] { return onde(fAnt); }) * g.Natureza[std::size_t(n)];
+    atual += ValorEmCentavos(fSaldo->AsFloat(), [&] { return onde(fSaldo); }) * g.Natureza[std::size_t(n)];
   }
 }
 

@@ -6,13 +6,14 @@
 #include "host/core/nutil.h"
 #include "host/core/object.h"
 #include "host/core/rtl.h"
+#include "host/report/paramread.h"
 
 namespace nrw::livros {
 
-void TLinhasChamador::Abrir(int32_t referencia) {
-  FReferencia = referencia;
-  FLinhas = HandleRegistry::ResolveAs<TnClientDataSet>(referencia);
-  if (!FLinhas) throw Exception("Erro: Endereço: " + IntToHex(referencia, 8) + " nao é de conjunto de dados.");
+void TLinhasChamador::Abrir(const TnpqPowerParam* params) {
+  FLinhas = TabelaDoParametro(params, "pClientRefer");
+  if (!FLinhas) return;
+  FReferencia = FLinhas->Handle();
   FEmpresa = FLinhas->FindField("CODIGOEMPRESA");
   FFiltro = FLinhas->Filter();
   FFiltrado = FLinhas->Filtered();

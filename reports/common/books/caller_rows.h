@@ -7,15 +7,16 @@
 #include <string>
 
 #include "host/core/dataset.h"
+#include "host/report/params.h"
 
 namespace nrw::livros {
 
 class TLinhasChamador {
 public:
   ~TLinhasChamador() { Restaurar(); }
-  // Resolves the handle; one that is not a live table raises
-  // "Erro: Endereço: XXXXXXXX nao é de conjunto de dados.".
-  void Abrir(int32_t referencia);
+  // Resolves the handle "pClientRefer" holds; one that is not a live table
+  // is refused naming the parameter (TabelaDoParametro). 0: no rows.
+  void Abrir(const TnpqPowerParam* params);
   bool Ativo() const { return FLinhas != nullptr; }
   // Rows without a CODIGOEMPRESA column can stand for one company only: with
   // more than one company in the list (field `campo`) it raises an Exception

@@ -52,7 +52,7 @@ void TnLivroRazaoGer::AjustarTitulo(int tipoMescla, bool grafico, const TTitulos
 
 void TnLivroRazaoGer::AbrirChamador() {
   const int32_t referencia = static_cast<int32_t>(StrToIntDef(Trim(Par("pClientRefer")), 0));
-  if (referencia != 0) FChamador.Abrir(referencia);
+  if (referencia != 0) FChamador.Abrir(Report->GetParams());
 }
 
 void TnLivroRazaoGer::AbrirEmpresas(const std::string& condEmpresas) {

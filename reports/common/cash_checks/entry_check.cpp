@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/object.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/report/paramread.h"
 #include "reports/common/catalogue/walk.h"
 
 namespace nrw::conferencia {
@@ -73,7 +76,12 @@ std::string TextoEmpresa(int empresa, const std::string& nome) {
   return "  Total da Empresa: " + FormatFloat("0000", empresa) + " " + nome;
 }
 
-int64_t Centavos(const TField* f) { return f->IsNull() ? 0 : std::llround(f->AsFloat() * 100.0); }
+int64_t Centavos(const TField* valor, const TField* chave, const char* origem) {
+  if (valor->IsNull()) return 0;
+  return ValorEmCentavos(valor->AsFloat(), [&] {
+    return std::string(origem) + ", chave " + chave->AsString() + ", coluna " + valor->FieldName();
+  });
+}
 
 std::string TextoCentavos(int64_t centavos, const char* mascara) { return FormatFloat(mascara, double(centavos) / 100.0); }
 
@@ -241,8 +249,17 @@ void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const 
   g.ControlaFecham = dados.ControlaFecham;
   const int total = linhas->RecordCount();
   int contador = 0;
+  TField* fChave = linhas->FindField("CHAVELCTOCTB");
   for (linhas->First(); !linhas->Eof(); linhas->Next()) {
     if (rpt.Report->CSLShowProgress(++contador, total)) return;
+    // A branch code beyond a whole number of 32 bits is no branch: refused
+    // rather than printed wrapped.
+    if (!fEstab->IsNull() && (fEstab->AsLargeInt() < INT32_MIN || fEstab->AsLargeInt() > INT32_MAX)) {
+      const TnpqPowerParam* params = rpt.Report->GetParams();
+      RecusarParametro(params, "pClientRefer", params->GetValues("pClientRefer"),
+                       "Estabelecimento " + fEstab->AsString() + " fora do intervalo de um código (coluna CODIGOESTAB" +
+                           (fChave ? ", chave " + fChave->AsString() : std::string()) + ").");
+    }
     if (quebras.Mudou(empresa, fEstab->AsInteger())) {
       g.Estab = fEstab->AsInteger();
       auto nome = dados.NomesEstab.find(g.Estab);

@@ -153,8 +153,12 @@ private:
   std::string FIndice;
 };
 
-// Amount of a field in cents (Null is 0).
-int64_t Centavos(const TField* f);
+// Amount of a field in cents (Null is 0), checked before it is summed: an
+// amount beyond what an amount column holds is refused naming `origem`
+// (the table, or the caller's rows), the row's key and the column.
+int64_t Centavos(const TField* valor, const TField* chave, const char* origem);
+// The origin named for the caller's rows.
+inline constexpr const char* kOrigemChamador = "linhas do chamador (pClientRefer)";
 std::string TextoCentavos(int64_t centavos, const char* mascara = "##,###,##0.00");
 
 }  // namespace nrw::conferencia

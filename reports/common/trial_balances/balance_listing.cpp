@@ -85,7 +85,7 @@ void TListagemSaldos::ImprimirInterno() {
   // runs, and the caller's rows get it with each company's own condition.
   const std::string filtro = FiltroLinhas();
   if (FClientRefer != 0) {
-    FChamador.Abrir(FClientRefer);
+    FChamador.Abrir(Report->GetParams());
     FChamador.VerificarEmpresas(DataSet, "CODIGOEMPRESA");
   } else {
     // A currency the database does not know ends the run naming the

@@ -14,6 +14,7 @@
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -323,7 +324,9 @@ void TnRptStatementByActivity::ImprimirLinhas(TnDMPowerParam* dm, int empresa) {
       auto a = FDicAtividades.find(S.CodigoAtividade->AsFloat());
       if (a != FDicAtividades.end() && !S.Saldo->IsNull()) {
         const int g = Nctbsfuncoes_u::GrupoClassificacao(Trim(S.ClassifConta->AsString()));
-        resultado[a->first] -= std::llround(S.Saldo->AsFloat() * 100.0) * naturezas[std::size_t(g)];
+        resultado[a->first] -= ValorEmCentavos(S.Saldo->AsFloat(), [&] {
+                                 return "saldo da conta " + Trim(S.ClassifConta->AsString());
+                               }) * naturezas[std::size_t(g)];
       }
     }
     if (somenteSinteticas && tipo != 1) continue;
