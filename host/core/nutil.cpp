@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -220,10 +221,21 @@ int ContarQtdeChar(const std::string& ch, const std::string& text, bool ignoreCa
 }
 
 std::string MontarHist(const std::string& history, const std::string& complement) {
-  const std::string h = Trim(history), c = Trim(complement);
-  if (h.empty()) return c;
-  if (c.empty()) return h;
-  return h + " " + c;
+  // Both parts trimmed as Trim does (blanks and control characters), then
+  // joined by one blank into a single string built once.
+  auto aparado = [](const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string_view(s).substr(b, e - b);
+  };
+  const std::string_view h = aparado(history), c = aparado(complement);
+  std::string out;
+  out.reserve(h.size() + c.size() + 1);
+  out.append(h);
+  if (!h.empty() && !c.empty()) out += ' ';
+  out.append(c);
+  return out;
 }
 
 int VarToIntDef(const Variant& value, int def) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +23,28 @@ TnpqLabel* EtiquetaDaVariavel(TnrwReport* report, int secao, const std::string& 
   for (const TDefObject& o : it->second.Objects)
     if (o.Caption.find("[" + var + "]") != std::string::npos) return report->LabelByName(o.Name);
   return nullptr;
+}
+
+// Whether a text holds a line break (memchr scans many bytes a step).
+bool TemQuebra(std::string_view t) {
+  return !t.empty() && (std::memchr(t.data(), '\n', t.size()) || std::memchr(t.data(), '\r', t.size()));
+}
+
+// Characters of a text counted as UTF-8 lead bytes: every byte but the
+// continuation ones (10xxxxxx), eight bytes at a time.
+std::size_t ContarCaracteres(std::string_view t) {
+  const char* p = t.data();
+  std::size_t n = t.size(), continuacoes = 0;
+  constexpr std::uint64_t kAltos = 0x8080808080808080ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    // Bit 7 set and bit 6 clear, in every byte at once.
+    const std::uint64_t m = (x & ~(x << 1)) & kAltos;
+    continuacoes += ((m >> 7) * 0x0101010101010101ull) >> 56;
+  }
+  for (; n > 0; ++p, --n) continuacoes += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+  return t.size() - continuacoes;
 }
 
 }  // namespace
@@ -216,13 +240,8 @@ void QuebrarNaLargura(std::vector<std::string>& linhas, TnpqLabel* etiqueta) {
     const TTextMeasure& medida = MedidaDaFonte(etiqueta->Font);
     for (; primeira < linhas.size(); ++primeira) {
       const std::string& l = linhas[primeira];
-      std::size_t n = 0;
-      bool quebra = false;
-      for (unsigned char c : l) {
-        n += (c & 0xC0) != 0x80;
-        quebra |= c == '\n' || c == '\r';
-      }
-      if (quebra || n > maximo) break;
+      // (A text no longer in bytes than the limit is no longer in characters.)
+      if (TemQuebra(l) || (l.size() > maximo && ContarCaracteres(l) > maximo)) break;
       if (int(std::ceil(medida.Extend(0.0, l) - 1e-6)) > largura) break;
     }
   }
@@ -256,10 +275,7 @@ void DividirLinhas(const std::string& texto, std::vector<std::string>& linhas, b
     return linhas[n++];
   };
   const std::string_view t = texto;
-  // (A plain loop: find_first_of looks every byte up in the set by a call.)
-  bool quebra = false;
-  for (char c : t) quebra |= c == '\n' || c == '\r';
-  if (!quebra) {
+  if (!TemQuebra(t)) {
     linha().assign(t);
     linhas.resize(n);
     return;
