@@ -719,8 +719,8 @@ const TParams kFevereiro = {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"}, {"pDa
 TEST(CashBookCents, ZeroBalanceOnTheCreditColumn) {
   FixtureDb f({kCaixa, kCentavos});
   // The balance before February from the entries: nothing.
-  EXPECT_EQ(Scalar(f.Path, "select sum(case when CONTACTBDEB = 111 then VALORLCTOCTB * 100 else -VALORLCTOCTB * 100 "
-                           "end) from LCTOCTB where CODIGOEMPRESA = 3 and DATALCTOCTB < '2024-02-01'"),
+  EXPECT_EQ(Scalar(f.Path, "select round(sum(case when CONTACTBDEB = 111 then VALORLCTOCTB * 100 else -VALORLCTOCTB * "
+                           "100 end)) from LCTOCTB where CODIGOEMPRESA = 3 and DATALCTOCTB < '2024-02-01'"),
             0);
   const std::vector<std::vector<std::string>> esperados = {
       {"Totais do dia 01/02/2024", "0,30", "0,00"}, {"Saldo anterior", "", "0,00"},

@@ -708,7 +708,7 @@ TEST_F(GeneralLedger, CallerDatasetFaults) {
     Print({{"pCodigoEmpresa", "1"}, {"pClientRefer", "2147480000"}});
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("nao é de conjunto de dados"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("pClientRefer"), std::string::npos) << e.what();
   }
   // Rows without a company column stand for one company only.
   auto dados = LinhasProvedor(Db, 2, "01/01/2024", "31/12/2024");

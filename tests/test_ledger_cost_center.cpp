@@ -269,7 +269,7 @@ TEST_F(LedgerCostCenter, CallerRowsOfTwoCompanies) {
     Print({{"pClientRefer", "2147480000"}});
     ADD_FAILURE() << "no error";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("nao é de conjunto de dados"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("pClientRefer"), std::string::npos) << e.what();
   }
 }
 

@@ -749,7 +749,10 @@ bool SomasArmazenadasCobrem(int empresa) {
     if (auto it = lembradas.find(empresa); it != lembradas.end()) return it->second;
   }
   bool cobre = false;
-  if (conn->TableExists("SALDOCTBTOTAL") && TemSaldoMensal()) {
+  if (conn->TableExists("SALDOCTBTOTAL")) {
+    // A database made before the monthly sums existed is covered by its
+    // daily sums alone.
+    const bool mensal = TemSaldoMensal();
     // One row of the totals and a look at the catalogue, whatever the
     // number of entries: the triggers on the entries keep what the sums
     // should hold, those on the daily and monthly tables what they do hold
@@ -760,13 +763,17 @@ bool SomasArmazenadasCobrem(int empresa) {
     const std::string gatilhos =
         pg ? "(select count(*) from pg_trigger G join pg_class C on C.oid = G.tgrelid where G.tgenabled <> 'D' and "
              "pg_table_is_visible(C.oid) and ((C.relname = 'lctoctb' and lower(G.tgname) = 'tr_lctoctb_somas') or "
-             "(C.relname = 'saldoctb' and lower(G.tgname) = 'tr_saldoctb_total') or "
-             "(C.relname = 'saldoctbmensal' and lower(G.tgname) = 'tr_saldoctbmensal_total')))"
+             "(C.relname = 'saldoctb' and lower(G.tgname) = 'tr_saldoctb_total')" +
+                 std::string(mensal ? " or (C.relname = 'saldoctbmensal' and lower(G.tgname) = 'tr_saldoctbmensal_total')"
+                                    : "") +
+                 "))"
            : "(select count(*) from sqlite_master where type = 'trigger' and name in ('TR_LCTOCTB_SOMAS_I', "
              "'TR_LCTOCTB_SOMAS_D', 'TR_LCTOCTB_SOMAS_U', 'TR_SALDOCTB_TOTAL_I', 'TR_SALDOCTB_TOTAL_D', "
-             "'TR_SALDOCTB_TOTAL_U', 'TR_SALDOCTBMENSAL_TOTAL_I', 'TR_SALDOCTBMENSAL_TOTAL_D', "
-             "'TR_SALDOCTBMENSAL_TOTAL_U'))";
-    const int esperados = pg ? 3 : 9;
+             "'TR_SALDOCTB_TOTAL_U'" +
+                 std::string(mensal ? ", 'TR_SALDOCTBMENSAL_TOTAL_I', 'TR_SALDOCTBMENSAL_TOTAL_D', 'TR_SALDOCTBMENSAL_TOTAL_U'"
+                                    : "") +
+                 "))";
+    const int esperados = (pg ? 1 : 3) * (mensal ? 3 : 2);
     const bool colunas =
         !conn->Query(pg ? "select 1 from information_schema.columns where table_schema = current_schema() and "
                           "table_name = 'saldoctbtotal' and column_name = 'valordebdia'"
@@ -782,7 +789,7 @@ bool SomasArmazenadasCobrem(int empresa) {
           Variant(empresa));
       auto centavos = [&](int i) { return ds->Fields(i)->IsNull() ? int64_t(0) : Centavos(ds->Fields(i)->AsFloat()); };
       cobre = !ds->IsEmpty() && ds->Fields(0)->AsLargeInt() == esperados && centavos(2) == centavos(4) &&
-              centavos(3) == centavos(5) && centavos(2) == centavos(6) && centavos(3) == centavos(7);
+              centavos(3) == centavos(5) && (!mensal || (centavos(2) == centavos(6) && centavos(3) == centavos(7)));
     }
   }
   if (snapshot != 0) {
