@@ -129,8 +129,9 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   EXPECT_TRUE(deixados.empty()) << deixados.front() << " " << ReadFile(t / "stderr");
   // Nothing beside the database either, but after SIGKILL: no process can
   // tidy up after it, and the next print removes what SQLite left.
-  if (caso.Sinal != SIGKILL)
+  if (caso.Sinal != SIGKILL) {
     for (const char* sufixo : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(db + sufixo)) << sufixo;
+  }
   if (caso.Formulario && caso.StatusSaida == -1) {
     EXPECT_NE(ReadFile(t / "stderr").find("Formulário encerrado por sinal."), std::string::npos) << ReadFile(t / "stderr");
   }
