@@ -665,6 +665,7 @@ public:
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, 10000);
+    FSomenteConsulta = abertura.SomenteConsulta;
     try {
       if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
       // Reading the schema first tells at once when the file is not a database.
@@ -697,6 +698,25 @@ public:
     for (auto& [sql, c] : FCache) sqlite3_finalize(c.Stmt);
     FCache.clear();
     sqlite3_close_v2(FDb);
+    if (FSomenteConsulta) ArrumarAoFechar();
+  }
+
+  // Two prints that close at the same moment may each find the other still
+  // open, and neither removes the -wal and -shm. A print that finds them
+  // left opens and closes the file once more, a few times at most: when it
+  // is the last one, that close removes them; when another print is still
+  // open, that one's close will.
+  void ArrumarAoFechar() const {
+    struct stat st;
+    for (int tentativa = 0; tentativa < 3 && ::stat((FPath + "-wal").c_str(), &st) == 0; ++tentativa) {
+      if (tentativa > 0) ::usleep(20000);
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 200);
+        sqlite3_exec(db, "PRAGMA query_only = 1; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      }
+      sqlite3_close_v2(db);
+    }
   }
 
   std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {
@@ -1035,6 +1055,7 @@ private:
 
   std::string FPath;
   sqlite3* FDb = nullptr;
+  bool FSomenteConsulta = false;  // opened for writing under query_only (AberturaLeitura)
   std::unordered_map<std::string, Cached> FCache;
   bool FSnapshot = false;
   bool FGravou = false;   // a change was kept inside the snapshot
