@@ -243,8 +243,10 @@ TEST_F(OrcamentoPeriodos, LargurasDasColunas) {
       EXPECT_LE(direita, 1047);
       EXPECT_GE(direita, 1040);
     }
+    // A notice, not an error: every month prints, in bands when needed, so
+    // the run is complete (status 0, not a print in part).
     int avisos = 0;
-    for (const auto& m : r.Log.Messages) avisos += m.Text == aviso && m.Kind == 0;
+    for (const auto& m : r.Log.Messages) avisos += m.Text == aviso && m.Kind == 1;
     EXPECT_EQ(avisos, k.Aviso ? 1 : 0);
     SemFalhas(r.Log);
   }

@@ -214,7 +214,7 @@ void TGerenteOrcamento::DistribuirLargurasOrcamento(const TFaixaMeses& faixa) {
   LarguraColuna = l.Coluna;
   const int aviso = faixa.ColunasAviso < 0 ? n : faixa.ColunasAviso;
   if (aviso > 0 && LarguraColunaGerente(Variante.Largura, aviso) < kColunaMinima)
-    FReport->MsgMensagem(0, "Empresa: " + IntToStr(FCodigoEmpresaNum) + " " + FNomeEmpresa +
+    FReport->MsgMensagem(1, "Empresa: " + IntToStr(FCodigoEmpresaNum) + " " + FNomeEmpresa +
                                 " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                                 "demonstrativo de forma adequada.");
   // The description takes what the sheet's printable width leaves beside

@@ -276,7 +276,7 @@ void TGerenteDemonstrativo::DistribuirLarguras() {
   const int w = LarguraColunaGerente(Variante.Largura, n);
   LarguraColuna = w;
   if (w < 58)
-    FReport->MsgMensagem(0, "Empresa: " + FormatFloat("0000", StrToFloatDef(FCodigoEmpresa, 0)) + " " + FNomeEmpresa +
+    FReport->MsgMensagem(1, "Empresa: " + FormatFloat("0000", StrToFloatDef(FCodigoEmpresa, 0)) + " " + FNomeEmpresa +
                                 " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                                 "demonstrativo de forma adequada.");
   const int r = Variante.Largura - w * n;
