@@ -902,16 +902,9 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "list") return CmdList(args);
     if (cmd == "describe") return CmdDescribe(args);
-    if (cmd == "print") {
-      const int status = CmdPrint(args);
-      if (status == kStatusSinal) {
-        signal(gSinalFim, SIG_DFL);
-        raise(gSinalFim);
-      }
-      return status;
-    }
-    if (cmd == "form") {
-      const int status = CmdForm(args);
+    if (cmd == "print" || cmd == "form") {
+      // A run stopped by SIGTERM or SIGHUP ends nrw by that signal.
+      const int status = cmd == "print" ? CmdPrint(args) : CmdForm(args);
       if (status == kStatusSinal) {
         signal(gSinalFim, SIG_DFL);
         raise(gSinalFim);

@@ -890,13 +890,7 @@ TEST_F(LivrosDemo, BookAndFolioPrintOnceAPage) {
     TPrintResult r = PrintModule(modulo, Db,
                                  {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclLivroFol", "1"}});
     ASSERT_FALSE(r.Log.Pages.empty());
-    for (const TPrintPage& p : r.Log.Pages) {
-      int vezes = 0;
-      for (const TPrintSection& s : p.Sections)
-        for (const TPrintObject& o : s.Objects)
-          if (o.Visible && o.Text.find("Folha: ") != std::string::npos) ++vezes;
-      EXPECT_EQ(vezes, 1) << "page " << p.Index;
-    }
+    for (const TPrintPage& p : r.Log.Pages) EXPECT_EQ(VisibleTextsHolding(p, "Folha: "), 1) << "page " << p.Index;
   }
 }
 

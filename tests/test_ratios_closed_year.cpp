@@ -304,13 +304,7 @@ TEST_F(IndicesDemo, BookAndFolioPrintOnceAPage) {
   TPrintResult r = PrintModule("nRptRatios", Db,
                                {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclLivroFol", "1"}});
   ASSERT_FALSE(r.Log.Pages.empty());
-  for (const TPrintPage& p : r.Log.Pages) {
-    int vezes = 0;
-    for (const TPrintSection& s : p.Sections)
-      for (const TPrintObject& o : s.Objects)
-        if (o.Visible && o.Text.find("Folha: ") != std::string::npos) ++vezes;
-    EXPECT_EQ(vezes, 1) << "page " << p.Index;
-  }
+  for (const TPrintPage& p : r.Log.Pages) EXPECT_EQ(VisibleTextsHolding(p, "Folha: "), 1) << "page " << p.Index;
 }
 
 // With the chart, each ratio's line prints on the page of its chart.

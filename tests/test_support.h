@@ -196,6 +196,15 @@ inline std::string Text(const nrw::TPrintSection& s, const std::string& name) {
   return "<absent>";
 }
 
+// How many visible objects of a page show a text holding `piece`.
+inline int VisibleTextsHolding(const nrw::TPrintPage& p, const std::string& piece) {
+  int n = 0;
+  for (const nrw::TPrintSection& s : p.Sections)
+    for (const nrw::TPrintObject& o : s.Objects)
+      if (o.Visible && o.Text.find(piece) != std::string::npos) ++n;
+  return n;
+}
+
 // A database for a test suite: the schema and the given scripts, in a
 // temporary folder that goes with it.
 class FixtureDb {

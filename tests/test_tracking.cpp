@@ -852,20 +852,24 @@ protected:
 };
 FixtureDb* CentrosCusto::Db = nullptr;
 
+// The fixture's centre and account lines the tests follow, with their
+// printed heading and caption.
+struct TItemCentro {
+  int Centro;
+  const char* Heading;
+  int Conta;
+  const char* Caption;
+};
+const TItemCentro kItensCentros[] = {
+    {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4101, "4101  4.1.01     Salários"},
+    {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4102, "4102  4.1.02     Aluguel"},
+    {3, "Centro de Custo: 0000000003 - 1.02   Pessoal", 4101, "4101  4.1.01     Salários"},
+    {5, "Centro de Custo: 0000000005 - 2.01   Loja", 3101, "3101  3.1.01     Vendas"}};
+
 TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
   TPrintResult r = Imprimir({{"pTotalizarPeriodos", "1"}, {"pImprimirSaldoZero", "1"}});
   auto v = Valores(r.Log);
-  struct TItem {
-    int Centro;
-    const char* Heading;
-    int Conta;
-    const char* Caption;
-  };
-  const TItem itens[] = {{2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4101, "4101  4.1.01     Salários"},
-                         {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4102, "4102  4.1.02     Aluguel"},
-                         {3, "Centro de Custo: 0000000003 - 1.02   Pessoal", 4101, "4101  4.1.01     Salários"},
-                         {5, "Centro de Custo: 0000000005 - 2.01   Loja", 3101, "3101  3.1.01     Vendas"}};
-  for (const TItem& i : itens) {
+  for (const TItemCentro& i : kItensCentros) {
     SCOPED_TRACE(i.Caption);
     const std::vector<std::string>& valores = v[i.Heading][i.Caption];
     ASSERT_EQ(valores.size(), 7u);  // six months and the total
@@ -898,16 +902,6 @@ TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
 // only, Pessoal's Salários January and February, Loja's Vendas February
 // and March.
 TEST_F(CentrosCusto, PeriodTotalPrintsOnItsRowUnderItsCaption) {
-  struct TItem {
-    int Centro;
-    const char* Heading;
-    int Conta;
-    const char* Caption;
-  };
-  const TItem itens[] = {{2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4101, "4101  4.1.01     Salários"},
-                         {2, "Centro de Custo: 0000000002 - 1.01   Financeiro", 4102, "4102  4.1.02     Aluguel"},
-                         {3, "Centro de Custo: 0000000003 - 1.02   Pessoal", 4101, "4101  4.1.01     Salários"},
-                         {5, "Centro de Custo: 0000000005 - 2.01   Loja", 3101, "3101  3.1.01     Vendas"}};
   struct TCaso {
     const char* Fim;
     int Meses;
@@ -938,7 +932,7 @@ TEST_F(CentrosCusto, PeriodTotalPrintsOnItsRowUnderItsCaption) {
         ASSERT_NE(atual, nullptr) << "a line with no account";
         atual->push_back(&s);
       }
-    for (const TItem& i : itens) {
+    for (const TItemCentro& i : kItensCentros) {
       SCOPED_TRACE(i.Caption);
       const std::vector<const TPrintSection*>& l = linhas[std::string(i.Heading) + "|" + i.Caption];
       ASSERT_EQ(l.size(), titulos.size());
