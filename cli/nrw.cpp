@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -142,9 +143,10 @@ std::atomic<bool> gInterrupted{false};
 volatile sig_atomic_t gSinalFim = 0;
 
 // Temporary files of the running print that have a name on disk (where the
-// file system has no unnamed files), removed by a handler that ends the
-// process at once (unlink is safe in a signal handler).
-char gTemporarios[2][4096];
+// file system has no unnamed files), or of the demo database being made,
+// removed by a handler that ends the process at once (unlink is safe in a
+// signal handler).
+char gTemporarios[6][4096];
 
 void GuardarTemporario(int i, const fs::path& p) {
   const std::string s = p.string();
@@ -415,20 +417,74 @@ std::pair<std::string, std::string> TableValue(const std::string& kv) {
   return {Trim(kv.substr(0, eq)), kv.substr(eq + 1)};
 }
 
-// A module that reads a column a --table file lacks fails with the table's
-// "Campo 'X' não encontrado."; the user is told which file, for which
-// parameter, lacks which column.
-void ColunaAusenteDaTabela(const std::string& msg, const std::vector<std::unique_ptr<TnClientDataSet>>& tabelas,
-                           const std::vector<std::pair<std::string, std::string>>& origens) {
-  const std::string inicio = "Campo '";
-  const std::size_t a = msg.find(inicio);
-  const std::size_t f = a == std::string::npos ? a : msg.find("' não encontrado", a + inicio.size());
-  if (f == std::string::npos) return;
-  const std::string coluna = msg.substr(a + inicio.size(), f - a - inicio.size());
-  for (std::size_t i = 0; i < tabelas.size() && i < origens.size(); ++i)
-    if (!tabelas[i]->FindField(coluna))
-      throw Exception("O arquivo " + TextoParaMensagem(origens[i].second, 200) + " (--table " + origens[i].first +
-                      ") não tem a coluna " + TextoParaMensagem(coluna) + ", que o relatório lê.");
+// A table of --table: the parameter that receives its handle, the file it
+// was read from, and the table, alive until the run ends.
+struct TTabelaDoArquivo {
+  std::string Parametro, Arquivo;
+  std::unique_ptr<TnClientDataSet> Tabela;
+};
+
+// How every message about a --table file names it: the file and the
+// parameter, "linhas.csv (--table pClientRefer)".
+std::string OrigemDaTabela(const std::string& parametro, const std::string& arquivo) {
+  return TextoParaMensagem(arquivo, 200) + " (--table " + TextoParaMensagem(parametro) + ")";
+}
+
+TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arquivo) {
+  const std::string origem = OrigemDaTabela(parametro, arquivo);
+  std::error_code ec;
+  if (!fs::exists(arquivo, ec)) throw Exception(origem + ": arquivo CSV não encontrado.");
+  if (!fs::is_regular_file(arquivo, ec)) throw Exception(origem + ": não é um arquivo CSV.");
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw Exception(origem + ": o arquivo CSV não pode ser lido (sem permissão de leitura).");
+  return {parametro, arquivo, ReadCSV(in, origem)};
+}
+
+// A failure of a run given --table files, in words that name the file and
+// its parameter where the report's own words do not: a column the report
+// reads that the file lacks ("Campo 'X' não encontrado", also inside a
+// filter); a refusal that names the parameter; a value the report could not
+// convert, found in one file (its line and column), or any conversion or
+// filter failure when one file was given.
+// True when `msg` holds `nome` as a whole word (not inside a longer name).
+bool CitaNome(const std::string& msg, const std::string& nome) {
+  auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t p = msg.find(nome); !nome.empty() && p != std::string::npos; p = msg.find(nome, p + 1))
+    if ((p == 0 || !letra(msg[p - 1])) && (p + nome.size() == msg.size() || !letra(msg[p + nome.size()]))) return true;
+  return false;
+}
+
+std::string ErroComTabelas(const std::string& msg, bool conversao, const std::vector<TTabelaDoArquivo>& tabelas) {
+  if (tabelas.empty()) return msg;
+  for (const TTabelaDoArquivo& t : tabelas)
+    if (msg.find(TextoParaMensagem(t.Arquivo, 200)) != std::string::npos) return msg;
+  const std::string baixo = LowerCase(msg);
+  const std::size_t a = baixo.find("campo '");
+  const std::size_t f = a == std::string::npos ? a : baixo.find("' não encontrado", a + 7);
+  if (f != std::string::npos) {
+    const std::string coluna = msg.substr(a + 7, f - a - 7);
+    for (const TTabelaDoArquivo& t : tabelas)
+      if (!t.Tabela->FindField(coluna))
+        return "O arquivo " + OrigemDaTabela(t.Parametro, t.Arquivo) + " não tem a coluna " +
+               TextoParaMensagem(coluna) + ", que o relatório lê.";
+  }
+  for (const TTabelaDoArquivo& t : tabelas)
+    if (CitaNome(msg, t.Parametro)) return OrigemDaTabela(t.Parametro, t.Arquivo) + ": " + msg;
+  conversao = conversao || msg.rfind("Expressão de filtro inválida", 0) == 0;
+  if (!conversao) return msg;
+  // The value the report quotes ('abc'), looked for in the files.
+  const std::size_t q = msg.find('\'');
+  const std::size_t qf = q == std::string::npos ? q : msg.find('\'', q + 1);
+  if (qf != std::string::npos) {
+    const std::string valor = msg.substr(q + 1, qf - q - 1);
+    for (const TTabelaDoArquivo& t : tabelas) {
+      std::ifstream in(t.Arquivo, std::ios::binary);
+      const std::string onde = in ? LocalizarNoCSV(in, valor) : std::string();
+      if (!onde.empty()) return OrigemDaTabela(t.Parametro, t.Arquivo) + ", " + onde + ": " + msg;
+    }
+  }
+  if (tabelas.size() == 1) return OrigemDaTabela(tabelas[0].Parametro, tabelas[0].Arquivo) + ": " + msg;
+  return msg;
 }
 
 int CmdPrint(const std::vector<std::string>& args) {
@@ -438,8 +494,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   req.Module = args[0];
   req.VerificarValores = true;
   std::string format, output, exportPath;
-  std::vector<std::unique_ptr<TnClientDataSet>> tabelas;  // the tables of --table, alive until the run ends
-  std::vector<std::pair<std::string, std::string>> origens;  // each table's parameter and file
+  std::vector<TTabelaDoArquivo> tabelas;  // the tables of --table, alive until the run ends
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") req.Database = TakeValue(args, i);
@@ -457,13 +512,8 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--table") {
       // The table lives for the run; the report receives its handle.
       auto [nome, arquivo] = TableValue(TakeValue(args, i));
-      std::error_code ec;
-      if (!fs::is_regular_file(arquivo, ec)) throw Exception("Arquivo CSV não encontrado: " + arquivo);
-      std::ifstream in(arquivo, std::ios::binary);
-      if (!in) throw Exception("Não foi possível ler o arquivo CSV: " + arquivo);
-      tabelas.push_back(ReadCSV(in, arquivo));
-      req.Params.emplace_back(nome, tabelas.back()->HandleText());
-      origens.push_back({nome, arquivo});
+      tabelas.push_back(LerTabela(nome, arquivo));
+      req.Params.emplace_back(nome, tabelas.back().Tabela->HandleText());
     } else OpcaoDesconhecida(a, "print");
   }
   // Only a report with a main query (the books: their export table) has
@@ -533,7 +583,8 @@ int CmdPrint(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     // Whatever a stopped run raised on its way out, it was stopped.
     if (!InterrupcaoPedida()) {
-      ColunaAusenteDaTabela(e.what(), tabelas, origens);
+      const std::string msg = ErroComTabelas(e.what(), dynamic_cast<const EConvertError*>(&e) != nullptr, tabelas);
+      if (msg != e.what()) throw Exception(msg);
       throw;
     }
     res.Log.Cancelled = true;
@@ -547,7 +598,8 @@ int CmdPrint(const std::vector<std::string>& args) {
   }
 
   for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << n << "\n";
-  for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+  for (const TPrintMessage& m : res.Log.Messages)
+    std::cerr << (m.Kind == 0 ? "Erro: " + ErroComTabelas(m.Text, false, tabelas) : "Aviso: " + m.Text) << "\n";
   // A cancelled run is a cut report: nothing is published, and the status
   // tells a script so (a module that went on with the next company after a
   // cancel has said so above).
@@ -882,7 +934,15 @@ int CmdDemoDb(const std::vector<std::string>& args) {
       throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
                       ": a pasta " + TextoParaMensagem(pasta.string(), 200) + " não existe.");
   }
+  if (arquivo) {
+    // The database is made in DESTINO.tmp and renamed when complete: a run
+    // ended by Ctrl-C, SIGTERM or SIGHUP removes it (and its journals) first.
+    int i = 0;
+    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) GuardarTemporario(i++, args[0] + ".tmp" + sufixo);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EncerrarJa);
+  }
   GenerateDemoDatabase(args[0], opt);
+  for (char* t : gTemporarios) t[0] = '\0';
   if (arquivo) MarcarComoDemo(args[0]);
   else MarcarBancoPostgres(args[0]);
   std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";

@@ -2,6 +2,8 @@
 
 #include "host/providers/dmpowerparam.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -88,6 +90,20 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
     std::string motivo = e.what();
     const std::size_t dp = motivo.rfind("Erro no banco de dados ", 0) == 0 ? motivo.find(": ") : std::string::npos;
     if (dp != std::string::npos) motivo = motivo.substr(dp + 2);
+    if (!pg) {
+      // A database in WAL mode is read with its log (-wal) and the log's
+      // index (-shm): one the user cannot read is named, with what to do.
+      for (const char* sufixo : {"-wal", "-shm"}) {
+        const std::string companheiro = target + sufixo;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(companheiro, ec)) && ::access(companheiro.c_str(), R_OK) != 0)
+          throw Exception("Não foi possível abrir o banco de dados " + nome + ": o arquivo " +
+                          TextoParaMensagem(companheiro, 200) + (sufixo[1] == 'w' ? ", com alterações ainda não "
+                          "incorporadas ao banco," : ", o índice do log do banco,") + " não pode ser lido. Dê permissão "
+                          "de leitura a ele, ou abra o banco uma vez com permissão de escrita na pasta para que o "
+                          "log seja incorporado.");
+      }
+    }
     throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + motivo);
   }
 }

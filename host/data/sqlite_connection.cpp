@@ -588,11 +588,22 @@ void ConfigurarSQLite() {
 // has it open, or one left it behind), so that the last connection to
 // close, whichever it is, removes them. Otherwise, with no -wal file no
 // writer can hold it open, and it opens as immutable (no lock, no file
-// created); with a -wal file it opens read-only.
+// created); with a -wal file and its -shm it opens read-only (the -shm
+// shared with a writer that may hold the file).
+//
+// A -wal without its -shm (a copy of a database taken with its log, on a
+// read-only medium or folder) has no index SQLite could share, and none it
+// may create: the log is read with its index in the connection's own memory
+// (exclusive locking mode, set before the first read). That mode takes a
+// write lock on the database file, which a file opened for reading cannot
+// hold, so the connection goes through SQLite's VFS without file locks
+// ("unix-none"): with no -shm no writer has the file open, and where the
+// folder is not ours to write no writer of ours can make one.
 struct TAberturaLeitura {
   std::string Nome;  // the file name or URI handed to SQLite
   int Flags = SQLITE_OPEN_READONLY;
   bool SomenteConsulta = false;  // opened for writing: PRAGMA query_only
+  bool IndiceEmMemoria = false;  // a -wal without its -shm: index in memory
 };
 
 bool ModoWal(const std::string& path) {
@@ -636,6 +647,8 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   } else if (!temWal) {
     a.Nome = UriImutavel(path);
     a.Flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  } else {
+    a.IndiceEmMemoria = ::stat((path + "-shm").c_str(), &st) != 0;
   }
   return a;
 }
@@ -656,7 +669,8 @@ public:
     if (readOnly) abertura = AberturaLeitura(FPath);
     else abertura.Flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const std::string nome = readOnly ? abertura.Nome : FPath;
-    int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX,
+                             abertura.IndiceEmMemoria ? "unix-none" : nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
       sqlite3_close_v2(FDb);
@@ -668,6 +682,7 @@ public:
     FSomenteConsulta = abertura.SomenteConsulta;
     try {
       if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
+      if (abertura.IndiceEmMemoria) ExecuteScript("PRAGMA locking_mode = EXCLUSIVE");
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
       // SQLite's own cache, sorter and temporary-store settings: measured on

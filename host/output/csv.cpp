@@ -249,4 +249,21 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
   return ds;
 }
 
+std::string LocalizarNoCSV(std::istream& in, const std::string& valor) {
+  std::vector<TRegistroCSV> regs;
+  try {
+    regs = LerRegistros(in, "");
+  } catch (const Exception&) {
+    return "";
+  }
+  for (std::size_t r = 1; r < regs.size(); ++r)
+    for (std::size_t c = 0; c < regs[r].Campos.size(); ++c)
+      if (regs[r].Campos[c] == valor) {
+        std::string nome = c < regs[0].Campos.size() ? regs[0].Campos[c] : std::string();
+        nome = Trim(nome.substr(0, nome.find(':')));
+        return "linha " + std::to_string(regs[r].Linha) + ", coluna " + (nome.empty() ? std::to_string(c + 1) : nome);
+      }
+  return "";
+}
+
 }  // namespace nrw

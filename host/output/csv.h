@@ -26,4 +26,8 @@ void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
 // line for a row with more fields than the header, an unknown kind, a value
 // that is not of its column's declared kind, or a repeated column.
 std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem);
+
+// Where `valor` stands in such a file: "linha L, coluna NOME" of the first
+// record after the header holding a field equal to it; "" when none does.
+std::string LocalizarNoCSV(std::istream& in, const std::string& valor);
 }  // namespace nrw
