@@ -559,7 +559,10 @@ int CmdPrint(const std::vector<std::string>& args) {
   // Every format is written page by page while the module prints, so a book
   // of any length is never held whole; the output (and the export) is
   // published only when the run ends well. Both destinations are checked
-  // before the module starts.
+  // before the module starts. The signals that stop a print are caught from
+  // before the first temporary file is made: a stop that comes while the
+  // outputs are being set up cancels the run as one that comes during it.
+  InstalarSinais();
   TOutputFile file(output, req.Database);
   GuardarTemporario(0, file.TempPath());
   std::unique_ptr<TOutputFile> exportFile;
@@ -575,8 +578,6 @@ int CmdPrint(const std::vector<std::string>& args) {
   // module fills it.
   req.Exportar = exportFile != nullptr;
   if (exportFile) req.ExportStream = &exportFile->Stream();
-  // The signals that stop a print are caught only while it runs.
-  InstalarSinais();
   TPrintResult res;
   try {
     res = PrintReport(req);
@@ -712,6 +713,10 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   std::unique_ptr<TRenderer> renderer = CreateRenderer(format);
   if (format == "pdf" && output.empty()) throw Exception("Saída PDF precisa de -o ARQUIVO.pdf.");
   TOutputFile file(output, form.Options().Database);
+  GuardarTemporario(0, file.TempPath());
+  struct TEsquecer {
+    ~TEsquecer() { GuardarTemporario(0, fs::path()); }
+  } esquecer;
   TPrintResult res = form.Imprimir(req);
   if (res.Log.Cancelled) throw Exception("Impressão cancelada pelo usuário: nenhum arquivo foi gravado.");
   // The session ends with the status of its last print that was not clean.

@@ -340,7 +340,7 @@ TEST_F(EntryChecks, NrwTableOptionReadsTheCallerRows) {
   }
   r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(Db) + " --table pClientRefer=" + Quote(dir / "ruim.csv"));
   EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("ruim.csv, linha 2, coluna CHAVELCTOCTB"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("ruim.csv (--table pClientRefer), linha 2, coluna CHAVELCTOCTB"), std::string::npos) << r.Err;
 }
 
 // On the form, a period by date and time needs both times and a user; by

@@ -948,16 +948,16 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
     std::string Esperado;  // in the messages (status 1) or in the report (0)
   } cases[] = {
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;1;SP\n2;02/05/2024;101;202;100000000000000000;b;1;SP\n",
-       1, "linhas.csv, linha 3, coluna VALORLCTOCTB fora do limite"},
+       1, "linhas.csv (--table pClientRefer), linha 3, coluna VALORLCTOCTB fora do limite"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;-99999999999999,99;a;1;SP\n", 1,
-       "linhas.csv, linha 2, coluna VALORLCTOCTB fora do limite"},
+       "linhas.csv (--table pClientRefer), linha 2, coluna VALORLCTOCTB fora do limite"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;2147483648;SP\n", 1,
-       "(pClientRefer)"},
+       "linhas.csv (--table pClientRefer): Valor inválido para \"Linhas do chamador\" (pClientRefer)"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;;9999999999999,99;a;1;SP\n", 0,
        "9.999.999.999.999,99"},
       {"nRptSupplierReconciliation", "pDados",
        "DATA;HISTORICO\n01/02/2024;um\n31/02/2024;dois\n", 1,
-       "linhas.csv, linha 3, coluna DATA: \"31/02/2024\" não é uma data válida"},
+       "linhas.csv (--table pDados), linha 3, coluna DATA: \"31/02/2024\" não é uma data válida"},
   };
   for (const Case& c : cases) {
     { std::ofstream(t / "linhas.csv") << c.Linhas; }

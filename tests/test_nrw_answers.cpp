@@ -90,6 +90,15 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
     std::ofstream f(semColuna);
     f << "CODIGOEMPRESA:int;CHAVELCTOCTB:int\n1;10\n";
   }
+  // --table files the report cannot use, each named with its parameter.
+  const std::string cab =
+      "CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;HISTORICO:text;CODIGOESTAB;APELIDOESTAB\n";
+  const std::string campos = t / "campos.csv", valor = t / "valor.csv", filial = t / "filial.csv",
+                    semData = t / "semdata.csv", falta = t / "falta.csv";
+  std::ofstream(campos) << "A;B\n1;2;3\n";
+  std::ofstream(valor) << cab << "1;02/05/2024;101;202;abc;a;1;SP\n";
+  std::ofstream(filial) << cab << "1;02/05/2024;101;202;10;a;2147483648;SP\n";
+  std::ofstream(semData) << "HISTORICO;VALOR\num;1\n";
   struct Case {
     std::string Args;
     std::vector<std::string> Expected;
@@ -102,6 +111,21 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
       // A --table file without a column the report reads: file, parameter, column.
       {"nRptEntryCheck --table pClientRefer=" + Quote(semColuna),
        {"O arquivo " + semColuna + " (--table pClientRefer) não tem a coluna "}},
+      {"nRptEntryCheck --table pClientRefer=" + Quote(falta), {falta + " (--table pClientRefer): arquivo CSV não encontrado."}},
+      {"nRptEntryCheck --table pClientRefer=" + Quote(campos),
+       {campos + " (--table pClientRefer), linha 2: 3 campos, o cabeçalho tem 2."}},
+      // A value the report cannot read: where it stands in the file.
+      {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(valor),
+       {valor + " (--table pClientRefer), linha 2, coluna VALORLCTOCTB: 'abc' não é um valor de ponto flutuante"}},
+      // The report's refusal names the parameter; the file is added.
+      {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(filial),
+       {filial + " (--table pClientRefer): Valor inválido para \"Linhas do chamador\" (pClientRefer)",
+        "Estabelecimento 2147483648"}},
+      // A column the report filters on.
+      {"nRptSupplierReconciliation --table pDados=" + Quote(semData),
+       {"O arquivo " + semData + " (--table pDados) não tem a coluna DATA, que o relatório lê."}},
+      {"nRptLedger --table pLinhas=" + Quote(semColuna),
+       {semColuna + " (--table pLinhas): Parâmetro 'pLinhas' não existe no relatório nRptLedger."}},
       // The previous balance sheet's date, asked for and not given.
       {"nRptBalanceSheet -p pInclPeriodoAnt=1 -p pDataFinal=31/12/2024",
        {"(pDataBalancoAnt): ''. Informe uma data válida"}},
