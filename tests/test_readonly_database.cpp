@@ -124,7 +124,9 @@ TEST_P(BancoSomenteLeitura, ImprimeSemDeixarArquivo) {
   // database is gone with its index.
   const std::set<std::string> depois = Arquivos(pasta);
   for (const std::string& f : depois) EXPECT_EQ(antes.count(f), 1u) << f;
-  if (caso.PastaSomenteLeitura || caso.ArquivoSomenteLeitura || caso.EscritorAberto) EXPECT_EQ(depois, antes);
+  if (caso.PastaSomenteLeitura || caso.ArquivoSomenteLeitura || caso.EscritorAberto) {
+    EXPECT_EQ(depois, antes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,8 +202,13 @@ TEST(BancoSemArquivosDeixados, NadaNovoAlemDaSaidaImpressa) {
     std::ofstream(saida / "datas.csv") << "DATA;HISTORICO\n01/02/2024;um\n31/02/2024;dois\n";
   }
   const std::string nrw = "cd " + Quote(saida.string()) + " && TMPDIR=" + Quote(temporarios.string()) + " " + Nrw();
-  const std::string imprimir = nrw + " print --modules " + Quote(ModulesDir()) + " --db " + Quote(db) + " --date 13/12/2026 ";
-  const std::string formulario = nrw + " form --modules " + Quote(ModulesDir()) + " --db " + Quote(db) + " ";
+  auto imprimir = [&](const std::string& modulo, const std::string& resto) {
+    return nrw + " print " + modulo + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+           " --date 13/12/2026 " + resto;
+  };
+  auto formulario = [&](const std::string& modulo, const std::string& acoes) {
+    return nrw + " form " + modulo + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) + " " + acoes;
+  };
   struct Caso {
     const char* Nome;
     std::string Comando;  // run in the output folder
@@ -209,32 +216,34 @@ TEST(BancoSemArquivosDeixados, NadaNovoAlemDaSaidaImpressa) {
     std::set<std::string> Novos;  // in the output folder afterwards
   };
   const std::vector<Caso> casos = {
-      {"impresso com exportação", imprimir + "nRptLedger -p pCodigoEmpresa=1 -o razao.pdf --export razao.csv", 0,
+      {"impresso com exportação", imprimir("nRptLedger", "-p pCodigoEmpresa=1 -o razao.pdf --export razao.csv"), 0,
        {"razao.pdf", "razao.csv"}},
-      {"impresso na saída padrão", imprimir + "nRptCostCenters -p pCodigoEmpresa=1 >/dev/null", 0, {}},
-      {"impresso em parte: o arquivo é gravado", imprimir + "nRptBalanceSheetIfrs -p pCodigoEmpresa=1-2 -o ifrs.pdf",
+      {"impresso na saída padrão", imprimir("nRptCostCenters", "-p pCodigoEmpresa=1 >/dev/null"), 0, {}},
+      {"impresso em parte: o arquivo é gravado", imprimir("nRptBalanceSheetIfrs", "-p pCodigoEmpresa=1-2 -o ifrs.pdf"),
        4, {"ifrs.pdf"}},
-      {"empresa não cadastrada", imprimir + "nRptLedger -p pCodigoEmpresa=99 -o razao.pdf --export razao.csv", 1, {}},
-      {"data inválida", imprimir + "nRptLedger -p pDataFinal=31/02/2024 -o razao.pdf", 1, {}},
-      {"módulo desconhecido", imprimir + "nRptRazaoQueNaoExiste -o razao.pdf", 2, {}},
-      {"opção desconhecida", imprimir + "nRptLedger --sem-opcao -o razao.pdf", 2, {}},
-      {"sem páginas", imprimir + "nRptCostCenters -p pClassifCentro=9.99 -o centros.pdf", 3, {}},
-      {"erro do relatório ao ler a tabela", imprimir + "nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=linhas.csv -o conf.pdf", 1, {}},
-      {"tabela com data inexistente", imprimir + "nRptSupplierReconciliation --table pDados=datas.csv -o conc.pdf", 1, {}},
-      {"cancelado", imprimir + "nRptLedger --cancel-at 3 -o razao.pdf --export razao.csv", 1, {}},
-      {"exportação numa pasta que não existe", imprimir + "nRptLedger -o razao.pdf --export falta/razao.csv", 1, {}},
-      {"exportação de relatório sem tabela", imprimir + "nRptBalanceSheet -o balanco.pdf --export balanco.csv", 2, {}},
-      {"saída igual à exportação", imprimir + "nRptLedger -o razao.csv --export razao.csv", 1, {}},
+      {"empresa não cadastrada", imprimir("nRptLedger", "-p pCodigoEmpresa=99 -o razao.pdf --export razao.csv"), 1, {}},
+      {"data inválida", imprimir("nRptLedger", "-p pDataFinal=31/02/2024 -o razao.pdf"), 1, {}},
+      {"módulo desconhecido", imprimir("nRptRazaoQueNaoExiste", "-o razao.pdf"), 1, {}},
+      {"opção desconhecida", imprimir("nRptLedger", "--sem-opcao -o razao.pdf"), 2, {}},
+      {"sem páginas", imprimir("nRptCostCenters", "-p pClassifCentro=9.99 -o centros.pdf"), 3, {}},
+      {"erro do relatório ao ler a tabela",
+       imprimir("nRptEntryCheck", "-p pCodigoEmpresa=1 --table pClientRefer=linhas.csv -o conf.pdf"), 1, {}},
+      {"tabela com data inexistente", imprimir("nRptSupplierReconciliation", "--table pDados=datas.csv -o conc.pdf"), 1, {}},
+      {"cancelado", imprimir("nRptLedger", "--cancel-at 3 -o razao.pdf --export razao.csv"), 1, {}},
+      {"exportação numa pasta que não existe", imprimir("nRptLedger", "-o razao.pdf --export falta/razao.csv"), 1, {}},
+      {"exportação de relatório sem tabela", imprimir("nRptBalanceSheet", "-o balanco.pdf --export balanco.csv"), 2, {}},
+      {"saída igual à exportação", imprimir("nRptLedger", "-o razao.csv --export razao.csv"), 1, {}},
       {"formulário com empresa não cadastrada",
-       formulario + "nRptLedger 'set pCodigoEmpresa=99' 'print -o razao.pdf'", 1, {}},
-      {"formulário com ação desconhecida", formulario + "nRptLedger 'apagar tudo' 'print -o razao.pdf'", 1, {}},
-      {"formulário impresso", formulario + "nRptCostCenters 'set pCodigoEmpresa=1' 'print -o centros.pdf' >/dev/null", 0,
+       formulario("nRptLedger", "'set pCodigoEmpresa=99' 'print -o razao.pdf'"), 1, {}},
+      {"formulário com ação desconhecida", formulario("nRptLedger", "'apagar tudo' 'print -o razao.pdf'"), 1, {}},
+      {"formulário impresso",
+       formulario("nRptCostCenters", "'set pCodigoEmpresa=1' 'print -o centros.pdf' >/dev/null"), 0,
        {"centros.pdf"}},
       {"banco de demonstração com valor inválido", nrw + " demo-db demo2.sqlite --entries abc", 2, {}},
       // Stopped while it writes: SIGTERM ends it by the signal (143).
       {"banco de demonstração interrompido",
-       "cd " + Quote(saida.string()) + " && TMPDIR=" + Quote(temporarios.string()) + " timeout -s TERM 0.5 " + Nrw() +
-           " demo-db demo3.sqlite --companies 9 --entries 3000000; echo status $? >&2",
+       "{ cd " + Quote(saida.string()) + " && TMPDIR=" + Quote(temporarios.string()) + " timeout -s TERM 0.5 " + Nrw() +
+           " demo-db demo3.sqlite --companies 9 --entries 3000000; echo status $? >&2; }",
        0, {}},
   };
   auto listar = [&] {
