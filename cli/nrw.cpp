@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -440,12 +440,6 @@ TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arqu
   return {parametro, arquivo, ReadCSV(in, origem)};
 }
 
-// A failure of a run given --table files, in words that name the file and
-// its parameter where the report's own words do not: a column the report
-// reads that the file lacks ("Campo 'X' não encontrado", also inside a
-// filter); a refusal that names the parameter; a value the report could not
-// convert, found in one file (its line and column), or any conversion or
-// filter failure when one file was given.
 // True when `msg` holds `nome` as a whole word (not inside a longer name).
 bool CitaNome(const std::string& msg, const std::string& nome) {
   auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
@@ -454,6 +448,12 @@ bool CitaNome(const std::string& msg, const std::string& nome) {
   return false;
 }
 
+// A failure of a run given --table files, in words that name the file and
+// its parameter where the report's own words do not: a column the report
+// reads that the file lacks ("Campo 'X' não encontrado", also inside a
+// filter); a refusal that names the parameter; a value the report could not
+// convert, found in one file (its line and column), or any conversion or
+// filter failure when one file was given.
 std::string ErroComTabelas(const std::string& msg, bool conversao, const std::vector<TTabelaDoArquivo>& tabelas) {
   if (tabelas.empty()) return msg;
   for (const TTabelaDoArquivo& t : tabelas)
