@@ -14,8 +14,11 @@
 # times (yardstick, then report); the medians of the CPU seconds (user +
 # system) give the ratio. With --instr 1 each print runs once more under
 # valgrind's callgrind and its instruction count (millions, the whole
-# process) closes the line: a figure that holds on a loaded machine. Run by
-# hand; not part of the test suite.
+# process) closes the line, beside the yardstick's own count under
+# callgrind and the ratio of the two: figures that hold on a loaded machine,
+# where a short process pays more CPU per instruction (cold caches, page
+# faults, a process's start) than the long yardstick does. Run by hand; not
+# part of the test suite.
 #
 #   bench/balances.sh DB [--build DIR] [--year YYYY] [--runs N] [--company N] [--format text|pdf] [--instr 0|1]
 #
@@ -67,10 +70,11 @@ CASOS=(
 )
 
 printf '%-22s %8s %8s %8s %8s %8s %6s' "" "wall s" "cpu s" "pico MiB" "agr. cpu" "agr. MiB" "razão"
-[ "$INSTR" = 1 ] && printf ' %8s' "Minstr"
+[ "$INSTR" = 1 ] && printf ' %8s %9s %7s' "Minstr" "agr. Mi" "razão i"
 printf '\n'
+declare -A AGR_INSTR=()
 instrucoes() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
     awk '/Collected :/ {printf "%.1f", $NF / 1e6}'
 }
 for caso in "${CASOS[@]}"; do
@@ -79,16 +83,26 @@ for caso in "${CASOS[@]}"; do
   read -r -a EXTRAS <<<"$EXTRA"
   IMPRESSAO=("$BUILD/bin/nrw" print "$MOD" --db "$DB" --modules "$BUILD/modules" -p pCodigoEmpresa=$EMPRESA
     "${EXTRAS[@]}" --format "$FORMATO" -o "$TMP/out.$FORMATO" --date 01/01/2025)
+  # The demo's cost centre "10" does not fit the centres' mask: the centre
+  # and chart report prints every line and ends with that message (status
+  # 4), a whole run all the same.
+  CORRER=("${IMPRESSAO[@]}")
+  [ "$MOD" = nRptTrialBalanceCostCenterChartMgmt ] && CORRER=(sh -c '"$@"; r=$?; [ $r -eq 4 ] && exit 0; exit $r' sh "${IMPRESSAO[@]}")
   for ((i = 0; i < RUNS; i++)); do
     agregado "$SQL"
     bench_run "$NOME.agr" "${AGR_CMD[@]}"
-    bench_run "$NOME" "${IMPRESSAO[@]}"
+    bench_run "$NOME" "${CORRER[@]}"
   done
   A=$(bench_med cpu "$NOME.agr")
   R=$(bench_med cpu "$NOME")
   printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.3fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
     "$(($(bench_med peak "$NOME") / 1024))" "$A" "$(($(bench_med peak "$NOME.agr") / 1024))" "$(bench_ratio "$R" "$A")"
-  [ "$INSTR" = 1 ] && printf ' %8s' "$(instrucoes "${IMPRESSAO[@]}")"
+  if [ "$INSTR" = 1 ]; then
+    # The yardstick counted once for the reports that share it.
+    [ -n "${AGR_INSTR[$AGR]:-}" ] || AGR_INSTR[$AGR]=$(instrucoes "${AGR_CMD[@]}")
+    I=$(instrucoes "${IMPRESSAO[@]}")
+    printf ' %8s %9s %6.4fx' "$I" "${AGR_INSTR[$AGR]}" "$(bench_ratio "$I" "${AGR_INSTR[$AGR]}")"
+  fi
   printf '\n'
   rm -f "$TMP/out.$FORMATO"
 done

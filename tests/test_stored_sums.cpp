@@ -411,49 +411,74 @@ TEST(SomasArmazenadasGatilhos, RecriadosRefazemAsSomas) {
   ConferirProvedor(*leitura, *c, 1, "2024-01-01", "2024-12-31", "gatilhos recriados");
 }
 
-// A balance sheet reads the stored sums and the company's totals: the work
-// SQLite does for it stays the same when every company has ten times its
-// entries on the same days and accounts (the stored rows are the same rows,
-// with larger sums), where a check that counted or summed the entries would
-// grow with them.
+// A balance sheet reads the stored sums and the company's totals, a
+// management trial balance the monthly management sums: the work SQLite
+// does for them stays the same when every company has ten times its entries
+// and their management parts on the same days and accounts (the stored rows
+// are the same rows, with larger sums), where a check that counted or summed
+// the entries or parts would grow with them.
 TEST(SomasArmazenadasTrabalho, BalancoNaoCresceComOsLancamentos) {
+  struct TCaso {
+    const char* Modulo;
+    TParams Params;
+  };
+  const std::vector<TCaso> casos = {
+      {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+      {"nRptTrialBalanceCostCenterChartMgmt",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTotalizarCentroCusto", "1"}}},
+      {"nRptTrialBalanceAccountCostCenterMgmt",
+       {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pImpSaldoZero", "0"}}},
+  };
   TDemo demo("sqlite", 2, 20000);
-  const TParams balanco = {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}};
-  auto imprimir = [&](uint64_t& passos) {
-    PrintModule("nRptBalanceSheet", demo.Uri, balanco);  // the module loaded, the catalogue read
+  auto imprimir = [&](const TCaso& caso, uint64_t& passos) {
+    PrintModule(caso.Modulo, demo.Uri, caso.Params);  // the module loaded, the catalogue read
     const uint64_t antes = SQLiteSteps();
-    std::vector<std::string> textos = Textos(PrintModule("nRptBalanceSheet", demo.Uri, balanco).Log);
+    std::vector<std::string> textos = Textos(PrintModule(caso.Modulo, demo.Uri, caso.Params).Log);
     passos = SQLiteSteps() - antes;
     return textos;
   };
-  uint64_t passos1 = 0, passos10 = 0;
-  const std::vector<std::string> textos1 = imprimir(passos1);
-  ASSERT_GT(textos1.size(), 20u);
+  std::vector<uint64_t> passos1(casos.size()), passos10(casos.size());
+  std::vector<std::vector<std::string>> textos1(casos.size());
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    textos1[i] = imprimir(casos[i], passos1[i]);
+    ASSERT_GT(textos1[i].size(), 20u) << casos[i].Modulo;
+  }
   auto c = OpenConnection(demo.Uri);
   const int64_t lancamentos = Inteiro(*c, "select count(*) from LCTOCTB where CODIGOEMPRESA = 1");
+  const int64_t partes = Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1");
   ASSERT_GT(lancamentos, 5000);
-  // Nine copies of every entry under keys of their own.
-  std::string colunas, copia;
-  auto ds = c->Query("select name from pragma_table_info('LCTOCTB')", Variant());
-  for (; !ds->Eof(); ds->Next()) {
-    const std::string n = ds->Fields(0)->AsString();
-    colunas += (colunas.empty() ? "" : ", ") + n;
-    copia += std::string(copia.empty() ? "" : ", ") + (n == "CHAVELCTOCTB" ? "CHAVELCTOCTB + :pVez * 100000000" : n);
-  }
-  BulkLoad(*c, [&] {
+  ASSERT_GT(partes, 1000);
+  // Nine copies of every entry and of its parts under keys of their own.
+  auto copiar = [&](const std::string& tabela) {
+    std::string colunas, copia;
+    auto ds = c->Query("select name from pragma_table_info('" + tabela + "')", Variant());
+    for (; !ds->Eof(); ds->Next()) {
+      const std::string n = ds->Fields(0)->AsString();
+      colunas += (colunas.empty() ? "" : ", ") + n;
+      copia += std::string(copia.empty() ? "" : ", ") + (n == "CHAVELCTOCTB" ? "CHAVELCTOCTB + :pVez * 100000000" : n);
+    }
     for (int vez = 1; vez <= 9; ++vez)
-      c->Execute("insert into LCTOCTB (" + colunas + ") select " + copia + " from LCTOCTB where CHAVELCTOCTB < 100000000",
+      c->Execute("insert into " + tabela + " (" + colunas + ") select " + copia + " from " + tabela +
+                     " where CHAVELCTOCTB < 100000000",
                  Variant(vez));
+  };
+  BulkLoad(*c, [&] {
+    copiar("LCTOCTB");
+    copiar("LCTOGER");
   });
   ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOCTB where CODIGOEMPRESA = 1"), 10 * lancamentos);
-  const std::vector<std::string> textos10 = imprimir(passos10);
-  EXPECT_NE(textos10, textos1);
+  ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1"), 10 * partes);
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const std::vector<std::string> textos10 = imprimir(casos[i], passos10[i]);
+    EXPECT_NE(textos10, textos1[i]) << casos[i].Modulo;
+    ASSERT_GT(passos1[i], 0u) << casos[i].Modulo;
+    EXPECT_LE(passos10[i], passos1[i] + passos1[i] / 10 + 8192)
+        << casos[i].Modulo << " with one time the entries: " << passos1[i];
+  }
   auto leitura = OpenConnection(demo.Uri, false, true);
   nDMConexao::SetConnection(leitura.get());
   EXPECT_TRUE(Ncalculosaldoctb_u::SomasArmazenadasCobrem(1));
   nDMConexao::SetConnection(nullptr);
-  ASSERT_GT(passos1, 0u);
-  EXPECT_LE(passos10, passos1 + passos1 / 10 + 8192) << "with one time the entries: " << passos1;
 }
 
 // ---- one snapshot per run ------------------------------------------------------

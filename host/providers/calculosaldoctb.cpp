@@ -482,14 +482,22 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
   const std::string contasM = StringReplaceAll(CondContasS, "S.CONTACTB", "M.CONTACTB");
   std::string sql;
   auto unir = [&](const std::string& parte) { sql += (sql.empty() ? "select " : " union all select ") + parte; };
+  // SQLite groups by sorting, and the monthly rows come in month order: a
+  // grouping by account would sort every row read, which costs several
+  // times the reading. There the rows are read as they are and summed below
+  // (the sums are keyed the same way); PostgreSQL groups by hashing and
+  // sends fewer rows.
+  const bool agruparMeses = nDMConexao::Connection()->Engine() != "sqlite";
   // Monthly sums of the months [de, ate] (de 0: from the first).
   auto meses = [&](int k, int de, int ate) {
     const bool mes = k == 1 && C.PorMes;
     unir(std::to_string(k) + " as K, M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : ", 0") +
-         " as MES, cast(null as date) as DIA, sum(M.VALORDEB) as VD, sum(M.VALORCRED) as VC from SALDOCTBMENSAL M "
-         "where M.CODIGOEMPRESA = :pCodigoEmpresa" +
+         " as MES, cast(null as date) as DIA, " +
+         (agruparMeses ? "sum(M.VALORDEB) as VD, sum(M.VALORCRED) as VC" : "M.VALORDEB as VD, M.VALORCRED as VC") +
+         " from SALDOCTBMENSAL M where M.CODIGOEMPRESA = :pCodigoEmpresa" +
          (de > 0 ? " and M.MESSALDO >= " + std::to_string(de) : std::string()) + " and M.MESSALDO <= " + std::to_string(ate) +
-         estabM + contasM + " group by M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : ""));
+         estabM + contasM +
+         (agruparMeses ? " group by M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : "") : std::string()));
     R.UsouSaldoMensal = true;
   };
   // Daily sums of the days [de, ate] (open where not given).
@@ -526,42 +534,37 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
   if (periodo) faixa(1, C.TemDataInicial, C.DataInicial, C.TemDataFinal, C.DataFinal);
   if (sql.empty()) return;
 
-  auto ds = Nutildb::Query(sql, Valores(sql, marcadores));
+  // The rows are handed over as they are read, with no table between.
   ++R.Consultas;
-  R.LinhasLidas += ds->RecordCount();
-  int i = 0;
-  TField* fK = ds->Fields(i++);
-  TField* fConta = ds->Fields(i++);
-  TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
-  TField* fMes = ds->Fields(i++);
-  TField* fDia = ds->Fields(i++);
-  TField* fDeb = ds->Fields(i++);
-  TField* fCred = ds->Fields(i++);
-  for (ds->First(); !ds->Eof(); ds->Next()) {
+  const int cFilial = C.PorFilial ? 2 : -1, cMes = C.PorFilial ? 3 : 2, cDia = cMes + 1, cDeb = cMes + 2,
+            cCred = cMes + 3;
+  LerLinhas(*nDMConexao::Connection(), sql, Valores(sql, marcadores), [&](const TnLinhaLida& l) {
     VerificarInterrupcao();
-    TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
+    ++R.LinhasLidas;
+    const int64_t conta = l.AsLargeInt(1);
+    TChave k{conta, cFilial >= 0 ? l.AsInteger(cFilial) : 0, 0};
     // Each sum is checked where it is read, naming the account it sums.
     auto onde = [&](const char* coluna) {
       return [&, coluna] {
         return "saldos armazenados (SALDOCTB, SALDOCTBMENSAL) da empresa " + std::to_string(C.CodigoEmpresa) +
-               ", conta " + fConta->AsString() + ", soma de " + coluna;
+               ", conta " + std::to_string(conta) + ", soma de " + coluna;
       };
     };
-    const int64_t deb = ValorEmCentavos(fDeb->AsFloat(), onde("VALORDEB")),
-                  cred = ValorEmCentavos(fCred->AsFloat(), onde("VALORCRED"));
-    if (fK->AsInteger() == 0) {
+    const int64_t deb = ValorEmCentavos(l.AsFloat(cDeb), onde("VALORDEB")),
+                  cred = ValorEmCentavos(l.AsFloat(cCred), onde("VALORCRED"));
+    if (l.AsInteger(0) == 0) {
       Ant[k] += deb - cred;
-      continue;
+      return;
     }
     R.ExisteMovimento = true;
     if (C.PorMes) {
-      if (!fDia->IsNull()) k.Dia = int32_t(DateOf(fDia->AsDateTime()));
-      else if (!fMes->IsNull() && fMes->AsInteger() >= 101) k.Dia = int32_t(PrimeiroDia(fMes->AsInteger()));
+      if (!l.IsNull(cDia)) k.Dia = int32_t(DateOf(l.AsDateTime(cDia)));
+      else if (!l.IsNull(cMes) && l.AsInteger(cMes) >= 101) k.Dia = int32_t(PrimeiroDia(l.AsInteger(cMes)));
     }
     TSoma& s = Mov[k];
     s.Deb += deb;
     s.Cred += cred;
-  }
+  });
 }
 
 TnResultadoSaldo TCalculo::Executar() {
