@@ -126,7 +126,8 @@ void TnRptLedger::ImprimirLinha() {
 }
 
 void TnRptLedger::LimparVariaveisLinha() {
-  for (int r = 1; r <= 18; ++r) Rv(r, " ");
+  static const std::string branco = " ";
+  for (int r = 1; r <= 18; ++r) Rv(r, branco);
 }
 
 // The accounts of the filter are read once per company into a set of the
