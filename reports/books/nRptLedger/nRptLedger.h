@@ -172,7 +172,13 @@ private:
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
   // The line's layout variables R1..R18, looked up once per run.
   void Rv(int r, const std::string& v) { FR[std::size_t(r)]->SetValue(v); }
-  std::string Rv(int r) const { return FR[std::size_t(r)]->IsBlank() ? std::string() : FR[std::size_t(r)]->GetValue(); }
+  std::string Rv(int r) const { return RvRef(r); }
+  // The same text without a copy: the variable's own, or an empty one.
+  const std::string& RvRef(int r) const { return FR[std::size_t(r)]->IsBlank() ? Vazio() : FR[std::size_t(r)]->Value(); }
+  static const std::string& Vazio() {
+    static const std::string vazio;
+    return vazio;
+  }
   void LigarVariaveisLinha();
   void DesligarVariaveisLinha();
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }

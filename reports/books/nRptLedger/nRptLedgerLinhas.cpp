@@ -86,18 +86,22 @@ void TnRptLedger::ImprimirHistoricoQuebrado() {
   std::size_t n = 1;
   for (std::size_t c = 0; c < kQtd; ++c) {
     std::vector<std::string>& v = linhas[c];
-    livros::DividirLinhas(Rv(kColunasQuebradas[c]), v, true);
+    livros::DividirLinhas(RvRef(kColunasQuebradas[c]), v, true);
     // An empty text is one empty line whatever the label's width.
     TnpqLabel* rotulo = FRotulosQuebrados[c];
     if (rotulo && rotulo->Visible && !(v.size() == 1 && v[0].empty())) livros::QuebrarNaLargura(v, rotulo);
     n = std::max(n, v.size());
   }
+  const std::string& vazio = Vazio();
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0)
+    // The lines after the first show only the broken columns: the other
+    // variables are emptied once, at the second line, and stay empty (the
+    // page events that may run between the lines never set them).
+    if (i == 1)
       for (int r = 1; r <= 18; ++r)
-        if (r != 9) Rv(r, std::string());
+        if (r != 9) Rv(r, vazio);
     for (std::size_t c = 0; c < kQtd; ++c)
-      Rv(kColunasQuebradas[c], i < linhas[c].size() ? linhas[c][i] : std::string());
+      Rv(kColunasQuebradas[c], i < linhas[c].size() ? linhas[c][i] : vazio);
     if (i + 1 < n) ImprimirLinha();
   }
 }
@@ -113,8 +117,8 @@ void TnRptLedger::ImprimirLinha() {
     const TnpqParamItem* v = FR[std::size_t(r.Variavel)];
     if (v->IsBlank())
       r.Rotulo->Caption.clear();
-    else if (v->GetValue().find('\n') == std::string::npos)
-      r.Rotulo->Caption = v->GetValue();
+    else if (v->Value().find('\n') == std::string::npos)
+      r.Rotulo->Caption = v->Value();
     else
       r.Rotulo->Caption = r.Modelo;
   }
@@ -122,7 +126,8 @@ void TnRptLedger::ImprimirLinha() {
 }
 
 void TnRptLedger::LimparVariaveisLinha() {
-  for (int r = 1; r <= 18; ++r) Rv(r, " ");
+  static const std::string branco = " ";
+  for (int r = 1; r <= 18; ++r) Rv(r, branco);
 }
 
 // The accounts of the filter are read once per company into a set of the
