@@ -36,8 +36,11 @@ struct TGlyphRun {
   std::vector<cairo_text_cluster_t> Clusters;
   cairo_text_cluster_flags_t ClusterFlags = cairo_text_cluster_flags_t(0);
   double Width = 0;                          // advance of the whole line
+  bool Plain = false;                        // printable ASCII only: one glyph a character
 };
 // Lays out one line (made printable first, see PrintableText).
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline);
+// The same into a run given, whose arrays keep their room from text to text.
+void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& font, double x, double baseline);
 
 }  // namespace nrw
