@@ -127,7 +127,6 @@ void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& fon
   if (plain) run.Text.assign(text);
   else run.Text = PrintableText(text);
   if (run.Text.empty()) return;
-  run.Plain = plain;
   // Each character is one glyph and one cluster, placed at the sum of the
   // advances before it: what cairo's own layout gives, from the glyphs
   // looked up once per character. The arrays are sized for one glyph a
@@ -140,6 +139,7 @@ void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& fon
   size_t count = 0;
   double gx = x;
   bool noncharacters = false;
+  bool latin = true;
   for (size_t i = 0; i < run.Text.size();) {
     // The printable text is valid UTF-8.
     const unsigned char b = static_cast<unsigned char>(run.Text[i]);
@@ -163,12 +163,14 @@ void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& fon
     out[count] = cairo_glyph_t{index, gx, baseline};
     cluster[count] = cairo_text_cluster_t{int(len), 1};
     ++count;
+    latin = latin && ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD));
     noncharacters = noncharacters || (len >= 3 && Noncharacter(cp));
     gx += advance;
     i += len;
   }
   run.Glyphs.resize(count);
   run.Clusters.resize(count);
+  run.Plain = latin;
   run.Width = run.Glyphs.empty() ? 0 : gx - x;
   if (noncharacters) {
     // The page keeps their glyph (the missing-glyph box) at the advance it

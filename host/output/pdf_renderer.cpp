@@ -267,10 +267,11 @@ struct TBox {
 // drawing call costs the PDF surface a recorded operation, an analysis step
 // and a text object of its own, so the page's texts of one font go to cairo
 // in one call, glyphs and clusters joined in their order.
-// Texts of plain ASCII go apart, as glyphs alone: each of their glyphs
-// stands for the one character the font maps to it, which is what the PDF's
-// text of that glyph says anyway, and cairo spends on checking and matching
-// the clusters of a text about as much as on drawing it.
+// A batch whose texts are all plain (TGlyphRun::Plain) goes as glyphs
+// alone: each glyph stands for the one character the font maps to it, which
+// is what the PDF's text of that glyph says anyway, and cairo spends on
+// checking and matching the clusters of a text about as much as on drawing
+// it.
 struct TTextBatch {
   cairo_font_face_t* Face = nullptr;
   double PixelSize = 0;
@@ -278,8 +279,8 @@ struct TTextBatch {
   std::string Text;
   std::vector<cairo_glyph_t> Glyphs;
   std::vector<cairo_text_cluster_t> Clusters;
-  std::vector<cairo_glyph_t> PlainGlyphs;
-  bool Empty() const { return Glyphs.empty() && PlainGlyphs.empty(); }
+  bool Plain = true;
+  bool Empty() const { return Glyphs.empty(); }
 };
 
 class TPdfPainter {
@@ -328,14 +329,13 @@ public:
       cairo_set_font_face(Cr, batch.Face);
       cairo_set_font_size(Cr, batch.PixelSize);
       cairo_set_font_options(Cr, FontOptions);
-      if (!batch.PlainGlyphs.empty()) {
-        cairo_show_glyphs(Cr, batch.PlainGlyphs.data(), int(batch.PlainGlyphs.size()));
-        batch.PlainGlyphs.clear();
-      }
-      if (!batch.Glyphs.empty())
+      if (batch.Plain)
+        cairo_show_glyphs(Cr, batch.Glyphs.data(), int(batch.Glyphs.size()));
+      else
         cairo_show_text_glyphs(Cr, batch.Text.data(), int(batch.Text.size()), batch.Glyphs.data(),
                                int(batch.Glyphs.size()), batch.Clusters.data(), int(batch.Clusters.size()),
                                cairo_text_cluster_flags_t(0));
+      batch.Plain = true;
       batch.Text.clear();
       batch.Glyphs.clear();
       batch.Clusters.clear();
@@ -381,11 +381,7 @@ private:
       return;
     }
     TTextBatch& batch = BatchFor(face, px, font.Color);
-    if (run.Plain && !InOrder) {
-      batch.PlainGlyphs.insert(batch.PlainGlyphs.end(), run.Glyphs.begin(), run.Glyphs.end());
-      Pending.push_back(TBox{left - px, baseline - 2 * px, left + std::max(run.Width, 0.0) + px, baseline + px});
-      return;
-    }
+    batch.Plain = batch.Plain && run.Plain;
     batch.Text += run.Text;
     batch.Glyphs.insert(batch.Glyphs.end(), run.Glyphs.begin(), run.Glyphs.end());
     batch.Clusters.insert(batch.Clusters.end(), run.Clusters.begin(), run.Clusters.end());
@@ -415,7 +411,7 @@ private:
       Flush();
       Batches.clear();
     }
-    Batches.push_back(TTextBatch{face, px, color, {}, {}, {}, {}});
+    Batches.push_back(TTextBatch{face, px, color, {}, {}, {}, true});
     Last = &Batches.back();
     return Batches.back();
   }
