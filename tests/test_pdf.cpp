@@ -572,6 +572,56 @@ TEST_F(PdfTest, TextsSitWhereTheirAlignmentPutsThem) {
     }
 }
 
+// Plain ASCII texts and texts with accents, signs and control characters
+// share a page, its fonts and their glyphs: each prints whole, in place, and
+// reads back as it was written (control characters as blanks).
+TEST_F(PdfTest, PlainAndAccentedTextsReadBackInPlace) {
+  REQUIRE_TOOL("pdftotext");
+  struct TCase {
+    std::string Text;   // as printed
+    std::vector<std::string> Words;   // as read back
+  };
+  const std::vector<TCase> cases = {
+      {"Caixa geral 1102", {"Caixa", "geral", "1102"}},
+      {"Ação à vista: preço médio", {"Ação", "à", "vista:", "preço", "médio"}},
+      {"Total 1.234,56", {"Total", "1.234,56"}},
+      {"Razão	social", {"Razão", "social"}},
+      {"Nota 00042 - serviço", {"Nota", "00042", "-", "serviço"}},
+      {"Conta 2.1.01 (fornecedores)", {"Conta", "2.1.01", "(fornecedores)"}},
+      {"€ 12,00 ½ ± §3", {"€", "12,00", "½", "±", "§3"}},
+      {"abc ABC xyz", {"abc", "ABC", "xyz"}},
+  };
+  TPrintLog log;
+  TPrintPage page;
+  TPrintSection section = Section(1, 0, 400);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    // Two columns, the same font (and one in bold) on each row.
+    TPrintObject left = Label("Esq" + std::to_string(i), cases[i].Text, 0, int(i) * 20, 300, 14);
+    TPrintObject right = Label("Dir" + std::to_string(i), cases[cases.size() - 1 - i].Text, 350, int(i) * 20, 300, 14,
+                               taLeftJustify, 8, i % 2 == 1);
+    section.Objects.push_back(left);
+    section.Objects.push_back(right);
+  }
+  page.Sections.push_back(section);
+  log.Pages.push_back(page);
+  fs::path pdf = Render(log);
+  const std::vector<TWordBox> words = PageWords(pdf, 1);
+  const double margin = 38 * 0.75;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    for (int column : {0, 1}) {
+      const TCase& c = column == 0 ? cases[i] : cases[cases.size() - 1 - i];
+      const double x0 = margin + (column == 0 ? 0 : 350) * 0.75;
+      const double top = margin + double(i) * 20 * 0.75;
+      // The row's words in the column, left to right.
+      std::vector<std::string> found;
+      for (const TWordBox& w : words)
+        if (w.XMin >= x0 - 0.5 && w.XMin < x0 + 300 * 0.75 && w.YMin >= top - 1 && w.YMax <= top + 14 * 0.75 + 2)
+          found.push_back(w.Text);
+      EXPECT_EQ(found, c.Words) << c.Text;
+    }
+  }
+}
+
 TEST_F(PdfTest, StripesLinesAndLogoAreDrawn) {
   REQUIRE_TOOL("pdftoppm");
   TPixels page = PagePixels(Render(SampleLog()));

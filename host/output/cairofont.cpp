@@ -106,14 +106,40 @@ bool Noncharacter(uint32_t cp) { return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 
 
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline) {
   TGlyphRun run;
-  run.Text = PrintableText(text);
-  if (run.Text.empty()) return run;
+  LayoutGlyphs(run, text, font, x, baseline);
+  return run;
+}
+
+void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& font, double x, double baseline) {
+  run.ClusterFlags = cairo_text_cluster_flags_t(0);
+  run.Width = 0;
+  run.Plain = false;
+  run.Glyphs.clear();
+  run.Clusters.clear();
+  // Most texts are plain printable ASCII, already what PrintableText would
+  // make of them: copied as they are.
+  bool plain = true;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+      plain = false;
+      break;
+    }
+  if (plain) run.Text.assign(text);
+  else run.Text = PrintableText(text);
+  if (run.Text.empty()) return;
   // Each character is one glyph and one cluster, placed at the sum of the
   // advances before it: what cairo's own layout gives, from the glyphs
-  // looked up once per character.
+  // looked up once per character. The arrays are sized for one glyph a
+  // byte and trimmed at the end (their room is kept for the next text).
   const TPrintGlyphs glyphs(font);
+  run.Glyphs.resize(run.Text.size());
+  run.Clusters.resize(run.Text.size());
+  cairo_glyph_t* out = run.Glyphs.data();
+  cairo_text_cluster_t* cluster = run.Clusters.data();
+  size_t count = 0;
   double gx = x;
   bool noncharacters = false;
+  bool latin = true;
   for (size_t i = 0; i < run.Text.size();) {
     // The printable text is valid UTF-8.
     const unsigned char b = static_cast<unsigned char>(run.Text[i]);
@@ -134,12 +160,17 @@ TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x
     unsigned long index = 0;
     double advance = 0;
     glyphs.Glyph(cp, index, advance);
-    run.Glyphs.push_back(cairo_glyph_t{index, gx, baseline});
-    run.Clusters.push_back(cairo_text_cluster_t{int(len), 1});
+    out[count] = cairo_glyph_t{index, gx, baseline};
+    cluster[count] = cairo_text_cluster_t{int(len), 1};
+    ++count;
+    latin = latin && ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD));
     noncharacters = noncharacters || (len >= 3 && Noncharacter(cp));
     gx += advance;
     i += len;
   }
+  run.Glyphs.resize(count);
+  run.Clusters.resize(count);
+  run.Plain = latin;
   run.Width = run.Glyphs.empty() ? 0 : gx - x;
   if (noncharacters) {
     // The page keeps their glyph (the missing-glyph box) at the advance it
@@ -162,7 +193,6 @@ TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x
     }
     run.Text = std::move(copy);
   }
-  return run;
 }
 
 }  // namespace nrw

@@ -36,8 +36,14 @@ struct TGlyphRun {
   std::vector<cairo_text_cluster_t> Clusters;
   cairo_text_cluster_flags_t ClusterFlags = cairo_text_cluster_flags_t(0);
   double Width = 0;                          // advance of the whole line
+  // Every character printable ASCII or a Latin-1 sign or letter (not the
+  // no-break space or soft hyphen): the lowest code point the font maps to
+  // its glyph, so the glyph alone tells the text.
+  bool Plain = false;
 };
 // Lays out one line (made printable first, see PrintableText).
 TGlyphRun LayoutGlyphs(const std::string& text, const TPrintFont& font, double x, double baseline);
+// The same into a run given, whose arrays keep their room from text to text.
+void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& font, double x, double baseline);
 
 }  // namespace nrw

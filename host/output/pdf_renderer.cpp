@@ -267,6 +267,11 @@ struct TBox {
 // drawing call costs the PDF surface a recorded operation, an analysis step
 // and a text object of its own, so the page's texts of one font go to cairo
 // in one call, glyphs and clusters joined in their order.
+// A batch whose texts are all plain (TGlyphRun::Plain) goes as glyphs
+// alone: each glyph stands for the one character the font maps to it, which
+// is what the PDF's text of that glyph says anyway, and cairo spends on
+// checking and matching the clusters of a text about as much as on drawing
+// it.
 struct TTextBatch {
   cairo_font_face_t* Face = nullptr;
   double PixelSize = 0;
@@ -274,6 +279,8 @@ struct TTextBatch {
   std::string Text;
   std::vector<cairo_glyph_t> Glyphs;
   std::vector<cairo_text_cluster_t> Clusters;
+  bool Plain = true;
+  bool Empty() const { return Glyphs.empty(); }
 };
 
 class TPdfPainter {
@@ -310,21 +317,25 @@ public:
   // (left aligned from x when there is no width).
   void DrawLine(const std::string& text, const TPrintFont& font, double x, double top, double width = 0,
                 int alignment = taLeftJustify) {
-    TGlyphRun run = LayoutGlyphs(text, font, 0, top + FontAscent(font));
-    PlaceRun(run, font, x, width, alignment);
+    LayoutGlyphs(Line, text, font, 0, top + FontAscent(font));
+    PlaceRun(Line, font, x, width, alignment);
   }
 
   // Draws what is still waiting; the page is complete after it.
   void Flush() {
     for (TTextBatch& batch : Batches) {
-      if (batch.Glyphs.empty()) continue;
+      if (batch.Empty()) continue;
       SetColor(Cr, batch.Color);
       cairo_set_font_face(Cr, batch.Face);
       cairo_set_font_size(Cr, batch.PixelSize);
       cairo_set_font_options(Cr, FontOptions);
-      cairo_show_text_glyphs(Cr, batch.Text.data(), int(batch.Text.size()), batch.Glyphs.data(),
-                             int(batch.Glyphs.size()), batch.Clusters.data(), int(batch.Clusters.size()),
-                             cairo_text_cluster_flags_t(0));
+      if (batch.Plain)
+        cairo_show_glyphs(Cr, batch.Glyphs.data(), int(batch.Glyphs.size()));
+      else
+        cairo_show_text_glyphs(Cr, batch.Text.data(), int(batch.Text.size()), batch.Glyphs.data(),
+                               int(batch.Glyphs.size()), batch.Clusters.data(), int(batch.Clusters.size()),
+                               cairo_text_cluster_flags_t(0));
+      batch.Plain = true;
       batch.Text.clear();
       batch.Glyphs.clear();
       batch.Clusters.clear();
@@ -370,6 +381,7 @@ private:
       return;
     }
     TTextBatch& batch = BatchFor(face, px, font.Color);
+    batch.Plain = batch.Plain && run.Plain;
     batch.Text += run.Text;
     batch.Glyphs.insert(batch.Glyphs.end(), run.Glyphs.begin(), run.Glyphs.end());
     batch.Clusters.insert(batch.Clusters.end(), run.Clusters.begin(), run.Clusters.end());
@@ -385,7 +397,7 @@ private:
         // other batch holds texts drawn after it started.
         if (InOrder && &b != Last)
           for (const TTextBatch& other : Batches)
-            if (&other != &b && !other.Glyphs.empty()) {
+            if (&other != &b && !other.Empty()) {
               Flush();
               break;
             }
@@ -399,7 +411,7 @@ private:
       Flush();
       Batches.clear();
     }
-    Batches.push_back(TTextBatch{face, px, color, {}, {}, {}});
+    Batches.push_back(TTextBatch{face, px, color, {}, {}, {}, true});
     Last = &Batches.back();
     return Batches.back();
   }
@@ -415,8 +427,8 @@ private:
     for (const TPrintLine& line : object.Lines) {
       const double baseline = y + line.Top + line.Baseline;
       for (const TPrintRun& r : line.Runs) {
-        TGlyphRun run = LayoutGlyphs(r.Text, r.Font, 0, baseline);
-        DrawGlyphs(run, r.Font, x + r.X);
+        LayoutGlyphs(Line, r.Text, r.Font, 0, baseline);
+        DrawGlyphs(Line, r.Font, x + r.X);
       }
     }
     Flush();
@@ -444,21 +456,23 @@ private:
   void DrawText(const TPrintObject& object, double x, double y) {
     FillBox(object.BackColor, x, y, object.Width, object.Height);
     if (object.Text.empty()) return;
-    std::vector<std::string> lines;
-    if (object.WordWrap || object.Kind == "memo") lines = WrapTextToWidth(object.Text, object.Width, object.Font);
-    else lines.push_back(object.Text);
+    // A text that does not wrap is its one line, not copied.
+    const bool wrap = object.WordWrap || object.Kind == "memo";
+    if (wrap) Wrapped = WrapTextToWidth(object.Text, object.Width, object.Font);
+    const size_t count = wrap ? Wrapped.size() : 1;
+    auto lines = [&](size_t i) -> const std::string& { return wrap ? Wrapped[i] : object.Text; };
     const double lineHeight = FontLineHeight(object.Font);
     const double ascent = FontAscent(object.Font);
     // Each line laid out once; its advance tells whether it fits the box (a
     // text of several lines that was not broken is as wide as its widest).
-    Runs.resize(lines.size());
+    Runs.resize(count);
     bool fits = true;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      Runs[i] = LayoutGlyphs(lines[i], object.Font, 0, y + lineHeight * double(i) + ascent);
+    for (size_t i = 0; i < count; ++i) {
+      LayoutGlyphs(Runs[i], lines(i), object.Font, 0, y + lineHeight * double(i) + ascent);
       if (object.Width > 0 && fits) {
-        const double width = lines[i].find_first_of("\r\n") == std::string::npos
+        const double width = lines(i).find_first_of("\r\n") == std::string::npos
                                  ? Runs[i].Width
-                                 : MeasureTextWidth(lines[i], object.Font);
+                                 : MeasureTextWidth(lines(i), object.Font);
         fits = !(width > object.Width);
       }
     }
@@ -468,7 +482,7 @@ private:
     if (!fits) {
       Flush();
       TSaved saved(Cr);
-      cairo_rectangle(Cr, x, y, object.Width, std::max<double>(object.Height, lineHeight * double(lines.size())));
+      cairo_rectangle(Cr, x, y, object.Width, std::max<double>(object.Height, lineHeight * double(count)));
       cairo_clip(Cr);
       Immediate = true;
       for (TGlyphRun& run : Runs) PlaceRun(run, object.Font, x, object.Width, object.Alignment);
@@ -564,6 +578,8 @@ private:
   std::map<std::string, TSurfaceRef> Images;
   std::vector<TTextBatch> Batches;
   std::vector<TGlyphRun> Runs;  // the lines of the text being drawn
+  std::vector<std::string> Wrapped;   // the lines of a wrapping text
+  TGlyphRun Line;               // a single line being drawn (a chart's, a rich memo's run)
   std::vector<TBox> Pending;   // where the waiting texts lie
   bool Immediate = false;      // texts drawn at once (under a clip, in a chart)
   bool InOrder = false;        // texts batched only with the one before them
