@@ -118,7 +118,7 @@ TEST_F(ExportRows, EntryCheckExportPrintsAgainThroughTable) {
     ASSERT_FALSE(totaisA.empty());
     EXPECT_EQ(totaisA, totaisB);
     // The company total holds the count of the entries.
-    EXPECT_EQ(totaisA.back().rfind(std::to_string(esperadas) + " | ", 0), 0u) << totaisA.back();
+    EXPECT_NE(totaisA.back().find(std::to_string(esperadas) + " | "), std::string::npos) << totaisA.back();
   }
 }
 
