@@ -15,6 +15,7 @@
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/output/csv.h"
+#include "host/report/definition.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -212,4 +213,38 @@ TEST_F(ExportRows, BankStatementExportHoldsItsPrintedLines) {
     EXPECT_EQ(conta.Primeiro, escalar(soma + " and DATALCTOBANC < '2024-07-01'"));
     EXPECT_EQ(conta.Ultimo, escalar(soma + " and DATALCTOBANC <= '2024-12-31'"));
   }
+}
+
+// The export columns a definition declares are checked when it is read:
+// a column needs a name and a known kind, appears once, and a report with a
+// main query exports the query's own columns.
+TEST(ExportColumns, DefinitionRefusesColumnsItCannotWrite) {
+  const std::string secoes = R"("sections": [{"number": 1, "height": 10}])";
+  const struct {
+    std::string Export, Query, Expected;
+  } cases[] = {
+      {R"(["VALOR:money"])", "", "coluna 'VALOR:money'"},
+      {R"(["VALOR"])", "", "coluna 'VALOR'"},
+      {R"([":int"])", "", "coluna ':int'"},
+      {R"(["A:int", "a:text"])", "", "coluna 'a' repetida"},
+      {R"([])", "", "esperada uma lista de colunas"},
+      {R"(["A:int"])", "select 1 as A", "exporta as colunas da consulta"},
+  };
+  for (const auto& c : cases) {
+    const std::string json = "{" + (c.Query.empty() ? std::string() : "\"query\": \"" + c.Query + "\", ") +
+                             "\"export\": " + c.Export + ", " + secoes + "}";
+    try {
+      TReportDefinition::LoadFromText(json, "x.json");
+      ADD_FAILURE() << json;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << json << ": " << e.what();
+    }
+  }
+  const TReportDefinition def =
+      TReportDefinition::LoadFromText(R"({"export": ["A:int", "B:float", "C:date", "D:datetime", "E:text"], )" + secoes +
+                                          "}",
+                                      "x.json");
+  ASSERT_EQ(def.ExportColumns.size(), 5u);
+  EXPECT_EQ(def.ExportColumns[1], std::make_pair(std::string("B"), std::string("float")));
+  EXPECT_TRUE(TemTabelaDeExportacao(def));
 }
