@@ -51,7 +51,9 @@ Variant TypedValue(const TnpqParamItem* item, const std::string& marker) {
 
 }  // namespace
 
-bool TemTabelaDeExportacao(const TReportDefinition& def) { return !Trim(def.Query).empty(); }
+bool TemTabelaDeExportacao(const TReportDefinition& def) {
+  return !Trim(def.Query).empty() || !def.ExportColumns.empty();
+}
 
 Variant MainQueryValues(TnrwReport& report, const std::string& sql) {
   ParsedSQL parsed = ParseMarkers(sql, false);
@@ -250,7 +252,15 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     if (!conn) throw Exception("O relatório " + module + " precisa de um banco de dados (--db).");
     report.SetDataSet(conn->Query(sql, MainQueryValues(report, sql)));
   } else {
+    // A report without a main query that declares export columns adds its
+    // printed lines to this table as rows (TnrwReport::ExportarLinha).
     auto empty = std::make_unique<TnClientDataSet>();
+    for (const auto& [nome, tipo] : report.Definition().ExportColumns)
+      empty->FieldDefs().Add(nome, tipo == "int"        ? ftInteger
+                                   : tipo == "float"    ? ftFloat
+                                   : tipo == "date"     ? ftDate
+                                   : tipo == "datetime" ? ftDateTime
+                                                        : ftString);
     empty->CreateDataSet();
     report.SetDataSet(std::move(empty));
   }
@@ -267,9 +277,12 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   // The export table is asked for or not; when streamed, its header goes
   // out with the first block of rows (or at the end).
   report.SetExportRequested(req.Exportar);
+  // Declared columns are written with their kinds, so the file reads back
+  // (--table) as the report wrote it.
   bool cabecalhoExportado = false;
+  const bool colunasTipadas = Trim(sql).empty() && !report.Definition().ExportColumns.empty();
   auto exportar = [&](TnClientDataSet& table) {
-    if (!cabecalhoExportado) WriteCSVHeader(table, *req.ExportStream);
+    if (!cabecalhoExportado) WriteCSVHeader(table, *req.ExportStream, colunasTipadas);
     cabecalhoExportado = true;
     WriteCSVRows(table, *req.ExportStream);
   };

@@ -28,8 +28,28 @@ void WriteCSV(TnClientDataSet& ds, std::ostream& out) {
   WriteCSVRows(ds, out);
 }
 
-void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out) {
-  for (int i = 0; i < ds.FieldCount(); ++i) out << (i ? ";" : "") << Quote(ds.Fields(i)->FieldName());
+namespace {
+// The kind a column is read back as, in the header's "NOME:tipo".
+const char* TipoDaColuna(TFieldType t) {
+  switch (t) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: return "int";
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd: return "float";
+    case ftDate: return "date";
+    case ftDateTime: return "datetime";
+    default: return "text";
+  }
+}
+}  // namespace
+
+void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out, bool tipos) {
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    const TField* f = ds.Fields(i);
+    out << (i ? ";" : "") << Quote(tipos ? f->FieldName() + ":" + TipoDaColuna(f->DataType()) : f->FieldName());
+  }
   out << "\n";
 }
 

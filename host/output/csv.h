@@ -14,7 +14,10 @@ namespace nrw {
 void WriteCSV(TnClientDataSet& ds, std::ostream& out);
 // The two halves of WriteCSV, for a table written a block of rows at a time:
 // the header row, then the rows (in the current index's order) of each block.
-void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out);
+// With `tipos`, each column name carries its kind ("VALOR:float"), so that
+// reading the file back gives every column its kind even when all its values
+// are blank.
+void WriteCSVHeader(TnClientDataSet& ds, std::ostream& out, bool tipos = false);
 void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
 
 // Reads a ";"-separated file in the form WriteCSV writes into a new open

@@ -317,6 +317,27 @@ public:
     }
   }
 
+  // The export columns, "NOME:tipo" each, for a report without a main query
+  // (with one, the query's own columns are the export).
+  void ReadExport(const Json& arr, TReportDefinition& def) const {
+    if (!arr.is_array() || arr.empty()) Fail("export", "esperada uma lista de colunas \"NOME:tipo\"");
+    if (!Trim(def.Query).empty()) Fail("export", "um relatório com \"query\" exporta as colunas da consulta");
+    static const std::set<std::string> kinds = {"int", "float", "date", "datetime", "text"};
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < arr.size(); ++i) {
+      const std::string w = "export[" + std::to_string(i) + "]";
+      if (!arr[i].is_string()) Fail(w, "esperado um texto \"NOME:tipo\"");
+      const std::string c = arr[i].get<std::string>();
+      const std::size_t dp = c.find(':');
+      const std::string nome = Trim(c.substr(0, dp));
+      const std::string tipo = dp == std::string::npos ? std::string() : Trim(c.substr(dp + 1));
+      if (nome.empty() || !kinds.count(tipo))
+        Fail(w, "coluna '" + c + "': esperado \"NOME:tipo\" com tipo int, float, date, datetime ou text");
+      if (!seen.insert(UpperCase(nome)).second) Fail(w, "coluna '" + nome + "' repetida");
+      def.ExportColumns.emplace_back(nome, tipo);
+    }
+  }
+
   TReportDefinition Read(const std::string& text) const {
     Json root;
     try {
@@ -342,6 +363,7 @@ public:
         def.Variables.emplace_back(it.key(), it->is_null() ? std::string() : ScalarText(*it, "variables." + it.key()));
     }
     def.Query = Str(root, "query", "");
+    if (const Json* e = Member(root, "export")) ReadExport(*e, def);
     if (const Json* s = Member(root, "scripts")) {
       if (!s->is_object()) Fail("scripts", "esperado um objeto");
       for (auto it = s->begin(); it != s->end(); ++it) {

@@ -16,6 +16,10 @@
 //              {"name": "pCodigoEmpresa", "kind": "text", "format": "interval"}],
 //   "variables": {"R1": ""},
 //   "query": "select ... where CODIGOEMPRESA = :pCodigoEmpresa",
+//   "export": ["CODIGOESTAB:int", "DATALCTOCTB:date", "VALORLCTOCTB:float", "HISTORICO:text"],
+//              (a report without a main query that writes its printed lines
+//              as rows with --export: the columns, in order, "NOME:tipo" with
+//              tipo int, float, date, datetime or text)
 //   "scripts": {"ctbVSetParam": "set:R5=$2"},
 //   "sections": [   ("heading": true marks a section that opens lines below
 //                    it, an account's or a centre's title: no page may end on it)
@@ -159,6 +163,10 @@ struct TReportDefinition {
   // "writes": true marks the one report that repairs stored data (the
   // declaration's garbled texts): its print opens the database for writing.
   bool Writes = false;
+  // "export": the columns of the rows a report without a main query writes
+  // with --export (name, kind), in order; the module adds one row per printed
+  // line (TnrwReport::ExportarLinha). Empty: no such rows.
+  std::vector<std::pair<std::string, std::string>> ExportColumns;
 
   // Raises Exception naming the file on a missing file or invalid content.
   static TReportDefinition LoadFromFile(const std::string& path);

@@ -1021,6 +1021,15 @@ void TnrwReport::FlushPages() {
   }
 }
 
+void TnrwReport::ExportarLinha(const std::vector<Variant>& valores) {
+  if (!FExportRequested || !FDataSet || FDataSet->FieldCount() == 0) return;
+  if (int(valores.size()) != FDataSet->FieldCount())
+    throw Exception("Linha de exportação com " + std::to_string(valores.size()) + " valores; a tabela tem " +
+                    std::to_string(FDataSet->FieldCount()) + " colunas.");
+  FDataSet->AppendRecord(valores);
+  ExportRowPosted();
+}
+
 void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
 
 void TnrwReport::AcrescentarPagina(TPrintPage&& page) {

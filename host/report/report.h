@@ -303,6 +303,12 @@ public:
     }
   }
 
+  // A row of the export table of a report that declares its export columns
+  // (the definition's "export"), the values in the columns' order (Null for
+  // a blank); nothing when the export is not wanted. Each row goes through
+  // ExportRowPosted, so a long listing is written a block at a time.
+  void ExportarLinha(const std::vector<Variant>& valores);
+
   // Text width in report units of a text in a font (real font metrics).
   static int TextWidth(const std::string& text, const TnpqFont& font);
   // The font a label's text is printed and measured in.

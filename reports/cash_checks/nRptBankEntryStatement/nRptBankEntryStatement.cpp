@@ -6,7 +6,9 @@
 // columns, or one value column) and whether it is reconciled. Listing every
 // entry ("pLancamentosConciliados" "1;0" or a blank) adds the balance before
 // the period and the balance at the end of each day, on the account's side.
-// The statement never ends a page.
+// The statement never ends a page. With --export each printed line is a row:
+// company, branch, account, date, description, document, the debit and
+// credit amounts, the balance where the line shows it and the mark.
 #include <array>
 #include <map>
 #include <memory>
@@ -47,6 +49,10 @@ private:
     std::string Data;
     TChave Chave;
     double Saldo = 0;
+    // The export row's own values: the entry's day and its amount on its side.
+    TDateTime Dia = 0;
+    std::string Descricao, Documento;
+    Variant Debito, Credito;
   };
 
   std::string Tabela() const { return FTipoMovimento == 1 ? "CONCBANCLCTO" : "OPENFINANCECONCCARTAOLCTO"; }
@@ -59,6 +65,8 @@ private:
   void Cabecalho(const TChave& chave, const std::string& nomeEstab);
   void ImprimirLinha(TLinha& l, bool mostraSaldo);
   std::string Saldo(double v) const;
+  void Exportar(const TChave& chave, const Variant& dia, const std::string& descricao, const std::string& documento,
+                const Variant& debito, const Variant& credito, const Variant& saldo, const std::string& conciliado);
 
   std::string FTipoConciliacoes;
   int FTipoMovimento = 1, FTipoValores = 1;
@@ -163,6 +171,17 @@ std::string TnRptBankEntryStatement::Saldo(double v) const {
   return v >= 0 ? FormatFloat("#,##0.00", v) + " C" : FormatFloat("#,##0.00", -v) + " D";
 }
 
+// An amount as the export writes it: to the cent, as printed.
+static Variant ValorExportado(double v) { return Variant(Nutil::RoundValor(v, 2)); }
+
+void TnRptBankEntryStatement::Exportar(const TChave& chave, const Variant& dia, const std::string& descricao,
+                                       const std::string& documento, const Variant& debito, const Variant& credito,
+                                       const Variant& saldo, const std::string& conciliado) {
+  Report->ExportarLinha({Variant(static_cast<long long>(std::get<0>(chave))),
+                         Variant(static_cast<long long>(std::get<1>(chave))), Variant(std::get<2>(chave)), dia,
+                         Variant(descricao), Variant(documento), debito, credito, saldo, Variant(conciliado)});
+}
+
 void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& nomeEstab) {
   const long long conta = std::get<2>(chave);
   auto it = FPlano.find(conta);
@@ -195,6 +214,7 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   else
     RepParam("R5", Saldo(FSaldo));
   RepPrintSection(9);
+  Exportar(chave, Variant(), "Saldo Anterior...", "", Variant(), Variant(), ValorExportado(FSaldo), "");
 }
 
 void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
@@ -206,6 +226,8 @@ void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
   }
   for (int i = 0; i < 7; ++i) RepParam("R" + IntToStr(i + 1), l.R[std::size_t(i)]);
   RepPrintSection(9);
+  Exportar(l.Chave, Variant::Date(l.Dia), l.Descricao, l.Documento, l.Debito, l.Credito,
+           mostraSaldo && FCompleto ? ValorExportado(l.Saldo) : Variant(), l.R[5]);
 }
 
 void TnRptBankEntryStatement::ImprimirInterno() {
@@ -300,6 +322,11 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     }
     if (natur == 1 || natur == -1) FSaldo += natur == FNatureza ? v : -v;
     linha.R[5] = Trim(fConcil->AsString()) == "1" ? "Sim" : "Não";
+    linha.Dia = fData->AsDateTime();
+    linha.Descricao = fDescr->AsString();
+    linha.Documento = Trim(linha.R[2]);
+    linha.Debito = natur == 1 ? ValorExportado(v) : Variant();
+    linha.Credito = natur == -1 ? ValorExportado(v) : Variant();
     linha.Data = data;
     linha.Chave = chave;
     linha.Saldo = FSaldo;

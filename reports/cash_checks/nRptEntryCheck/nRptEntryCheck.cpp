@@ -50,8 +50,8 @@ public:
 private:
   void ImprimirPorSQL(const conferencia::TParametros& p);
   void ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas);
-  void Linha(const TField* chave, const TField* data, const TField* deb, const TField* cred, const TField* valor,
-             const std::string& historico);
+  void Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* deb,
+             const TField* cred, const TField* valor, int64_t centavos, const std::string& historico);
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
 
@@ -78,8 +78,11 @@ void TnRptEntryCheck::ImprimirInterno() {
   else ImprimirPorSQL(p);
 }
 
-void TnRptEntryCheck::Linha(const TField* chave, const TField* data, const TField* deb, const TField* cred,
-                            const TField* valor, const std::string& historico) {
+// Prints an entry's line and adds it to the export rows, in the columns the
+// caller's rows are read from.
+void TnRptEntryCheck::Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data,
+                            const TField* deb, const TField* cred, const TField* valor, int64_t centavos,
+                            const std::string& historico) {
   RepParam("R1", chave->AsString());
   RepParam("R2", data->IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", data->AsDateTime()));
   RepParam("R3", deb->AsString());
@@ -87,6 +90,11 @@ void TnRptEntryCheck::Linha(const TField* chave, const TField* data, const TFiel
   RepParam("R5", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R6", historico);
   RepPrintSection(8);
+  conferencia::ExportarLinha(*this, quebras,
+                             {conferencia::CodigoExportado(chave),
+                              data->IsNull() ? Variant() : Variant::Date(data->AsDateTime()),
+                              conferencia::CodigoExportado(deb), conferencia::CodigoExportado(cred),
+                              conferencia::ValorExportado(centavos), Variant(historico)});
 }
 
 void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
@@ -135,9 +143,9 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
   TField* fDescr = ds->FieldByName("DESCRHISTCTB");
   conferencia::PercorrerConsulta(*this, *FCabecalho, p, leitura, 6,
                                  [&](conferencia::TQuebras& quebras, const std::string& complemento) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
-                                                 conferencia::Centavos(fValor, fChave, "LCTOCTB"));
-                                   Linha(fChave, fData, fDeb, fCred, fValor,
+                                   const int64_t centavos = conferencia::Centavos(fValor, fChave, "LCTOCTB");
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), centavos);
+                                   Linha(quebras, fChave, fData, fDeb, fCred, fValor, centavos,
                                          Nutil::MontarHist(Trim(fDescr->AsString()), Trim(complemento)));
                                  });
 }
@@ -152,9 +160,10 @@ void TnRptEntryCheck::ImprimirPorDataSet(const conferencia::TParametros& p, TnCl
   // The caller's rows are the selection: no filter and no order of its own.
   conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB", 6,
                                  [&](conferencia::TQuebras& quebras) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
-                                                 conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador));
-                                   Linha(fChave, fData, fDeb, fCred, fValor, fHist->AsString());
+                                   const int64_t centavos =
+                                       conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador);
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), centavos);
+                                   Linha(quebras, fChave, fData, fDeb, fCred, fValor, centavos, fHist->AsString());
                                  });
 }
 

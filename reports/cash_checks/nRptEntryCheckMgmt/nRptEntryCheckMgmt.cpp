@@ -57,8 +57,9 @@ public:
 private:
   void ImprimirPorSQL(const conferencia::TParametros& p);
   void ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas);
-  void Linha(const TField* chave, const TField* data, const TField* centro, const std::string& deb,
-             const std::string& cred, const TField* valor, const std::string& historico);
+  void Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* centro,
+             const TField* deb, const TField* cred, const TField* valor, int64_t centavos,
+             const std::string& historico);
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
 
@@ -72,17 +73,27 @@ void TnRptEntryCheckMgmt::ImprimirInterno() {
   else ImprimirPorSQL(p);
 }
 
-void TnRptEntryCheckMgmt::Linha(const TField* chave, const TField* data, const TField* centro, const std::string& deb,
-                                const std::string& cred, const TField* valor, const std::string& historico) {
+// Prints an entry's line (the account on its side: `deb` or `cred`, the
+// other null) and adds it to the export rows, in the columns the caller's
+// rows are read from.
+void TnRptEntryCheckMgmt::Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data,
+                                const TField* centro, const TField* deb, const TField* cred, const TField* valor,
+                                int64_t centavos, const std::string& historico) {
   for (const char* r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}) RepParam(r, "");
   RepParam("R1", chave->AsString());
   RepParam("R2", data->IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", data->AsDateTime()));
   RepParam("R3", centro->AsString());
-  RepParam("R4", deb);
-  RepParam("R5", cred);
+  RepParam("R4", deb ? deb->AsString() : std::string());
+  RepParam("R5", cred ? cred->AsString() : std::string());
   RepParam("R6", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R7", historico);
   RepPrintSection(8);
+  conferencia::ExportarLinha(*this, quebras,
+                             {conferencia::CodigoExportado(chave),
+                              data->IsNull() ? Variant() : Variant::Date(data->AsDateTime()),
+                              conferencia::CodigoExportado(centro), conferencia::CodigoExportado(deb),
+                              conferencia::CodigoExportado(cred), conferencia::ValorExportado(centavos),
+                              Variant(historico)});
 }
 
 void TnRptEntryCheckMgmt::ImprimirPorSQL(const conferencia::TParametros& p) {
@@ -121,10 +132,10 @@ void TnRptEntryCheckMgmt::ImprimirPorSQL(const conferencia::TParametros& p) {
                                    // Counted by nature; another nature counts only as a line, its
                                    // account shown as a credit.
                                    const int natur = fNatur->IsNull() ? 0 : fNatur->AsInteger();
-                                   quebras.Somar(natur == 1, natur == -1, conferencia::Centavos(fValor, fChave, "LCTOGER"));
-                                   const std::string conta = fConta->AsString();
-                                   Linha(fChave, fData, fCentro, natur == 1 ? conta : std::string(),
-                                         natur == 1 ? std::string() : conta, fValor,
+                                   const int64_t centavos = conferencia::Centavos(fValor, fChave, "LCTOGER");
+                                   quebras.Somar(natur == 1, natur == -1, centavos);
+                                   Linha(quebras, fChave, fData, fCentro, natur == 1 ? fConta : nullptr,
+                                         natur == 1 ? nullptr : fConta, fValor, centavos,
                                          Nutil::MontarHist(Trim(fDescr->AsString()), Trim(complemento)));
                                  });
 }
@@ -140,9 +151,10 @@ void TnRptEntryCheckMgmt::ImprimirPorDataSet(const conferencia::TParametros& p, 
   // Counted by the presence of the debit and credit accounts.
   conferencia::PercorrerChamador(*this, *FCabecalho, p, linhas, "CODIGOESTAB;DATALCTOCTB;CHAVELCTOCTB;CODIGOCENTROCUSTO", 5,
                                  [&](conferencia::TQuebras& quebras) {
-                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(),
-                                                 conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador));
-                                   Linha(fChave, fData, fCentro, fDeb->AsString(), fCred->AsString(), fValor,
+                                   const int64_t centavos =
+                                       conferencia::Centavos(fValor, fChave, conferencia::kOrigemChamador);
+                                   quebras.Somar(!fDeb->IsNull(), !fCred->IsNull(), centavos);
+                                   Linha(quebras, fChave, fData, fCentro, fDeb, fCred, fValor, centavos,
                                          fHist->AsString());
                                  });
 }

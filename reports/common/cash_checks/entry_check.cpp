@@ -1,10 +1,12 @@
 #include "reports/common/cash_checks/entry_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "host/core/centavos.h"
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/object.h"
 #include "host/core/rtl.h"
@@ -270,6 +272,33 @@ void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const 
     linha(quebras);
   }
   quebras.Encerrar();
+}
+
+// ---- the export rows ---------------------------------------------------------
+
+Variant CodigoExportado(const TField* campo) {
+  if (!campo || campo->IsNull()) return Variant();
+  if (campo->IsNumeric()) return Variant(static_cast<long long>(campo->AsLargeInt()));
+  const std::string texto = Trim(campo->AsString());
+  if (texto.empty()) return Variant();
+  int64_t n = 0;
+  const char* fim = texto.data() + texto.size();
+  auto r = std::from_chars(texto.data() + (texto[0] == '+' ? 1 : 0), fim, n);
+  if (r.ec != std::errc() || r.ptr != fim)
+    throw Exception("Exportação: a coluna " + campo->FieldName() + " tem '" + TextoParaMensagem(texto) +
+                    "', que não é um código (número inteiro).");
+  return Variant(static_cast<long long>(n));
+}
+
+Variant ValorExportado(int64_t centavos) { return Variant(double(centavos) / 100.0); }
+
+void ExportarLinha(TnrwBaseDll& rpt, const TQuebras& quebras, const std::vector<Variant>& valores) {
+  if (!rpt.Report->ExportRequested()) return;
+  const TGrupo& g = quebras.Atual();
+  std::vector<Variant> linha = {Variant(static_cast<long long>(g.Empresa)), Variant(static_cast<long long>(g.Estab)),
+                                Variant(g.Apelido)};
+  linha.insert(linha.end(), valores.begin(), valores.end());
+  rpt.Report->ExportarLinha(linha);
 }
 
 }  // namespace nrw::conferencia

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core/dataset.h"
 #include "host/data/cursor.h"
@@ -79,6 +80,8 @@ public:
   bool Abrir(const TGrupo& g);
   void Somar(bool debito, bool credito, int64_t centavos);
   void Encerrar();
+  // The branch and company of the rows being listed.
+  const TGrupo& Atual() const { return FAtual; }
 
 private:
   void FecharFilial();
@@ -160,5 +163,18 @@ int64_t Centavos(const TField* valor, const TField* chave, const char* origem);
 // The origin named for the caller's rows.
 inline constexpr const char* kOrigemChamador = "linhas do chamador (pClientRefer)";
 std::string TextoCentavos(int64_t centavos, const char* mascara = "##,###,##0.00");
+
+// A printed line as a row of the export table, in the columns the caller's
+// rows are read from ("pClientRefer"), so that the file --export writes is
+// the one --table pClientRefer reads back: the company and branch (with its
+// nickname) of the line, then `valores` (key, date, accounts, amount,
+// history, in the module's declared order). A code read from the caller's
+// rows as text must be a whole number (blank: none), else the export is
+// refused naming the column.
+void ExportarLinha(TnrwBaseDll& rpt, const TQuebras& quebras, const std::vector<Variant>& valores);
+// A code column's value for the export: its whole number (Null when blank).
+Variant CodigoExportado(const TField* campo);
+// An amount in cents as the export writes it (plain decimal).
+Variant ValorExportado(int64_t centavos);
 
 }  // namespace nrw::conferencia
