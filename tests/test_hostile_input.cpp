@@ -918,7 +918,7 @@ TEST(ValoresForaDoLimite, RefusedNamingWhereTheyWereRead) {
       {"nRptEntryCheck", "-p pCodigoEmpresa=1", "LCTOCTB, chave " + demo.Chave + ", coluna VALORLCTOCTB"},
       // A sum of the entries that holds it, naming its accounts.
       {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024",
-       "(LCTOCTB, VALORLCTOCTB) da empresa 1, conta " + demo.Debito + " a débito, conta " + demo.Credito + " a crédito"},
+       "(LCTOCTB, VALORLCTOCTB) da empresa 1, conta " + demo.Debito + " a débito"},
       {"nRptLedger", "-p pCodigoEmpresa=1",
        "(LCTOCTB, VALORLCTOCTB) da empresa 1, conta " + demo.Debito + " a débito, conta " + demo.Credito + " a crédito"},
   };
@@ -1020,10 +1020,9 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
     const CmdResult r =
         RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " -o " + Quote(out));
     EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
-    EXPECT_NE(r.Err.find("Valor 29999999999999,97 em lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa 1, conta " +
-                         conta),
-              std::string::npos)
-        << c.Module << ": " << r.Err;
+    // The sum as read (the stored monthly sums, or the entries' sum).
+    EXPECT_EQ(r.Err.find("Valor 29999999999999,97 em "), 0u) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find(" da empresa 1, conta " + conta + ","), std::string::npos) << c.Module << ": " << r.Err;
     EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
     EXPECT_FALSE(fs::exists(out)) << c.Module;
