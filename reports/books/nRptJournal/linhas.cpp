@@ -164,6 +164,7 @@ void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDet
   SetLeft("Etiqueta32", dataTotalLeft);
   SetLeft("Etiqueta14", dataTotalLeft - kGapColuna - kLargTitulo);
   SetWidth("Memorando1", dataLeft - kGapColuna);
+  SetWidth("TitHistorico", dataLeft - kGapColuna);
 
   // Simplified model: the history label of the layout shows, the other hides;
   // it widens when there is no branch column.
