@@ -881,6 +881,7 @@ struct DemoComValor {
   TempDir Dir;
   std::string Db;
   std::string Chave;
+  std::string Debito, Credito;  // the entry's accounts
   explicit DemoComValor(const std::string& valor) {
     Db = Dir / "valor.sqlite";
     TDemoOptions o;
@@ -892,6 +893,11 @@ struct DemoComValor {
                        "and CONTACTBCRED is not null",
                        Variant());
     Chave = ds->Fields(0)->AsString();
+    auto contas = c->Query("select CONTACTBDEB, CONTACTBCRED from LCTOCTB where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " +
+                               Chave,
+                           Variant());
+    Debito = contas->Fields(0)->AsString();
+    Credito = contas->Fields(1)->AsString();
     c->Execute("update LCTOCTB set VALORLCTOCTB = " + valor + " where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + Chave,
                Variant());
   }
@@ -910,10 +916,11 @@ TEST(ValoresForaDoLimite, RefusedNamingWhereTheyWereRead) {
     std::string Onde;  // where the amount was read, as the message names it
   } cases[] = {
       {"nRptEntryCheck", "-p pCodigoEmpresa=1", "LCTOCTB, chave " + demo.Chave + ", coluna VALORLCTOCTB"},
-      // A sum of the account's entries that holds it.
+      // A sum of the entries that holds it, naming its accounts.
       {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024",
-       "(LCTOCTB, VALORLCTOCTB)"},
-      {"nRptLedger", "-p pCodigoEmpresa=1", "(LCTOCTB, VALORLCTOCTB)"},
+       "(LCTOCTB, VALORLCTOCTB) da empresa 1, conta " + demo.Debito + " a débito"},
+      {"nRptLedger", "-p pCodigoEmpresa=1",
+       "(LCTOCTB, VALORLCTOCTB) da empresa 1, conta " + demo.Debito + " a débito, conta " + demo.Credito + " a crédito"},
   };
   for (const Case& c : cases) {
     TempDir t;
@@ -971,4 +978,56 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
       EXPECT_NE(r.Out.find(c.Esperado), std::string::npos) << r.Out;
     }
   }
+}
+
+// Three of the largest amounts on one debit account (every other amount of
+// the ledger zero): the account's debits, 29.999.999.999.999,97, are more
+// than its column holds, so a run that prints the account's figures is
+// refused naming the account; the entry check's company total is no
+// account's figure and prints whole.
+TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
+  TempDir t;
+  const std::string db = t / "somas.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 200;
+  CopyDemoDatabase(db, o);
+  std::string conta;
+  {
+    auto c = OpenConnection(db);
+    auto ds = c->Query("select CONTACTBDEB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and "
+                       "CONTACTBCRED is not null order by CHAVELCTOCTB limit 1",
+                       Variant());
+    conta = ds->Fields(0)->AsString();
+    c->ExecuteScript("update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
+                     "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
+                     "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
+                     "update LCTOCTB set CONTACTBDEB = " + conta +
+                     ", VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (select "
+                     "CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and CONTACTBCRED "
+                     "is not null order by CHAVELCTOCTB limit 3);\n");
+  }
+  struct Case {
+    const char* Module;
+    const char* Args;
+  } refusals[] = {
+      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
+      {"nRptLedger", "-p pCodigoEmpresa=1"},
+      {"nRptBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
+  };
+  for (const Case& c : refusals) {
+    const std::string out = t / "saida.txt";
+    const CmdResult r =
+        RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " -o " + Quote(out));
+    EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
+    // The sum as read (the stored monthly sums, or the entries' sum).
+    EXPECT_EQ(r.Err.find("Valor 29999999999999,97 em "), 0u) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find(" da empresa 1, conta " + conta + ","), std::string::npos) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_FALSE(fs::exists(out)) << c.Module;
+  }
+  const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(db) + " -p pCodigoEmpresa=1");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("29.999.999.999.999,97"), std::string::npos) << r.Out;
 }

@@ -586,7 +586,7 @@ TEST_F(Journal, UnknownModelPrintsThePageWithoutMovement) {
 }
 
 TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
-  // The text columns stand from right to left before the debit column (532),
+  // The text columns stand from right to left before the debit column (460),
   // one character (6 units) apart: the sequence or document column (72
   // wide), the branch column (96) when the company has other than one branch,
   // the date (66); the history ends 6 units before the date and "Totais do
@@ -597,11 +597,11 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
     const char* IncDet;
     int Data, Titulo, Memo, Filial;  // Filial: 0 when the column is hidden
   } cases[] = {
-      {"6", "1", "3", 358, 262, 352, 430},  // graphic, date column, two branches
-      {"1", "1", "3", 460, 334, 454, 0},    // graphic, date column, one branch (the day total's date at 430)
-      {"6", "1", "2", 280, 184, 274, 352},  // graphic, document column, branches
-      {"1", "0", "1", 382, 286, 376, 0},    // plain, sequence column, one branch
-      {"6", "0", "3", 358, 262, 352, 430},  // plain, date column, two branches
+      {"6", "1", "3", 286, 190, 280, 358},  // graphic, date column, two branches
+      {"1", "1", "3", 388, 262, 382, 0},    // graphic, date column, one branch (the day total's date at 358)
+      {"6", "1", "2", 208, 112, 202, 280},  // graphic, document column, branches
+      {"1", "0", "1", 310, 214, 304, 0},    // plain, sequence column, one branch
+      {"6", "0", "3", 286, 190, 280, 358},  // plain, date column, two branches
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Empresa) + c.Grafico + c.IncDet);
@@ -627,8 +627,9 @@ TEST_F(Journal, LabelLayoutsFollowModelVariantAndBranchColumn) {
             total = true;
             EXPECT_EQ(o.Left, c.Titulo);
             // Before the day total's date, which leaves the two totals room
-            // for 17 characters each: at the lines' date or further left.
-            EXPECT_EQ(o.Left + o.Width + 6, std::min(c.Data, 430));
+            // for more than the largest amount each: at the lines' date or
+            // further left.
+            EXPECT_EQ(o.Left + o.Width + 6, std::min(c.Data, 358));
           } else if (o.Name == "Etiqueta2") {
             EXPECT_EQ(o.Visible, std::string(c.IncDet) != "3");
           }

@@ -345,6 +345,8 @@ protected:
     LengthenNames(*Dir / "longos.sqlite");
     std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "amplos.sqlite");
     AmpliarValores(*Dir / "amplos.sqlite");
+    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "maximos.sqlite");
+    MaximizarValores(*Dir / "maximos.sqlite");
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;
@@ -371,6 +373,51 @@ TEST_P(LayoutGuard, NoTextLosesACharacterOrOverlaps) {
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
 }
+
+// The layouts that print the largest amount a column holds, on the copy
+// whose one entry per company is of 9.999.999.999.999,99: the figure (and
+// its negative, a balance of the credited account) prints whole, with no
+// layout fault.
+const TLayoutCase kLargestAmountCases[] = {
+    {"nRptBankEntryStatement", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptBankEntryStatement", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptBankEntryStatement",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pTipoValores", "2"}}},
+    {"nRptChartBalance",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pUltMovim", "1"},
+      {"pAssinSocio", "1"}}},
+    {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
+    {"nRptJournal", {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pIncDetalhado", "3"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pGrafico", "1"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pModelo", "2"},
+      {"pGrafico", "1"}}},
+    {"nRptJournal",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pModelo", "2"}}},
+};
+
+class LargestAmounts : public LayoutGuard {};
+
+TEST_P(LargestAmounts, PrintWhole) {
+  const TLayoutCase& c = GetParam();
+  SCOPED_TRACE(Describe(c));
+  TPrintRequest req = PrintRequest(c.Module, *Dir / "maximos.sqlite", c.Params);
+  req.Definition = c.Definition;
+  TPrintResult r = PrintReport(req);
+  ASSERT_FALSE(r.Log.Pages.empty());
+  int inteiros = 0;
+  for (const TPrintPage& p : r.Log.Pages) inteiros += VisibleTextsHolding(p, kValorMaximoTexto);
+  EXPECT_GT(inteiros, 0);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLargestAmountCases),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& i) {
+                           return std::string(i.param.Module) + "_" + std::to_string(i.index);
+                         });
 
 // The free codes of a range, read back from the text output: every free code
 // is there whole (the text output used to drop the last code of lines the

@@ -29,4 +29,51 @@ inline void AmpliarValores(const std::string& path, int fator = kFatorValoresAmp
       " where TIPOLANCAMENTO <> 'LN';\n");
 }
 
+// The largest amount an amount column holds, as the database stores it and
+// as a report prints it (its negative prints with the module's sign).
+inline constexpr const char* kValorMaximoSql = "9999999999999.99";
+inline constexpr const char* kValorMaximoTexto = "9.999.999.999.999,99";
+
+// A copy of a demo database whose figures are the largest a column holds:
+// every amount of the ledger is zero but for one entry of each company in
+// March 2024 (the first whose debit is a bank account, or else its first
+// with both sides) and its cost-centre parts, all of 9.999.999.999.999,99,
+// and one bank statement line of the same amount. So the debited account
+// carries the largest balance and the credited one its negative, while no
+// account, group or total goes beyond what a column holds.
+inline void MaximizarValores(const std::string& path) {
+  auto conn = nrw::OpenConnection(path);
+  const std::string m = kValorMaximoSql;
+  const std::string escolhidos =
+      "(select CODIGOEMPRESA, (select L.CHAVELCTOCTB from LCTOCTB L where L.CODIGOEMPRESA = E.CODIGOEMPRESA and "
+      "L.DATALCTOCTB between '2024-03-01' and '2024-03-31' and L.CONTACTBDEB is not null and L.CONTACTBCRED is not "
+      "null order by case when L.CONTACTBDEB in (select B.CONTACTB from BANCOCONTA B where B.CODIGOEMPRESA = "
+      "L.CODIGOEMPRESA) then 0 else 1 end, L.CHAVELCTOCTB limit 1) from EMPRESA E)";
+  conn->ExecuteScript(
+      "update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
+      "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
+      "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
+      "update SALDOIMPLANTADOGER set VALORSALDOGER = 0;\n"
+      "update SALDOCTB set VALORDEB = 0, VALORCRED = 0 where TIPOLANCAMENTO <> 'LN';\n"
+      "update ZERAMENTOCTBMOEDA set VALORZERAMENTO = 0;\n"
+      "update ORCAMENTOCTB set VALORORCADO = 0;\n"
+      "update ORCAMENTOGER set VALORORCADO = 0;\n"
+      "update BANCOCONTASALDO set VALOR = 0;\n"
+      "update CONCBANCLCTO set VALORLCTO = 0;\n"
+      "update OPENFINANCECONCCARTAOLCTO set VALORLCTO = 0;\n"
+      "update LCTOFISENT set VALORCONTABIL = 0;\n"
+      "update LCTOFISSAI set VALORCONTABIL = 0;\n"
+      "update LCTOCTB set VALORLCTOCTB = " + m + ", VALORLCTOMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB) in " + escolhidos + ";\n"
+      // One part of each side of the chosen entries.
+      "update LCTOGER set VALORLCTOGER = " + m + ", VALORLCTOGERMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER) in (select G.CODIGOEMPRESA, G.CHAVELCTOCTB, min(G.SEQLCTOGER) "
+      "from LCTOGER G where (G.CODIGOEMPRESA, G.CHAVELCTOCTB) in " + escolhidos +
+      " group by G.CODIGOEMPRESA, G.CHAVELCTOCTB, G.NATURLCTOCTB);\n"
+      "update CONCBANCLCTO set VALORLCTO = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOBANC) in (select CODIGOEMPRESA, CODIGOESTAB, CONTACTB, "
+      "SEQLCTOBANC from CONCBANCLCTO where DATALCTOBANC between '2024-03-01' and '2024-03-31' order by "
+      "DATALCTOBANC, SEQLCTOBANC limit 1);\n");
+}
+
 }  // namespace nrwtest

@@ -14,6 +14,9 @@ namespace nrw {
 // 9.999.999.999.999,99.
 constexpr double kValorMaximo = 9999999999999.99;
 
+// The same limit in cents.
+constexpr int64_t kCentavosMaximo = 999999999999999;
+
 // Raises Exception: the amount (not a number, or beyond kValorMaximo either
 // way) cannot be summed; `onde` says where it was read (table or file,
 // key or line, column).
@@ -24,6 +27,23 @@ constexpr double kValorMaximo = 9999999999999.99;
 template <class Onde> int64_t ValorEmCentavos(double valor, Onde&& onde) {
   if (!(std::fabs(valor) <= kValorMaximo)) RecusarValorForaDoLimite(valor, onde());
   return std::llround(valor * 100.0);
+}
+
+// `soma` plus `parcela`, cents of amounts each within the limit. A sum is
+// kept whole while it fits in 64 bits (some nine thousand of the largest
+// amounts); one that does not is refused naming `onde()`, never wrapped.
+template <class Onde> void SomarCentavos(int64_t& soma, int64_t parcela, Onde&& onde) {
+  int64_t r;
+  if (__builtin_add_overflow(soma, parcela, &r))
+    RecusarValorForaDoLimite(static_cast<double>((static_cast<long double>(soma) + parcela) / 100.0L), onde());
+  soma = r;
+}
+
+// A sum that will be printed as one figure (an account's balance or its
+// debits or credits over a period): beyond what an amount column holds it
+// is refused naming `onde()`, since no column prints it whole.
+template <class Onde> void ConferirSoma(int64_t soma, Onde&& onde) {
+  if (soma > kCentavosMaximo || soma < -kCentavosMaximo) RecusarValorForaDoLimite(static_cast<double>(soma) / 100.0, onde());
 }
 
 }  // namespace nrw

@@ -26,8 +26,17 @@ namespace Ncalculosaldoctb_u {
 
 namespace {
 
-int64_t Centavos(double v) {
-  return ValorEmCentavos(v, [] { return std::string("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)"); });
+// Where a sum of an account was read, as a refusal names it.
+std::string OndeConta(const char* origem, int empresa, int64_t conta) {
+  return std::string(origem) + " da empresa " + std::to_string(empresa) + ", conta " + std::to_string(conta);
+}
+
+// The entries' sum of a debit and credit account pair (either may be absent).
+std::string OndePar(int empresa, const TField* deb, const TField* cred) {
+  std::string s = "lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa " + std::to_string(empresa);
+  if (!deb->IsNull()) s += ", conta " + deb->AsString() + " a débito";
+  if (!cred->IsNull()) s += ", conta " + cred->AsString() + " a crédito";
+  return s;
 }
 
 // Values for the markers of a statement, in the order of their first appearance.
@@ -104,7 +113,8 @@ private:
   std::string SqlLancamentos(TFaixa faixa) const;
   std::string SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDia) const;
   std::map<std::string, Variant> Marcadores() const;
-  int64_t Converter(double a, double b, TDateTime dia);
+  double Converter(double a, double b, TDateTime dia);
+  void ConferirSomas() const;
   void LerLancamentos(TFaixa faixa);
   void LerEncerramentos();
   void LerSaldosDiarios();
@@ -257,7 +267,7 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   return sql;
 }
 
-int64_t TCalculo::Converter(double a, double b, TDateTime dia) {
+double TCalculo::Converter(double a, double b, TDateTime dia) {
   bool desat = false;
   double v = 0;
   switch (R.Modo) {
@@ -267,7 +277,7 @@ int64_t TCalculo::Converter(double a, double b, TDateTime dia) {
     case TnModoValor::FuncionalEmReais: v = (a != 0 ? Taxas.ConverterParaReais(a, dia, &desat) : 0.0) + b; break;
   }
   if (desat) R.CotacaoDesatualizada = true;
-  return Centavos(v);
+  return v;
 }
 
 // Rows that carry their day (many: one per account and day) are read
@@ -301,19 +311,21 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
-    const int64_t v = Converter(fA->AsFloat(), fB->AsFloat(), d);
+    const int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
+                                      [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
       if (f->IsNull()) continue;
       const bool debito = f == fDeb;
       TChave k{f->AsLargeInt(), filial, 0};
+      auto onde = [&] { return OndeConta("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)", C.CodigoEmpresa, k.Conta); };
       if (periodo) {
         k.Dia = DiasOuMeses() ? int32_t(d) : 0;
         TSoma& s = Mov[k];
-        (debito ? s.Deb : s.Cred) += v;
+        SomarCentavos(debito ? s.Deb : s.Cred, v, onde);
       } else {
-        Ant[k] += debito ? v : -v;
+        SomarCentavos(Ant[k], debito ? v : -v, onde);
       }
     }
   }
@@ -362,7 +374,14 @@ void TCalculo::LerSaldosDiarios() {
     VerificarInterrupcao();
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     TChave k{fConta->AsLargeInt(), fFilial ? fFilial->AsInteger() : 0, 0};
-    Ant[k] += Converter(fDeb->AsFloat(), 0, d) - Converter(fCred->AsFloat(), 0, d);
+    auto onde = [&](const char* coluna) {
+      return [&, coluna] {
+        return OndeConta("saldos diários (SALDOCTB)", C.CodigoEmpresa, k.Conta) + ", soma de " + coluna;
+      };
+    };
+    const int64_t deb = ValorEmCentavos(Converter(fDeb->AsFloat(), 0, d), onde("VALORDEB")),
+                  cred = ValorEmCentavos(Converter(fCred->AsFloat(), 0, d), onde("VALORCRED"));
+    SomarCentavos(Ant[k], deb - cred, onde("VALORDEB e VALORCRED"));
   }
 }
 
@@ -402,14 +421,17 @@ void TCalculo::LerImplantados() {
     if (C.ConsiderarFiltroLctoCtb && Filtro.Configurado && dia >= Filtro.DataInicial && dia <= Filtro.DataFinal &&
         std::find(Filtro.Origens.begin(), Filtro.Origens.end(), "SI") != Filtro.Origens.end())
       continue;
-    int64_t v = Centavos(ds->Fields(4)->AsFloat());
+    auto onde = [&] {
+      return OndeConta("saldos implantados (SALDOIMPLANTADO, VALORSALDO)", C.CodigoEmpresa, ds->Fields(1)->AsLargeInt());
+    };
+    int64_t v = ValorEmCentavos(ds->Fields(4)->AsFloat(), onde);
     if (ds->Fields(5)->AsInteger() < 0) v = -v;
     TValor& t = valores[{ds->Fields(0)->AsInteger(), ds->Fields(1)->AsLargeInt(), dia}];
     if (moeda && ds->Fields(3)->AsInteger() == MoedaTaxas) {
-      t.Moeda += v;
+      SomarCentavos(t.Moeda, v, onde);
       t.TemMoeda = true;
     } else {
-      t.Nacional += v;
+      SomarCentavos(t.Nacional, v, onde);
       t.TemNacional = true;
     }
   }
@@ -423,16 +445,20 @@ void TCalculo::LerImplantados() {
       v = t.Moeda;
     } else {
       R.ImplantadoSemMoeda = true;
-      v = Converter(0, double(t.Nacional) / 100.0, dia);  // an amount in reais, converted
+      // an amount in reais, converted
+      v = ValorEmCentavos(Converter(0, double(t.Nacional) / 100.0, dia), [&] {
+        return OndeConta("saldos implantados (SALDOIMPLANTADO, VALORSALDO)", C.CodigoEmpresa, conta);
+      });
     }
     TChave k{conta, C.PorFilial ? filial : 0, 0};
+    auto onde = [&] { return OndeConta("saldos implantados (SALDOIMPLANTADO, VALORSALDO)", C.CodigoEmpresa, conta); };
     if (C.TemDataInicial && dia < int32_t(DateOf(C.DataInicial))) {
-      Ant[k] += v;
+      SomarCentavos(Ant[k], v, onde);
     } else {
       R.ExisteMovimento = true;
       k.Dia = DiasOuMeses() ? dia : 0;
       TSoma& s = Mov[k];
-      (v >= 0 ? s.Deb : s.Cred) += v >= 0 ? v : -v;
+      SomarCentavos(v >= 0 ? s.Deb : s.Cred, v >= 0 ? v : -v, onde);
     }
   }
 }
@@ -553,7 +579,7 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
     const int64_t deb = ValorEmCentavos(l.AsFloat(cDeb), onde("VALORDEB")),
                   cred = ValorEmCentavos(l.AsFloat(cCred), onde("VALORCRED"));
     if (l.AsInteger(0) == 0) {
-      Ant[k] += deb - cred;
+      SomarCentavos(Ant[k], deb - cred, onde("VALORDEB e VALORCRED"));
       return;
     }
     R.ExisteMovimento = true;
@@ -562,9 +588,39 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
       else if (!l.IsNull(cMes) && l.AsInteger(cMes) >= 101) k.Dia = int32_t(PrimeiroDia(l.AsInteger(cMes)));
     }
     TSoma& s = Mov[k];
-    s.Deb += deb;
-    s.Cred += cred;
+    SomarCentavos(s.Deb, deb, onde("VALORDEB"));
+    SomarCentavos(s.Cred, cred, onde("VALORCRED"));
   });
+}
+
+// Each account's figures as a report prints them: its balance before the
+// period, its debits and its credits over the period and its balance at the
+// end, each within what an amount column holds (the sums of an account's
+// days and branches included), or the run is refused naming the account.
+void TCalculo::ConferirSomas() const {
+  struct TTotal {
+    int64_t Ant = 0, Deb = 0, Cred = 0;
+  };
+  std::unordered_map<int64_t, TTotal> contas;
+  auto onde = [&](int64_t conta, const char* figura) {
+    return [=, this] {
+      return OndeConta("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)", C.CodigoEmpresa, conta) + ", " + figura;
+    };
+  };
+  for (const auto& [k, v] : Ant) SomarCentavos(contas[k.Conta].Ant, v, onde(k.Conta, "saldo anterior"));
+  for (const auto& [k, s] : Mov) {
+    TTotal& t = contas[k.Conta];
+    SomarCentavos(t.Deb, s.Deb, onde(k.Conta, "débitos do período"));
+    SomarCentavos(t.Cred, s.Cred, onde(k.Conta, "créditos do período"));
+  }
+  for (const auto& [conta, t] : contas) {
+    ConferirSoma(t.Ant, onde(conta, "saldo anterior"));
+    ConferirSoma(t.Deb, onde(conta, "débitos do período"));
+    ConferirSoma(t.Cred, onde(conta, "créditos do período"));
+    int64_t saldo = t.Ant;
+    SomarCentavos(saldo, t.Deb - t.Cred, onde(conta, "saldo final"));
+    ConferirSoma(saldo, onde(conta, "saldo final"));
+  }
 }
 
 TnResultadoSaldo TCalculo::Executar() {
@@ -608,6 +664,7 @@ TnResultadoSaldo TCalculo::Executar() {
   if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
   if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
   if (C.MovimentoSemEncerramento && !C.SomenteSaldoAnterior) LerEncerramentos();
+  ConferirSomas();
 
   R.Movimentos.reserve(Mov.size());
   for (const auto& [k, s] : Mov) R.Movimentos.push_back({k.Conta, k.Filial, k.Dia, s.Deb, s.Cred});
@@ -790,7 +847,14 @@ bool SomasArmazenadasCobrem(int empresa) {
               ", count(T.CODIGOEMPRESA), max(T.VALORDEB), max(T.VALORCRED), max(T.VALORDEBDIA), max(T.VALORCREDDIA), "
               "max(T.VALORDEBMES), max(T.VALORCREDMES) from SALDOCTBTOTAL T where T.CODIGOEMPRESA = :pCodigoEmpresa",
           Variant(empresa));
-      auto centavos = [&](int i) { return ds->Fields(i)->IsNull() ? int64_t(0) : Centavos(ds->Fields(i)->AsFloat()); };
+      // Company totals (NUMERIC(18,2)) may pass one amount's limit; compared
+      // in cents, a total beyond any sum of entries means the sums are not
+      // trusted.
+      auto centavos = [&](int i) -> int64_t {
+        if (ds->Fields(i)->IsNull()) return 0;
+        const double v = ds->Fields(i)->AsFloat();
+        return std::fabs(v) < 9e16 ? std::llround(v * 100.0) : INT64_MIN + i;
+      };
       cobre = !ds->IsEmpty() && ds->Fields(0)->AsLargeInt() == esperados && centavos(2) == centavos(4) &&
               centavos(3) == centavos(5) && (!mensal || (centavos(2) == centavos(6) && centavos(3) == centavos(7)));
     }

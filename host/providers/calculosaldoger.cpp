@@ -25,10 +25,6 @@ using namespace Ncalculosaldoctb_u;
 
 namespace {
 
-int64_t Centavos(double v) {
-  return ValorEmCentavos(v, [] { return std::string("lançamentos gerenciais (LCTOGER, VALORLCTOGER)"); });
-}
-
 // The debit or credit sum of an account and cost centre, checked where it is read.
 int64_t SomaEmCentavos(double v, const char* tabela, int64_t conta, int64_t centro, const char* coluna) {
   return ValorEmCentavos(v, [&] {
@@ -112,6 +108,41 @@ struct TDebCred {
 
 // True when the origin text names the opening balances' pseudo-origin "SI"
 // (or names no entry origin at all).
+// Each account and cost centre's figures as a report prints them: its
+// balance before the period, its debits and credits over it and its balance
+// at the end, within what an amount column holds, or the run is refused
+// naming the account and the centre.
+void ConferirSomas(const TnResultadoSaldoGer& r, int empresa) {
+  struct TTotal {
+    int64_t Ant = 0, Deb = 0, Cred = 0;
+  };
+  std::map<std::pair<int64_t, int64_t>, TTotal> totais;
+  auto onde = [&](const std::pair<int64_t, int64_t>& k, const char* figura) {
+    return [=] {
+      return "lançamentos gerenciais (LCTOGER, VALORLCTOGER) da empresa " + std::to_string(empresa) + ", conta " +
+             std::to_string(k.first) + ", centro de custo " + std::to_string(k.second) + ", " + figura;
+    };
+  };
+  for (const TnSaldoAnteriorGer& a : r.Anteriores) {
+    const std::pair<int64_t, int64_t> k{a.Conta, a.Centro};
+    SomarCentavos(totais[k].Ant, a.Saldo, onde(k, "saldo anterior"));
+  }
+  for (const TnMovimentoGer& m : r.Movimentos) {
+    const std::pair<int64_t, int64_t> k{m.Conta, m.Centro};
+    TTotal& t = totais[k];
+    SomarCentavos(t.Deb, m.Debito, onde(k, "débitos do período"));
+    SomarCentavos(t.Cred, m.Credito, onde(k, "créditos do período"));
+  }
+  for (const auto& [k, t] : totais) {
+    ConferirSoma(t.Ant, onde(k, "saldo anterior"));
+    ConferirSoma(t.Deb, onde(k, "débitos do período"));
+    ConferirSoma(t.Cred, onde(k, "créditos do período"));
+    int64_t saldo = t.Ant;
+    SomarCentavos(saldo, t.Deb - t.Cred, onde(k, "saldo final"));
+    ConferirSoma(saldo, onde(k, "saldo final"));
+  }
+}
+
 bool AdmiteImplantados(const std::string& filtro) {
   if (CondicaoOrigens(filtro, "X", nullptr).empty()) return true;
   for (const std::string& o : Nutil::StrToStrArray(filtro, ";"))
@@ -525,10 +556,12 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
     // Amounts of one side of a row (columns in reais and in the currency),
     // in cents of the chosen currency.
     auto valor = [&](const TnLinhaLida& l, int emReais, int naMoeda, TDateTime d) -> int64_t {
-      int64_t v = Centavos(l.AsFloat(naMoeda));
+      const int64_t conta = l.AsLargeInt(0), centro = l.AsLargeInt(1);
+      int64_t v = SomaEmCentavos(l.AsFloat(naMoeda), "LCTOGER", conta, centro, "VALORLCTOGERMOEDA");
       const double rs = l.AsFloat(emReais);
-      if (!converter) return Centavos(rs);
-      if (rs != 0) v += Centavos(taxas.Converter(rs, d, &r.CotacaoDesatualizada));
+      if (!converter) return SomaEmCentavos(rs, "LCTOGER", conta, centro, "VALORLCTOGER");
+      if (rs != 0)
+        v += SomaEmCentavos(taxas.Converter(rs, d, &r.CotacaoDesatualizada), "LCTOGER", conta, centro, "VALORLCTOGER");
       return v;
     };
     LerLinhasDe(sql, c, {}, [&](const TnLinhaLida& l) {
@@ -580,15 +613,20 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
       if (filtro.Configurado && dia >= filtro.DataInicial && dia <= filtro.DataFinal &&
           std::find(filtro.Origens.begin(), filtro.Origens.end(), "SI") != filtro.Origens.end())
         continue;
-      int64_t v = Centavos(ds->Fields(5)->AsFloat());
+      auto implantado = [&] {
+        return "saldos implantados gerenciais (SALDOIMPLANTADOGER, VALORSALDOGER) da empresa " +
+               std::to_string(c.CodigoEmpresa) + ", conta " + ds->Fields(1)->AsString() + ", centro de custo " +
+               ds->Fields(2)->AsString();
+      };
+      int64_t v = ValorEmCentavos(ds->Fields(5)->AsFloat(), implantado);
       if (ds->Fields(6)->AsInteger() < 0) v = -v;
       TValor& t = valores[{cfg.PorFilial ? ds->Fields(0)->AsInteger() : 0, ds->Fields(1)->AsLargeInt(),
                            ds->Fields(2)->AsLargeInt(), dia}];
       if (naMoeda && ds->Fields(4)->AsInteger() == moedaTaxas) {
-        t.Moeda += v;
+        SomarCentavos(t.Moeda, v, implantado);
         t.TemMoeda = true;
       } else {
-        t.Nacional += v;
+        SomarCentavos(t.Nacional, v, implantado);
         t.TemNacional = true;
       }
     }
@@ -601,7 +639,8 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
         v = t.Moeda;
       } else {
         r.ImplantadoSemMoeda = true;
-        v = Centavos(taxas.Converter(double(t.Nacional) / 100.0, dia, &r.CotacaoDesatualizada));
+        v = SomaEmCentavos(taxas.Converter(double(t.Nacional) / 100.0, dia, &r.CotacaoDesatualizada),
+                           "SALDOIMPLANTADOGER", conta, centro, "VALORSALDOGER");
       }
       if (c.TemDataInicial && dia < int32_t(DateOf(c.DataInicial))) {
         r.Anteriores.push_back({conta, centro, filial, v});
@@ -611,6 +650,7 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
       }
     }
   }
+  ConferirSomas(r, c.CodigoEmpresa);
   return r;
 }
 

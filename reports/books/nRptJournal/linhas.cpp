@@ -108,24 +108,25 @@ namespace {
 // width is a multiple of the text output's 6-unit character column, so that
 // the plain layout prints on whole characters; neighbouring columns keep one
 // character of gap. The text columns of the detailed model are placed from
-// right to left, ending before the debit column (532): the sequence or
+// right to left, ending before the debit column (460): the sequence or
 // document column, the branch column when the company has one, the date; the
 // history takes the rest of the line. Each column holds its content: a date
 // needs 10 characters (60 units) and, in the page font, a little more.
 constexpr int kGapColuna = 6;
-constexpr int kFimColunasTexto = 526;
+constexpr int kFimColunasTexto = 454;
 constexpr int kLargData = 66;       // "dd/mm/yyyy"
 constexpr int kLargColuna5 = 72;    // sequence or document: 12 characters
 constexpr int kLargFilial = 96;     // "code - nickname": 16 characters
 constexpr int kLargTitulo = 90;     // "Totais do Dia", right-aligned before the date
-// The day totals reach the billions ("99.999.999.999,99", 17 characters,
-// wider than the amount columns): their date ends early enough to leave the
-// two totals their width and a blank column each, right of it.
-constexpr int kFimDataTotalDia = 496;
-// Simplified model: the history ends before the branch column (526, 96 wide)
-// or, without it, before the amount column (628).
-constexpr int kFimHistSimplificado = 622;
-constexpr int kLeftFilialSimplificado = 526;
+// The amount columns hold the largest amount ("9.999.999.999.999,99", 20
+// characters) and its negative. The day totals may pass it (several of the
+// largest amounts in a day): their date ends early enough to leave the two
+// totals room for more digits and a blank column each, right of it.
+constexpr int kFimDataTotalDia = 424;
+// Simplified model: the history ends before the branch column (490, 96 wide)
+// or, without it, before the amount column (592).
+constexpr int kFimHistSimplificado = 586;
+constexpr int kLeftFilialSimplificado = 490;
 
 }  // namespace
 
@@ -163,6 +164,7 @@ void TnRptJournal::AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDet
   SetLeft("Etiqueta32", dataTotalLeft);
   SetLeft("Etiqueta14", dataTotalLeft - kGapColuna - kLargTitulo);
   SetWidth("Memorando1", dataLeft - kGapColuna);
+  SetWidth("TitHistorico", dataLeft - kGapColuna);
 
   // Simplified model: the history label of the layout shows, the other hides;
   // it widens when there is no branch column.

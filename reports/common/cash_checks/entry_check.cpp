@@ -110,10 +110,13 @@ bool TQuebras::Abrir(const TGrupo& g) {
 }
 
 void TQuebras::Somar(bool debito, bool credito, int64_t centavos) {
+  // Totals print whole however many of the largest amounts they add up
+  // (their columns leave room for it); past 64 bits they are refused.
+  auto onde = [&] { return "totais dos lançamentos da empresa " + std::to_string(FAtual.Empresa); };
   for (TTotais* t : {&FFilial, &FEmpresa}) {
     ++t->Qtde;
-    if (debito) ++t->QtdeDeb, t->Deb += centavos;
-    if (credito) ++t->QtdeCred, t->Cred += centavos;
+    if (debito) ++t->QtdeDeb, SomarCentavos(t->Deb, centavos, onde);
+    if (credito) ++t->QtdeCred, SomarCentavos(t->Cred, centavos, onde);
   }
 }
 
