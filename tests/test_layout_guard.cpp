@@ -341,10 +341,8 @@ protected:
     TDemoOptions o;
     o.Entries = 3000;
     CopyDemoDatabase(*Dir / "demo.sqlite", o);
-    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "longos.sqlite");
-    LengthenNames(*Dir / "longos.sqlite");
-    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "amplos.sqlite");
-    AmpliarValores(*Dir / "amplos.sqlite");
+    CopyPreparedDemoDatabase(*Dir / "longos.sqlite", "longos", o, [](const std::string& p) { LengthenNames(p); });
+    CopyPreparedDemoDatabase(*Dir / "amplos.sqlite", "amplos", o, [](const std::string& p) { AmpliarValores(p); });
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;
