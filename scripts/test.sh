@@ -51,12 +51,6 @@ build_variant() {
   command -v ninja >/dev/null && flags+=(-G Ninja)
   echo "== $variant: build ($(date +%T)) =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-  cmake --build "$dir" -j"$jobs" && return 0
-  # g++ 12 may warn of faults inside the standard library that are not there
-  # when a precompiled header changes what it inlines: a build that fails is
-  # done again without them, still with every warning an error.
-  echo "== $variant: build failed; once more without precompiled headers ($(date +%T)) =="
-  cmake -S . -B "$dir" -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
