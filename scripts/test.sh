@@ -48,7 +48,11 @@ build_variant() {
   fi
   # Ninja when there is one: it starts the next compile as soon as a slot is
   # free across all targets, where make waits at each directory's end.
-  command -v ninja >/dev/null && flags+=(-G Ninja)
+  if command -v ninja >/dev/null; then
+    flags+=(-G Ninja)
+    # A folder configured earlier for make cannot change its generator.
+    [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt" && rm -rf "$dir"
+  fi
   echo "== $variant: build ($(date +%T)) =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
