@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config libsqlite3-dev sqlite3 libpq-dev postgresql
       libcairo2-dev libfreetype-dev nlohmann-json3-dev libgtest-dev fonts-dejavu-core poppler-utils
-      lld)
+      lld ninja-build)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,11 +19,13 @@ fi
 
 status=0
 rm -f build-test-release/failed-again.log build-test-asan/failed-again.log
-for variant in release asan; do
-  dir=build-test-$variant
+
+# Configures and builds one variant in build-test-<variant>.
+build_variant() {
+  local variant=$1 dir=build-test-$1
   # The release variant without debug information: the same code as
   # RelWithDebInfo, compiled and linked in less time (no run reads it).
-  flags=(-DCMAKE_BUILD_TYPE=Release)
+  local flags=(-DCMAKE_BUILD_TYPE=Release)
   # The sanitizer build at -O1: the checks are the same, the suite runs about
   # a quarter faster than at -O0. Line tables only (-g1): a sanitizer report
   # still names the file and line of every frame, and the build writes a
@@ -44,18 +46,49 @@ for variant in release asan; do
   elif command -v ld.gold >/dev/null; then
     flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=gold -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=gold)
   fi
-  echo "== $variant =="
+  # Ninja when there is one: it starts the next compile as soon as a slot is
+  # free across all targets, where make waits at each directory's end.
+  if command -v ninja >/dev/null; then
+    flags+=(-G Ninja)
+    # A folder configured earlier for make cannot change its generator.
+    [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt" && rm -rf "$dir"
+  fi
+  echo "== $variant: build ($(date +%T)) =="
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
+}
+
+# Runs one variant's suite; on failures, the failed tests once more, alone,
+# with their output kept for the end of the log, where a reader of a long run
+# looks first.
+test_variant() {
+  local dir=build-test-$1
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" || {
-    status=1
-    # The failed tests once more, alone, with their output kept for the end
-    # of the log, where a reader of a long run looks first.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$dir" --rerun-failed --output-on-failure >"$dir/failed-again.log" 2>&1 || true
+    return 1
   }
-done
+}
+
+# The release suite runs while the sanitizer variant builds: a compile waits
+# on the disk and a test on its child processes, so on two cores either alone
+# leaves about a third of the processor idle. Its output is shown whole when
+# it ends.
+build_variant release
+echo "== release: tests, while the sanitizer variant builds ($(date +%T)) =="
+test_variant release >build-test-release/ctest.log 2>&1 &
+release_tests=$!
+asan_built=0
+build_variant asan && asan_built=1 || status=1
+wait "$release_tests" || status=1
+echo "== release: tests ($(date +%T)) =="
+cat build-test-release/ctest.log
+if [ $asan_built = 1 ]; then
+  echo "== asan: tests ($(date +%T)) =="
+  test_variant asan || status=1
+fi
+echo "== end ($(date +%T)) =="
 for variant in release asan; do
   log=build-test-$variant/failed-again.log
   [ -f "$log" ] || continue

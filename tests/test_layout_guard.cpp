@@ -341,12 +341,9 @@ protected:
     TDemoOptions o;
     o.Entries = 3000;
     CopyDemoDatabase(*Dir / "demo.sqlite", o);
-    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "longos.sqlite");
-    LengthenNames(*Dir / "longos.sqlite");
-    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "amplos.sqlite");
-    AmpliarValores(*Dir / "amplos.sqlite");
-    std::filesystem::copy_file(*Dir / "demo.sqlite", *Dir / "maximos.sqlite");
-    MaximizarValores(*Dir / "maximos.sqlite");
+    CopyPreparedDemoDatabase(*Dir / "longos.sqlite", "longos", o, [](const std::string& p) { LengthenNames(p); });
+    CopyPreparedDemoDatabase(*Dir / "amplos.sqlite", "amplos", o, [](const std::string& p) { AmpliarValores(p); });
+    CopyPreparedDemoDatabase(*Dir / "maximos.sqlite", "maximos", o, [](const std::string& p) { MaximizarValores(p); });
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -66,6 +67,28 @@ inline void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o
     fs::create_directories(dir);
     const fs::path novo = cached.string() + "." + std::to_string(getpid());
     nrw::GenerateDemoDatabase(novo.string(), o);
+    fs::rename(novo, cached);
+  }
+  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+}
+
+// A copy at `path` of the demo database with the options `o` changed by
+// `prepare` (given the path of a copy, it changes that file). Made once per
+// build of the test program under the name `name`, like the demo database
+// itself: a suite whose tests each run in a process of their own changes it
+// once, not once per test, and each test still gets a copy of its own.
+inline void CopyPreparedDemoDatabase(const std::string& path, const std::string& name, const nrw::TDemoOptions& o,
+                                     const std::function<void(const std::string&)>& prepare) {
+  namespace fs = std::filesystem;
+  const fs::path cached = fs::path(BuildDir()) / "test-demo" /
+                          ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
+                           std::to_string(o.Seed) + "-" + name + ".sqlite");
+  std::error_code ec;
+  const auto programa = fs::last_write_time("/proc/self/exe", ec);
+  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
+    const fs::path novo = cached.string() + "." + std::to_string(getpid());
+    CopyDemoDatabase(novo.string(), o);
+    prepare(novo.string());
     fs::rename(novo, cached);
   }
   fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
