@@ -46,4 +46,21 @@ template <class Onde> void ConferirSoma(int64_t soma, Onde&& onde) {
   if (soma > kCentavosMaximo || soma < -kCentavosMaximo) RecusarValorForaDoLimite(static_cast<double>(soma) / 100.0, onde());
 }
 
+// An account's figures over a period, in cents: its balance before the
+// period, its debits and its credits.
+struct TFigurasConta {
+  int64_t Ant = 0, Deb = 0, Cred = 0;
+};
+
+// Each of an account's printed figures, its final balance included, within
+// what an amount column holds; `onde(figura)` names the account and figure.
+template <class Onde> void ConferirFiguras(const TFigurasConta& t, Onde&& onde) {
+  ConferirSoma(t.Ant, onde("saldo anterior"));
+  ConferirSoma(t.Deb, onde("débitos do período"));
+  ConferirSoma(t.Cred, onde("créditos do período"));
+  int64_t saldo = t.Ant;
+  SomarCentavos(saldo, t.Deb - t.Cred, onde("saldo final"));
+  ConferirSoma(saldo, onde("saldo final"));
+}
+
 }  // namespace nrw

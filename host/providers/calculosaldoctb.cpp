@@ -598,10 +598,7 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
 // end, each within what an amount column holds (the sums of an account's
 // days and branches included), or the run is refused naming the account.
 void TCalculo::ConferirSomas() const {
-  struct TTotal {
-    int64_t Ant = 0, Deb = 0, Cred = 0;
-  };
-  std::unordered_map<int64_t, TTotal> contas;
+  std::unordered_map<int64_t, TFigurasConta> contas;
   auto onde = [&](int64_t conta, const char* figura) {
     return [=, this] {
       return OndeConta("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)", C.CodigoEmpresa, conta) + ", " + figura;
@@ -609,18 +606,12 @@ void TCalculo::ConferirSomas() const {
   };
   for (const auto& [k, v] : Ant) SomarCentavos(contas[k.Conta].Ant, v, onde(k.Conta, "saldo anterior"));
   for (const auto& [k, s] : Mov) {
-    TTotal& t = contas[k.Conta];
+    TFigurasConta& t = contas[k.Conta];
     SomarCentavos(t.Deb, s.Deb, onde(k.Conta, "débitos do período"));
     SomarCentavos(t.Cred, s.Cred, onde(k.Conta, "créditos do período"));
   }
-  for (const auto& [conta, t] : contas) {
-    ConferirSoma(t.Ant, onde(conta, "saldo anterior"));
-    ConferirSoma(t.Deb, onde(conta, "débitos do período"));
-    ConferirSoma(t.Cred, onde(conta, "créditos do período"));
-    int64_t saldo = t.Ant;
-    SomarCentavos(saldo, t.Deb - t.Cred, onde(conta, "saldo final"));
-    ConferirSoma(saldo, onde(conta, "saldo final"));
-  }
+  for (const auto& [conta, t] : contas)
+    ConferirFiguras(t, [&](const char* figura) { return onde(conta, figura); });
 }
 
 TnResultadoSaldo TCalculo::Executar() {

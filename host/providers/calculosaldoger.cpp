@@ -113,10 +113,7 @@ struct TDebCred {
 // at the end, within what an amount column holds, or the run is refused
 // naming the account and the centre.
 void ConferirSomas(const TnResultadoSaldoGer& r, int empresa) {
-  struct TTotal {
-    int64_t Ant = 0, Deb = 0, Cred = 0;
-  };
-  std::map<std::pair<int64_t, int64_t>, TTotal> totais;
+  std::map<std::pair<int64_t, int64_t>, TFigurasConta> totais;
   auto onde = [&](const std::pair<int64_t, int64_t>& k, const char* figura) {
     return [=] {
       return "lançamentos gerenciais (LCTOGER, VALORLCTOGER) da empresa " + std::to_string(empresa) + ", conta " +
@@ -129,18 +126,12 @@ void ConferirSomas(const TnResultadoSaldoGer& r, int empresa) {
   }
   for (const TnMovimentoGer& m : r.Movimentos) {
     const std::pair<int64_t, int64_t> k{m.Conta, m.Centro};
-    TTotal& t = totais[k];
+    TFigurasConta& t = totais[k];
     SomarCentavos(t.Deb, m.Debito, onde(k, "débitos do período"));
     SomarCentavos(t.Cred, m.Credito, onde(k, "créditos do período"));
   }
-  for (const auto& [k, t] : totais) {
-    ConferirSoma(t.Ant, onde(k, "saldo anterior"));
-    ConferirSoma(t.Deb, onde(k, "débitos do período"));
-    ConferirSoma(t.Cred, onde(k, "créditos do período"));
-    int64_t saldo = t.Ant;
-    SomarCentavos(saldo, t.Deb - t.Cred, onde(k, "saldo final"));
-    ConferirSoma(saldo, onde(k, "saldo final"));
-  }
+  for (const auto& [k, t] : totais)
+    ConferirFiguras(t, [&](const char* figura) { return onde(k, figura); });
 }
 
 bool AdmiteImplantados(const std::string& filtro) {
