@@ -152,8 +152,9 @@ void TnDemonstracaoContabil::ArranjarColunas() {
   // amount and its mark (ImprimirLinhas copies them there).
   if (FInclPerAnt) VerificarPeriodoAnterior(FDataInicialAnt, FDataFinalAnt, FDataInicial);
   // The description ends a text column short of the amount column on its
-  // right, whose widest figures take the blank room on their left.
-  if (descr) descr->Width = FInclPerAnt ? 432 : 578;
+  // right, which holds the largest amount a column stores in bold, its
+  // bracket included.
+  if (descr) descr->Width = FInclPerAnt ? 420 : 570;
   (void)anterior;
   (void)p2;
   for (const char* n : {"pPeriodo", "pPeriodoLogo"})
