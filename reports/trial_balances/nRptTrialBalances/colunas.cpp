@@ -34,7 +34,9 @@ const TLayoutTipo* LayoutDoTipo(int tipo) {
   return nullptr;
 }
 
-constexpr int kLarguraValor = 130;  // widest value column
+// The widest value column: the largest amount a column stores, negative
+// and in bold ("(9.999.999.999.999,99)", 22 characters), and the gap.
+constexpr int kLarguraValor = 150;
 constexpr int kLarguraData = 48;    // "dd/mm/yy" and its title, 8 characters
 
 }  // namespace
@@ -109,12 +111,22 @@ void TnRptTrialBalances::AjustarLarguraColunas(int tipo, bool ultMovim, bool cod
     if (TnpqLabel* d = Report->LabelByName("EtqDataUltMovDIS")) inicioValores = d->Left + d->Width + 4;
     if (tipo == 8) titulos = {"Saldo Atual"};
   }
+  // The value columns take the room they need from the description, which
+  // goes on over continuation lines when it is longer.
+  const int n = int(titulos.size());
+  if (layout && n > 0) {
+    const int recuo = inicioValores - std::max(0, largura - 2 - n * kLarguraValor);
+    if (recuo > 0) {
+      inicioValores -= recuo;
+      for (const char* nome : {"EdtDescrLBL", "EdtDescrDIS"})
+        if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = std::max(6, l->Width - recuo);
+    }
+  }
   // The date sits in the room the description gives up for it (60 units at
   // least), one character clear of the description.
   if (layout)
     for (const char* n : {"EtqDataUltMovLBL", "EtqDataUltMovDIS"})
       mover(n, inicioValores - kLarguraData - 6, kLarguraData);
-  const int n = int(titulos.size());
   // A gap of at least one character of the text output between columns.
   const int coluna = n > 0 ? std::min(kLarguraValor, (largura - inicioValores - 2) / n) : 0;
   for (int i = 0; i < 5; ++i) {
