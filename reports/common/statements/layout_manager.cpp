@@ -271,17 +271,29 @@ void TGerenteDemonstrativo::Preparar(TnClientDataSet* plano) {
   FReport->SortObjects();
 }
 
+// The amount columns hold the largest amount a column stores
+// ("9.999.999.999.999,99", 20 characters of the text output, bold in the
+// balance lines) when the columns split the width evenly leaves them less: the
+// history column, first, gives them its room, down to a date's ten
+// characters; it ends where the next data label starts on a character of the
+// text output, so that each amount keeps its 20 characters there.
 void TGerenteDemonstrativo::DistribuirLarguras() {
+  constexpr int kLarguraValor = 126, kLarguraHistoricoMinima = 64, kCol = 6;
   const int n = int(Colunas.size());
-  const int w = LarguraColunaGerente(Variante.Largura, n);
+  int w = LarguraColunaGerente(Variante.Largura, n), h = w;
+  if (n > 1 && w < kLarguraValor) {
+    int historico = Variante.Largura - kLarguraValor * (n - 1);
+    while (historico > 0 && (Variante.Esquerda + historico + 2) % kCol != 0) --historico;
+    if (historico >= kLarguraHistoricoMinima) w = kLarguraValor, h = historico;
+  }
   LarguraColuna = w;
   if (w < 58)
     FReport->MsgMensagem(1, "Empresa: " + FormatFloat("0000", StrToFloatDef(FCodigoEmpresa, 0)) + " " + FNomeEmpresa +
                                 " - Atenção, talvez não haja espaço o suficiente para gerar todos as colunas do "
                                 "demonstrativo de forma adequada.");
-  const int r = Variante.Largura - w * n;
-  for (auto& grupo : Grupos) grupo->SetWidth(w);
-  Colunas.back()->SetWidth(Colunas.front()->GetWidth() + r);
+  const int r = Variante.Largura - h - w * (n - 1);
+  for (auto& grupo : Grupos) grupo->SetWidth(grupo->Index == 0 ? h : w);
+  Colunas.back()->SetWidth(w + r);
   TGerenteGrupo* ultimo = Grupos.back().get();
   ultimo->SetWidth(ultimo->GetWidth() + r);
 }
