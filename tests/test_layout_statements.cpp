@@ -433,14 +433,14 @@ TEST_F(DemonstracoesFixture, AccountingStatementColumnsAndTitleLine) {
   EXPECT_EQ(um[3].T.at("pSaldoContaDEMAnt"), "(300,00");
   EXPECT_EQ(um[3].T.at("pP2"), ")");
   // The description ends a text column short of the amount column.
-  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 578);
+  EXPECT_EQ(um[1].Width.at("pDescriContaDem"), 570);
   EXPECT_EQ(um[1].T.at("pSaldoContaDEM"), "<hidden>");
-  // With it: description 432 wide, the period in the middle, the previous right.
+  // With it: description 420 wide, the period in the middle, the previous right.
   std::vector<TLinha> dois = Linhas(Imprimir(kContabil, MesclarParams(base, {{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
                                                                              {"pDataFinalPerAnt", "31/12/2023"}}),
                                              "nRptAccountingStatementDVA").Log, 8);
   ASSERT_EQ(dois.size(), 4u);
-  EXPECT_EQ(dois[1].Width.at("pDescriContaDem"), 432);
+  EXPECT_EQ(dois[1].Width.at("pDescriContaDem"), 420);
   EXPECT_EQ(dois[1].T.at("pSaldoContaDEM"), "900,00");
   EXPECT_EQ(dois[1].T.at("pSaldoContaDEMAnt"), "650,00");
   EXPECT_EQ(dois[3].T.at("pSaldoContaDEM"), "(300,00");

@@ -742,13 +742,15 @@ TEST_F(TrialBalanceFixture, ValueColumnsAndLabelGeometryOfEveryType) {
       EXPECT_NEAR(r.Export->FieldByName("PERCENTUAL")->AsFloat(), 94.737, 1e-9);  // 900 / 950
     }
   }
-  // Label places: type mark at B + L, description at B + L + 12 with width W.
+  // Label places: type mark at B + L, description at B + L + 12 with width W,
+  // less what the value columns (150 units each, the largest negative amount
+  // in bold) need of it: 5 columns from 295 on, 4 from 445 on.
   struct Geo {
     const char *Tipo, *Grafico, *Cod, *UltMov;
     const char *TipoLeft, *Descr;
-  } geo[] = {{"2", "1", "1", "1", "86/6", "98/198"},  {"2", "0", "0", "0", "30/6", "42/306"},
+  } geo[] = {{"2", "1", "1", "1", "86/6", "98/137"},  {"2", "0", "0", "0", "30/6", "42/253"},
              {"1", "0", "1", "0", "96/6", "108/306"}, {"5", "0", "0", "1", "30/6", "42/366"},
-             {"6", "1", "1", "0", "92/6", "104/252"}, {"7", "0", "1", "1", "90/6", "102/300"},
+             {"6", "1", "1", "0", "92/6", "104/191"}, {"7", "0", "1", "1", "90/6", "102/283"},
              {"8", "0", "0", "0", "96/6", "108/240"}};
   for (const Geo& g : geo) {
     SCOPED_TRACE(std::string("tipo ") + g.Tipo + " gráfico " + g.Grafico + " código " + g.Cod + " últ.mov " + g.UltMov);

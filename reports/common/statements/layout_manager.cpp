@@ -272,19 +272,21 @@ void TGerenteDemonstrativo::Preparar(TnClientDataSet* plano) {
 }
 
 // The amount columns hold the largest amount a column stores
-// ("9.999.999.999.999,99", 20 characters of the text output, bold in the
-// balance lines) when the columns split the width evenly leaves them less: the
-// history column, first, gives them its room, down to a date's ten
-// characters; it ends where the next data label starts on a character of the
-// text output, so that each amount keeps its 20 characters there.
+// ("9.999.999.999.999,99", 20 characters of the text output and a blank one
+// beside, bold in the balance lines) when the columns split the width evenly
+// leaves them less: the history column, first, gives them its room, down to
+// 14 characters (its longest words stay whole). The columns are 126 units (21
+// characters) and start where each data label starts on a character's edge;
+// the last one takes the width's remainder (a unit or two less).
 void TGerenteDemonstrativo::DistribuirLarguras() {
-  constexpr int kLarguraValor = 126, kLarguraHistoricoMinima = 64, kCol = 6;
+  constexpr int kLarguraValor = 126, kLarguraHistoricoMinima = 88, kCol = 6;
   const int n = int(Colunas.size());
   int w = LarguraColunaGerente(Variante.Largura, n), h = w;
   if (n > 1 && w < kLarguraValor) {
     int historico = Variante.Largura - kLarguraValor * (n - 1);
-    while (historico > 0 && (Variante.Esquerda + historico + 2) % kCol != 0) --historico;
-    if (historico >= kLarguraHistoricoMinima) w = kLarguraValor, h = historico;
+    while ((Variante.Esquerda + historico + 2) % kCol != 0) ++historico;
+    if (historico >= kLarguraHistoricoMinima && Variante.Largura - historico - kLarguraValor * (n - 2) >= kLarguraValor - 2)
+      w = kLarguraValor, h = historico;
   }
   LarguraColuna = w;
   if (w < 58)
