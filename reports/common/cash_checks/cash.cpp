@@ -141,12 +141,13 @@ std::string SqlLancamentos(const TSqlLctos& s) {
   };
   // The two sides never hold the same row (their side letters differ).
   std::string sql = lado("D", "CONTACTBDEB", "CONTACTBCRED") + "union all " + lado("C", "CONTACTBCRED", "CONTACTBDEB");
-  // SQLite, asked for the union in date order, reads each side through an
-  // index by date and looks up every entry of the company in the period to
-  // test its account; the union read first (each side through its account's
-  // index) and then sorted reads only the listed accounts' entries. The
-  // order is the same: no two rows share a date, side and key.
-  if (nDMConexao::HasConnection() && nDMConexao::Connection()->Engine() == "sqlite")
+  // SQLite, asked for the union of a list of accounts in date order, reads
+  // each side through an index by date and looks up every entry of the
+  // company in the period to test its account; the union read first (each
+  // side through its accounts' index) and then sorted reads only the listed
+  // accounts' entries. The order is the same: no two rows share a date, side
+  // and key. (One account's entries come in date order from its index.)
+  if (!s.ContaMarcador && nDMConexao::HasConnection() && nDMConexao::Connection()->Engine() == "sqlite")
     sql = "with X as materialized (" + sql + ") select * from X ";
   sql += "order by 3, ";
   if (s.Imovel) sql += "11, ";
