@@ -743,6 +743,43 @@ TEST(CashBookCents, ZeroBalanceOnTheCreditColumn) {
   EXPECT_EQ(saldos, (std::vector<std::string>{"0,10D", "0,30D", "0,00D", "0,10C", "0,30C", "0,00D", "1,00D"}));
 }
 
+// The rural book opens each month at the balance before it, with the
+// entries and the implanted balances of the months it printed before
+// counted: 1.500,00 before January; January -1.870,00 (the transfer between
+// the two cash accounts nets nothing); February +250,00 and an implanted
+// 300,00 debit on the 15th; March -80,00 and an implanted 45,50 credit on
+// the 20th.
+const char* kMesesRurais = R"SQL(
+insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO)
+  values (1, 1, 1, 111, '2024-02-15', 300.00, 1), (1, 1, 1, 112, '2024-03-20', 45.50, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (1, 8, 1, '2024-02-10', 111, 311, 250.00, 1, 'NF 8', 'LN'),
+  (1, 9, 1, '2024-03-05', 211, 111, 80.00, 2, 'Fornecedor Z', 'LN'),
+  (1, 10, 1, '2024-04-02', 111, 311, 10.00, 1, 'NF 10', 'LN');
+)SQL";
+
+TEST(RuralCashBookMonths, EachMonthOpensAtTheBalanceBeforeIt) {
+  FixtureDb f({kCaixa, kMesesRurais});
+  for (const char* totalizacao : {"0", "1"}) {
+    SCOPED_TRACE(totalizacao);
+    const TLivroCaixa l = LerLivro(f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "111;112"},
+                                                                 {"pDataInicial", "01/01/2024"},
+                                                                 {"pDataFinal", "30/04/2024"}, {"pBasePerc", "0"},
+                                                                 {"pTotalizacaoMensal", totalizacao}})
+                                       .Log);
+    std::map<std::string, double> aberturas;  // "mm/yyyy" -> the month's first balance
+    for (const TDiaLivro& d : l.Dias) aberturas.emplace(d.Data.substr(3), d.Anterior);
+    const std::map<std::string, double> esperadas = {
+        {"01/2024", 1500.00}, {"02/2024", -370.00}, {"03/2024", 180.00}, {"04/2024", 54.50}};
+    ASSERT_EQ(aberturas.size(), esperadas.size());
+    for (const auto& [mes, saldo] : esperadas) {
+      SCOPED_TRACE(mes);
+      EXPECT_NEAR(aberturas[mes], saldo, 1e-9);
+    }
+  }
+}
+
 // SQLite and PostgreSQL print the cash books of the fixture alike.
 TEST(CashBookCents, BothEnginesPrintAlike) {
   if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";

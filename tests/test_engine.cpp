@@ -169,6 +169,19 @@ TEST(EngineDefinition, LoadFromFile) {
   TReportDefinition d = TReportDefinition::LoadFromFile(path);
   EXPECT_EQ(d.Module, "nRptExemplo");
   EXPECT_EQ(d.Sections.size(), 3u);
+  // A file read again is read as it is now: changed, the new text; back to
+  // the first text, the first definition.
+  std::ofstream(path) << R"({"title": "Outro", "sections": [{"number": 8}]})";
+  TReportDefinition outra = TReportDefinition::LoadFromFile(path);
+  EXPECT_EQ(outra.Title, "Outro");
+  EXPECT_EQ(outra.Sections.size(), 1u);
+  std::ofstream(path) << DefText();
+  TReportDefinition de_novo = TReportDefinition::LoadFromFile(path);
+  EXPECT_EQ(de_novo.Module, "nRptExemplo");
+  EXPECT_EQ(de_novo.Title, d.Title);
+  EXPECT_EQ(de_novo.Sections.size(), 3u);
+  std::ofstream(path) << "{";
+  EXPECT_NE(ErrorOf([&] { TReportDefinition::LoadFromFile(path); }).find("JSON mal formado"), std::string::npos);
   std::string missing = (dir / "falta.json").string();
   EXPECT_NE(ErrorOf([&] { TReportDefinition::LoadFromFile(missing); }).find(missing), std::string::npos);
   std::filesystem::remove_all(dir);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -389,7 +390,28 @@ TReportDefinition TReportDefinition::LoadFromFile(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) throw Exception("Erro ao ler o arquivo de definição de relatório '" + path + "'");
-  return LoadFromText(ss.str(), path);
+  std::string texto = ss.str();
+  // A module that prints another one month after month (a book's monthly
+  // trial balance) loads the same definition each time: the last ones read
+  // are kept with their texts, and a file whose text is the same as when it
+  // was read is not parsed again.
+  struct TLida {
+    std::string Caminho, Texto;
+    TReportDefinition Def;
+  };
+  static std::mutex trava;
+  static std::vector<TLida> lidas;
+  constexpr std::size_t kLidas = 8;
+  {
+    std::lock_guard<std::mutex> guarda(trava);
+    for (const TLida& l : lidas)
+      if (l.Caminho == path && l.Texto == texto) return l.Def;
+  }
+  TReportDefinition def = LoadFromText(texto, path);
+  std::lock_guard<std::mutex> guarda(trava);
+  if (lidas.size() >= kLidas) lidas.erase(lidas.begin());
+  lidas.push_back(TLida{path, std::move(texto), def});
+  return def;
 }
 
 TReportDefinition TReportDefinition::LoadFromText(const std::string& json, const std::string& origin) {

@@ -71,6 +71,7 @@
 // keeps ending pages) raises an Exception instead of exhausting the stack.
 #include "host/report/report.h"
 
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -481,10 +482,12 @@ struct TnrwReport::Impl {
   bool MayGrow(int n) const;
   static int HeightWithText(std::vector<TPrintObject>& objects, int height);
   void WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) const;
-  // The widest advance of a figure's characters in a font, found once per
-  // font: a figure is no wider than its length times it.
-  double FigureAdvance(const TPrintFont& font) const;
-  mutable std::vector<std::pair<TPrintFont, double>> FFigureAdvances;
+  // The advance of each character a figure may hold in a font, found once
+  // per font: a text measures the sum of its characters' advances, so a
+  // figure is measured without laying it out.
+  using TAvancoFigura = std::array<double, 128>;
+  const TAvancoFigura& FigureAdvance(const TPrintFont& font) const;
+  mutable std::vector<std::pair<TPrintFont, std::unique_ptr<TAvancoFigura>>> FFigureAdvances;
 };
 
 TnrwReport::TnrwReport(TReportDefinition def)
@@ -1325,14 +1328,15 @@ namespace {
 bool MesmaFonte(const TPrintFont& a, const TPrintFont& b);
 }  // namespace
 
-double TnrwReport::Impl::FigureAdvance(const TPrintFont& font) const {
+const TnrwReport::Impl::TAvancoFigura& TnrwReport::Impl::FigureAdvance(const TPrintFont& font) const {
   for (const auto& [fonte, avanco] : FFigureAdvances)
-    if (MesmaFonte(fonte, font)) return avanco;
-  double avanco = 0;
-  for (const char* p = "0123456789DC"; *p; ++p) avanco = std::max(avanco, MeasureTextWidth(std::string(1, *p), font));
-  for (const char* p = kSinaisFigura; *p; ++p) avanco = std::max(avanco, MeasureTextWidth(std::string(1, *p), font));
-  FFigureAdvances.emplace_back(font, avanco);
-  return avanco;
+    if (MesmaFonte(fonte, font)) return *avanco;
+  auto avanco = std::make_unique<TAvancoFigura>();
+  avanco->fill(0);
+  for (int c = 0; c < 128; ++c)
+    if (kClassesFigura.Classe[c] != 0) (*avanco)[std::size_t(c)] = MeasureTextWidth(std::string(1, char(c)), font);
+  FFigureAdvances.emplace_back(font, std::move(avanco));
+  return *FFigureAdvances.back().second;
 }
 
 void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int printableWidth) const {
@@ -1393,7 +1397,12 @@ void TnrwReport::Impl::WidenFigures(std::vector<TPrintObject>& objects, int prin
       // Within its box by the text output's columns and by the widest
       // advance of its characters: within it by its measure too.
       const int len = int(o.Text.find_last_not_of(' ') + 1);
-      const int limite = int(std::ceil(len * FigureAdvance(o.Font) + 1e-6));
+      // Its measure: its characters' advances added in order, as the text
+      // is measured.
+      const TAvancoFigura& avanco = FigureAdvance(o.Font);
+      double largura = 0;
+      for (int k = 0; k < len; ++k) largura += avanco[static_cast<unsigned char>(o.Text[std::size_t(k)])];
+      const int limite = int(std::ceil(largura + 1e-6));
       const int direita = o.Left + o.Width;
       const bool cabe = o.Alignment == taRightJustify
                             ? (std::max(0, direita) / kCol - len) * kCol >= o.Left && direita - limite >= o.Left
@@ -1484,7 +1493,7 @@ bool MesmaFonte(const TPrintFont& a, const TPrintFont& b) {
   return a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline &&
          a.Color == b.Color && MesmoTexto(a.Name, b.Name);
 }
-inline void Copiar(std::string& destino, const std::string& origem) {
+[[gnu::always_inline]] inline void Copiar(std::string& destino, const std::string& origem) {
   if (!MesmoTexto(destino, origem)) destino = origem;
 }
 }  // namespace

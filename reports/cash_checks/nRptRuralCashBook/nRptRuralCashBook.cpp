@@ -196,12 +196,13 @@ void TnRptRuralCashBook::ImprimirInterno() {
       const bool continua = modoSocio && !Nutilmoeda_u::PrecisaConverter(FCodigoMoeda);
       bool temFechamento = false;
       int64_t fechamento = 0;
+      caixa::TSomasPorMes somas(empresa, lista, estab, filtro);
       for (periodos->First(); !periodos->Eof(); periodos->Next()) {
         const TDateTime ini = periodos->Fields(0)->AsDateTime(), fim = periodos->Fields(1)->AsDateTime();
         RepParam("pDataInicial", DateToStr(ini));
         RepParam("pDataFinal", DateToStr(fim));
         dataConversao = fim;
-        const caixa::TSomas s = caixa::SomasAnteriores(empresa, lista, estab, ini, filtro);
+        const caixa::TSomas s = somas.Antes(ini);
         const double total = (Converter(s.Deb, fim) - Converter(s.Cred, fim)) * natureza;
         int64_t saldo = caixa::Centavos(total);
         if (modoSocio) {

@@ -55,11 +55,14 @@ bool TFiltroAtivo::Exclui(TDateTime dia, const std::string& origem) const {
   return false;
 }
 
-TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
-                       const TFiltroAtivo& filtro) {
+namespace {
+// The sums of the days before `ate`, and from `de` on when `de` is given.
+TSomas SomasAte(int empresa, const std::string& contas, const std::string& estabs, const TDateTime* de,
+                TDateTime ate, const TFiltroAtivo& filtro) {
   TSomas s;
   if (contas.empty()) return s;
   const std::string contasLn = Nutilinclusao::FilterInterval({"CONTACTB"}, contas, {1}, false, 0);
+  const std::string desde = de ? " and DATASALDO >= :pDataDe" : "";
   // The implanted balances carry the pseudo-origin "SI": the filter may
   // leave out those of its days.
   std::string semSI;
@@ -67,13 +70,14 @@ TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string
     semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
   const std::string sql =
       "select sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
-      ":pDataInicial and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " +
-      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
+      ":pDataInicial" + desde + " and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) +
+      " and " + contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
       "union all select sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
       "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
-      ":pCodigoEmpresa and DATASALDO < :pDataInicial and CODIGOMOEDA in (0, 1) and " +
+      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
       contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI;
-  VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(dia))};
+  VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(ate))};
+  if (de) v.push_back(Variant::Date(std::floor(*de)));
   if (!semSI.empty()) {
     v.push_back(Variant::Date(std::floor(filtro.DataInicial)));
     v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
@@ -84,6 +88,33 @@ TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string
     if (!ds->Fields(1)->IsNull()) s.Cred += ds->Fields(1)->AsFloat();
   }
   return s;
+}
+}  // namespace
+
+TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
+                       const TFiltroAtivo& filtro) {
+  return SomasAte(empresa, contas, estabs, nullptr, dia, filtro);
+}
+
+TSomas TSomasPorMes::Antes(TDateTime dia) {
+  dia = std::floor(dia);
+  if (!FLido || dia < FDia) {
+    const TSomas s = SomasAnteriores(FEmpresa, FContas, FEstabs, dia, FFiltro);
+    FDeb = Centavos(s.Deb);
+    FCred = Centavos(s.Cred);
+    FLido = true;
+    FDia = dia;
+    return s;
+  }
+  if (dia > FDia) {
+    // Only the days since the day asked before are read: the stored sums
+    // are whole cents, added as such.
+    const TSomas s = SomasAte(FEmpresa, FContas, FEstabs, &FDia, dia, FFiltro);
+    FDeb += Centavos(s.Deb);
+    FCred += Centavos(s.Cred);
+    FDia = dia;
+  }
+  return TSomas{static_cast<double>(FDeb) / 100, static_cast<double>(FCred) / 100};
 }
 
 int NaturezaPrimeiraConta(TnClientDataSet*& cache, int empresa, const std::string& contas) {
@@ -110,6 +141,14 @@ std::string SqlLancamentos(const TSqlLctos& s) {
   };
   // The two sides never hold the same row (their side letters differ).
   std::string sql = lado("D", "CONTACTBDEB", "CONTACTBCRED") + "union all " + lado("C", "CONTACTBCRED", "CONTACTBDEB");
+  // SQLite, asked for the union of a list of accounts in date order, reads
+  // each side through an index by date and looks up every entry of the
+  // company in the period to test its account; the union read first (each
+  // side through its accounts' index) and then sorted reads only the listed
+  // accounts' entries. The order is the same: no two rows share a date, side
+  // and key. (One account's entries come in date order from its index.)
+  if (!s.ContaMarcador && nDMConexao::HasConnection() && nDMConexao::Connection()->Engine() == "sqlite")
+    sql = "with X as materialized (" + sql + ") select * from X ";
   sql += "order by 3, ";
   if (s.Imovel) sql += "11, ";
   sql += s.Natureza == 1 ? "1 desc" : "1";

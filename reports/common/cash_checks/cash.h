@@ -61,6 +61,26 @@ struct TSomas {
 TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
                        const TFiltroAtivo& filtro);
 
+// The same sums before each of a run of days in ascending order (the first
+// days of the months a book prints): the first is read whole, each next one
+// adds only the days since the one before, so the months of a period cost
+// one reading of the period's stored sums. A day before the last one asked
+// reads whole again.
+class TSomasPorMes {
+public:
+  TSomasPorMes(int empresa, std::string contas, std::string estabs, const TFiltroAtivo& filtro)
+      : FEmpresa(empresa), FContas(std::move(contas)), FEstabs(std::move(estabs)), FFiltro(filtro) {}
+  TSomas Antes(TDateTime dia);
+
+private:
+  int FEmpresa;
+  std::string FContas, FEstabs;
+  TFiltroAtivo FFiltro;
+  bool FLido = false;
+  TDateTime FDia = 0;
+  int64_t FDeb = 0, FCred = 0;  // cents
+};
+
 // The nature (1 debit, -1 credit) of the first account of a list, debit
 // when the chart does not know it. `cache` is the run's group-nature table.
 int NaturezaPrimeiraConta(TnClientDataSet*& cache, int empresa, const std::string& contas);
