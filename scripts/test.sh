@@ -38,7 +38,14 @@ build_variant() {
   # -O0 they compile in about two thirds of the time of -O2 and in half the
   # time of the sanitizer build's -O1. The host library and the modules the
   # tests exercise keep their variant's level.
-  flags+=(-DNRW_BENCH=OFF -DNRW_TESTS_OPT=-O0)
+  flags+=(-DNRW_BENCH=OFF -DNRW_TESTS_OPT=-O0 -DNRW_TESTS_PCH=ON)
+  # In the sanitizer variant the test program's own sources are not
+  # instrumented: the host library, the modules and nrw, which the tests run,
+  # are. Instrumented, the harness compiled to 120 MB of the sanitizers'
+  # static data, which every one of the suite's 1,400 starts of the program
+  # set up and scanned for leaks (1.4 s a start against 0.6 s), and its
+  # sources took twice as long to compile.
+  [ "$variant" = asan ] && flags+=("-DNRW_TESTS_OPT=-O0;-fno-sanitize=all")
   # A faster linker when there is one: the test program and ninety modules
   # are linked in each variant.
   if command -v ld.lld >/dev/null; then

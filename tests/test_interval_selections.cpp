@@ -4,11 +4,11 @@
 // SQL over the entries.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/report/definition.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -23,27 +23,41 @@ struct TIntervalo {
   bool Texto = false;
 };
 
+// Whether a help text shows a range of codes ("1;3-5"): digits, a dash
+// (spaces around it allowed), digits.
+bool MostraFaixa(const std::string& ajuda) {
+  auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < ajuda.size(); ++i) {
+    if (!digito(ajuda[i])) continue;
+    std::size_t j = i;
+    while (j < ajuda.size() && digito(ajuda[j])) ++j;
+    while (j < ajuda.size() && ajuda[j] == ' ') ++j;
+    if (j < ajuda.size() && ajuda[j] == '-') {
+      ++j;
+      while (j < ajuda.size() && ajuda[j] == ' ') ++j;
+      if (j < ajuda.size() && digito(ajuda[j])) return true;
+    }
+    i = j - 1;
+  }
+  return false;
+}
+
+// Read with the host's own loader: the list is made at every start of the
+// test program (once per test under ctest), so it must cost little.
 std::vector<TIntervalo> IntervalosDasDefinicoes() {
   std::vector<TIntervalo> out;
-  const std::regex exemplo(R"(\d+\s*-\s*\d+)");
   for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/reports")) {
     if (!e.is_directory()) continue;
     for (const auto& m : std::filesystem::directory_iterator(e.path())) {
       if (!m.is_directory() || m.path().filename() == "common") continue;
-      for (const auto& f : std::filesystem::directory_iterator(m.path())) {
-        if (f.path().extension() != ".json") continue;
-        // One module per folder: its own definition (others of the folder
-        // are variants of the same parameters).
-        if (f.path().stem() != m.path().filename()) continue;
-        const nlohmann::json d = nlohmann::json::parse(ReadFile(f.path().string()));
-        if (!d.contains("params")) continue;
-        for (const auto& p : d["params"]) {
-          const std::string formato = p.value("format", "");
-          const std::string ajuda = p.value("help", "");
-          if (formato == "interval" || formato == "text-interval" ||
-              (p.value("kind", "") == "text" && std::regex_search(ajuda, exemplo)))
-            out.push_back({m.path().filename().string(), p.value("name", ""), formato == "text-interval"});
-        }
+      // One module per folder: its own definition (others of the folder
+      // are variants of the same parameters).
+      const std::filesystem::path f = m.path() / (m.path().filename().string() + ".json");
+      if (!std::filesystem::exists(f)) continue;
+      const TReportDefinition d = TReportDefinition::LoadFromFile(f.string());
+      for (const TDefParam& p : d.Params) {
+        if (p.Format == "interval" || p.Format == "text-interval" || (p.Kind == "text" && MostraFaixa(p.Help)))
+          out.push_back({m.path().filename().string(), p.Name, p.Format == "text-interval"});
       }
     }
   }
