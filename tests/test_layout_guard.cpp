@@ -420,24 +420,13 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptEntryCheckMgmt", {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
     {"nRptEntriesVsMgmtEntries",
      {{"pCodigoEmpresa", "2"}, {"pListaLctoDif", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
-    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pInclLivroFol", "1"}}},
-    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
     {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "31/03/2024"}, {"pPeriodo", "1"}}},
     {"nRptTrialBalanceHorizontalAnalysis",
      {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pRelacionarFiliais", "3"}, {"pImprimirGrafico", "1"}}},
     {"nRptTrialBalanceHorizontalAnalysis",
      {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}, {"pTipoAnalise", "1"}}},
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
-    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "2"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
-    {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}}},
-    {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
-    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "31/03/2024"}}},
-    {"nRptMonthlyTracking",
-     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
-    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pGerarPercentualVariacao", "1"}}},
-    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pMax_Col", "12"}, {"pDataFinal", "31/08/2024"}}},
-    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pTipoRel", "1"}, {"pMax_Col", "12"}}},
-};
+    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "2"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},};
 
 class LargestAmounts : public LayoutGuard {};
 

@@ -13,7 +13,6 @@
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/assinaturas.h"
-#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -159,14 +158,14 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  // The year columns hold "(9.999.999.999.999,99" (the largest amount a
-  // column holds; a year's sum beyond it is refused before it prints) with
-  // its closing bracket beside it and a blank column before it, placed from the printable right edge of the page; the description
+  // The year columns hold "(99.999.999.999,99" (twelve months of a group
+  // that moves billions a month) with its closing bracket beside it and a
+  // blank column before it, placed from the printable right edge of the page; the description
   // takes the room left (it wraps). When the years of a line would leave the
   // description narrower than its minimum, fewer years go on a line
   // ("pMax_Col" is lowered for the run: captions and lines follow it).
   TnpqLabel* d1 = Report->LabelByName("D1");
-  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", kValorMaximo), d1 ? d1->Font : TnpqFont());
+  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 99999999999.99), d1 ? d1->Font : TnpqFont());
   const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;

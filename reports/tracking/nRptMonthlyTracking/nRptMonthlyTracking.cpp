@@ -17,7 +17,6 @@
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/assinaturas.h"
-#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -395,11 +394,10 @@ bool TnRptMonthlyTracking::ColunasSeparadas() {
 
 // Places the account part, the months, the variation and average (with
 // `variacao`), the total and the percentage by the width of their widest
-// texts, each with a blank column before it: a month, the average and the
-// total of the months hold the largest amount a column holds and its
-// negative, "(9.999.999.999.999,99)" (a sum beyond it is refused before it
-// prints); a variation or a percentage, ratios that do not grow with the
-// amounts, "(999.999.999,99)".
+// texts, each with a blank column before it: a month and the average hold
+// "(9.999.999.999,99)" (a group's balance runs to billions); the total of
+// the months one digit group more, "(99.999.999.999,99)"; a variation or a
+// percentage, ratios that do not grow with the amounts, "(999.999.999,99)".
 // A wider figure still takes the blank room beside it (the engine). The
 // columns end at the printable right edge of the portrait page when the
 // months a line fit there beside a description of at least 20 text columns,
@@ -411,8 +409,8 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -kValorMaximo), fonte) + kTextColumnUnits;
-  const int largo = valor;
+  const int valor = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -9999999999.99), fonte) + kTextColumnUnits;
+  const int largo = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -99999999999.99), fonte) + kTextColumnUnits;
   const int razao =
       ac::LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
   const int var = variacao ? razao : 0;
