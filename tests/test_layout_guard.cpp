@@ -453,6 +453,39 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptJournalCostCenter",
      {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"},
       {"pImprimirModoGrafico", "1"}}},
+    // Management, budget, tracking, cash and checks.
+    {"nRptBudgetActualCompareMgmt", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualCompare",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"},
+      {"pQuebraGrupo", "0"}, {"pQuebraTipoOrcamento", "0"}}},
+    {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pRelacionarFiliais", "2"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"},
+      {"pDataRealizadoInicial", "01/03/2024"}, {"pDataRealizadoFinal", "31/03/2024"}, {"pImpSintetica", "1"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "30/04/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "30/04/2024"}}},
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1107"}}},
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1107"}, {"pEmiteContraPart", "1"}, {"pQuebraDiaria", "1"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1107"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1107"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "1105"}, {"pQuebra", "2"}}},
+    {"nRptAccountingAudit", {{"pCodigoEmpresa", "1"}, {"pTipoRelatorio", "1"}, {"pControlaSaldo", "1"}}},
+    {"nRptAccountingAudit", {{"pTipoRelatorio", "2"}, {"pControlaSaldo", "1"}}},
+    {"nRptEntryCheck", {{"pCodigoEmpresa", "1-3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptEntryCheck",
+     {{"pCodigoEmpresa", "1"}, {"pTipoPeriodo", "2"}, {"pHoraInicial", "480"}, {"pHoraFinal", "1080"},
+      {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pOrdem", "2"}}},
+    {"nRptEntryCheckMgmt", {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptEntriesVsMgmtEntries",
+     {{"pCodigoEmpresa", "2"}, {"pListaLctoDif", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "31/03/2024"}, {"pPeriodo", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis",
+     {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pRelacionarFiliais", "3"}, {"pImprimirGrafico", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis",
+     {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}, {"pTipoAnalise", "1"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
+    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "2"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
 };
 
 class LargestAmounts : public LayoutGuard {};
@@ -533,3 +566,4 @@ TEST_F(LayoutGuard, ReconciliationTableHandedInProcess) {
 }
 
 }  // namespace
+

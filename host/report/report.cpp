@@ -629,9 +629,11 @@ int64_t TnrwReport::PairsHeight(const std::vector<int>& pairs) {
 
 bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) { return PairsHeight(pairs) <= RemainingHeight(); }
 
-bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) {
+bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) { return HeadingNeedsNewPage(0, pairs); }
+
+bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs) {
   if (!P->PageOpen || FPageEndPending) return false;
-  const int64_t need = PairsHeight(pairs);
+  const int64_t need = headingHeight + PairsHeight(pairs);
   // It fits here, or a new page (the room under its page header) holds it no better.
   return need > RemainingHeight() && need <= PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
 }

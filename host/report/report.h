@@ -162,6 +162,10 @@ public:
   // the page (its own way: a closing line first, say) before the heading, so
   // that no page ends on a heading whose lines start on the next.
   bool HeadingNeedsNewPage(const std::vector<int>& pairs);
+  // The same rule for a heading of a height the caller measured (AlturaAtual:
+  // a heading whose text wraps takes all its lines) and the (section, count)
+  // pairs of the first lines it opens.
+  bool HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs);
   void SetCSLIsPageEnd(bool v);
   bool CSLIsPageEnd() const { return FPageEndPending; }
   void RepEndOfPage(bool v) { SetCSLIsPageEnd(v); }

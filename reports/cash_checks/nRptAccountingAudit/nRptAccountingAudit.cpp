@@ -181,28 +181,49 @@ void TnRptAccountingAudit::ImprimirInterno() {
       ExecutarProvedorA(empresa);
       if (FControlaSaldo) PrepararControle(empresa);
     }
-    // 6.4. Group heading, kept with what follows it.
+    // 6.4. Group heading, kept with what follows it. In the detailed listing
+    // it waits, with the rule's heading, for the rule's first line.
+    bool tituloGrupo = false;
     if (grupo != grupoAnterior) {
       if (!primeiroGrupo) {
         RepPrintSection(20);
         RepPrintSection(9);
       }
-      if (Report->HeadingNeedsNewPage(detalhado ? std::vector<int>{10, 1, 20, 1, 15, 1, 13, 3}
-                                                : std::vector<int>{10, 1, 20, 1, 11, 3}))
-        Report->SetCSLIsPageEnd(true);
-      RepPrintSection(10);
-      RepPrintSection(20);
+      if (detalhado) {
+        tituloGrupo = true;
+      } else {
+        // A long group name wraps: its lines count.
+        if (Report->HeadingNeedsNewPage(Report->AlturaAtual(10), {20, 1, 11, 3})) Report->SetCSLIsPageEnd(true);
+        RepPrintSection(10);
+        RepPrintSection(20);
+      }
       primeiroGrupo = false;
       aposTitulo = true;
       grupoAnterior = grupo;
     }
     // 6.5. Rule heading.
+    // It waits for its first line, so that the headings are kept on one page
+    // with the line as the line prints (names and descriptions of several
+    // lines count whole).
+    bool tituloRegra = false;
     if (regra != regraAnterior && detalhado) {
       if (!aposTitulo) RepPrintSection(20);
-      if (Report->HeadingNeedsNewPage({15, 1, 13, 3})) Report->SetCSLIsPageEnd(true);
-      RepPrintSection(15);
+      tituloRegra = true;
       aposTitulo = false;
     }
+    auto imprimirTituloRegra = [&](int seguinte) {
+      if (!tituloGrupo && !tituloRegra) return;
+      int64_t altura = Report->AlturaAtual(seguinte);
+      if (tituloGrupo) altura += int64_t(Report->AlturaAtual(10)) + Report->AlturaAtual(20);
+      if (tituloRegra) altura += Report->AlturaAtual(15);
+      if (Report->HeadingNeedsNewPage(altura, {})) Report->SetCSLIsPageEnd(true);
+      if (tituloGrupo) {
+        RepPrintSection(10);
+        RepPrintSection(20);
+      }
+      if (tituloRegra) RepPrintSection(15);
+      tituloGrupo = tituloRegra = false;
+    };
     // 6.6. The lines, origin beside confront.
     double totalOrigem = 0, totalConfronto = 0;
     auto it = FLinhas.find({empresa, regra});
@@ -212,10 +233,14 @@ void TnRptAccountingAudit::ImprimirInterno() {
       ValorarLinha(i < origem.size() ? &origem[i] : nullptr, empresa, regra, "pOrigem", "pTotalOrigem5", totalOrigem);
       ValorarLinha(i < confronto.size() ? &confronto[i] : nullptr, empresa, regra, "pConfronto", "pTotalConfronto5",
                    totalConfronto);
-      if (detalhado) RepPrintSection(13);
+      if (detalhado) {
+        imprimirTituloRegra(13);
+        RepPrintSection(13);
+      }
       ValorarLinha(nullptr, empresa, regra, "pOrigem", "pTotalOrigem5", totalOrigem);
       ValorarLinha(nullptr, empresa, regra, "pConfronto", "pTotalConfronto5", totalConfronto);
     }
+    imprimirTituloRegra(14);
     // 6.7. Progress (a cancel stops the run at the next section).
     Report->CSLShowProgress(++contador, total);
     // 6.8. Totals.

@@ -89,6 +89,7 @@ void TnRptEntryCheck::Linha(const conferencia::TQuebras& quebras, const TField* 
   RepParam("R4", cred->AsString());
   RepParam("R5", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R6", historico);
+  quebras.ImprimirTitulo(8);
   RepPrintSection(8);
   conferencia::ExportarLinha(*this, quebras,
                              {conferencia::CodigoExportado(chave),

@@ -87,6 +87,7 @@ void TnRptEntryCheckMgmt::Linha(const conferencia::TQuebras& quebras, const TFie
   RepParam("R5", cred ? cred->AsString() : std::string());
   RepParam("R6", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R7", historico);
+  quebras.ImprimirTitulo(8);
   RepPrintSection(8);
   conferencia::ExportarLinha(*this, quebras,
                              {conferencia::CodigoExportado(chave),

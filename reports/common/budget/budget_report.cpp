@@ -118,7 +118,8 @@ void ManterTituloComLinha(TnrwReport* report, int secaoLinha, int secaoBranco, i
   const TnpqSection* sec = report->GetSections(secaoLinha);
   if (!sec || sec->Height <= 0) return;
   const int linhas = (report->AlturaAtual(secaoLinha) + sec->Height - 1) / sec->Height;
-  if (report->HeadingNeedsNewPage({secaoLinha, linhas + seguintes + 2, secaoBranco, branco ? seguintes : 0}))
+  // A following line whose description wraps takes two.
+  if (report->HeadingNeedsNewPage({secaoLinha, linhas + 2 * seguintes + 2, secaoBranco, branco ? seguintes : 0}))
     report->SetCSLIsPageEnd(true);
 }
 

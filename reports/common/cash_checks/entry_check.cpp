@@ -105,8 +105,23 @@ bool TQuebras::Abrir(const TGrupo& g) {
   FAberto = true;
   FAtual = g;
   if (FPorEmpresa) FCabecalho.Executar(g.Empresa);
-  Rotulo(TextoFilial("  Filial: ", g.Estab, g.NomeEstab, g.Apelido), 8);
+  FTitulo = TextoFilial("  Filial: ", g.Estab, g.NomeEstab, g.Apelido);
+  FTituloPendente = true;
   return true;
+}
+
+void TQuebras::ImprimirTitulo(int seguinte) const {
+  if (!FTituloPendente) return;
+  FTituloPendente = false;
+  TnrwReport* r = FRpt.Report;
+  // The heading and the line share "R1": the line's value is put back.
+  const int64_t linha = r->AlturaAtual(seguinte);
+  const std::string r1 = FRpt.RepParam("R1");
+  FRpt.RepParam("R1", FTitulo);
+  if (r->HeadingNeedsNewPage(int64_t(r->AlturaAtual(10)) + linha, {12, 1})) r->SetCSLIsPageEnd(true);
+  FRpt.RepPrintSection(12);
+  FRpt.RepPrintSection(10);
+  FRpt.RepParam("R1", r1);
 }
 
 void TQuebras::Somar(bool debito, bool credito, int64_t centavos) {
@@ -128,6 +143,7 @@ void TQuebras::Encerrar() {
 }
 
 void TQuebras::FecharFilial() {
+  ImprimirTitulo(9);
   if (FAtual.ControlaFecham == 2) {
     Rotulo(TextoFilial("  Total da Filial: ", FAtual.Estab, FAtual.NomeEstab, FAtual.Apelido), 9);
     Totais(FFilial);
@@ -144,8 +160,10 @@ void TQuebras::FecharEmpresa() {
 
 void TQuebras::Rotulo(const std::string& texto, int seguinte) {
   FRpt.RepParam("R1", texto);
-  // A label stays with the line it opens.
-  if (FRpt.Report->HeadingNeedsNewPage({12, 1, 10, 1, seguinte, 1})) FRpt.Report->SetCSLIsPageEnd(true);
+  // A label stays with the line it opens; a long branch or company name
+  // wraps, and its lines count.
+  TnrwReport* r = FRpt.Report;
+  if (r->HeadingNeedsNewPage(r->AlturaAtual(10), {12, 1, seguinte, 1})) r->SetCSLIsPageEnd(true);
   FRpt.RepPrintSection(12);
   FRpt.RepPrintSection(10);
 }

@@ -76,8 +76,14 @@ public:
   // Whether a row of that company and branch starts a new branch.
   bool Mudou(int empresa, int estab) const { return !FAberto || empresa != FAtual.Empresa || estab != FAtual.Estab; }
   // Closes the open branch (and company) when the row starts another and
-  // prints the heading of a new branch; True when a heading was printed.
+  // opens a new branch; True when it did. The branch's heading waits for its
+  // first line (ImprimirTitulo).
   bool Abrir(const TGrupo& g);
+  // Prints the waiting branch heading, kept on one page with the section
+  // that follows it (`seguinte`, measured with its values set: an entry's
+  // history of several lines counts whole). Called by a line just before it
+  // prints; nothing when no heading waits.
+  void ImprimirTitulo(int seguinte) const;
   void Somar(bool debito, bool credito, int64_t centavos);
   void Encerrar();
   // The branch and company of the rows being listed.
@@ -93,6 +99,8 @@ private:
   int FColunas;
   bool FPorEmpresa;
   bool FAberto = false;
+  mutable bool FTituloPendente = false;
+  std::string FTitulo;
   TGrupo FAtual;
   TTotais FFilial, FEmpresa;
 };
