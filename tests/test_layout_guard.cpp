@@ -486,6 +486,20 @@ const TLayoutCase kLargestAmountCases[] = {
      {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}, {"pTipoAnalise", "1"}}},
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "2"}, {"pTotalizaCentroCusto", "1"}, {"pListar", "4"}}},
+    // Books.
+    {"nRptLedger", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptLedger",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "30/04/2024"}, {"pContraPartida", "1"},
+      {"pChaveLcto", "1"}, {"pImpNumDocumento", "1"}, {"pImpRelCadaFilial", "0"}, {"pTotalDebCred", "2"}}},
+    {"nRptLedger",
+     {{"pCodigoEmpresa", "3"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pImprimirGrafico", "1"},
+      {"pTotalDebCred", "3"}}},
+    {"nRptLedger",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "30/06/2024"}, {"pContraPartida", "0"},
+      {"pChaveLcto", "0"}, {"pImpNumDocumento", "0"}, {"pListarSaldo", "4"}, {"pImprimirGrafico", "1"}}},
+    {"nRptLedger",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/04/2024"}, {"pDataFinal", "31/12/2024"}, {"pListarSaldo", "3"},
+      {"pTotalDebCred", "1"}}},
 };
 
 class LargestAmounts : public LayoutGuard {};

@@ -20,6 +20,9 @@
 // layout, the export rows and the walk of a company's rows.
 #include "reports/books/nRptLedger/nRptLedger.h"
 
+#include <cmath>
+
+#include "host/data/connection.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"
 
 // =====================================================================
@@ -162,6 +165,126 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
   ImprimirReconhecimento();
 }
 
+// The largest figure a company's ledger can print, read before its book
+// from the stored sums in one statement: per account and branch, over the
+// months up to the period's last, the running balance (the sum of the
+// debits less the credits of the months before) bounds every balance within
+// a month by that sum plus the month's debits, or less its credits, and
+// every entry by the month's debits or credits; the months before the period
+// give the balance brought forward. The branches of an account add up (a
+// book of one branch, or of all), and the opening balances add their size.
+// The account totals, when asked, are at most the account's debits or
+// credits of the period's months. Amounts in another currency are scaled by
+// the currency's largest factor over reais.
+double TnRptLedger::LimiteValoresEmpresa(int empresa) {
+  TnConnection* conn = nDMConexao::Connection();
+  const bool mensal = conn->TableExists("SALDOCTBMENSAL");
+  // The periods summed: months (yyyymm) of the monthly sums, or days of the
+  // daily ones on a database without them.
+  Variant inicio, fim;
+  std::string movimento;
+  if (mensal) {
+    inicio = Variant(static_cast<long long>(YearOf(FDataInicial) * 100 + MonthOf(FDataInicial)));
+    fim = Variant(static_cast<long long>(YearOf(FDataFinal) * 100 + MonthOf(FDataFinal)));
+    movimento = "select CONTACTB as C, CODIGOESTAB as F, MESSALDO as P, coalesce(VALORDEB, 0) as D, "
+                "coalesce(VALORCRED, 0) as K from SALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa and "
+                "MESSALDO <= :pFim";
+  } else {
+    inicio = Variant::Date(DateOf(FDataInicial));
+    fim = Variant::Date(DateOf(FDataFinal));
+    movimento = "select CONTACTB as C, CODIGOESTAB as F, DATASALDO as P, coalesce(VALORDEB, 0) as D, "
+                "coalesce(VALORCRED, 0) as K from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and "
+                "TIPOLANCAMENTO = 'LN' and DATASALDO <= :pFim";
+  }
+  const int moeda = InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0);
+  const bool totais = FTotalDebCred >= 1 && FTotalDebCred <= 3;
+  const std::string sql =
+      "with M as (" + movimento + "), "
+      "A as (select C, F, P, D, K, sum(D - K) over (partition by C, F order by P rows unbounded preceding) as S, "
+      "lead(P) over (partition by C, F order by P) as Q from M), "
+      "V as (select C, F, abs(S + K) as V from A where P >= :pInicio "
+      "union all select C, F, abs(S - D) from A where P >= :pInicio "
+      "union all select C, F, D from A where P >= :pInicio "
+      "union all select C, F, K from A where P >= :pInicio "
+      "union all select C, F, abs(S) from A where P < :pInicio and (Q is null or Q >= :pInicio)), "
+      "B as (select C, F, max(V) as V from V group by C, F "
+      "union all select CONTACTB, CODIGOESTAB, sum(abs(VALORSALDO)) from SALDOIMPLANTADO "
+      "where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO <= :pDataFinal and CODIGOMOEDA in (0, " +
+      std::to_string(Nutilmoeda_u::kMoedaNacional) + ", :pCodigoMoeda) group by CONTACTB, CODIGOESTAB), "
+      "T as (select sum(V) as V from B group by C" +
+      (totais ? " union all select sum(D) from M where P >= :pInicio group by C "
+                "union all select sum(K) from M where P >= :pInicio group by C"
+              : "") +
+      ") select max(V) from T";
+  // The markers in the order they first appear.
+  ParsedSQL marcas = ParseMarkers(sql, false);
+  VariantArray valores;
+  for (const std::string& n : marcas.Names) {
+    const std::string u = UpperCase(n);
+    if (u == "PCODIGOEMPRESA") valores.push_back(Variant(static_cast<long long>(empresa)));
+    else if (u == "PFIM") valores.push_back(fim);
+    else if (u == "PINICIO") valores.push_back(inicio);
+    else if (u == "PDATAFINAL") valores.push_back(Variant::Date(DateOf(FDataFinal)));
+    else valores.push_back(Variant(static_cast<long long>(moeda)));
+  }
+  auto ds = Nutildb::Query(sql, Variant(std::move(valores)));
+  const double limite = ds->Eof() || ds->Fields(0)->IsNull() ? 0.0 : ds->Fields(0)->AsFloat();
+  return limite * FatorMoeda();
+}
+
+// The factor that takes an amount in reais to the run's currency at its
+// least rate (1 in reais, or when every rate is at least one real).
+double TnRptLedger::FatorMoeda() {
+  if (FFatorMoeda > 0) return FFatorMoeda;
+  FFatorMoeda = 1;
+  const int moeda = InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0);
+  if (!Nutilmoeda_u::PrecisaConverter(moeda)) return FFatorMoeda;
+  auto ds = Nutildb::Query("select min(VALORCOTACAO) from COTACAO where CODIGOMOEDA = :pCodigoMoeda and "
+                           "VALORCOTACAO > 0",
+                           Variant(static_cast<long long>(moeda)));
+  if (!ds->Eof() && !ds->Fields(0)->IsNull() && ds->Fields(0)->AsFloat() > 0 && ds->Fields(0)->AsFloat() < 1)
+    FFatorMoeda = 1 / ds->Fields(0)->AsFloat();
+  return FFatorMoeda;
+}
+
+// The characters of a figure as the line prints it (its sign apart), the
+// figure at most what an amount column holds.
+static int CaracteresValor(double valor) {
+  return int(FormatFloat("#,##0.00", std::min(std::fabs(valor), kValorMaximo)).size());
+}
+
+// The caller's rows print as they come: the characters of their largest
+// entry or balance before, of the longest balance text but its nature, and,
+// when totals are asked, of the largest account's sum of debits or of
+// credits.
+int TnRptLedger::CaracteresChamador() {
+  if (!curRazao) return 0;
+  TField* deb = curRazao->FindField("VALORLCTODEB");
+  TField* cred = curRazao->FindField("VALORLCTOCRED");
+  TField* ant = curRazao->FindField("VALORSALDOANT");
+  TField* conta = curRazao->FindField("CONTACTB");
+  TField* saldos[] = {curRazao->FindField("VALORSALDODEB"), curRazao->FindField("VALORSALDOCRED")};
+  const bool totais = FTotalDebCred >= 1 && FTotalDebCred <= 3;
+  double limite = 0, somaDeb = 0, somaCred = 0;
+  std::size_t texto = 0;
+  std::string contaAnt;
+  for (curRazao->First(); !curRazao->Eof(); curRazao->Next()) {
+    const double d = deb ? std::fabs(deb->AsFloat()) : 0, c = cred ? std::fabs(cred->AsFloat()) : 0;
+    limite = std::max({limite, d, c, ant ? std::fabs(ant->AsFloat()) : 0.0});
+    for (TField* s : saldos)
+      if (s) texto = std::max(texto, std::size_t(Utf8Length(s->AsString())));
+    if (totais) {
+      const std::string cc = conta ? conta->AsString() : std::string();
+      if (cc != contaAnt) somaDeb = somaCred = 0, contaAnt = cc;
+      somaDeb += d;
+      somaCred += c;
+      limite = std::max({limite, somaDeb, somaCred});
+    }
+  }
+  curRazao->First();
+  return std::max(CaracteresValor(limite), int(texto) - 1);
+}
+
 void TnRptLedger::Liberar() {
   FLinhas.Fechar();
   FChamador.Restaurar();
@@ -207,7 +330,7 @@ void TnRptLedger::ImprimirInterno() {
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FContraPartida == 1;
   for (const char* n : {"Chave", "ValorChave"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FChaveLcto == 1;
-  AjustarColunasValores();
+  AjustarColunasValores(0);
   balancetes::ConfigurarUsuario(Report);
 
   // 5-7. Header object, section events, notices.
@@ -345,6 +468,9 @@ void TnRptLedger::ImprimirInterno() {
       continue;
     }
     if (!FExportacaoDefinida) DefinirTabelaExportacao();
+
+    // The amount columns as wide as the company's widest figure.
+    AjustarColunasValores(FChamador.Ativo() ? CaracteresChamador() : CaracteresValor(LimiteValoresEmpresa(empresa)));
 
     // Column positions, optional columns.
     FTextoConta = {};

@@ -15,6 +15,7 @@
 #include "host/books/assinaturas.h"
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/object.h"
@@ -123,7 +124,10 @@ private:
 
   // ---- line layout, account selection, export ----
   void AjustarColunasHistorico(bool filial, bool contrapartida, bool chave, bool documento);
-  void AjustarColunasValores();
+  void AjustarColunasValores(int caracteres);
+  double LimiteValoresEmpresa(int empresa);
+  int CaracteresChamador();
+  double FatorMoeda();
   void ImprimirHistoricoQuebrado();
   void LimparVariaveisLinha();
   void ImprimirLinha();
@@ -203,6 +207,15 @@ private:
   bool FImpRelCadaFilial = true, FInclLivroFol = true;
   int FContasSemMov = 1, FTotalDebCred = 0, FListarSaldo = 1, FNumeroLivro = 1, FNumeroFolha = 2;
   bool FMostrarDocumento = false;
+  // The line's geometry of the company being printed: the characters its
+  // widest figure takes (the debit and credit columns; the balance one
+  // more), and the room the amount columns leave to the history area.
+  int FCaracteresValor = 0;
+  int FLargAreaHistorico = 0;
+  // The optional columns' widths as the layout defines them (read at the
+  // first company: a company whose amounts need more room narrows them).
+  std::vector<int> FLargurasOpcionais;
+  double FFatorMoeda = 0;  // the currency's largest factor over reais (0: not read yet)
   TTextoCampo FTextoConta, FTextoData;
 
   std::array<TnpqParamItem*, 19> FR{};  // R1..R18

@@ -2,20 +2,27 @@
 // and the walk of one company's rows (balances, entries, cash lines, totals).
 #include "reports/books/nRptLedger/nRptLedger.h"
 
+#include <cmath>
+
 namespace {
 
 const char* const kMascaraValor = "#,##0.00";
 const char* const kMascaraCaixa = "##,###,##0.00";
 // Geometry of the entry line, in both layouts, in report units: columns one
 // character of the text output (6 units) apart; the debit and credit columns
-// hold 14 characters ("999.999.999,99") and the balance 15
+// hold at least 14 characters ("999.999.999,99") and the balance one more
 // ("999.999.999,99D") at the right edge, so that no amount or balance loses a
-// digit in the text output; the history area (the history and the optional
-// columns) takes what is left after the date.
+// digit in the text output; a company whose figures are wider gets columns
+// as wide as its widest figure. The history area (the history and the
+// optional columns) takes what is left after the date.
 constexpr int kGapColuna = 6;
-constexpr int kLargValor = 84;
-constexpr int kLargSaldo = 90;
-constexpr int kLargAreaHistorico = 718 - kLargSaldo - 2 * (kLargValor + kGapColuna) - kGapColuna - 66;
+constexpr int kLarguraCaractere = 6;
+constexpr int kCaracteresValor = 14;
+constexpr int kLarguraLinha = 718;
+constexpr int kLarguraData = 66;
+// The history keeps at least this much before the optional columns give up
+// room to it (down to their titles' width).
+constexpr int kLargMinHistorico = 14 * kLarguraCaractere;
 
 // The balance text without its last character (the "D"/"C" suffix).
 std::string SemSufixo(const std::string& s) {
@@ -44,32 +51,66 @@ void TnRptLedger::AjustarColunasHistorico(bool filial, bool contrapartida, bool 
                              {chave, "Chave", "ValorChave"},
                              {documento, "Documento", "ValorDocumento"},
                              {filial, "LblFilial", "EtqFilial"}};
-  hist->Width = kLargAreaHistorico;
-  for (const TColuna& c : colunas)
-    if (TnpqLabel* t = Report->LabelByName(c.Titulo); c.Mostrar && t) hist->Width -= t->Width + kGapColuna;
+  constexpr std::size_t kQtd = std::size(colunas);
+  if (FLargurasOpcionais.empty())
+    for (const TColuna& c : colunas) {
+      TnpqLabel* t = Report->LabelByName(c.Titulo);
+      FLargurasOpcionais.push_back(t ? t->Width : 0);
+    }
+  // The optional columns at their defined widths; when amounts wider than
+  // the defined columns leave the history less than its least, each shown
+  // column narrows to its title (its values wrap).
+  std::array<int, kQtd> larguras{};
+  int ocupado = 0;
+  for (std::size_t i = 0; i < kQtd; ++i) {
+    larguras[i] = FLargurasOpcionais[i];
+    if (colunas[i].Mostrar && Report->LabelByName(colunas[i].Titulo)) ocupado += larguras[i] + kGapColuna;
+  }
+  if (FCaracteresValor > kCaracteresValor && FLargAreaHistorico - ocupado < kLargMinHistorico) {
+    ocupado = 0;
+    for (std::size_t i = 0; i < kQtd; ++i) {
+      TnpqLabel* t = Report->LabelByName(colunas[i].Titulo);
+      if (!colunas[i].Mostrar || !t) continue;
+      const int titulo = std::max(int(Utf8Length(t->Caption)) * kLarguraCaractere,
+                                  int(std::ceil(TnrwReport::TextWidth(t->Caption, t->Font))));
+      larguras[i] = std::min(larguras[i], titulo);
+      ocupado += larguras[i] + kGapColuna;
+    }
+  }
+  hist->Width = FLargAreaHistorico - ocupado;
   valorHist->Width = hist->Width;
   int x = hist->Left + hist->Width + kGapColuna;
-  for (const TColuna& c : colunas) {
-    TnpqLabel* t = Report->LabelByName(c.Titulo);
-    if (!c.Mostrar || !t) continue;
+  for (std::size_t i = 0; i < kQtd; ++i) {
+    TnpqLabel* t = Report->LabelByName(colunas[i].Titulo);
+    if (!t) continue;
+    t->Width = larguras[i];
+    TnpqLabel* v = Report->LabelByName(colunas[i].Valor);
+    if (v) v->Width = larguras[i];
+    if (!colunas[i].Mostrar) continue;
     t->Left = x;
-    if (TnpqLabel* v = Report->LabelByName(c.Valor)) v->Left = x;
-    x += t->Width + kGapColuna;
+    if (v) v->Left = x;
+    x += larguras[i] + kGapColuna;
   }
 }
 
 // The debit, credit and balance columns share what the history area leaves
-// of the line; the graphic layout prints the amounts in a smaller type.
-void TnRptLedger::AjustarColunasValores() {
+// of the line: `caracteres` for the debit and credit (at least the 14 of
+// the layout), one more for the balance with its nature; the graphic layout
+// prints the amounts in a smaller type.
+void TnRptLedger::AjustarColunasValores(int caracteres) {
   TnpqLabel* hist = Report->LabelByName("Historico");
   if (!hist) return;
-  const int inicio = hist->Left + kLargAreaHistorico + kGapColuna;
+  FCaracteresValor = std::max(caracteres, kCaracteresValor);
+  const int largValor = FCaracteresValor * kLarguraCaractere;
+  const int largSaldo = largValor + kLarguraCaractere;
+  FLargAreaHistorico = kLarguraLinha - largSaldo - 2 * (largValor + kGapColuna) - kGapColuna - kLarguraData;
+  const int inicio = hist->Left + FLargAreaHistorico + kGapColuna;
   const char* pares[][2] = {{"TitDebito", "Etiqueta12"}, {"TitCredito", "Etiqueta3"}, {"TitSaldo", "Etiqueta21"}};
   for (int i = 0; i < 3; ++i)
     for (const char* n : pares[i])
       if (TnpqLabel* l = Report->LabelByName(n)) {
-        l->Left = inicio + i * (kLargValor + kGapColuna);
-        l->Width = i == 2 ? kLargSaldo : kLargValor;
+        l->Left = inicio + i * (largValor + kGapColuna);
+        l->Width = i == 2 ? largSaldo : largValor;
         if (FImprimirGrafico == 1 && l->Section == 8) l->Font.Size = 6;
       }
 }
@@ -355,6 +396,8 @@ void TnRptLedger::ImprimirLinhaTotal(const std::string& legenda, double debito, 
   Rv(6, zeroEmBranco && debito == 0 ? " " : FormatFloat(kMascaraValor, debito));
   Rv(7, zeroEmBranco && credito == 0 ? " " : FormatFloat(kMascaraValor, credito));
   AtivarNegritoLinha();
+  // The legend wraps in a history narrowed by wide amounts.
+  ImprimirHistoricoQuebrado();
   ImprimirLinha();
   DesativarNegritoLinha();
   LimparVariaveisLinha();
@@ -434,7 +477,11 @@ void TnRptLedger::AbrirBloco() {
   // taller: as tall as a line of section 19.
   const std::string titulo = Par("pCabContaTitulo");
   const int titulosMais = cabecalho == 13 ? int(std::count(titulo.begin(), titulo.end(), '\n')) : 0;
-  std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1 + titulosMais, 8, 1};
+  // The balance's legend takes more than a line in a history narrowed by
+  // wide amounts.
+  std::vector<std::string> legenda{RvRef(2)};
+  if (TnpqLabel* l = FRotulosQuebrados[0]) livros::QuebrarNaLargura(legenda, l);
+  std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1 + titulosMais, 8, int(legenda.size())};
   const bool rodapeComReconhecimento = ReconhecimentoNoRodape();
   if (rodapeComReconhecimento) {
     const std::vector<int> rodape = BlocoRodape();
@@ -449,6 +496,7 @@ void TnRptLedger::AbrirBloco() {
   RepPrintSection(cabecalho);
   ImprimirLinhasDescricao(descricao);
   const auto valores = Variaveis();
+  ImprimirHistoricoQuebrado();
   ImprimirLinha();
   GravarLinhaExportacao(documento, valores);
   DesativarNegritoLinha();
