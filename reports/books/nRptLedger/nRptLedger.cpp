@@ -166,66 +166,69 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
 }
 
 // The largest figure a company's ledger can print, read before its book
-// from the stored sums in one statement: per account and branch, over the
-// months up to the period's last, the running balance (the sum of the
-// debits less the credits of the months before) bounds every balance within
-// a month by that sum plus the month's debits, or less its credits, and
-// every entry by the month's debits or credits; the months before the period
-// give the balance brought forward. The branches of an account add up (a
-// book of one branch, or of all), and the opening balances add their size.
-// The account totals, when asked, are at most the account's debits or
-// credits of the period's months. Amounts in another currency are scaled by
-// the currency's largest factor over reais.
+// from the stored sums in one statement. Per account and branch: the balance
+// brought forward (the monthly sums of the months before the period's and
+// the daily sums of its month's days before the period), then the period's
+// days in order, each day's balance bounding those within it by that balance
+// plus the day's debits, or less its credits, and every entry of the day by
+// the day's debits or credits. The branches of an account add up (a book of
+// one branch, or of all) and the opening balances add their size; the
+// account totals, when asked, are the account's debits or credits of the
+// period. Amounts in another currency are scaled by the currency's largest
+// factor over reais.
 double TnRptLedger::LimiteValoresEmpresa(int empresa) {
   TnConnection* conn = nDMConexao::Connection();
-  const bool mensal = conn->TableExists("SALDOCTBMENSAL");
-  // The periods summed: months (yyyymm) of the monthly sums, or days of the
-  // daily ones on a database without them.
-  Variant inicio, fim;
-  std::string movimento;
-  if (mensal) {
-    inicio = Variant(static_cast<long long>(YearOf(FDataInicial) * 100 + MonthOf(FDataInicial)));
-    fim = Variant(static_cast<long long>(YearOf(FDataFinal) * 100 + MonthOf(FDataFinal)));
-    movimento = "select CONTACTB as C, CODIGOESTAB as F, MESSALDO as P, coalesce(VALORDEB, 0) as D, "
-                "coalesce(VALORCRED, 0) as K from SALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa and "
-                "MESSALDO <= :pFim";
-  } else {
-    inicio = Variant::Date(DateOf(FDataInicial));
-    fim = Variant::Date(DateOf(FDataFinal));
-    movimento = "select CONTACTB as C, CODIGOESTAB as F, DATASALDO as P, coalesce(VALORDEB, 0) as D, "
-                "coalesce(VALORCRED, 0) as K from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and "
-                "TIPOLANCAMENTO = 'LN' and DATASALDO <= :pFim";
-  }
-  const int moeda = InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0);
+  // A database without monthly sums brings the balance forward by the days.
+  const std::string anteriores =
+      conn->TableExists("SALDOCTBMENSAL")
+          ? "select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from SALDOCTBMENSAL "
+            "where CODIGOEMPRESA = :pCodigoEmpresa and MESSALDO < :pMesInicial union all "
+            "select CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa "
+            "and TIPOLANCAMENTO = 'LN' and DATASALDO >= :pInicioMes and DATASALDO < :pDataInicial"
+          : "select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from SALDOCTB "
+            "where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO < :pDataInicial";
   const bool totais = FTotalDebCred >= 1 && FTotalDebCred <= 3;
   const std::string sql =
-      "with M as (" + movimento + "), "
-      "A as (select C, F, P, D, K, sum(D - K) over (partition by C, F order by P rows unbounded preceding) as S, "
-      "lead(P) over (partition by C, F order by P) as Q from M), "
-      "V as (select C, F, abs(S + K) as V from A where P >= :pInicio "
-      "union all select C, F, abs(S - D) from A where P >= :pInicio "
-      "union all select C, F, D from A where P >= :pInicio "
-      "union all select C, F, K from A where P >= :pInicio "
-      "union all select C, F, abs(S) from A where P < :pInicio and (Q is null or Q >= :pInicio)), "
+      "with O as (" + anteriores + "), "
+      "M as (select C, F, 0 as N, cast(null as date) as X, coalesce(sum(D), 0) - coalesce(sum(K), 0) as D, 0 as K "
+      "from O group by C, F "
+      "union all select CONTACTB, CODIGOESTAB, 1, DATASALDO, coalesce(VALORDEB, 0), coalesce(VALORCRED, 0) "
+      "from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and "
+      "DATASALDO >= :pDataInicial and DATASALDO <= :pDataFinal), "
+      "A as (select C, F, N, D, K, sum(D - K) over (partition by C, F order by N, X rows unbounded preceding) as S "
+      "from M), "
+      "V as (select C, F, abs(S) as V from A where N = 0 "
+      "union all select C, F, abs(S + K) from A where N = 1 "
+      "union all select C, F, abs(S - D) from A where N = 1 "
+      "union all select C, F, D from A where N = 1 "
+      "union all select C, F, K from A where N = 1), "
       "B as (select C, F, max(V) as V from V group by C, F "
       "union all select CONTACTB, CODIGOESTAB, sum(abs(VALORSALDO)) from SALDOIMPLANTADO "
       "where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO <= :pDataFinal and CODIGOMOEDA in (0, " +
       std::to_string(Nutilmoeda_u::kMoedaNacional) + ", :pCodigoMoeda) group by CONTACTB, CODIGOESTAB), "
       "T as (select sum(V) as V from B group by C" +
-      (totais ? " union all select sum(D) from M where P >= :pInicio group by C "
-                "union all select sum(K) from M where P >= :pInicio group by C"
+      (totais ? " union all select sum(D) from M where N = 1 group by C "
+                "union all select sum(K) from M where N = 1 group by C"
               : "") +
       ") select max(V) from T";
+  const TDateTime inicio = DateOf(FDataInicial);
   // The markers in the order they first appear.
-  ParsedSQL marcas = ParseMarkers(sql, false);
+  const ParsedSQL marcas = ParseMarkers(sql, false);
   VariantArray valores;
   for (const std::string& n : marcas.Names) {
     const std::string u = UpperCase(n);
-    if (u == "PCODIGOEMPRESA") valores.push_back(Variant(static_cast<long long>(empresa)));
-    else if (u == "PFIM") valores.push_back(fim);
-    else if (u == "PINICIO") valores.push_back(inicio);
-    else if (u == "PDATAFINAL") valores.push_back(Variant::Date(DateOf(FDataFinal)));
-    else valores.push_back(Variant(static_cast<long long>(moeda)));
+    if (u == "PCODIGOEMPRESA")
+      valores.push_back(Variant(static_cast<long long>(empresa)));
+    else if (u == "PMESINICIAL")
+      valores.push_back(Variant(static_cast<long long>(YearOf(inicio) * 100 + MonthOf(inicio))));
+    else if (u == "PINICIOMES")
+      valores.push_back(Variant::Date(StartOfTheMonth(inicio)));
+    else if (u == "PDATAINICIAL")
+      valores.push_back(Variant::Date(inicio));
+    else if (u == "PDATAFINAL")
+      valores.push_back(Variant::Date(DateOf(FDataFinal)));
+    else
+      valores.push_back(Variant(static_cast<long long>(InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0))));
   }
   auto ds = Nutildb::Query(sql, Variant(std::move(valores)));
   const double limite = ds->Eof() || ds->Fields(0)->IsNull() ? 0.0 : ds->Fields(0)->AsFloat();
