@@ -165,74 +165,107 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
   ImprimirReconhecimento();
 }
 
-// The largest figure a company's ledger can print, read before its book
-// from the stored sums in one statement. Per account and branch: the balance
-// brought forward (the monthly sums of the months before the period's and
-// the daily sums of its month's days before the period), then the period's
-// days in order, each day's balance bounding those within it by that balance
-// plus the day's debits, or less its credits, and every entry of the day by
-// the day's debits or credits. The branches of an account add up (a book of
-// one branch, or of all) and the opening balances add their size; the
-// account totals, when asked, are the account's debits or credits of the
-// period. Amounts in another currency are scaled by the currency's largest
-// factor over reais.
+namespace {
+
+// The characters of a figure as the line prints it (its sign apart), the
+// figure at most what an amount column holds.
+int CaracteresValor(double valor) {
+  return int(FormatFloat("#,##0.00", std::min(std::fabs(valor), kValorMaximo)).size());
+}
+
+// The greater of two SQL expressions, in either engine.
+std::string Maior(const std::string& a, const std::string& b) {
+  return "case when " + a + " >= " + b + " then " + a + " else " + b + " end";
+}
+
+}  // namespace
+
+// The largest figure a company's ledger can print, from the stored sums.
+// Per account and branch: the balance brought forward (the sums before the
+// period), then the period's months, or days, in order, each one's closing
+// balance bounding those within it by that balance plus its debits, or less
+// its credits, and every entry within it by its debits or credits. The
+// branches of an account add up (a book of one branch, or of all), and the
+// opening balances add their size; the account totals, when asked, are the
+// account's debits or credits of the period's months, or days. Amounts in
+// another currency are scaled by the currency's largest factor over reais.
+//
+// The months, a few rows an account, are read first; the days, only when the
+// months leave room for a figure wider than the columns of the layout (a
+// month's debits and credits bound its balances more loosely than a day's).
 double TnRptLedger::LimiteValoresEmpresa(int empresa) {
-  TnConnection* conn = nDMConexao::Connection();
-  // A database without monthly sums brings the balance forward by the days.
-  const std::string anteriores =
-      conn->TableExists("SALDOCTBMENSAL")
-          ? "select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from SALDOCTBMENSAL "
-            "where CODIGOEMPRESA = :pCodigoEmpresa and MESSALDO < :pMesInicial union all "
-            "select CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa "
-            "and TIPOLANCAMENTO = 'LN' and DATASALDO >= :pInicioMes and DATASALDO < :pDataInicial"
-          : "select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from SALDOCTB "
-            "where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO < :pDataInicial";
+  const bool mensal = nDMConexao::Connection()->TableExists("SALDOCTBMENSAL");
   const bool totais = FTotalDebCred >= 1 && FTotalDebCred <= 3;
-  const std::string sql =
-      "with O as (" + anteriores + "), "
-      "M as (select C, F, 0 as N, cast(null as date) as X, coalesce(sum(D), 0) - coalesce(sum(K), 0) as D, 0 as K "
-      "from O group by C, F "
-      "union all select CONTACTB, CODIGOESTAB, 1, DATASALDO, coalesce(VALORDEB, 0), coalesce(VALORCRED, 0) "
-      "from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and "
-      "DATASALDO >= :pDataInicial and DATASALDO <= :pDataFinal), "
-      "A as (select C, F, N, D, K, sum(D - K) over (partition by C, F order by N, X rows unbounded preceding) as S "
-      "from M), "
-      "V as (select C, F, abs(S) as V from A where N = 0 "
-      "union all select C, F, abs(S + K) from A where N = 1 "
-      "union all select C, F, abs(S - D) from A where N = 1 "
-      "union all select C, F, D from A where N = 1 "
-      "union all select C, F, K from A where N = 1), "
-      "B as (select C, F, max(V) as V from V group by C, F "
-      "union all select CONTACTB, CODIGOESTAB, sum(abs(VALORSALDO)) from SALDOIMPLANTADO "
-      "where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO <= :pDataFinal and CODIGOMOEDA in (0, " +
-      std::to_string(Nutilmoeda_u::kMoedaNacional) + ", :pCodigoMoeda) group by CONTACTB, CODIGOESTAB), "
-      "T as (select sum(V) as V from B group by C" +
-      (totais ? " union all select sum(D) from M where N = 1 group by C "
-                "union all select sum(K) from M where N = 1 group by C"
-              : "") +
-      ") select max(V) from T";
-  const TDateTime inicio = DateOf(FDataInicial);
-  // The markers in the order they first appear.
-  const ParsedSQL marcas = ParseMarkers(sql, false);
-  VariantArray valores;
-  for (const std::string& n : marcas.Names) {
-    const std::string u = UpperCase(n);
-    if (u == "PCODIGOEMPRESA")
-      valores.push_back(Variant(static_cast<long long>(empresa)));
-    else if (u == "PMESINICIAL")
-      valores.push_back(Variant(static_cast<long long>(YearOf(inicio) * 100 + MonthOf(inicio))));
-    else if (u == "PINICIOMES")
-      valores.push_back(Variant::Date(StartOfTheMonth(inicio)));
-    else if (u == "PDATAINICIAL")
-      valores.push_back(Variant::Date(inicio));
-    else if (u == "PDATAFINAL")
-      valores.push_back(Variant::Date(DateOf(FDataFinal)));
-    else
-      valores.push_back(Variant(static_cast<long long>(InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0))));
+  const TDateTime inicio = DateOf(FDataInicial), fim = DateOf(FDataFinal);
+  // abertura: the sums before the period (C, F, D, K); periodo: the
+  // period's sums in order (C, F, 1, X, D, K), X of the type `nulo` casts to.
+  auto limite = [&](const std::string& abertura, const std::string& periodo, const std::string& nulo) {
+    const std::string valor =
+        "case when N = 0 then abs(S) else " + Maior(Maior("abs(S + K)", "abs(S - D)"), Maior("D", "K")) + " end";
+    const std::string sql =
+        "with O as (" + abertura + "), "
+        "M as (select C, F, 0 as N, cast(null as " + nulo + ") as X, coalesce(sum(D), 0) - coalesce(sum(K), 0) as D, "
+        "0 as K from O group by C, F union all " + periodo + "), "
+        "A as (select C, F, N, D, K, sum(D - K) over (partition by C, F order by N, X rows unbounded preceding) as S "
+        "from M), "
+        "B as (select C, F, max(" + valor + ") as V, sum(case when N = 1 then D else 0 end) as TD, "
+        "sum(case when N = 1 then K else 0 end) as TK from A group by C, F), "
+        "I as (select CONTACTB as C, sum(abs(VALORSALDO)) as V from SALDOIMPLANTADO where CODIGOEMPRESA = "
+        ":pCodigoEmpresa and DATASALDO <= :pDataFinal and CODIGOMOEDA in (0, " +
+        std::to_string(Nutilmoeda_u::kMoedaNacional) + ", :pCodigoMoeda) group by CONTACTB), "
+        "T as (select C, sum(V) as V, sum(TD) as TD, sum(TK) as TK from (select C, V, TD, TK from B "
+        "union all select C, V, 0, 0 from I) U group by C) "
+        "select max(V), max(TD), max(TK) from T";
+    // The markers in the order they first appear.
+    const ParsedSQL marcas = ParseMarkers(sql, false);
+    VariantArray valores;
+    for (const std::string& n : marcas.Names) {
+      const std::string u = UpperCase(n);
+      if (u == "PCODIGOEMPRESA")
+        valores.push_back(Variant(static_cast<long long>(empresa)));
+      else if (u == "PMESINICIAL")
+        valores.push_back(Variant(static_cast<long long>(YearOf(inicio) * 100 + MonthOf(inicio))));
+      else if (u == "PMESFINAL")
+        valores.push_back(Variant(static_cast<long long>(YearOf(fim) * 100 + MonthOf(fim))));
+      else if (u == "PINICIOMES")
+        valores.push_back(Variant::Date(StartOfTheMonth(inicio)));
+      else if (u == "PDATAINICIAL")
+        valores.push_back(Variant::Date(inicio));
+      else if (u == "PDATAFINAL")
+        valores.push_back(Variant::Date(fim));
+      else
+        valores.push_back(Variant(static_cast<long long>(InteiroOuPadrao(Report->GetParams(), "pCodigoMoeda", 0))));
+    }
+    auto ds = Nutildb::Query(sql, Variant(std::move(valores)));
+    double v = 0;
+    if (!ds->Eof())
+      for (int i = 0; i < (totais ? 3 : 1); ++i)
+        if (!ds->Fields(i)->IsNull()) v = std::max(v, ds->Fields(i)->AsFloat());
+    return v * FatorMoeda();
+  };
+  const std::string mesesAntes = "select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from "
+                                 "SALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa and MESSALDO < :pMesInicial";
+  const std::string diasDoPeriodo =
+      "select CONTACTB, CODIGOESTAB, 1, DATASALDO, coalesce(VALORDEB, 0), coalesce(VALORCRED, 0) from SALDOCTB "
+      "where CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO >= :pDataInicial and "
+      "DATASALDO <= :pDataFinal";
+  if (mensal) {
+    const double meses = limite(mesesAntes,
+                                "select CONTACTB, CODIGOESTAB, 1, MESSALDO, coalesce(VALORDEB, 0), "
+                                "coalesce(VALORCRED, 0) from SALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa "
+                                "and MESSALDO >= :pMesInicial and MESSALDO <= :pMesFinal",
+                                "integer");
+    if (CaracteresValor(meses) <= kCaracteresValorLinha) return meses;
+    return limite(mesesAntes +
+                      " union all select CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED from SALDOCTB where "
+                      "CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO >= :pInicioMes and "
+                      "DATASALDO < :pDataInicial",
+                  diasDoPeriodo, "date");
   }
-  auto ds = Nutildb::Query(sql, Variant(std::move(valores)));
-  const double limite = ds->Eof() || ds->Fields(0)->IsNull() ? 0.0 : ds->Fields(0)->AsFloat();
-  return limite * FatorMoeda();
+  // A database without monthly sums brings the balance forward by the days.
+  return limite("select CONTACTB as C, CODIGOESTAB as F, VALORDEB as D, VALORCRED as K from SALDOCTB where "
+                "CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO < :pDataInicial",
+                diasDoPeriodo, "date");
 }
 
 // The factor that takes an amount in reais to the run's currency at its
@@ -248,12 +281,6 @@ double TnRptLedger::FatorMoeda() {
   if (!ds->Eof() && !ds->Fields(0)->IsNull() && ds->Fields(0)->AsFloat() > 0 && ds->Fields(0)->AsFloat() < 1)
     FFatorMoeda = 1 / ds->Fields(0)->AsFloat();
   return FFatorMoeda;
-}
-
-// The characters of a figure as the line prints it (its sign apart), the
-// figure at most what an amount column holds.
-static int CaracteresValor(double valor) {
-  return int(FormatFloat("#,##0.00", std::min(std::fabs(valor), kValorMaximo)).size());
 }
 
 // The caller's rows print as they come: the characters of their largest

@@ -40,6 +40,10 @@ using namespace nrw;
 
 inline bool SemTexto(const std::string& s) { return Trim(s).empty(); }
 
+// The characters the layout's debit and credit columns hold
+// ("999.999.999,99"; the balance one more, its nature).
+inline constexpr int kCaracteresValorLinha = 14;
+
 // A field's text on the current row, kept while its value stays the same:
 // the account and the day of the ledger's rows repeat from row to row, and
 // their texts are compared and printed on each one.

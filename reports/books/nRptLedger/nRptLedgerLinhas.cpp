@@ -17,7 +17,6 @@ const char* const kMascaraCaixa = "##,###,##0.00";
 // optional columns) takes what is left after the date.
 constexpr int kGapColuna = 6;
 constexpr int kLarguraCaractere = 6;
-constexpr int kCaracteresValor = 14;
 constexpr int kLarguraLinha = 718;
 constexpr int kLarguraData = 66;
 // The history keeps at least this much before the optional columns give up
@@ -66,7 +65,7 @@ void TnRptLedger::AjustarColunasHistorico(bool filial, bool contrapartida, bool 
     larguras[i] = FLargurasOpcionais[i];
     if (colunas[i].Mostrar && Report->LabelByName(colunas[i].Titulo)) ocupado += larguras[i] + kGapColuna;
   }
-  if (FCaracteresValor > kCaracteresValor && FLargAreaHistorico - ocupado < kLargMinHistorico) {
+  if (FCaracteresValor > kCaracteresValorLinha && FLargAreaHistorico - ocupado < kLargMinHistorico) {
     ocupado = 0;
     for (std::size_t i = 0; i < kQtd; ++i) {
       TnpqLabel* t = Report->LabelByName(colunas[i].Titulo);
@@ -100,7 +99,7 @@ void TnRptLedger::AjustarColunasHistorico(bool filial, bool contrapartida, bool 
 void TnRptLedger::AjustarColunasValores(int caracteres) {
   TnpqLabel* hist = Report->LabelByName("Historico");
   if (!hist) return;
-  FCaracteresValor = std::max(caracteres, kCaracteresValor);
+  FCaracteresValor = std::max(caracteres, kCaracteresValorLinha);
   const int largValor = FCaracteresValor * kLarguraCaractere;
   const int largSaldo = largValor + kLarguraCaractere;
   FLargAreaHistorico = kLarguraLinha - largSaldo - 2 * (largValor + kGapColuna) - kGapColuna - kLarguraData;
