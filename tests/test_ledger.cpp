@@ -6,6 +6,7 @@
 // recognition on every page; and the shared book routines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -987,6 +988,128 @@ TEST(GeneralLedgerLayout, LongTextsAndLargestAmountsHoldInBothLayoutsAndTheTextO
         EXPECT_EQ(t.Out.find("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
                   std::string::npos);
       }
+}
+
+// Five companies of one branch, each with the figures of one case of the
+// amount columns' width (the period is February 2024): 1, an entry of
+// 999.999.999,99, the widest the layout's columns hold; 2, a balance of
+// 1.000.000.000,00 brought forward from January and an entry of 1,00;
+// 3, the bank account debited 700.000.000,00, credited as much, debited
+// again (its debits of the month sum to 1.400.000.000,00, no balance passes
+// 700.000.000,00); 4, an entry of 9.999.999.999.999,99; 5, entries of 10,00.
+const char* kValoresLargos = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Um Ltda'), (2, 'Dois Ltda'), (3, 'Três Ltda'),
+  (4, 'Quatro Ltda'), (5, 'Cinco Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB)
+  select CODIGOEMPRESA, 1, '11222333000181', 2, 'SP', 'MATRIZ' from EMPRESA;
+insert into CFGEMPRESACTB (CODIGOEMPRESA, CONSOLIDACONTACAIXA, NUMERODCTO) select CODIGOEMPRESA, 0, 1 from EMPRESA;
+insert into HISTORICOCTB (CODIGOHISTCTB, DESCRHISTCTB) values (1, 'Venda'), (2, 'Pagamento');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO)
+  select CODIGOEMPRESA, 111, '1.1.01', 'Banco', 2, 1 from EMPRESA
+  union all select CODIGOEMPRESA, 211, '2.1.01', 'Fornecedores', 2, -1 from EMPRESA
+  union all select CODIGOEMPRESA, 311, '3.1.01', 'Vendas', 2, -1 from EMPRESA;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, NUMERODCTO) values
+  (1, 1, 1, '2024-02-10', 111, 311, 999999999.99, 1, 'NF 1', 'D1'),
+  (2, 1, 1, '2024-01-10', 111, 311, 600000000.00, 1, 'NF 1', 'D1'),
+  (2, 2, 1, '2024-01-20', 111, 311, 400000000.00, 1, 'NF 2', 'D2'),
+  (2, 3, 1, '2024-02-10', 111, 311, 1.00, 1, 'NF 3', 'D3'),
+  (3, 1, 1, '2024-02-05', 111, 211, 700000000.00, 1, 'Empréstimo', 'D1'),
+  (3, 2, 1, '2024-02-06', 211, 111, 700000000.00, 2, 'Pagamento', 'D2'),
+  (3, 3, 1, '2024-02-07', 111, 211, 700000000.00, 1, 'Empréstimo', 'D3'),
+  (4, 1, 1, '2024-02-10', 111, 311, 9999999999999.99, 1, 'NF 1', 'D1'),
+  (5, 1, 1, '2024-02-10', 111, 311, 10.00, 1, 'NF 1', 'D1'),
+  (5, 2, 1, '2024-02-11', 111, 311, 10.00, 1, 'NF 2', 'D2');
+)SQL";
+
+// The debit, credit and balance columns are as wide as the company's widest
+// figure needs in the text output (6 units a character: 14 for the debit and
+// credit, 15 for the balance, in the layout), the history giving the room;
+// every figure prints whole and no text leaves its box. The stored sums
+// bound the figures: a database without monthly sums reads the days.
+TEST(GeneralLedgerLayout, AmountColumnsAsWideAsTheCompanysWidestFigure) {
+  struct TCaso {
+    const char* Empresa;
+    const char* Totais;
+    int Largura;                        // of the debit and credit columns
+    std::vector<std::string> Textos;  // printed whole in the amount columns
+  } casos[] = {
+      {"5", "0", 84, {"10,00", "20,00D"}},
+      {"1", "1", 84, {"999.999.999,99", "999.999.999,99D", "999.999.999,99C"}},
+      {"2", "0", 96, {"1.000.000.000,00", "1.000.000.000,00D", "1.000.000.001,00D"}},
+      {"3", "0", 84, {"700.000.000,00", "700.000.000,00D", "0,00D"}},
+      {"3", "1", 96, {"1.400.000.000,00", "700.000.000,00"}},
+      {"4", "2", 120, {"9.999.999.999.999,99", "9.999.999.999.999,99D", "9.999.999.999.999,99C"}},
+  };
+  FixtureDb db({kValoresLargos});
+  const std::string semMensais = db.Dir / "sem_mensais.sqlite";
+  std::filesystem::copy_file(db.Path, semMensais);
+  OpenConnection(semMensais)->ExecuteScript("drop table SALDOCTBMENSAL;");
+  for (const TCaso& c : casos)
+    for (const std::string& banco : {db.Path, semMensais})
+      for (const char* grafico : {"0", "1"}) {
+        SCOPED_TRACE(std::string("empresa ") + c.Empresa + " totais " + c.Totais + " grafico " + grafico + " " + banco);
+        const TParams params = {{"pCodigoEmpresa", c.Empresa}, {"pDataInicial", "01/02/2024"},
+                                {"pDataFinal", "29/02/2024"}, {"pTotalDebCred", c.Totais},
+                                {"pImprimirGrafico", grafico}, {"pImpRelCadaFilial", "0"}};
+        TPrintResult r = PrintModule("nRptLedger", banco, params);
+        std::set<std::string> valores;
+        int linhas = 0, titulos = 0;
+        for (const TLinha& l : Linhas(r.Log)) {
+          if (l.Secao == 15) {
+            // The columns' titles: as wide as the columns, the balance's
+            // ending at the right edge of the line.
+            ++titulos;
+            EXPECT_EQ(l.O.at("TitDebito").Width, c.Largura);
+            EXPECT_EQ(l.O.at("TitCredito").Width, c.Largura);
+            EXPECT_EQ(l.O.at("TitSaldo").Width, c.Largura + 6);
+            EXPECT_EQ(l.O.at("TitSaldo").Left + l.O.at("TitSaldo").Width, 718);
+            EXPECT_EQ(l.O.at("TitCredito").Left + c.Largura + 6, l.O.at("TitSaldo").Left);
+          }
+          if (l.Secao != 8) continue;
+          ++linhas;
+          for (const char* n : {"Etiqueta12", "Etiqueta3", "Etiqueta21"}) valores.insert(l[n]);
+        }
+        EXPECT_GT(titulos, 0);
+        EXPECT_GT(linhas, 2);
+        for (const std::string& t : c.Textos) EXPECT_TRUE(valores.count(t)) << t;
+        for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+        // The text output holds the widest figure whole.
+        std::string cmd = Nrw() + " print nRptLedger --db " + Quote(banco);
+        for (const auto& [n, v] : params) cmd += " -p " + Quote(n + "=" + v);
+        const CmdResult t = RunCmd(cmd);
+        ASSERT_EQ(t.Status, 0) << t.Err;
+        EXPECT_NE(t.Out.find(" " + c.Textos.front()), std::string::npos) << t.Out;
+      }
+}
+
+// The same widths on PostgreSQL.
+TEST(GeneralLedgerLayout, AmountColumnsOnPostgreSqlAsOnSqlite) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  FixtureDb db({kValoresLargos});
+  PgSchema schema("nrwledlarg");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kValoresLargos);
+  }
+  for (const char* totais : {"0", "1"}) {
+    const TParams params = {{"pCodigoEmpresa", "1-5"}, {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"},
+                            {"pTotalDebCred", totais}, {"pImpRelCadaFilial", "0"}};
+    TPrintResult a = db.Print("nRptLedger", params);
+    TPrintResult b = PrintModule("nRptLedger", schema.Uri(), params);
+    // The columns of each company's pages, and every text, as on SQLite.
+    auto larguras = [](const TPrintResult& r) {
+      std::vector<int> v;
+      for (const TLinha& l : Linhas(r.Log))
+        if (l.Secao == 15) v.push_back(l.O.at("TitDebito").Width);
+      return v;
+    };
+    const std::vector<int> sqlite = larguras(a);
+    EXPECT_EQ(larguras(b), sqlite);
+    EXPECT_NE(std::find(sqlite.begin(), sqlite.end(), 120), sqlite.end());
+    EXPECT_EQ(Textos(b.Log), Textos(a.Log));
+  }
 }
 
 // ---------------------------------------------------------------- shared routines
