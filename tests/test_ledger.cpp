@@ -1083,6 +1083,29 @@ TEST(GeneralLedgerLayout, AmountColumnsAsWideAsTheCompanysWidestFigure) {
       }
 }
 
+// The caller's rows print as they come: their widest figure widens the
+// columns as the stored sums do for the provider's rows.
+TEST(GeneralLedgerLayout, CallerRowsWidenTheAmountColumnsToo) {
+  FixtureDb db({kValoresLargos});
+  for (const auto& [empresa, largura] : std::vector<std::pair<int, int>>{{4, 120}, {5, 84}}) {
+    auto dados = LinhasProvedor(db.Path, empresa, "01/02/2024", "29/02/2024");
+    TPrintResult r = db.Print("nRptLedger", {{"pCodigoEmpresa", std::to_string(empresa)},
+                                             {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"},
+                                             {"pImpRelCadaFilial", "0"}, {"pClientRefer", dados->HandleText()}});
+    int titulos = 0, inteiros = 0;
+    for (const TLinha& l : Linhas(r.Log)) {
+      if (l.Secao == 15) {
+        ++titulos;
+        EXPECT_EQ(l.O.at("TitDebito").Width, largura) << empresa;
+      }
+      if (l.Secao == 8 && l["Etiqueta12"] == "9.999.999.999.999,99") ++inteiros;
+    }
+    EXPECT_GT(titulos, 0);
+    EXPECT_EQ(inteiros > 0, empresa == 4);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
+}
+
 // The same widths on PostgreSQL.
 TEST(GeneralLedgerLayout, AmountColumnsOnPostgreSqlAsOnSqlite) {
   if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
