@@ -112,6 +112,7 @@ struct TLinhaPivo {
   std::string Descr;
   std::vector<double> Valores;
   double Total = 0;
+  double TotalImpresso = 0;  // the total as a column prints it, summed in cents
   double Percent = 0;
 };
 

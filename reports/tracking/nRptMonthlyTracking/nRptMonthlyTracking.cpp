@@ -17,6 +17,7 @@
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/assinaturas.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -87,7 +88,7 @@ private:
   std::unique_ptr<ac::TPivo> LerEmpresa();
   void MedirFiguras();
   void ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo);
-  void CalcularTotalPercentual(ac::TPivo& pivo);
+  void CalcularTotalPercentual(ac::TPivo& pivo, int empresa);
   void Liberar();
 
   // ---- layout ----
@@ -617,7 +618,7 @@ std::unique_ptr<ac::TPivo> TnRptMonthlyTracking::LerEmpresa() {
     return (y * 12 + m) - (y0 * 12 + m0);
   });
   pivo->Ordenar();
-  CalcularTotalPercentual(*pivo);
+  CalcularTotalPercentual(*pivo, empresa);
   return pivo;
 }
 
@@ -633,7 +634,7 @@ void TnRptMonthlyTracking::MedirFiguras() {
     for (const ac::TLinhaPivo& l : p->Linhas()) {
       if (FNivel > 0 && Zhsfuncoes_u::QtdNiveis(l.Classif) > FNivel) continue;
       for (int m = 0; m < FIntervalo; ++m) valor.Incluir(l.Valores[std::size_t(m)]);
-      if (FImpTotal) total.Incluir(l.Total);
+      if (FImpTotal) total.Incluir(l.TotalImpresso);
       if (FImpPercent) razao.Incluir(l.Percent);
       if (!FGerarPercVariacao || l.Tipo != 2) continue;
       const double media = l.Total / FIntervalo;
@@ -660,13 +661,27 @@ void TnRptMonthlyTracking::ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo) {
   ImprimirAssinaturas();
 }
 
-void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo) {
+// Each line's total of the months and its percentage of its group's. The
+// printed total is also summed in cents, so that it prints exact; beyond
+// what an amount column holds (the balances of many months of the largest
+// accounts) it is refused before anything prints, naming the account.
+void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa) {
   const int de = FImpTotal || FGerarPercVariacao ? 0 : FIntervalo - 1;
   double ref = 0;
   std::string k;
   for (ac::TLinhaPivo& l : pivo.Linhas()) {
+    auto onde = [&] {
+      return "acompanhamento mensal da empresa " + IntToStr(empresa) + ", conta " + FloatToStr(l.Conta) +
+             ", total dos meses";
+    };
+    int64_t soma = 0;
     l.Total = 0;
-    for (int m = std::max(0, de); m < FIntervalo; ++m) l.Total += l.Valores[std::size_t(m)];
+    for (int m = std::max(0, de); m < FIntervalo; ++m) {
+      l.Total += l.Valores[std::size_t(m)];
+      SomarCentavos(soma, ValorEmCentavos(l.Valores[std::size_t(m)], onde), onde);
+    }
+    if (FImpTotal) ConferirSoma(soma, onde);
+    l.TotalImpresso = double(soma) / 100.0;
     const std::string g = Nrwutilapp::PegarGrupoClassif(l.Classif);
     if (g != k) {
       ref = l.Total;
@@ -731,7 +746,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
     ++col;
     if (col > FMax_Col || m == FIntervalo) {
       if (conta && m == FIntervalo) {
-        Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.Total) : "");
+        Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.TotalImpresso) : "");
         Par("D14", FImpPercent ? FormatFloat(kMascaraPercentual, l.Percent) : "");
       }
       DescricaoDaLinha(m == FIntervalo);
