@@ -500,6 +500,24 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptLedger",
      {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/04/2024"}, {"pDataFinal", "31/12/2024"}, {"pListarSaldo", "3"},
       {"pTotalDebCred", "1"}}},
+    // Trackings and analyses.
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptMonthlyTracking",
+     {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/03/2024"}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}}},
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pGerarPercentualVariacao", "1"}}},
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pMax_Col", "12"}, {"pDataFinal", "31/08/2024"}}},
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}, {"pTipoRel", "1"}, {"pMax_Col", "12"}}},
+    {"nRptMonthlyTracking",
+     {{"pCodigoEmpresa", "0"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}, {"pIncluiCodReduz", "1"},
+      {"pIncluirTotais", "1"}, {"pDataFinal", "30/04/2024"}}},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2019"}, {"pAnoFinal", "31/12/2024"}}},
+    {"nRptAnnualTracking",
+     {{"pCodigoEmpresa", "1"}, {"pIncluiCodReduz", "1"}, {"pAnoInicial", "01/01/2023"}, {"pAnoFinal", "31/12/2024"}}},
+    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pInclLivroFol", "1"}}},
+    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
+    {"nRptBalanceSheetAnalysis",
+     {{"pCodigoEmpresa", "1-3"}, {"pDataBase", "30/06/2024"}, {"pTipoAnalise", "1"}, {"pIncluirLogo", "1"}}},
 };
 
 class LargestAmounts : public LayoutGuard {};
@@ -515,6 +533,29 @@ TEST_P(LargestAmounts, PrintWhole) {
   for (const TPrintPage& p : r.Log.Pages) inteiros += VisibleTextsHolding(p, kValorMaximoTexto);
   EXPECT_GT(inteiros, 0);
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
+// A partner's book holds his share of each amount: 60 % of the largest
+// amount a column holds prints whole in the book and in its monthly trial
+// balance.
+TEST_F(LayoutGuard, RuralBookPartnerSharePrintsWhole) {
+  for (const char* mensal : {"0", "1"}) {
+    SCOPED_TRACE(mensal);
+    TPrintResult r = PrintModule("nRptRuralCashBook", *Dir / "maximos.sqlite",
+                                 {{"pCodigoEmpresa", "1"}, {"pContaCtb", "1107"}, {"pBasePerc", "1"},
+                                  {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", mensal}});
+    ASSERT_FALSE(r.Log.Pages.empty());
+    int inteiros = 0;
+    for (const TPrintPage& p : r.Log.Pages) inteiros += VisibleTextsHolding(p, "5.999.999.999.999,99");
+    EXPECT_GT(inteiros, 0);
+    // The credited client's share closes the month's trial balance negative.
+    if (std::string(mensal) == "1") {
+      int negativos = 0;
+      for (const TPrintPage& p : r.Log.Pages) negativos += VisibleTextsHolding(p, "(5.999.999.999.999,99)");
+      EXPECT_GT(negativos, 0);
+    }
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLargestAmountCases),

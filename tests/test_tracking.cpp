@@ -808,6 +808,138 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
   }
 }
 
+// The fixture of company 1 with a sale in January that is undone in
+// February (the cash and sales back at zero) and, in March, `marco` from the
+// buildings (121) to the suppliers (211): with the largest amount a column
+// holds, no account or group goes beyond it.
+std::string FixtureMaximos(const std::string& marco) {
+  return std::string(R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
+  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2024-01-15', 111, 311, 1234.56), (1, 2, 1, '2024-02-15', 311, 111, 1234.56),
+  (1, 3, 1, '2024-03-15', 121, 211, )SQL") +
+         marco + ");\n";
+}
+
+// The months of a line of captions in the text output: the most "mm/yyyy"
+// words one line holds.
+int MesesPorLinha(const std::string& texto) {
+  int maior = 0;
+  std::istringstream linhas(texto);
+  for (std::string l; std::getline(linhas, l);) {
+    int n = 0;
+    std::istringstream w(l);
+    for (std::string x; w >> x;) n += x.size() == 7 && x[2] == '/' && x.compare(3, 4, "2024") == 0;
+    maior = std::max(maior, n);
+  }
+  return maior;
+}
+
+// The largest amount a column holds in one month: its months, their total
+// and the year's figure print whole, the months of a line fewer than the
+// same print of small figures holds (their columns are wider), every month
+// still captioned; small figures keep the present columns.
+TEST(AcompanhamentoMaximos, LargestAmountWidensTheColumnsOnlyWhenPrinted) {
+  const std::string sqlMaximo = FixtureMaximos("9999999999999.99"), sqlPequeno = FixtureMaximos("1000");
+  FixtureDb maximo({sqlMaximo.c_str()}), pequeno({sqlPequeno.c_str()});
+  const char* const mascara = "##,###,##0.00;(##,###,##0.00)";
+  const TParams base{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                     {"pListar", "4"}, {"pIncluirTotais", "1"}, {"pMax_Col", "12"}};
+  struct TCaso {
+    const char* Nome;
+    TParams Params;
+  };
+  const TCaso casos[] = {
+      {"modelo 2", {{"pTipoRel", "2"}}},
+      {"modelo 1", {{"pTipoRel", "1"}}},
+      {"modelo 2 com variação", {{"pTipoRel", "2"}, {"pGerarPercentualVariacao", "1"}, {"pIncluirTotais", "0"}}},
+      {"modelo 2, seis meses", {{"pTipoRel", "2"}, {"pMax_Col", "6"}}},
+  };
+  auto texto = [&](const FixtureDb& db, const TParams& p) {
+    TPrintResult r = db.Print(kMensal, p);
+    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+    std::string args;
+    for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
+    CmdResult t = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) + " --format text" + args);
+    EXPECT_EQ(t.Status, 0) << t.Err;
+    return t.Out;
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const TParams p = Com(base, c.Params);
+    const std::string t = texto(maximo, p);
+    const bool total = c.Params.size() < 3;
+    for (const char* cl : {"1", "1.2.01", "2.1.01"}) {
+      std::vector<std::string> esperado;
+      double soma = 0;
+      for (int m = 1; m <= 12; ++m) {
+        const double v = Figura(maximo.Path, 1, cl, EncodeDate(2024, m, 1), 4);
+        soma += v;
+        esperado.push_back(FormatFloat(mascara, v));
+      }
+      if (total) esperado.push_back(FormatFloat(mascara, soma));
+      const std::string conta = std::string(cl) == "1" ? "1" : std::string(cl) == "1.2.01" ? "121" : "211";
+      std::vector<std::string> impressos = ValoresNoTexto(t, conta);
+      // With the variation an analytic account's lines hold its average
+      // (9.999.999.999.999,99 / 12) and its variations among the months.
+      if (!total && conta != "1") {
+        for (const char* x : {"9.999.999.999.999,99", "833.333.333.333,33", "1.100,00"})
+          EXPECT_NE(std::find(impressos.begin(), impressos.end(), x), impressos.end()) << conta << " " << x;
+        continue;
+      }
+      EXPECT_EQ(impressos, esperado) << conta << "\n" << t.substr(0, 6000);
+    }
+    EXPECT_NE(t.find("9.999.999.999.999,99"), std::string::npos);
+    const std::string tp = texto(pequeno, p);
+    EXPECT_LT(MesesPorLinha(t), MesesPorLinha(tp)) << t.substr(0, 3000) << "\n" << tp.substr(0, 3000);
+    for (int m = 1; m <= 12; ++m) EXPECT_NE(t.find(FormatFloat("00", m) + "/2024"), std::string::npos) << m;
+  }
+  // The annual tracking: 2024's movement of the buildings whole.
+  TPrintResult r = maximo.Print(kAnual, {{"pCodigoEmpresa", "1"}, {"pAnoInicial", "01/01/2023"},
+                                         {"pAnoFinal", "31/12/2024"}, {"pListar", "4"}});
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  CmdResult a = RunCmd(Nrw() + " print " + kAnual + " --db " + Quote(maximo.Path) +
+                       " --format text -p pCodigoEmpresa=1 -p pAnoInicial=01/01/2023 -p pAnoFinal=31/12/2024 -p pListar=4");
+  ASSERT_EQ(a.Status, 0) << a.Err;
+  const TSomas s = Somas(maximo.Path, 1, "1.2.01", "2024-01-01", "2024-12-31");
+  EXPECT_EQ(ValoresNoTexto(a.Out, "121"), (std::vector<std::string>{"0,00", FormatFloat(mascara, s.Debito - s.Credito)}))
+      << a.Out;
+}
+
+// The total of the months of balances that hold the largest amount is more
+// than a column holds: the run is refused before it prints, naming the
+// company, the account and the figure (the assets' group comes first), and
+// writes nothing.
+TEST(AcompanhamentoMaximos, TotalOfTheMonthsBeyondTheLimitIsRefusedNamingTheAccount) {
+  const std::string sql = FixtureMaximos("9999999999999.99");
+  FixtureDb db({sql.c_str()});
+  TempDir t;
+  const std::string out = t / "saida.pdf";
+  const CmdResult r = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) +
+                             " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024 -p pListar=1"
+                             " -p pIncluirTotais=1 -o " + Quote(out));
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  // 1.234,56 + 0,00 + 2 x 9.999.999.999.999,99 (the assets' balances of January to April).
+  EXPECT_EQ(r.Err.find("Valor 20000000001234,54 em acompanhamento mensal da empresa 1, conta 1, total dos meses fora do "
+                       "limite de um valor contábil (9.999.999.999.999,99)"),
+            0u)
+      << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // Without the total the same months print.
+  const CmdResult semTotal = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) +
+                                    " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024"
+                                    " -p pListar=1 --format text");
+  EXPECT_EQ(semTotal.Status, 0) << semTotal.Err;
+  EXPECT_NE(semTotal.Out.find("9.999.999.999.999,99"), std::string::npos) << semTotal.Out;
+}
+
 // ---- cost-centre tracking -------------------------------------------------------
 
 class CentrosCusto : public ::testing::Test {

@@ -4,6 +4,7 @@
 // period column (a month or a year), the line texts, and the totals of
 // synthetic accounts printed below their subtree.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,26 @@ int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largur
 // in the text output), rounded up to whole text columns: the width of a
 // column that holds it.
 int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
+// The integer digits of an amount as a report prints it (rounded to cents;
+// at least 1; 1 for a value that is not a number).
+int DigitosInteiros(double valor);
+// The widest text an amount of `digitos` integer digits takes in `mascara`:
+// its negative form with every digit a 9 ("(9.999.999.999,99)" for 10 in
+// "##,###,##0.00;(##,###,##0.00)"). A column sized by it holds every amount
+// of that many digits, whatever the font's digits measure.
+std::string TextoMaisLargo(const std::string& mascara, int digitos);
+// The integer digits of the widest figure a column prints, the layout's
+// own when every figure is within it: the column keeps its present width
+// unless a figure of the run needs more.
+class TDigitosMaximos {
+public:
+  explicit TDigitosMaximos(int minimo = 1) : FDigitos(minimo) {}
+  void Incluir(double valor) { FDigitos = std::max(FDigitos, DigitosInteiros(valor)); }
+  int Digitos() const { return FDigitos; }
+
+private:
+  int FDigitos;
+};
 // Printable width of the report's sheet as it stands (its width less the
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
@@ -91,6 +112,7 @@ struct TLinhaPivo {
   std::string Descr;
   std::vector<double> Valores;
   double Total = 0;
+  double TotalImpresso = 0;  // the total as a column prints it, summed in cents
   double Percent = 0;
 };
 

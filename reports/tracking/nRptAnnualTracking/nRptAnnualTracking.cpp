@@ -34,6 +34,11 @@ namespace ac = nrw::acompanhamento;
 namespace {
 std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
+// The integer digits a year column holds whatever the figures,
+// "(99.999.999.999,99" (twelve months of a group that moves billions a
+// month); a company whose figures are wider widens its columns.
+constexpr int kDigitosAno = 11;
+
 // A year typed as a date ("01/01/2023") or as the year alone ("2023"); 0
 // when it is neither.
 TDateTime DataDoAno(const std::string& texto) {
@@ -60,7 +65,8 @@ private:
     TDateTime Inicio = 0, Fim = 0;
   };
   void LerParametros();
-  void PosicionarColunas();
+  void PosicionarColunas(int digitos);
+  int DigitosDaEmpresa() const;
   void CriarProvedor();
   void ImprimirEmpresa();
   void ImprimirLinhas();
@@ -85,6 +91,7 @@ private:
   }
 
   int AMax_Col = 6;
+  int FMaxColPedido = 6;  // "pMax_Col" as given; a company's layout may lower AMax_Col
   // The description of an account's lines, one part a line.
   ac::TDescricaoEmPartes FDescr;
   int AIntervalo = 0;
@@ -129,7 +136,7 @@ void TnRptAnnualTracking::LerParametros() {
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(1, t); });
   FClassifExc = ConverterParametro(Report->GetParams(), "pClassifContaExc",
                                    [](const std::string& t) { return Nrwutilapp::IncluiExcluiGruposClassif(2, t); });
-  AMax_Col = inteiro("pMax_Col", 6);
+  AMax_Col = FMaxColPedido = inteiro("pMax_Col", 6);
   FQuebraGrupo = flag("pQuebraGrupo");
   FImpSintetica = flag("pImpSintetica");
   FPularLinha = flag("pPularLinha");
@@ -150,7 +157,8 @@ void TnRptAnnualTracking::LerParametros() {
   Par("pDataFinal", DateToStr(FFim));
 }
 
-void TnRptAnnualTracking::PosicionarColunas() {
+void TnRptAnnualTracking::PosicionarColunas(int digitos) {
+  AMax_Col = FMaxColPedido;
   const bool cod = FImpContaCtb;
   for (const char* n : {"pTipoConta", "pCabTipoConta"}) Posicao(n, cod ? 72 : 30);
   for (const char* n : {"pDescrConta", "pCabDescrConta"}) {
@@ -158,14 +166,16 @@ void TnRptAnnualTracking::PosicionarColunas() {
     Largura(n, cod ? 186 : 228);
   }
   for (const char* n : {"pConta", "pCabContaCtb"}) Visivel(n, cod);
-  // The year columns hold "(99.999.999.999,99" (twelve months of a group
-  // that moves billions a month) with its closing bracket beside it and a
-  // blank column before it, placed from the printable right edge of the page; the description
-  // takes the room left (it wraps). When the years of a line would leave the
-  // description narrower than its minimum, fewer years go on a line
-  // ("pMax_Col" is lowered for the run: captions and lines follow it).
+  // The year columns hold an amount of `digitos` integer digits with its
+  // opening bracket (the closing one in a label beside it) and a blank
+  // column before it, placed from the printable right edge of the page; the
+  // description takes the room left (it wraps). When the years of a line
+  // would leave the description narrower than its minimum, fewer years go
+  // on a line ("pMax_Col" is lowered for the company: captions and lines
+  // follow it).
   TnpqLabel* d1 = Report->LabelByName("D1");
-  const int valor = ac::LarguraEmColunas("(" + FormatFloat("##,###,##0.00", 99999999999.99), d1 ? d1->Font : TnpqFont());
+  const int valor =
+      ac::LarguraEmColunas(ac::TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos), d1 ? d1->Font : TnpqFont());
   const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
@@ -251,7 +261,7 @@ void TnRptAnnualTracking::ImprimirInterno() {
   FTitulosCabecalho[0] = "Conta";
   FTitulosCabecalho[1] = "S";
   FTitulosCabecalho[2] = FImpClassif ? "Classificação" : "Descrição";
-  PosicionarColunas();
+  PosicionarColunas(kDigitosAno);
   Report->MsgConfigurar({"Mensagem"});
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
   FPivo = std::make_unique<ac::TPivo>(AIntervalo);
@@ -291,6 +301,7 @@ void TnRptAnnualTracking::ImprimirEmpresa() {
   }
   if (FPivo->Linhas().empty()) return;
   FPivo->Ordenar();
+  PosicionarColunas(DigitosDaEmpresa());
   if (FTotalEmBaixo)
     for (const ac::TLinhaPivo& l : FPivo->Linhas())
       if (l.Tipo == 1 && (FNivel <= 0 || Zhsfuncoes_u::QtdNiveis(l.Classif) <= FNivel)) FTotais.Incluir(l);
@@ -298,6 +309,17 @@ void TnRptAnnualTracking::ImprimirEmpresa() {
   FCabecalho->Executar(empresa);
   ImprimirLinhas();
   ImprimirAssinaturas(empresa);
+}
+
+// The digits of the company's widest year figure among the lines within
+// the level limit (accounts and the totals below, which repeat synthetic
+// accounts), at least those every company's columns hold.
+int TnRptAnnualTracking::DigitosDaEmpresa() const {
+  ac::TDigitosMaximos digitos(kDigitosAno);
+  for (const ac::TLinhaPivo& l : FPivo->Linhas())
+    if (FNivel <= 0 || Zhsfuncoes_u::QtdNiveis(l.Classif) <= FNivel)
+      for (double v : l.Valores) digitos.Incluir(v);
+  return digitos.Digitos();
 }
 
 std::string TnRptAnnualTracking::FormatarValorAno(double v, int col) {

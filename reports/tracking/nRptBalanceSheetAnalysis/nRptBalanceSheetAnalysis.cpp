@@ -25,6 +25,7 @@
 #include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/catalogue/bookfolio.h"
 #include "reports/common/statements/frame.h"
+#include "reports/common/tracking/account_tracking.h"
 #include "reports/common/tracking/analysis_setup.h"
 
 using namespace nrw;
@@ -47,6 +48,11 @@ std::vector<std::string> Prefixos(const std::string& texto) {
     if (!Trim(p).empty()) out.push_back(Trim(p));
   return out;
 }
+
+// The integer digits the definition's value columns hold with the opening
+// bracket, "(9.999.999.999,99"; a company whose figures are wider widens
+// them.
+constexpr int kDigitosDefinidos = 10;
 
 bool CasaPrefixo(const std::vector<std::string>& prefixos, const std::string& classif) {
   const int niveis = Zhsfuncoes_u::QtdNiveis(classif);
@@ -97,6 +103,8 @@ private:
   }
   void Valor(double v, const char* texto, const char* parenteses, int k);
   void ImprimirColunas();
+  int DigitosDosValores();
+  void LargurasDosValores(int digitos);
   std::string QuebrarEntrePalavras(const std::string& texto);
   void LimparVariaveisLinha();
   void AplicarEstiloLinha(int estilo);
@@ -169,6 +177,69 @@ void TnRptBalanceSheetAnalysis::ImprimirColunas() {
   for (int k = 1; k <= kColunas; ++k) {
     ImprimirValor(PegarValorColuna(k), k);
     ImprimirPercentual(PegarPercentualColuna(k), k);
+  }
+}
+
+// The digits of the widest value of the company's columns (every row of the
+// cursor, the groups' rows whose values the total lines print included).
+int TnRptBalanceSheetAnalysis::DigitosDosValores() {
+  TnClientDataSet* c = CursorDeDados;
+  std::array<TField*, kColunas> valores{};
+  for (int k = 1; k <= kColunas; ++k) valores[std::size_t(k - 1)] = c->FieldByName("VALOR" + IntToStr(k));
+  acompanhamento::TDigitosMaximos digitos(kDigitosDefinidos);
+  for (c->First(); !c->Eof(); c->Next())
+    for (TField* f : valores) digitos.Incluir(f->AsFloat());
+  return digitos.Digitos();
+}
+
+// The value columns as the definition draws them while the company's
+// figures are within what they hold; wider figures widen every value column
+// (and its caption) to the widest one's text with its bracket in bold, the
+// blocks of columns moving left from the right edge and the description
+// (which wraps) and the heading's note on the amounts giving the room.
+void TnRptBalanceSheetAnalysis::LargurasDosValores(int digitos) {
+  const auto& secoes = Report->Definition().Sections;
+  int extra = 0;
+  if (digitos > kDigitosDefinidos)
+    if (TnpqLabel* r1 = Report->LabelByName("Etq_R1"))
+      for (const auto& [numero, secao] : secoes)
+        for (const TDefObject& o : secao.Objects)
+          if (o.Name == "Etq_R1") {
+            TnpqFont negrito = r1->Font;
+            negrito.Style = fsBold;
+            const std::string texto = acompanhamento::TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos);
+            extra = std::max(0, acompanhamento::LarguraEmColunas(texto, negrito) - o.Width);
+          }
+  // Block k (1 to 3) of a line: its value moves left by the widening of
+  // itself and of the blocks after it, its bracket and percentage by that of
+  // the blocks after it.
+  auto bloco = [](const std::string& nome, const char* prefixo) {
+    return nome.size() == std::string(prefixo).size() + 1 && nome.compare(0, nome.size() - 1, prefixo) == 0 &&
+                   nome.back() >= '1' && nome.back() <= '3'
+               ? nome.back() - '0'
+               : 0;
+  };
+  for (const auto& [numero, secao] : secoes) {
+    for (const TDefObject& o : secao.Objects) {
+      int left = o.Left, width = o.Width;
+      if (int k = std::max({bloco(o.Name, "Etq_R"), bloco(o.Name, "TitE"), bloco(o.Name, "TitValor")}); k > 0) {
+        left -= (kColunas + 1 - k) * extra;
+        width += extra;
+      } else if (int j = std::max({bloco(o.Name, "Etq_p"), bloco(o.Name, "Etq_S"), bloco(o.Name, "Etq_q"),
+                                   bloco(o.Name, "TitPerc")});
+                 j > 0) {
+        left -= (kColunas - j) * extra;
+      } else if (o.Name == "Etq_R0" || o.Name == "Etiqueta40") {
+        width -= kColunas * extra;
+      } else {
+        continue;
+      }
+      for (int i = 0; i < Report->GetObjectCount(); ++i)
+        if (TnpqObject* obj = Report->GetObjects(i); obj && obj->Name == o.Name && obj->Section == numero) {
+          obj->Left = left;
+          obj->Width = width;
+        }
+    }
   }
 }
 
@@ -511,6 +582,7 @@ void TnRptBalanceSheetAnalysis::ImprimirLinhaEmpresa() {
   TnClientDataSet* c = CursorDeDados;
   if (c->IsEmpty()) return;
   TotalizarAnalise();
+  LargurasDosValores(DigitosDosValores());
   LerGrupos();
   c->SetIndexFieldNames("CLASSIFCONTA");
   c->SetFilter(FGrupos.FiltroGruposBalanco(cdsBalanco ? cdsBalanco->Filter() : std::string(), FEmpresa));

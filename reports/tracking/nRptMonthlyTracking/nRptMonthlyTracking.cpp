@@ -17,6 +17,7 @@
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/assinaturas.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -45,6 +46,15 @@ std::string Col(const char* prefixo, int k) { return prefixo + IntToStr(k); }
 
 // Narrowest description the measured layouts leave.
 constexpr int kDescrMinima = ac::kDescricaoMinima;
+
+// The integer digits the columns hold whatever the figures: a month and
+// the average "(9.999.999.999,99)" (a group's balance runs to billions),
+// the total of the months one digit group more, "(99.999.999.999,99)", a
+// variation or a percentage, ratios that do not grow with the amounts,
+// "(999.999.999,99)". A run whose figures are wider widens its columns.
+constexpr int kDigitosValor = 10;
+constexpr int kDigitosTotal = 11;
+constexpr int kDigitosRazao = 9;
 
 }  // namespace
 
@@ -75,8 +85,10 @@ private:
   void AjustarCabecalho(int largura);
   void CriarDMSaldos();
   void CriarCdsDados();
-  void ImprimirEmpresa();
-  void CalcularTotalPercentual();
+  std::unique_ptr<ac::TPivo> LerEmpresa();
+  void MedirFiguras();
+  void ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo);
+  void CalcularTotalPercentual(ac::TPivo& pivo, int empresa);
   void Liberar();
 
   // ---- layout ----
@@ -164,6 +176,13 @@ private:
   std::unique_ptr<TnClientDataSet> FClone;
   TnClientDataSet* FCdsSaldoCtb = nullptr;  // the provider's result (owned by the provider)
   std::unique_ptr<ac::TPivo> FPivo;
+  // The pivot of each company of the main query, in its order, read before
+  // anything prints (null for a company whose reading was cut short).
+  std::vector<std::unique_ptr<ac::TPivo>> FPivos;
+  // Integer digits of the widest month (and average), month total and
+  // ratio (variation, percentage) the run prints, at least those the
+  // columns hold in any case.
+  int FDigitosValor = kDigitosValor, FDigitosTotal = kDigitosTotal, FDigitosRazao = kDigitosRazao;
   ac::TTotaisAbaixo FTotais;
 
   // ---- description of the lines of one account ----
@@ -394,11 +413,8 @@ bool TnRptMonthlyTracking::ColunasSeparadas() {
 
 // Places the account part, the months, the variation and average (with
 // `variacao`), the total and the percentage by the width of their widest
-// texts, each with a blank column before it: a month and the average hold
-// "(9.999.999.999,99)" (a group's balance runs to billions); the total of
-// the months one digit group more, "(99.999.999.999,99)"; a variation or a
-// percentage, ratios that do not grow with the amounts, "(999.999.999,99)".
-// A wider figure still takes the blank room beside it (the engine). The
+// texts, each with a blank column before it: the widest of the run's
+// figures (MedirFiguras), at least the digits every run's columns hold. The
 // columns end at the printable right edge of the portrait page when the
 // months a line fit there beside a description of at least 20 text columns,
 // else of the landscape page (always with the variation); when even that
@@ -409,10 +425,10 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -9999999999.99), fonte) + kTextColumnUnits;
-  const int largo = ac::LarguraEmColunas(FormatFloat(kMascaraValor, -99999999999.99), fonte) + kTextColumnUnits;
-  const int razao =
-      ac::LarguraEmColunas(FormatFloat(kMascaraValor, -999999999.99), p1 ? p1->Font : fonte) + kTextColumnUnits;
+  const int valor = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosValor), fonte) + kTextColumnUnits;
+  const int largo = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosTotal), fonte) + kTextColumnUnits;
+  const int razao = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosRazao), p1 ? p1->Font : fonte) +
+                    kTextColumnUnits;
   const int var = variacao ? razao : 0;
   const int bloco = valor + var;
   const int media = variacao ? valor : 0;
@@ -504,6 +520,7 @@ void TnRptMonthlyTracking::Liberar() {
   FCabecalho.reset();
   FClone.reset();
   FPivo.reset();
+  FPivos.clear();
   FTotais.Limpar();
 }
 
@@ -549,18 +566,23 @@ void TnRptMonthlyTracking::ImprimirInterno() {
     FIntervalo = Zhsfuncoes_u::MonthsBetween(FDataInicial, FDataFinal);
     FIntervaloDatas.clear();
     for (int k = 0; k < FIntervalo; ++k) FIntervaloDatas.push_back(IncMonth(StartOfTheMonth(FDataInicial), k));
-    // 8. Layout, tables, provider, export table.
-    PosicionarColunas();
-    FPivo = std::make_unique<ac::TPivo>(FIntervalo);
+    // 8. Provider, filters in force.
     CriarDMSaldos();
-    CriarCdsDados();
-    // 9. Filters in force.
     if (!FCodigoOrigLctoCtb.empty() || Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal))
       Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
-    // 10-11. The companies.
+    // 9. Every company's pivot, read before anything prints: the columns
+    // are as wide as the run's widest figure asks.
     FCdsSaldoCtb = FDM->ClientDataSet();
-    while (!DataSet->Eof()) {
-      ImprimirEmpresa();
+    FPivos.clear();
+    for (; !DataSet->Eof(); DataSet->Next()) FPivos.push_back(LerEmpresa());
+    MedirFiguras();
+    // 10. Layout, export table.
+    PosicionarColunas();
+    CriarCdsDados();
+    // 11. The companies.
+    DataSet->First();
+    for (std::size_t i = 0; !DataSet->Eof() && i < FPivos.size(); ++i) {
+      ImprimirEmpresa(std::move(FPivos[i]));
       DataSet->Next();
       if (!DataSet->Eof()) Report->SetCSLIsPageEnd(true);
     }
@@ -571,33 +593,67 @@ void TnRptMonthlyTracking::ImprimirInterno() {
   final(true);
 }
 
-void TnRptMonthlyTracking::ImprimirEmpresa() {
+// The pivot of the company at the main query's row, its totals and
+// percentages computed; null when a cancel in the provider cut its
+// balances short (they would print wrong figures: the company is passed
+// over and the run goes on).
+std::unique_ptr<ac::TPivo> TnRptMonthlyTracking::LerEmpresa() {
   const int empresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
-  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
-  FCabecalho->Executar(empresa);
   FDM->Param("pCodigoEmpresa")->SetValue(IntToStr(empresa));
   FDM->Executar();
-  // Balances cut short by a cancel in the provider would print wrong
-  // figures: the company is passed over and the run goes on.
-  if (FDM->Interrompido) return;
+  if (FDM->Interrompido) return nullptr;
   TnClientDataSet* r = FCdsSaldoCtb;
   if (!FImpSaldoZero) FClone.reset(Nutildb::CloneCDS(r));
   if (FImpSintetica) Nrwutilapp::ImprimirSinteticas(r);
   ac::FiltrarSaldos(r, ac::MontarFiltroContas(FContasCtb, FClassifInc, FClassifExc));
-  FPivo->Limpar();
-  FTotais.Limpar();
+  auto pivo = std::make_unique<ac::TPivo>(FIntervalo);
   r->SetIndexFieldNames("CLASSIFCONTA;TIPOCONTA;CONTACTB");
   int y0, m0, d0;
   DecodeDate(FDataInicial, y0, m0, d0);
   TField* fData = r->FieldByName("DATASALDO");
   // A row whose month lies outside the period has no column and is passed over.
-  FPivo->Preencher(r, FCampoImprimir, FImpSaldoZero, FClone.get(), [&](TnClientDataSet*) {
+  pivo->Preencher(r, FCampoImprimir, FImpSaldoZero, FClone.get(), [&](TnClientDataSet*) {
     int y, m, d;
     DecodeDate(fData->AsDateTime(), y, m, d);
     return (y * 12 + m) - (y0 * 12 + m0);
   });
-  FPivo->Ordenar();
-  CalcularTotalPercentual();
+  pivo->Ordenar();
+  CalcularTotalPercentual(*pivo, empresa);
+  return pivo;
+}
+
+// The digits of the widest figure each kind of column prints in the run,
+// from the pivots in memory: the months of every line within the level
+// limit (accounts and totals below), the total and percentage of an
+// account when printed, and with the variation an analytic account's
+// average and variations.
+void TnRptMonthlyTracking::MedirFiguras() {
+  ac::TDigitosMaximos valor(kDigitosValor), total(kDigitosTotal), razao(kDigitosRazao);
+  for (const std::unique_ptr<ac::TPivo>& p : FPivos) {
+    if (!p) continue;
+    for (const ac::TLinhaPivo& l : p->Linhas()) {
+      if (FNivel > 0 && Zhsfuncoes_u::QtdNiveis(l.Classif) > FNivel) continue;
+      for (int m = 0; m < FIntervalo; ++m) valor.Incluir(l.Valores[std::size_t(m)]);
+      if (FImpTotal) total.Incluir(l.TotalImpresso);
+      if (FImpPercent) razao.Incluir(l.Percent);
+      if (!FGerarPercVariacao || l.Tipo != 2) continue;
+      const double media = l.Total / FIntervalo;
+      valor.Incluir(media);
+      for (int m = 0; m < FIntervalo; ++m) razao.Incluir(ac::CalcularVariacao(l.Valores[std::size_t(m)], media));
+    }
+  }
+  FDigitosValor = valor.Digitos();
+  FDigitosTotal = total.Digitos();
+  FDigitosRazao = razao.Digitos();
+}
+
+void TnRptMonthlyTracking::ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo) {
+  const int empresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
+  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+  FCabecalho->Executar(empresa);
+  if (!pivo) return;
+  FPivo = std::move(pivo);
+  FTotais.Limpar();
   if (FTotalEmBaixo)
     for (const ac::TLinhaPivo& l : FPivo->Linhas())
       if (l.Tipo == 1 && (FNivel <= 0 || Zhsfuncoes_u::QtdNiveis(l.Classif) <= FNivel)) FTotais.Incluir(l);
@@ -605,13 +661,27 @@ void TnRptMonthlyTracking::ImprimirEmpresa() {
   ImprimirAssinaturas();
 }
 
-void TnRptMonthlyTracking::CalcularTotalPercentual() {
+// Each line's total of the months and its percentage of its group's. The
+// printed total is also summed in cents, so that it prints exact; beyond
+// what an amount column holds (the balances of many months of the largest
+// accounts) it is refused before anything prints, naming the account.
+void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa) {
   const int de = FImpTotal || FGerarPercVariacao ? 0 : FIntervalo - 1;
   double ref = 0;
   std::string k;
-  for (ac::TLinhaPivo& l : FPivo->Linhas()) {
+  for (ac::TLinhaPivo& l : pivo.Linhas()) {
+    auto onde = [&] {
+      return "acompanhamento mensal da empresa " + IntToStr(empresa) + ", conta " + FloatToStr(l.Conta) +
+             ", total dos meses";
+    };
+    int64_t soma = 0;
     l.Total = 0;
-    for (int m = std::max(0, de); m < FIntervalo; ++m) l.Total += l.Valores[std::size_t(m)];
+    for (int m = std::max(0, de); m < FIntervalo; ++m) {
+      l.Total += l.Valores[std::size_t(m)];
+      SomarCentavos(soma, ValorEmCentavos(l.Valores[std::size_t(m)], onde), onde);
+    }
+    if (FImpTotal) ConferirSoma(soma, onde);
+    l.TotalImpresso = double(soma) / 100.0;
     const std::string g = Nrwutilapp::PegarGrupoClassif(l.Classif);
     if (g != k) {
       ref = l.Total;
@@ -676,7 +746,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
     ++col;
     if (col > FMax_Col || m == FIntervalo) {
       if (conta && m == FIntervalo) {
-        Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.Total) : "");
+        Par("D13", FImpTotal ? FormatFloat(kMascaraValor, l.TotalImpresso) : "");
         Par("D14", FImpPercent ? FormatFloat(kMascaraPercentual, l.Percent) : "");
       }
       DescricaoDaLinha(m == FIntervalo);
