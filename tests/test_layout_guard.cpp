@@ -6,6 +6,7 @@
 // checking) to kLayoutCases.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -577,6 +578,13 @@ const TLayoutCase kLargestAmountCases[] = {
      {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"}, {"pOrdem", "3"}}},
     {"nRptEntriesVsMgmtEntries",
      {{"pListaLctoDif", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pCodigoMoeda", "2"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptIncomeStatementHorizontalAnalysis",
+     {{"pCodigoEmpresa", "2"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "5"}, {"pTipoAnalise", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptCostCenterTrackingByAccount",
+     {{"pCodigoEmpresa", "2"}, {"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}}},
 };
 
 class LargestAmounts : public LayoutGuard {};
@@ -631,6 +639,27 @@ TEST_F(LayoutGuard, TextOutputShowsEveryFreeCode) {
     }
   }
   EXPECT_GT(livres, 100);
+}
+
+// The tracking by cost centre's total column sums the months it shows: the
+// balance of March and April, each the largest amount, is twice what a
+// column holds and is refused naming company, centre and account; over
+// January to March the total is the one balance and prints whole.
+TEST_F(LayoutGuard, TrackingTotalBeyondAColumnIsRefusedByName) {
+  const std::string db = *Dir / "maximos.sqlite";
+  const std::string args = " --db " + Quote(db) + " -p pCodigoEmpresa=2 -p pListar=4 -p pTotalizarPeriodos=1";
+  TempDir t;
+  const std::string out = t / "saida.txt";
+  CmdResult r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=30/04/2024 -o " +
+                       Quote(out));
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err.find("Valor 19999999999999,98 em Total Saldo da empresa 2, centro de custo "), 0u) << r.Err;
+  EXPECT_NE(r.Err.find(", conta 3000 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
+      << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=31/03/2024");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find(std::string(kValorMaximoTexto) + "    " + kValorMaximoTexto), std::string::npos) << r.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCases),
