@@ -587,12 +587,11 @@ const TLayoutCase kLargestAmountCases[] = {
      {{"pCodigoEmpresa", "2"}, {"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}}},
 };
 
-class LargestAmounts : public LayoutGuard {};
-
-TEST_P(LargestAmounts, PrintWhole) {
-  const TLayoutCase& c = GetParam();
+// A layout on a copy holding the largest amount: it prints whole, with no
+// layout fault.
+void ConferirValorMaximo(const TLayoutCase& c, const std::string& db) {
   SCOPED_TRACE(Describe(c));
-  TPrintRequest req = PrintRequest(c.Module, *Dir / "maximos.sqlite", c.Params);
+  TPrintRequest req = PrintRequest(c.Module, db, c.Params);
   req.Definition = c.Definition;
   TPrintResult r = PrintReport(req);
   ASSERT_FALSE(r.Log.Pages.empty());
@@ -602,8 +601,45 @@ TEST_P(LargestAmounts, PrintWhole) {
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
 
+class LargestAmounts : public LayoutGuard {};
+
+TEST_P(LargestAmounts, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "maximos.sqlite"); }
+
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLargestAmountCases),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& i) {
+                           return std::string(i.param.Module) + "_" + std::to_string(i.index);
+                         });
+
+// The expense books on the largest-amount copy whose companies also hold an
+// operating expense of 9.999.999.999.999,99 (MaximizarDespesas): every
+// layout of the book prints it whole.
+const TLayoutCase kLargestExpenseCases[] = {
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                      {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptExpenses", {{"pRelacionarFiliais", "2"}, {"pPularLinha", "1"}, {"pInclLivroFol", "1"}}},
+};
+
+class LargestExpenses : public ::testing::TestWithParam<TLayoutCase> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    TDemoOptions o;
+    o.Entries = 3000;
+    CopyPreparedDemoDatabase(*Dir / "despesas.sqlite", "maximos-despesas", o,
+                             [](const std::string& p) { MaximizarDespesas(p); });
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static TempDir* Dir;
+};
+TempDir* LargestExpenses::Dir = nullptr;
+
+TEST_P(LargestExpenses, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "despesas.sqlite"); }
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestExpenses, ::testing::ValuesIn(kLargestExpenseCases),
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });

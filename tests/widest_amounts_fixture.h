@@ -76,4 +76,29 @@ inline void MaximizarValores(const std::string& path) {
       "DATALCTOBANC, SEQLCTOBANC limit 1);\n");
 }
 
+// The largest-amount copy with an operating expense as well: in each company
+// that has one, the first entry of March 2024 that debits an account under
+// its operating expenses account (DEFPLANOESPEC type 6) and credits another
+// is also of 9.999.999.999.999,99, with one cost-centre part of each side.
+// The expense books print that expense; no other layout reads this copy.
+inline void MaximizarDespesas(const std::string& path) {
+  MaximizarValores(path);
+  auto conn = nrw::OpenConnection(path);
+  const std::string m = kValorMaximoSql;
+  const std::string escolhidos =
+      "(select E.CODIGOEMPRESA, (select L.CHAVELCTOCTB from LCTOCTB L inner join PLANOESPEC P on P.CODIGOEMPRESA = "
+      "L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBDEB where L.CODIGOEMPRESA = E.CODIGOEMPRESA and L.DATALCTOCTB "
+      "between '2024-03-01' and '2024-03-31' and L.CONTACTBCRED is not null and P.CLASSIFCONTA like (select "
+      "P2.CLASSIFCONTA from DEFPLANOESPEC D inner join PLANOESPEC P2 on P2.CODIGOEMPRESA = D.CODIGOEMPRESA and "
+      "P2.CONTACTB = D.CONTACTB where D.CODIGOEMPRESA = E.CODIGOEMPRESA and D.TIPOCONTA = 6) || '.%' order by "
+      "L.CHAVELCTOCTB limit 1) from EMPRESA E)";
+  conn->ExecuteScript(
+      "update LCTOCTB set VALORLCTOCTB = " + m + ", VALORLCTOMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB) in " + escolhidos + ";\n"
+      "update LCTOGER set VALORLCTOGER = " + m + ", VALORLCTOGERMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER) in (select G.CODIGOEMPRESA, G.CHAVELCTOCTB, min(G.SEQLCTOGER) "
+      "from LCTOGER G where (G.CODIGOEMPRESA, G.CHAVELCTOCTB) in " + escolhidos +
+      " group by G.CODIGOEMPRESA, G.CHAVELCTOCTB, G.NATURLCTOCTB);\n");
+}
+
 }  // namespace nrwtest
