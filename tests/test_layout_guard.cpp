@@ -585,6 +585,7 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
     {"nRptCostCenterTrackingByAccount",
      {{"pCodigoEmpresa", "2"}, {"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}, {"pListar", "4"}}},
 };
 
 // A layout on a copy holding the largest amount: it prints whole, with no
@@ -611,35 +612,39 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLarge
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });
 
-// The expense books on the largest-amount copy whose companies also hold an
-// operating expense of 9.999.999.999.999,99 (MaximizarDespesas): every
-// layout of the book prints it whole.
-const TLayoutCase kLargestExpenseCases[] = {
+// The layouts that read the largest amount where the first copy holds none:
+// the expense books (an operating expense of 9.999.999.999.999,99), the
+// declaration (a partner's capital of that amount) and the credit card
+// statement, on the copy MaximizarOutrosValores makes.
+const TLayoutCase kLargestOtherCases[] = {
     {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
                       {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
     {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pTotalEmBaixo", "1"}}},
     {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}}},
     {"nRptExpenses", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
     {"nRptExpenses", {{"pRelacionarFiliais", "2"}, {"pPularLinha", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptDeclarationNbcTg1002", {{"pCodigoEmpresa", "1-2"}, {"pAssinSocio", "1"}}},
+    {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}, {"pTipoValores", "2"}}},
+    {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}}},
 };
 
-class LargestExpenses : public ::testing::TestWithParam<TLayoutCase> {
+class LargestOtherAmounts : public ::testing::TestWithParam<TLayoutCase> {
 protected:
   static void SetUpTestSuite() {
     Dir = new TempDir();
     TDemoOptions o;
     o.Entries = 3000;
-    CopyPreparedDemoDatabase(*Dir / "despesas.sqlite", "maximos-despesas", o,
-                             [](const std::string& p) { MaximizarDespesas(p); });
+    CopyPreparedDemoDatabase(*Dir / "outros.sqlite", "maximos-outros", o,
+                             [](const std::string& p) { MaximizarOutrosValores(p); });
   }
   static void TearDownTestSuite() { delete Dir; }
   static TempDir* Dir;
 };
-TempDir* LargestExpenses::Dir = nullptr;
+TempDir* LargestOtherAmounts::Dir = nullptr;
 
-TEST_P(LargestExpenses, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "despesas.sqlite"); }
+TEST_P(LargestOtherAmounts, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "outros.sqlite"); }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestExpenses, ::testing::ValuesIn(kLargestExpenseCases),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestOtherAmounts, ::testing::ValuesIn(kLargestOtherCases),
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });

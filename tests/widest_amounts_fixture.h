@@ -76,12 +76,15 @@ inline void MaximizarValores(const std::string& path) {
       "DATALCTOBANC, SEQLCTOBANC limit 1);\n");
 }
 
-// The largest-amount copy with an operating expense as well: in each company
-// that has one, the first entry of March 2024 that debits an account under
-// its operating expenses account (DEFPLANOESPEC type 6) and credits another
-// is also of 9.999.999.999.999,99, with one cost-centre part of each side.
-// The expense books print that expense; no other layout reads this copy.
-inline void MaximizarDespesas(const std::string& path) {
+// The largest-amount copy with the largest amount where the ledger's other
+// reports read it too: in each company that has one, the first entry of
+// March 2024 that debits an account under its operating expenses account
+// (DEFPLANOESPEC type 6) and credits another is also of
+// 9.999.999.999.999,99, with one cost-centre part of each side (the expense
+// books print it); the first partner of company 1 holds a capital of that
+// amount at a nominal value of 1 (the declaration lists it); and the first
+// credit card statement line is of that amount.
+inline void MaximizarOutrosValores(const std::string& path) {
   MaximizarValores(path);
   auto conn = nrw::OpenConnection(path);
   const std::string m = kValorMaximoSql;
@@ -98,7 +101,13 @@ inline void MaximizarDespesas(const std::string& path) {
       "update LCTOGER set VALORLCTOGER = " + m + ", VALORLCTOGERMOEDA = " + m +
       " where (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER) in (select G.CODIGOEMPRESA, G.CHAVELCTOCTB, min(G.SEQLCTOGER) "
       "from LCTOGER G where (G.CODIGOEMPRESA, G.CHAVELCTOCTB) in " + escolhidos +
-      " group by G.CODIGOEMPRESA, G.CHAVELCTOCTB, G.NATURLCTOCTB);\n");
+      " group by G.CODIGOEMPRESA, G.CHAVELCTOCTB, G.NATURLCTOCTB);\n"
+      "update SOCIO set QUANTCOTAS = " + m + " where CODIGOEMPRESA = 1 and CODIGOSOCIO = (select min(CODIGOSOCIO) from "
+      "SOCIO where CODIGOEMPRESA = 1);\n"
+      "update ESTAB set VALORNOMINALCOTAS = 1 where CODIGOEMPRESA = 1 and CODIGOESTAB = 1;\n"
+      "update OPENFINANCECONCCARTAOLCTO set VALORLCTO = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOCARTAO) in (select CODIGOEMPRESA, CODIGOESTAB, CONTACTB, "
+      "SEQLCTOCARTAO from OPENFINANCECONCCARTAOLCTO order by DATALCTO, SEQLCTOCARTAO limit 1);\n");
 }
 
 }  // namespace nrwtest
