@@ -612,10 +612,12 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLarge
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });
 
-// The layouts that read the largest amount where the first copy holds none:
-// the expense books (an operating expense of 9.999.999.999.999,99), the
-// declaration (a partner's capital of that amount) and the credit card
-// statement, on the copy MaximizarOutrosValores makes.
+// The layouts that read the largest amount where the first copy holds none,
+// on the copy MaximizarOutrosValores makes: the expense books (an operating
+// expense of 9.999.999.999.999,99), the declaration (a partner's capital of
+// that amount), the credit card statement, the opening balances and the
+// management budget listing (one row each of that amount), and the entries'
+// differences (that opening balance is a debit with no credit on its day).
 const TLayoutCase kLargestOtherCases[] = {
     {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
                       {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
@@ -626,6 +628,12 @@ const TLayoutCase kLargestOtherCases[] = {
     {"nRptDeclarationNbcTg1002", {{"pCodigoEmpresa", "1-2"}, {"pAssinSocio", "1"}}},
     {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}, {"pTipoValores", "2"}}},
     {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}}},
+    {"nRptOpeningBalances", {}},
+    {"nRptOpeningBalances", {{"pQuebra", "2"}}},
+    {"nRptOpeningBalancesMgmt", {}},
+    {"nRptBudgetMgmt", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "2"}, {"pListarDifZero", "1"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "3"}}},
 };
 
 class LargestOtherAmounts : public ::testing::TestWithParam<TLayoutCase> {

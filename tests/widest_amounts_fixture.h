@@ -83,7 +83,9 @@ inline void MaximizarValores(const std::string& path) {
 // 9.999.999.999.999,99, with one cost-centre part of each side (the expense
 // books print it); the first partner of company 1 holds a capital of that
 // amount at a nominal value of 1 (the declaration lists it); and the first
-// credit card statement line is of that amount.
+// credit card statement line, the first opening balance (of the ledger and
+// of the cost centres) and the first management budget of the first
+// quarter of 2024 are of that amount.
 inline void MaximizarOutrosValores(const std::string& path) {
   MaximizarValores(path);
   auto conn = nrw::OpenConnection(path);
@@ -107,7 +109,20 @@ inline void MaximizarOutrosValores(const std::string& path) {
       "update ESTAB set VALORNOMINALCOTAS = 1 where CODIGOEMPRESA = 1 and CODIGOESTAB = 1;\n"
       "update OPENFINANCECONCCARTAOLCTO set VALORLCTO = " + m +
       " where (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOCARTAO) in (select CODIGOEMPRESA, CODIGOESTAB, CONTACTB, "
-      "SEQLCTOCARTAO from OPENFINANCECONCCARTAOLCTO order by DATALCTO, SEQLCTOCARTAO limit 1);\n");
+      "SEQLCTOCARTAO from OPENFINANCECONCCARTAOLCTO order by DATALCTO, SEQLCTOCARTAO limit 1);\n"
+      "update SALDOIMPLANTADO set VALORSALDO = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO) in (select CODIGOEMPRESA, CODIGOESTAB, "
+      "CODIGOMOEDA, CONTACTB, DATASALDO from SALDOIMPLANTADO order by CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, "
+      "CONTACTB, DATASALDO limit 1);\n"
+      "update SALDOIMPLANTADOGER set VALORSALDOGER = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO) in (select "
+      "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO from SALDOIMPLANTADOGER order "
+      "by CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO limit 1);\n"
+      "update ORCAMENTOGER set VALORORCADO = " + m +
+      " where (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA) in (select "
+      "CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA from ORCAMENTOGER where "
+      "COMPETENCIA between '2024-01-01' and '2024-03-31' order by CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, "
+      "CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA limit 1);\n");
 }
 
 }  // namespace nrwtest
