@@ -6,6 +6,7 @@
 // checking) to kLayoutCases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -709,6 +710,29 @@ TEST_F(LayoutGuard, TrackingTotalBeyondAColumnIsRefusedByName) {
   r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=31/03/2024");
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Out.find(std::string(kValorMaximoTexto) + "    " + kValorMaximoTexto), std::string::npos) << r.Out;
+}
+
+// The branch comparison draws each account's branches as a chart: on the
+// largest-amount copy a bar holds 9.999.999.999.999,99, the chart's table
+// fits its columns, and the text output writes the figure whole.
+TEST_F(LayoutGuard, BranchComparisonChartsTheLargestAmount) {
+  const std::string db = *Dir / "maximos.sqlite";
+  const TParams params = {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  TPrintResult r = PrintModule("nRptBranchAccountComparison", db, params);
+  int barras = 0;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      for (const TPrintObject& o : s.Objects)
+        if (o.Chart)
+          for (const TChartSeries& serie : o.Chart->Series)
+            barras += int(std::count(serie.Values.begin(), serie.Values.end(), 9999999999999.99));
+  EXPECT_GT(barras, 0);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  std::string args;
+  for (const auto& [k, v] : params) args += " -p " + k + "=" + v;
+  const CmdResult t = RunCmd(Nrw() + " print nRptBranchAccountComparison --db " + Quote(db) + args);
+  ASSERT_EQ(t.Status, 0) << t.Err;
+  EXPECT_NE(t.Out.find(std::string("Matriz  ") + kValorMaximoTexto), std::string::npos) << t.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCases),
