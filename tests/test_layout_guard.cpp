@@ -759,5 +759,25 @@ TEST_F(LayoutGuard, ReconciliationTableHandedInProcess) {
   }
 }
 
-}  // namespace
+// The reconciliation on a handed table whose one client has a debit and
+// another a credit of the largest amount a column holds: each prints whole,
+// with the running balance the caller wrote.
+TEST_F(LayoutGuard, ReconciliationTableWithTheLargestAmounts) {
+  std::unique_ptr<TnClientDataSet> t = TabelaDoCsv([](const std::vector<std::string>&) { return false; });
+  t->AppendRecord({Variant(2LL), Variant(1LL), Variant::Date(StrToDate("15/03/2024")), Variant(2102LL),
+                   Variant(std::string("Fatura do maior valor")), Variant(9999999999999.99), Variant(0.0),
+                   Variant(std::string("700")), Variant(std::string(kValorMaximoTexto))});
+  t->AppendRecord({Variant(3LL), Variant(1LL), Variant::Date(StrToDate("20/03/2024")), Variant(2102LL),
+                   Variant(std::string("Pagamento do maior valor")), Variant(0.0), Variant(9999999999999.99),
+                   Variant(std::string("701")), Variant("-" + std::string(kValorMaximoTexto))});
+  TPrintResult r = PrintModule("nRptSupplierReconciliation", *Dir / "demo.sqlite",
+                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                {"pDados", t->HandleText()}});
+  ASSERT_FALSE(r.Log.Pages.empty());
+  int inteiros = 0;
+  for (const TPrintPage& p : r.Log.Pages) inteiros += VisibleTextsHolding(p, kValorMaximoTexto);
+  EXPECT_GE(inteiros, 4);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
 
+}  // namespace
