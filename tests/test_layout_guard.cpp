@@ -587,6 +587,20 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptCostCenterTrackingByAccount",
      {{"pCodigoEmpresa", "2"}, {"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}}},
     {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}, {"pListar", "4"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "1"}, {"pInclPeriodoAnt", "1"},
+      {"pDataBalancoAnt", "31/12/2023"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "3"}, {"pInclPeriodoAnt", "1"},
+      {"pDataBalancoAnt", "31/12/2023"}, {"pGrafico", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDFCI"},
+    {"nRptAccountingStatement",
+     {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDVA"},
+    {"nRptAccountingStatement",
+     {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDLPA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "2"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "6"}}},
 };
 
 // A layout on a copy holding the largest amount: it prints whole, with no
