@@ -6,6 +6,8 @@
 // checking) to kLayoutCases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -518,14 +520,126 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "1"}}},
     {"nRptBalanceSheetAnalysis",
      {{"pCodigoEmpresa", "1-3"}, {"pDataBase", "30/06/2024"}, {"pTipoAnalise", "1"}, {"pIncluirLogo", "1"}}},
+    // Others.
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "3"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "4"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "5"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "6"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "7"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "8"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "9"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "1"},
+      {"pImpReconhecimentoTodasFolhas", "1"}, {"pAssinSocio", "2"}, {"pAssinCont", "1"}}},
+    {"nRptTrialBalanceCashFlow",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+      {"pClassifConta", "1.1.01"}, {"pImprimirGrafico", "1"}, {"pTotalEmBaixo", "1"}, {"pIncluiClassif", "1"},
+      {"pAssinCont", "1"}}},
+    {"nRptTrialBalanceCostCenterChartMgmt", {{"pCodigoEmpresa", "2"}, {"pTotalizarCentroCusto", "1"}}},
+    {"nRptTrialBalanceCostCenterChartMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pImprimirModoGrafico", "1"}, {"pListar", "2"}, {"pIncluiCodReduz", "1"},
+      {"pIncluiClassif", "1"}}},
+    {"nRptTrialBalanceCostCenterChartMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pImprimirModoGrafico", "1"}, {"pTotalizarCentroCusto", "1"},
+      {"pIncluiCodReduz", "1"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}, {"pImpCampo", "12"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}, {"pImpCampo", "12"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pGrafico", "1"}}},
+    {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "2"}, {"pImpCodigoCCusto", "1"}}},
+    {"nRptTrialBalanceCostCenterAccountMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pListar", "2"}, {"pImprimirModoGrafico", "1"}}},
+    {"nRptBalances",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"},
+      {"pRelacionarFiliais", "1"}, {"pTipoCons", "2"}}},
+    {"nRptBalancesMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pEstrutura", "2"},
+      {"pRelacionarFiliais", "1"}}},
+    {"nRptBalancesMgmt", {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptEquityChanges",
+     {{"pCodigoEmpresa", "1-2"}, {"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
+      {"pDataFinalPerAnt", "31/12/2023"}}},
+    {"nRptRetainedEarnings", {{"pCodigoEmpresa", "2"}, {"pModeloDLPA", "1"}, {"pImpContaSint", "1"}}},
+    {"nRptRetainedEarnings",
+     {{"pCodigoEmpresa", "1-2"}, {"pImprimirModoGrafico", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
+      {"pDataFinalPerAnt", "31/12/2023"}}},
+    {"nRptFundsStatement", {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}}},
+    {"nRptStatementByActivity", {{"pCodigoEmpresa", "2"}}},
+    {"nRptExplanatoryNotes",
+     {{"pCodigoEmpresa", "1"}, {"pImpReconhecimento", "Reconhecemos a exatidão das presentes notas explicativas."},
+      {"pAssinSocio", "1"}, {"pAssinCont", "1"}, {"pCodigoCont", "1"}}},
+    {"nRptExplanatoryNotes", {{"pCodigoEmpresa", "2"}, {"pIndiceNotaExplica", "1-2"}, {"pInclLivroFol", "1"}}},
+    {"nRptRevenue",
+     {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+      {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de receitas."}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "2"}, {"pRelacionarFiliais", "1"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}, {"pRelacionarFiliais", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptRatios",
+     {{"pCodigoEmpresa", "2"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+      {"pImpReconhecimento", "Reconhecemos a exatidão dos presentes índices."}}},
+    {"nRptBudgetActualCompareMgmt",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pRelacionarFiliais", "2"}}},
+    {"nRptBudgetActualCompare",
+     {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}, {"pConverteMoeda", "1"}, {"pMoeda", "2"}}},
+    {"nRptBudgetActualPeriodMgmt", {{"pDataInicial", "15/03/2024"}, {"pTotalEmBaixo", "0"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pDataRealizadoInicial", "01/01/2024"},
+      {"pDataRealizadoFinal", "31/03/2024"}, {"pRelacionarFiliais", "2"}, {"pConverteMoeda", "1"},
+      {"pCodigoMoeda", "2"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+      {"pDataRealizadoInicial", "01/01/2024"}, {"pDataRealizadoFinal", "31/12/2024"}, {"pImpSintetica", "1"},
+      {"pIncluiClassif", "0"}}},
+    {"nRptBudgetActualPeriod",
+     {{"pCodigoEmpresa", "1-2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"},
+      {"pDataRealizadoInicial", "01/03/2024"}, {"pDataRealizadoFinal", "31/05/2024"}, {"pImpAnalitica", "1"},
+      {"pRelacionarFiliais", "3"}, {"pPularLinhaAnal", "1"}, {"pQuebraTipoOrcamento", "0"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}, {"pListarPercentSaldo", "0"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}}},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/12/2024"},
+      {"pDataInicialRealizado", "10/01/2024"}, {"pDataFinalRealizado", "15/12/2024"}, {"pCodigoMoeda", "2"},
+      {"pListarClassifConta", "1"}}},
+    {"nRptUnreconciledEntries", {{"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptUnreconciledEntries",
+     {{"pCodigoEmpresa", "1"}, {"pOrientacao", "1"}, {"pDataInicial", "01/10/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptEntryCheckMgmt",
+     {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/05/2024"}, {"pOrdem", "3"}}},
+    {"nRptEntriesVsMgmtEntries",
+     {{"pListaLctoDif", "1"}, {"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pCodigoMoeda", "2"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptIncomeStatementHorizontalAnalysis",
+     {{"pCodigoEmpresa", "2"}, {"pDataBase", "31/12/2024"}, {"pPeriodo", "5"}, {"pTipoAnalise", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}}},
+    {"nRptCostCenterTrackingByAccount",
+     {{"pCodigoEmpresa", "2"}, {"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}, {"pListar", "4"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "1"}, {"pInclPeriodoAnt", "1"},
+      {"pDataBalancoAnt", "31/12/2023"}}},
+    {"nRptBalanceSheet",
+     {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pModeloBalanco", "3"}, {"pInclPeriodoAnt", "1"},
+      {"pDataBalancoAnt", "31/12/2023"}, {"pGrafico", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDFCI"},
+    {"nRptAccountingStatement",
+     {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDVA"},
+    {"nRptAccountingStatement",
+     {{"pCodigoEmpresa", "2"}, {"pGrafico", "1"}, {"pInclPeriodoAnt", "1"}}, "nRptAccountingStatementDLPA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "2"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "2"}, {"pTipoProcesso", "6"}}},
 };
 
-class LargestAmounts : public LayoutGuard {};
-
-TEST_P(LargestAmounts, PrintWhole) {
-  const TLayoutCase& c = GetParam();
+// A layout on a copy holding the largest amount: it prints whole, with no
+// layout fault.
+void ConferirValorMaximo(const TLayoutCase& c, const std::string& db) {
   SCOPED_TRACE(Describe(c));
-  TPrintRequest req = PrintRequest(c.Module, *Dir / "maximos.sqlite", c.Params);
+  TPrintRequest req = PrintRequest(c.Module, db, c.Params);
   req.Definition = c.Definition;
   TPrintResult r = PrintReport(req);
   ASSERT_FALSE(r.Log.Pages.empty());
@@ -557,8 +671,57 @@ TEST_F(LayoutGuard, RuralBookPartnerSharePrintsWhole) {
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
 }
+class LargestAmounts : public LayoutGuard {};
+
+TEST_P(LargestAmounts, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "maximos.sqlite"); }
+
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestAmounts, ::testing::ValuesIn(kLargestAmountCases),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& i) {
+                           return std::string(i.param.Module) + "_" + std::to_string(i.index);
+                         });
+
+// The layouts that read the largest amount where the first copy holds none,
+// on the copy MaximizarOutrosValores makes: the expense books (an operating
+// expense of 9.999.999.999.999,99), the declaration (a partner's capital of
+// that amount), the credit card statement, the opening balances and the
+// management budget listing (one row each of that amount), and the entries'
+// differences (that opening balance is a debit with no credit on its day).
+const TLayoutCase kLargestOtherCases[] = {
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pIncluirLogo", "1"}, {"pInclLivroFol", "1"}, {"pAssinSocio", "1"},
+                      {"pImpReconhecimento", "Reconhecemos a exatidão do presente relatório de despesas."}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pRelacionarFiliais", "2"}, {"pTotalEmBaixo", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}, {"pImpRelCadaFilial", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1-2"}, {"pModelo", "2"}, {"pAssinSocio", "1"}}},
+    {"nRptExpenses", {{"pRelacionarFiliais", "2"}, {"pPularLinha", "1"}, {"pInclLivroFol", "1"}}},
+    {"nRptDeclarationNbcTg1002", {{"pCodigoEmpresa", "1-2"}, {"pAssinSocio", "1"}}},
+    {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}, {"pTipoValores", "2"}}},
+    {"nRptBankEntryStatement", {{"pTipoMovimento", "2"}}},
+    {"nRptOpeningBalances", {}},
+    {"nRptOpeningBalances", {{"pQuebra", "2"}}},
+    {"nRptOpeningBalancesMgmt", {}},
+    {"nRptBudgetMgmt", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "2"}, {"pListarDifZero", "1"}}},
+    {"nRptEntryDifferences", {{"pTipoDetalhe", "3"}}},
+};
+
+class LargestOtherAmounts : public ::testing::TestWithParam<TLayoutCase> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    TDemoOptions o;
+    o.Entries = 3000;
+    CopyPreparedDemoDatabase(*Dir / "outros.sqlite", "maximos-outros", o,
+                             [](const std::string& p) { MaximizarOutrosValores(p); });
+  }
+  static void TearDownTestSuite() { delete Dir; }
+  static TempDir* Dir;
+};
+TempDir* LargestOtherAmounts::Dir = nullptr;
+
+TEST_P(LargestOtherAmounts, PrintWhole) { ConferirValorMaximo(GetParam(), *Dir / "outros.sqlite"); }
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestOtherAmounts, ::testing::ValuesIn(kLargestOtherCases),
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });
@@ -596,6 +759,50 @@ TEST_F(LayoutGuard, TextOutputShowsEveryFreeCode) {
   EXPECT_GT(livres, 100);
 }
 
+// The tracking by cost centre's total column sums the months it shows: the
+// balance of March and April, each the largest amount, is twice what a
+// column holds and is refused naming company, centre and account; over
+// January to March the total is the one balance and prints whole.
+TEST_F(LayoutGuard, TrackingTotalBeyondAColumnIsRefusedByName) {
+  const std::string db = *Dir / "maximos.sqlite";
+  const std::string args = " --db " + Quote(db) + " -p pCodigoEmpresa=2 -p pListar=4 -p pTotalizarPeriodos=1";
+  TempDir t;
+  const std::string out = t / "saida.txt";
+  CmdResult r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=30/04/2024 -o " +
+                       Quote(out));
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err.find("Valor 19999999999999,98 em Total Saldo da empresa 2, centro de custo "), 0u) << r.Err;
+  EXPECT_NE(r.Err.find(", conta 3000 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
+      << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=31/03/2024");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find(std::string(kValorMaximoTexto) + "    " + kValorMaximoTexto), std::string::npos) << r.Out;
+}
+
+// The branch comparison draws each account's branches as a chart: on the
+// largest-amount copy a bar holds 9.999.999.999.999,99, the chart's table
+// fits its columns, and the text output writes the figure whole.
+TEST_F(LayoutGuard, BranchComparisonChartsTheLargestAmount) {
+  const std::string db = *Dir / "maximos.sqlite";
+  const TParams params = {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+  TPrintResult r = PrintModule("nRptBranchAccountComparison", db, params);
+  int barras = 0;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections)
+      for (const TPrintObject& o : s.Objects)
+        if (o.Chart)
+          for (const TChartSeries& serie : o.Chart->Series)
+            barras += int(std::count(serie.Values.begin(), serie.Values.end(), 9999999999999.99));
+  EXPECT_GT(barras, 0);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  std::string args;
+  for (const auto& [k, v] : params) args += " -p " + k + "=" + v;
+  const CmdResult t = RunCmd(Nrw() + " print nRptBranchAccountComparison --db " + Quote(db) + args);
+  ASSERT_EQ(t.Status, 0) << t.Err;
+  EXPECT_NE(t.Out.find(std::string("Matriz  ") + kValorMaximoTexto), std::string::npos) << t.Out;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModule, LayoutGuard, ::testing::ValuesIn(kLayoutCases),
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
@@ -620,5 +827,25 @@ TEST_F(LayoutGuard, ReconciliationTableHandedInProcess) {
   }
 }
 
-}  // namespace
+// The reconciliation on a handed table whose one client has a debit and
+// another a credit of the largest amount a column holds: each prints whole,
+// with the running balance the caller wrote.
+TEST_F(LayoutGuard, ReconciliationTableWithTheLargestAmounts) {
+  std::unique_ptr<TnClientDataSet> t = TabelaDoCsv([](const std::vector<std::string>&) { return false; });
+  t->AppendRecord({Variant(2LL), Variant(1LL), Variant::Date(StrToDate("15/03/2024")), Variant(2102LL),
+                   Variant(std::string("Fatura do maior valor")), Variant(9999999999999.99), Variant(0.0),
+                   Variant(std::string("700")), Variant(std::string(kValorMaximoTexto))});
+  t->AppendRecord({Variant(3LL), Variant(1LL), Variant::Date(StrToDate("20/03/2024")), Variant(2102LL),
+                   Variant(std::string("Pagamento do maior valor")), Variant(0.0), Variant(9999999999999.99),
+                   Variant(std::string("701")), Variant("-" + std::string(kValorMaximoTexto))});
+  TPrintResult r = PrintModule("nRptSupplierReconciliation", *Dir / "demo.sqlite",
+                               {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                {"pDados", t->HandleText()}});
+  ASSERT_FALSE(r.Log.Pages.empty());
+  int inteiros = 0;
+  for (const TPrintPage& p : r.Log.Pages) inteiros += VisibleTextsHolding(p, kValorMaximoTexto);
+  EXPECT_GE(inteiros, 4);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
 
+}  // namespace

@@ -83,6 +83,15 @@ TParams Mesclar(TParams base, const TParams& extra) {
   return base;
 }
 
+// A text as its words, without the line breaks and blanks a wrapped
+// description puts between them.
+std::string SemBrancos(const std::string& t) {
+  std::string s;
+  for (char c : t)
+    if (c != ' ' && c != '\n') s += c;
+  return s;
+}
+
 std::string Mensagens(const TPrintLog& log) {
   std::string s;
   for (const TPrintMessage& m : log.Messages) s += m.Text + "\n";
@@ -202,7 +211,7 @@ TEST_F(MgmtTrialBalance, ChartByCentreAddsUpToTheParts) {
   bool cabecalho = false;
   for (const TPrintPage& p : r.Log.Pages)
     for (const TPrintSection& s : p.Sections)
-      if (s.Number == 8 && Text(s, "EtqDescricao") == "Centro de Custo: 0000000002 - 1.01   Financeiro") cabecalho = true;
+      if (s.Number == 8 && SemBrancos(Text(s, "EtqDescricao")) == SemBrancos("Centro de Custo: 0000000002 - 1.01   Financeiro")) cabecalho = true;
   EXPECT_TRUE(cabecalho);
   EXPECT_EQ(Mensagens(r.Log).find("Classificação do Centro de Custos"), std::string::npos);
 }
@@ -302,7 +311,8 @@ TEST_F(MgmtTrialBalance, ChartByCentrePagesPrefixesAndParentheses) {
     EXPECT_EQ(classifs, (std::set<std::string>{"3.1", "4", "4.1"}));
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections)
-        if (s.Number == 8 && Text(s, "EtqDescricao").find("RECEITAS OPERACIONAIS") != std::string::npos) saldo = Text(s, "EtqR5");
+        if (s.Number == 8 && SemBrancos(Text(s, "EtqDescricao")).find("RECEITASOPERACIONAIS") != std::string::npos)
+          saldo = Text(s, "EtqR5");
     EXPECT_EQ(saldo, "( 150,00");
   }
 }

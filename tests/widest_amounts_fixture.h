@@ -76,4 +76,53 @@ inline void MaximizarValores(const std::string& path) {
       "DATALCTOBANC, SEQLCTOBANC limit 1);\n");
 }
 
+// The largest-amount copy with the largest amount where the ledger's other
+// reports read it too: in each company that has one, the first entry of
+// March 2024 that debits an account under its operating expenses account
+// (DEFPLANOESPEC type 6) and credits another is also of
+// 9.999.999.999.999,99, with one cost-centre part of each side (the expense
+// books print it); the first partner of company 1 holds a capital of that
+// amount at a nominal value of 1 (the declaration lists it); and the first
+// credit card statement line, the first opening balance (of the ledger and
+// of the cost centres) and the first management budget of the first
+// quarter of 2024 are of that amount.
+inline void MaximizarOutrosValores(const std::string& path) {
+  MaximizarValores(path);
+  auto conn = nrw::OpenConnection(path);
+  const std::string m = kValorMaximoSql;
+  const std::string escolhidos =
+      "(select E.CODIGOEMPRESA, (select L.CHAVELCTOCTB from LCTOCTB L inner join PLANOESPEC P on P.CODIGOEMPRESA = "
+      "L.CODIGOEMPRESA and P.CONTACTB = L.CONTACTBDEB where L.CODIGOEMPRESA = E.CODIGOEMPRESA and L.DATALCTOCTB "
+      "between '2024-03-01' and '2024-03-31' and L.CONTACTBCRED is not null and P.CLASSIFCONTA like (select "
+      "P2.CLASSIFCONTA from DEFPLANOESPEC D inner join PLANOESPEC P2 on P2.CODIGOEMPRESA = D.CODIGOEMPRESA and "
+      "P2.CONTACTB = D.CONTACTB where D.CODIGOEMPRESA = E.CODIGOEMPRESA and D.TIPOCONTA = 6) || '.%' order by "
+      "L.CHAVELCTOCTB limit 1) from EMPRESA E)";
+  conn->ExecuteScript(
+      "update LCTOCTB set VALORLCTOCTB = " + m + ", VALORLCTOMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB) in " + escolhidos + ";\n"
+      "update LCTOGER set VALORLCTOGER = " + m + ", VALORLCTOGERMOEDA = " + m +
+      " where (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER) in (select G.CODIGOEMPRESA, G.CHAVELCTOCTB, min(G.SEQLCTOGER) "
+      "from LCTOGER G where (G.CODIGOEMPRESA, G.CHAVELCTOCTB) in " + escolhidos +
+      " group by G.CODIGOEMPRESA, G.CHAVELCTOCTB, G.NATURLCTOCTB);\n"
+      "update SOCIO set QUANTCOTAS = " + m + " where CODIGOEMPRESA = 1 and CODIGOSOCIO = (select min(CODIGOSOCIO) from "
+      "SOCIO where CODIGOEMPRESA = 1);\n"
+      "update ESTAB set VALORNOMINALCOTAS = 1 where CODIGOEMPRESA = 1 and CODIGOESTAB = 1;\n"
+      "update OPENFINANCECONCCARTAOLCTO set VALORLCTO = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, SEQLCTOCARTAO) in (select CODIGOEMPRESA, CODIGOESTAB, CONTACTB, "
+      "SEQLCTOCARTAO from OPENFINANCECONCCARTAOLCTO order by DATALCTO, SEQLCTOCARTAO limit 1);\n"
+      "update SALDOIMPLANTADO set VALORSALDO = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO) in (select CODIGOEMPRESA, CODIGOESTAB, "
+      "CODIGOMOEDA, CONTACTB, DATASALDO from SALDOIMPLANTADO order by CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, "
+      "CONTACTB, DATASALDO limit 1);\n"
+      "update SALDOIMPLANTADOGER set VALORSALDOGER = " + m +
+      " where (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO) in (select "
+      "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO from SALDOIMPLANTADOGER order "
+      "by CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO limit 1);\n"
+      "update ORCAMENTOGER set VALORORCADO = " + m +
+      " where (CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA) in (select "
+      "CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA from ORCAMENTOGER where "
+      "COMPETENCIA between '2024-01-01' and '2024-03-31' order by CODIGOEMPRESA, CODIGOTIPOORCAM, CODIGOESTAB, "
+      "CODIGOCENTROCUSTO, CONTACTB, COMPETENCIA limit 1);\n");
+}
+
 }  // namespace nrwtest

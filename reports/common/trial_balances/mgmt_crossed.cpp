@@ -104,9 +104,12 @@ void TnBalanceteGerCruzado::LerParametros() {
 void TnBalanceteGerCruzado::AjustarColunas() {
   if (FCentrosPrimeiro) {
     if (TnpqLabel* l = Report->LabelByName("Dados0")) l->Visible = FImpCodigoCCusto;
+    // The description runs up to a text column short of the first amount
+    // column, whose widest figures fill their box.
+    const TnpqLabel* valor = Report->LabelByName("Dados2c");
     if (TnpqLabel* l = Report->LabelByName("Dados1")) {
       l->Left = FImpCodigoCCusto ? (FGrafico ? 94 : 90) : (FGrafico ? 39 : 30);
-      l->Width = FImpCodigoCCusto ? (FGrafico ? 294 : 288) : 348;
+      l->Width = (valor ? valor->Left - 6 : 378) - l->Left;
     }
     return;
   }
@@ -116,9 +119,11 @@ void TnBalanceteGerCruzado::AjustarColunas() {
   TnpqLabel* descr = Report->LabelByName("Descricao" + sufixo);
   if (centro) centro->Visible = FImpCodigoCCusto;
   if (conta) conta->Visible = FImpContaCcontab;
-  // The description ends a text column short of the first amount column,
-  // whose widest figures take the blank room on their left.
-  int x = 37, w = 410;
+  // The description ends a text column short of the first amount column
+  // (the movement in the four-amount layout), whose widest figures fill
+  // their box.
+  const TnpqLabel* valor = Report->LabelByName(Quatro() ? "Dados7" : "Dados2p");
+  int x = 37, w = (valor ? valor->Left - 6 : 447) - x;
   if (FImpCodigoCCusto && centro) {
     x += centro->Width + 7;
     w -= centro->Width + 7;
@@ -128,8 +133,6 @@ void TnBalanceteGerCruzado::AjustarColunas() {
     x += conta->Width + 7;
     w -= conta->Width + 7;
   }
-  if (Quatro())
-    if (TnpqLabel* d7 = Report->LabelByName("Dados7")) w -= d7->Width;
   if (descr) {
     descr->Left = x;
     descr->Width = w;

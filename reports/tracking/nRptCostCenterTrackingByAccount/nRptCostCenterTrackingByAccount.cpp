@@ -15,6 +15,7 @@
 
 #include "host/books/moeda.h"
 #include "frame/nrwBaseDllReg.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -84,7 +85,7 @@ private:
   void ImprimirContasCentro();
   void ImprimirLinhasCentro();
   void ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda, double centro);
-  void ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora);
+  void ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora, const std::string& item);
   void FormatarValor(int coluna, double valor);
   void LimparLinha();
   void IncluirExportacao(double centro, const TLinhaMes& l);
@@ -107,7 +108,7 @@ private:
   // "pParent7" (the closing bracket of a negative amount), by column.
   TnpqParamItem* FR[8] = {};
   TnpqParamItem* FParent[8] = {};
-  double FTotalPeriodo = 0;
+  int64_t FTotalPeriodo = 0;  // the item's months summed, in cents
   double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
   int FEmpresa = 0;
   // The company's start (page end, numbers from 1, the empty initial page)
@@ -454,10 +455,14 @@ std::string TnRptCostCenterTrackingByAccount::LegendaConta(double conta, const s
   return s + "   " + descr;
 }
 
-void TnRptCostCenterTrackingByAccount::ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora) {
+// The total column of an item: beyond what an amount column holds it is
+// refused naming the company and the item, since no column prints it whole.
+void TnRptCostCenterTrackingByAccount::ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora,
+                                                           const std::string& item) {
   if (!FImprimirTotalPeriodo) return;
   FImprimiuTotalSaldo = true;
-  FormatarValor(coluna, FTotalPeriodo);
+  ConferirSoma(FTotalPeriodo, [&] { return "Total Saldo da " + item; });
+  FormatarValor(coluna, double(FTotalPeriodo) / 100.0);
   if (linha == 2) FR[3]->SetValue("");
   if (imprimirAgora) RepPrintSection(9);
   FTotalPeriodo = 0;
@@ -486,12 +491,16 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   LimparLinha();
   int coluna = 4, numero = 1;
   std::size_t r = 0;
+  // The item as a refused amount names it.
+  std::string item = "empresa " + IntToStr(FEmpresa) + ", centro de custo " + FloatToStr(centro);
+  if (!linhas.empty() && linhas[0].Conta != 0) item += ", conta " + FloatToStr(linhas[0].Conta);
   for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
     if (r < linhas.size() && linhas[r].Mes == mes) {
       valor = linhas[r].Valor;
-      FTotalPeriodo += valor;
+      const auto onde = [&] { return item + ", mês " + FormatDateTime("mm/yyyy", mes); };
+      SomarCentavos(FTotalPeriodo, ValorEmCentavos(valor, onde), onde);
       IncluirExportacao(centro, linhas[r]);
       ++r;
     }
@@ -507,10 +516,10 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   if (coluna > 4) {
     // The last month's line is still pending: the total joins it.
     FR[3]->SetValue(numero == 1 ? legenda : std::string());
-    ImprimirColunaTotal(coluna, numero, false);
+    ImprimirColunaTotal(coluna, numero, false, item);
     RepPrintSection(9);
   } else {
-    ImprimirColunaTotal(4, numero, true);
+    ImprimirColunaTotal(4, numero, true, item);
   }
   LimparLinha();
 }

@@ -206,6 +206,11 @@ void TnRptTrialBalanceCostCenterChartMgmt::Configurar() {
     Par("T2", "Saldo Anterior");
     Par("T3", "Movimento");
     Par("T4", "Saldo Atual");
+    // Three amounts: the description takes the first column's room too, up
+    // to a text column short of the second.
+    if (const TnpqLabel* valor = Report->LabelByName("EtqR3"))
+      for (const char* nome : {"EtqDescricao", "TitConta"})
+        if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = valor->Left - 6 - l->Left;
   }
   CriarCdsDados();
 
