@@ -46,6 +46,10 @@ build_variant() {
   # set up and scanned for leaks (1.4 s a start against 0.6 s), and its
   # sources took twice as long to compile.
   [ "$variant" = asan ] && flags+=("-DNRW_TESTS_OPT=-O0;-fno-sanitize=all")
+  # Compiled alike, the test sources are compiled once: the sanitizer variant
+  # links the release variant's (built first) with its own host library and
+  # modules.
+  [ "$variant" = asan ] && flags+=("-DNRW_TESTS_OBJECTS_FROM=$PWD/build-test-release")
   # A faster linker when there is one: the test program and ninety modules
   # are linked in each variant.
   if command -v ld.lld >/dev/null; then

@@ -31,7 +31,13 @@
 
 namespace nrwtest {
 
-inline std::string BuildDir() { return NRW_BUILD_DIR; }
+// The build tree the running test program belongs to (<build>/bin/nrw_tests),
+// read from the program's own path: the sanitizer build links the release
+// build's compiled test sources, which name no build tree of their own.
+inline std::string BuildDir() {
+  static const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+  return dir;
+}
 inline std::string SourceDir() { return NRW_SOURCE_DIR; }
 inline std::string Nrw() { return BuildDir() + "/bin/nrw"; }
 inline std::string ModulesDir() { return BuildDir() + "/modules"; }
