@@ -753,6 +753,18 @@ std::vector<std::string> ValoresNoTexto(const std::string& texto, const std::str
   return out;
 }
 
+// Prints a module on a fixture: no layout fault in its print log; returns
+// its text output.
+std::string TextoSemFalhas(const FixtureDb& db, const char* modulo, const TParams& p) {
+  TPrintResult r = db.Print(modulo, p);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+  std::string args;
+  for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
+  CmdResult t = RunCmd(Nrw() + " print " + modulo + " --db " + Quote(db.Path) + " --format text" + args);
+  EXPECT_EQ(t.Status, 0) << t.Err;
+  return t.Out;
+}
+
 TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
   const std::string sql = FixtureAmplos();
   FixtureDb db({sql.c_str()});
@@ -767,16 +779,7 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
       {"modelo 1", {{"pTipoRel", "1"}}},
       {"modelo 2, 12 meses por linha", {{"pTipoRel", "2"}, {"pMax_Col", "12"}}},
   };
-  // Prints the module: no layout fault in its print log; its text output.
-  auto texto = [&](const char* modulo, const TParams& p) {
-    TPrintResult r = db.Print(modulo, p);
-    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
-    std::string args;
-    for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
-    CmdResult t = RunCmd(Nrw() + " print " + modulo + " --db " + Quote(db.Path) + " --format text" + args);
-    EXPECT_EQ(t.Status, 0) << t.Err;
-    return t.Out;
-  };
+  auto texto = [&](const char* modulo, const TParams& p) { return TextoSemFalhas(db, modulo, p); };
   for (const TCaso& c : mensais) {
     SCOPED_TRACE(c.Nome);
     const std::string t = texto(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
@@ -861,15 +864,7 @@ TEST(AcompanhamentoMaximos, LargestAmountWidensTheColumnsOnlyWhenPrinted) {
       {"modelo 2 com variação", {{"pTipoRel", "2"}, {"pGerarPercentualVariacao", "1"}, {"pIncluirTotais", "0"}}},
       {"modelo 2, seis meses", {{"pTipoRel", "2"}, {"pMax_Col", "6"}}},
   };
-  auto texto = [&](const FixtureDb& db, const TParams& p) {
-    TPrintResult r = db.Print(kMensal, p);
-    for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
-    std::string args;
-    for (const auto& [n, v] : p) args += " -p " + n + "=" + v;
-    CmdResult t = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) + " --format text" + args);
-    EXPECT_EQ(t.Status, 0) << t.Err;
-    return t.Out;
-  };
+  auto texto = [&](const FixtureDb& db, const TParams& p) { return TextoSemFalhas(db, kMensal, p); };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
     const TParams p = Com(base, c.Params);
