@@ -705,6 +705,18 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
 
 // ---- the widest amounts --------------------------------------------------------
 
+// One company, one branch and the chart the wide- and largest-amount
+// fixtures post to.
+constexpr const char* kPlanoAlfa = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
+  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
+  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+)SQL";
+
 // Amounts of ten billion a month and a hundred billion a year: Caixa moves
 // 9.876.543.210,98 in the odd months of 2024 and (9.123.456.789,01) in the
 // even ones, and (9.999.999.999,99) in May 2023; Imóveis takes
@@ -713,16 +725,9 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
 // text output as in the print log; the figures are plain SQL over the
 // entries.
 std::string FixtureAmplos() {
-  std::string sql = std::string(R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
-insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
-  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
-  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
-  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+  std::string sql = std::string(kPlanoAlfa) + R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
-  (1, 1, 1, '2023-05-10', 311, 111, 9999999999.99))SQL");
+  (1, 1, 1, '2023-05-10', 311, 111, 9999999999.99))SQL";
   int chave = 1;
   for (int m = 1; m <= 12; ++m) {
     const std::string dia = "'2024-" + std::string(m < 10 ? "0" : "") + IntToStr(m) + "-15'";
@@ -816,17 +821,10 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
 // buildings (121) to the suppliers (211): with the largest amount a column
 // holds, no account or group goes beyond it.
 std::string FixtureMaximos(const std::string& marco) {
-  return std::string(R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
-insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (1, 1, -1, -1);
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
-  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'Caixa', 2, 1), (1, 121, '1.2.01', 'Imóveis', 2, 1),
-  (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1),
-  (1, 3, '3', 'RECEITAS', 1, -1), (1, 311, '3.1.01', 'Vendas', 2, -1);
+  return std::string(kPlanoAlfa) + R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
   (1, 1, 1, '2024-01-15', 111, 311, 1234.56), (1, 2, 1, '2024-02-15', 311, 111, 1234.56),
-  (1, 3, 1, '2024-03-15', 121, 211, )SQL") +
+  (1, 3, 1, '2024-03-15', 121, 211, )SQL" +
          marco + ");\n";
 }
 
