@@ -76,6 +76,27 @@ std::string Lista(const std::vector<int64_t>& v) {
   return s;
 }
 
+// The position of the account in `coluna` among `posicoes` ((account,
+// position) pairs sorted by account) as an expression: a search halving the
+// accounts at each step, a few comparisons a row; null for an account
+// outside them.
+void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::size_t>* p, std::size_t n,
+                     std::string& sql) {
+  if (n <= 4) {
+    sql += "case " + coluna;
+    for (std::size_t i = 0; i < n; ++i)
+      sql += " when " + std::to_string(p[i].first) + " then " + std::to_string(p[i].second);
+    sql += " end";
+    return;
+  }
+  const std::size_t meio = n / 2;
+  sql += "case when " + coluna + " < " + std::to_string(p[meio].first) + " then ";
+  PosicaoPorBusca(coluna, p, meio, sql);
+  sql += " else ";
+  PosicaoPorBusca(coluna, p + meio, n - meio, sql);
+  sql += " end";
+}
+
 }  // namespace
 
 // The state of a run between its blocks: the accounts in the asked order,
@@ -262,6 +283,36 @@ void TnCtbDPConsultaContaCtb::Executar() {
   const std::string lista = Lista(codigos);
   const std::string condL = CondicaoLancamentos(cfg, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
                             listagem("L", "L.VALORLCTOCTB", "L.COMPLHIST", false);
+  // The entries come in the order of the accounts: each account's position
+  // in the asked order joins the query, and the rows sort by it.
+  //
+  // On SQLite, the position is an expression of the account (a search over
+  // the accounts sorted by code), and the entries of the whole chart are
+  // read through the company-and-date index: it holds the branch, so an
+  // entry of another branch is passed over in the index, and the entries'
+  // rows are then read in the order they are stored. Read account by
+  // account instead, through the account-and-date index, every entry of
+  // every branch is looked up in the table, the period's rows over and over
+  // in no order (at a million entries most of these look-ups miss the page
+  // cache). A proper part of the chart keeps the account-led reading: the
+  // accounts' list then leads through their index.
+  //
+  // On PostgreSQL the positions are a table of values joined to the entries.
+  const bool posicaoPorExpressao = nDMConexao::Connection()->Engine() == "sqlite";
+  std::vector<std::pair<int64_t, std::size_t>> porConta;
+  for (std::size_t i = 0; i < contas.size(); ++i) porConta.emplace_back(contas[i].Codigo, i);
+  std::sort(porConta.begin(), porConta.end());
+  auto posicao = [&](const std::string& conta) {
+    if (!posicaoPorExpressao) return std::string("PC.POS");
+    std::string expr;
+    PosicaoPorBusca(conta, porConta.data(), porConta.size(), expr);
+    return expr;
+  };
+  auto daConta = [&](const std::string& conta) {
+    if (!posicaoPorExpressao) return " and " + conta + " = PC.CONTA";
+    // "+" keeps the account's index out of a whole chart's reading.
+    return std::string(" and ") + (restringir ? "" : "+") + conta + " in (" + lista + ")";
+  };
   std::string sql;
   for (int lado = 1; lado <= 2; ++lado) {
     const std::string conta = lado == 1 ? "L.CONTACTBDEB" : "L.CONTACTBCRED";
@@ -271,13 +322,14 @@ void TnCtbDPConsultaContaCtb::Executar() {
            " as CONTRA, L.CODIGOESTAB as ESTAB, H.DESCRHISTCTB as DESCRHIST, L.COMPLHIST as COMPL, "
            "L.NUMERODCTO as DOCUMENTO, L.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
            "E.APELIDOESTAB as APELIDO, L.VALORLCTOCTB as VALOR, " +
-           std::string(funcional ? "L.VALORLCTOMOEDA" : "cast(null as numeric(15,2))") +
-           " as MOEDA, PC.POS as POS from POSICAOCONTA PC cross join LCTOCTB L"
+           std::string(funcional ? "L.VALORLCTOMOEDA" : "cast(null as numeric(15,2))") + " as MOEDA, " +
+           posicao(conta) + " as POS from " +
+           (posicaoPorExpressao ? "LCTOCTB L" : "POSICAOCONTA PC cross join LCTOCTB L") +
            " left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB "
            "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = L.CODIGOORIGLCTOCTB "
            "left join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB "
-           "where L.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " = PC.CONTA" + datasL + condL +
-           (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
+           "where L.CODIGOEMPRESA = :pCodigoEmpresa" + daConta(conta) + datasL + condL +
+           (restringir && !posicaoPorExpressao ? " and " + conta + " in (" + lista + ")" : std::string());
   }
   const bool comZeramento = funcional && IncluiZeramento(cfg) && !filtros.ExigeDocumentoOuUsuario();
   if (comZeramento) {
@@ -291,23 +343,17 @@ void TnCtbDPConsultaContaCtb::Executar() {
              " as CONTA, Z.DATAZERAMENTO as DATA, Z.CHAVEZERAMENTO as CHAVE, " + contra +
              " as CONTRA, Z.CODIGOESTAB as ESTAB, H.DESCRHISTCTB as DESCRHIST, Z.COMPLHIST as COMPL, "
              "cast(null as varchar(20)) as DOCUMENTO, Z.CODIGOORIGLCTOCTB as ORIGEM, O.DESCRORIGLCTOCTB as DESCRORIGEM, "
-             "E.APELIDOESTAB as APELIDO, cast(null as numeric(15,2)) as VALOR, Z.VALORZERAMENTO as MOEDA, "
-             "PC.POS as POS from ZERAMENTOCTBMOEDA Z join POSICAOCONTA PC on PC.CONTA = " + conta +
+             "E.APELIDOESTAB as APELIDO, cast(null as numeric(15,2)) as VALOR, Z.VALORZERAMENTO as MOEDA, " +
+             posicao(conta) + " as POS from ZERAMENTOCTBMOEDA Z" +
+             (posicaoPorExpressao ? "" : " join POSICAOCONTA PC on PC.CONTA = " + conta) +
              " left join HISTORICOCTB H on H.CODIGOHISTCTB = Z.CODIGOHISTCTB "
              "left join ORIGEMLCTOCTB O on O.CODIGOORIGLCTOCTB = Z.CODIGOORIGLCTOCTB "
              "left join ESTAB E on E.CODIGOEMPRESA = Z.CODIGOEMPRESA and E.CODIGOESTAB = Z.CODIGOESTAB "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa and " + conta + " is not null" + datasZ + condZ +
-             (restringir ? " and " + conta + " in (" + lista + ")" : std::string());
+             (restringir || posicaoPorExpressao ? " and " + conta + " in (" + lista + ")" : std::string());
     }
   }
-  // The entries come in the order of the accounts: each account's position
-  // in the asked order joins the query, and the rows sort by it. The
-  // positions lead the join (a cross join keeps SQLite's nested loops in
-  // the written order): each account's entries of the period are then a
-  // range of the account-and-date index, where an entry led join would scan
-  // the positions for each entry of the period. (The zeroing entries, few and
-  // indexed by date only, keep the entry-led join.)
-  if (!contas.empty()) {
+  if (!contas.empty() && !posicaoPorExpressao) {
     std::string posicoes;
     for (std::size_t i = 0; i < contas.size(); ++i)
       posicoes += (i ? ", (" : "(") + std::to_string(i) + ", " + std::to_string(contas[i].Codigo) + ")";
