@@ -3,9 +3,11 @@
 // entries give them, and the same rows as read in blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/data/connection.h"
@@ -113,5 +115,88 @@ TEST(RazaoLidoInteiro, PassaDeUmBlocoDaTabelaComOsSaldosDosLancamentos) {
     linhas[k] = Linhas(dm);
   }
   EXPECT_EQ(linhas[0], linhas[1]);
+  nDMConexao::SetConnection(nullptr);
+}
+
+// Each branch's ledger, for each order of the accounts, over the whole chart
+// and over a part of it: the entries of that branch alone, each account's
+// together in the asked order, each in date, key and side order, as plain
+// SQL over the chart and the entries gives them.
+TEST(RazaoLidoInteiro, EntradasDeCadaFilialNaOrdemDasContas) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 4000;
+  o.Seed = 11;
+  CopyDemoDatabase(dir / "razao.sqlite", o);
+  auto conn = OpenConnection(dir / "razao.sqlite");
+  nDMConexao::SetConnection(conn.get());
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+
+  struct TContaPlano {
+    int64_t Codigo;
+    std::string Classif, Descr;
+  };
+  std::vector<TContaPlano> plano;
+  auto p = conn->Query(
+      "select CONTACTB, trim(CLASSIFCONTA), DESCRCONTA from PLANOESPEC where CODIGOEMPRESA = 1 and TIPOCONTA <> 1",
+      Variant());
+  for (p->First(); !p->Eof(); p->Next())
+    plano.push_back({p->Fields(0)->AsLargeInt(), p->Fields(1)->AsString(), p->Fields(2)->AsString()});
+  ASSERT_GT(plano.size(), 40u);
+
+  struct TCaso {
+    std::string Ordem, Contas, Estab;
+  };
+  const std::vector<TCaso> casos = {{"1", "", "1"}, {"2", "", "2"}, {"3", "", "3"}, {"1", "1102-1129;4302", "2"},
+                                    {"3", "", ""}};
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE("pOrdem " + c.Ordem + " pContaCtb " + c.Contas + " pCodigoEstab " + c.Estab);
+    // The accounts in the asked order (a part: the codes of the interval;
+    // the synthetic ones in it have their analytic accounts in it too).
+    std::vector<TContaPlano> contas;
+    for (const TContaPlano& k : plano)
+      if (c.Contas.empty() || (k.Codigo >= 1102 && k.Codigo <= 1129) || k.Codigo == 4302) contas.push_back(k);
+    std::sort(contas.begin(), contas.end(), [&](const TContaPlano& a, const TContaPlano& b) {
+      if (c.Ordem == "2") return a.Codigo < b.Codigo;
+      if (c.Ordem == "3") return std::tie(a.Descr, a.Classif, a.Codigo) < std::tie(b.Descr, b.Classif, b.Codigo);
+      return std::tie(a.Classif, a.Codigo) < std::tie(b.Classif, b.Codigo);
+    });
+    // Each account's entries of the branch: key and side, in date, key and side order.
+    std::vector<std::string> esperado;
+    const std::string filial = c.Estab.empty() ? "" : " and CODIGOESTAB = " + c.Estab;
+    for (const TContaPlano& k : contas) {
+      const std::string conta = std::to_string(k.Codigo);
+      auto q = conn->Query(
+          "select CHAVELCTOCTB, LADO from (select DATALCTOCTB, CHAVELCTOCTB, 1 as LADO from LCTOCTB where CODIGOEMPRESA "
+          "= 1 and CONTACTBDEB = " + conta + filial + " and DATALCTOCTB between '2024-01-01' and '2024-06-30' union all "
+          "select DATALCTOCTB, CHAVELCTOCTB, 2 from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBCRED = " + conta +
+          filial + " and DATALCTOCTB between '2024-01-01' and '2024-06-30') order by DATALCTOCTB, CHAVELCTOCTB, LADO",
+          Variant());
+      for (q->First(); !q->Eof(); q->Next())
+        esperado.push_back(conta + " " + q->Fields(0)->AsString() + (q->Fields(1)->AsInteger() == 1 ? " D" : " C"));
+    }
+    ASSERT_GT(esperado.size(), 100u);
+
+    std::unique_ptr<TnDMPowerParam> dp(Nutilform::CriarDMNovo("TnCtbDPConsultaContaCtb"));
+    auto& dm = dynamic_cast<TnCtbDPConsultaContaCtb&>(*dp);
+    dm.Param("pCodigoEmpresa")->SetValue("1");
+    dm.Param("pDataInicial")->SetValue("01/01/2024");
+    dm.Param("pDataFinal")->SetValue("30/06/2024");
+    dm.Param("pOrdem")->SetValue(c.Ordem);
+    dm.Param("pContaCtb")->SetValue(c.Contas);
+    dm.Param("pCodigoEstab")->SetValue(c.Estab);
+    dm.Param("pLinhasBloco")->SetValue("500");
+    dm.Executar();
+    std::vector<std::string> lido;
+    TnClientDataSet* ds = dm.ClientDataSet();
+    do {
+      for (ds->First(); !ds->Eof(); ds->Next())
+        if (!ds->FieldByName("DATALCTOCTB")->IsNull())
+          lido.push_back(ds->FieldByName("CONTACTB")->AsString() + " " + ds->FieldByName("CHAVELCTOCTB")->AsString() +
+                         (ds->FieldByName("VALORLCTODEB")->AsFloat() != 0 ? " D" : " C"));
+    } while (dm.ProximoBloco());
+    EXPECT_EQ(lido, esperado);
+  }
   nDMConexao::SetConnection(nullptr);
 }
