@@ -194,9 +194,20 @@ std::string Maior(const std::string& a, const std::string& b) {
 // months leave room for a figure wider than the columns of the layout (a
 // month's debits and credits bound its balances more loosely than a day's).
 double TnRptLedger::LimiteValoresEmpresa(int empresa) {
+  // A company's books of each branch share it (the same period): read once.
+  const TDateTime inicio = DateOf(FDataInicial), fim = DateOf(FDataFinal);
+  if (FLimiteLido && FLimiteEmpresa == empresa && FLimiteInicio == inicio && FLimiteFim == fim) return FLimite;
+  FLimite = LerLimiteValores(empresa, inicio, fim);
+  FLimiteLido = true;
+  FLimiteEmpresa = empresa;
+  FLimiteInicio = inicio;
+  FLimiteFim = fim;
+  return FLimite;
+}
+
+double TnRptLedger::LerLimiteValores(int empresa, TDateTime inicio, TDateTime fim) {
   const bool mensal = nDMConexao::Connection()->TableExists("SALDOCTBMENSAL");
   const bool totais = FTotalDebCred >= 1 && FTotalDebCred <= 3;
-  const TDateTime inicio = DateOf(FDataInicial), fim = DateOf(FDataFinal);
   // abertura: the sums before the period (C, F, D, K); periodo: the
   // period's sums in order (C, F, 1, X, D, K), X of the type `nulo` casts to.
   auto limite = [&](const std::string& abertura, const std::string& periodo, const std::string& nulo) {

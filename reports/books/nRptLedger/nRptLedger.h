@@ -130,6 +130,7 @@ private:
   void AjustarColunasHistorico(bool filial, bool contrapartida, bool chave, bool documento);
   void AjustarColunasValores(int caracteres);
   double LimiteValoresEmpresa(int empresa);
+  double LerLimiteValores(int empresa, TDateTime inicio, TDateTime fim);
   int CaracteresChamador();
   double FatorMoeda();
   void ImprimirHistoricoQuebrado();
@@ -220,6 +221,11 @@ private:
   // first company: a company whose amounts need more room narrows them).
   std::vector<int> FLargurasOpcionais;
   double FFatorMoeda = 0;  // the currency's largest factor over reais (0: not read yet)
+  // The largest figure of the company and period last read.
+  bool FLimiteLido = false;
+  int FLimiteEmpresa = 0;
+  TDateTime FLimiteInicio = 0, FLimiteFim = 0;
+  double FLimite = 0;
   TTextoCampo FTextoConta, FTextoData;
 
   std::array<TnpqParamItem*, 19> FR{};  // R1..R18
