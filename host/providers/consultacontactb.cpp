@@ -76,10 +76,10 @@ std::string Lista(const std::vector<int64_t>& v) {
   return s;
 }
 
-// The position of the account in `coluna` among `posicoes` ((account,
-// position) pairs sorted by account) as an expression: a search halving the
-// accounts at each step, a few comparisons a row; null for an account
-// outside them.
+// The position of the account in `coluna` among the `n` (account, position)
+// pairs from `p`, sorted by account, as an SQL expression appended to `sql`:
+// a search halving the accounts at each step, a few comparisons a row; null
+// for an account outside them.
 void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::size_t>* p, std::size_t n,
                      std::string& sql) {
   if (n <= 4) {
