@@ -2,6 +2,7 @@
 // of accounts with balances, printed through the host on the demo database
 // and on small fixtures; figures checked against plain SQL over the entries.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <cmath>
 #include <filesystem>

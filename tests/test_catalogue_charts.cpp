@@ -2,6 +2,7 @@
 // listing, printed through the host on small fixtures and on the demo
 // database, asserted on the print log.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 

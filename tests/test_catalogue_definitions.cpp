@@ -3,6 +3,7 @@
 // host on small fixture databases and on the demo database, asserted on the
 // print log.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <sstream>

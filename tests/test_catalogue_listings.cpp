@@ -2,6 +2,8 @@
 // user meets them: printed through the host on a small fixture database (and
 // on the demo database through nrw), asserted on the print log.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // The cost-centre listing as a user meets it: printed through the host on a
 // small fixture database and on the demo database, asserted on the print log.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "host/core/exception.h"
 #include "host/data/nutildb.h"
 #include "tests/test_support.h"
+#include "host/core/rtl.h"
 
 using namespace nrw;
 using namespace nrwtest;

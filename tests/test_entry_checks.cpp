@@ -3,6 +3,7 @@
 // through the host on the demo ledger and on small fixtures. Every figure
 // expected is summed here by plain SQL over LCTOCTB and LCTOGER.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <fstream>
 #include <map>

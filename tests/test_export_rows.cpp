@@ -5,6 +5,7 @@
 // same lines and totals. Counts and sums expected are computed here by plain
 // SQL over LCTOCTB and LCTOGER.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>

@@ -19,6 +19,7 @@
 #include "host/core/exception.h"
 #include "host/report/definition.h"
 #include "test_support.h"
+#include "host/core/rtl.h"
 
 using namespace nrw;
 using namespace nrwtest;

@@ -4,6 +4,7 @@
 // within moments, also inside a long provider loop; a print that produces
 // no page writes no file and says so in its status.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,6 +3,7 @@
 // print exactly the accounts the selection names, with figures from plain
 // SQL over the entries.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 

@@ -3,6 +3,8 @@
 // through the host on small fixtures and on the demo ledger, asserted on the
 // print log; the rich-text splitter beside them as a table of cases.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include <regex>
 

@@ -2,6 +2,8 @@
 // income-statement charts without balances, printed through the host on a
 // small fixture database and on the demo database, asserted on the print log.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>
