@@ -2,10 +2,10 @@
 // of accounts with balances, printed through the host on the demo database
 // and on small fixtures; figures checked against plain SQL over the entries.
 #include <gtest/gtest.h>
-#include <fstream>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 

@@ -2,9 +2,9 @@
 // listing, printed through the host on small fixtures and on the demo
 // database, asserted on the print log.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"

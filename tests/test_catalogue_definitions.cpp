@@ -3,9 +3,9 @@
 // host on small fixture databases and on the demo database, asserted on the
 // print log.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/app/runner.h"

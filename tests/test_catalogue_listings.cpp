@@ -2,14 +2,13 @@
 // user meets them: printed through the host on a small fixture database (and
 // on the demo database through nrw), asserted on the print log.
 #include <gtest/gtest.h>
-#include <fstream>
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <unistd.h>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"

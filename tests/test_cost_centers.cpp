@@ -1,15 +1,15 @@
 // The cost-centre listing as a user meets it: printed through the host on a
 // small fixture database and on the demo database, asserted on the print log.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "host/app/runner.h"
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "tests/test_support.h"
-#include "host/core/rtl.h"
 
 using namespace nrw;
 using namespace nrwtest;

@@ -3,12 +3,12 @@
 // through the host on the demo ledger and on small fixtures. Every figure
 // expected is summed here by plain SQL over LCTOCTB and LCTOGER.
 #include <gtest/gtest.h>
-#include <cmath>
 
+#include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"

@@ -5,11 +5,11 @@
 // same lines and totals. Counts and sums expected are computed here by plain
 // SQL over LCTOCTB and LCTOGER.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "db/demo_generator.h"

@@ -3,6 +3,7 @@
 // reactions of the modules, printing from the form on the form's report
 // object, and `nrw form` on the demo database.
 #include <gtest/gtest.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 

@@ -4,16 +4,15 @@
 // within moments, also inside a long provider loop; a print that produces
 // no page writes no file and says so in its status.
 #include <gtest/gtest.h>
-#include <fstream>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "host/app/runner.h"
 #include "host/core/interrupcao.h"

@@ -3,8 +3,8 @@
 // print exactly the accounts the selection names, with figures from plain
 // SQL over the entries.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "host/core/exception.h"

@@ -2,9 +2,9 @@
 // under their accounts, daily totals, the page balance carried between
 // pages, the company blocked by entry differences and the export rows.
 #include <gtest/gtest.h>
-#include <cmath>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <sstream>

@@ -6,8 +6,8 @@
 // cost centres in classification order, centre lines told apart from account
 // lines and all-zero lines left out, negative amounts in one format.
 #include <gtest/gtest.h>
-#include <cmath>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>

@@ -2,10 +2,10 @@
 // and supplier accounts listing, printed through the host on small fixture
 // databases with hand-checked totals, and once each on the demo database.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -1,19 +1,19 @@
 // Rich text: the reader, its plain text, and the rich memo printed by the
 // engine (styled lines, sections continued over pages, JSON, text and PDF).
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/core/rtf.h"
+#include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 #include "host/output/renderer.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"
 #include "host/report/richtext.h"
 #include "tests/test_support.h"
-#include "host/core/rtl.h"
-#include "host/output/fontmetrics.h"
 
 using namespace nrw;
 using namespace nrwtest;

@@ -2,11 +2,11 @@
 // income-statement charts without balances, printed through the host on a
 // small fixture database and on the demo database, asserted on the print log.
 #include <gtest/gtest.h>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "host/app/runner.h"
 #include "host/core/exception.h"

@@ -6,9 +6,9 @@
 // the statement by activity shows the result of each activity. Printed
 // through the host on the demo ledger; amounts by plain SQL over the entries.
 #include <gtest/gtest.h>
-#include <cmath>
 
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
