@@ -3,11 +3,12 @@
 // on the demo database through nrw), asserted on the print log.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <unistd.h>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "host/app/runner.h"
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "tests/test_support.h"
 

@@ -4,10 +4,11 @@
 // expected is summed here by plain SQL over LCTOCTB and LCTOGER.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"

@@ -4,6 +4,9 @@
 // object, and `nrw form` on the demo database.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "host/app/formsession.h"
 #include "host/app/runner.h"
 #include "host/core/exception.h"

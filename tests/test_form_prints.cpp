@@ -17,6 +17,7 @@
 #include "host/app/formsession.h"
 #include "host/app/modules.h"
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/report/definition.h"
 #include "test_support.h"
 

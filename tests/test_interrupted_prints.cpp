@@ -5,14 +5,14 @@
 // no page writes no file and says so in its status.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "host/app/runner.h"
 #include "host/core/interrupcao.h"

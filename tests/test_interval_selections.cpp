@@ -4,6 +4,7 @@
 // SQL over the entries.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "host/core/exception.h"

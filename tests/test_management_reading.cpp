@@ -7,6 +7,7 @@
 // lines and all-zero lines left out, negative amounts in one format.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>

@@ -4,14 +4,16 @@
 // print log; the rich-text splitter beside them as a table of cases.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "host/core/exception.h"
-#include "host/core/rtl.h"
-#include "reports/common/statements/note_text.h"
 #include "host/core/nutil.h"
+#include "host/core/rtl.h"
 #include "host/ledger/intervalo.h"
 #include "host/output/renderer.h"
+#include "reports/common/statements/note_text.h"
 #include "tests/dre_fixture.h"
 #include "tests/test_banco.h"
 #include "tests/test_support.h"

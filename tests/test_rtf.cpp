@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/core/rtf.h"
+#include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 #include "host/output/renderer.h"
 #include "host/report/definition.h"
 #include "host/report/report.h"

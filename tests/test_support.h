@@ -1,32 +1,23 @@
 // Helpers shared by the tests: paths of the build tree, running nrw, and
-// small fixture databases built from the real schema.
+// small fixture databases built from the real schema. Declared here and
+// compiled once in test_support.cpp: every test source reads this header
+// (through the precompiled header too), so it carries only what callers
+// need to see.
 #pragma once
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <thread>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "db/demo_generator.h"
 #include "host/app/runner.h"
-#include "host/core/rtl.h"
 #include "host/data/connection.h"
-#include "host/output/chart_output.h"
-#include "host/output/fontmetrics.h"
 #include "host/report/printlog.h"
 
 namespace nrwtest {
@@ -34,26 +25,17 @@ namespace nrwtest {
 // The build tree the running test program belongs to (<build>/bin/nrw_tests),
 // read from the program's own path: the sanitizer build links the release
 // build's compiled test sources, which name no build tree of their own.
-inline std::string BuildDir() {
-  static const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
-  return dir;
-}
-inline std::string SourceDir() { return NRW_SOURCE_DIR; }
-inline std::string Nrw() { return BuildDir() + "/bin/nrw"; }
-inline std::string ModulesDir() { return BuildDir() + "/modules"; }
+std::string BuildDir();
+std::string SourceDir();
+std::string Nrw();
+std::string ModulesDir();
 
 // A fresh temporary folder per call, removed by the caller's TempDir object.
 struct TempDir {
   std::filesystem::path Path;
-  TempDir() {
-    char tmpl[] = "/tmp/nrwtest-XXXXXX";
-    Path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (Path / name).string(); }
+  TempDir();
+  ~TempDir();
+  std::string operator/(const std::string& name) const;
 };
 
 // A copy at `path` (a SQLite file) of the demo database with the options `o`.
@@ -62,43 +44,15 @@ struct TempDir {
 // gets a copy of its own to read or change. Generated under a name of its own
 // and renamed into place, so that tests starting together never read half a
 // file.
-inline void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions()) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(BuildDir()) / "test-demo";
-  const fs::path cached = dir / ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
-                                 std::to_string(o.Seed) + ".sqlite");
-  std::error_code ec;
-  const auto programa = fs::last_write_time("/proc/self/exe", ec);
-  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
-    fs::create_directories(dir);
-    const fs::path novo = cached.string() + "." + std::to_string(getpid());
-    nrw::GenerateDemoDatabase(novo.string(), o);
-    fs::rename(novo, cached);
-  }
-  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
-}
+void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
 
 // A copy at `path` of the demo database with the options `o` changed by
 // `prepare` (given the path of a copy, it changes that file). Made once per
 // build of the test program under the name `name`, like the demo database
 // itself: a suite whose tests each run in a process of their own changes it
 // once, not once per test, and each test still gets a copy of its own.
-inline void CopyPreparedDemoDatabase(const std::string& path, const std::string& name, const nrw::TDemoOptions& o,
-                                     const std::function<void(const std::string&)>& prepare) {
-  namespace fs = std::filesystem;
-  const fs::path cached = fs::path(BuildDir()) / "test-demo" /
-                          ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
-                           std::to_string(o.Seed) + "-" + name + ".sqlite");
-  std::error_code ec;
-  const auto programa = fs::last_write_time("/proc/self/exe", ec);
-  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
-    const fs::path novo = cached.string() + "." + std::to_string(getpid());
-    CopyDemoDatabase(novo.string(), o);
-    prepare(novo.string());
-    fs::rename(novo, cached);
-  }
-  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
-}
+void CopyPreparedDemoDatabase(const std::string& path, const std::string& name, const nrw::TDemoOptions& o,
+                              const std::function<void(const std::string&)>& prepare);
 
 // A test suite's own copy of a generated demo database of `Companies` and
 // `Entries`, made once for the suite: `Dir` holds it, `Db` is its path. `Self`
@@ -130,153 +84,60 @@ struct CmdResult {
 };
 
 // Runs a shell command line; captures stdout and stderr.
-inline CmdResult RunCmd(const std::string& cmdline) {
-  TempDir t;
-  std::string errFile = t / "stderr";
-  std::string full = cmdline + " 2>" + errFile;
-  CmdResult r;
-  FILE* p = popen(full.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  int st = pclose(p);
-  r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(errFile);
-  std::stringstream ss;
-  ss << e.rdbuf();
-  r.Err = ss.str();
-  return r;
-}
+CmdResult RunCmd(const std::string& cmdline);
 
 // Waits until the process `pid` has installed its signal handlers (the
 // SigCgt mask of /proc/<pid>/status holds SIGINT), so that a signal sent
 // afterwards tests how the run stops, not a process still loading on a
 // busy machine. False when the process ended first or `limite` passed.
-inline bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
-  while (std::chrono::steady_clock::now() < fim) {
-    std::ifstream in(arquivo);
-    std::string linha;
-    while (std::getline(in, linha)) {
-      if (linha.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
-      if (mascara & (1ULL << (SIGINT - 1))) return true;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite);
 
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
+// `s` quoted for the shell.
+std::string Quote(const std::string& s);
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadFile(const std::string& path);
 
 // Creates a SQLite database with the whole schema (and the triggers that
 // keep the stored sums) and no rows.
-inline std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
-  auto conn = nrw::OpenConnection(path, true);
-  nrw::CreateSchema(*conn);
-  return conn;
-}
+std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path);
 
 using TParams = std::vector<std::pair<std::string, std::string>>;
 
 // A print request for a module on a database, with a fixed emission date so
 // that page headers are the same every day.
-inline nrw::TPrintRequest PrintRequest(const std::string& module, const std::string& db, TParams params = {},
-                                       int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
-  nrw::TPrintRequest req;
-  req.Module = module;
-  req.ModulesDir = modulesDir;
-  req.Database = db;
-  req.Params = std::move(params);
-  req.CancelAt = cancelAt;
-  req.DataEmissao = "13/12/2026";
-  return req;
-}
+nrw::TPrintRequest PrintRequest(const std::string& module, const std::string& db, TParams params = {},
+                                int cancelAt = 0, const std::string& modulesDir = ModulesDir());
 
 // Prints a module through the host, as nrw print does.
-inline nrw::TPrintResult PrintModule(const std::string& module, const std::string& db, TParams params = {},
-                                     int cancelAt = 0, const std::string& modulesDir = ModulesDir()) {
-  return nrw::PrintReport(PrintRequest(module, db, std::move(params), cancelAt, modulesDir));
-}
+nrw::TPrintResult PrintModule(const std::string& module, const std::string& db, TParams params = {},
+                              int cancelAt = 0, const std::string& modulesDir = ModulesDir());
 
 // The printed text of a named object of a section instance ("<absent>" when
 // the section has no such object).
-inline std::string Text(const nrw::TPrintSection& s, const std::string& name) {
-  for (const nrw::TPrintObject& o : s.Objects)
-    if (o.Name == name) return o.Text;
-  return "<absent>";
-}
+std::string Text(const nrw::TPrintSection& s, const std::string& name);
 
 // How many visible objects of a page show a text holding `piece`.
-inline int VisibleTextsHolding(const nrw::TPrintPage& p, const std::string& piece) {
-  int n = 0;
-  for (const nrw::TPrintSection& s : p.Sections)
-    for (const nrw::TPrintObject& o : s.Objects)
-      if (o.Visible && o.Text.find(piece) != std::string::npos) ++n;
-  return n;
-}
+int VisibleTextsHolding(const nrw::TPrintPage& p, const std::string& piece);
 
 // A database for a test suite: the schema and the given scripts, in a
 // temporary folder that goes with it.
 class FixtureDb {
 public:
-  explicit FixtureDb(const std::vector<const char*>& scripts) {
-    Path = Dir / "fixture.sqlite";
-    auto conn = CreateSchemaDb(Path);
-    for (const char* s : scripts) conn->ExecuteScript(s);
-  }
-  nrw::TPrintResult Print(const std::string& module, TParams params, int cancelAt = 0) const {
-    return PrintModule(module, Path, std::move(params), cancelAt);
-  }
+  explicit FixtureDb(const std::vector<const char*>& scripts);
+  nrw::TPrintResult Print(const std::string& module, TParams params, int cancelAt = 0) const;
   TempDir Dir;
   std::string Path;
 };
 
-// Two companies with their head offices: 1 "Alfa Indústria Ltda" (CNPJ, SP)
-// and 2 "Beta Comércio S.A." (CPF, AL).
 // A PostgreSQL schema of its own for one test on the cluster NRW_TEST_PG names,
 // dropped at the end; Uri() opens connections that work inside it.
 class PgSchema {
 public:
-  explicit PgSchema(const std::string& prefix) {
-    const char* uri = std::getenv("NRW_TEST_PG");
-    static std::atomic<int> seq{0};
-    Name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++seq);
-    Admin = nrw::OpenConnection(uri);
-    Admin->Execute("create schema " + Name, nrw::Variant());
-    std::string u = uri;
-    FUri = u + (u.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + Name;
-  }
-  ~PgSchema() {
-    try {
-      Admin->Execute("drop schema " + Name + " cascade", nrw::Variant());
-    } catch (...) {
-    }
-  }
+  explicit PgSchema(const std::string& prefix);
+  ~PgSchema();
   PgSchema(const PgSchema&) = delete;
   PgSchema& operator=(const PgSchema&) = delete;
-  static bool Available() {
-    const char* uri = std::getenv("NRW_TEST_PG");
-    return uri && *uri;
-  }
+  static bool Available();
   const std::string& Uri() const { return FUri; }
   std::string Name;
 
@@ -285,6 +146,8 @@ private:
   std::string FUri;
 };
 
+// Two companies with their head offices: 1 "Alfa Indústria Ltda" (CNPJ, SP)
+// and 2 "Beta Comércio S.A." (CPF, AL).
 inline const char* const kDuasEmpresas = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Alfa Indústria Ltda');
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (2, 'Beta Comércio S.A.');
@@ -307,18 +170,7 @@ struct PrintedSection {
   }
 };
 
-inline std::vector<PrintedSection> PrintedSections(const nrw::TPrintLog& log) {
-  std::vector<PrintedSection> out;
-  for (const nrw::TPrintPage& p : log.Pages)
-    for (const nrw::TPrintSection& s : p.Sections) {
-      PrintedSection l;
-      l.Page = p.Index;
-      l.Number = s.Number;
-      for (const nrw::TPrintObject& o : s.Objects) l.Texts[o.Name] = o.Text;
-      out.push_back(std::move(l));
-    }
-  return out;
-}
+std::vector<PrintedSection> PrintedSections(const nrw::TPrintLog& log);
 
 // Pairs of visible objects with non-empty text in one printed section that
 // overlap horizontally (left..left + width) while sharing vertical space
@@ -326,24 +178,7 @@ inline std::vector<PrintedSection> PrintedSections(const nrw::TPrintLog& log) {
 // that many units count as overlapping too (6 keeps one character of the
 // text output between them). A report whose columns are laid out right gives
 // none, in any renderer.
-inline std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, int gap = 0) {
-  std::vector<const nrw::TPrintObject*> t;
-  for (const nrw::TPrintObject& o : s.Objects)
-    if (o.Visible && !o.Text.empty() && o.Text.find_first_not_of(' ') != std::string::npos) t.push_back(&o);
-  auto faixa = [](const nrw::TPrintObject& o) {
-    return o.Name + " [" + std::to_string(o.Left) + "," + std::to_string(o.Left + o.Width) + ")";
-  };
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    for (std::size_t j = i + 1; j < t.size(); ++j) {
-      const nrw::TPrintObject &a = *t[i], &b = *t[j];
-      const bool horizontal = a.Left < b.Left + b.Width + gap && b.Left < a.Left + a.Width + gap;
-      const int altA = a.Height > 0 ? a.Height : 1, altB = b.Height > 0 ? b.Height : 1;
-      const bool vertical = a.Top < b.Top + altB && b.Top < a.Top + altA;
-      if (horizontal && vertical) out.push_back(faixa(a) + " x " + faixa(b));
-    }
-  return out;
-}
+std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, int gap = 0);
 
 // ---- the layout guard -------------------------------------------------------
 //
@@ -363,64 +198,14 @@ struct TLayoutPiece {
   std::string Text;
 };
 
-inline std::vector<std::string> LayoutLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t nl = text.find('\n', start);
-    std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  return out;
-}
+// The lines of a text split at "\n" (a "\r" before it dropped).
+std::vector<std::string> LayoutLines(const std::string& text);
 
 // Faults of a rich memo's lines: a run past the memo's right edge by the
 // font's measure (the PDF) or past its columns (the text output), a line
 // below the section's bottom. Each line becomes a piece for the overlap tests.
-inline std::vector<std::string> RichMemoFaults(const nrw::TPrintSection& s, const nrw::TPrintObject& o,
-                                               std::vector<TLayoutPiece>& pieces) {
-  constexpr int kCol = nrw::kTextColumnUnits;
-  std::vector<std::string> out;
-  const int left = std::max(0, o.Left) / kCol;
-  const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
-  const int room = std::max(1, clipRight - left);
-  for (std::size_t i = 0; i < o.Lines.size(); ++i) {
-    const nrw::TPrintLine& line = o.Lines[i];
-    TLayoutPiece p;
-    p.Object = &o;
-    p.Line = int(i);
-    p.Top = o.Top + line.Top;
-    p.Bottom = p.Top + line.Height;
-    p.RowTop = o.Top + line.Top;
-    p.X0 = 1e9, p.X1 = -1e9;
-    p.C0 = 1 << 30, p.C1 = -(1 << 30);
-    for (const nrw::TPrintRun& r : line.Runs) {
-      const double w = nrw::MeasureTextWidth(r.Text, r.Font);
-      const int len = nrw::Utf8Length(r.Text);
-      const std::string what = o.Name + " line " + std::to_string(i) + " \"" + r.Text + "\"";
-      if (r.X < -0.01 || (o.Width > 0 && r.X + w > o.Width + 0.01))
-        out.push_back(what + " spans " + std::to_string(r.X) + ".." + std::to_string(r.X + w) +
-                      " units in a box of " + std::to_string(o.Width));
-      if (r.Col < 0 || (o.Width > 0 && r.Col + len > room))
-        out.push_back(what + " spans columns " + std::to_string(r.Col) + ".." + std::to_string(r.Col + len) +
-                      " in a box of " + std::to_string(room) + " columns");
-      p.X0 = std::min(p.X0, o.Left + r.X);
-      p.X1 = std::max(p.X1, o.Left + r.X + w);
-      p.C0 = std::min(p.C0, left + r.Col);
-      p.C1 = std::max(p.C1, left + r.Col + len);
-      p.Text += r.Text;
-    }
-    if (line.Runs.empty()) continue;
-    if (s.Height > 0 && p.Bottom > s.Height + 0.5)
-      out.push_back(o.Name + " line " + std::to_string(i) + " reaches " + std::to_string(int(p.Bottom)) +
-                    " below the section's height " + std::to_string(s.Height));
-    pieces.push_back(p);
-  }
-  return out;
-}
+std::vector<std::string> RichMemoFaults(const nrw::TPrintSection& s, const nrw::TPrintObject& o,
+                                        std::vector<TLayoutPiece>& pieces);
 
 // Faults of one printed section: a text that does not fit its box by the
 // font's measure (the PDF clips it) or by its characters (the text output
@@ -429,122 +214,13 @@ inline std::vector<std::string> RichMemoFaults(const nrw::TPrintSection& s, cons
 // closing parenthesis beside its amount excepted), a text line below the
 // section's bottom in the PDF (it would run into the next section). Each
 // fault names the section and objects.
-inline std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s) {
-  constexpr int kCol = nrw::kTextColumnUnits, kRow = 14;
-  std::vector<std::string> out;
-  std::vector<TLayoutPiece> pieces;
-  const std::string sec = "section " + std::to_string(s.Number) + ": ";
-  for (const nrw::TPrintObject& o : s.Objects) {
-    // A chart's text table must fit the chart's columns.
-    if (o.Visible && o.Kind == "chart" && o.Chart) {
-      const int cols = std::max(1, (std::max(0, o.Left + o.Width) - std::max(0, o.Left)) / kCol);
-      for (const std::string& l : nrw::LinhasTextoGrafico(*o.Chart, cols))
-        if (nrw::Utf8Length(l) > cols)
-          out.push_back(sec + o.Name + " \"" + l + "\" has " + std::to_string(nrw::Utf8Length(l)) +
-                        " characters in a chart of " + std::to_string(cols) + " columns");
-    }
-    if (o.Visible && o.Kind == "richmemo") {
-      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(sec + f);
-      continue;
-    }
-    if (!o.Visible || (o.Kind != "label" && o.Kind != "memo")) continue;
-    if (o.Text.find_first_not_of(" \n") == std::string::npos) continue;
-    const std::vector<std::string> lines = LayoutLines(o.Text);
-    const double lh = nrw::FontLineHeight(o.Font);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string l = lines[i];
-      l.erase(l.find_last_not_of(' ') + 1);
-      if (l.empty()) continue;
-      const double w = nrw::MeasureTextWidth(l, o.Font);
-      const int len = nrw::Utf8Length(l);
-      const std::string what = sec + o.Name + " \"" + l + "\"";
-      TLayoutPiece p;
-      p.Object = &o;
-      p.Text = l;
-      p.Line = int(i);
-      p.Top = o.Top + lh * double(i);
-      p.Bottom = p.Top + lh;
-      p.RowTop = o.Top + int(i) * kRow;
-      const int left = std::max(0, o.Left) / kCol, right = std::max(0, o.Left + o.Width) / kCol;
-      if (o.Width > 0) {
-        if (w > o.Width + 0.01)
-          out.push_back(what + " is " + std::to_string(int(std::ceil(w))) + " units wide in a box of " +
-                        std::to_string(o.Width));
-        // The columns the text renderer keeps: from left / 6 up to the column
-        // the right edge reaches into (a left-aligned text), or up to the
-        // right edge's column (right-aligned and centred texts start from it).
-        const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
-        const int room = std::max(1, (o.Alignment == nrw::taLeftJustify ? clipRight : right) - left);
-        if (len > room)
-          out.push_back(what + " has " + std::to_string(len) + " characters in a box of " + std::to_string(room) +
-                        " columns");
-        const double x0 = o.Alignment == nrw::taRightJustify ? o.Left + o.Width - w
-                          : o.Alignment == nrw::taCenter     ? o.Left + (o.Width - w) / 2
-                                                             : o.Left;
-        p.X0 = std::max<double>(x0, o.Left);
-        p.X1 = std::min<double>(x0 + w, o.Left + o.Width);
-        const int c0 = o.Alignment == nrw::taRightJustify ? right - len
-                       : o.Alignment == nrw::taCenter     ? left + (right - left - len) / 2
-                                                          : left;
-        p.C0 = std::max(c0, left);
-        p.C1 = std::min(c0 + len, std::max(left + 1, clipRight));
-      } else {
-        p.X0 = o.Left;
-        p.X1 = o.Left + w;
-        p.C0 = left;
-        p.C1 = left + len;
-      }
-      if (s.Height > 0 && p.Bottom > s.Height + lh / 2)
-        out.push_back(what + " reaches " + std::to_string(int(p.Bottom)) + " below the section's height " +
-                      std::to_string(s.Height));
-      pieces.push_back(p);
-    }
-  }
-  for (const std::string& o : OverlappingTexts(s)) out.push_back(sec + "boxes overlap: " + o);
-  for (std::size_t i = 0; i < pieces.size(); ++i)
-    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-      const TLayoutPiece &a = pieces[i], &b = pieces[j];
-      if (a.Object == b.Object) continue;
-      const std::string both = sec + a.Object->Name + " x " + b.Object->Name;
-      if (a.Top < b.Bottom - 0.5 && b.Top < a.Bottom - 0.5 && a.X0 < b.X1 && b.X0 < a.X1)
-        out.push_back(both + " overlap on the page");
-      // The text output keeps at least one blank column between two texts of
-      // a row; a parenthesis closing an amount is meant to touch it.
-      const bool parentese = a.Text == ")" || b.Text == ")";
-      const int folga = parentese ? 0 : 1;
-      if (std::abs(a.RowTop - b.RowTop) <= kRow / 2 && a.C0 < b.C1 + folga && b.C0 < a.C1 + folga)
-        out.push_back(both + " touch in the text output (columns " + std::to_string(a.C0) + "-" +
-                      std::to_string(a.C1) + ", " + std::to_string(b.C0) + "-" + std::to_string(b.C1) + ")");
-    }
-  return out;
-}
+std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s);
 
 // Pages that end on a heading: the last section of a page that shows any
 // text (the page footer, section 50, aside) is a heading of the definition
 // ("heading": true) while the print goes on over the next page. The last
 // page of the log is not tested (a book's end may close on anything).
-inline std::vector<std::string> HeadingAtPageEndFaults(const nrw::TPrintLog& log) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i + 1 < log.Pages.size(); ++i) {
-    const nrw::TPrintPage& p = log.Pages[i];
-    for (auto s = p.Sections.rbegin(); s != p.Sections.rend(); ++s) {
-      if (s->Number == 50) continue;
-      const bool texto = std::any_of(s->Objects.begin(), s->Objects.end(), [](const nrw::TPrintObject& o) {
-        return o.Visible && o.Text.find_first_not_of(" \n") != std::string::npos;
-      });
-      if (!texto) continue;
-      if (s->Heading) {
-        std::string t;
-        for (const nrw::TPrintObject& o : s->Objects)
-          if (o.Visible && !o.Text.empty()) t += (t.empty() ? "" : " ") + o.Text;
-        out.push_back("page " + std::to_string(p.Index) + " ends on the heading of section " +
-                      std::to_string(s->Number) + " \"" + t + "\"");
-      }
-      break;
-    }
-  }
-  return out;
-}
+std::vector<std::string> HeadingAtPageEndFaults(const nrw::TPrintLog& log);
 
 // ---- the sheet's edges and the logo ----------------------------------------
 //
@@ -558,137 +234,25 @@ struct TMarcaNaFolha {
   bool Logo = false;  // an image with a picture
 };
 
-inline std::vector<TMarcaNaFolha> MarcasNaFolha(const nrw::TPrintSection& s, const nrw::TPageSetup& page,
-                                                double larguraFolha) {
-  std::vector<TMarcaNaFolha> out;
-  const double topo = page.MarginTop + s.Top;
-  const std::string sec = "section " + std::to_string(s.Number) + ": ";
-  if (s.BackColor != 0xFFFFFFFF && s.BackColor != 0xFFFFFF && s.Height > 0)
-    out.push_back({double(page.MarginLeft), topo, larguraFolha - page.MarginRight, topo + s.Height,
-                   sec + "stripe", false});
-  for (const nrw::TPrintObject& o : s.Objects) {
-    if (!o.Visible || o.Width < 0 || o.Height < 0) continue;
-    const double x = page.MarginLeft + o.Left, y = topo + o.Top;
-    if (o.Kind == "label" || o.Kind == "memo") {
-      const std::vector<std::string> linhas = LayoutLines(o.Text);
-      const double lh = nrw::FontLineHeight(o.Font);
-      for (std::size_t i = 0; i < linhas.size(); ++i) {
-        std::string l = linhas[i];
-        l.erase(l.find_last_not_of(' ') + 1);
-        if (l.find_first_not_of(' ') == std::string::npos) continue;
-        const double w = nrw::MeasureTextWidth(l, o.Font);
-        double x0 = o.Alignment == nrw::taRightJustify ? x + o.Width - w
-                    : o.Alignment == nrw::taCenter     ? x + (o.Width - w) / 2
-                                                       : x;
-        double x1 = x0 + w;
-        if (o.Width > 0) x0 = std::max(x0, x), x1 = std::min(x1, x + o.Width);
-        // Leading blanks draw nothing.
-        x0 += nrw::MeasureTextWidth(l.substr(0, l.find_first_not_of(' ')), o.Font);
-        out.push_back({x0, y + lh * double(i), x1, y + lh * double(i + 1), sec + o.Name + " \"" + l + "\"", false});
-      }
-    } else if (o.Kind == "richmemo") {
-      for (const nrw::TPrintLine& line : o.Lines)
-        for (const nrw::TPrintRun& r : line.Runs) {
-          if (r.Text.find_first_not_of(' ') == std::string::npos) continue;
-          const double w = nrw::MeasureTextWidth(r.Text, r.Font);
-          out.push_back({x + r.X, y + line.Top, x + r.X + w, y + line.Top + line.Height, sec + o.Name, false});
-        }
-    } else if (o.Kind == "shape" || o.Kind == "chart" || (o.Kind == "image" && !o.ImageBytes.empty())) {
-      const double pena = o.Kind == "shape" ? std::max(1, o.PenWidth) / 2.0 : 0.0;
-      out.push_back({x - pena, y - pena, x + o.Width + pena, y + std::max(o.Height, 0) + pena, sec + o.Name,
-                     o.Kind == "image"});
-    }
-  }
-  return out;
-}
+std::vector<TMarcaNaFolha> MarcasNaFolha(const nrw::TPrintSection& s, const nrw::TPageSetup& page,
+                                         double larguraFolha);
 
 // Whatever prints within 10 mm of an edge of the sheet (a printer's
 // unprintable border and more), and any text drawn over the logo, each as
 // "page N section S: <object> ...".
-inline std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log) {
-  constexpr double kBorda = 10.0 / 25.4 * 96.0, kFolga = 0.5;
-  nrw::TPageSetup page = log.Page;
-  if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
-  auto mm = [](double u) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.1f mm", u * 25.4 / 96.0);
-    return std::string(b);
-  };
-  std::vector<std::string> out;
-  for (const nrw::TPrintPage& p : log.Pages) {
-    const std::string pag = "page " + std::to_string(p.Index) + " ";
-    page = nrw::PapelDaPagina(log, p);  // a page printed inside another report's job has its own
-    if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
-    std::vector<TMarcaNaFolha> marcas;
-    for (const nrw::TPrintSection& s : p.Sections)
-      for (TMarcaNaFolha& m : MarcasNaFolha(s, page, page.Width)) marcas.push_back(std::move(m));
-    for (const TMarcaNaFolha& m : marcas) {
-      const double borda = std::min({m.X0, m.Y0, page.Width - m.X1, page.Height - m.Y1});
-      if (borda < kBorda - kFolga) out.push_back(pag + m.What + " prints " + mm(borda) + " from the sheet's edge");
-    }
-    for (const TMarcaNaFolha& logo : marcas) {
-      if (!logo.Logo) continue;
-      for (const TMarcaNaFolha& m : marcas)
-        if (&m != &logo && !m.Logo && m.What.find("stripe") == std::string::npos && m.X0 < logo.X1 - kFolga &&
-            logo.X0 < m.X1 - kFolga && m.Y0 < logo.Y1 - kFolga && logo.Y0 < m.Y1 - kFolga &&
-            m.X1 - m.X0 < page.Width / 2)
-          out.push_back(pag + m.What + " prints over the logo (" + logo.What + ")");
-    }
-  }
-  return out;
-}
+std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log);
 
 // Every fault of a print log, each prefixed with its page; at most `limit`.
-inline std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20) {
-  std::vector<std::string> out;
-  for (const nrw::TPrintPage& p : log.Pages)
-    for (const nrw::TPrintSection& s : p.Sections)
-      for (const std::string& f : SectionLayoutFaults(s)) {
-        if (out.size() >= limit) return out;
-        out.push_back("page " + std::to_string(p.Index) + " " + f);
-      }
-  for (const std::string& f : HeadingAtPageEndFaults(log)) {
-    if (out.size() >= limit) return out;
-    out.push_back(f);
-  }
-  for (const std::string& f : BordaELogoFaults(log)) {
-    if (out.size() >= limit) return out;
-    out.push_back(f);
-  }
-  return out;
-}
+std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20);
 
 // Visible texts of one printed section that do not fit their object: a line
 // (each line of a memo apart) wider than the object in its font, or with more
 // characters than the text output gives it (Width / 6 units a character), as
 // "Name \"line\"". A section whose texts all fit loses nothing in either
 // renderer.
-inline std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s) {
-  std::vector<std::string> out;
-  for (const nrw::TPrintObject& o : s.Objects) {
-    if (o.Visible && o.Kind == "richmemo") {
-      std::vector<TLayoutPiece> pieces;
-      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(f);
-      continue;
-    }
-    if (!o.Visible || o.Text.empty() || (o.Kind != "label" && o.Kind != "memo")) continue;
-    std::stringstream linhas(o.Text);
-    for (std::string l; std::getline(linhas, l);)
-      if (int(nrw::Utf8Length(l)) * 6 > o.Width || nrw::MeasureTextWidth(l, o.Font) > o.Width + 0.01)
-        out.push_back(o.Name + " \"" + l + "\" (" + std::to_string(o.Width) + ")");
-  }
-  return out;
-}
+std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s);
 
 // `base` with the values of `extra` set over it (added when absent).
-inline TParams MesclarParams(TParams base, const TParams& extra) {
-  for (const auto& [n, v] : extra) {
-    bool achou = false;
-    for (auto& [n2, v2] : base)
-      if (n2 == n) v2 = v, achou = true;
-    if (!achou) base.emplace_back(n, v);
-  }
-  return base;
-}
+TParams MesclarParams(TParams base, const TParams& extra);
 
 }  // namespace nrwtest

@@ -1,0 +1,525 @@
+// The test helpers declared in test_support.h, compiled once for the whole
+// test program.
+#include "tests/test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/core/rtl.h"
+#include "host/output/chart_output.h"
+#include "host/output/fontmetrics.h"
+
+namespace nrwtest {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/nrwtest-XXXXXX";
+  Path = mkdtemp(tmpl);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(Path, ec);
+}
+
+std::string TempDir::operator/(const std::string& name) const { return (Path / name).string(); }
+
+FixtureDb::FixtureDb(const std::vector<const char*>& scripts) {
+  Path = Dir / "fixture.sqlite";
+  auto conn = CreateSchemaDb(Path);
+  for (const char* s : scripts) conn->ExecuteScript(s);
+}
+
+nrw::TPrintResult FixtureDb::Print(const std::string& module, TParams params, int cancelAt) const {
+  return PrintModule(module, Path, std::move(params), cancelAt);
+}
+
+PgSchema::PgSchema(const std::string& prefix) {
+  const char* uri = std::getenv("NRW_TEST_PG");
+  static std::atomic<int> seq{0};
+  Name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++seq);
+  Admin = nrw::OpenConnection(uri);
+  Admin->Execute("create schema " + Name, nrw::Variant());
+  std::string u = uri;
+  FUri = u + (u.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + Name;
+}
+
+PgSchema::~PgSchema() {
+  try {
+    Admin->Execute("drop schema " + Name + " cascade", nrw::Variant());
+  } catch (...) {
+  }
+}
+
+bool PgSchema::Available() {
+  const char* uri = std::getenv("NRW_TEST_PG");
+  return uri && *uri;
+}
+
+std::string BuildDir() {
+  static const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+  return dir;
+}
+
+std::string SourceDir() { return NRW_SOURCE_DIR; }
+
+std::string Nrw() { return BuildDir() + "/bin/nrw"; }
+
+std::string ModulesDir() { return BuildDir() + "/modules"; }
+
+void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BuildDir()) / "test-demo";
+  const fs::path cached = dir / ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
+                                 std::to_string(o.Seed) + ".sqlite");
+  std::error_code ec;
+  const auto programa = fs::last_write_time("/proc/self/exe", ec);
+  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
+    fs::create_directories(dir);
+    const fs::path novo = cached.string() + "." + std::to_string(getpid());
+    nrw::GenerateDemoDatabase(novo.string(), o);
+    fs::rename(novo, cached);
+  }
+  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+}
+
+void CopyPreparedDemoDatabase(const std::string& path, const std::string& name, const nrw::TDemoOptions& o,
+                                     const std::function<void(const std::string&)>& prepare) {
+  namespace fs = std::filesystem;
+  const fs::path cached = fs::path(BuildDir()) / "test-demo" /
+                          ("demo-" + std::to_string(o.Companies) + "-" + std::to_string(o.Entries) + "-" +
+                           std::to_string(o.Seed) + "-" + name + ".sqlite");
+  std::error_code ec;
+  const auto programa = fs::last_write_time("/proc/self/exe", ec);
+  if (ec || !fs::exists(cached) || fs::last_write_time(cached) < programa) {
+    const fs::path novo = cached.string() + "." + std::to_string(getpid());
+    CopyDemoDatabase(novo.string(), o);
+    prepare(novo.string());
+    fs::rename(novo, cached);
+  }
+  fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+}
+
+CmdResult RunCmd(const std::string& cmdline) {
+  TempDir t;
+  std::string errFile = t / "stderr";
+  std::string full = cmdline + " 2>" + errFile;
+  CmdResult r;
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
+  int st = pclose(p);
+  r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(errFile);
+  std::stringstream ss;
+  ss << e.rdbuf();
+  r.Err = ss.str();
+  return r;
+}
+
+bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
+  while (std::chrono::steady_clock::now() < fim) {
+    std::ifstream in(arquivo);
+    std::string linha;
+    while (std::getline(in, linha)) {
+      if (linha.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
+      if (mascara & (1ULL << (SIGINT - 1))) return true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
+  auto conn = nrw::OpenConnection(path, true);
+  nrw::CreateSchema(*conn);
+  return conn;
+}
+
+nrw::TPrintRequest PrintRequest(const std::string& module, const std::string& db, TParams params, int cancelAt,
+                                const std::string& modulesDir) {
+  nrw::TPrintRequest req;
+  req.Module = module;
+  req.ModulesDir = modulesDir;
+  req.Database = db;
+  req.Params = std::move(params);
+  req.CancelAt = cancelAt;
+  req.DataEmissao = "13/12/2026";
+  return req;
+}
+
+nrw::TPrintResult PrintModule(const std::string& module, const std::string& db, TParams params, int cancelAt,
+                              const std::string& modulesDir) {
+  return nrw::PrintReport(PrintRequest(module, db, std::move(params), cancelAt, modulesDir));
+}
+
+std::string Text(const nrw::TPrintSection& s, const std::string& name) {
+  for (const nrw::TPrintObject& o : s.Objects)
+    if (o.Name == name) return o.Text;
+  return "<absent>";
+}
+
+int VisibleTextsHolding(const nrw::TPrintPage& p, const std::string& piece) {
+  int n = 0;
+  for (const nrw::TPrintSection& s : p.Sections)
+    for (const nrw::TPrintObject& o : s.Objects)
+      if (o.Visible && o.Text.find(piece) != std::string::npos) ++n;
+  return n;
+}
+
+std::vector<PrintedSection> PrintedSections(const nrw::TPrintLog& log) {
+  std::vector<PrintedSection> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections) {
+      PrintedSection l;
+      l.Page = p.Index;
+      l.Number = s.Number;
+      for (const nrw::TPrintObject& o : s.Objects) l.Texts[o.Name] = o.Text;
+      out.push_back(std::move(l));
+    }
+  return out;
+}
+
+std::vector<std::string> OverlappingTexts(const nrw::TPrintSection& s, int gap) {
+  std::vector<const nrw::TPrintObject*> t;
+  for (const nrw::TPrintObject& o : s.Objects)
+    if (o.Visible && !o.Text.empty() && o.Text.find_first_not_of(' ') != std::string::npos) t.push_back(&o);
+  auto faixa = [](const nrw::TPrintObject& o) {
+    return o.Name + " [" + std::to_string(o.Left) + "," + std::to_string(o.Left + o.Width) + ")";
+  };
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    for (std::size_t j = i + 1; j < t.size(); ++j) {
+      const nrw::TPrintObject &a = *t[i], &b = *t[j];
+      const bool horizontal = a.Left < b.Left + b.Width + gap && b.Left < a.Left + a.Width + gap;
+      const int altA = a.Height > 0 ? a.Height : 1, altB = b.Height > 0 ? b.Height : 1;
+      const bool vertical = a.Top < b.Top + altB && b.Top < a.Top + altA;
+      if (horizontal && vertical) out.push_back(faixa(a) + " x " + faixa(b));
+    }
+  return out;
+}
+
+std::vector<std::string> LayoutLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> RichMemoFaults(const nrw::TPrintSection& s, const nrw::TPrintObject& o,
+                                               std::vector<TLayoutPiece>& pieces) {
+  constexpr int kCol = nrw::kTextColumnUnits;
+  std::vector<std::string> out;
+  const int left = std::max(0, o.Left) / kCol;
+  const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
+  const int room = std::max(1, clipRight - left);
+  for (std::size_t i = 0; i < o.Lines.size(); ++i) {
+    const nrw::TPrintLine& line = o.Lines[i];
+    TLayoutPiece p;
+    p.Object = &o;
+    p.Line = int(i);
+    p.Top = o.Top + line.Top;
+    p.Bottom = p.Top + line.Height;
+    p.RowTop = o.Top + line.Top;
+    p.X0 = 1e9, p.X1 = -1e9;
+    p.C0 = 1 << 30, p.C1 = -(1 << 30);
+    for (const nrw::TPrintRun& r : line.Runs) {
+      const double w = nrw::MeasureTextWidth(r.Text, r.Font);
+      const int len = nrw::Utf8Length(r.Text);
+      const std::string what = o.Name + " line " + std::to_string(i) + " \"" + r.Text + "\"";
+      if (r.X < -0.01 || (o.Width > 0 && r.X + w > o.Width + 0.01))
+        out.push_back(what + " spans " + std::to_string(r.X) + ".." + std::to_string(r.X + w) +
+                      " units in a box of " + std::to_string(o.Width));
+      if (r.Col < 0 || (o.Width > 0 && r.Col + len > room))
+        out.push_back(what + " spans columns " + std::to_string(r.Col) + ".." + std::to_string(r.Col + len) +
+                      " in a box of " + std::to_string(room) + " columns");
+      p.X0 = std::min(p.X0, o.Left + r.X);
+      p.X1 = std::max(p.X1, o.Left + r.X + w);
+      p.C0 = std::min(p.C0, left + r.Col);
+      p.C1 = std::max(p.C1, left + r.Col + len);
+      p.Text += r.Text;
+    }
+    if (line.Runs.empty()) continue;
+    if (s.Height > 0 && p.Bottom > s.Height + 0.5)
+      out.push_back(o.Name + " line " + std::to_string(i) + " reaches " + std::to_string(int(p.Bottom)) +
+                    " below the section's height " + std::to_string(s.Height));
+    pieces.push_back(p);
+  }
+  return out;
+}
+
+std::vector<std::string> SectionLayoutFaults(const nrw::TPrintSection& s) {
+  constexpr int kCol = nrw::kTextColumnUnits, kRow = 14;
+  std::vector<std::string> out;
+  std::vector<TLayoutPiece> pieces;
+  const std::string sec = "section " + std::to_string(s.Number) + ": ";
+  for (const nrw::TPrintObject& o : s.Objects) {
+    // A chart's text table must fit the chart's columns.
+    if (o.Visible && o.Kind == "chart" && o.Chart) {
+      const int cols = std::max(1, (std::max(0, o.Left + o.Width) - std::max(0, o.Left)) / kCol);
+      for (const std::string& l : nrw::LinhasTextoGrafico(*o.Chart, cols))
+        if (nrw::Utf8Length(l) > cols)
+          out.push_back(sec + o.Name + " \"" + l + "\" has " + std::to_string(nrw::Utf8Length(l)) +
+                        " characters in a chart of " + std::to_string(cols) + " columns");
+    }
+    if (o.Visible && o.Kind == "richmemo") {
+      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(sec + f);
+      continue;
+    }
+    if (!o.Visible || (o.Kind != "label" && o.Kind != "memo")) continue;
+    if (o.Text.find_first_not_of(" \n") == std::string::npos) continue;
+    const std::vector<std::string> lines = LayoutLines(o.Text);
+    const double lh = nrw::FontLineHeight(o.Font);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string l = lines[i];
+      l.erase(l.find_last_not_of(' ') + 1);
+      if (l.empty()) continue;
+      const double w = nrw::MeasureTextWidth(l, o.Font);
+      const int len = nrw::Utf8Length(l);
+      const std::string what = sec + o.Name + " \"" + l + "\"";
+      TLayoutPiece p;
+      p.Object = &o;
+      p.Text = l;
+      p.Line = int(i);
+      p.Top = o.Top + lh * double(i);
+      p.Bottom = p.Top + lh;
+      p.RowTop = o.Top + int(i) * kRow;
+      const int left = std::max(0, o.Left) / kCol, right = std::max(0, o.Left + o.Width) / kCol;
+      if (o.Width > 0) {
+        if (w > o.Width + 0.01)
+          out.push_back(what + " is " + std::to_string(int(std::ceil(w))) + " units wide in a box of " +
+                        std::to_string(o.Width));
+        // The columns the text renderer keeps: from left / 6 up to the column
+        // the right edge reaches into (a left-aligned text), or up to the
+        // right edge's column (right-aligned and centred texts start from it).
+        const int clipRight = (std::max(0, o.Left + o.Width) + kCol - 1) / kCol;
+        const int room = std::max(1, (o.Alignment == nrw::taLeftJustify ? clipRight : right) - left);
+        if (len > room)
+          out.push_back(what + " has " + std::to_string(len) + " characters in a box of " + std::to_string(room) +
+                        " columns");
+        const double x0 = o.Alignment == nrw::taRightJustify ? o.Left + o.Width - w
+                          : o.Alignment == nrw::taCenter     ? o.Left + (o.Width - w) / 2
+                                                             : o.Left;
+        p.X0 = std::max<double>(x0, o.Left);
+        p.X1 = std::min<double>(x0 + w, o.Left + o.Width);
+        const int c0 = o.Alignment == nrw::taRightJustify ? right - len
+                       : o.Alignment == nrw::taCenter     ? left + (right - left - len) / 2
+                                                          : left;
+        p.C0 = std::max(c0, left);
+        p.C1 = std::min(c0 + len, std::max(left + 1, clipRight));
+      } else {
+        p.X0 = o.Left;
+        p.X1 = o.Left + w;
+        p.C0 = left;
+        p.C1 = left + len;
+      }
+      if (s.Height > 0 && p.Bottom > s.Height + lh / 2)
+        out.push_back(what + " reaches " + std::to_string(int(p.Bottom)) + " below the section's height " +
+                      std::to_string(s.Height));
+      pieces.push_back(p);
+    }
+  }
+  for (const std::string& o : OverlappingTexts(s)) out.push_back(sec + "boxes overlap: " + o);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+      const TLayoutPiece &a = pieces[i], &b = pieces[j];
+      if (a.Object == b.Object) continue;
+      const std::string both = sec + a.Object->Name + " x " + b.Object->Name;
+      if (a.Top < b.Bottom - 0.5 && b.Top < a.Bottom - 0.5 && a.X0 < b.X1 && b.X0 < a.X1)
+        out.push_back(both + " overlap on the page");
+      // The text output keeps at least one blank column between two texts of
+      // a row; a parenthesis closing an amount is meant to touch it.
+      const bool parentese = a.Text == ")" || b.Text == ")";
+      const int folga = parentese ? 0 : 1;
+      if (std::abs(a.RowTop - b.RowTop) <= kRow / 2 && a.C0 < b.C1 + folga && b.C0 < a.C1 + folga)
+        out.push_back(both + " touch in the text output (columns " + std::to_string(a.C0) + "-" +
+                      std::to_string(a.C1) + ", " + std::to_string(b.C0) + "-" + std::to_string(b.C1) + ")");
+    }
+  return out;
+}
+
+std::vector<std::string> HeadingAtPageEndFaults(const nrw::TPrintLog& log) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < log.Pages.size(); ++i) {
+    const nrw::TPrintPage& p = log.Pages[i];
+    for (auto s = p.Sections.rbegin(); s != p.Sections.rend(); ++s) {
+      if (s->Number == 50) continue;
+      const bool texto = std::any_of(s->Objects.begin(), s->Objects.end(), [](const nrw::TPrintObject& o) {
+        return o.Visible && o.Text.find_first_not_of(" \n") != std::string::npos;
+      });
+      if (!texto) continue;
+      if (s->Heading) {
+        std::string t;
+        for (const nrw::TPrintObject& o : s->Objects)
+          if (o.Visible && !o.Text.empty()) t += (t.empty() ? "" : " ") + o.Text;
+        out.push_back("page " + std::to_string(p.Index) + " ends on the heading of section " +
+                      std::to_string(s->Number) + " \"" + t + "\"");
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+std::vector<TMarcaNaFolha> MarcasNaFolha(const nrw::TPrintSection& s, const nrw::TPageSetup& page,
+                                                double larguraFolha) {
+  std::vector<TMarcaNaFolha> out;
+  const double topo = page.MarginTop + s.Top;
+  const std::string sec = "section " + std::to_string(s.Number) + ": ";
+  if (s.BackColor != 0xFFFFFFFF && s.BackColor != 0xFFFFFF && s.Height > 0)
+    out.push_back({double(page.MarginLeft), topo, larguraFolha - page.MarginRight, topo + s.Height,
+                   sec + "stripe", false});
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (!o.Visible || o.Width < 0 || o.Height < 0) continue;
+    const double x = page.MarginLeft + o.Left, y = topo + o.Top;
+    if (o.Kind == "label" || o.Kind == "memo") {
+      const std::vector<std::string> linhas = LayoutLines(o.Text);
+      const double lh = nrw::FontLineHeight(o.Font);
+      for (std::size_t i = 0; i < linhas.size(); ++i) {
+        std::string l = linhas[i];
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (l.find_first_not_of(' ') == std::string::npos) continue;
+        const double w = nrw::MeasureTextWidth(l, o.Font);
+        double x0 = o.Alignment == nrw::taRightJustify ? x + o.Width - w
+                    : o.Alignment == nrw::taCenter     ? x + (o.Width - w) / 2
+                                                       : x;
+        double x1 = x0 + w;
+        if (o.Width > 0) x0 = std::max(x0, x), x1 = std::min(x1, x + o.Width);
+        // Leading blanks draw nothing.
+        x0 += nrw::MeasureTextWidth(l.substr(0, l.find_first_not_of(' ')), o.Font);
+        out.push_back({x0, y + lh * double(i), x1, y + lh * double(i + 1), sec + o.Name + " \"" + l + "\"", false});
+      }
+    } else if (o.Kind == "richmemo") {
+      for (const nrw::TPrintLine& line : o.Lines)
+        for (const nrw::TPrintRun& r : line.Runs) {
+          if (r.Text.find_first_not_of(' ') == std::string::npos) continue;
+          const double w = nrw::MeasureTextWidth(r.Text, r.Font);
+          out.push_back({x + r.X, y + line.Top, x + r.X + w, y + line.Top + line.Height, sec + o.Name, false});
+        }
+    } else if (o.Kind == "shape" || o.Kind == "chart" || (o.Kind == "image" && !o.ImageBytes.empty())) {
+      const double pena = o.Kind == "shape" ? std::max(1, o.PenWidth) / 2.0 : 0.0;
+      out.push_back({x - pena, y - pena, x + o.Width + pena, y + std::max(o.Height, 0) + pena, sec + o.Name,
+                     o.Kind == "image"});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log) {
+  constexpr double kBorda = 10.0 / 25.4 * 96.0, kFolga = 0.5;
+  nrw::TPageSetup page = log.Page;
+  if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+  auto mm = [](double u) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f mm", u * 25.4 / 96.0);
+    return std::string(b);
+  };
+  std::vector<std::string> out;
+  for (const nrw::TPrintPage& p : log.Pages) {
+    const std::string pag = "page " + std::to_string(p.Index) + " ";
+    page = nrw::PapelDaPagina(log, p);  // a page printed inside another report's job has its own
+    if (page.Landscape && page.Width < page.Height) std::swap(page.Width, page.Height);
+    std::vector<TMarcaNaFolha> marcas;
+    for (const nrw::TPrintSection& s : p.Sections)
+      for (TMarcaNaFolha& m : MarcasNaFolha(s, page, page.Width)) marcas.push_back(std::move(m));
+    for (const TMarcaNaFolha& m : marcas) {
+      const double borda = std::min({m.X0, m.Y0, page.Width - m.X1, page.Height - m.Y1});
+      if (borda < kBorda - kFolga) out.push_back(pag + m.What + " prints " + mm(borda) + " from the sheet's edge");
+    }
+    for (const TMarcaNaFolha& logo : marcas) {
+      if (!logo.Logo) continue;
+      for (const TMarcaNaFolha& m : marcas)
+        if (&m != &logo && !m.Logo && m.What.find("stripe") == std::string::npos && m.X0 < logo.X1 - kFolga &&
+            logo.X0 < m.X1 - kFolga && m.Y0 < logo.Y1 - kFolga && logo.Y0 < m.Y1 - kFolga &&
+            m.X1 - m.X0 < page.Width / 2)
+          out.push_back(pag + m.What + " prints over the logo (" + logo.What + ")");
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit) {
+  std::vector<std::string> out;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections)
+      for (const std::string& f : SectionLayoutFaults(s)) {
+        if (out.size() >= limit) return out;
+        out.push_back("page " + std::to_string(p.Index) + " " + f);
+      }
+  for (const std::string& f : HeadingAtPageEndFaults(log)) {
+    if (out.size() >= limit) return out;
+    out.push_back(f);
+  }
+  for (const std::string& f : BordaELogoFaults(log)) {
+    if (out.size() >= limit) return out;
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s) {
+  std::vector<std::string> out;
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (o.Visible && o.Kind == "richmemo") {
+      std::vector<TLayoutPiece> pieces;
+      for (const std::string& f : RichMemoFaults(s, o, pieces)) out.push_back(f);
+      continue;
+    }
+    if (!o.Visible || o.Text.empty() || (o.Kind != "label" && o.Kind != "memo")) continue;
+    std::stringstream linhas(o.Text);
+    for (std::string l; std::getline(linhas, l);)
+      if (int(nrw::Utf8Length(l)) * 6 > o.Width || nrw::MeasureTextWidth(l, o.Font) > o.Width + 0.01)
+        out.push_back(o.Name + " \"" + l + "\" (" + std::to_string(o.Width) + ")");
+  }
+  return out;
+}
+
+TParams MesclarParams(TParams base, const TParams& extra) {
+  for (const auto& [n, v] : extra) {
+    bool achou = false;
+    for (auto& [n2, v2] : base)
+      if (n2 == n) v2 = v, achou = true;
+    if (!achou) base.emplace_back(n, v);
+  }
+  return base;
+}
+
+}  // namespace nrwtest
