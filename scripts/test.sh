@@ -27,10 +27,21 @@ build_variant() {
   # RelWithDebInfo, compiled and linked in less time (no run reads it).
   local flags=(-DCMAKE_BUILD_TYPE=Release)
   # The sanitizer build at -O1: the checks are the same, the suite runs about
-  # a quarter faster than at -O0. Line tables only (-g1): a sanitizer report
-  # still names the file and line of every frame, and the build writes a
-  # fraction of the debug information.
-  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DNRW_SANITIZE=ON)
+  # a quarter faster than at -O0. -Og compiles a source in about two thirds
+  # of the time of -O1, but the suite's long batches ran about a quarter
+  # slower (two cores: 810 s against 643 s for the same 19 batches), which
+  # takes back what the build saves. Line tables only (-g1): a sanitizer
+  # report still names the file and line of every frame, and the build
+  # writes a fraction of the debug information.
+  # The headers most host library sources read are precompiled (NRW_PCH):
+  # a host source then compiles in about three quarters of the CPU time
+  # (dataset.cpp 35.5 s -> 24.9 s, calculosaldoctb.cpp 22.0 s -> 18.1 s;
+  # the library's 71 sources 605 -> 459 job-seconds on two cores). The
+  # modules got nothing from one (their time is in optimising their own
+  # code, not in reading headers), so they have none. Not in the release
+  # variant: g++ 12 at -O2 then reports false array-bounds overflows, which
+  # -Werror makes errors.
+  [ "$variant" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DNRW_SANITIZE=ON -DNRW_PCH=ON)
   # The benchmarks are not built: nothing in the suite runs them, and on a
   # two-core machine they cost minutes of each build.
   # The test program's own sources at -O0: they are mostly the test
