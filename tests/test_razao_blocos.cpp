@@ -48,18 +48,25 @@ std::vector<std::string> Linhas(TnCtbDPConsultaContaCtb& dm) {
   return v;
 }
 
+// A one-company demo of `entries` entries at `path`, open as the providers'
+// connection with no entry filter.
+auto AbrirDemoDeUmaEmpresa(const std::string& path, int entries, int seed) {
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = entries;
+  o.Seed = seed;
+  CopyDemoDatabase(path, o);
+  auto conn = OpenConnection(path);
+  nDMConexao::SetConnection(conn.get());
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  return conn;
+}
+
 }  // namespace
 
 TEST(RazaoLidoInteiro, PassaDeUmBlocoDaTabelaComOsSaldosDosLancamentos) {
   TempDir dir;
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 9000;
-  o.Seed = 7;
-  CopyDemoDatabase(dir / "razao.sqlite", o);
-  auto conn = OpenConnection(dir / "razao.sqlite");
-  nDMConexao::SetConnection(conn.get());
-  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  auto conn = AbrirDemoDeUmaEmpresa(dir / "razao.sqlite", 9000, 7);
 
   // Each account's entries of the period, by plain SQL over the entries.
   std::map<int64_t, TConta> esperado;
@@ -124,14 +131,7 @@ TEST(RazaoLidoInteiro, PassaDeUmBlocoDaTabelaComOsSaldosDosLancamentos) {
 // SQL over the chart and the entries gives them.
 TEST(RazaoLidoInteiro, EntradasDeCadaFilialNaOrdemDasContas) {
   TempDir dir;
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 4000;
-  o.Seed = 11;
-  CopyDemoDatabase(dir / "razao.sqlite", o);
-  auto conn = OpenConnection(dir / "razao.sqlite");
-  nDMConexao::SetConnection(conn.get());
-  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  auto conn = AbrirDemoDeUmaEmpresa(dir / "razao.sqlite", 4000, 11);
 
   struct TContaPlano {
     int64_t Codigo;
