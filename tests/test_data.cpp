@@ -769,11 +769,8 @@ TEST_F(PostgresData, ErrorsMaskThePassword) {
 // had nothing running), and on a connection that found no stop slot free.
 // Each statement runs twenty seconds when nothing stops it.
 TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr long long kLimiteMs = 5000;
-#else
-  constexpr long long kLimiteMs = 3000;  // as a stopped print on a busy machine
-#endif
+  // As a stopped print on a busy machine; wider under the sanitizers.
+  const long long kLimiteMs = nrwtest::SanitizedBuild() ? 5000 : 3000;
   struct TLimpar {
     std::vector<int> Slots;
     ~TLimpar() {

@@ -1078,11 +1078,14 @@ TEST(DataSet, RandomOperationsMatchAModel) {
 }
 
 TEST(DataSet, LargeTableSortsAndSearchesFast) {
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-  const int n = 1000000;
+  // An optimised build without the sanitizers sorts a million rows;
+  // unoptimised or sanitized builds the same paths over fewer.
+#if defined(NDEBUG)
+  const bool rapido = !nrwtest::SanitizedBuild();
 #else
-  const int n = 200000;  // unoptimised builds: the same paths, smaller
+  const bool rapido = false;
 #endif
+  const int n = rapido ? 1000000 : 200000;
   TnClientDataSet ds;
   ds.FieldDefs().Add("A", ftInteger);
   ds.FieldDefs().Add("B", ftString, 12);
@@ -1103,13 +1106,9 @@ TEST(DataSet, LargeTableSortsAndSearchesFast) {
   ds.SetIndexFieldNames("A;B");
   ds.First();
   double secs = cpu() - t0;
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
   // Under a second alone; processor time still stretches when every core is
   // busy (2.0 failed once so), and a sort gone quadratic takes minutes.
-  EXPECT_LT(secs, 5.0);
-#else
-  EXPECT_LT(secs, 10.0);
-#endif
+  EXPECT_LT(secs, rapido ? 5.0 : 10.0);
   // Order check on a sample and searches.
   int prevA = -1;
   std::string prevB;

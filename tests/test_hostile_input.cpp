@@ -263,11 +263,7 @@ struct HostileRun {
 
 // The longest a run may take: a few seconds on the demo; the sanitizer
 // build runs every step several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSegundosPorRodada = 40;
-#else
-constexpr double kSegundosPorRodada = 10;
-#endif
+double SegundosPorRodada() { return SanitizedBuild() ? 40 : 10; }
 
 // Values for the parameters that a required one without a default would
 // stop short of: each run reaches the parameter under test.
@@ -306,7 +302,7 @@ struct HostileTally {
 // report's error shown), says it has no page and writes nothing (3), ends
 // with the report's error and writes nothing (1), or refuses in one line
 // naming one of its parameters, the value cut and escaped, leaving no file
-// (1); within kSegundosPorRodada.
+// (1); within SegundosPorRodada().
 HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string& db, const std::string& outDir) {
   HostileTally tally;
   std::atomic<std::size_t> next{0};
@@ -352,7 +348,7 @@ HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string&
       } else if (fs::exists(out)) {
         problema = "arquivo de saída deixado";
       }
-      if (segundos > kSegundosPorRodada)
+      if (segundos > SegundosPorRodada())
         problema += (problema.empty() ? "" : "; ") + std::string("levou ") + FormatFloat("0.0", segundos) + " s";
       std::lock_guard<std::mutex> l(mu);
       tally.Printed += res.Status == 0 || res.Status == 4;

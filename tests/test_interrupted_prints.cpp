@@ -71,11 +71,7 @@ class ImpressaoInterrompida
 
 // How long a stopped print may take to end: three seconds; the sanitizer
 // build runs every step several times slower, so its limit is wider.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::milliseconds kLimiteParada{8000};
-#else
-constexpr std::chrono::milliseconds kLimiteParada{3000};
-#endif
+static std::chrono::milliseconds LimiteParada() { return std::chrono::milliseconds(SanitizedBuild() ? 8000 : 3000); }
 
 // The print runs for a second (each case prints for several seconds when
 // nothing stops it, also on a quiet machine), gets the signal, and must be gone within
@@ -109,12 +105,12 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
     FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
   const auto enviado = Relogio::now();
-  const bool terminou = Esperar(pid, kLimiteParada, status);
+  const bool terminou = Esperar(pid, LimiteParada(), status);
   if (!terminou) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  EXPECT_TRUE(terminou) << "still printing " << kLimiteParada.count() << " ms after the signal: "
+  EXPECT_TRUE(terminou) << "still printing " << LimiteParada().count() << " ms after the signal: "
                         << ReadFile(t / "stderr");
   if (terminou)
     std::printf("%s: ended %lld ms after the signal\n", caso.Nome,
@@ -162,11 +158,7 @@ TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   // What remains between the provider's last step and the fill (copying and
   // sorting its table) is not checked; on a busy machine it takes up to a
   // second, the whole fill several.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr Ms kLimite{4000};
-#else
-  constexpr Ms kLimite{1500};
-#endif
+  const Ms kLimite{SanitizedBuild() ? 4000 : 1500};
   struct TLimpar {
     ~TLimpar() { nrw::LimparInterrupcao(); }
   } limpar;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
@@ -74,6 +75,13 @@ std::string SourceDir() { return NRW_SOURCE_DIR; }
 std::string Nrw() { return BuildDir() + "/bin/nrw"; }
 
 std::string ModulesDir() { return BuildDir() + "/modules"; }
+
+// The sanitizer's runtime, linked into the program by the sanitizer build,
+// exports its entry point; a release build has none.
+bool SanitizedBuild() {
+  static const bool sanitized = dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+  return sanitized;
+}
 
 void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o) {
   namespace fs = std::filesystem;

@@ -30,6 +30,12 @@ std::string SourceDir();
 std::string Nrw();
 std::string ModulesDir();
 
+// Whether this program runs under the address sanitizer (the sanitizer
+// build). Asked at run time: the test sources are compiled once, without the
+// sanitizers, and linked by both builds, so no compile-time mark tells them
+// which one they run in. Time limits widen under it.
+bool SanitizedBuild();
+
 // A fresh temporary folder per call, removed by the caller's TempDir object.
 struct TempDir {
   std::filesystem::path Path;
