@@ -26,16 +26,6 @@ const char* kRetrato = "nRptEquityChangesPortrait";
 const char* kPaisagem = "nRptEquityChanges";
 const char* kDlpa = "nRptRetainedEarnings";
 
-TParams Com(TParams a, const TParams& b) {
-  for (const auto& [n, v] : b) {
-    bool achou = false;
-    for (auto& [n2, v2] : a)
-      if (n2 == n) v2 = v, achou = true;
-    if (!achou) a.emplace_back(n, v);
-  }
-  return a;
-}
-
 // "1.234,56" or "(1.234,56)" (or "(1.234,56" with ")" apart) as a number.
 double Numero(std::string t, const std::string& parenteses = "") {
   t = Trim(t);
@@ -144,7 +134,7 @@ TEST_F(EquityChangesDemo, ColumnsAddUpAndTheTotalIsTheEquityWithTheResult) {
   auto conn = OpenConnection(Path);
   for (int e = 1; e <= 4; ++e) {
     SCOPED_TRACE(e);
-    TPrintResult r = PrintModule(kRetrato, Path, Com(k2024, {{"pCodigoEmpresa", IntToStr(e)}}));
+    TPrintResult r = PrintModule(kRetrato, Path, MesclarParams(k2024, {{"pCodigoEmpresa", IntToStr(e)}}));
     std::vector<LinhaDmpl> ls = LinhasDmpl(r.Log);
     ASSERT_GE(ls.size(), 3u);
     EXPECT_EQ(ls.front().Historico, "Saldo em 01/01/2024");
@@ -188,7 +178,7 @@ TEST_F(EquityChangesDemo, ColumnsAddUpAndTheTotalIsTheEquityWithTheResult) {
 
 // The landscape statement prints the same lines; the balance kind's caption.
 TEST_F(EquityChangesDemo, LandscapeAgreesAndTheBalanceKindCaptions) {
-  const TParams p = Com(k2024, {{"pCodigoEmpresa", "2"}});
+  const TParams p = MesclarParams(k2024, {{"pCodigoEmpresa", "2"}});
   std::vector<LinhaDmpl> a = LinhasDmpl(PrintModule(kRetrato, Path, p).Log);
   TPrintResult rp = PrintModule(kPaisagem, Path, p);
   std::vector<LinhaDmpl> b = LinhasDmpl(rp.Log);
@@ -202,7 +192,7 @@ TEST_F(EquityChangesDemo, LandscapeAgreesAndTheBalanceKindCaptions) {
     const char* Caption;
   } casos[] = {{"0", "DMPL - Societária"}, {"1", "DMPL - Fiscal"}, {"2", "2"}};
   for (const Caso& c : casos) {
-    TPrintResult r = PrintModule(kRetrato, Path, Com(p, {{"pTipoSaldoCtb", c.Tipo}}));
+    TPrintResult r = PrintModule(kRetrato, Path, MesclarParams(p, {{"pTipoSaldoCtb", c.Tipo}}));
     bool achou = false;
     for (const TPrintPage& pg : r.Log.Pages)
       for (const TPrintSection& s : pg.Sections)
@@ -214,8 +204,10 @@ TEST_F(EquityChangesDemo, LandscapeAgreesAndTheBalanceKindCaptions) {
 // With the previous period its block comes first and the title names both
 // periods; the three date checks.
 TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
-  const TParams ant = Com(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "1"},
-                                  {"pDataInicialPerAnt", "01/01/2023"}, {"pDataFinalPerAnt", "31/12/2023"}});
+  const TParams ant = MesclarParams(k2024, {{"pCodigoEmpresa", "1"},
+                                            {"pInclPeriodoAnt", "1"},
+                                            {"pDataInicialPerAnt", "01/01/2023"},
+                                            {"pDataFinalPerAnt", "31/12/2023"}});
   TPrintResult r = PrintModule(kRetrato, Path, ant);
   std::vector<LinhaDmpl> ls = LinhasDmpl(r.Log);
   std::vector<std::string> saldos;
@@ -258,7 +250,7 @@ TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "31/12/2023"}, {"pDataFinalPerAnt", "31/12/2023"}}, ""},
   };
   for (const Caso& c : casos) {
-    const TParams p = Com(Com(k2024, {{"pCodigoEmpresa", "1"}}), c.P);
+    const TParams p = MesclarParams(MesclarParams(k2024, {{"pCodigoEmpresa", "1"}}), c.P);
     if (std::string(c.Erro).empty()) {
       EXPECT_NO_THROW(PrintModule(kRetrato, Path, p));
     } else {
@@ -276,7 +268,7 @@ TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
 TEST_F(EquityChangesDemo, TwoCompaniesInOneRunShowTheirOwnColumns) {
   for (const char* m : {kRetrato, kPaisagem}) {
     SCOPED_TRACE(m);
-    TPrintResult r = PrintModule(m, Path, Com(k2024, {{"pCodigoEmpresa", "1,3"}}));
+    TPrintResult r = PrintModule(m, Path, MesclarParams(k2024, {{"pCodigoEmpresa", "1,3"}}));
     std::vector<std::vector<std::string>> cabecalhos;
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections)
@@ -492,7 +484,7 @@ protected:
 };
 
 TEST_F(RetainedEarnings, ModelTwoLinesClosingAndTheWarning) {
-  TPrintResult r = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"}}));
+  TPrintResult r = Db->Print(kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"}}));
   std::vector<std::string> resumo;
   for (const LinhaDlpa& l : LinhasDlpa(r.Log)) resumo.push_back(Trim(l.Descr) + " | " + l.Mov + l.P1);
   EXPECT_EQ(resumo, (std::vector<std::string>{"SALDO INICIAL EM 01/01/2024 | 1.000,00", "Caixa | 250,00",
@@ -511,8 +503,8 @@ TEST_F(RetainedEarnings, ModelTwoLinesClosingAndTheWarning) {
   EXPECT_NEAR(q->Fields(0)->AsFloat() + 20.00, 1210.00, 0.005);
 
   // The movements between the profit and the loss accounts show on request.
-  TPrintResult r2 = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"},
-                                                 {"pImpLctoLucPrej", "1"}}));
+  TPrintResult r2 = Db->Print(
+      kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"}, {"pImpLctoLucPrej", "1"}}));
   std::vector<std::string> d2;
   for (const LinhaDlpa& l : LinhasDlpa(r2.Log)) d2.push_back(Trim(l.Descr) + " | " + l.Mov + l.P1);
   EXPECT_EQ(d2, (std::vector<std::string>{"SALDO INICIAL EM 01/01/2024 | 1.000,00", "Caixa | 250,00",
@@ -523,7 +515,7 @@ TEST_F(RetainedEarnings, ModelTwoLinesClosingAndTheWarning) {
 // Model 1: the entries under their counterpart add up to it; a long history
 // goes over three lines with the amount on each and ")" on the last.
 TEST_F(RetainedEarnings, ModelOneEntriesWrapAndAddUp) {
-  TPrintResult r = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"}}));
+  TPrintResult r = Db->Print(kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"}}));
   std::vector<LinhaDlpa> ls = LinhasDlpa(r.Log);
   std::size_t caixa = 0;
   for (std::size_t i = 0; i < ls.size(); ++i)
@@ -547,15 +539,16 @@ TEST_F(RetainedEarnings, ModelOneEntriesWrapAndAddUp) {
 // Synthetic parents head their counterparts; the previous-period column and
 // its check; the missing profit account.
 TEST_F(RetainedEarnings, SyntheticParentsPreviousPeriodAndChecks) {
-  TPrintResult r = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"},
-                                                {"pImpContaSint", "1"}}));
+  TPrintResult r = Db->Print(
+      kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"}, {"pInclPeriodoAnt", "0"}, {"pImpContaSint", "1"}}));
   std::vector<std::string> d;
   for (const LinhaDlpa& l : LinhasDlpa(r.Log)) d.push_back(l.Descr);
   EXPECT_EQ(d, (std::vector<std::string>{"SALDO INICIAL EM 01/01/2024", "DISPONÍVEL", "   Caixa", "OBRIGAÇÕES",
                                          "   Aluguéis a Pagar", "SALDO FINAL EM 31/12/2024"}));
 
-  TPrintResult a = Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
-                                                {"pDataFinalPerAnt", "31/12/2023"}}));
+  TPrintResult a = Db->Print(kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"},
+                                                          {"pDataInicialPerAnt", "01/01/2023"},
+                                                          {"pDataFinalPerAnt", "31/12/2023"}}));
   std::vector<LinhaDlpa> la = LinhasDlpa(a.Log);
   ASSERT_GE(la.size(), 2u);
   EXPECT_EQ(la.front().Descr, "SALDO INICIAL");
@@ -563,8 +556,9 @@ TEST_F(RetainedEarnings, SyntheticParentsPreviousPeriodAndChecks) {
   EXPECT_EQ(la.back().Mov, "1.210,00");
   EXPECT_EQ(la.back().MovAnt, "1.000,00");
   try {
-    Db->Print(kDlpa, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pDataInicialPerAnt", "01/01/2023"},
-                                 {"pDataFinalPerAnt", "01/01/2024"}}));
+    Db->Print(kDlpa, MesclarParams(k2024, {{"pCodigoEmpresa", "1"},
+                                           {"pDataInicialPerAnt", "01/01/2023"},
+                                           {"pDataFinalPerAnt", "01/01/2024"}}));
     ADD_FAILURE() << "accepted";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message,
@@ -580,7 +574,8 @@ TEST_F(RetainedEarnings, StrictParameters) {
     const char* Valor;
   } casos[] = {{"pAssinSocio", "x"}, {"pAssinCont", "1a"}, {"pIncluirLogo", "sim"}, {"pCodigoEstab", "1-"}};
   for (const Caso& c : casos) {
-    TPrintRequest req = PrintRequest(kDlpa, Db->Path, Com(k2024, {{"pCodigoEmpresa", "1"}, {c.Param, c.Valor}}));
+    TPrintRequest req =
+        PrintRequest(kDlpa, Db->Path, MesclarParams(k2024, {{"pCodigoEmpresa", "1"}, {c.Param, c.Valor}}));
     req.VerificarValores = false;
     try {
       PrintReport(req);
@@ -631,9 +626,11 @@ TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts
   } casos[] = {{1, "0", "VALORLCTOCTB", false}, {2, "2", "VALORLCTOMOEDA", true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Empresa);
-    TPrintResult r = PrintModule(kDlpa, Path, Com(k2024, {{"pCodigoEmpresa", IntToStr(c.Empresa)},
-                                                          {"pInclPeriodoAnt", "0"}, {"pCodigoMoeda", c.Moeda},
-                                                          {"pImprimirModoGrafico", "1"}}));
+    TPrintResult r = PrintModule(kDlpa, Path,
+                                 MesclarParams(k2024, {{"pCodigoEmpresa", IntToStr(c.Empresa)},
+                                                       {"pInclPeriodoAnt", "0"},
+                                                       {"pCodigoMoeda", c.Moeda},
+                                                       {"pImprimirModoGrafico", "1"}}));
     std::vector<LinhaDlpa> ls = LinhasDlpa(r.Log);
     ASSERT_FALSE(ls.empty());
     EXPECT_EQ(ls.back().Descr, "SALDO FINAL EM 31/12/2024");
@@ -645,7 +642,7 @@ TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts
     EXPECT_EQ(ultima.Sections[ultima.Sections.size() - 2].Number, 20);
     EXPECT_TRUE(LayoutFaults(r.Log).empty()) << LayoutFaults(r.Log).front();
   }
-  TPrintResult r4 = PrintModule(kDlpa, Path, Com(k2024, {{"pCodigoEmpresa", "4"}}));
+  TPrintResult r4 = PrintModule(kDlpa, Path, MesclarParams(k2024, {{"pCodigoEmpresa", "4"}}));
   EXPECT_EQ(Mensagens(r4.Log),
             "Empresa: 0004 Construtora Horizonte Ltda - Falta configurar Conta Contábil Lucro!\n"
             "Empresa: 0004 Construtora Horizonte Ltda - Falta configurar Conta Contábil Prejuízo!\n");
@@ -654,10 +651,14 @@ TEST_F(RetainedEarningsDemo, ClosingBalancesFunctionalCurrencyAndMissingAccounts
 
 // The recognition text on every page of a long statement.
 TEST_F(RetainedEarningsDemo, RecognitionOnEveryPage) {
-  TPrintResult r = PrintModule(kDlpa, Path, Com(k2024, {{"pCodigoEmpresa", "1"}, {"pModeloDLPA", "1"},
-                                                        {"ReportFor", "1"}, {"pTamanhoBanda", "120"},
-                                                        {"pImpReconhecimento", "Reconhecemos a exatidão desta demonstração."},
-                                                        {"pImpReconhecimentoTodasFolhas", "1"}}));
+  TPrintResult r =
+      PrintModule(kDlpa, Path,
+                  MesclarParams(k2024, {{"pCodigoEmpresa", "1"},
+                                        {"pModeloDLPA", "1"},
+                                        {"ReportFor", "1"},
+                                        {"pTamanhoBanda", "120"},
+                                        {"pImpReconhecimento", "Reconhecemos a exatidão desta demonstração."},
+                                        {"pImpReconhecimentoTodasFolhas", "1"}}));
   ASSERT_GE(r.Log.Pages.size(), 2u);
   for (const TPrintPage& p : r.Log.Pages) {
     bool termo = false;

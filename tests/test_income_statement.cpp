@@ -132,16 +132,6 @@ std::string Mensagens(const TPrintLog& log) {
   return m;
 }
 
-TParams Com(TParams a, const TParams& b) {
-  for (const auto& [n, v] : b) {
-    bool achou = false;
-    for (auto& [n2, v2] : a)
-      if (n2 == n) v2 = v, achou = true;
-    if (!achou) a.emplace_back(n, v);
-  }
-  return a;
-}
-
 const TParams k2024 = {{"pCodigoEmpresa", "7"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
 
 // Every object of every printed section fits its box, by font measure and by
@@ -169,7 +159,7 @@ FixtureDb* IncomeStatement::Db = nullptr;
 // ---- the fiscal year
 
 TEST_F(IncomeStatement, LinesTotalsRulesAndMarksOfTheLongLayout) {
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pIndiceNotaExplica", "1"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pIndiceNotaExplica", "1"}}));
   std::vector<Linha> ls = Linhas(r.Log);
   const std::string longa =
       "RECEITAS, CUSTOS E DESPESAS DAS OPERAÇÕES CONTINUADAS DA COMPANHIA E SUAS CONTROLADAS NO EXERCÍCIO";
@@ -217,7 +207,7 @@ TEST_F(IncomeStatement, SyntheticOnlySkipLineBookAndFolioAndGraphicStyle) {
       {{{"pPularLinha", "0"}}, {"Vendas à Vista | 2000.00"}, {}, 1},
   };
   for (const Caso& c : casos) {
-    TPrintResult r = Db->Print(kAnual, Com(k2024, c.Params));
+    TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, c.Params));
     std::vector<std::string> rs = Juntar(Resumos(Linhas(r.Log)));
     std::string todas;
     for (const std::string& s : rs) todas += s + "\n";
@@ -229,7 +219,7 @@ TEST_F(IncomeStatement, SyntheticOnlySkipLineBookAndFolioAndGraphicStyle) {
     ConferirLayout(r.Log);
   }
   // Book and folio: "*** Total  " with two blanks and the description letter-spaced; totals bold.
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pInclLivroFol", "1"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pInclLivroFol", "1"}}));
   // The long letter-spaced title breaks between words, never inside one.
   const std::string longa =
       "RECEITAS, CUSTOS E DESPESAS DAS OPERAÇÕES CONTINUADAS DA COMPANHIA E SUAS CONTROLADAS NO EXERCÍCIO";
@@ -251,7 +241,7 @@ TEST_F(IncomeStatement, SyntheticOnlySkipLineBookAndFolioAndGraphicStyle) {
 TEST_F(IncomeStatement, RegimeAndPrintRulesFollowTheCompany) {
   // Company 10 has no regime: only the lines for every regime print; its
   // rule-2 services line is also a Simples Nacional line.
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pCodigoEmpresa", "10"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pCodigoEmpresa", "10"}}));
   std::vector<std::string> rs = Resumos(Linhas(r.Log));
   EXPECT_NE(std::find(rs.begin(), rs.end(), "Vendas | 2000.00"), rs.end());
   EXPECT_EQ(std::find(rs.begin(), rs.end(), "Serviços | 500.00"), rs.end());
@@ -269,7 +259,7 @@ TEST_F(IncomeStatement, ClosedYearShowsItsResult) {
 }
 
 TEST_F(IncomeStatement, GraphicLayoutStripesFillsPagesAndCloses) {
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pImprimirModoGrafico", "1"}, {"pTamanhoBanda", "40"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pImprimirModoGrafico", "1"}, {"pTamanhoBanda", "40"}}));
   ASSERT_FALSE(r.Log.Pages.empty());
   for (const TPrintPage& p : r.Log.Pages) {
     ASSERT_FALSE(p.Sections.empty());
@@ -322,10 +312,10 @@ TEST(IncomeStatementPairs, KeepTogetherPairsOfBothStatements) {
 
 TEST_F(IncomeStatement, RecognitionOnEveryPageAndSignatureNotice) {
   const std::string termo = "Reconhecemos a exatidão da presente demonstração.";
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pImpReconhecimento", termo},
-                                                 {"pImpReconhecimentoTodasFolhas", "1"},
-                                                 {"pTamanhoBanda", "60"},
-                                                 {"pAssinSocio", "1"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pImpReconhecimento", termo},
+                                                           {"pImpReconhecimentoTodasFolhas", "1"},
+                                                           {"pTamanhoBanda", "60"},
+                                                           {"pAssinSocio", "1"}}));
   ASSERT_GT(r.Log.Pages.size(), 1u);
   for (const TPrintPage& p : r.Log.Pages) {
     bool termoNaPagina = false;
@@ -347,7 +337,7 @@ TEST_F(IncomeStatement, BandHeightNoticeOnlyBelowSixteenWithTheBandParameter) {
     int Altura;
   } casos[] = {{"1", "12", true, 12}, {"2", "12", false, 16}, {"1", "16", false, 16}, {"1", "24", false, 24}};
   for (const auto& c : casos) {
-    TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pReportFor", c.ReportFor}, {"pTamanhoBanda", c.Banda}}));
+    TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pReportFor", c.ReportFor}, {"pTamanhoBanda", c.Banda}}));
     EXPECT_EQ(Mensagens(r.Log).find(kMsgBanda) != std::string::npos, c.Aviso) << c.ReportFor << " " << c.Banda;
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections)
@@ -360,27 +350,27 @@ TEST_F(IncomeStatement, BandHeightNoticeOnlyBelowSixteenWithTheBandParameter) {
 TEST_F(IncomeStatement, StrictParametersFailBeforeAnythingPrints) {
   for (const TParams& p : {TParams{{"pCodigoEmpresa", "7;x"}}, TParams{{"pCodigoEstab", "1-"}},
                            TParams{{"pIndiceNotaExplica", "a"}}}) {
-    EXPECT_THROW(Db->Print(kAnual, Com(k2024, p)), Exception) << p[0].first;
+    EXPECT_THROW(Db->Print(kAnual, MesclarParams(k2024, p)), Exception) << p[0].first;
   }
   try {
-    Db->Print(kTrimestral, Com(k2024, {{"pAssinSocio", "x"}}));
+    Db->Print(kTrimestral, MesclarParams(k2024, {{"pAssinSocio", "x"}}));
     ADD_FAILURE() << "pAssinSocio inválido aceito";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("pAssinSocio"), std::string::npos) << e.what();
   }
   // No company: nothing printed, no message.
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pCodigoEmpresa", "99"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pCodigoEmpresa", "99"}}));
   EXPECT_EQ(ContarSecao(r.Log, 11), 0);
 }
 
 TEST_F(IncomeStatement, EachBranchWithTheBookAndFolioDialogRows) {
   // Per branch from the database: one statement per branch of company 7.
-  TPrintResult r = Db->Print(kAnual, Com(k2024, {{"pImpRelCadaFilial", "1"}}));
+  TPrintResult r = Db->Print(kAnual, MesclarParams(k2024, {{"pImpRelCadaFilial", "1"}}));
   int resultados = 0;
   for (const Linha& l : Linhas(r.Log)) resultados += l.Texto() == "RESULTADO LÍQUIDO DO EXERCÍCIO";
   EXPECT_EQ(resultados, 2);
   // Branch 2 alone holds only the services: revenue 500, result 500.
-  std::vector<std::string> rs = Resumos(Linhas(Db->Print(kAnual, Com(k2024, {{"pCodigoEstab", "2"}})).Log));
+  std::vector<std::string> rs = Resumos(Linhas(Db->Print(kAnual, MesclarParams(k2024, {{"pCodigoEstab", "2"}})).Log));
   EXPECT_NE(std::find(rs.begin(), rs.end(), "RESULTADO LÍQUIDO DO EXERCÍCIO | 500.00"), rs.end());
 }
 

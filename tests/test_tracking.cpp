@@ -59,16 +59,6 @@ const char* const kMensal = "nRptMonthlyTracking";
 const char* const kAnual = "nRptAnnualTracking";
 const char* const kCentros = "nRptCostCenterTrackingByAccount";
 
-TParams Com(TParams base, const TParams& mais) {
-  for (const auto& [n, v] : mais) {
-    bool achou = false;
-    for (auto& [bn, bv] : base)
-      if (bn == n) bv = v, achou = true;
-    if (!achou) base.emplace_back(n, v);
-  }
-  return base;
-}
-
 // An amount as printed: "1.234,50", "(1.234,50)" (a closing bracket of its
 // own may follow in another label).
 double Valor(const std::string& texto) {
@@ -187,12 +177,19 @@ protected:
     Db = nullptr;
   }
   static TPrintResult Mensal(const TParams& p) {
-    return Db->Print(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
-                                   {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pQuebraGrupo", "0"},
-                                   {"pImpSintetica", "0"}, {"pPularLinha", "0"}, {"pImpSaldoZero", "1"},
-                                   {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "0"}, {"pImpressaoIndividual", "0"},
-                                   {"pGerarPercentualVariacao", "0"}},
-                                  p));
+    return Db->Print(kMensal, MesclarParams({{"pCodigoEmpresa", "1"},
+                                             {"pDataInicial", "01/01/2024"},
+                                             {"pDataFinal", "31/12/2024"},
+                                             {"pListar", "4"},
+                                             {"pQuebraGrupo", "0"},
+                                             {"pImpSintetica", "0"},
+                                             {"pPularLinha", "0"},
+                                             {"pImpSaldoZero", "1"},
+                                             {"pIncluiCodReduz", "1"},
+                                             {"pIncluiClassif", "0"},
+                                             {"pImpressaoIndividual", "0"},
+                                             {"pGerarPercentualVariacao", "0"}},
+                                            p));
   }
   static FixtureDb* Db;
 };
@@ -479,7 +476,7 @@ TEST_F(Acompanhamento, TotalsBelowPrintWhereTheirSubtreeEnds) {
                                       "Imóveis $", "* Total de NÃO CIRCULANTE $", "-", "* Total de ATIVO $"}));
   // Level 2: the analytic rows are passed over, the totals still close
   // their subtrees in place.
-  EXPECT_EQ(ordem(Mensal(Com(p, {{"pImpNivel", "2"}})).Log),
+  EXPECT_EQ(ordem(Mensal(MesclarParams(p, {{"pImpNivel", "2"}})).Log),
             (std::vector<std::string>{"ATIVO", "CIRCULANTE", "* Total de CIRCULANTE $", "NÃO CIRCULANTE",
                                       "* Total de NÃO CIRCULANTE $", "-", "* Total de ATIVO $"}));
   // The annual tracking closes them the same way.
@@ -581,15 +578,22 @@ TEST_F(Acompanhamento, HostileParameterValuesStopBeforePrinting) {
       {kCentros, {{"pListar", "5"}}, "pListar", "4 (Saldo)"},
   };
   for (const TCaso& c : casos) {
-    TParams p = Com(std::string(c.Modulo) == kAnual
-                        ? TParams{{"pCodigoEmpresa", "1"}}
-                        : TParams{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}},
-                    c.Params);
+    TParams p = MesclarParams(
+        std::string(c.Modulo) == kAnual
+            ? TParams{{"pCodigoEmpresa", "1"}}
+            : TParams{{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}},
+        c.Params);
     if (std::string(c.Modulo) == kMensal)
-      p = Com({{"pQuebraGrupo", "0"}, {"pImpSintetica", "0"}, {"pPularLinha", "0"}, {"pImpSaldoZero", "0"},
-               {"pIncluiCodReduz", "0"}, {"pIncluiClassif", "0"}, {"pImpressaoIndividual", "0"}, {"pListar", "1"},
-               {"pGerarPercentualVariacao", "0"}},
-              p);
+      p = MesclarParams({{"pQuebraGrupo", "0"},
+                         {"pImpSintetica", "0"},
+                         {"pPularLinha", "0"},
+                         {"pImpSaldoZero", "0"},
+                         {"pIncluiCodReduz", "0"},
+                         {"pIncluiClassif", "0"},
+                         {"pImpressaoIndividual", "0"},
+                         {"pListar", "1"},
+                         {"pGerarPercentualVariacao", "0"}},
+                        p);
     const std::string m = Mensagem([&] { Db->Print(c.Modulo, p); });
     EXPECT_NE(m.find(c.Nome), std::string::npos) << c.Modulo << ": " << m;
     EXPECT_NE(m.find(c.Trecho), std::string::npos) << c.Modulo << ": " << m;
@@ -787,9 +791,12 @@ TEST(AcompanhamentoAmplos, TenBillionAmountsPrintWholeInEveryOutput) {
   auto texto = [&](const char* modulo, const TParams& p) { return TextoSemFalhas(db, modulo, p); };
   for (const TCaso& c : mensais) {
     SCOPED_TRACE(c.Nome);
-    const std::string t = texto(kMensal, Com({{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
-                                              {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pIncluirTotais", "1"}},
-                                             c.Params));
+    const std::string t = texto(kMensal, MesclarParams({{"pCodigoEmpresa", "1"},
+                                                        {"pDataInicial", "01/01/2024"},
+                                                        {"pDataFinal", "31/12/2024"},
+                                                        {"pListar", "4"},
+                                                        {"pIncluirTotais", "1"}},
+                                                       c.Params));
     for (const auto& [conta, cl] : classif) {
       std::vector<std::string> esperado;
       double total = 0;
@@ -865,7 +872,7 @@ TEST(AcompanhamentoMaximos, LargestAmountWidensTheColumnsOnlyWhenPrinted) {
   auto texto = [&](const FixtureDb& db, const TParams& p) { return TextoSemFalhas(db, kMensal, p); };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    const TParams p = Com(base, c.Params);
+    const TParams p = MesclarParams(base, c.Params);
     const std::string t = texto(maximo, p);
     const bool total = c.Params.size() < 3;
     for (const char* cl : {"1", "1.2.01", "2.1.01"}) {
@@ -943,9 +950,11 @@ protected:
     Db = nullptr;
   }
   static TPrintResult Imprimir(const TParams& p) {
-    return Db->Print(kCentros, Com({{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
-                                    {"pDataFinal", "30/06/2024"}, {"pListar", "1"}},
-                                   p));
+    return Db->Print(
+        kCentros,
+        MesclarParams(
+            {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "30/06/2024"}, {"pListar", "1"}},
+            p));
   }
   // The debits of a centre and account in a month, summed from the parts.
   static double Debitos(int empresa, int centro, int conta, int mes) {
@@ -1271,9 +1280,10 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
                                           "* Total de ATIVO $", "RECEITAS", "Vendas $", "* Total de RECEITAS $"};
   const TParams comum{{"pCodigoEmpresa", "1"}, {"pListar", "4"}, {"pTotalEmBaixo", "1"}, {"pImpSaldoZero", "1"},
                       {"pPularLinha", "0"}, {"pQuebraGrupo", "0"}, {"pIncluiCodReduz", "1"}};
-  TPrintResult m = db.Print(kMensal, Com(comum, {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}}));
+  TPrintResult m =
+      db.Print(kMensal, MesclarParams(comum, {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"}}));
   EXPECT_EQ(ordem(m.Log), esperada);
-  TPrintResult a = db.Print(kAnual, Com(comum, {{"pAnoInicial", "01/01/2024"}, {"pAnoFinal", "31/12/2024"}}));
+  TPrintResult a = db.Print(kAnual, MesclarParams(comum, {{"pAnoInicial", "01/01/2024"}, {"pAnoFinal", "31/12/2024"}}));
   EXPECT_EQ(ordem(a.Log), esperada);
   // The totals' figures: each month's movement of the subtree.
   std::map<std::string, std::vector<std::string>> porDescr;
