@@ -176,7 +176,9 @@ public:
       double Largura = 0;
     };
     auto estender = [&](TMedida m, std::string_view piece) {
-      return TMedida{m.Chars + Utf8Length(std::string(piece)), medida.Extend(m.Largura, piece)};
+      int chars = 0;
+      for (const char c : piece) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      return TMedida{m.Chars + chars, medida.Extend(m.Largura, piece)};
     };
     auto cabe = [&](const std::string& s, const TMedida& m) {
       return continuavel ? m.Chars <= FColumns && m.Largura <= FWidth + 0.01 : Fits(s);
