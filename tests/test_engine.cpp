@@ -653,6 +653,10 @@ TEST(EngineWrap, LinesFitAreFullAndLoseNothing) {
       "ParalelepípedoParalelepípedoParalelepípedoParalelepípedo fim",
       "  recuo inicial com  dois espaços entre palavras acentuadas: ação, índice, órgão",
       "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ",
+      // Measured from its text at every step (a carriage return inside it),
+      // and blanks at the end kept only where they fit.
+      "Pagamento\rao fornecedor conforme nota fiscal de entrada 4711 parcela 2/3",
+      "saldo transportado do exercício anterior      ",
   };
   for (const std::string& text : texts) {
     for (int width : {12, 40, 80, 150}) {

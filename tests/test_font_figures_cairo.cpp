@@ -170,6 +170,16 @@ TEST(FontFiguresAgainstCairo, EveryGlyphAndExtentToTheLastBit) {
         }
       }
       EXPECT_EQ(wrong, 0) << "code points whose figures differ from cairo's, of " << cps.size();
+      // The printable ASCII table a plain text is laid out from holds the
+      // same figures, so a plain text is drawn as cairo would lay it out.
+      const TPrintGlyphs::TEntry* ascii = glyphs.Ascii();
+      for (uint32_t cp = 0x20; cp < 0x7F; ++cp) {
+        unsigned long index = 0;
+        double advance = -1;
+        glyphs.Glyph(cp, index, advance);
+        EXPECT_EQ(ascii[cp].Index, index) << "U+" << std::hex << cp;
+        EXPECT_PRED2(SameBits, ascii[cp].Advance, advance) << "U+" << std::hex << cp;
+      }
       // Noncharacters, which cairo does not measure, are the missing glyph
       // (that of a code point no face maps) at its advance.
       unsigned long missing = 1;

@@ -449,6 +449,9 @@ TEST(PrintableText, KeepsUtf8AndRepairsTheRest) {
       {std::string("a\0b", 3), "a b"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // outside the font, kept for the missing-glyph box
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0?"},          // encoded surrogate: bytes read one by one
+      {"Conta\x7F" "1.1.01 ~ Caixa", "Conta 1.1.01 ~ Caixa"},  // DEL among plain characters
+      {"Hist\xF3rico: pagamento NF 123\tparcela 2/3", "Histórico: pagamento NF 123 parcela 2/3"},
+      {"\x01" "abc", " abc"},
   };
   for (const auto& [in, expected] : cases) EXPECT_EQ(PrintableText(in), expected) << in;
 }
@@ -490,6 +493,20 @@ TEST(WrapTextToWidth, ParagraphsLongWordsAndNoLimit) {
   EXPECT_EQ(joined, word);   // broken between characters, never inside one
   // Narrower than one character: one character a line, nothing lost.
   EXPECT_EQ(WrapTextToWidth("WÃO", 1, font), (std::vector<std::string>{"W", "Ã", "O"}));
+}
+
+TEST(WrapTextToWidth, LinesAlreadyBrokenAreKeptAndMadePrintable) {
+  TPrintFont font = Font("DejaVu Sans", 8);
+  // A line exactly as wide as the box stays whole; one word more breaks.
+  const std::string line = "Total do grupo 1.1.01";
+  const double width = MeasureTextWidth(line, font);
+  EXPECT_EQ(WrapTextToWidth(line + "\r\n" + line + " Caixa\n" + line, width, font),
+            (std::vector<std::string>{line, line, "Caixa", line}));
+  // Control characters print as blanks, stray bytes as Latin-1, in lines
+  // that fit as in lines that break.
+  EXPECT_EQ(WrapTextToWidth("a\tb\x7F" "c\nBalan\xE7o\n\x01", 400, font),
+            (std::vector<std::string>{"a b c", "Balanço", " "}));
+  EXPECT_EQ(WrapTextToWidth("a\tb\x7F" "c", 0, font), (std::vector<std::string>{"a b c"}));
 }
 
 // --- the PDF ---------------------------------------------------------------------

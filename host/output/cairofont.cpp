@@ -127,11 +127,29 @@ void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& fon
   if (plain) run.Text.assign(text);
   else run.Text = PrintableText(text);
   if (run.Text.empty()) return;
+  const TPrintGlyphs glyphs(font);
+  if (plain) {
+    // One byte, one glyph and one cluster, from the font's ASCII table.
+    const TPrintGlyphs::TEntry* ascii = glyphs.Ascii();
+    const size_t n = run.Text.size();
+    run.Glyphs.resize(n);
+    run.Clusters.assign(n, cairo_text_cluster_t{1, 1});
+    cairo_glyph_t* out = run.Glyphs.data();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(run.Text.data());
+    double gx = x;
+    for (size_t i = 0; i < n; ++i) {
+      const TPrintGlyphs::TEntry& g = ascii[bytes[i]];
+      out[i] = cairo_glyph_t{g.Index, gx, baseline};
+      gx += g.Advance;
+    }
+    run.Plain = true;
+    run.Width = gx - x;
+    return;
+  }
   // Each character is one glyph and one cluster, placed at the sum of the
   // advances before it: what cairo's own layout gives, from the glyphs
   // looked up once per character. The arrays are sized for one glyph a
   // byte and trimmed at the end (their room is kept for the next text).
-  const TPrintGlyphs glyphs(font);
   run.Glyphs.resize(run.Text.size());
   run.Clusters.resize(run.Text.size());
   cairo_glyph_t* out = run.Glyphs.data();

@@ -46,6 +46,15 @@ public:
   // has none) and its advance in report units.
   void Glyph(uint32_t cp, unsigned long& index, double& advance) const;
 
+  // The glyphs of the printable ASCII characters (0x20..0x7E), indexed by
+  // the character: most of a text, laid out from a table without a call a
+  // character. The same figures Glyph gives.
+  struct TEntry {
+    unsigned long Index = 0;
+    double Advance = 0;
+  };
+  const TEntry* Ascii() const;
+
 private:
   void* FTable;
 };

@@ -241,6 +241,15 @@ public:
     advance = g.Advance;
   }
 
+  // The printable ASCII characters' glyphs, all found the first time.
+  const TPrintGlyphs::TEntry* AsciiTable() {
+    if (!FAsciiTableReady) {
+      for (uint32_t c = 0x20; c <= 0x7E; ++c) Glyph(c, FAsciiTable[c].Index, FAsciiTable[c].Advance);
+      FAsciiTableReady = true;
+    }
+    return FAsciiTable.data();
+  }
+
 private:
   struct TGlifo {
     bool Known = false;
@@ -284,6 +293,8 @@ private:
   std::array<double, 128> FAscii;
   std::array<double, 128> FRawAscii;  // as a line's width counts them
   std::array<TGlifo, 128> FAsciiGlyphs;
+  std::array<TPrintGlyphs::TEntry, 128> FAsciiTable{};
+  bool FAsciiTableReady = false;
   std::unordered_map<uint32_t, TGlifo> FGlyphs;
 };
 
@@ -356,10 +367,26 @@ void TPrintGlyphs::Glyph(uint32_t cp, unsigned long& index, double& advance) con
   static_cast<TAdvances*>(FTable)->Glyph(cp, index, advance);
 }
 
+const TPrintGlyphs::TEntry* TPrintGlyphs::Ascii() const { return static_cast<TAdvances*>(FTable)->AsciiTable(); }
+
 std::string PrintableText(const std::string& text) {
+  // Printable ASCII, most of a text, goes over in stretches, not a
+  // character at a time.
+  auto plain = [](unsigned char b) { return b >= 0x20 && b < 0x7F; };
+  size_t i = 0;
+  while (i < text.size() && plain(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == text.size()) return text;
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
+  out.append(text, 0, i);
+  while (i < text.size()) {
+    if (plain(static_cast<unsigned char>(text[i]))) {
+      size_t end = i + 1;
+      while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
     uint32_t cp = 0;
     size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) {
@@ -425,6 +452,23 @@ std::vector<std::string> WrapTextToWidth(const std::string& text, double width, 
   size_t start = 0;
   while (true) {
     size_t end = text.find('\n', start);
+    // A line of printable ASCII that fits, most of them (a text broken for
+    // its box before), is kept as it is without a copy made printable: its
+    // width summed from the same table in the same order.
+    size_t n = (end == std::string::npos ? text.size() : end) - start;
+    if (n > 0 && text[start + n - 1] == '\r') --n;
+    const char* p = text.data() + start;
+    bool plain = true;
+    for (size_t k = 0; k < n && plain; ++k) {
+      const unsigned char b = static_cast<unsigned char>(p[k]);
+      plain = b >= 0x20 && b < 0x7F;
+    }
+    if (plain && (!(width > 0) || n == 0 || AdvancesOf(font).RawLineWidth(p, n) <= width)) {
+      lines.emplace_back(p, n);
+      if (end == std::string::npos) break;
+      start = end + 1;
+      continue;
+    }
     std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
     paragraph = PrintableText(paragraph);

@@ -176,10 +176,15 @@ public:
       double Largura = 0;
     };
     auto estender = [&](TMedida m, std::string_view piece) {
-      return TMedida{m.Chars + Utf8Length(std::string(piece)), medida.Extend(m.Largura, piece)};
+      int chars = 0;
+      for (const char c : piece) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      return TMedida{m.Chars + chars, medida.Extend(m.Largura, piece)};
     };
-    auto cabe = [&](const std::string& s, const TMedida& m) {
-      return continuavel ? m.Chars <= FColumns && m.Largura <= FWidth + 0.01 : Fits(s);
+    // Whether a candidate fits: from the measure carried along, or, for a
+    // paragraph that cannot be measured piecewise, from its text, made only
+    // then.
+    auto cabe = [&](const TMedida& m, auto&& texto) {
+      return continuavel ? m.Chars <= FColumns && m.Largura <= FWidth + 0.01 : Fits(texto());
     };
     std::string line;
     TMedida mLine;
@@ -190,31 +195,35 @@ public:
       while (j < n && para[j] == ' ') ++j;
       std::size_t k = j;
       while (k < n && para[k] != ' ') ++k;
-      const std::string blanks = para.substr(i, j - i);
-      const std::string word = para.substr(j, k - j);
+      const std::string_view blanks(para.data() + i, j - i);
+      const std::string_view word(para.data() + j, k - j);
       i = k;
       if (word.empty()) {  // trailing blanks: kept only when they fit
         const TMedida m = continuavel ? estender(mLine, blanks) : TMedida{};
-        if (cabe(line + blanks, m)) line += blanks;
+        if (cabe(m, [&] { return line + std::string(blanks); })) line += blanks;
         break;
       }
-      std::string cand = line + blanks + word;
       TMedida mCand = continuavel ? estender(estender(mLine, blanks), word) : TMedida{};
-      if (cabe(cand, mCand)) {
-        line = std::move(cand);
+      if (cabe(mCand, [&] { return line + std::string(blanks) + std::string(word); })) {
+        line.append(blanks).append(word);
         mLine = mCand;
         continue;
       }
+      // The word goes to the next line (its blanks with it when it is the
+      // line's first).
+      std::string cand;
       if (!line.empty()) {
-        out.push_back(line);
+        out.push_back(std::move(line));
         line.clear();
-        cand = word;
         mCand = continuavel ? estender(TMedida{}, word) : TMedida{};
-        if (cabe(cand, mCand)) {
-          line = std::move(cand);
+        if (cabe(mCand, [&] { return std::string(word); })) {
+          line.assign(word);
           mLine = mCand;
           continue;
         }
+        cand.assign(word);
+      } else {
+        cand.assign(blanks).append(word);
       }
       // Too wide even alone on its line: cut by characters. Each piece is
       // sought within the next line's worth of characters (a line holds no
