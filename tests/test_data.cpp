@@ -12,7 +12,6 @@
 #include <functional>
 #include <thread>
 
-#include "tests/test_support.h"
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"

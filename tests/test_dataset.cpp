@@ -8,7 +8,6 @@
 #include <random>
 #include <tuple>
 
-#include "tests/test_support.h"
 #include "host/core/dataset.h"
 #include "host/core/exception.h"
 #include "host/core/filter.h"
