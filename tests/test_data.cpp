@@ -20,6 +20,7 @@
 #include "host/data/connection_internal.h"
 #include "host/data/cursor.h"
 #include "host/data/nutildb.h"
+#include "tests/test_support.h"
 
 using namespace nrw;
 

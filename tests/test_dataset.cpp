@@ -12,6 +12,7 @@
 #include "host/core/exception.h"
 #include "host/core/filter.h"
 #include "host/core/rtl.h"
+#include "tests/test_support.h"
 
 using namespace nrw;
 
