@@ -100,6 +100,13 @@ private:
   bool OmitirSaldoZero() const;
   bool OmitirSintetica() const;
   void EncerrarPagina() { FPagina.FinalizarPagina(); }
+  // The style of the line section (8), applied only when it changes: only
+  // this module sets it, and its lines mostly keep the same one.
+  void EstiloLinha(int estilo) {
+    if (estilo == FEstiloLinha) return;
+    livros::AplicarEstiloSection(Report, 8, estilo);
+    FEstiloLinha = estilo;
+  }
   void CompletarPaginaGrafica();
   void VerificarEspacoSection(int secao);
   void DoAfterSection(int secao);
@@ -149,6 +156,11 @@ private:
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
   TField* cNatureza = nullptr;
+  int FEstiloLinha = -1;  // the style last applied to section 8; -1 the definition's own
+
+  // ---- the printed lines' fields ----
+  TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
+         *dSaldoAnt = nullptr, *dDeb = nullptr, *dCred = nullptr, *dMov = nullptr, *dSaldoAtual = nullptr;
 };
 
 // ---------------------------------------------------------------- run
@@ -661,13 +673,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     }
     const bool sintetica = C.Tipo->AsInteger() == 1;
     if (FPularLinha && !primeiro && !quebrou && sintetica) RepPrintSection(9);
-    if (FGrafico && sintetica) livros::AplicarEstiloSection(Report, 8, fsBold);
+    if (FGrafico && sintetica) EstiloLinha(fsBold);
     primeiro = false;
     FGrupoImpresso = grupo;
     FImprimiuEmpresa = true;
     IncluirLinhaCdsDados();
     RepPrintSection(8);
-    livros::AplicarEstiloSection(Report, 8, 0);
+    EstiloLinha(0);
     AvancarContaCentro();
     if (w->Eof()) break;
   }
@@ -703,10 +715,10 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
       Par("R2", "");
       for (int i = 0; i < 3; ++i) Par("R" + std::to_string(i + 3), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 3));
     }
-    livros::AplicarEstiloSection(Report, 8, FGrafico ? fsBold : 0);
+    EstiloLinha(FGrafico ? fsBold : 0);
     IncluirTotalCdsDados();
     RepPrintSection(8);
-    livros::AplicarEstiloSection(Report, 8, 0);
+    EstiloLinha(0);
   }
   RepPrintSection(9);
   FTituloCentro = cabecalho;
@@ -766,21 +778,31 @@ void TnRptTrialBalanceCostCenterChartMgmt::CriarCdsDados() {
   f.Add("SALDOATUAL", ftFloat);
   cdsDados->CreateDataSet();
   cdsDados->SetnLogChanges(false);
+  dEmpresa = cdsDados->FieldByName("CODIGOEMPRESA");
+  dCentro = cdsDados->FieldByName("CENTROCUSTO");
+  dConta = cdsDados->FieldByName("CONTACTB");
+  dClassif = cdsDados->FieldByName("CLASSIFCONTA");
+  dDescr = cdsDados->FieldByName("DESCRCONTA");
+  dSaldoAnt = cdsDados->FieldByName("SALDOANTERIOR");
+  dDeb = cdsDados->FindField("DEBITO");
+  dCred = cdsDados->FindField("CREDITO");
+  dMov = cdsDados->FindField("MOVIMENTO");
+  dSaldoAtual = cdsDados->FieldByName("SALDOATUAL");
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::IncluirLinhaCdsDados() {
   TnClientDataSet* c = cdsDados.get();
   c->Append();
-  c->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
-  c->FieldByName("CENTROCUSTO")->SetValue(C.Centro->IsNull() ? Variant(0LL) : Variant(C.Centro->AsLargeInt()));
-  c->FieldByName("CONTACTB")->SetValue(Variant(C.Conta->AsLargeInt()));
-  c->FieldByName("CLASSIFCONTA")->SetAsString(C.Classif->AsString());
-  c->FieldByName("DESCRCONTA")->SetAsString(C.Descr->AsString());
-  c->FieldByName("SALDOANTERIOR")->SetAsFloat(C.SaldoAnt->AsFloat());
-  if (TField* f = c->FindField("DEBITO")) f->SetAsFloat(C.Deb->AsFloat());
-  if (TField* f = c->FindField("CREDITO")) f->SetAsFloat(C.Cred->AsFloat());
-  if (TField* f = c->FindField("MOVIMENTO")) f->SetAsFloat(C.Mov->AsFloat());
-  c->FieldByName("SALDOATUAL")->SetAsFloat(C.SaldoAtual->AsFloat());
+  dEmpresa->SetAsInteger(FEmpresa);
+  dCentro->SetValue(C.Centro->IsNull() ? Variant(0LL) : Variant(C.Centro->AsLargeInt()));
+  dConta->SetValue(Variant(C.Conta->AsLargeInt()));
+  dClassif->SetAsString(C.Classif->AsString());
+  dDescr->SetAsString(C.Descr->AsString());
+  dSaldoAnt->SetAsFloat(C.SaldoAnt->AsFloat());
+  if (dDeb) dDeb->SetAsFloat(C.Deb->AsFloat());
+  if (dCred) dCred->SetAsFloat(C.Cred->AsFloat());
+  if (dMov) dMov->SetAsFloat(C.Mov->AsFloat());
+  dSaldoAtual->SetAsFloat(C.SaldoAtual->AsFloat());
   c->Post();
 }
 
