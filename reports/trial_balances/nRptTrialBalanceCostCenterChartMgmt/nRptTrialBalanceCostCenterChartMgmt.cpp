@@ -482,36 +482,66 @@ void TnRptTrialBalanceCostCenterChartMgmt::Totalizar() {
     analiticas.push_back({C.Classif->AsString(), C.SaldoAnt->AsFloat(), C.Deb->AsFloat(), C.Cred->AsFloat(),
                           C.Mov->AsFloat(), C.SaldoAtual->AsFloat()});
   }
-  const Variant centro(FOldCentro.empty() ? Variant() : Variant(static_cast<long long>(CodigoCentro(FOldCentro))));
+  // Each classification up the analytic rows, what it is the first time it
+  // is met (a row of the work set, synthetic or not, or a synthetic account
+  // of the chart to append, or neither), and its sums added in the rows'
+  // order: a row of the set adds to its zeroed amounts, an appended one
+  // starts from the first analytic row's.
+  enum TDestino { kNenhum, kLinha, kNova };
+  struct TSoma {
+    TDestino Destino = kNenhum;
+    bool Tem = false;
+    double Ant = 0, Deb = 0, Cred = 0, Mov = 0, Atual = 0;
+    const TContaPlano* Conta = nullptr;
+  };
+  std::unordered_map<std::string, TSoma> somas;
+  std::vector<std::string> ordem;  // classifications to write, in the order first met
   for (const TValores& a : analiticas) {
     for (std::string k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(a.Classif); !k.empty();
          k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(k)) {
-      if (w->FindKey({Variant(k)})) {
-        if (C.Tipo->AsInteger() != 1) continue;
-        w->Edit();
-        C.SaldoAnt->SetAsFloat(C.SaldoAnt->AsFloat() + a.Ant);
-        C.Deb->SetAsFloat(C.Deb->AsFloat() + a.Deb);
-        C.Cred->SetAsFloat(C.Cred->AsFloat() + a.Cred);
-        C.Mov->SetAsFloat(C.Mov->AsFloat() + a.Mov);
-        C.SaldoAtual->SetAsFloat(C.SaldoAtual->AsFloat() + a.Atual);
-        w->Post();
-        continue;
+      auto [it, nova] = somas.try_emplace(k);
+      TSoma& t = it->second;
+      if (nova) {
+        if (w->FindKey({Variant(k)})) {
+          t.Destino = C.Tipo->AsInteger() == 1 ? kLinha : kNenhum;
+        } else {
+          auto c = FPlanoClassif.find(k);
+          if (c != FPlanoClassif.end() && c->second.Tipo == 1) {
+            t.Destino = kNova;
+            t.Conta = &c->second;
+          }
+        }
+        if (t.Destino != kNenhum) ordem.push_back(k);
       }
-      auto s = FPlanoClassif.find(k);
-      if (s == FPlanoClassif.end() || s->second.Tipo != 1) continue;
+      if (t.Destino == kNenhum) continue;
+      if (t.Destino == kNova && !t.Tem) {
+        t.Ant = a.Ant, t.Deb = a.Deb, t.Cred = a.Cred, t.Mov = a.Mov, t.Atual = a.Atual;
+      } else {
+        t.Ant += a.Ant, t.Deb += a.Deb, t.Cred += a.Cred, t.Mov += a.Mov, t.Atual += a.Atual;
+      }
+      t.Tem = true;
+    }
+  }
+  const Variant centro(FOldCentro.empty() ? Variant() : Variant(static_cast<long long>(CodigoCentro(FOldCentro))));
+  for (const std::string& k : ordem) {
+    const TSoma& t = somas.at(k);
+    if (t.Destino == kLinha) {
+      w->FindKey({Variant(k)});
+      w->Edit();
+    } else {
       w->Append();
       C.Centro->SetValue(centro);
-      C.Conta->SetAsInteger(s->second.Conta);
-      C.Classif->SetAsString(s->second.Classif);
-      C.Descr->SetAsString(s->second.Descr);
-      C.SaldoAnt->SetAsFloat(a.Ant);
-      C.Deb->SetAsFloat(a.Deb);
-      C.Cred->SetAsFloat(a.Cred);
-      C.Mov->SetAsFloat(a.Mov);
-      C.SaldoAtual->SetAsFloat(a.Atual);
+      C.Conta->SetAsInteger(t.Conta->Conta);
+      C.Classif->SetAsString(t.Conta->Classif);
+      C.Descr->SetAsString(t.Conta->Descr);
       C.Tipo->SetAsInteger(1);
-      w->Post();
     }
+    C.SaldoAnt->SetAsFloat(t.Ant);
+    C.Deb->SetAsFloat(t.Deb);
+    C.Cred->SetAsFloat(t.Cred);
+    C.Mov->SetAsFloat(t.Mov);
+    C.SaldoAtual->SetAsFloat(t.Atual);
+    w->Post();
   }
 }
 
