@@ -91,6 +91,7 @@ private:
   int PegarNaturezaGrupoCentro(const std::string& classifCentro);
   std::string ValorComParenteses(double v, int coluna);
   void LimparVisualParenteses();
+  TnpqParamItem* Parenteses(int coluna);
 
   // ---- printing ----
   void ImprimirCentroCusto();
@@ -156,7 +157,9 @@ private:
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
   TField* cNatureza = nullptr;
-  int FEstiloLinha = -1;  // the style last applied to section 8; -1 the definition's own
+  int FEstiloLinha = -1;
+  TnpqParamItem* FParenteses[4] = {};  // "pParent2".."pParent5"
+  uint64_t FGeracaoParenteses = 0;  // the style last applied to section 8; -1 the definition's own
 
   // ---- the printed lines' fields ----
   TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
@@ -601,18 +604,28 @@ int TnRptTrialBalanceCostCenterChartMgmt::PegarNaturezaGrupoCentro(const std::st
   return n == -1 ? -1 : 1;
 }
 
+// The closing-bracket variable of an amount column ("pParent2".."pParent5"),
+// looked up once for the run.
+TnpqParamItem* TnRptTrialBalanceCostCenterChartMgmt::Parenteses(int coluna) {
+  TnpqPowerParam* params = Report->GetParams();
+  if (FParenteses[0] == nullptr || FGeracaoParenteses != params->Geracao()) {
+    for (int i = 2; i <= 5; ++i) FParenteses[std::size_t(i - 2)] = params->Param("pParent" + std::to_string(i));
+    FGeracaoParenteses = params->Geracao();
+  }
+  return FParenteses[std::size_t(coluna - 2)];
+}
+
 std::string TnRptTrialBalanceCostCenterChartMgmt::ValorComParenteses(double v, int coluna) {
-  const std::string var = "pParent" + std::to_string(coluna);
   if (v < 0) {
-    Par(var, ")");
+    Parenteses(coluna)->SetValue(")");
     return (FGrafico ? "( " : "(") + FormatFloat(kMascara, std::fabs(v));
   }
-  Par(var, "");
+  Parenteses(coluna)->SetValue("");
   return FormatFloat(kMascara, v);
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::LimparVisualParenteses() {
-  for (int i = 2; i <= 5; ++i) Par("pParent" + std::to_string(i), "");
+  for (int i = 2; i <= 5; ++i) Parenteses(i)->SetValue("");
 }
 
 // ---------------------------------------------------------------- printing
