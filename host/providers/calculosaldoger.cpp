@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "host/books/moeda.h"
 #include "host/core/centavos.h"
@@ -73,27 +74,36 @@ void LerLinhasDe(const std::string& sql, const TnConfigSaldo& c, const std::map<
   LerLinhas(*nDMConexao::Connection(), sql, Valores(sql, c, datas), linha);
 }
 
-// Sums keyed rows: the rows are kept as they come and, at the end, put in key
-// order with the amounts of equal keys added (what a map keyed the same way
-// gives, without a tree node per key).
+// Sums keyed rows: each key's amounts are added as the rows come (a key
+// seen before found by its hash) and, at the end, the keys are put in
+// ascending order, each once with its sum (what a map keyed the same way
+// gives, without a tree node per key). The rows of the stored monthly sums
+// repeat each key once a month and branch: sorting the keys alone costs a
+// fraction of sorting every row.
 template <class TChave, class TValor> class TSomasOrdenadas {
 public:
-  void Somar(const TChave& chave, const TValor& valor) { FLinhas.emplace_back(chave, valor); }
+  void Somar(const TChave& chave, const TValor& valor) {
+    auto [it, nova] = FIndice.try_emplace(chave, FLinhas.size());
+    if (nova) FLinhas.emplace_back(chave, valor);
+    else FLinhas[it->second].second += valor;
+  }
   // Each key once, in ascending order, with its summed amount.
   template <class F> void Percorrer(F&& f) {
-    std::stable_sort(FLinhas.begin(), FLinhas.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < FLinhas.size();) {
-      TValor soma = FLinhas[i].second;
-      std::size_t j = i + 1;
-      for (; j < FLinhas.size() && !(FLinhas[i].first < FLinhas[j].first); ++j) soma += FLinhas[j].second;
-      f(FLinhas[i].first, soma);
-      i = j;
-    }
+    std::sort(FLinhas.begin(), FLinhas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [chave, soma] : FLinhas) f(chave, soma);
   }
 
 private:
+  // The fields of a key (whole numbers) mixed into one hash.
+  struct THash {
+    std::size_t operator()(const TChave& k) const noexcept {
+      std::size_t h = 0;
+      std::apply([&](const auto&... campo) { ((h = (h ^ std::size_t(campo)) * 0x9E3779B97F4A7C15ull), ...); }, k);
+      return h ^ (h >> 29);
+    }
+  };
   std::vector<std::pair<TChave, TValor>> FLinhas;
+  std::unordered_map<TChave, std::size_t, THash> FIndice;
 };
 
 // Debit and credit added side by side.

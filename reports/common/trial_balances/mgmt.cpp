@@ -103,14 +103,17 @@ void GravarLinhaDadosGer(TnClientDataSet* dados, TnpqPowerParam* params, int emp
     return t.empty() || !TryStrToFloat(t, v) ? Variant() : Variant(v);
   };
   dados->Append();
-  dados->FieldByName("CODIGOEMPRESA")->SetAsInteger(empresa);
+  // The fields in the order CriarTabelaDadosGer gives them.
+  int campo = 0;
+  dados->Fields(campo++)->SetAsInteger(empresa);
   const Variant centro = num(params->GetValues("R0"));
-  dados->FieldByName("CENTROCUSTO")->SetValue(centro.IsNull() ? centro : Variant(static_cast<long long>(centro.AsFloat())));
+  dados->Fields(campo++)->SetValue(centro.IsNull() ? centro : Variant(static_cast<long long>(centro.AsFloat())));
+  TField* conta = layout.ComConta ? dados->Fields(campo++) : nullptr;
   const std::string r1 = params->GetValues("R1");
   const std::size_t sep = r1.find("   ");
-  dados->FieldByName("CLASSIFCENTRO")->SetAsString(sep == std::string::npos ? r1 : r1.substr(0, sep));
-  dados->FieldByName("DESCRCENTRO")->SetAsString(sep == std::string::npos ? std::string() : r1.substr(sep + 3));
-  if (layout.ComConta) dados->FieldByName("CONTACONTABIL")->SetValue(num(params->GetValues("R6")));
+  dados->Fields(campo++)->SetAsString(sep == std::string::npos ? r1 : r1.substr(0, sep));
+  dados->Fields(campo++)->SetAsString(sep == std::string::npos ? std::string() : r1.substr(sep + 3));
+  if (conta) conta->SetValue(num(params->GetValues("R6")));
   for (const TColunaValor& c : ColunasValor(layout)) {
     const std::string n = std::to_string(c.N);
     std::string texto = params->GetValues("R" + n);
@@ -119,7 +122,7 @@ void GravarLinhaDadosGer(TnClientDataSet* dados, TnpqPowerParam* params, int emp
       texto.append(parenteses);
     else if (layout.BrancoSemParenteses && !c.Percentual)
       texto.push_back(' ');
-    dados->FieldByName(c.Nome)->SetAsString(texto);
+    dados->Fields(campo++)->SetAsString(texto);
   }
   dados->Post();
 }

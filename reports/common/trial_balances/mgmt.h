@@ -70,7 +70,8 @@ struct TLayoutDadosGer {
 
 std::unique_ptr<TnClientDataSet> CriarTabelaDadosGer(const TLayoutDadosGer& layout);
 
-// Appends the printed line held in the layout variables: the company, "R0"
+// Appends to a table CriarTabelaDadosGer made with the same layout the
+// printed line held in the layout variables: the company, "R0"
 // (a blank one gives null), "R1" split at its first three-blank separator
 // into classification and description (the description keeps any further
 // blanks), "R6", and each amount "R" + n followed by its parenthesis

@@ -428,20 +428,22 @@ bool TnBalanceteGerCruzado::ExisteCentroComValor() {
 // goes over several lines; the codes print with the first, the amounts with
 // the last, and every piece keeps the row's stripe colour.
 void TnBalanceteGerCruzado::ImprimeBandaDados() {
-  std::vector<std::string> salvosR, salvosP;
-  for (int i = 0; i <= 12; ++i) {
-    const std::string n = "R" + std::to_string(i);
-    salvosR.push_back(Par(n));
-    Par(n, "");
+  // The line's variables R0..R12 and P0..P7, looked up once for the run.
+  TnpqPowerParam* params = Report->GetParams();
+  if (FVariaveisBanda.empty() || FGeracaoVariaveis != params->Geracao()) {
+    FVariaveisBanda.clear();
+    for (int i = 0; i <= 12; ++i) FVariaveisBanda.push_back(params->Param("R" + std::to_string(i)));
+    for (int i = 0; i <= 7; ++i) FVariaveisBanda.push_back(params->Param("P" + std::to_string(i)));
+    FGeracaoVariaveis = params->Geracao();
   }
-  for (int i = 0; i <= 7; ++i) {
-    const std::string n = "P" + std::to_string(i);
-    salvosP.push_back(Par(n));
-    Par(n, "");
-  }
+  TnpqParamItem* const* r = FVariaveisBanda.data();
+  TnpqParamItem* const* p = r + 13;
+  // A variable is read as its text, or "" when blank.
+  auto texto = [](const TnpqParamItem* v) { return v->IsBlank() ? std::string() : v->Value(); };
   std::vector<std::string> linhas;
   {
-    std::string r1 = salvosR[1], l;
+    const std::string r1 = texto(r[1]);
+    std::string l;
     std::size_t total = 0;
     for (std::size_t i = 0; i <= r1.size(); ++i) {
       if (i == r1.size() || r1[i] == '\n') {
@@ -457,14 +459,33 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
   }
   if (linhas.empty()) linhas.push_back("");
   const std::size_t n = linhas.size();
+  // One line: every variable prints as read (a blank one emptied), the
+  // description as split.
+  if (n == 1) {
+    for (std::size_t k = 0; k < FVariaveisBanda.size(); ++k)
+      if (FVariaveisBanda[k]->IsBlank()) FVariaveisBanda[k]->SetValue("");
+    r[1]->SetValue(linhas[0]);
+    RepPrintSection(FBandaDados);
+    return;
+  }
+  // Several lines: the codes print with the first, the amounts with the last.
+  std::vector<std::string> salvosR, salvosP;
+  for (int i = 0; i <= 12; ++i) {
+    salvosR.push_back(texto(r[i]));
+    r[i]->SetValue("");
+  }
+  for (int i = 0; i <= 7; ++i) {
+    salvosP.push_back(texto(p[i]));
+    p[i]->SetValue("");
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (i == n - 1) {
-      for (int k = 0; k <= 12; ++k) Par("R" + std::to_string(k), salvosR[std::size_t(k)]);
-      for (int k = 0; k <= 7; ++k) Par("P" + std::to_string(k), salvosP[std::size_t(k)]);
+      for (int k = 0; k <= 12; ++k) r[k]->SetValue(salvosR[std::size_t(k)]);
+      for (int k = 0; k <= 7; ++k) p[k]->SetValue(salvosP[std::size_t(k)]);
     }
-    Par("R0", i == 0 ? salvosR[0] : std::string());
-    Par("R6", i == 0 ? salvosR[6] : std::string());
-    Par("R1", linhas[i]);
+    r[0]->SetValue(i == 0 ? salvosR[0] : std::string());
+    r[6]->SetValue(i == 0 ? salvosR[6] : std::string());
+    r[1]->SetValue(linhas[i]);
     RepPrintSection(FBandaDados);
     if (i + 1 < n) FPagina.CorZebra = FPagina.CorZebra == clZebra ? clBranco : clZebra;
   }

@@ -6,6 +6,7 @@
 // descriptions, the band heights and the page ends, each chosen by
 // `CentrosPrimeiro`. The modules are thin classes that set it.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ private:
   std::unique_ptr<TnClientDataSet> cdsDados;
   TLayoutDadosGer FLayout;
   TnpqLabel* FEtqDescricao = nullptr;
+  // The detail band's variables (R0..R12, P0..P7) and the generation of the
+  // parameters they were looked up in.
+  std::vector<TnpqParamItem*> FVariaveisBanda;
+  uint64_t FGeracaoVariaveis = 0;
 
   // ---- the company being printed ----
   TnClientDataSet* FResultado = nullptr;  // the provider's (owned by it)

@@ -91,6 +91,7 @@ private:
   int PegarNaturezaGrupoCentro(const std::string& classifCentro);
   std::string ValorComParenteses(double v, int coluna);
   void LimparVisualParenteses();
+  TnpqParamItem* Parenteses(int coluna);
 
   // ---- printing ----
   void ImprimirCentroCusto();
@@ -100,6 +101,13 @@ private:
   bool OmitirSaldoZero() const;
   bool OmitirSintetica() const;
   void EncerrarPagina() { FPagina.FinalizarPagina(); }
+  // The style of the line section (8), applied only when it changes: only
+  // this module sets it, and its lines mostly keep the same one.
+  void EstiloLinha(int estilo) {
+    if (estilo == FEstiloLinha) return;
+    livros::AplicarEstiloSection(Report, 8, estilo);
+    FEstiloLinha = estilo;
+  }
   void CompletarPaginaGrafica();
   void VerificarEspacoSection(int secao);
   void DoAfterSection(int secao);
@@ -149,6 +157,13 @@ private:
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
   TField* cNatureza = nullptr;
+  int FEstiloLinha = -1;
+  TnpqParamItem* FParenteses[4] = {};  // "pParent2".."pParent5"
+  uint64_t FGeracaoParenteses = 0;  // the style last applied to section 8; -1 the definition's own
+
+  // ---- the printed lines' fields ----
+  TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
+         *dSaldoAnt = nullptr, *dDeb = nullptr, *dCred = nullptr, *dMov = nullptr, *dSaldoAtual = nullptr;
 };
 
 // ---------------------------------------------------------------- run
@@ -470,36 +485,66 @@ void TnRptTrialBalanceCostCenterChartMgmt::Totalizar() {
     analiticas.push_back({C.Classif->AsString(), C.SaldoAnt->AsFloat(), C.Deb->AsFloat(), C.Cred->AsFloat(),
                           C.Mov->AsFloat(), C.SaldoAtual->AsFloat()});
   }
-  const Variant centro(FOldCentro.empty() ? Variant() : Variant(static_cast<long long>(CodigoCentro(FOldCentro))));
+  // Each classification up the analytic rows, what it is the first time it
+  // is met (a row of the work set, synthetic or not, or a synthetic account
+  // of the chart to append, or neither), and its sums added in the rows'
+  // order: a row of the set adds to its zeroed amounts, an appended one
+  // starts from the first analytic row's.
+  enum TDestino { kNenhum, kLinha, kNova };
+  struct TSoma {
+    TDestino Destino = kNenhum;
+    bool Tem = false;
+    double Ant = 0, Deb = 0, Cred = 0, Mov = 0, Atual = 0;
+    const TContaPlano* Conta = nullptr;
+  };
+  std::unordered_map<std::string, TSoma> somas;
+  std::vector<std::string> ordem;  // classifications to write, in the order first met
   for (const TValores& a : analiticas) {
     for (std::string k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(a.Classif); !k.empty();
          k = Zhsfuncoes_u::RetirarUltimoNivelClassificacao(k)) {
-      if (w->FindKey({Variant(k)})) {
-        if (C.Tipo->AsInteger() != 1) continue;
-        w->Edit();
-        C.SaldoAnt->SetAsFloat(C.SaldoAnt->AsFloat() + a.Ant);
-        C.Deb->SetAsFloat(C.Deb->AsFloat() + a.Deb);
-        C.Cred->SetAsFloat(C.Cred->AsFloat() + a.Cred);
-        C.Mov->SetAsFloat(C.Mov->AsFloat() + a.Mov);
-        C.SaldoAtual->SetAsFloat(C.SaldoAtual->AsFloat() + a.Atual);
-        w->Post();
-        continue;
+      auto [it, nova] = somas.try_emplace(k);
+      TSoma& t = it->second;
+      if (nova) {
+        if (w->FindKey({Variant(k)})) {
+          t.Destino = C.Tipo->AsInteger() == 1 ? kLinha : kNenhum;
+        } else {
+          auto c = FPlanoClassif.find(k);
+          if (c != FPlanoClassif.end() && c->second.Tipo == 1) {
+            t.Destino = kNova;
+            t.Conta = &c->second;
+          }
+        }
+        if (t.Destino != kNenhum) ordem.push_back(k);
       }
-      auto s = FPlanoClassif.find(k);
-      if (s == FPlanoClassif.end() || s->second.Tipo != 1) continue;
+      if (t.Destino == kNenhum) continue;
+      if (t.Destino == kNova && !t.Tem) {
+        t.Ant = a.Ant, t.Deb = a.Deb, t.Cred = a.Cred, t.Mov = a.Mov, t.Atual = a.Atual;
+      } else {
+        t.Ant += a.Ant, t.Deb += a.Deb, t.Cred += a.Cred, t.Mov += a.Mov, t.Atual += a.Atual;
+      }
+      t.Tem = true;
+    }
+  }
+  const Variant centro(FOldCentro.empty() ? Variant() : Variant(static_cast<long long>(CodigoCentro(FOldCentro))));
+  for (const std::string& k : ordem) {
+    const TSoma& t = somas.at(k);
+    if (t.Destino == kLinha) {
+      w->FindKey({Variant(k)});
+      w->Edit();
+    } else {
       w->Append();
       C.Centro->SetValue(centro);
-      C.Conta->SetAsInteger(s->second.Conta);
-      C.Classif->SetAsString(s->second.Classif);
-      C.Descr->SetAsString(s->second.Descr);
-      C.SaldoAnt->SetAsFloat(a.Ant);
-      C.Deb->SetAsFloat(a.Deb);
-      C.Cred->SetAsFloat(a.Cred);
-      C.Mov->SetAsFloat(a.Mov);
-      C.SaldoAtual->SetAsFloat(a.Atual);
+      C.Conta->SetAsInteger(t.Conta->Conta);
+      C.Classif->SetAsString(t.Conta->Classif);
+      C.Descr->SetAsString(t.Conta->Descr);
       C.Tipo->SetAsInteger(1);
-      w->Post();
     }
+    C.SaldoAnt->SetAsFloat(t.Ant);
+    C.Deb->SetAsFloat(t.Deb);
+    C.Cred->SetAsFloat(t.Cred);
+    C.Mov->SetAsFloat(t.Mov);
+    C.SaldoAtual->SetAsFloat(t.Atual);
+    w->Post();
   }
 }
 
@@ -559,18 +604,28 @@ int TnRptTrialBalanceCostCenterChartMgmt::PegarNaturezaGrupoCentro(const std::st
   return n == -1 ? -1 : 1;
 }
 
+// The closing-bracket variable of an amount column ("pParent2".."pParent5"),
+// looked up once for the run.
+TnpqParamItem* TnRptTrialBalanceCostCenterChartMgmt::Parenteses(int coluna) {
+  TnpqPowerParam* params = Report->GetParams();
+  if (FParenteses[0] == nullptr || FGeracaoParenteses != params->Geracao()) {
+    for (int i = 2; i <= 5; ++i) FParenteses[std::size_t(i - 2)] = params->Param("pParent" + std::to_string(i));
+    FGeracaoParenteses = params->Geracao();
+  }
+  return FParenteses[std::size_t(coluna - 2)];
+}
+
 std::string TnRptTrialBalanceCostCenterChartMgmt::ValorComParenteses(double v, int coluna) {
-  const std::string var = "pParent" + std::to_string(coluna);
   if (v < 0) {
-    Par(var, ")");
+    Parenteses(coluna)->SetValue(")");
     return (FGrafico ? "( " : "(") + FormatFloat(kMascara, std::fabs(v));
   }
-  Par(var, "");
+  Parenteses(coluna)->SetValue("");
   return FormatFloat(kMascara, v);
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::LimparVisualParenteses() {
-  for (int i = 2; i <= 5; ++i) Par("pParent" + std::to_string(i), "");
+  for (int i = 2; i <= 5; ++i) Parenteses(i)->SetValue("");
 }
 
 // ---------------------------------------------------------------- printing
@@ -661,13 +716,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     }
     const bool sintetica = C.Tipo->AsInteger() == 1;
     if (FPularLinha && !primeiro && !quebrou && sintetica) RepPrintSection(9);
-    if (FGrafico && sintetica) livros::AplicarEstiloSection(Report, 8, fsBold);
+    if (FGrafico && sintetica) EstiloLinha(fsBold);
     primeiro = false;
     FGrupoImpresso = grupo;
     FImprimiuEmpresa = true;
     IncluirLinhaCdsDados();
     RepPrintSection(8);
-    livros::AplicarEstiloSection(Report, 8, 0);
+    EstiloLinha(0);
     AvancarContaCentro();
     if (w->Eof()) break;
   }
@@ -703,10 +758,10 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
       Par("R2", "");
       for (int i = 0; i < 3; ++i) Par("R" + std::to_string(i + 3), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 3));
     }
-    livros::AplicarEstiloSection(Report, 8, FGrafico ? fsBold : 0);
+    EstiloLinha(FGrafico ? fsBold : 0);
     IncluirTotalCdsDados();
     RepPrintSection(8);
-    livros::AplicarEstiloSection(Report, 8, 0);
+    EstiloLinha(0);
   }
   RepPrintSection(9);
   FTituloCentro = cabecalho;
@@ -766,21 +821,31 @@ void TnRptTrialBalanceCostCenterChartMgmt::CriarCdsDados() {
   f.Add("SALDOATUAL", ftFloat);
   cdsDados->CreateDataSet();
   cdsDados->SetnLogChanges(false);
+  dEmpresa = cdsDados->FieldByName("CODIGOEMPRESA");
+  dCentro = cdsDados->FieldByName("CENTROCUSTO");
+  dConta = cdsDados->FieldByName("CONTACTB");
+  dClassif = cdsDados->FieldByName("CLASSIFCONTA");
+  dDescr = cdsDados->FieldByName("DESCRCONTA");
+  dSaldoAnt = cdsDados->FieldByName("SALDOANTERIOR");
+  dDeb = cdsDados->FindField("DEBITO");
+  dCred = cdsDados->FindField("CREDITO");
+  dMov = cdsDados->FindField("MOVIMENTO");
+  dSaldoAtual = cdsDados->FieldByName("SALDOATUAL");
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::IncluirLinhaCdsDados() {
   TnClientDataSet* c = cdsDados.get();
   c->Append();
-  c->FieldByName("CODIGOEMPRESA")->SetAsInteger(FEmpresa);
-  c->FieldByName("CENTROCUSTO")->SetValue(C.Centro->IsNull() ? Variant(0LL) : Variant(C.Centro->AsLargeInt()));
-  c->FieldByName("CONTACTB")->SetValue(Variant(C.Conta->AsLargeInt()));
-  c->FieldByName("CLASSIFCONTA")->SetAsString(C.Classif->AsString());
-  c->FieldByName("DESCRCONTA")->SetAsString(C.Descr->AsString());
-  c->FieldByName("SALDOANTERIOR")->SetAsFloat(C.SaldoAnt->AsFloat());
-  if (TField* f = c->FindField("DEBITO")) f->SetAsFloat(C.Deb->AsFloat());
-  if (TField* f = c->FindField("CREDITO")) f->SetAsFloat(C.Cred->AsFloat());
-  if (TField* f = c->FindField("MOVIMENTO")) f->SetAsFloat(C.Mov->AsFloat());
-  c->FieldByName("SALDOATUAL")->SetAsFloat(C.SaldoAtual->AsFloat());
+  dEmpresa->SetAsInteger(FEmpresa);
+  dCentro->SetValue(C.Centro->IsNull() ? Variant(0LL) : Variant(C.Centro->AsLargeInt()));
+  dConta->SetValue(Variant(C.Conta->AsLargeInt()));
+  dClassif->SetAsString(C.Classif->AsString());
+  dDescr->SetAsString(C.Descr->AsString());
+  dSaldoAnt->SetAsFloat(C.SaldoAnt->AsFloat());
+  if (dDeb) dDeb->SetAsFloat(C.Deb->AsFloat());
+  if (dCred) dCred->SetAsFloat(C.Cred->AsFloat());
+  if (dMov) dMov->SetAsFloat(C.Mov->AsFloat());
+  dSaldoAtual->SetAsFloat(C.SaldoAtual->AsFloat());
   c->Post();
 }
 
