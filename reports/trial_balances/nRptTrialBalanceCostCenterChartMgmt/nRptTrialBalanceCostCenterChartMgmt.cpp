@@ -157,9 +157,9 @@ private:
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
   TField* cNatureza = nullptr;
-  int FEstiloLinha = -1;
+  int FEstiloLinha = -1;  // the style last applied to section 8; -1 the definition's own
   TnpqParamItem* FParenteses[4] = {};  // "pParent2".."pParent5"
-  uint64_t FGeracaoParenteses = 0;  // the style last applied to section 8; -1 the definition's own
+  uint64_t FGeracaoParenteses = 0;  // the generation of the parameters they were looked up in
 
   // ---- the printed lines' fields ----
   TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
