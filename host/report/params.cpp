@@ -1,5 +1,7 @@
 #include "host/report/params.h"
 
+#include <atomic>
+
 #include "host/core/rtl.h"
 #include "host/report/form.h"
 
@@ -73,10 +75,15 @@ TnpqParamItem* TnpqPowerParam::AddParam(const std::string& name, const std::stri
 
 std::vector<TnpqParamItem*> TnpqPowerParam::Items() const { return FOrder; }
 
+uint64_t TnpqPowerParam::NovaGeracao() {
+  static std::atomic<uint64_t> ultima{0};
+  return ++ultima;
+}
+
 void TnpqPowerParam::Clear() {
   FOrder.clear();
   FItems.clear();
-  ++FGeracao;
+  FGeracao = NovaGeracao();
 }
 
 TnFraControle* TnpqPowerParam::EdFindFieldControl(const std::string& name) const {

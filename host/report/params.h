@@ -68,8 +68,10 @@ public:
   std::vector<TnpqParamItem*> Items() const;
   int Count() const { return int(FOrder.size()); }
   void Clear();
-  // Changes whenever items are removed: an item pointer kept from before
-  // the same generation is still the item of its name.
+  // Changes whenever items are removed, and no two parameter sets share
+  // one (a print's set may be made anew at the address of the last): an
+  // item pointer kept from before the same generation is still the item of
+  // its name.
   uint64_t Geracao() const { return FGeracao; }
 
   // Fired when a value changes through SetValue (the simulated form uses it).
@@ -99,7 +101,8 @@ private:
   };
   std::unordered_map<std::string, std::unique_ptr<TnpqParamItem>, TNomeHash, TNomeIgual> FItems;
   std::vector<TnpqParamItem*> FOrder;
-  uint64_t FGeracao = 1;
+  uint64_t FGeracao = NovaGeracao();
+  static uint64_t NovaGeracao();
   std::map<std::string, TnFraControle*> FEditors;                  // key: upper-case name
   friend class TnpqParamItem;
 };
