@@ -118,12 +118,7 @@ void LayoutGlyphs(TGlyphRun& run, const std::string& text, const TPrintFont& fon
   run.Clusters.clear();
   // Most texts are plain printable ASCII, already what PrintableText would
   // make of them: copied as they are.
-  bool plain = true;
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
-      plain = false;
-      break;
-    }
+  const bool plain = PrintableAsciiRun(text.data(), text.size()) == text.size();
   if (plain) run.Text.assign(text);
   else run.Text = PrintableText(text);
   if (run.Text.empty()) return;

@@ -372,19 +372,15 @@ const TPrintGlyphs::TEntry* TPrintGlyphs::Ascii() const { return static_cast<TAd
 std::string PrintableText(const std::string& text) {
   // Printable ASCII, most of a text, goes over in stretches, not a
   // character at a time.
-  auto plain = [](unsigned char b) { return b >= 0x20 && b < 0x7F; };
-  size_t i = 0;
-  while (i < text.size() && plain(static_cast<unsigned char>(text[i]))) ++i;
+  size_t i = PrintableAsciiRun(text.data(), text.size());
   if (i == text.size()) return text;
   std::string out;
   out.reserve(text.size());
   out.append(text, 0, i);
   while (i < text.size()) {
-    if (plain(static_cast<unsigned char>(text[i]))) {
-      size_t end = i + 1;
-      while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
-      out.append(text, i, end - i);
-      i = end;
+    if (const size_t run = PrintableAsciiRun(text.data() + i, text.size() - i)) {
+      out.append(text, i, run);
+      i += run;
       continue;
     }
     uint32_t cp = 0;
@@ -458,12 +454,7 @@ std::vector<std::string> WrapTextToWidth(const std::string& text, double width, 
     size_t n = (end == std::string::npos ? text.size() : end) - start;
     if (n > 0 && text[start + n - 1] == '\r') --n;
     const char* p = text.data() + start;
-    bool plain = true;
-    for (size_t k = 0; k < n && plain; ++k) {
-      const unsigned char b = static_cast<unsigned char>(p[k]);
-      plain = b >= 0x20 && b < 0x7F;
-    }
-    if (plain && (!(width > 0) || n == 0 || AdvancesOf(font).RawLineWidth(p, n) <= width)) {
+    if (PrintableAsciiRun(p, n) == n && (!(width > 0) || n == 0 || AdvancesOf(font).RawLineWidth(p, n) <= width)) {
       lines.emplace_back(p, n);
       if (end == std::string::npos) break;
       start = end + 1;

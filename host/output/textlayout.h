@@ -2,6 +2,7 @@
 // a text breaks into lines that fit a width. Both use the metrics of
 // host/output/fontmetrics.h, the ones the PDF is drawn with.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace nrw {
 // become spaces. Characters the font has no glyph for keep their place and
 // print as the font's missing-glyph box.
 std::string PrintableText(const std::string& text);
+
+// How many characters from `p` on are printable ASCII (0x20..0x7E), of at
+// most `n`: what PrintableText keeps as it is, and what the ASCII glyph
+// table lays out.
+inline std::size_t PrintableAsciiRun(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && static_cast<unsigned char>(p[i]) >= 0x20 && static_cast<unsigned char>(p[i]) < 0x7F) ++i;
+  return i;
+}
 
 // Breaks a text into lines no wider than `width` report units in the font.
 // Lines of the text ("\n", a "\r" before it is dropped) stay separate lines,
