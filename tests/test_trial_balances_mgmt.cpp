@@ -16,6 +16,7 @@
 #include "reports/common/trial_balances/mgmt.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
+#include "tests/widest_amounts_fixture.h"
 
 using namespace nrw;
 using namespace nrwtest;
@@ -561,6 +562,70 @@ TEST_F(MgmtTrialBalance, CentreGroupPagesCodeColumnsAndZeroingRule) {
   }
   for (const char* zz : {"ZZ", " zz ", "'ZZ'", "'zz'"}) EXPECT_TRUE(balancetes::SomenteZeramentoGer(zz)) << zz;
   for (const char* outro : {"ZZ;LM", "", "Z"}) EXPECT_FALSE(balancetes::SomenteZeramentoGer(outro)) << outro;
+}
+
+// The amount columns of the report by centre and chart are as wide as the
+// company's figures need: on the demo's figures (hundreds of thousands) the
+// accounts' descriptions, indented by level, print whole on one line, up to a text
+// column short of the first amount shown; the largest figures a column
+// stores widen the boxes to hold them whole.
+TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyDemoDatabase(dir / "demo.sqlite", o);
+  CopyPreparedDemoDatabase(dir / "maximos.sqlite", "maximos", o, [](const std::string& p) { MaximizarValores(p); });
+  auto objeto = [](const TPrintSection& s, const std::string& nome) -> const TPrintObject* {
+    for (const TPrintObject& ob : s.Objects)
+      if (ob.Name == nome) return &ob;
+    return nullptr;
+  };
+  struct Caso {
+    const char* Banco;
+    const char* Empresa;
+    const char* Listar;
+    bool Largas;  // the largest figures a column stores
+  } casos[] = {{"demo.sqlite", "1", "1", false}, {"demo.sqlite", "1", "2", false}, {"maximos.sqlite", "2", "1", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Banco) + " pListar=" + c.Listar);
+    TPrintResult r = PrintModule(kCentroPlano, dir / c.Banco,
+                                 {{"pCodigoEmpresa", c.Empresa}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                                  {"pTotalizarCentroCusto", "1"}, {"pListar", c.Listar}});
+    int linhas = 0;
+    bool depreciacao = false;
+    for (const TPrintPage& p : r.Log.Pages)
+      for (const TPrintSection& s : p.Sections) {
+        if (s.Number != 8) continue;
+        const TPrintObject* descr = objeto(s, "EtqDescricao");
+        const TPrintObject* r2 = objeto(s, "EtqR2");
+        const TPrintObject* r3 = objeto(s, "EtqR3");
+        const TPrintObject* r5 = objeto(s, "EtqR5");
+        ASSERT_TRUE(descr && r2 && r3 && r5);
+        ++linhas;
+        EXPECT_EQ(descr->Left + descr->Width, (std::string(c.Listar) == "1" ? r2->Left : r3->Left) - 6);
+        EXPECT_EQ(r5->Width, r2->Width);
+        if (c.Largas) {
+          // "(" and the largest figure, a text column each.
+          EXPECT_GE(r5->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+        } else {
+          EXPECT_LT(r5->Width, 132);
+          // An account's line (a centre's heading may wrap between words).
+          if (descr->Text.rfind("Centro de Custo:", 0) != 0) {
+            EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
+          }
+          if (descr->Text.find(" Depreciação") != std::string::npos) depreciacao = true;
+        }
+        // Nothing of a figure is cut: it fits its box in the text output.
+        for (const char* n : {"EtqR2", "EtqR3", "EtqR4", "EtqR5"}) {
+          const TPrintObject* v = objeto(s, n);
+          EXPECT_LE(int(Utf8Length(v->Text)) * 6, v->Width) << v->Text;
+        }
+      }
+    EXPECT_GT(linhas, c.Largas ? 2 : 20);
+    if (!c.Largas) {
+      EXPECT_TRUE(depreciacao);
+    }
+  }
 }
 
 // Demo company 2 lists the synthetic accounts 3.1 and 4.2 for its centres:

@@ -10,6 +10,7 @@
 // the natures of the centre groups. Every printed line is also a row of the
 // printed-lines table that replaces the main query at the end of the run.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -82,6 +83,7 @@ private:
   std::string PegarContasCentroCusto(int empresa);
   void CarregarPlano(int empresa);
   void MontarDadosEmpresa(int empresa);
+  void AjustarColunasValores();
   void PercorrerCentros();
 
   // ---- totals, natures, amounts ----
@@ -160,6 +162,7 @@ private:
   int FEstiloLinha = -1;  // the style last applied to section 8; -1 the definition's own
   TnpqParamItem* FParenteses[4] = {};  // "pParent2".."pParent5"
   uint64_t FGeracaoParenteses = 0;  // the generation of the parameters they were looked up in
+  int FLarguraValorMaxima = 0;  // the definition's width of an amount column
 
   // ---- the printed lines' fields ----
   TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
@@ -221,11 +224,6 @@ void TnRptTrialBalanceCostCenterChartMgmt::Configurar() {
     Par("T2", "Saldo Anterior");
     Par("T3", "Movimento");
     Par("T4", "Saldo Atual");
-    // Three amounts: the description takes the first column's room too, up
-    // to a text column short of the second.
-    if (const TnpqLabel* valor = Report->LabelByName("EtqR3"))
-      for (const char* nome : {"EtqDescricao", "TitConta"})
-        if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = valor->Left - 6 - l->Left;
   }
   CriarCdsDados();
 
@@ -249,6 +247,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirEmpresa() {
   FImprimiuEmpresa = false;
   Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
   MontarDadosEmpresa(FEmpresa);
+  AjustarColunasValores();
   PercorrerCentros();
   // The closing block follows what the company printed.
   if (FImprimiuEmpresa) FecharEmpresa(FEmpresa, nome);
@@ -408,6 +407,70 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
     linha.push_back(Variant(Nctbsfuncoes_u::ChaveOrdemClassif(classif)));
     curDados->AppendRecord(linha);
   }
+}
+
+// The amount columns as wide as the company's widest figure, within the
+// definition's boxes (sized for the widest amount the ledger stores) and no
+// narrower than a figure of millions needs; the description takes the rest
+// of the line, up to a text column short of the first amount shown (the
+// second column with three amounts). An account's description is indented by
+// its level, so a description boxed for the widest figures broke its words on
+// every company. The bound of a column is the sum of the sizes of a centre's
+// analytic amounts: no synthetic sum or centre total passes it.
+void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
+  TnpqLabel* valores[4] = {};
+  TnpqLabel* parenteses[4] = {};
+  TnpqLabel* titulos[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    valores[i] = Report->LabelByName("EtqR" + std::to_string(i + 2));
+    parenteses[i] = Report->LabelByName("EtqParent" + std::to_string(i + 2));
+    titulos[i] = Report->LabelByName("TitT" + std::to_string(i + 1));
+    if (!valores[i] || !parenteses[i]) return;
+  }
+  // The definition's widths, kept from the first company.
+  if (FLarguraValorMaxima == 0) FLarguraValorMaxima = valores[0]->Width;
+
+  balancetes::TCamposSaldoGer D;
+  D.Pegar(curDados.get());
+  TField* campos[5] = {D.SaldoAnt, D.Deb, D.Cred, D.Mov, D.SaldoAtual};
+  std::unordered_map<std::string, std::array<double, 5>> somas;
+  double maior = 0;
+  for (curDados->First(); !curDados->Eof(); curDados->Next()) {
+    if (FPlanoConta.find(D.Conta->AsLargeInt()) == FPlanoConta.end()) continue;
+    std::array<double, 5>& soma = somas[D.Centro->AsString()];
+    const bool sintetica = D.Tipo->AsInteger() == 1;
+    for (std::size_t i = 0; i < 5; ++i) {
+      const double v = std::fabs(campos[i]->AsFloat());
+      maior = std::max(maior, v);
+      if (!sintetica) soma[i] += v;
+    }
+  }
+  for (const auto& [centro, soma] : somas)
+    for (double v : soma) maior = std::max(maior, v);
+
+  constexpr int kLarguraCaractere = 6;  // a text column, in report units
+  constexpr int kLarguraMinima = 94;    // "(999.999.999,99" and its blank room
+  TnpqFont fonte = valores[0]->Font;
+  fonte.Style |= fsBold;
+  const std::string texto = (FGrafico ? "( " : "(") + FormatFloat(kMascara, maior);
+  const int largura = std::max(kLarguraMinima, std::min(FLarguraValorMaxima,
+                                                        std::max(int(Utf8Length(texto)) * kLarguraCaractere,
+                                                                 TnrwReport::TextWidth(texto, fonte) + 2)));
+  // From the right edge of the last closing bracket, column by column.
+  int direita = parenteses[3]->Left + parenteses[3]->Width;
+  for (int i = 3; i >= 0; --i) {
+    parenteses[i]->Left = direita - parenteses[i]->Width;
+    valores[i]->Left = parenteses[i]->Left - 1 - largura;
+    valores[i]->Width = largura;
+    if (titulos[i]) {
+      titulos[i]->Left = valores[i]->Left;
+      titulos[i]->Width = largura;
+    }
+    direita = valores[i]->Left - 5;
+  }
+  const int fim = valores[Quatro() ? 0 : 1]->Left - 6;
+  for (const char* nome : {"EtqDescricao", "TitConta"})
+    if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = fim - l->Left;
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::PercorrerCentros() {
