@@ -95,7 +95,7 @@ for caso in "${CASOS[@]}"; do
   done
   A=$(bench_med cpu "$NOME.agr")
   R=$(bench_med cpu "$NOME")
-  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.3fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
+  printf '%-22s %8.3f %8.3f %8d %8.3f %8d %5.3fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
     "$(($(bench_med peak "$NOME") / 1024))" "$A" "$(($(bench_med peak "$NOME.agr") / 1024))" "$(bench_ratio "$R" "$A")"
   if [ "$INSTR" = 1 ]; then
     # The yardstick counted once for the reports that share it.

@@ -68,15 +68,19 @@ bench_server_cpu() {
   awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f\n", ($16 + $17) / hz}' "/proc/$BENCH_POSTMASTER/stat"
 }
 
-# bench_time COMMAND...: runs the command under GNU time, its output
-# discarded, and sets WALL and CPU (user + system, with the server's after
-# bench_count_server_cpu) in seconds, and PEAK_KB, its peak resident memory
-# in KiB. A command that fails ends the benchmark with its messages.
+# bench_time COMMAND...: runs the command, its output discarded, and sets
+# WALL and CPU (user + system, with the server's after
+# bench_count_server_cpu) in seconds, to the millisecond (bash's own timing
+# of the child; GNU time's figures stop at 10 ms, the whole cost of a short
+# print), and PEAK_KB, its peak resident memory in KiB (GNU time's, which
+# runs the command and adds its own millisecond of CPU). A command that
+# fails ends the benchmark with its messages.
 bench_time() {
   local s0 s1 u s kb
   s0=$(bench_server_cpu)
   local rc=0
-  /usr/bin/time -f "%e %U %S %M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err" || rc=$?
+  local TIMEFORMAT='%3R %3U %3S'
+  { time /usr/bin/time -f "%M" -o "$TMP/time" "$@" >/dev/null 2>"$TMP/err"; } 2>"$TMP/cpu" || rc=$?
   # nrw ends with 3 when the report has no page (nothing to list): a run all
   # the same.
   if [ $rc -ne 0 ] && [ $rc -ne 3 ]; then
@@ -87,11 +91,11 @@ bench_time() {
   # The server process of the connection ends just after the client.
   if [ -n "$BENCH_POSTMASTER" ]; then sleep 0.3; fi
   s1=$(bench_server_cpu)
-  # GNU time writes the figures on the last line (after a line on the
+  # GNU time writes the figure on the last line (after a line on the
   # status when the command did not end with 0).
-  read -r WALL u s kb < <(tail -n 1 "$TMP/time")
+  kb=$(tail -n 1 "$TMP/time")
+  read -r WALL u s < <(tail -n 1 "$TMP/cpu")
   CPU=$(awk -v u="$u" -v s="$s" -v a="$s0" -v b="$s1" 'BEGIN {printf "%.3f", u + s + b - a}')
-  WALL=$(awk -v w="$WALL" 'BEGIN {printf "%.3f", w}')
   PEAK_KB=$kb
 }
 

@@ -92,7 +92,7 @@ for caso in "floor (listing)|nRptCostCenters|POR_MES|" "${CASOS[@]}"; do
   done
   A=$(bench_med cpu "$NOME.agr")
   R=$(bench_med cpu "$NOME")
-  printf '%-22s %8.2f %8.2f %8d %8.2f %8d %5.2fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
+  printf '%-22s %8.3f %8.3f %8d %8.3f %8d %5.3fx' "$NOME" "$(bench_med wall "$NOME")" "$R" \
     "$(($(bench_med peak "$NOME") / 1024))" "$A" "$(($(bench_med peak "$NOME.agr") / 1024))" "$(bench_ratio "$R" "$A")"
   [ "$INSTR" = 1 ] && printf ' %8s' "$(instrucoes "${IMPRESSAO[@]}")"
   printf '\n'
