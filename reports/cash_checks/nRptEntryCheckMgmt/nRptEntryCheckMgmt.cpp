@@ -79,7 +79,6 @@ void TnRptEntryCheckMgmt::ImprimirInterno() {
 void TnRptEntryCheckMgmt::Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data,
                                 const TField* centro, const TField* deb, const TField* cred, const TField* valor,
                                 int64_t centavos, const std::string& historico) {
-  for (const char* r : {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}) RepParam(r, "");
   RepParam("R1", chave->AsString());
   RepParam("R2", data->IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", data->AsDateTime()));
   RepParam("R3", centro->AsString());
