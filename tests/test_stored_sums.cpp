@@ -55,6 +55,24 @@ int64_t Inteiro(TnConnection& c, const std::string& sql) {
   return ds->IsEmpty() || ds->Fields(0)->IsNull() ? 0 : ds->Fields(0)->AsLargeInt();
 }
 
+// Nine copies of the rows of an entries table (LCTOCTB or LCTOGER) under
+// keys of their own (the key plus 100,000,000 times the copy), of the rows
+// that meet `condicao` when one is given (a condition on the table's own
+// columns, the same for an entry and its parts).
+void CopiarNoveVezes(TnConnection& c, const std::string& tabela, const std::string& condicao = "") {
+  std::string colunas, copia;
+  auto ds = c.Query("select name from pragma_table_info('" + tabela + "')", Variant());
+  for (; !ds->Eof(); ds->Next()) {
+    const std::string n = ds->Fields(0)->AsString();
+    colunas += (colunas.empty() ? "" : ", ") + n;
+    copia += std::string(copia.empty() ? "" : ", ") + (n == "CHAVELCTOCTB" ? "CHAVELCTOCTB + :pVez * 100000000" : n);
+  }
+  for (int vez = 1; vez <= 9; ++vez)
+    c.Execute("insert into " + tabela + " (" + colunas + ") select " + copia + " from " + tabela +
+                  " where CHAVELCTOCTB < 100000000" + (condicao.empty() ? "" : " and " + condicao),
+              Variant(vez));
+}
+
 // Rows of the stored sums that differ from the sums of the entries computed
 // here from LCTOCTB alone (missing, extra or off by a cent), both tables.
 int64_t DiferencasSomas(TnConnection& c) {
@@ -449,22 +467,9 @@ TEST(SomasArmazenadasTrabalho, BalancoNaoCresceComOsLancamentos) {
   ASSERT_GT(lancamentos, 5000);
   ASSERT_GT(partes, 1000);
   // Nine copies of every entry and of its parts under keys of their own.
-  auto copiar = [&](const std::string& tabela) {
-    std::string colunas, copia;
-    auto ds = c->Query("select name from pragma_table_info('" + tabela + "')", Variant());
-    for (; !ds->Eof(); ds->Next()) {
-      const std::string n = ds->Fields(0)->AsString();
-      colunas += (colunas.empty() ? "" : ", ") + n;
-      copia += std::string(copia.empty() ? "" : ", ") + (n == "CHAVELCTOCTB" ? "CHAVELCTOCTB + :pVez * 100000000" : n);
-    }
-    for (int vez = 1; vez <= 9; ++vez)
-      c->Execute("insert into " + tabela + " (" + colunas + ") select " + copia + " from " + tabela +
-                     " where CHAVELCTOCTB < 100000000",
-                 Variant(vez));
-  };
   BulkLoad(*c, [&] {
-    copiar("LCTOCTB");
-    copiar("LCTOGER");
+    CopiarNoveVezes(*c, "LCTOCTB");
+    CopiarNoveVezes(*c, "LCTOGER");
   });
   ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOCTB where CODIGOEMPRESA = 1"), 10 * lancamentos);
   ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1"), 10 * partes);
@@ -479,6 +484,42 @@ TEST(SomasArmazenadasTrabalho, BalancoNaoCresceComOsLancamentos) {
   nDMConexao::SetConnection(leitura.get());
   EXPECT_TRUE(Ncalculosaldoctb_u::SomasArmazenadasCobrem(1));
   nDMConexao::SetConnection(nullptr);
+}
+
+// A management budget against its actual reads the month's parts alone: the
+// work SQLite does for a month's print stays the same when the company has
+// ten times its entries and parts before the year, and the print is the
+// same (the months before it are not part of the month's actual).
+TEST(SomasArmazenadasTrabalho, OrcamentoGerencialNaoLeOsMesesAnteriores) {
+  const TParams params = {{"pCodigoEmpresa", "1"}, {"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"},
+                          {"pRelacionarFiliais", "2"}};
+  TDemo demo("sqlite", 2, 20000);
+  auto imprimir = [&](uint64_t& passos) {
+    PrintModule("nRptBudgetActualCompareMgmt", demo.Uri, params);  // the module loaded, the catalogue read
+    const uint64_t antes = SQLiteSteps();
+    std::vector<std::string> textos = Textos(PrintModule("nRptBudgetActualCompareMgmt", demo.Uri, params).Log);
+    passos = SQLiteSteps() - antes;
+    return textos;
+  };
+  uint64_t passos1 = 0, passos10 = 0;
+  const std::vector<std::string> textos1 = imprimir(passos1);
+  auto c = OpenConnection(demo.Uri);
+  const std::string antesDoAno = "DATALCTOCTB < '2024-01-01'";
+  const int64_t partes = Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1 and " + antesDoAno);
+  ASSERT_GT(partes, 500);
+  // The month's actual is there to be compared.
+  ASSERT_GT(Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1 and DATALCTOCTB between '2024-03-01' and "
+                        "'2024-03-31'"),
+            50);
+  BulkLoad(*c, [&] {
+    CopiarNoveVezes(*c, "LCTOCTB", antesDoAno);
+    CopiarNoveVezes(*c, "LCTOGER", antesDoAno);
+  });
+  ASSERT_EQ(Inteiro(*c, "select count(*) from LCTOGER where CODIGOEMPRESA = 1 and " + antesDoAno), 10 * partes);
+  const std::vector<std::string> textos10 = imprimir(passos10);
+  EXPECT_EQ(textos10, textos1);
+  ASSERT_GT(passos1, 0u);
+  EXPECT_LE(passos10, passos1 + passos1 / 10 + 8192) << "with one time the parts: " << passos1;
 }
 
 // ---- one snapshot per run ------------------------------------------------------

@@ -221,6 +221,8 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
     g.Base = base;
     g.PorFilial = true;
     g.PorMes = cfg.PorMes;
+    // The actual is the period's movement: the parts before it are not read.
+    g.SomenteMovimento = true;
     Ncalculosaldoger_u::AplicarSelecao(planos, g);
     g.Base.ExcluirOrigemLcto = Ncalculosaldoctb_u::kOrigemEncerramento;
     g.RestringirContas = true;

@@ -581,7 +581,7 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
   };
   if (!soZeramento && (!cfg.SomenteSaldoAnterior || c.TemDataInicial)) {
     if (SomasServem(cfg, r.Modo, lctos)) LerComSomas(cfg, lctos, cond, juncao, r);
-    else ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial);
+    else ler(!cfg.SomenteSaldoAnterior, c.TemDataInicial && !cfg.SomenteMovimento);
   }
 
   // The management opening balances: in reais, or in the currency (its own

@@ -45,6 +45,8 @@ struct TnConfigSaldoGer {
                                     // of the month, its first when from the monthly sums)
   bool UsarSomasMensais = true;     // false: every amount from the parts
   bool SomenteSaldoAnterior = false;
+  bool SomenteMovimento = false;    // the period's movement alone: no balance before it
+                                    // (the parts before the period are not read)
   bool RestringirContas = false;    // only the accounts of Contas
   std::vector<int64_t> Contas;
   bool RestringirCentros = false;   // only the centres of Centros
