@@ -25,6 +25,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "host/output/fontmetrics.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
@@ -411,7 +412,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 
 // The amount columns as wide as the company's widest figure, within the
 // definition's boxes (sized for the widest amount the ledger stores) and no
-// narrower than a figure of millions needs; the description takes the rest
+// narrower than a figure of hundreds of millions needs; the description takes the rest
 // of the line, up to a text column short of the first amount shown (the
 // second column with three amounts). An account's description is indented by
 // its level, so a description boxed for the widest figures broke its words on
@@ -448,13 +449,12 @@ void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
   for (const auto& [centro, soma] : somas)
     for (double v : soma) maior = std::max(maior, v);
 
-  constexpr int kLarguraCaractere = 6;  // a text column, in report units
-  constexpr int kLarguraMinima = 94;    // "(999.999.999,99" and its blank room
+  constexpr int kLarguraMinima = 94;  // "(999.999.999,99" and its blank room
   TnpqFont fonte = valores[0]->Font;
   fonte.Style |= fsBold;
   const std::string texto = (FGrafico ? "( " : "(") + FormatFloat(kMascara, maior);
   const int largura = std::max(kLarguraMinima, std::min(FLarguraValorMaxima,
-                                                        std::max(int(Utf8Length(texto)) * kLarguraCaractere,
+                                                        std::max(int(Utf8Length(texto)) * kTextColumnUnits,
                                                                  TnrwReport::TextWidth(texto, fonte) + 2)));
   // From the right edge of the last closing bracket, column by column.
   int direita = parenteses[3]->Left + parenteses[3]->Width;
