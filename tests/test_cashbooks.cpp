@@ -846,3 +846,105 @@ TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- amounts beyond a column
+
+// Company 5, cash account 111 (debit), no balance before 2024: one entry of
+// the largest amount an amount column holds, 9.999.999.999.999,99, on
+// 02/01/2024 (key 1), and 10,00 out on 05/02/2024 (key 3). The cases add
+// or change entries.
+const char* kLimite = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (5, 'Delta Agrícola Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (5, 1, '11444777000161', 2, 'GO', 'SEDE');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (5, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (5, 1, '1', 'ATIVO', 1, 1), (5, 111, '1.1.01.001', 'Caixa', 2, 1), (5, 3, '3', 'RECEITAS', 1, -1),
+  (5, 311, '3.1.01', 'Vendas', 2, -1);
+insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
+  (5, 1, 'Ana Lúcia Ferraz', 1, '43810303623', 100);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (5, 1, 1, '2024-01-02', 111, 311, 9999999999999.99, 1, 'Safra', 'LN'),
+  (5, 3, 1, '2024-02-05', 311, 111, 10.00, 2, 'Retirada', 'LN');
+)SQL";
+
+}  // namespace
+
+// The cash reports take every amount to cents through the shared routine: an
+// entry beyond what an amount column holds is refused naming the entry (and
+// the stored sums that hold it, when a later period reads them), and so is a
+// running balance or a day's or page's total that no column prints whole;
+// the largest amount a column holds prints whole. A refused run ends with
+// status 1 and writes nothing.
+TEST(CashBookLimits, RefusedByNameOrPrintedWhole) {
+  const std::string lancamento = "em lançamentos contábeis (LCTOCTB) da empresa 5, chave 1, coluna VALORLCTOCTB";
+  const char* umEmMil = "update LCTOCTB set VALORLCTOCTB = 1e18 where CODIGOEMPRESA = 5 and CHAVELCTOCTB = 1;";
+  const char* outroDia =
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+      "VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values "
+      "(5, 2, 1, '2024-01-03', 111, 311, 9999999999999.99, 1, 'Safra', 'LN');";
+  const char* mesmoDia =
+      "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
+      "VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values "
+      "(5, 2, 1, '2024-01-02', 111, 311, 9999999999999.99, 1, 'Safra', 'LN');";
+  const std::string janeiro = " -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
+  const std::string fevereiro = " -p pDataInicial=01/02/2024 -p pDataFinal=29/02/2024";
+  const std::string socio = " -p pBasePerc=1 -p pCodigoSocio=1";
+  struct Caso {
+    const char* Dados;  // what the case changes in the fixture
+    const char* Modulo;
+    std::string Args;
+    std::string Esperado;  // the refusal's text from "Valor"; blank: status 0 and the amount printed whole
+  } casos[] = {
+      // 10^18 in one entry: refused where it is read, in every mode.
+      {umEmMil, "nRptCashBook", janeiro, "Valor 1000000000000000000,00 " + lancamento},
+      {umEmMil, "nRptCashMovement", janeiro, "Valor 1000000000000000000,00 " + lancamento},
+      {umEmMil, "nRptRuralCashBook", janeiro, "Valor 1000000000000000000,00 " + lancamento},
+      {umEmMil, "nRptRuralCashBook", janeiro + socio, "Valor 1000000000000000000,00 " + lancamento},
+      // A later month reads it in the stored daily sums of the balance before it.
+      {umEmMil, "nRptCashBook", fevereiro,
+       "Valor 1000000000000000000,00 em saldos diários (SALDOCTB, VALORDEB e VALORCRED) da empresa 5, contas 111"},
+      {umEmMil, "nRptCashMovement", fevereiro,
+       "Valor 1000000000000000000,00 em saldos diários (SALDOCTB, VALORDEB e VALORCRED) da empresa 5, contas 111"},
+      {umEmMil, "nRptRuralCashBook", fevereiro + socio,
+       "Valor 1000000000000000000,00 em saldos diários (SALDOCTB, VALORDEB e VALORCRED) da empresa 5, contas 111"},
+      // Two of the largest amounts on two days: the balance after the second, 19.999.999.999.999,98.
+      {outroDia, "nRptCashBook", janeiro,
+       "Valor 19999999999999,98 em livro caixa da empresa 5, saldo atual do dia 03/01/2024"},
+      {outroDia, "nRptRuralCashBook", janeiro + socio,
+       "Valor 19999999999999,98 em livro caixa da empresa 5, saldo atual do dia 03/01/2024"},
+      {outroDia, "nRptCashMovement", janeiro,
+       "Valor 19999999999999,98 em movimento de caixa da empresa 5, conta 111, saldo após a chave 2"},
+      // Both on one day: the day's total.
+      {mesmoDia, "nRptCashBook", janeiro,
+       "Valor 19999999999999,98 em livro caixa da empresa 5, totais do dia 02/01/2024"},
+      {mesmoDia, "nRptRuralCashBook", janeiro,
+       "Valor 19999999999999,98 em livro caixa da empresa 5, totais do dia 02/01/2024"},
+      {mesmoDia, "nRptCashMovement", janeiro,
+       "Valor 19999999999999,98 em movimento de caixa da empresa 5, conta 111, saldo após a chave 2"},
+      // One of them prints whole, and so does the balance it leaves.
+      {"", "nRptCashBook", janeiro, ""},
+      {"", "nRptCashMovement", janeiro, ""},
+      {"", "nRptRuralCashBook", janeiro + socio, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Modulo) + c.Args + " / " + c.Dados);
+    FixtureDb f({kCaixa, kLimite, c.Dados});
+    TempDir t;
+    const std::string saida = t / "saida.txt";
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --db " + Quote(f.Path) + " -p pCodigoEmpresa=5" +
+                               " -p pContaCtb=111" + c.Args + " --format text -o " + Quote(saida));
+    if (c.Esperado.empty()) {
+      ASSERT_EQ(r.Status, 0) << r.Err;
+      EXPECT_NE(ReadFile(saida).find("9.999.999.999.999,99"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(" fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(saida));
+  }
+}

@@ -81,8 +81,9 @@ void TnRptCashBook::ImprimirInterno() {
     const int natureza = caixa::NaturezaPrimeiraConta(curNaturezaGrupoConta, empresa, lista);
     // The balance before the period, at the rate of the day before it.
     const caixa::TSomas somas = caixa::SomasAnteriores(empresa, lista, estab, dataIni, filtro);
-    int64_t saldo =
-        caixa::Centavos((ConverterMoeda(somas.Deb, dataIni - 1) - ConverterMoeda(somas.Cred, dataIni - 1)) * natureza);
+    int64_t saldo = caixa::Centavos(
+        (ConverterMoeda(somas.Debito(), dataIni - 1) - ConverterMoeda(somas.Credito(), dataIni - 1)) * natureza,
+        [&] { return "livro caixa da empresa " + std::to_string(empresa) + ", saldo anterior a " + DateToStr(dataIni); });
     dias.Empresa(empresa, lista, natureza, estab, filtro, dataIni, dataFim);
     const caixa::TnDiaCaixa::TResultado r =
         dias.Imprimir(dataIni, dataFim, saldo, [&] { FCabecalho->Executar(empresa); });

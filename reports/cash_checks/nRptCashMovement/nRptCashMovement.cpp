@@ -62,6 +62,10 @@ private:
     return livros::FormatarSaldoNatureza(static_cast<double>(centavos) / 100, natureza);
   }
   void PassoPeriodo(TDateTime anterior, TDateTime atual, bool fim);
+  // An account's figures named in a refusal.
+  static std::string Onde(int empresa, int64_t conta) {
+    return "movimento de caixa da empresa " + std::to_string(empresa) + ", conta " + std::to_string(conta);
+  }
 
   std::string FOldCodEmpAtiva;
   bool FImprimeRodape = false;
@@ -180,7 +184,9 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
           aberta = true;
           CabecalhoImpressao()->Executar(empresa);
           const caixa::TSomas s = caixa::SomasAnteriores(empresa, std::to_string(conta), estab, FDataInicial, filtro);
-          FSaldo = caixa::Centavos(ConverterMoeda((s.Deb - s.Cred) * FNatureza));
+          FSaldo = caixa::Centavos(ConverterMoeda((s.Debito() - s.Credito()) * FNatureza), [&] {
+            return Onde(empresa, conta) + ", saldo anterior a " + DateToStr(FDataInicial);
+          });
           FTotalDeb = FTotalCred = 0;
           FContador = 0;
           Par("C4", Saldo(FSaldo, FNatureza));
@@ -192,13 +198,21 @@ bool TnRptCashMovement::ImprimirConta(int empresa, int64_t conta, const std::str
         }
         Par("R1", FormatDateTime("dd/mm/yyyy", dia));
         Par("R2", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
-        const int64_t v = caixa::Centavos(ConverterMoeda(c.Valor->AsFloat()));
+        // The amount as booked and as it prints, each within what an amount
+        // column holds, or refused naming the entry; so are the balance after
+        // it and the page's totals.
+        auto ondeLcto = [&] { return caixa::OndeLancamento(empresa, c.Chave->AsString()); };
+        ValorEmCentavos(c.Valor->AsFloat(), ondeLcto);
+        const int64_t v = caixa::Centavos(ConverterMoeda(c.Valor->AsFloat()), ondeLcto);
         const bool credito = Trim(c.Origem->AsString()) == "C";
         const bool aumenta = credito ? FNatureza == -1 : FNatureza == 1;
         Par("R3", aumenta ? caixa::ValorCentavos(v) : " ");
         Par("R4", aumenta ? " " : caixa::ValorCentavos(v));
-        FSaldo += aumenta ? v : -v;
-        (credito ? FTotalCred : FTotalDeb) += v;
+        auto onde = [&](const char* figura) {
+          return [&, figura] { return Onde(empresa, conta) + ", " + figura + " a chave " + c.Chave->AsString(); };
+        };
+        caixa::SomarImpresso(FSaldo, aumenta ? v : -v, onde("saldo após"));
+        caixa::SomarImpresso(credito ? FTotalCred : FTotalDeb, v, onde("total da folha com"));
         Par("R5", Saldo(FSaldo, FNatureza));
         PosicionarLinha(v, credito);
         Report->RepPrintSection(8);

@@ -203,10 +203,13 @@ void TnRptRuralCashBook::ImprimirInterno() {
         RepParam("pDataFinal", DateToStr(fim));
         dataConversao = fim;
         const caixa::TSomas s = somas.Antes(ini);
-        const double total = (Converter(s.Deb, fim) - Converter(s.Cred, fim)) * natureza;
-        int64_t saldo = caixa::Centavos(total);
+        const double total = (Converter(s.Debito(), fim) - Converter(s.Credito(), fim)) * natureza;
+        auto onde = [&] {
+          return "livro caixa da empresa " + std::to_string(empresa) + ", saldo anterior a " + DateToStr(ini);
+        };
+        int64_t saldo = caixa::Centavos(total, onde);
         if (modoSocio) {
-          saldo = continua && temFechamento ? fechamento : caixa::Centavos(total * percentual / 100);
+          saldo = continua && temFechamento ? fechamento : caixa::Centavos(total * percentual / 100, onde);
           if (!inscricao.empty()) RepParam("pCNPJ", inscricao);
           RepParam("pNomeSocio", nomeSocio);
         } else {

@@ -83,9 +83,16 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
     v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
   }
   auto ds = Nutildb::Query(sql, VarArrayOf(v));
-  for (ds->First(); !ds->Eof(); ds->Next()) {
-    if (!ds->Fields(0)->IsNull()) s.Deb += ds->Fields(0)->AsFloat();
-    if (!ds->Fields(1)->IsNull()) s.Cred += ds->Fields(1)->AsFloat();
+  // The first row sums the stored daily sums, the second the implanted balances.
+  const char* tabelas[] = {"saldos diários (SALDOCTB, VALORDEB e VALORCRED)",
+                           "saldos implantados (SALDOIMPLANTADO, VALORSALDO)"};
+  int linha = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++linha) {
+    auto onde = [&] {
+      return std::string(tabelas[std::min(linha, 1)]) + " da empresa " + std::to_string(empresa) + ", contas " + contas;
+    };
+    if (!ds->Fields(0)->IsNull()) SomarCentavos(s.Deb, ValorEmCentavos(ds->Fields(0)->AsFloat(), onde), onde);
+    if (!ds->Fields(1)->IsNull()) SomarCentavos(s.Cred, ValorEmCentavos(ds->Fields(1)->AsFloat(), onde), onde);
   }
   return s;
 }
@@ -99,22 +106,22 @@ TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string
 TSomas TSomasPorMes::Antes(TDateTime dia) {
   dia = std::floor(dia);
   if (!FLido || dia < FDia) {
-    const TSomas s = SomasAnteriores(FEmpresa, FContas, FEstabs, dia, FFiltro);
-    FDeb = Centavos(s.Deb);
-    FCred = Centavos(s.Cred);
+    FSomas = SomasAnteriores(FEmpresa, FContas, FEstabs, dia, FFiltro);
     FLido = true;
     FDia = dia;
-    return s;
+    return FSomas;
   }
   if (dia > FDia) {
-    // Only the days since the day asked before are read: the stored sums
-    // are whole cents, added as such.
+    // Only the days since the day asked before are read.
     const TSomas s = SomasAte(FEmpresa, FContas, FEstabs, &FDia, dia, FFiltro);
-    FDeb += Centavos(s.Deb);
-    FCred += Centavos(s.Cred);
+    auto onde = [&] {
+      return "saldos diários (SALDOCTB) da empresa " + std::to_string(FEmpresa) + ", contas " + FContas;
+    };
+    SomarCentavos(FSomas.Deb, s.Deb, onde);
+    SomarCentavos(FSomas.Cred, s.Cred, onde);
     FDia = dia;
   }
-  return TSomas{static_cast<double>(FDeb) / 100, static_cast<double>(FCred) / 100};
+  return FSomas;
 }
 
 int NaturezaPrimeiraConta(TnClientDataSet*& cache, int empresa, const std::string& contas) {
@@ -165,9 +172,12 @@ void NomearMoeda(TnrwReport* report, int codigoMoeda) {
 
 std::string Valor(double v) { return FormatFloat("##,###,##0.00", v); }
 
-int64_t Centavos(double v) { return std::llround(RoundHalfAway(RoundHalfAway(v, 6), 2) * 100); }
-
 std::string ValorCentavos(int64_t centavos) { return Valor(static_cast<double>(centavos) / 100); }
+
+std::string OndeLancamento(int empresa, const std::string& chave) {
+  return "lançamentos contábeis (LCTOCTB) da empresa " + std::to_string(empresa) + ", chave " + chave +
+         ", coluna VALORLCTOCTB";
+}
 
 void TFaixa::Incluir(const TFaixa& f) {
   if (f.Vazia) return;
@@ -306,7 +316,25 @@ void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
   FReport->RepPrintSection(9);
 }
 
+std::function<std::string()> TnDiaCaixa::Onde(const char* figura) const {
+  return [this, figura] {
+    return "livro caixa da empresa " + std::to_string(FEmpresa) + ", " + figura + " do dia " +
+           FormatDateTime("dd/mm/yyyy", FDia);
+  };
+}
+
 void TnDiaCaixa::FecharDia(int64_t& saldo) {
+  // Every figure of the block, the balance after the day and the sums of
+  // both columns, within what an amount column holds before it prints.
+  const int64_t anterior = saldo;
+  int64_t atual = anterior;
+  SomarImpresso(atual, FDeb - FCred, Onde("saldo atual"));
+  int64_t somaDeb = FDeb, somaCred = FCred;
+  // The balance before the day: debit when above nothing, else credit.
+  SomarImpresso(anterior > 0 ? somaDeb : somaCred, anterior > 0 ? anterior : -anterior, Onde("somas"));
+  // The balance after it goes on the opposite column: credit when nothing or above.
+  SomarImpresso(atual >= 0 ? somaCred : somaDeb, atual >= 0 ? atual : -atual, Onde("somas"));
+
   // The closing block is kept whole on one page.
   if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(11);
@@ -318,26 +346,13 @@ void TnDiaCaixa::FecharDia(int64_t& saldo) {
     FReport->RepPrintSection(8);
   };
   linha("Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), ValorCentavos(FDeb), ValorCentavos(FCred));
-  int64_t somaDeb = FDeb, somaCred = FCred;
-  // The balance before the day: debit when above nothing, else credit.
-  if (saldo > 0) {
-    linha("Saldo anterior", ValorCentavos(saldo), " ");
-    somaDeb += saldo;
-  } else {
-    linha("Saldo anterior", " ", ValorCentavos(-saldo));
-    somaCred += -saldo;
-  }
-  // The balance after it goes on the opposite column: credit when nothing or above.
-  saldo += FDeb - FCred;
-  if (saldo >= 0) {
-    linha("Saldo atual", " ", ValorCentavos(saldo));
-    somaCred += saldo;
-  } else {
-    linha("Saldo atual", ValorCentavos(-saldo), " ");
-    somaDeb += -saldo;
-  }
+  if (anterior > 0) linha("Saldo anterior", ValorCentavos(anterior), " ");
+  else linha("Saldo anterior", " ", ValorCentavos(-anterior));
+  if (atual >= 0) linha("Saldo atual", " ", ValorCentavos(atual));
+  else linha("Saldo atual", ValorCentavos(-atual), " ");
   linha("Somas", ValorCentavos(somaDeb), ValorCentavos(somaCred));
   FReport->RepPrintSection(10);
+  saldo = atual;
   FDeb = FCred = 0;
   FDiaAberto = false;
   if (FOpcoes.QuebraDiaria) FReport->SetCSLIsPageEnd(true);
@@ -399,18 +414,23 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
           FReport->RepPrintSection(12);
         }
       }
-      double v = c.Valor->AsFloat() * FOpcoes.Fator;
+      // The amount as booked, then as it prints (a share, converted), each
+      // within what an amount column holds, or refused naming the entry.
+      auto onde = [&] { return OndeLancamento(FEmpresa, c.Chave->AsString()); };
+      double v = c.Valor->AsFloat();
+      ValorEmCentavos(v, onde);
+      v *= FOpcoes.Fator;
       if (FOpcoes.Converter) v = FOpcoes.Converter(v);
-      const int64_t centavos = Centavos(v);
+      const int64_t centavos = Centavos(v, onde);
       Par("R1", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));
       if (Trim(c.Origem->AsString()) == "C") {
         Par("R2", " ");
         Par("R3", ValorCentavos(centavos));
-        FCred += centavos;
+        SomarImpresso(FCred, centavos, Onde("totais"));
       } else {
         Par("R2", ValorCentavos(centavos));
         Par("R3", " ");
-        FDeb += centavos;
+        SomarImpresso(FDeb, centavos, Onde("totais"));
       }
       Par("R4", c.Chave->AsString());
       FReport->RepPrintSection(8);

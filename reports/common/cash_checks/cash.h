@@ -24,8 +24,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/core/centavos.h"
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/ledger/contaparcial.h"
@@ -55,8 +57,12 @@ TFiltroAtivo LerFiltroAtivo(TnrwReport* report, TDateTime data);
 // implanted opening balances (SALDOIMPLANTADO, national currency; left out
 // when the filter names their pseudo-origin "SI" and their day lies within
 // its dates), of the branches of the interval text `estabs` (blank: all).
+// Each sum is taken to whole cents where it is read, and refused naming the
+// company and the table beyond what an amount column holds.
 struct TSomas {
-  double Deb = 0, Cred = 0;
+  int64_t Deb = 0, Cred = 0;  // cents
+  double Debito() const { return static_cast<double>(Deb) / 100; }
+  double Credito() const { return static_cast<double>(Cred) / 100; }
 };
 TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
                        const TFiltroAtivo& filtro);
@@ -78,7 +84,7 @@ private:
   TFiltroAtivo FFiltro;
   bool FLido = false;
   TDateTime FDia = 0;
-  int64_t FDeb = 0, FCred = 0;  // cents
+  TSomas FSomas;
 };
 
 // The nature (1 debit, -1 credit) of the first account of a list, debit
@@ -112,12 +118,25 @@ void NomearMoeda(TnrwReport* report, int codigoMoeda);
 
 // An amount with "##,###,##0.00".
 std::string Valor(double v);
-// Whole cents, the half cent away from zero. The amount is first taken to 6
-// decimals, so that a product such as 566,19 x 50 % (283,095, held as
-// 283,09499...) rounds as its decimal text does.
-int64_t Centavos(double v);
+// Whole cents of an amount as the page prints it, the half cent away from
+// zero. The amount is first taken to 6 decimals, so that a product such as
+// 566,19 x 50 % (283,095, held as 283,09499...) rounds as its decimal text
+// does. Beyond what an amount column holds it is refused naming `onde()`.
+template <class Onde> int64_t Centavos(double v, Onde&& onde) {
+  return ValorEmCentavos(RoundHalfAway(RoundHalfAway(v, 6), 2), std::forward<Onde>(onde));
+}
 // An amount in cents with "##,###,##0.00".
 std::string ValorCentavos(int64_t centavos);
+// Where an entry's amount was read, for a refusal: the table, the company,
+// the entry's key and the column.
+std::string OndeLancamento(int empresa, const std::string& chave);
+// `soma` plus `parcela`, a running balance or a total that prints: beyond
+// what an amount column holds it is refused naming `onde()`, as the
+// trackings refuse a total no column prints whole.
+template <class Onde> void SomarImpresso(int64_t& soma, int64_t parcela, Onde&& onde) {
+  SomarCentavos(soma, parcela, onde);
+  ConferirSoma(soma, onde);
+}
 
 // The first and last day with entries of each listed account (";"-separated
 // codes) of one company within [ini, fim], debited or credited: one query.
@@ -205,6 +224,8 @@ private:
   // (`cabecalhos`) and the line that follow it.
   void AbrirDia(TDateTime dia, int cabecalhos);
   void FecharDia(int64_t& saldo);
+  // The open day's figure named in a refusal: "livro caixa da empresa 1, saldo atual do dia 05/01/2024".
+  std::function<std::string()> Onde(const char* figura) const;
   void Par(const char* nome, const std::string& valor);
 
   TnrwReport* FReport;
