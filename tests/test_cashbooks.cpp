@@ -948,3 +948,97 @@ TEST(CashBookLimits, RefusedByNameOrPrintedWhole) {
     EXPECT_FALSE(std::filesystem::exists(saida));
   }
 }
+
+namespace {
+
+// ---------------------------------------------------------------- a partner's monthly trial balances
+
+// Company 6, a partner with 60 % of the quotas. Before 2024: 10,01 in the
+// cash (111) and 10,02 in the bank (112), implanted. January: 0,01 sold in
+// cash (key 1), 0,02 into the bank (key 2); February: 0,01 returned from
+// the cash (key 3), 0,03 sold in cash (key 4); March: 1,00 sold in cash
+// (key 5). The shares round both ways: 60 % of 10,01 is 6,006 (6,01, up),
+// of 10,02 is 6,012 (6,01, down), of 0,01 is 0,006 (0,01), of 0,03 is
+// 0,018 (0,02).
+const char* kCotas = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (6, 'Sítio Boa Vista');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
+  (6, 1, '11444777000161', 2, 'MG', 'SEDE');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (6, 1, -1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (6, 1, '1', 'ATIVO', 1, 1), (6, 11, '1.1', 'CIRCULANTE', 1, 1), (6, 111, '1.1.01', 'Caixa', 2, 1),
+  (6, 112, '1.1.02', 'Banco', 2, 1), (6, 3, '3', 'RECEITAS', 1, -1), (6, 311, '3.1', 'Vendas', 2, -1);
+insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
+  (6, 1, 'Ana Lúcia Ferraz', 1, '43810303623', 60);
+insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO)
+  values (6, 1, 1, 111, '2023-12-31', 10.01, 1), (6, 1, 1, 112, '2023-12-31', 10.02, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (6, 1, 1, '2024-01-10', 111, 311, 0.01, 1, 'Venda', 'LN'),
+  (6, 2, 1, '2024-01-15', 112, 311, 0.02, 1, 'Venda', 'LN'),
+  (6, 3, 1, '2024-02-05', 311, 111, 0.01, 2, 'Devolução', 'LN'),
+  (6, 4, 1, '2024-02-10', 111, 311, 0.03, 1, 'Venda', 'LN'),
+  (6, 5, 1, '2024-03-05', 111, 311, 1.00, 1, 'Venda', 'LN');
+)SQL";
+
+// The trial balances printed inside a book: period -> classification ->
+// the four figures (before, debits, credits, after).
+std::map<std::string, std::map<std::string, std::vector<std::string>>> BalancetesDoLivro(const TPrintLog& log) {
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> out;
+  std::string periodo;
+  for (const PrintedSection& s : PrintedSections(log)) {
+    if (s.Number == 1) periodo = s["EtqTitulo"] == "Balancete de Verificação" ? s["EtqPeriodo"] : "";
+    if (periodo.empty() || s.Number != 10 || s["EtqContaDIS"] == "<absent>") continue;
+    const std::string descr = s["EdtDescrDIS"];
+    out[periodo][descr.substr(0, descr.find(' '))] = {s["EtqR5"], s["EtqR6"], s["EtqR7"], s["EtqR8"]};
+  }
+  return out;
+}
+
+}  // namespace
+
+// A partner's book with its monthly trial balances: each month's balance of
+// every account opens at the close the month before printed (the share of
+// the whole balance before it would open February's cash at 6,01 and March's
+// at 6,02), and each synthetic line is the sum of the lines under it. On
+// both engines alike.
+TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
+  const TParams params = {{"pCodigoEmpresa", "6"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+                          {"pDataFinal", "31/03/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"},
+                          {"pTotalizacaoMensal", "1"}};
+  using TLinhas = std::map<std::string, std::vector<std::string>>;
+  const std::map<std::string, TLinhas> esperados = {
+      {"Período: 01/01/2024 a 31/01/2024",
+       {{"1", {"12,02", "0,02", "0,00", "12,04"}},
+        {"1.1", {"12,02", "0,02", "0,00", "12,04"}},
+        {"1.1.01", {"6,01", "0,01", "0,00", "6,02"}},
+        {"1.1.02", {"6,01", "0,01", "0,00", "6,02"}},
+        {"3", {"0,00", "0,00", "0,02", "0,02"}},
+        {"3.1", {"0,00", "0,00", "0,02", "0,02"}}}},
+      {"Período: 01/02/2024 a 29/02/2024",
+       {{"1", {"12,04", "0,02", "0,01", "12,05"}},
+        {"1.1", {"12,04", "0,02", "0,01", "12,05"}},
+        {"1.1.01", {"6,02", "0,02", "0,01", "6,03"}},
+        {"1.1.02", {"6,02", "0,00", "0,00", "6,02"}},
+        {"3", {"0,02", "0,01", "0,02", "0,03"}},
+        {"3.1", {"0,02", "0,01", "0,02", "0,03"}}}},
+      {"Período: 01/03/2024 a 31/03/2024",
+       {{"1", {"12,05", "0,60", "0,00", "12,65"}},
+        {"1.1", {"12,05", "0,60", "0,00", "12,65"}},
+        {"1.1.01", {"6,03", "0,60", "0,00", "6,63"}},
+        {"1.1.02", {"6,02", "0,00", "0,00", "6,02"}},
+        {"3", {"0,03", "0,00", "0,60", "0,63"}},
+        {"3.1", {"0,03", "0,00", "0,60", "0,63"}}}}};
+  FixtureDb f({kCaixa, kCotas});
+  const auto lite = BalancetesDoLivro(f.Print("nRptRuralCashBook", params).Log);
+  EXPECT_EQ(lite, esperados);
+  if (!PgSchema::Available()) return;
+  PgSchema schema("nrwcotas");
+  {
+    auto conn = OpenConnection(schema.Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kCaixa);
+    conn->ExecuteScript(kCotas);
+  }
+  EXPECT_EQ(BalancetesDoLivro(PrintModule("nRptRuralCashBook", schema.Uri(), params).Log), esperados);
+}

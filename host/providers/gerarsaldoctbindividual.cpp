@@ -53,6 +53,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pConsiderarEntraBalanco", "0"},
       {"pValidarPeriodoIFRS", "0"},
       {"pPercentualCotas", ""},
+      {"pInicioCotas", ""},
       {"pReferReport", ""},
       {"pUsarSaldoArmazenado", "1"},
       {"pUsouValorCotacaoInvalida", "0"},
@@ -98,6 +99,47 @@ struct TConta {
 };
 
 int64_t Escalar(int64_t v, double fator) { return std::llround(double(v) * fator); }
+
+// A share's balance before the period carried from an earlier day `inicio`:
+// the share of the balance before that day, then, for each month from it to
+// the day before the period (the first from `inicio`), the share of its
+// debits, of its credits and of the closing entries kept apart, each rounded
+// to the cent, as that month's own run printed them. So a run of months
+// opens each month at the close the month before printed. Keyed by account
+// and node (a branch, or kConsolidado).
+std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio,
+                                                              double fator, int& consultas) {
+  TnConfigSaldo c = cfg;
+  c.TemDataInicial = true;
+  c.DataInicial = DateOf(inicio);
+  c.TemDataFinal = true;
+  c.DataFinal = DateOf(cfg.DataInicial) - 1;
+  c.PorDia = false;
+  c.PorMes = true;
+  c.SomenteSaldoAnterior = false;
+  const TnResultadoSaldo r = CalcularSaldos(c);
+  consultas += r.Consultas;
+  auto no = [&](int64_t conta, int filial) { return std::make_pair(conta, cfg.PorFilial ? filial : kConsolidado); };
+  std::map<std::pair<int64_t, int>, int64_t> saldo;
+  std::map<std::pair<int64_t, int>, std::map<int32_t, TSoma>> meses;
+  for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
+  for (const TnMovimento& m : r.Movimentos) {
+    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
+    s.Deb += m.Debito;
+    s.Cred += m.Credito;
+  }
+  for (const TnMovimento& m : r.Encerramentos) {
+    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
+    s.Deb -= m.Debito;
+    s.Cred -= m.Credito;
+    s.Fora += m.Debito - m.Credito;
+  }
+  for (auto& [k, v] : saldo) v = Escalar(v, fator);
+  for (const auto& [k, porMes] : meses)
+    for (const auto& [mes, s] : porMes)
+      saldo[k] += Escalar(s.Deb, fator) - Escalar(s.Cred, fator) + Escalar(s.Fora, fator);
+  return saldo;
+}
 
 }  // namespace
 
@@ -177,6 +219,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
     throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
                            {Variant("pPercentualCotas"), Variant(TextoParaMensagem(FormatFloat("0.##", percentual)))}));
   const double fator = percentual == 0 || percentual == 100 ? 1.0 : percentual / 100.0;
+  const P::TnData inicioCotas = P::Data(p, "pInicioCotas", true);
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
   TnrwReport* relatorio = P::Relatorio(p);
@@ -347,13 +390,32 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   }
   const std::size_t nb = agrupar == 2 ? meses.size() : 1;
 
+  // A share carried from an earlier day: every account's balance before the
+  // period is the chain of the months' shares (an account whose chain left a
+  // cent where its whole balance is nothing gets its node).
+  const bool emCadeia = fator != 1.0 && inicioCotas.Informada && cfg.TemDataInicial &&
+                        DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
+  std::map<std::pair<int64_t, int>, int64_t> cadeia;
+  if (emCadeia) {
+    cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, fator, FConsultas);
+    for (const auto& [k, v] : cadeia) {
+      auto it = porCodigo.find(k.first);
+      if (it != porCodigo.end() && v != 0) contas[std::size_t(it->second)].Nos[k.second];
+    }
+  }
+
   // Share, company nodes, presence flags, then the roll-up.
   for (TConta& c : contas) {
     VerificarInterrupcao();
     if (c.Nos.empty()) continue;
     if (fator != 1.0)
       for (auto& [b, no] : c.Nos) {
-        no.Anterior = Escalar(no.Anterior, fator);
+        if (emCadeia) {
+          auto it = cadeia.find({c.Codigo, b});
+          no.Anterior = it != cadeia.end() ? it->second : 0;
+        } else {
+          no.Anterior = Escalar(no.Anterior, fator);
+        }
         for (auto& [k, s] : no.Mov) s = {Escalar(s.Deb, fator), Escalar(s.Cred, fator), Escalar(s.Fora, fator)};
       }
     if (relacionar) {

@@ -46,7 +46,8 @@ private:
   std::string TextoControle(const char* nome);
   // A negative currency code converts too.
   double Converter(double valor, TDateTime data) const { return ConverterMoeda(valor, data, true); }
-  void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, double percentual);
+  void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, double percentual,
+                                 const std::string& inicioCotas);
 };
 
 std::string TnRptRuralCashBook::TextoControle(const char* nome) {
@@ -69,7 +70,7 @@ void TnRptRuralCashBook::DoParamChange(TObject*, TnpqParamItem* Item) {
 // data module "nDmTrialBalanceMovement"; the book goes on from the folio
 // where it ended.
 void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim,
-                                                   double percentual) {
+                                                   double percentual, const std::string& inicioCotas) {
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("nDmTrialBalanceMovement"));
   TnDMReport* rep = dynamic_cast<TnDMReport*>(dm.get());
   if (!rep) throw Exception("Invalid class typecast");
@@ -102,6 +103,9 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pCodigoEmpresa", std::to_string(empresa)},
       {"pCodigoEstab", Trim(RepParam("pCodigoEstab"))},
       {"pPercentualCotas", BasePerc() == "1" ? FloatToStr(percentual) : std::string()},
+      // A partner's share is carried from the book's first day, so each
+      // month's trial balance opens at the close the month before printed.
+      {"pInicioCotas", BasePerc() == "1" ? inicioCotas : std::string()},
       {"pCabecalho", std::to_string(FCabecalho->Handle())}};
   for (const auto& [nome, valor] : valores) p->SetValues(nome, valor);
   RepInterno(rep);
@@ -224,7 +228,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
         if (r == caixa::TnDiaCaixa::Vazio) continue;
         imprimiu = true;
         if (r == caixa::TnDiaCaixa::Impresso && totalizacaoMes)
-          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), percentual);
+          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), percentual, DateToStr(dataIni));
       }
     }
     if (imprimiu && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);

@@ -149,7 +149,7 @@ void TnRptTrialBalances::Configurar() {
   item("pConsiderarFiltroLctoCtb", "1");
   item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
   item("pReferReport", Report->HandleText());
-  for (const char* n : {"pPercentualCotas", "pCodigoIdioma", "pCodigoMoeda"}) item(n, Par(n));
+  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCodigoIdioma", "pCodigoMoeda"}) item(n, Par(n));
   if (p->ParamExists("pGerarMoedaFuncionalEmReais"))
     item("pGerarMoedaFuncionalEmReais", Par("pGerarMoedaFuncionalEmReais"));
 
