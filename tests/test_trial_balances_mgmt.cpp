@@ -780,3 +780,66 @@ TEST(MgmtTrialBalanceDemo, CrossedPagesNameTheirGroupAndKeepRowsWhole) {
       EXPECT_GT(repetidas, 0u);
     }
 }
+
+// The crossed reports' amount columns are as wide as the company's figures
+// need: on the demo (figures of millions) the 100 units they had for them,
+// the description up to a text column short of the first, every row on one
+// line; on the copy holding the largest amount a column stores, all of one
+// width that holds it whole in the text output.
+TEST(MgmtTrialBalanceDemo, CrossedAmountColumnsAsWideAsTheCompanysFigures) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyDemoDatabase(dir / "demo.sqlite", o);
+  CopyPreparedDemoDatabase(dir / "maximos.sqlite", "maximos", o, [](const std::string& p) { MaximizarValores(p); });
+  struct Caso {
+    const char* Modulo;
+    TParams Extra;
+    int Banda;
+    const char* Descricao;
+    std::vector<const char*> Valores;  // left to right
+  } casos[] = {
+      {kContaCentro, {{"pImpCampo", "12"}}, 8, "Descricao", {"Dados7", "Dados2", "Dados3", "Dados4", "Dados5"}},
+      {kContaCentro, {{"pGrafico", "1"}}, 8, "Descricao", {"Dados7", "Dados2", "Dados3", "Dados4", "Dados5"}},
+      {kContaCentro, {{"pListar", "2"}}, 18, "Descricao18", {"Dados2p", "Dados3p", "Dados4p", "Dados5p"}},
+      {kCentroConta, {}, 8, "Dados1", {"Dados2c", "Dados3c", "Dados4c", "Dados5c"}},
+      {kCentroConta, {{"pListar", "2"}, {"pImprimirModoGrafico", "1"}}, 8, "Dados1", {"Dados2c", "Dados3c", "Dados4c", "Dados5c"}},
+  };
+  for (const char* banco : {"demo.sqlite", "maximos.sqlite"})
+    for (const Caso& c : casos) {
+      std::string rotulo = std::string(banco) + " " + c.Modulo;
+      for (const auto& [k, v] : c.Extra) rotulo += " " + k + "=" + v;
+      SCOPED_TRACE(rotulo);
+      const bool largas = std::string(banco) == "maximos.sqlite";
+      TParams params{{"pCodigoEmpresa", "2"}};
+      for (const auto& e : c.Extra) params.push_back(e);
+      TPrintResult r = PrintModule(c.Modulo, dir / banco, params);
+      int linhas = 0;
+      for (const TPrintPage& p : r.Log.Pages)
+        for (const TPrintSection& s : p.Sections) {
+          if (s.Number != c.Banda) continue;
+          ++linhas;
+          std::map<std::string, const TPrintObject*> ob;
+          for (const TPrintObject& x : s.Objects) ob[x.Name] = &x;
+          ASSERT_TRUE(ob.count(c.Descricao));
+          for (const char* v : c.Valores) ASSERT_TRUE(ob.count(v)) << v;
+          const TPrintObject* primeiro = ob[c.Valores.front()];
+          const TPrintObject* descr = ob[c.Descricao];
+          EXPECT_EQ(descr->Left + descr->Width, primeiro->Left - 6);
+          for (const char* v : c.Valores) {
+            const TPrintObject* x = ob[v];
+            EXPECT_EQ(x->Width, primeiro->Width) << v;
+            // Nothing of a figure is cut: it fits its box in the text output.
+            EXPECT_LE(int(Utf8Length(x->Text)) * 6, x->Width) << v << " " << x->Text;
+          }
+          if (largas) {
+            EXPECT_GE(primeiro->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+          } else {
+            EXPECT_EQ(primeiro->Width, 100);
+            EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
+            EXPECT_NE(Text(s, c.Valores.back()), "") << descr->Text;  // one line: its figures with it
+          }
+        }
+      EXPECT_GT(linhas, largas ? 2 : 20);
+    }
+}
