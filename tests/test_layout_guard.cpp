@@ -99,6 +99,11 @@ const TLayoutCase kLayoutCases[] = {
     {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pGrafico", "1"}}},
     {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pImpCodigoCCusto", "1"}}},
     {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}, {"pListar", "2"}, {"pImprimirModoGrafico", "1"}}},
+    // pages that open inside an account or a centre, and wrapped rows kept whole
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}, {"pImpCampo", "12"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "2"}, {"pListar", "2"}}},
+    {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "2"}}},
     {"nRptTrialBalanceCashFlow",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pClassifConta", "1.1.01"},
       {"pIncluiCodReduz", "1"}, {"pUltMovim", "1"}, {"pRelacionarFiliais", "1"}}},

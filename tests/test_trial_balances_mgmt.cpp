@@ -441,9 +441,9 @@ TEST_F(MgmtTrialBalance, CentreByAccountAddsUp) {
 
 // A description longer than its column prints over several lines of one
 // stripe: the codes with the first piece, the amounts with the last; the
-// printed-lines table holds it once, whole.
+// printed-lines table holds it once.
 TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
-  const std::string script = std::string("update PLANOESPEC set DESCRCONTA = 'Salários e encargos da administração central' "
+  const std::string script = std::string("update PLANOESPEC set DESCRCONTA = 'Salários e encargos da administração central e dos escritórios regionais' "
                                          "where CODIGOEMPRESA = 20 and CONTACTB = 4101;");
   FixtureDb db({kFixtureGer, script.c_str()});
   TPrintResult r = db.Print(kContaCentro, {{"pCodigoEmpresa", "20"}, {"pDataInicial", "01/01/2024"},
@@ -469,7 +469,8 @@ TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
   for (r.Export->First(); !r.Export->Eof(); r.Export->Next())
     if (r.Export->FieldByName("DESCRCENTRO")->AsString().find("Salários e encargos") == 0) {
       ++registros;
-      EXPECT_EQ(r.Export->FieldByName("DESCRCENTRO")->AsString(), "Salários e encargos da administração central");
+      // The column holds the description's first 50 characters.
+      EXPECT_EQ(r.Export->FieldByName("DESCRCENTRO")->AsString(), "Salários e encargos da administração central e dos");
     }
   EXPECT_EQ(registros, 1);
 }
@@ -648,4 +649,197 @@ TEST(MgmtTrialBalanceDemo, RestrictedChartOfCompany2) {
   for (um.Export->First(); !um.Export->Eof(); um.Export->Next())
     grupos.insert(um.Export->FieldByName("CLASSIFCONTA")->AsString().substr(0, 1));
   EXPECT_TRUE(grupos.count("3") && grupos.count("4"));
+}
+
+// The crossed reports read page by page on the demo and on a copy whose
+// account and centre descriptions fill most of their column: every row
+// prints whole on one page, its figures on its last line (rows matched one
+// for one with the printed-lines table, closing balance included); a page
+// whose first row lies under an account (by account) or a centre (by
+// centre) opens with that group's line again, marked " (continuação)",
+// and a page that opens on a group's own line does not; by centre, the
+// centre's line is bold and its accounts are indented under it.
+TEST(MgmtTrialBalanceDemo, CrossedPagesNameTheirGroupAndKeepRowsWhole) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyDemoDatabase(dir / "demo.sqlite", o);
+  CopyDemoDatabase(dir / "longos.sqlite", o);
+  {
+    auto conn = OpenConnection(dir / "longos.sqlite");
+    conn->Execute("update PLANOESPEC set DESCRCONTA = substr(DESCRCONTA || ' da administração central, das filiais e "
+                  "dos escritórios regionais do Nordeste', 1, 90)",
+                  Variant());
+    conn->Execute("update CENTROCUSTO set DESCRCENTROCUSTO = substr(DESCRCENTROCUSTO || ' e serviços técnicos "
+                  "especializados da região', 1, 60)",
+                  Variant());
+  }
+  struct Caso {
+    const char* Modulo;
+    TParams Extra;
+    int Banda, Continuacao;
+    const char *Descricao, *Codigo, *Saldo;  // labels of the line: description, group code, closing balance
+  } casos[] = {
+      {kContaCentro, {{"pImpCampo", "12"}}, 8, 19, "Descricao", "ContaContab", "Dados5"},
+      {kContaCentro, {}, 8, 19, "Descricao", "", "Dados5"},
+      {kContaCentro, {{"pImpCampo", "12"}, {"pGrafico", "1"}}, 8, 19, "Descricao", "ContaContab", "Dados5"},
+      {kContaCentro, {{"pListar", "2"}}, 18, 19, "Descricao18", "", "Dados4p"},
+      {kCentroConta, {}, 8, 18, "Dados1", "", "Dados5c"},
+      {kCentroConta, {{"pImpCodigoCCusto", "1"}, {"pImprimirModoGrafico", "1"}}, 8, 18, "Dados1", "Dados0", "Dados5c"},
+  };
+  for (const char* banco : {"demo.sqlite", "longos.sqlite"})
+    for (const Caso& c : casos) {
+      std::string rotulo = std::string(banco) + " " + c.Modulo;
+      for (const auto& [k, v] : c.Extra) rotulo += " " + k + "=" + v;
+      SCOPED_TRACE(rotulo);
+      const bool porConta = std::string(c.Modulo) == kContaCentro;
+      TParams params{{"pCodigoEmpresa", "2"}};
+      for (const auto& e : c.Extra) params.push_back(e);
+      TPrintResult r = PrintModule(c.Modulo, dir / banco, params);
+      ASSERT_TRUE(r.Export);
+      // The printed rows: their pieces, the page each starts on.
+      struct Linha {
+        std::string Texto, Codigo, Saldo;
+        std::size_t Pagina = 0, Pedacos = 0;
+        bool Negrito = false;
+      };
+      std::vector<Linha> linhas;
+      bool aberta = false;
+      std::map<std::size_t, std::string> continuacoes;  // page -> its repeated heading
+      for (std::size_t pg = 0; pg < r.Log.Pages.size(); ++pg) {
+        const TPrintPage& p = r.Log.Pages[pg];
+        const TPrintSection* ultima = nullptr;
+        for (const TPrintSection& s : p.Sections) {
+          if (s.Number == c.Continuacao) {
+            EXPECT_EQ(continuacoes.count(pg), 0u);
+            continuacoes[pg] = Text(s, "TituloContinuacao");
+          }
+          if (s.Number != c.Banda) continue;
+          ultima = &s;
+          if (!aberta) {
+            linhas.push_back({});
+            linhas.back().Pagina = pg;
+            linhas.back().Codigo = *c.Codigo ? Text(s, c.Codigo) : "";
+            for (const TPrintObject& ob : s.Objects)
+              if (ob.Name == c.Descricao) linhas.back().Negrito = ob.Font.Bold;
+          }
+          Linha& l = linhas.back();
+          l.Texto += (l.Pedacos++ ? "\n" : "") + Text(s, c.Descricao);
+          l.Saldo = Text(s, c.Saldo);
+          aberta = l.Saldo.empty();
+          // A piece before the last carries no figure.
+          if (aberta)
+            for (const TPrintObject& ob : s.Objects)
+              if (ob.Name.rfind("Dados", 0) == 0 && ob.Name != c.Descricao && ob.Name != "Dados0" && ob.Name != "Dados1") {
+                EXPECT_EQ(ob.Text, "") << ob.Name;
+              }
+        }
+        // No page ends inside a row.
+        if (ultima) {
+          EXPECT_NE(Text(*ultima, c.Saldo), "") << "page " << pg + 1 << " ends inside a row: " << linhas.back().Texto;
+        }
+      }
+      // One printed row per printed-lines row, with its closing balance.
+      ASSERT_EQ(linhas.size(), std::size_t(r.Export->RecordCount()));
+      std::size_t k = 0, partidas = 0;
+      for (r.Export->First(); !r.Export->Eof(); r.Export->Next(), ++k) {
+        EXPECT_DOUBLE_EQ(Valor(linhas[k].Saldo), Valor(r.Export->FieldByName("SALDOATUAL")->AsString())) << linhas[k].Texto;
+        if (linhas[k].Pedacos > 1) ++partidas;
+      }
+      if (std::string(banco) == "longos.sqlite" && porConta) {
+        EXPECT_GT(partidas, 10u);
+      }
+      // Each page's first row: under a group, the group's line repeated.
+      auto ehGrupo = [&](const Linha& l) { return (l.Texto.rfind("Centro: ", 0) == 0) != porConta; };
+      std::size_t repetidas = 0;
+      const Linha* grupo = nullptr;
+      std::size_t paginaAnterior = 0;
+      for (const Linha& l : linhas) {
+        if (l.Pagina != paginaAnterior || &l == &linhas.front()) {
+          const bool dentro = !ehGrupo(l) && grupo && &l != &linhas.front();
+          auto it = continuacoes.find(l.Pagina);
+          if (dentro) {
+            ASSERT_NE(it, continuacoes.end()) << "page " << l.Pagina + 1 << " opens on " << l.Texto;
+            const std::string esperado = (grupo->Codigo.empty() ? "" : grupo->Codigo + " ") + grupo->Texto + " (continuação)";
+            EXPECT_EQ(SemBrancos(it->second), SemBrancos(esperado));
+            ++repetidas;
+          } else {
+            EXPECT_EQ(it, continuacoes.end()) << "page " << l.Pagina + 1 << " opens on " << l.Texto;
+          }
+          paginaAnterior = l.Pagina;
+        }
+        if (ehGrupo(l)) grupo = &l;
+        if (!porConta) {
+          // By centre: the centre's line bold, its accounts indented.
+          EXPECT_EQ(l.Negrito, ehGrupo(l)) << l.Texto;
+          if (!ehGrupo(l)) {
+            EXPECT_EQ(l.Texto.rfind("    ", 0), 0u) << l.Texto;
+          }
+        }
+      }
+      EXPECT_GT(repetidas, 0u);
+    }
+}
+
+// The crossed reports' amount columns are as wide as the company's figures
+// need: on the demo (figures of millions) the 100 units they had for them,
+// the description up to a text column short of the first, every row on one
+// line; on the copy holding the largest amount a column stores, all of one
+// width that holds it whole in the text output.
+TEST(MgmtTrialBalanceDemo, CrossedAmountColumnsAsWideAsTheCompanysFigures) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyDemoDatabase(dir / "demo.sqlite", o);
+  CopyPreparedDemoDatabase(dir / "maximos.sqlite", "maximos", o, [](const std::string& p) { MaximizarValores(p); });
+  struct Caso {
+    const char* Modulo;
+    TParams Extra;
+    int Banda;
+    const char* Descricao;
+    std::vector<const char*> Valores;  // left to right
+  } casos[] = {
+      {kContaCentro, {{"pImpCampo", "12"}}, 8, "Descricao", {"Dados7", "Dados2", "Dados3", "Dados4", "Dados5"}},
+      {kContaCentro, {{"pGrafico", "1"}}, 8, "Descricao", {"Dados7", "Dados2", "Dados3", "Dados4", "Dados5"}},
+      {kContaCentro, {{"pListar", "2"}}, 18, "Descricao18", {"Dados2p", "Dados3p", "Dados4p", "Dados5p"}},
+      {kCentroConta, {}, 8, "Dados1", {"Dados2c", "Dados3c", "Dados4c", "Dados5c"}},
+      {kCentroConta, {{"pListar", "2"}, {"pImprimirModoGrafico", "1"}}, 8, "Dados1", {"Dados2c", "Dados3c", "Dados4c", "Dados5c"}},
+  };
+  for (const char* banco : {"demo.sqlite", "maximos.sqlite"})
+    for (const Caso& c : casos) {
+      std::string rotulo = std::string(banco) + " " + c.Modulo;
+      for (const auto& [k, v] : c.Extra) rotulo += " " + k + "=" + v;
+      SCOPED_TRACE(rotulo);
+      const bool largas = std::string(banco) == "maximos.sqlite";
+      TParams params{{"pCodigoEmpresa", "2"}};
+      for (const auto& e : c.Extra) params.push_back(e);
+      TPrintResult r = PrintModule(c.Modulo, dir / banco, params);
+      int linhas = 0;
+      for (const TPrintPage& p : r.Log.Pages)
+        for (const TPrintSection& s : p.Sections) {
+          if (s.Number != c.Banda) continue;
+          ++linhas;
+          std::map<std::string, const TPrintObject*> ob;
+          for (const TPrintObject& x : s.Objects) ob[x.Name] = &x;
+          ASSERT_TRUE(ob.count(c.Descricao));
+          for (const char* v : c.Valores) ASSERT_TRUE(ob.count(v)) << v;
+          const TPrintObject* primeiro = ob[c.Valores.front()];
+          const TPrintObject* descr = ob[c.Descricao];
+          EXPECT_EQ(descr->Left + descr->Width, primeiro->Left - 6);
+          for (const char* v : c.Valores) {
+            const TPrintObject* x = ob[v];
+            EXPECT_EQ(x->Width, primeiro->Width) << v;
+            // Nothing of a figure is cut: it fits its box in the text output.
+            EXPECT_LE(int(Utf8Length(x->Text)) * 6, x->Width) << v << " " << x->Text;
+          }
+          if (largas) {
+            EXPECT_GE(primeiro->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+          } else {
+            EXPECT_EQ(primeiro->Width, 100);
+            EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
+            EXPECT_NE(Text(s, c.Valores.back()), "") << descr->Text;  // one line: its figures with it
+          }
+        }
+      EXPECT_GT(linhas, largas ? 2 : 20);
+    }
 }

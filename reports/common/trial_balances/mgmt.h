@@ -6,6 +6,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
@@ -51,6 +53,50 @@ std::string PercentualGer(double valor, double base, const char* mascara);
 // condition, or "(previous) and condition" when it already has one, and is
 // switched on.
 void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao);
+
+// ---- amount columns as wide as a company's figures -------------------------
+
+// The width an amount column needs for the widest figure `maior` printed
+// negative (`abertura`, the opening bracket as printed, then the amount with
+// "##,###,##0.00") in bold of `fonte`: the larger of its measure and its
+// text columns, no narrower than `minima` (an ordinary company's figures
+// keep the column the layout had for them) and no wider than `maxima` (the
+// definition's box, sized for the widest amount the ledger stores).
+int LarguraValoresGer(double maior, const std::string& abertura, TnpqFont fonte, int minima, int maxima);
+
+// An amount column of a line: its value, its closing bracket and the
+// titles that head it.
+struct TColunaValorGer {
+  TnpqLabel* Valor = nullptr;
+  TnpqLabel* Parenteses = nullptr;
+  std::vector<TnpqLabel*> Titulos;
+};
+
+// Places the columns, left to right in `colunas`, `largura` wide from the
+// right edge of the last bracket leftwards: a bracket one unit after its
+// value, `intervalo` units between a bracket and the next value. Returns the
+// left of the first value.
+int AlinharColunasValoresGer(const std::vector<TColunaValorGer>& colunas, int largura, int intervalo);
+
+// ---- a group's heading on the pages it goes on --------------------------------
+
+// The heading of the group of lines printing (a centre with its accounts,
+// an account with its centres): a page that opens inside the group repeats
+// it, marked " (continuação)", so that no page starts with lines that never
+// say whose they are.
+class TTituloGrupoGer {
+public:
+  void Abrir(std::string titulo) { FTitulo = std::move(titulo); }
+  void Fechar() { FTitulo.clear(); }
+  // After the page header: the open heading, marked, through `imprimir`.
+  template <class F>
+  void Repetir(F&& imprimir) const {
+    if (!FTitulo.empty()) imprimir(FTitulo + " (continuação)");
+  }
+
+private:
+  std::string FTitulo;
+};
 
 // ---- printed lines of the crossed reports ----------------------------------
 

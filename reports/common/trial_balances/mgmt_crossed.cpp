@@ -1,5 +1,6 @@
 #include "reports/common/trial_balances/mgmt_crossed.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/books/assinaturas.h"
@@ -20,12 +21,20 @@ namespace nrw::balancetes {
 
 namespace {
 
+// By centre, an account's line is indented under its centre's.
+const std::string kRecuoConta = "    ";
+
+// The section of the heading a page repeats when it opens inside a group.
+int SecaoContinuacao(bool centrosPrimeiro) { return centrosPrimeiro ? 18 : 19; }
+
 TConfigPagina ConfigCruzado(bool centrosPrimeiro) {
   // By account: the blank line and the detail line striped, the fit test
   // before every section but the page foot. By centre: kind B. The page
-  // header and the header sections print as a new page opens: no test.
-  if (centrosPrimeiro) return ConfigPaginaB({1, 14, 15, 16, 17}, {8, 9}, {10, 11, 12, 13});
-  return ConfigPaginaB({1, 14, 15, 16, 17}, {9, 8, 18}, {});
+  // header, the header sections and the heading repeated under them print
+  // as a new page opens: no test.
+  const int continuacao = SecaoContinuacao(centrosPrimeiro);
+  if (centrosPrimeiro) return ConfigPaginaB({1, 14, 15, 16, 17, continuacao}, {8, 9}, {10, 11, 12, 13});
+  return ConfigPaginaB({1, 14, 15, 16, 17, continuacao}, {9, 8, 18}, {});
 }
 
 }  // namespace
@@ -98,19 +107,59 @@ void TnBalanceteGerCruzado::LerParametros() {
   FLayout.BrancoSemParenteses = FCentrosPrimeiro;
 }
 
-// The code columns shown or hidden and the description placed after them.
-// By account both layouts carry the columns (their labels in the
-// percentage layout end in "18").
-void TnBalanceteGerCruzado::AjustarColunas() {
+// The widest amount the company prints in the columns of the layout (the
+// rows within the group filters; a row the level or zero-balance options
+// leave out counts too, which at worst widens the columns a little).
+double TnBalanceteGerCruzado::MaiorValor() {
+  std::vector<TField*> campos;
+  if (!Quatro())
+    campos = {F.Mov, F.SaldoAtual};
+  else if (FCentrosPrimeiro)
+    campos = {F.SaldoAnt, F.Deb, F.Cred, F.SaldoAtual};
+  else
+    campos = {F.SaldoAnt, F.Deb, F.Cred, F.Mov, F.SaldoAtual};
+  double maior = 0;
+  for (FResultado->First(); !FResultado->Eof(); FResultado->Next())
+    for (TField* f : campos)
+      if (!f->IsNull()) maior = std::max(maior, std::fabs(f->AsFloat()));
+  return maior;
+}
+
+// The code columns shown or hidden, the amount columns as wide as the
+// company's widest figure `maior` needs (the definition's boxes hold the
+// widest amount the ledger stores; an ordinary company keeps the narrower
+// columns, and its descriptions the room), anchored at the line's right
+// edge, and the description placed after the codes, up to a text column
+// short of the first amount column. By account both layouts carry the
+// columns (their labels in the percentage layout end in "p" and "18").
+void TnBalanceteGerCruzado::AjustarColunas(double maior) {
+  const std::string sufixoValor = FCentrosPrimeiro ? "c" : (Quatro() ? "" : "p");
+  std::vector<int> numeros{2, 3, 4, 5};
+  if (!FCentrosPrimeiro && Quatro()) numeros.insert(numeros.begin(), 7);
+  std::vector<TColunaValorGer> colunas;
+  for (int n : numeros) {
+    TColunaValorGer c;
+    c.Valor = Report->LabelByName("Dados" + std::to_string(n) + sufixoValor);
+    c.Parenteses = Report->LabelByName("Par" + std::to_string(n) + sufixoValor);
+    if (TnpqLabel* t = Report->LabelByName("Tit" + std::to_string(n) + sufixoValor)) c.Titulos.push_back(t);
+    if (c.Valor && c.Parenteses) colunas.push_back(c);
+  }
+  if (colunas.size() == numeros.size()) {
+    if (FLarguraValorMaxima == 0) FLarguraValorMaxima = colunas[0].Valor->Width;
+    constexpr int kLarguraMinima = 100;  // "(99.999.999,99" and its blank room
+    AlinharColunasValoresGer(colunas,
+                             LarguraValoresGer(maior, "(", colunas[0].Valor->Font, kLarguraMinima,
+                                               std::max(kLarguraMinima, FLarguraValorMaxima)),
+                             3);
+  }
   if (FCentrosPrimeiro) {
     if (TnpqLabel* l = Report->LabelByName("Dados0")) l->Visible = FImpCodigoCCusto;
-    // The description runs up to a text column short of the first amount
-    // column, whose widest figures fill their box.
     const TnpqLabel* valor = Report->LabelByName("Dados2c");
     if (TnpqLabel* l = Report->LabelByName("Dados1")) {
       l->Left = FImpCodigoCCusto ? (FGrafico ? 94 : 90) : (FGrafico ? 39 : 30);
       l->Width = (valor ? valor->Left - 6 : 378) - l->Left;
     }
+    if (TnpqLabel* l = Report->LabelByName("TituloContinuacao")) l->Width = (valor ? valor->Left - 6 : 378) - l->Left;
     return;
   }
   const std::string sufixo = Quatro() ? "" : "18";
@@ -119,9 +168,6 @@ void TnBalanceteGerCruzado::AjustarColunas() {
   TnpqLabel* descr = Report->LabelByName("Descricao" + sufixo);
   if (centro) centro->Visible = FImpCodigoCCusto;
   if (conta) conta->Visible = FImpContaCcontab;
-  // The description ends a text column short of the first amount column
-  // (the movement in the four-amount layout), whose widest figures fill
-  // their box.
   const TnpqLabel* valor = Report->LabelByName(Quatro() ? "Dados7" : "Dados2p");
   int x = 37, w = (valor ? valor->Left - 6 : 447) - x;
   if (FImpCodigoCCusto && centro) {
@@ -138,6 +184,7 @@ void TnBalanceteGerCruzado::AjustarColunas() {
     descr->Width = w;
   }
   FEtqDescricao = descr;
+  if (TnpqLabel* l = Report->LabelByName("TituloContinuacao")) l->Width = (valor ? valor->Left - 6 : 447) - l->Left;
 }
 
 void TnBalanceteGerCruzado::Configurar() {
@@ -225,7 +272,6 @@ void TnBalanceteGerCruzado::ImprimirInterno() {
   FBaseGrupoMov = FBaseGrupoAtual = FBaseMov = FBaseAtual = 0;
   TFinalBalancete final(Report, FCentrosPrimeiro ? std::vector<int>{8, 9} : std::vector<int>{FBandaDados}, FGrafico,
                         [this] { Liberar(); }, &cdsDados);
-  AjustarColunas();
   Configurar();
   for (; !DataSet->Eof();) {
     ImprimirEmpresa();
@@ -258,6 +304,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
   AcrescentarFiltroGrupo(r, FCondExclusao);
   FContador = 0;
   FTotal = r->RecordCount();
+  AjustarColunas(MaiorValor());
   FCopia.reset();
   if (!FCentrosPrimeiro) {
     FCopia = r->Clone();
@@ -287,19 +334,21 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
     ++FContador;
     // A cancel ends this company's lines; its closing block still prints.
     if (Report->CSLShowProgress(FContador, FTotal)) break;
-    if (FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(F.Classif->AsString()) > FImpNivel) {
-      AvancarRegistro();
-      continue;
-    }
-    // Without zero balances, a line whose amounts are all zero is left out
-    // (a synthetic one too: its lines below show what it holds).
-    if (FSaldoZero && LinhaZerada()) {
+    // A line left out that opens a group closes the group before it: the
+    // lines below it are not the earlier group's.
+    if ((FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(F.Classif->AsString()) > FImpNivel) ||
+        // Without zero balances, a line whose amounts are all zero is left
+        // out (a synthetic one too: its lines below show what it holds).
+        (FSaldoZero && LinhaZerada())) {
+      if (LinhaTopo()) FTitulo.Fechar();
       AvancarRegistro();
       continue;
     }
     ImprimirLinha();
     AvancarRegistro();
   }
+  // The closing block is no part of the last group.
+  FTitulo.Fechar();
   FecharEmpresa(FEmpresa, nome);
 }
 
@@ -311,8 +360,10 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   const bool temConta = !F.Conta->IsNull();
   const bool temCentro = !F.Centro->IsNull();
   // The line of the first level of the crossing (an account by account, a
-  // centre by centre) bases the percentages of the lines below it.
-  const bool linhaTopo = FCentrosPrimeiro ? (temCentro && !temConta) : (temConta && !temCentro);
+  // centre by centre) bases the percentages of the lines below it, and
+  // heads them on every page they go on to.
+  const bool linhaTopo = LinhaTopo();
+  if (linhaTopo) FTitulo.Fechar();
   const int tipo = F.Tipo->AsInteger();
   const int linhaBranco = fLinhaBranco->IsNull() ? 0 : fLinhaBranco->AsInteger();
   const std::string grupo = classif.substr(0, classif.empty() ? 0 : 1);
@@ -358,7 +409,18 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     if (FGrafico) livros::AplicarEstiloSection(Report, 8, linhaTopo ? fsBold : 0);
     GravarLinhaDadosGer(cdsDados.get(), Report->GetParams(), FEmpresa, FLayout);
     legendar();
+    // The centre's line set apart from its accounts' lines: in bold, and
+    // the accounts indented under it.
+    if (linhaTopo) {
+      if (!FGrafico) livros::AplicarEstiloSection(Report, 8, fsBold);
+    } else {
+      Par("R1", kRecuoConta + Par("R1"));
+    }
     RepPrintSection(8);
+    if (linhaTopo) {
+      if (!FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
+      FTitulo.Abrir(TituloGrupo());
+    }
     for (int i = 2; i <= 5; ++i) {
       Par("p" + std::to_string(i), "");
       Par("R" + std::to_string(i), "");
@@ -375,7 +437,24 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     livros::AplicarEstiloSection(Report, FBandaDados,
                                  tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2) ? fsBold : 0);
   ImprimeBandaDados();
+  if (linhaTopo) FTitulo.Abrir(TituloGrupo());
   FCentroAnterior = centro;
+}
+
+bool TnBalanceteGerCruzado::LinhaTopo() const {
+  const bool temConta = !F.Conta->IsNull();
+  const bool temCentro = !F.Centro->IsNull();
+  return FCentrosPrimeiro ? (temCentro && !temConta) : (temConta && !temCentro);
+}
+
+// The heading of the group the current line opens, as its line names it:
+// the code shown in its column, then its caption.
+std::string TnBalanceteGerCruzado::TituloGrupo() const {
+  std::string codigo;
+  if (FCentrosPrimeiro && FImpCodigoCCusto) codigo = F.Centro->AsString();
+  if (!FCentrosPrimeiro && FImpContaCcontab) codigo = F.Conta->AsString();
+  const std::string legenda = (FCentrosPrimeiro ? "Centro: " : "") + F.Classif->AsString() + "   " + F.Descr->AsString();
+  return codigo.empty() ? legenda : codigo + "   " + legenda;
 }
 
 bool TnBalanceteGerCruzado::LinhaZerada() const {
@@ -455,7 +534,10 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
         l += r1[i];
       }
     }
-    if (Quatro() && total > 30 && FEtqDescricao) Report->WrapText(linhas, FEtqDescricao, true, true);
+    // A description wider than its column goes over as many lines as it
+    // needs, in either layout (a line the engine grew would carry its
+    // amounts on its first line, a wrapped one on its last).
+    if (FEtqDescricao && total > 0) Report->WrapText(linhas, FEtqDescricao, true, true);
   }
   if (linhas.empty()) linhas.push_back("");
   const std::size_t n = linhas.size();
@@ -468,7 +550,13 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     RepPrintSection(FBandaDados);
     return;
   }
-  // Several lines: the codes print with the first, the amounts with the last.
+  // Several lines: the codes print with the first, the amounts with the
+  // last, all on one page: they start a new page when they do not fit
+  // together in the room left (the graphic layout keeps its two lines for
+  // the page foot), and no fit test runs between them.
+  if (FGrafico ? !Report->NativeCanPrintSection(std::vector<int>{FBandaDados, int(n) + 2})
+               : Report->HeadingNeedsNewPage({FBandaDados, int(n)}))
+    FPagina.FinalizarPagina();
   std::vector<std::string> salvosR, salvosP;
   for (int i = 0; i <= 12; ++i) {
     salvosR.push_back(texto(r[i]));
@@ -486,13 +574,18 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     r[0]->SetValue(i == 0 ? salvosR[0] : std::string());
     r[6]->SetValue(i == 0 ? salvosR[6] : std::string());
     r[1]->SetValue(linhas[i]);
+    FLinhaPartida = i > 0;
     RepPrintSection(FBandaDados);
+    FLinhaPartida = false;
     if (i + 1 < n) FPagina.CorZebra = FPagina.CorZebra == clZebra ? clBranco : clZebra;
   }
 }
 
 void TnBalanceteGerCruzado::FecharEmpresa(int empresa, const std::string& nome) {
-  if (FCentrosPrimeiro && FGrafico && !Report->NativeCanPrintSection(std::vector<int>{9, 2, 10, 2, 11, 2}))
+  // Room for the recognition term only when there is one (the term keeps
+  // itself on a page): a full page is not closed for a block that never prints.
+  if (FCentrosPrimeiro && FGrafico && !Trim(Par("pImpReconhecimento")).empty() &&
+      !Report->NativeCanPrintSection(std::vector<int>{9, 2, 10, 2, 11, 2}))
     FPagina.FinalizarPagina();
   FCabecalho->ImprimeReconhecimento(Par("pImpReconhecimento"), 9, 10, 11, Par("pDataFinal"), true, FGrafico, 16,
                                     "MemoRec", "DataRec");
@@ -517,7 +610,14 @@ void TnBalanceteGerCruzado::FecharPaginaEmpresa() {
 }
 
 void TnBalanceteGerCruzado::DoAfterSection(int secao) {
-  if (secao == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (secao == 1 && FCabecalho) {
+    FCabecalho->ImpressaoCabecalho();
+    // A page that goes on inside a group names it.
+    FTitulo.Repetir([this](const std::string& t) {
+      Par("pTituloContinuacao", t);
+      RepPrintSection(SecaoContinuacao(FCentrosPrimeiro));
+    });
+  }
   if (!FCentrosPrimeiro && FGrafico && secao >= 10 && secao <= 13) FPagina.CorZebra = clZebra;
 }
 
@@ -525,7 +625,8 @@ void TnBalanceteGerCruzado::DoAfterSection(int secao) {
 // of the section; by centre, the band's lines, the signature block with its
 // page foot, or two detail lines.
 void TnBalanceteGerCruzado::TesteQuebra(int secao) {
-  if (!FGrafico) return;
+  // The lines of a wrapped row after its first were tested with it.
+  if (!FGrafico || FLinhaPartida) return;
   auto cabe = [&](std::vector<int> pares) { return Report->NativeCanPrintSection(pares); };
   if (!FCentrosPrimeiro) {
     if (!cabe({secao, 3})) FPagina.FinalizarPagina();

@@ -31,12 +31,16 @@ public:
 private:
   void LerParametros();
   void Configurar();
-  void AjustarColunas();
+  double MaiorValor();
+  void AjustarColunas(double maior);
   void ConfigurarProvedor();
   void ImprimirEmpresa();
   void ImprimirLinha();
   void AvancarRegistro();
   bool ExisteCentroComValor();
+  // The current row opens a group: an account by account, a centre by centre.
+  bool LinhaTopo() const;
+  std::string TituloGrupo() const;
   // The current row's amounts are all zero (to the cent).
   bool LinhaZerada() const;
   void ImprimeBandaDados();
@@ -70,6 +74,7 @@ private:
   std::unique_ptr<TnClientDataSet> cdsDados;
   TLayoutDadosGer FLayout;
   TnpqLabel* FEtqDescricao = nullptr;
+  int FLarguraValorMaxima = 0;  // the definition's width of an amount column
   // The detail band's variables (R0..R12, P0..P7) and the generation of the
   // parameters they were looked up in.
   std::vector<TnpqParamItem*> FVariaveisBanda;
@@ -84,6 +89,8 @@ private:
   double FBaseGrupoMov = 0, FBaseGrupoAtual = 0, FBaseMov = 0, FBaseAtual = 0;
   TCamposSaldoGer F;
   TField* fLinhaBranco = nullptr;
+  TTituloGrupoGer FTitulo;      // the group whose lines are printing
+  bool FLinhaPartida = false;   // a wrapped row's later line is printing
 };
 
 }  // namespace nrw::balancetes

@@ -155,7 +155,7 @@ private:
 
   // ---- the centre being printed ----
   std::string FOldCentro, FOldClassifCentro, FOldDescrCentro;
-  std::string FTituloCentro;  // heading of the centre whose lines are printing; a new page repeats it
+  balancetes::TTituloGrupoGer FTituloCentro;  // heading of the centre whose lines are printing
   std::vector<double> FTotalizadorCC;
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
@@ -419,17 +419,16 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 // every company. The bound of a column is the sum of the sizes of a centre's
 // analytic amounts: no synthetic sum or centre total passes it.
 void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
-  TnpqLabel* valores[4] = {};
-  TnpqLabel* parenteses[4] = {};
-  TnpqLabel* titulos[4] = {};
+  std::vector<balancetes::TColunaValorGer> colunas(4);
   for (int i = 0; i < 4; ++i) {
-    valores[i] = Report->LabelByName("EtqR" + std::to_string(i + 2));
-    parenteses[i] = Report->LabelByName("EtqParent" + std::to_string(i + 2));
-    titulos[i] = Report->LabelByName("TitT" + std::to_string(i + 1));
-    if (!valores[i] || !parenteses[i]) return;
+    balancetes::TColunaValorGer& c = colunas[std::size_t(i)];
+    c.Valor = Report->LabelByName("EtqR" + std::to_string(i + 2));
+    c.Parenteses = Report->LabelByName("EtqParent" + std::to_string(i + 2));
+    if (TnpqLabel* t = Report->LabelByName("TitT" + std::to_string(i + 1))) c.Titulos.push_back(t);
+    if (!c.Valor || !c.Parenteses) return;
   }
   // The definition's widths, kept from the first company.
-  if (FLarguraValorMaxima == 0) FLarguraValorMaxima = valores[0]->Width;
+  if (FLarguraValorMaxima == 0) FLarguraValorMaxima = colunas[0].Valor->Width;
 
   balancetes::TCamposSaldoGer D;
   D.Pegar(curDados.get());
@@ -450,25 +449,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
     for (double v : soma) maior = std::max(maior, v);
 
   constexpr int kLarguraMinima = 94;  // "(999.999.999,99" and its blank room
-  TnpqFont fonte = valores[0]->Font;
-  fonte.Style |= fsBold;
-  const std::string texto = (FGrafico ? "( " : "(") + FormatFloat(kMascara, maior);
-  const int largura = std::max(kLarguraMinima, std::min(FLarguraValorMaxima,
-                                                        std::max(int(Utf8Length(texto)) * kTextColumnUnits,
-                                                                 TnrwReport::TextWidth(texto, fonte) + 2)));
-  // From the right edge of the last closing bracket, column by column.
-  int direita = parenteses[3]->Left + parenteses[3]->Width;
-  for (int i = 3; i >= 0; --i) {
-    parenteses[i]->Left = direita - parenteses[i]->Width;
-    valores[i]->Left = parenteses[i]->Left - 1 - largura;
-    valores[i]->Width = largura;
-    if (titulos[i]) {
-      titulos[i]->Left = valores[i]->Left;
-      titulos[i]->Width = largura;
-    }
-    direita = valores[i]->Left - 5;
-  }
-  const int fim = valores[Quatro() ? 0 : 1]->Left - 6;
+  const int largura = balancetes::LarguraValoresGer(maior, FGrafico ? "( " : "(", colunas[0].Valor->Font,
+                                                    kLarguraMinima, FLarguraValorMaxima);
+  // Two units between a closing bracket and the next figure: at the
+  // narrowest width the columns sit where the layout had them before it
+  // held the widest amounts, and a description keeps the room it had.
+  balancetes::AlinharColunasValoresGer(colunas, largura, 2);
+  const int fim = colunas[Quatro() ? 0 : 1].Valor->Left - 6;
   for (const char* nome : {"EtqDescricao", "TitConta"})
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = fim - l->Left;
 }
@@ -789,7 +776,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     AvancarContaCentro();
     if (w->Eof()) break;
   }
-  FTituloCentro.clear();
+  FTituloCentro.Fechar();
   // 5. The centre's close with a page per account group.
   if (!primeiro && FQuebraPlano == 1) {
     if (!FGrafico) {
@@ -804,7 +791,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
 void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
   const std::string cabecalho = "Centro de Custo: " + FormatFloat("0000000000", double(CodigoCentro(FOldCentro))) +
                                 " - " + FOldClassifCentro + "   " + FOldDescrCentro;
-  FTituloCentro.clear();
+  FTituloCentro.Fechar();
   const bool totalizar = Par("pTotalizarCentroCusto") == "1";
   // No page ends on a centre's heading: it starts the next page when it and
   // the first account line under it do not fit together.
@@ -827,7 +814,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
     EstiloLinha(0);
   }
   RepPrintSection(9);
-  FTituloCentro = cabecalho;
+  FTituloCentro.Abrir(cabecalho);
 }
 
 // The centre's heading line (section 10, its text in "R6").
@@ -842,7 +829,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirTituloCentro(const std::strin
 void TnRptTrialBalanceCostCenterChartMgmt::DoAfterSection(int secao) {
   if (secao != 1 || !FCabecalho) return;
   FCabecalho->ImpressaoCabecalho();
-  if (!FTituloCentro.empty()) ImprimirTituloCentro(FTituloCentro + " (continuação)");
+  FTituloCentro.Repetir([this](const std::string& t) { ImprimirTituloCentro(t); });
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::CompletarPaginaGrafica() {
