@@ -111,8 +111,8 @@ struct TLinhaPivo {
   int Tipo = 2;                       // 1 synthetic, 2 analytic
   std::string Descr;
   std::vector<double> Valores;
-  double Total = 0;
-  double TotalImpresso = 0;  // the total as a column prints it, summed in cents
+  double TotalImpresso = 0;  // the total of the months as a column prints it, summed in cents
+  double Media = 0;          // the monthly average: that whole-cents total over the months
   double Percent = 0;
 };
 
