@@ -59,7 +59,7 @@ constexpr int kDigitosRazao = 9;
 // A variation wider than its column's "(999.999.999,99)" (months of
 // thousands against an average of a few cents) prints blank: it would only
 // widen every column, and the month and the average already tell it.
-bool VariacaoCabe(double variacao) { return ac::DigitosInteiros(variacao) <= kDigitosRazao; }
+bool VariacaoCabe(double variacao) { return DigitosInteiros(variacao) <= kDigitosRazao; }
 
 }  // namespace
 
@@ -430,9 +430,9 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosValor), fonte) + kTextColumnUnits;
-  const int largo = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosTotal), fonte) + kTextColumnUnits;
-  const int razao = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosRazao), p1 ? p1->Font : fonte) +
+  const int valor = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosValor), fonte) + kTextColumnUnits;
+  const int largo = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosTotal), fonte) + kTextColumnUnits;
+  const int razao = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosRazao), p1 ? p1->Font : fonte) +
                     kTextColumnUnits;
   const int var = variacao ? razao : 0;
   const int bloco = valor + var;
@@ -633,7 +633,7 @@ std::unique_ptr<ac::TPivo> TnRptMonthlyTracking::LerEmpresa() {
 // account when printed, and with the variation an analytic account's
 // average and variations.
 void TnRptMonthlyTracking::MedirFiguras() {
-  ac::TDigitosMaximos valor(kDigitosValor), total(kDigitosTotal), razao(kDigitosRazao);
+  TDigitosMaximos valor(kDigitosValor), total(kDigitosTotal), razao(kDigitosRazao);
   for (const std::unique_ptr<ac::TPivo>& p : FPivos) {
     if (!p) continue;
     for (const ac::TLinhaPivo& l : p->Linhas()) {
