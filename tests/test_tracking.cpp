@@ -379,6 +379,117 @@ TEST_F(Acompanhamento, VariationColoursAgainstTheThreshold) {
   EXPECT_EQ(meses[5].Cor, ac::kCorVariacaoAbaixo);
 }
 
+// Months whose movements cancel out. COFINS a Recuperar moves 2.084,36,
+// (2.084,36), 2.263,29, 3.735,51, 5.226,00, (3.067,79), 963,72, (7.789,43)
+// and (1.331,30) in 2024, the demo ledger's months that sum to 0,00 (their
+// sum as binary fractions is not 0), and Caixa the other side of each; Bancos
+// moves 100.000,00 and (99.999,99), a total of 0,01 whose monthly average
+// prints 0,00, against Fornecedores. The cancelling accounts average 0,00 and
+// every variation is 0,00 in black; against Bancos' average of a fraction
+// of a cent January and February would vary by twelve billion percent and
+// print blank; the variation boxes keep their width and the lines their 3
+// months (96 + 120 + 6 + 114 + 3 x 216 = 984 of the landscape's 1047 units).
+const char* const kFixtureMesesQueSeAnulam = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Gama Serviços Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values (1, 1, '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (1, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 1, '1', 'ATIVO', 1, 1), (1, 111, '1.1.01', 'COFINS a Recuperar', 2, 1), (1, 112, '1.1.02', 'Caixa', 2, 1),
+  (1, 113, '1.1.03', 'Bancos', 2, 1), (1, 2, '2', 'PASSIVO', 1, -1), (1, 211, '2.1.01', 'Fornecedores', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 1, 1, '2024-01-10', 111, 112, 2084.36), (1, 2, 1, '2024-02-10', 112, 111, 2084.36),
+  (1, 3, 1, '2024-03-10', 111, 112, 2263.29), (1, 4, 1, '2024-04-10', 111, 112, 3735.51),
+  (1, 5, 1, '2024-05-10', 111, 112, 5226.00), (1, 6, 1, '2024-06-10', 112, 111, 3067.79),
+  (1, 7, 1, '2024-07-10', 111, 112, 963.72), (1, 8, 1, '2024-09-10', 112, 111, 7789.43),
+  (1, 9, 1, '2024-10-10', 112, 111, 1331.30),
+  (1, 10, 1, '2024-01-20', 113, 211, 100000.00), (1, 11, 1, '2024-02-20', 211, 113, 99999.99);
+)SQL";
+
+TEST(AcompanhamentoMesesQueSeAnulam, ZeroAverageGivesZeroVariationsAndNoWideColumns) {
+  FixtureDb db({kFixtureMesesQueSeAnulam});
+  // The total of 2024 of each account, plain SQL over the entries.
+  auto conn = OpenConnection(db.Path);
+  std::map<std::string, double> total;
+  for (const char* conta : {"111", "112", "113", "211"}) {
+    auto q = conn->Query("select coalesce(sum(case when CONTACTBDEB = :a then VALORLCTOCTB else -VALORLCTOCTB end), 0) "
+                         "from LCTOCTB where CODIGOEMPRESA = 1 and (CONTACTBDEB = :b or CONTACTBCRED = :c)",
+                         VarArrayOf({Variant(std::stoll(conta)), Variant(std::stoll(conta)), Variant(std::stoll(conta))}));
+    total[conta] = q->Fields(0)->AsFloat();
+  }
+  EXPECT_NEAR(total["111"], 0, 0.001);
+  EXPECT_NEAR(total["113"], 0.01, 0.001);
+
+  TPrintResult r = db.Print(kMensal, {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"},
+                                      {"pDataFinal", "31/12/2024"}, {"pListar", "4"}, {"pIncluiCodReduz", "1"},
+                                      {"pImpSaldoZero", "1"}, {"pGerarPercentualVariacao", "1"}});
+  // Each analytic account's average and its month cells, over its lines.
+  struct TCelula {
+    std::string Valor, Variacao;
+    uint32_t Cor;
+  };
+  struct TLinhas {
+    std::string Media;
+    std::vector<TCelula> Meses;
+    int Linhas = 0;
+  };
+  std::map<std::string, TLinhas> contas;
+  std::string atual;
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != 8) continue;
+      if (!Text(s, "pConta").empty()) {
+        atual = Text(s, "pConta");
+        contas[atual].Media = Text(s, "DReceitaTotalMedia");
+      }
+      TLinhas& c = contas[atual];
+      ++c.Linhas;
+      for (const TPrintObject& o : s.Objects)
+        if (o.Name.rfind("D", 0) == 0 && o.Name.size() <= 2 && o.Visible && !o.Text.empty()) {
+          const std::string k = o.Name.substr(1);
+          const TPrintObject* v = nullptr;
+          for (const TPrintObject& x : s.Objects)
+            if (x.Name == "PercD" + k) v = &x;
+          ASSERT_TRUE(v) << o.Name;
+          EXPECT_EQ(v->Width, 102) << atual << " " << v->Name;  // "(999.999.999,99)" and a blank column
+          c.Meses.push_back({o.Text, v->Text, v->Font.Color});
+        }
+    }
+  const std::vector<std::string> cofins = {"2.084,36", "(2.084,36)", "2.263,29", "3.735,51", "5.226,00", "(3.067,79)",
+                                           "963,72",   "0,00",       "(7.789,43)", "(1.331,30)", "0,00", "0,00"};
+  struct TCaso {
+    const char* Conta;
+    int Sinal;  // Caixa's months are COFINS' with the other sign
+  };
+  for (const TCaso& c : {TCaso{"111", 1}, TCaso{"112", -1}}) {
+    SCOPED_TRACE(c.Conta);
+    const TLinhas& l = contas[c.Conta];
+    EXPECT_EQ(l.Media, "0,00");
+    EXPECT_EQ(l.Linhas, 4);
+    ASSERT_EQ(l.Meses.size(), 12u);
+    for (std::size_t m = 0; m < 12; ++m) {
+      const std::string& v = cofins[m];
+      const std::string esperado = c.Sinal > 0 || v == "0,00" ? v
+                                   : v[0] == '(' ? v.substr(1, v.size() - 2)
+                                                 : "(" + v + ")";
+      EXPECT_EQ(l.Meses[m].Valor, esperado) << m + 1;
+      EXPECT_EQ(l.Meses[m].Variacao, "0,00") << m + 1;
+      EXPECT_EQ(l.Meses[m].Cor, acompanhamento::kCorVariacaoNormal) << m + 1;
+    }
+  }
+  // Bancos: 0,01 over 12 months prints 0,00; January and February blank,
+  // the months without movement 0,00.
+  const TLinhas& bancos = contas["113"];
+  EXPECT_EQ(bancos.Media, "0,00");
+  ASSERT_EQ(bancos.Meses.size(), 12u);
+  EXPECT_EQ(bancos.Meses[0].Valor, "100.000,00");
+  EXPECT_EQ(bancos.Meses[0].Variacao, "");
+  EXPECT_EQ(bancos.Meses[1].Valor, "(99.999,99)");
+  EXPECT_EQ(bancos.Meses[1].Variacao, "");
+  for (std::size_t m = 2; m < 12; ++m) EXPECT_EQ(bancos.Meses[m].Variacao, "0,00") << m + 1;
+  EXPECT_TRUE(r.Log.Page.Landscape);
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
+}
+
 // The demo ledger with the variation: an asset account's movement of
 // January and February 2024 and their variation against its monthly
 // average, from plain SQL over the entries, in the module's mask; three

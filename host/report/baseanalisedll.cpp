@@ -156,8 +156,10 @@ void TnrwBaseAnaliseDll::Totalizar(const std::function<const double*(TnClientDat
     c->Edit();
     for (int k = 0; k < kColunas; ++k) {
       // A percentage whose base is zero has no value (Null): it prints blank.
+      // The base is a sum of amounts: one that prints 0,00 (months that
+      // cancel out leave a binary residue) is zero.
       const double base = TipoAnalise == taVertical ? (ref ? ref[k] : 0.0) : v[0];
-      if (base == 0)
+      if (Nutil::RoundValor(base, 2) == 0)
         c->Fields(ixPercentual[k])->Clear();
       else
         c->Fields(ixPercentual[k])->SetAsFloat(Percentual(v[k], base));

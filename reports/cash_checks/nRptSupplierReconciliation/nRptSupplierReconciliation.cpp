@@ -14,6 +14,7 @@
 #include "host/core/rtl.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/larguras.h"
 #include "host/report/paramread.h"
 #include "reports/common/cash_checks/reconciliation.h"
 
@@ -30,6 +31,7 @@ public:
   void DoParamExit(TObject*, TnpqParamItem*) override {}
 
 private:
+  void AjustarColunasValor();
   TnClientDataSet* cdsMovimentacao = nullptr;  // the caller's; never freed here
   int FCodigoEmpresa = 0;
   std::string FCodEstab;
@@ -42,6 +44,33 @@ namespace {
 std::string TextoCampo(TField* f) { return f->IsNull() ? std::string() : f->AsString(); }
 
 }  // namespace
+
+// The debit, credit and balance columns hold the widest texts the period's
+// lines print: as defined for ordinary amounts, each widened toward the
+// left when a text needs more (the history gives the room). The balance is
+// the caller's text, measured as it stands.
+void TnRptSupplierReconciliation::AjustarColunasValor() {
+  TColunasValor colunas(Report, {{"TitDebito", "EtqDebito"}, {"TitCredito", "EtqCredito"}, {"TitSaldo", "EtqSaldo"}},
+                        {}, {"TitHistorico", "EtqHistorico"});
+  const TnpqLabel* rotulos[3] = {Report->LabelByName("EtqDebito"), Report->LabelByName("EtqCredito"),
+                                 Report->LabelByName("EtqSaldo")};
+  if (!rotulos[0] || !rotulos[1] || !rotulos[2]) return;
+  TField* fData = cdsMovimentacao->FieldByName("DATA");
+  TField* fChave = cdsMovimentacao->FieldByName("CHAVELCTO");
+  TField* valores[2] = {cdsMovimentacao->FieldByName("DEBITO"), cdsMovimentacao->FieldByName("CREDITO")};
+  TField* fSaldo = cdsMovimentacao->FieldByName("SALDO");
+  std::vector<int> extras(3, 0);
+  auto medir = [&](std::size_t i, const std::string& texto) {
+    extras[i] = std::max(extras[i], LarguraEmColunas(texto, rotulos[i]->Font) - colunas.Largura(i));
+  };
+  for (cdsMovimentacao->First(); !cdsMovimentacao->Eof(); cdsMovimentacao->Next()) {
+    if (!TextoCampo(fData).empty() && !TextoCampo(fChave).empty())
+      for (std::size_t i = 0; i < 2; ++i) medir(i, FormatFloat("#,##0.00", valores[i]->AsFloat()));
+    medir(2, TextoCampo(fSaldo));
+  }
+  cdsMovimentacao->First();
+  colunas.Aplicar(extras);
+}
 
 void TnRptSupplierReconciliation::ImprimirInterno() {
   // 1. Parameters.
@@ -62,7 +91,7 @@ void TnRptSupplierReconciliation::ImprimirInterno() {
                              " and DATA <= " + Nutil::ValorParaFiltro(Variant::Date(FDataFinal), ftDate));
   cdsMovimentacao->SetFiltered(true);
   cdsMovimentacao->SetIndexFieldNames("CLIENTEFORNEC;SEQ");
-  cdsMovimentacao->First();
+  AjustarColunasValor();
   TField* fTipo = cdsMovimentacao->FieldByName("CLIENTEFORNEC");
   TField* fData = cdsMovimentacao->FieldByName("DATA");
   TField* fConta = cdsMovimentacao->FieldByName("CONTACTB");

@@ -8,6 +8,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
 #include "host/report/cabecalho.h"
+#include "host/report/larguras.h"
 #include "reports/common/catalogue/walk.h"
 
 using namespace nrw;
@@ -23,14 +24,33 @@ public:
   void DoParamExit(TObject*, TnpqParamItem*) override {}
 
 private:
+  void AjustarColunaValor();
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
+
+// The budgeted amount's column holds the widest amount the listing prints:
+// as defined for ordinary amounts, widened toward the left when a line's
+// figure needs more (the period moves with it, the account's description
+// gives the room).
+void TnRptBudgetMgmt::AjustarColunaValor() {
+  TColunasValor colunas(Report, {{"TitValor", "Step_1.ValorOrcado"}}, {"TitCompetencia", "Step_1.Competencia"},
+                        {"TitConta", "EtqConta"});
+  const TnpqLabel* valor = Report->LabelByName("Step_1.ValorOrcado");
+  if (!valor) return;
+  TDigitosMaximos digitos;
+  TField* fldValor = DataSet->FieldByName("ValorOrcado");
+  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) digitos.Incluir(fldValor->AsFloat());
+  DataSet->First();
+  const int largura = LarguraEmColunas(TextoMaisLargo(valor->Mask, digitos.Digitos()), valor->Font);
+  colunas.Aplicar({largura - colunas.Largura(0)});
+}
 
 void TnRptBudgetMgmt::ImprimirInterno() {
   catalogo::TLiberarAoSair<TnCabecalhoRelatorio> liberar(FCabecalho);
 
-  // 1-2. Progress total, the cost-centre choice and the period caption.
-  DataSet->First();
+  // 1-2. The amount column, progress total, the cost-centre choice and the
+  // period caption.
+  AjustarColunaValor();
   catalogo::TProgresso progresso(Report, DataSet->RecordCount(), false);
   const int centro = StrToIntDef(RepParam("pCentro"), 0);
   RepObjCaption("data", catalogo::LegendaPeriodoMensal(RepParam("pDataInicial"), RepParam("pDataFinal")));

@@ -5,10 +5,13 @@
 // and running sums per nature and level. Each company starts on a new page
 // whose numbering restarts.
 #include <array>
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
+#include "host/report/larguras.h"
 #include "reports/common/catalogue/opening_balances.h"
 #include "reports/common/catalogue/ordering.h"
 #include "reports/common/catalogue/walk.h"
@@ -34,6 +37,35 @@ struct TNivel {
 int IndiceNatureza(int natureza) { return natureza > 0 ? 2 : (natureza < 0 ? 0 : 1); }
 
 std::string Recuo(int nivel) { return std::string(std::size_t(3 * (nivel - 1)), ' '); }
+
+// The debit and credit columns hold the widest amount the listing prints:
+// as defined for ordinary amounts, both widened toward the left when a
+// figure needs more (the centre and the date move with them, the line's
+// name gives the room).
+// A total never passes the sum of its company's amounts of its column, so
+// the figures measured are the lines' and those sums.
+void AjustarColunasValor(TnrwReport* report, TnClientDataSet* dados) {
+  TColunasValor colunas(report, {{"TitDebito", "EtqDebito", "EtqTotalDebito"}, {"TitCredito", "EtqCredito", "EtqTotalCredito"}},
+                        {"TitCentro", "Step_1.ClassifCentroCusto", "Step_1.DescrCentroCusto", "TitData", "Step_1.DataSaldo"},
+                        {"TitLinha", "EtqNome", "EtqTotal"});
+  const TnpqLabel* total = report->LabelByName("EtqTotalDebito");
+  if (!total) return;
+  TField* fldEmpresa = dados->FieldByName("CodigoEmpresa");
+  TField* fldNatureza = dados->FieldByName("NaturSaldoGer");
+  TField* fldValor = dados->FieldByName("ValorSaldoGer");
+  TDigitosMaximos digitos;
+  std::map<std::pair<int, bool>, double> somas;  // company, debit column
+  for (dados->First(); !dados->Eof(); dados->Next()) {
+    const double v = fldValor->AsFloat();
+    digitos.Incluir(v);
+    somas[{fldEmpresa->AsInteger(), IndiceNatureza(fldNatureza->AsInteger()) == 2}] += std::fabs(v);
+  }
+  dados->First();
+  for (const auto& [chave, soma] : somas) digitos.Incluir(soma);
+  // Measured in the totals' bold type, the widest of the column's objects.
+  const int largura = LarguraEmColunas(TextoMaisLargo("##,###,##0.00", digitos.Digitos()), total->Font);
+  colunas.Aplicar({largura - colunas.Largura(0), largura - colunas.Largura(1)});
+}
 
 }  // namespace
 
@@ -63,6 +95,7 @@ void TnRptOpeningBalancesMgmt::ImprimirInterno() {
   const int quebra = StrToInt(params->GetValues("pQuebra"));
   const int ordem = StrToInt(params->GetValues("poStep_1"));
   const catalogo::TQuebraSaldos escolha = catalogo::EscolherQuebraSaldos(quebra);
+  AjustarColunasValor(Report, DataSet);
   catalogo::TProgresso progresso(Report, DataSet->RecordCount(), true);
 
   // Level tables; index 0 unused so that levels keep their numbers.

@@ -132,27 +132,6 @@ int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largur
   return std::max(0, std::min(recuo, largura - kDescricaoMinimaRecuada));
 }
 
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
-  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
-  return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
-}
-
-int DigitosInteiros(double valor) {
-  if (!std::isfinite(valor)) return 1;
-  int digitos = 0;
-  for (char c : FormatFloat("0.00", std::fabs(valor)))
-    if (c >= '0' && c <= '9') ++digitos;
-  return std::max(1, digitos - 2);
-}
-
-std::string TextoMaisLargo(const std::string& mascara, int digitos) {
-  // Beyond 15 digits a double holds no cents: the next power of ten, one
-  // digit wider, still bounds the text.
-  const int d = std::clamp(digitos, 1, 18);
-  const double noves = d <= 15 ? std::pow(10.0, d) - 0.01 : std::pow(10.0, d);
-  return FormatFloat(mascara, -noves);
-}
-
 void TDescricaoEmPartes::Definir(TnrwReport* report, const std::string& texto) {
   FProxima = 0;
   const std::size_t brancos = std::min(texto.find_first_not_of(' '), texto.size());

@@ -14,6 +14,7 @@
 #include "host/core/dataset.h"
 #include "host/core/rtl.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/larguras.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "host/report/report.h"
@@ -53,30 +54,8 @@ inline constexpr int kDescricaoMinimaRecuada = 15 * kTextColumnUnits;
 // columns, at most what leaves the box (`largura` wide) its narrowest; the
 // text then goes without them, so that it wraps in the room left.
 int RecuoDaDescricao(const std::string& texto, const TnpqFont& fonte, int largura);
-// Units a text takes in both outputs (its font's measure and its characters
-// in the text output), rounded up to whole text columns: the width of a
-// column that holds it.
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
-// The integer digits of an amount as a report prints it (rounded to cents;
-// at least 1; 1 for a value that is not a number).
-int DigitosInteiros(double valor);
-// The widest text an amount of `digitos` integer digits takes in `mascara`:
-// its negative form with every digit a 9 ("(9.999.999.999,99)" for 10 in
-// "##,###,##0.00;(##,###,##0.00)"). A column sized by it holds every amount
-// of that many digits, whatever the font's digits measure.
-std::string TextoMaisLargo(const std::string& mascara, int digitos);
-// The integer digits of the widest figure a column prints, the layout's
-// own when every figure is within it: the column keeps its present width
-// unless a figure of the run needs more.
-class TDigitosMaximos {
-public:
-  explicit TDigitosMaximos(int minimo = 1) : FDigitos(minimo) {}
-  void Incluir(double valor) { FDigitos = std::max(FDigitos, DigitosInteiros(valor)); }
-  int Digitos() const { return FDigitos; }
-
-private:
-  int FDigitos;
-};
+// The measure of a column for its widest figure (LarguraEmColunas,
+// TextoMaisLargo, TDigitosMaximos): host/report/larguras.h.
 // Printable width of the report's sheet as it stands (its width less the
 // side margins).
 inline int LarguraImpressa(const TPageSetup& folha) { return folha.Width - folha.MarginLeft - folha.MarginRight; }
@@ -111,8 +90,8 @@ struct TLinhaPivo {
   int Tipo = 2;                       // 1 synthetic, 2 analytic
   std::string Descr;
   std::vector<double> Valores;
-  double Total = 0;
-  double TotalImpresso = 0;  // the total as a column prints it, summed in cents
+  double TotalImpresso = 0;  // the total of the months as a column prints it, summed in cents
+  double Media = 0;          // the monthly average: that whole-cents total over the months
   double Percent = 0;
 };
 

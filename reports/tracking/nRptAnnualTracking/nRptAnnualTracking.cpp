@@ -175,7 +175,7 @@ void TnRptAnnualTracking::PosicionarColunas(int digitos) {
   // follow it).
   TnpqLabel* d1 = Report->LabelByName("D1");
   const int valor =
-      ac::LarguraEmColunas(ac::TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos), d1 ? d1->Font : TnpqFont());
+      LarguraEmColunas(TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos), d1 ? d1->Font : TnpqFont());
   const int passo = valor + 12;
   const int direita = ac::LarguraImpressa(Report->PageSetup());
   const int descrLeft = cod ? 96 : 54;
@@ -315,7 +315,7 @@ void TnRptAnnualTracking::ImprimirEmpresa() {
 // the level limit (accounts and the totals below, which repeat synthetic
 // accounts), at least those every company's columns hold.
 int TnRptAnnualTracking::DigitosDaEmpresa() const {
-  ac::TDigitosMaximos digitos(kDigitosAno);
+  TDigitosMaximos digitos(kDigitosAno);
   for (const ac::TLinhaPivo& l : FPivo->Linhas())
     if (FNivel <= 0 || Zhsfuncoes_u::QtdNiveis(l.Classif) <= FNivel)
       for (double v : l.Valores) digitos.Incluir(v);

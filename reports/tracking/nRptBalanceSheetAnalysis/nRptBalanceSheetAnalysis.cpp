@@ -186,7 +186,7 @@ int TnRptBalanceSheetAnalysis::DigitosDosValores() {
   TnClientDataSet* c = CursorDeDados;
   std::array<TField*, kColunas> valores{};
   for (int k = 1; k <= kColunas; ++k) valores[std::size_t(k - 1)] = c->FieldByName("VALOR" + IntToStr(k));
-  acompanhamento::TDigitosMaximos digitos(kDigitosDefinidos);
+  TDigitosMaximos digitos(kDigitosDefinidos);
   for (c->First(); !c->Eof(); c->Next())
     for (TField* f : valores) digitos.Incluir(f->AsFloat());
   return digitos.Digitos();
@@ -207,8 +207,8 @@ void TnRptBalanceSheetAnalysis::LargurasDosValores(int digitos) {
           if (o.Name == "Etq_R1") {
             TnpqFont negrito = r1->Font;
             negrito.Style = fsBold;
-            const std::string texto = acompanhamento::TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos);
-            extra = std::max(0, acompanhamento::LarguraEmColunas(texto, negrito) - o.Width);
+            const std::string texto = TextoMaisLargo("##,###,##0.00;(##,###,##0.00", digitos);
+            extra = std::max(0, LarguraEmColunas(texto, negrito) - o.Width);
           }
   // Block k (1 to 3) of a line: its value moves left by the widening of
   // itself and of the blocks after it, its bracket and percentage by that of

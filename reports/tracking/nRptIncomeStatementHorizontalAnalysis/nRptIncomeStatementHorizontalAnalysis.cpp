@@ -17,6 +17,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/baseanalisedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/larguras.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/progresso.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -47,6 +48,7 @@ private:
   void Preparar();
   void ImprimirLinhaEmpresa(int linha);
   bool LinhaImprimivel();
+  void AjustarColunasValor();
   void ImprimirCursor();
   void FecharLinhaEmpresa();
   void Liberar() noexcept;
@@ -83,6 +85,7 @@ private:
   std::unique_ptr<TnFraProgresso> FProgresso;
   std::unique_ptr<TnUtilDemonstContabil> FUtil;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  std::unique_ptr<TColunasValor> FColunasValor;  // the amount columns, from the definition's geometry
   std::unique_ptr<TnDMPowerParam> FProvedor;
   TnClientDataSet* cdsDRE = nullptr;  // the provider's result (owned by it)
   TColor FCorZebra = clZebra;
@@ -293,8 +296,44 @@ void TnRptIncomeStatementHorizontalAnalysis::ImprimirLinhaEmpresa(int linha) {
   }
   TotalizarAnalise(StrToIntDef(Trim(RepParam("pContaDRE")), 0), "ContaDRE");
   FEmpresaAnterior = codigo;
+  AjustarColunasValor();
   ImprimirCursor();
   FecharLinhaEmpresa();
+}
+
+// The period's amount columns hold the widest amount the company prints,
+// negative and in bold as a first-level line prints it: as defined for
+// ordinary amounts, widened toward the left when a figure needs more (the
+// percentages and the period headings move with them, the description
+// gives the room). Each company starts from the definition's columns.
+void TnRptIncomeStatementHorizontalAnalysis::AjustarColunasValor() {
+  if (!FColunasValor) {
+    std::vector<std::vector<std::string>> colunas;
+    std::vector<std::string> deslocados;
+    for (int k = 1; k <= kColunas; ++k) {
+      colunas.push_back({"TitValor" + IntToStr(k), "C" + IntToStr(k)});
+      for (const char* n : {"TitE", "TitPerc", "p", "D", "q"}) deslocados.push_back(n + IntToStr(k));
+    }
+    FColunasValor = std::make_unique<TColunasValor>(Report, colunas, deslocados,
+                                                    std::vector<std::string>{"EtqDescr", "pDescriContaDRE"});
+  }
+  const TnpqLabel* valor = Report->LabelByName("C1");
+  if (!valor) return;
+  TnClientDataSet* c = CursorDeDados;
+  TDigitosMaximos digitos;
+  c->SetSavePoint();
+  for (c->First(); !c->Eof(); c->Next())
+    for (int k = 1; k <= kColunas; ++k) digitos.Incluir(PegarValorColuna(k));
+  c->RestoreSavePoint();
+  // The closing bracket has a label of its own.
+  std::string texto = TextoMaisLargo("##,###,##0.00;(##,###,##0.00)", digitos.Digitos());
+  texto.pop_back();
+  TnpqFont negrito = valor->Font;
+  negrito.Style |= fsBold;
+  const int largura = LarguraEmColunas(texto, negrito);
+  std::vector<int> extras;
+  for (int k = 0; k < kColunas; ++k) extras.push_back(largura - FColunasValor->Largura(std::size_t(k)));
+  FColunasValor->Aplicar(extras);
 }
 
 void TnRptIncomeStatementHorizontalAnalysis::ImprimirCursor() {
@@ -362,6 +401,9 @@ void TnRptIncomeStatementHorizontalAnalysis::Liberar() noexcept {
       FTituloAlterado = false;
     }
     FEmpresas.Dados.reset();
+    // The definition's columns back, for a print again from the form.
+    if (FColunasValor) FColunasValor->Aplicar({});
+    FColunasValor.reset();
     FProgresso.reset();
     cdsDRE = nullptr;
     // The provider's fields go with it: a second run reads its own.

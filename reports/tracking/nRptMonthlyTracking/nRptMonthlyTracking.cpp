@@ -56,6 +56,11 @@ constexpr int kDigitosValor = 10;
 constexpr int kDigitosTotal = 11;
 constexpr int kDigitosRazao = 9;
 
+// A variation wider than its column's "(999.999.999,99)" (months of
+// thousands against an average of a few cents) prints blank: it would only
+// widen every column, and the month and the average already tell it.
+bool VariacaoCabe(double variacao) { return DigitosInteiros(variacao) <= kDigitosRazao; }
+
 }  // namespace
 
 class TnRptMonthlyTracking : public TnrwBaseDll {
@@ -425,9 +430,9 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   TnpqLabel* d1 = Report->LabelByName("D1");
   TnpqLabel* p1 = Report->LabelByName("PercD1");
   const TnpqFont fonte = d1 ? d1->Font : TnpqFont();
-  const int valor = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosValor), fonte) + kTextColumnUnits;
-  const int largo = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosTotal), fonte) + kTextColumnUnits;
-  const int razao = ac::LarguraEmColunas(ac::TextoMaisLargo(kMascaraValor, FDigitosRazao), p1 ? p1->Font : fonte) +
+  const int valor = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosValor), fonte) + kTextColumnUnits;
+  const int largo = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosTotal), fonte) + kTextColumnUnits;
+  const int razao = LarguraEmColunas(TextoMaisLargo(kMascaraValor, FDigitosRazao), p1 ? p1->Font : fonte) +
                     kTextColumnUnits;
   const int var = variacao ? razao : 0;
   const int bloco = valor + var;
@@ -628,7 +633,7 @@ std::unique_ptr<ac::TPivo> TnRptMonthlyTracking::LerEmpresa() {
 // account when printed, and with the variation an analytic account's
 // average and variations.
 void TnRptMonthlyTracking::MedirFiguras() {
-  ac::TDigitosMaximos valor(kDigitosValor), total(kDigitosTotal), razao(kDigitosRazao);
+  TDigitosMaximos valor(kDigitosValor), total(kDigitosTotal), razao(kDigitosRazao);
   for (const std::unique_ptr<ac::TPivo>& p : FPivos) {
     if (!p) continue;
     for (const ac::TLinhaPivo& l : p->Linhas()) {
@@ -637,9 +642,11 @@ void TnRptMonthlyTracking::MedirFiguras() {
       if (FImpTotal) total.Incluir(l.TotalImpresso);
       if (FImpPercent) razao.Incluir(l.Percent);
       if (!FGerarPercVariacao || l.Tipo != 2) continue;
-      const double media = l.Total / FIntervalo;
-      valor.Incluir(media);
-      for (int m = 0; m < FIntervalo; ++m) razao.Incluir(ac::CalcularVariacao(l.Valores[std::size_t(m)], media));
+      valor.Incluir(l.Media);
+      for (int m = 0; m < FIntervalo; ++m) {
+        const double x = ac::CalcularVariacao(l.Valores[std::size_t(m)], l.Media);
+        if (VariacaoCabe(x)) razao.Incluir(x);
+      }
     }
   }
   FDigitosValor = valor.Digitos();
@@ -662,9 +669,12 @@ void TnRptMonthlyTracking::ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo) {
 }
 
 // Each line's total of the months and its percentage of its group's. The
-// printed total is also summed in cents, so that it prints exact; beyond
+// total is summed in cents, so that it prints exact; beyond
 // what an amount column holds (the balances of many months of the largest
-// accounts) it is refused before anything prints, naming the account.
+// accounts) it is refused before anything prints, naming the account. The
+// percentage and the monthly average divide that whole-cents total, so
+// months that cancel out total and average exactly 0, and a percentage of
+// such a group, or a variation against such an average, is 0.
 void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa) {
   const int de = FImpTotal || FGerarPercVariacao ? 0 : FIntervalo - 1;
   double ref = 0;
@@ -675,19 +685,17 @@ void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa)
              ", total dos meses";
     };
     int64_t soma = 0;
-    l.Total = 0;
-    for (int m = std::max(0, de); m < FIntervalo; ++m) {
-      l.Total += l.Valores[std::size_t(m)];
+    for (int m = std::max(0, de); m < FIntervalo; ++m)
       SomarCentavos(soma, ValorEmCentavos(l.Valores[std::size_t(m)], onde), onde);
-    }
     if (FImpTotal) ConferirSoma(soma, onde);
     l.TotalImpresso = double(soma) / 100.0;
+    l.Media = double(soma) / (100.0 * FIntervalo);
     const std::string g = Nrwutilapp::PegarGrupoClassif(l.Classif);
     if (g != k) {
-      ref = l.Total;
+      ref = l.TotalImpresso;
       k = l.Classif;
     }
-    l.Percent = ref != 0 ? l.Total / ref * 100 : 0;
+    l.Percent = ref != 0 ? l.TotalImpresso / ref * 100 : 0;
   }
 }
 
@@ -723,8 +731,10 @@ void TnRptMonthlyTracking::LimparValores() {
 void TnRptMonthlyTracking::FormatarPercentualVariacao(double v, double media, int col) {
   if (FTipoRel != 2) return;
   const double x = ac::CalcularVariacao(v, media);
-  Par(Col("PercD", col), FormatFloat(kMascaraValor, x));
-  if (TnpqLabel* l = Report->LabelByName(Col("PercD", col))) l->Font.Color = ac::CorVariacao(x, FPercVariacao);
+  const bool cabe = VariacaoCabe(x);
+  Par(Col("PercD", col), cabe ? FormatFloat(kMascaraValor, x) : "");
+  if (TnpqLabel* l = Report->LabelByName(Col("PercD", col)))
+    l->Font.Color = cabe ? ac::CorVariacao(x, FPercVariacao) : ac::kCorVariacaoNormal;
 }
 
 // The month amounts of a line (and, for an account, its variations, total
@@ -742,7 +752,7 @@ void TnRptMonthlyTracking::ImprimirValores(const ac::TLinhaPivo& l, bool conta) 
   for (int m = 1; m <= FIntervalo; ++m) {
     const double v = l.Valores[std::size_t(m - 1)];
     FormatarValorColuna(v, col);
-    if (conta && l.Tipo == 2) FormatarPercentualVariacao(v, l.Total / FIntervalo, col);
+    if (conta && l.Tipo == 2) FormatarPercentualVariacao(v, l.Media, col);
     ++col;
     if (col > FMax_Col || m == FIntervalo) {
       if (conta && m == FIntervalo) {
@@ -797,7 +807,7 @@ void TnRptMonthlyTracking::ImprimirLinhas() {
       if (FPularLinha) RepPrintSection(9);
     }
     DefinirDescricao(ac::DescricaoConta(l.Classif, l.Descr, FImpClassif));
-    if (l.Tipo == 2 && FTipoRel == 2) Par("DReceitaTotalMedia", FormatFloat(kMascaraValor, l.Total / FIntervalo));
+    if (l.Tipo == 2 && FTipoRel == 2) Par("DReceitaTotalMedia", FormatFloat(kMascaraValor, l.Media));
     if (FTotalEmBaixo && l.Tipo == 1) {
       DescricaoDaLinha(true);
       RepPrintSection(8);
