@@ -522,6 +522,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   if (!exportPath.empty() &&
       !TemTabelaDeExportacao(CreateReportForModule(req.Module, req.ModulesDir, req.Definition)->Definition()))
     throw EUso("O relatório " + FindModule(req.Module, req.ModulesDir).Name +
+               (req.Definition.empty() ? "" : " (--definition " + TextoParaMensagem(req.Definition) + ")") +
                " não tem tabela para exportar: imprima sem --export (o relatório sai em -o).");
   if (req.Database.empty()) throw EUso("Informe o banco de dados: nrw print " + TextoParaMensagem(req.Module) + " --db BANCO.");
   if (!format.empty()) VerificarFormato(format);

@@ -15,6 +15,7 @@
 
 #include "host/app/modules.h"
 #include "host/app/runner.h"
+#include "host/data/connection_internal.h"
 #include "host/core/rtl.h"
 #include "host/report/definition.h"
 #include "test_support.h"
@@ -33,6 +34,16 @@ protected:
   }
 };
 
+// The export answers over every report, on a demo whose companies cover
+// every kind of data (the third holds implanted opening balances).
+class ExportAnswers : public TSuiteComDemo<ExportAnswers, 4, 400, ::testing::Test> {
+protected:
+  static std::string Print(const std::string& args, const std::string& db = Db) {
+    return Nrw() + " print " + args + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+           " --date 13/12/2026";
+  }
+};
+
 int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')) + (!s.empty() && s.back() != '\n'); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -45,6 +56,36 @@ std::string ValoresDeBase(const TReportDefinition& def, const std::string& excet
     if (p.Required && Trim(p.Default).empty() && p.Name != exceto)
       args += " -p " + Quote(p.Name + "=" + (p.Kind == "date" ? "31/12/2023" : "1"));
   return args;
+}
+
+// Every module and every other definition beside it: the module, the
+// definition's name ("" for the module's own), the name a run is known by,
+// and the definition.
+struct TDefinicaoDoModulo {
+  std::string Modulo, Definicao, Nome;
+  TReportDefinition Def;
+};
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
+  std::vector<TDefinicaoDoModulo> out;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    std::vector<std::string> definicoes = {""};
+    for (const std::string& d : DefinicoesDoModulo(m)) definicoes.push_back(d);
+    for (const std::string& d : definicoes)
+      out.push_back({m.Name, d, d.empty() ? m.Name : d, TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d))});
+  }
+  return out;
+}
+
+// Runs the command lines four at a time; the results in their order.
+std::vector<CmdResult> RodarEmLotes(const std::vector<std::string>& comandos) {
+  std::vector<CmdResult> out;
+  for (std::size_t i = 0; i < comandos.size(); i += 4) {
+    std::vector<std::future<CmdResult>> lote;
+    for (std::size_t k = i; k < std::min(comandos.size(), i + 4); ++k)
+      lote.push_back(std::async(std::launch::async, [&comandos, k] { return RunCmd(comandos[k]); }));
+    for (auto& f : lote) out.push_back(f.get());
+  }
+  return out;
 }
 
 }  // namespace
@@ -79,6 +120,125 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
   }
   EXPECT_FALSE(fs::exists("/tmp/nrw-nunca.sqlite"));
   EXPECT_FALSE(fs::exists("balanco.csv"));
+}
+
+// ---- --export on every report ------------------------------------------------------------
+
+// Every module and every other definition beside it, asked for --export: it
+// is refused before the run (status 2, no file) or it prints and writes its
+// rows, never a file that holds a header alone.
+TEST_F(ExportAnswers, RefusedOrWritesRows) {
+  const std::vector<TDefinicaoDoModulo> defs = TodasAsDefinicoes();
+  ASSERT_GT(defs.size(), 90u);
+  TempDir t;
+  std::vector<std::string> comandos;
+  for (const TDefinicaoDoModulo& d : defs)
+    comandos.push_back(Print(d.Modulo + (d.Definicao.empty() ? "" : " --definition " + d.Definicao) +
+                             ValoresDeBase(d.Def, "") +
+                             (d.Modulo == "nRptBookOpeningClosingTerms" ? " -p pNumeroUltFolha=250" : "") +
+                             " -o /dev/null --export " + Quote(t / (d.Nome + ".csv"))));
+  const std::vector<CmdResult> res = RodarEmLotes(comandos);
+  int recusados = 0, gravados = 0;
+  for (std::size_t k = 0; k < defs.size(); ++k) {
+    const CmdResult& r = res[k];
+    const std::string csv = t / (defs[k].Nome + ".csv");
+    if (r.Status == 2) {
+      ++recusados;
+      EXPECT_TRUE(Has(r.Err, "não tem tabela para exportar")) << defs[k].Nome << ": " << r.Err;
+      EXPECT_FALSE(fs::exists(csv)) << defs[k].Nome;
+      continue;
+    }
+    ++gravados;
+    EXPECT_TRUE(r.Status == 0 || r.Status == 4) << defs[k].Nome << ": " << r.Err;
+    ASSERT_TRUE(fs::exists(csv)) << defs[k].Nome << ": " << r.Err;
+    std::istringstream in(ReadFile(csv));
+    std::vector<std::string> linhas;
+    for (std::string l; std::getline(in, l);) linhas.push_back(l);
+    ASSERT_GE(linhas.size(), 2u) << defs[k].Nome << " wrote a header alone: " << ReadFile(csv);
+    EXPECT_FALSE(Trim(linhas[0]).empty()) << defs[k].Nome;
+  }
+  // Both answers occur: the statements refuse, the listings and books write.
+  EXPECT_GT(recusados, 20);
+  EXPECT_GT(gravados, 50);
+}
+
+// ---- the export's header on both engines ------------------------------------------------
+
+// The names of a select list as the query writes them, where PostgreSQL
+// would fold them: aliases (with or without "as", quoted or not), bare
+// references, expressions without a name, and lists that cannot be read.
+TEST(SelectListNames, SpelledAsTheQueryWritesThem) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string Sql;
+    V Names;
+  } cases[] = {
+      {"select E.CODIGOEMPRESA, NOMEEMPRESA from EMPRESA E", {"CODIGOEMPRESA", "NOMEEMPRESA"}},
+      {"SELECT distinct a.Conta as ContaCtb, sum(a.VALOR) Total, \"Meio Termo\" from T a group by 1",
+       {"ContaCtb", "Total", "Meio Termo"}},
+      {"select coalesce(X, 0), case when A = 1 then 'S' else 'N' end, X::int, :pData as DATAREF, -- nota, Y\n"
+       "  (select max(B) from U where U.K = T.K) as MAIOR from T",
+       {"", "", "", "DATAREF", "MAIOR"}},
+      {"with W as (select K as Inner1 from T) select W.K, 'a,b' as Texto from W union select K, 'c' from T",
+       {"K", "Texto"}},
+      {"select 1 as \"Aspas \"\"duplas\"\"\", T.\"Citado\" from T", {"Aspas \"duplas\"", "Citado"}},
+      {"select T.*, K from T", {}},
+      {"select * from T", {}},
+      {"update T set K = 1", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detail::NomesDaListaDeSelecao(c.Sql), c.Names) << c.Sql;
+
+  // Every definition's main query: the names read from its text are those
+  // SQLite gives its columns.
+  TempDir t;
+  CopyDemoDatabase(t / "demo.sqlite", [] {
+    TDemoOptions o;
+    o.Companies = 1;
+    o.Entries = 50;
+    return o;
+  }());
+  auto demo = OpenConnection(t / "demo.sqlite");
+  int consultas = 0;
+  for (const TDefinicaoDoModulo& d : TodasAsDefinicoes()) {
+    std::unique_ptr<TnrwReport> report = CreateReportForModule(d.Modulo, ModulesDir(), d.Definicao);
+    const std::string& sql = report->Definition().Query;
+    if (Trim(sql).empty()) continue;
+    ++consultas;
+    auto ds = demo->Query(sql, MainQueryValues(*report, sql));
+    EXPECT_EQ(detail::NomesDaListaDeSelecao(sql), ds->FieldNames()) << d.Nome;
+  }
+  EXPECT_GT(consultas, 50);
+}
+
+// The file --export writes is the same on SQLite and PostgreSQL, header
+// included, for every definition whose main query is its export table.
+TEST_F(ExportAnswers, SameFileOnBothEngines) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwexporta");
+  TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 400;
+  GenerateDemoDatabase(schema.Uri(), o);
+  TempDir t;
+  std::vector<std::string> nomes, comandos;
+  for (const TDefinicaoDoModulo& d : TodasAsDefinicoes()) {
+    if (Trim(d.Def.Query).empty()) continue;
+    const std::string args = d.Modulo + (d.Definicao.empty() ? "" : " --definition " + d.Definicao) +
+                             ValoresDeBase(d.Def, "") + " -o /dev/null --export ";
+    nomes.push_back(d.Nome);
+    comandos.push_back(Print(args + Quote(t / (d.Nome + ".sqlite.csv"))));
+    comandos.push_back(Print(args + Quote(t / (d.Nome + ".pg.csv")), schema.Uri()));
+  }
+  ASSERT_GT(nomes.size(), 50u);
+  const std::vector<CmdResult> res = RodarEmLotes(comandos);
+  for (std::size_t k = 0; k < nomes.size(); ++k) {
+    const CmdResult &sq = res[2 * k], &pg = res[2 * k + 1];
+    ASSERT_TRUE(sq.Status == 0 || sq.Status == 4) << nomes[k] << ": " << sq.Err;
+    ASSERT_EQ(pg.Status, sq.Status) << nomes[k] << ": " << pg.Err;
+    const std::string a = ReadFile(t / (nomes[k] + ".sqlite.csv")), b = ReadFile(t / (nomes[k] + ".pg.csv"));
+    EXPECT_EQ(b.substr(0, b.find('\n')), a.substr(0, a.find('\n'))) << nomes[k];
+    EXPECT_EQ(b, a) << nomes[k];
+  }
 }
 
 // ---- messages that name what to fix (status 1) ----------------------------------------

@@ -419,6 +419,9 @@ private:
       cols[std::size_t(c)].Name = PQfname(res, c);
       ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
     }
+    // The server folds unquoted names to lower case; the fields take the
+    // spelling the statement writes, as on SQLite.
+    detail::GrafarComoAConsulta(cols, sql);
     // Read into the table's blocks: no heap block per row, and the table
     // takes the blocks over without copying them.
     detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
