@@ -890,6 +890,12 @@ TEST(CashBookLimits, RefusedByNameOrPrintedWhole) {
       "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, "
       "VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values "
       "(5, 2, 1, '2024-01-02', 111, 311, 9999999999999.99, 1, 'Safra', 'LN');";
+  // Half the largest amount implanted before 2024 and half in the entry:
+  // the stored sums hold each, the balance after the day holds both.
+  const char* metades =
+      "update LCTOCTB set VALORLCTOCTB = 5000000000000 where CODIGOEMPRESA = 5 and CHAVELCTOCTB = 1;"
+      "insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, "
+      "NATUREZASALDO) values (5, 1, 1, 111, '2023-12-31', 5000000000000, 1);";
   const std::string janeiro = " -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
   const std::string fevereiro = " -p pDataInicial=01/02/2024 -p pDataFinal=29/02/2024";
   const std::string socio = " -p pBasePerc=1 -p pCodigoSocio=1";
@@ -925,27 +931,47 @@ TEST(CashBookLimits, RefusedByNameOrPrintedWhole) {
        "Valor 19999999999999,98 em livro caixa da empresa 5, totais do dia 02/01/2024"},
       {mesmoDia, "nRptCashMovement", janeiro,
        "Valor 19999999999999,98 em movimento de caixa da empresa 5, conta 111, saldo após a chave 2"},
+      {metades, "nRptCashBook", janeiro,
+       "Valor 10000000000000,00 em livro caixa da empresa 5, saldo atual do dia 02/01/2024"},
+      {metades, "nRptRuralCashBook", janeiro + socio,
+       "Valor 10000000000000,00 em livro caixa da empresa 5, saldo atual do dia 02/01/2024"},
+      {metades, "nRptCashMovement", janeiro,
+       "Valor 10000000000000,00 em movimento de caixa da empresa 5, conta 111, saldo após a chave 1"},
       // One of them prints whole, and so does the balance it leaves.
       {"", "nRptCashBook", janeiro, ""},
       {"", "nRptCashMovement", janeiro, ""},
       {"", "nRptRuralCashBook", janeiro + socio, ""},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(std::string(c.Modulo) + c.Args + " / " + c.Dados);
-    FixtureDb f({kCaixa, kLimite, c.Dados});
+  auto conferir = [&](const Caso& c, const std::string& db) {
     TempDir t;
     const std::string saida = t / "saida.txt";
-    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --db " + Quote(f.Path) + " -p pCodigoEmpresa=5" +
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --db " + Quote(db) + " -p pCodigoEmpresa=5" +
                                " -p pContaCtb=111" + c.Args + " --format text -o " + Quote(saida));
     if (c.Esperado.empty()) {
       ASSERT_EQ(r.Status, 0) << r.Err;
       EXPECT_NE(ReadFile(saida).find("9.999.999.999.999,99"), std::string::npos);
-      continue;
+      return;
     }
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find(" fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
     EXPECT_FALSE(std::filesystem::exists(saida));
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Modulo) + c.Args + " / " + c.Dados);
+    FixtureDb f({kCaixa, kLimite, c.Dados});
+    conferir(c, f.Path);
+    // PostgreSQL's amount columns and stored sums hold no more than the
+    // largest amount: there only the balances that add up beyond it.
+    if (!PgSchema::Available() || (c.Dados != metades && *c.Dados)) continue;
+    PgSchema schema("nrwlimite");
+    {
+      auto conn = OpenConnection(schema.Uri());
+      CreateSchema(*conn);
+      for (const char* sql : {kCaixa, kLimite, c.Dados})
+        if (*sql) conn->ExecuteScript(sql);
+    }
+    conferir(c, schema.Uri());
   }
 }
 
