@@ -10,8 +10,8 @@
 // the group counts on both sides and one outside it nowhere.
 #include <map>
 
-#include "host/core/centavos.h"
 #include "host/books/opcoes.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
