@@ -130,6 +130,7 @@ const TCaso kCasos[] = {
     {"nRptRatios", {{"pCodigoEmpresa", "1"}}},
     {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1"}}},
     {"nRptRevenue", {{"pCodigoEmpresa", "1"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptSimulatedClosingTrialBalanceAccum", kAno},
     {"nRptSimulatedClosingTrialBalancePeriod", kAno},
