@@ -979,8 +979,8 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
 // Three of the largest amounts on one debit account (every other amount of
 // the ledger zero): the account's debits, 29.999.999.999.999,97, are more
 // than its column holds, so a run that prints the account's figures is
-// refused naming the account; the entry check's company total is no
-// account's figure and prints whole.
+// refused naming the account; the entry check's debit total is refused too,
+// naming the total (its column holds no more than one amount column does).
 TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
   TempDir t;
   const std::string db = t / "somas.sqlite";
@@ -1024,6 +1024,9 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
     EXPECT_FALSE(fs::exists(out)) << c.Module;
   }
   const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(db) + " -p pCodigoEmpresa=1");
-  ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(r.Out.find("29.999.999.999.999,97"), std::string::npos) << r.Out;
+  ASSERT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err.find("Valor 29999999999999,97 em total a débito da "), 0u) << r.Err;
+  EXPECT_NE(r.Err.find("da empresa 1 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Lines(r.Err), 1) << r.Err;
 }

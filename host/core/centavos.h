@@ -29,6 +29,14 @@ template <class Onde> int64_t ValorEmCentavos(double valor, Onde&& onde) {
   return std::llround(valor * 100.0);
 }
 
+// `valor` itself, for a caller that goes on with the amount as read, once
+// it is found within kValorMaximo (else refused naming `onde()`, as
+// ValorEmCentavos refuses it).
+template <class Onde> double ValorNoLimite(double valor, Onde&& onde) {
+  if (!(std::fabs(valor) <= kValorMaximo)) RecusarValorForaDoLimite(valor, onde());
+  return valor;
+}
+
 // `soma` plus `parcela`, cents of amounts each within the limit. A sum is
 // kept whole while it fits in 64 bits (some nine thousand of the largest
 // amounts); one that does not is refused naming `onde()`, never wrapped.

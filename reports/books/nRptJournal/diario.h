@@ -50,6 +50,8 @@ public:
 private:
   // The amount mask of lines, day totals and the carried balance.
   static constexpr const char* kMascara = "##,###,##0.00";
+  // An entry's amount in cents (within what a column holds), as printed.
+  static std::string TextoValor(int64_t centavos) { return FormatFloat(kMascara, double(centavos) / 100.0); }
   // An integer parameter; blank gives `padrao`.
 
   // ---- page events (eventos.cpp) ----
@@ -61,7 +63,7 @@ private:
   void ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, const std::vector<int>& seguintes = {});
   void FecharFrenteVerso();
   void ImprimirFolhaEmBranco(int empresa, bool verso);
-  double SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
+  int64_t SaldoPagina() const { return FSaldoCredPag - FSaldoDebPag; }
   std::vector<int> BlocoFechamento() const;
   std::vector<int> BlocoRodape() const;
   bool ReconhecimentoNoRodape() const;
@@ -81,7 +83,12 @@ private:
   bool AbrirLctos(int empresa, int filial);
   const std::string& SQLLctos();
   void LocalizarCamposLctos();
-  double ConverterValorMoeda(double v, TDateTime d);
+  // The current row's amount in the report's currency, in whole cents.
+  int64_t CentavosLcto(int empresa);
+  // A sum the book prints (a day's total, a cash run, a page's balance) as
+  // its amount column shows it; beyond what the column holds it is refused
+  // naming `oQue`.
+  std::string TextoSoma(int64_t centavos, const std::string& oQue, const char* mascara = kMascara) const;
 
   // ---- run (nRptJournal.cpp) ----
   void MontarListaEmpresas();
@@ -145,13 +152,13 @@ private:
   bool FGerarSaldoMoedaFuncional = false;
   bool FImprimindoReconhecimento = false;
   bool FImprimindoCabecalho = false;  // in the sections printed under the page header
-  double FSaldoDebPag = 0;
-  double FSaldoCredPag = 0;
+  int64_t FSaldoDebPag = 0;  // cents
+  int64_t FSaldoCredPag = 0;
   // Amounts of the detailed line being printed: each enters the page sums
   // with the section that shows it, so that a line whose history goes on
   // over a page break counts on the page where its amount stands.
-  double FDebPendente = 0;
-  double FCredPendente = 0;
+  int64_t FDebPendente = 0;  // cents
+  int64_t FCredPendente = 0;
   TDateTime FDataInicial = 0;
   TDateTime FDataFinal = 0;
   TColor FCorZebra = 0xFFFFFF;

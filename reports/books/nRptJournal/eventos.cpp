@@ -85,9 +85,9 @@ void TnRptJournal::DoAfterSection(int s) {
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     RepPrintSection(FModelo == 1 ? 8 : (FIncSimplificado == 1 ? 13 : 21));
     if (FGrafico == 0) RepPrintSection(11);
-    if (FGrafico == 1 && Nutil::RoundValor(SaldoPagina(), 2) != 0) {
+    if (FGrafico == 1 && SaldoPagina() != 0) {
       Par("R8", "Saldo Transportado:");
-      Par("R9", FormatFloat(kMascara, SaldoPagina()));
+      Par("R9", TextoSoma(SaldoPagina(), "saldo transportado da folha"));
       RepPrintSection(25);
     }
     if (FContinuacao) RepPrintSection(FModelo == 1 ? 16 : 19);
@@ -115,9 +115,9 @@ void TnRptJournal::ManterComPrimeiraLinha(int secaoCabecalho, int secaoLinha, co
 }
 
 void TnRptJournal::TransportarSaldoFolha(bool mostrar) {
-  if (FGrafico != 1 || !mostrar || Nutil::RoundValor(SaldoPagina(), 2) == 0) return;
+  if (FGrafico != 1 || !mostrar || SaldoPagina() == 0) return;
   Par("R8", "Saldo a Transportar:");
-  Par("R9", FormatFloat(kMascara, SaldoPagina()));
+  Par("R9", TextoSoma(SaldoPagina(), "saldo a transportar da folha"));
   RepPrintSection(25);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/books/utilmoeda.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/cursor.h"
@@ -19,11 +20,24 @@
 namespace nrw {
 
 // The amount as the book prints it, in cents: day totals and page sums add
-// the printed amounts, so they always agree with their lines.
-double TnRptJournal::ConverterValorMoeda(double v, TDateTime d) {
+// the printed amounts, so they always agree with their lines. An amount
+// beyond what an amount column holds, as stored or converted, is refused
+// naming the entry.
+int64_t TnRptJournal::CentavosLcto(int empresa) {
+  auto onde = [&] {
+    return "lançamento de chave " + fChave->AsString() + " de " + FmtData(fData->AsDateTime()) + " da empresa " +
+           std::to_string(empresa) + ", coluna " + CampoValorLcto();
+  };
+  double v = fValor->AsFloat();
+  ValorEmCentavos(v, onde);
   if (FCodigoMoeda != 0 && !FGerarSaldoMoedaFuncional)
-    v = Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(d).ConverterValorEmMoeda(v);
-  return Nutil::RoundValor(v, 2);
+    v = Nutilmoeda_u::ControleMoeda().DadosMoeda(FCodigoMoeda).GetCotacao(FDataFinal).ConverterValorEmMoeda(v);
+  return ValorEmCentavos(Nutil::RoundValor(v, 2), onde);
+}
+
+std::string TnRptJournal::TextoSoma(int64_t centavos, const std::string& oQue, const char* mascara) const {
+  ConferirSoma(centavos, [&] { return oQue; });
+  return FormatFloat(mascara, double(centavos) / 100.0);
 }
 
 std::string TnRptJournal::CondicaoFilial() const {
@@ -132,13 +146,13 @@ void TnRptJournal::LocalizarCamposLctos() {
   FLctos.Ligar(fCompl, "ComplHist");
   FLctos.Ligar(fCodEstab, "CodigoEstab");
   FLctos.Ligar(fApelido, "ApelidoEstab");
+  FLctos.Ligar(fChave, "ChaveLctoCtb");
   if (FModelo == 2) {
     FLctos.Ligar(fDeb, "ContaCtbDeb");
     FLctos.Ligar(fCred, "ContaCtbCred");
     return;
   }
   FLctos.Ligar(fOrigem, "Origem");
-  FLctos.Ligar(fChave, "ChaveLctoCtb");
   FLctos.Ligar(fConta, "ContaCtb");
   FLctos.Ligar(fDcto, "NumeroDcto");
   FLctos.Ligar(fDescrConta, "DescrConta");

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -210,9 +211,14 @@ void TnRptJournal::ExportarLinhaDetalhado(const std::string& historico, const st
 
 bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   FContinuacao = false;
-  double diaDeb = 0, diaCred = 0;            // ordinary lines of the day
-  double diaConsDeb = 0, diaConsCred = 0;    // consolidated cash lines of the day
-  double caixaDeb = 0, caixaCred = 0;        // the cash run under way
+  // In cents, summed whole (SomarCentavos refuses a sum past 64 bits).
+  int64_t diaDeb = 0, diaCred = 0;            // ordinary lines of the day
+  int64_t diaConsDeb = 0, diaConsCred = 0;    // consolidated cash lines of the day
+  int64_t caixaDeb = 0, caixaCred = 0;        // the cash run under way
+  auto somar = [&](int64_t& soma, int64_t parcela) {
+    SomarCentavos(soma, parcela, [&] { return "soma do dia " + FmtData(fData->AsDateTime()) + " da empresa " +
+                                              std::to_string(empresa); });
+  };
   // The branch of the cash run: shown only when every summed entry has it.
   std::string caixaFilial;
   bool caixaIniciada = false, caixaFilialUnica = true;
@@ -235,7 +241,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   struct TLinha {
     std::string Filial, Historico, Documento;
     TDateTime Data = 0;
-    double Valor = 0;
+    int64_t Valor = 0;  // cents
     int Chave = 0;
   };
   std::vector<TLinha> debitos, creditos;
@@ -283,8 +289,11 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   TDateTime diaLembrado = 0;
   auto totaisDia = [&] {
     Par("R1", FmtData(diaLembrado));
-    Par("R2", FormatFloat(kMascara, diaConsDeb + diaDeb));
-    Par("R3", FormatFloat(kMascara, diaConsCred + diaCred));
+    const std::string dia = " do dia " + FmtData(diaLembrado) + " da empresa " + std::to_string(empresa);
+    somar(diaDeb, diaConsDeb);
+    somar(diaCred, diaConsCred);
+    Par("R2", TextoSoma(diaDeb, "total a débito" + dia));
+    Par("R3", TextoSoma(diaCred, "total a crédito" + dia));
     diaDeb = diaCred = diaConsDeb = diaConsCred = 0;
     FSaldoDebPag = FSaldoCredPag = 0;
     TnpqLabel* e3 = Etq("Etiqueta3");
@@ -303,7 +312,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   // Prints the current line variables (section 9), feeding the page sums.
   // The amount enters the page sums with the section that shows it
   // (DoAfterSection).
-  auto imprimirLinha = [&](double valor, bool credito) {
+  auto imprimirLinha = [&](int64_t valor, bool credito) {
     if (FGrafico == 1) (credito ? FCredPendente : FDebPendente) = valor;
     QuebrarTextoLancamento();
     RepPrintSection(9);
@@ -322,7 +331,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   while (!FLctos.Eof()) {
     if (FLctos.ContarProgresso(Report)) return false;
     const bool credito = fOrigem->AsString() == "C";
-    const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
+    const int64_t valor = CentavosLcto(empresa);
     const double conta = fConta->AsFloat();
     const TDateTime data = fData->AsDateTime();
     std::string estab = fCodEstab->AsString() + " - " + fApelido->AsString();
@@ -339,7 +348,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       // Cash step: the consecutive rows of a cash account on one day become
       // one debit line and one credit line with the account's histories.
       const std::string descrDeb = FCaixas.DescrDeb(), descrCred = FCaixas.DescrCred();
-      (credito ? caixaCred : caixaDeb) += valor;
+      somar(credito ? caixaCred : caixaDeb, valor);
       if (!caixaIniciada) {
         caixaIniciada = true;
         caixaFilial = estab;
@@ -352,8 +361,10 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       continuacao(descr, classif, contaTxt);
       const bool naturezaDevedora = devedora(conta, classif);
       auto linhaCaixa = [&](bool ladoCredito) {
-        const double soma = ladoCredito ? caixaCred : caixaDeb;
-        const std::string texto = FormatFloat("###,##0.00", soma);
+        const int64_t soma = ladoCredito ? caixaCred : caixaDeb;
+        const std::string texto = TextoSoma(soma, std::string(ladoCredito ? "crédito" : "débito") + " de " +
+                                                      descr + " do dia " + FmtData(data) + " da empresa " +
+                                                      std::to_string(empresa), "###,##0.00");
         Par("R1", Nutil::MontarHist(ladoCredito ? descrCred : descrDeb, ""));
         Par("R2", FmtData(data));
         Par("R3", ladoCredito ? " " : texto);
@@ -373,8 +384,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       };
       linhaCaixa(!naturezaDevedora);
       linhaCaixa(naturezaDevedora);
-      diaConsDeb += caixaDeb;
-      diaConsCred += caixaCred;
+      somar(diaConsDeb, caixaDeb);
+      somar(diaConsCred, caixaCred);
       caixaDeb = caixaCred = 0;
       caixaIniciada = false;
       caixaFilialUnica = true;
@@ -390,7 +401,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
       if (debitos.empty() && creditos.empty()) lerConta();
       (credito ? creditos : debitos)
           .push_back({std::move(estab), std::move(hist), fDcto->AsString(), data, valor, fChave->AsInteger()});
-      (credito ? diaCred : diaDeb) += valor;
+      somar(credito ? diaCred : diaDeb, valor);
       diaLembrado = data;
       FLctos.Proxima();
       if (!FLctos.Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
@@ -403,8 +414,8 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
           Par("R1", Nutil::MontarHist(l.Historico, ""));
           Par("R2", FmtData(l.Data));
           etiqueta2();
-          const std::string deb = tabelaCredito ? " " : FormatFloat(kMascara, l.Valor);
-          const std::string cred = tabelaCredito ? FormatFloat(kMascara, l.Valor) : " ";
+          const std::string deb = tabelaCredito ? " " : TextoValor(l.Valor);
+          const std::string cred = tabelaCredito ? TextoValor(l.Valor) : " ";
           Par("R3", deb);
           Par("R4", cred);
           coluna5(l.Chave, l.Documento, l.Data);
@@ -437,7 +448,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     ParFilial(estab);
     Par("R2", FmtData(data));
     etiqueta2();
-    const std::string texto = FormatFloat(kMascara, valor);
+    const std::string texto = TextoValor(valor);
     const std::string deb = credito ? " " : texto, cred = credito ? texto : " ";
     Par("R3", deb);
     Par("R4", cred);
@@ -445,7 +456,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     const std::string col5 = Par("R5");
     imprimirLinha(valor, credito);
     ExportarLinhaDetalhado(hist, "", "", FmtData(data), col5, deb, cred);
-    (credito ? diaCred : diaDeb) += valor;
+    somar(credito ? diaCred : diaDeb, valor);
     diaLembrado = data;
     FLctos.Proxima();
     if (!FLctos.Eof() && fConta->AsFloat() == conta && fData->AsDateTime() == data) continue;
@@ -481,7 +492,7 @@ void TnRptJournal::ExportarLinhaSimplificado(const std::string& debito, const st
 bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
   FSaldoCredPag = FSaldoDebPag = 0;
   FCorZebra = 0xFFFFFF;
-  double totalDia = 0;
+  int64_t totalDia = 0;  // cents
   if (!AbrirLctos(empresa, filial)) return true;
   // Variant 2 (and any value other than 1) shows the accounts' descriptions.
   const bool descricoes = FIncSimplificado != 1;
@@ -514,7 +525,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
   auto totaisDia = [&] {
     Par("R1", FmtData(dataLembrada));
     Par("R2", "");
-    Par("R3", FormatFloat(kMascara, totalDia));
+    Par("R3", TextoSoma(totalDia, "total do dia " + FmtData(dataLembrada) + " da empresa " + std::to_string(empresa)));
     totalDia = 0;
     FSaldoCredPag = 0;
     FContinuacao = false;
@@ -528,8 +539,8 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     Par("R2", contaTexto(fCred));
     ParFilial(fCodEstab->AsString() + " - " + fApelido->AsString());
     Par("R3", Nutil::MontarHist(Trim(fDescrHist->AsString()), Trim(fCompl->AsString())));
-    const double valor = ConverterValorMoeda(fValor->AsFloat(), FDataFinal);
-    Par("R4", FormatFloat(kMascara, valor));
+    const int64_t valor = CentavosLcto(empresa);
+    Par("R4", TextoValor(valor));
     const TDateTime data = fData->AsDateTime();
     FContinuacao = true;
     Par("C1", FmtData(data));
@@ -537,8 +548,9 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     QuebrarTextoLancamento();
     RepPrintSection(secaoLinha);
     ExportarLinhaSimplificado(deb, cred, hist, valorTxt, "");
-    totalDia += valor;
-    FSaldoCredPag += valor;
+    auto onde = [&] { return "soma do dia " + FmtData(data) + " da empresa " + std::to_string(empresa); };
+    SomarCentavos(totalDia, valor, onde);
+    SomarCentavos(FSaldoCredPag, valor, onde);
     dataLembrada = data;
     FLctos.Proxima();
     if (!FLctos.Eof() && fData->AsDateTime() != dataLembrada) {

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -48,7 +49,7 @@ private:
     std::array<std::string, 7> R;
     std::string Data;
     TChave Chave;
-    double Saldo = 0;
+    int64_t Saldo = 0;  // cents
     // The export row's own values: the entry's day and its amount on its side.
     TDateTime Dia = 0;
     std::string Descricao, Documento;
@@ -57,6 +58,7 @@ private:
 
   std::string Tabela() const { return FTipoMovimento == 1 ? "CONCBANCLCTO" : "OPENFINANCECONCCARTAOLCTO"; }
   std::string ColunaData() const { return FTipoMovimento == 1 ? "DATALCTOBANC" : "DATALCTO"; }
+  std::string ColunaSequencia() const { return FTipoMovimento == 1 ? "SEQLCTOBANC" : "SEQLCTOCARTAO"; }
   std::string FiltroExtrato(const std::string& alias, bool datas) const;
   Variant ValoresFiltro() const;
   void DefinirColunas();
@@ -64,7 +66,10 @@ private:
   void CarregarPlano(int empresa);
   void Cabecalho(const TChave& chave, const std::string& nomeEstab);
   void ImprimirLinha(TLinha& l, bool mostraSaldo);
-  std::string Saldo(double v) const;
+  std::string Saldo(int64_t centavos) const;
+  // The account's balance plus `centavos`, refused beyond what its column
+  // holds (naming the account and the day).
+  void SomarAoSaldo(int64_t centavos, const TChave& chave, const std::string& dia);
   void Exportar(const TChave& chave, const Variant& dia, const std::string& descricao, const std::string& documento,
                 const Variant& debito, const Variant& credito, const Variant& saldo, const std::string& conciliado);
 
@@ -73,14 +78,14 @@ private:
   bool FCompleto = false;
   std::string FEmpresas, FContas, FEstabs;
   TDateTime FDataInicial = 0, FDataFinal = 0;
-  std::map<TChave, double> FSaldosAnteriores;  // debit positive
+  std::map<TChave, int64_t> FSaldosAnteriores;  // cents, debit positive
   struct TConta {
     std::string Classif, Descr;
   };
   std::map<long long, TConta> FPlano;
   std::array<int, 10> FNaturezas{};
   int FNatureza = 0;
-  double FSaldo = 0;
+  int64_t FSaldo = 0;  // cents
   bool FCabecalhoImpresso = false;
 };
 
@@ -128,7 +133,11 @@ void TnRptBankEntryStatement::CarregarSaldosAnteriores() {
   FSaldosAnteriores.clear();
   if (FDataInicial == 0) return;
   const Variant inicio = Variant::Date(FDataInicial);
-  std::map<TChave, std::pair<TDateTime, double>> implantados;
+  std::map<TChave, std::pair<TDateTime, int64_t>> implantados;
+  auto conta = [](const TChave& k) {
+    return "empresa " + std::to_string(std::get<0>(k)) + ", filial " + std::to_string(std::get<1>(k)) + ", conta " +
+           std::to_string(std::get<2>(k));
+  };
   std::unique_ptr<TnClientDataSet> imp = Nutildb::Query(
       "select B.CODIGOEMPRESA, B.CODIGOESTAB, B.CONTACTB, S.DATASALDO, S.VALOR from BANCOCONTA B inner join "
       "BANCOCONTASALDO S on S.CODIGOCONTABANCARIA = B.CODIGOCONTABANCARIA" +
@@ -138,7 +147,9 @@ void TnRptBankEntryStatement::CarregarSaldosAnteriores() {
     const TChave k{imp->Fields(0)->AsInteger(), imp->Fields(1)->AsInteger(), imp->Fields(2)->AsLargeInt()};
     auto& [data, valor] = implantados[k];
     data = imp->Fields(3)->AsDateTime();
-    valor += imp->Fields(4)->AsFloat();  // summed over the branch's bank accounts of that date
+    auto onde = [&] { return "BANCOCONTASALDO, " + conta(k) + ", data " + DateToStr(data) + ", coluna VALOR"; };
+    // summed over the branch's bank accounts of that date
+    SomarCentavos(valor, ValorEmCentavos(imp->Fields(4)->AsFloat(), onde), onde);
     FSaldosAnteriores[k] = 0;
   }
   for (auto& [k, d] : implantados) FSaldosAnteriores[k] = d.second;
@@ -152,7 +163,11 @@ void TnRptBankEntryStatement::CarregarSaldosAnteriores() {
     const TChave k{mov->Fields(0)->AsInteger(), mov->Fields(1)->AsInteger(), mov->Fields(2)->AsLargeInt()};
     auto it = implantados.find(k);
     if (it != implantados.end() && mov->Fields(3)->AsDateTime() < it->second.first) continue;
-    FSaldosAnteriores[k] += mov->Fields(4)->AsFloat();
+    auto onde = [&] {
+      return "soma de " + Tabela() + ", " + conta(k) + ", dia " + DateToStr(mov->Fields(3)->AsDateTime()) +
+             ", coluna VALORLCTO";
+    };
+    SomarCentavos(FSaldosAnteriores[k], ValorEmCentavos(mov->Fields(4)->AsFloat(), onde), onde);
   }
 }
 
@@ -167,12 +182,27 @@ void TnRptBankEntryStatement::CarregarPlano(int empresa) {
   FNaturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
 }
 
-std::string TnRptBankEntryStatement::Saldo(double v) const {
-  return v >= 0 ? FormatFloat("#,##0.00", v) + " C" : FormatFloat("#,##0.00", -v) + " D";
+std::string TnRptBankEntryStatement::Saldo(int64_t centavos) const {
+  const double v = double(centavos) / 100.0;
+  return centavos >= 0 ? FormatFloat("#,##0.00", v) + " C" : FormatFloat("#,##0.00", -v) + " D";
 }
 
-// An amount as the export writes it: to the cent, as printed.
-static Variant ValorExportado(double v) { return Variant(Nutil::RoundValor(v, 2)); }
+void TnRptBankEntryStatement::SomarAoSaldo(int64_t centavos, const TChave& chave, const std::string& dia) {
+  auto onde = [&] {
+    return "saldo da conta " + std::to_string(std::get<2>(chave)) + " da filial " +
+           std::to_string(std::get<1>(chave)) + " da empresa " + std::to_string(std::get<0>(chave)) + " em " + dia;
+  };
+  SomarCentavos(FSaldo, centavos, onde);
+  ConferirSoma(FSaldo, onde);
+}
+
+namespace {
+
+// An amount in cents as printed, and as the export writes it.
+std::string Valor(int64_t centavos) { return Nrwutilapp::FormatValorCtb(double(centavos) / 100.0); }
+Variant ValorExportado(int64_t centavos) { return Variant(double(centavos) / 100.0); }
+
+}  // namespace
 
 void TnRptBankEntryStatement::Exportar(const TChave& chave, const Variant& dia, const std::string& descricao,
                                        const std::string& documento, const Variant& debito, const Variant& credito,
@@ -204,13 +234,15 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   if (!FCompleto) return;
   // The previous balance, on the account's side as the lines are.
   auto s = FSaldosAnteriores.find(chave);
-  FSaldo = (s == FSaldosAnteriores.end() ? 0 : s->second) * FNatureza;
+  FSaldo = 0;
+  SomarAoSaldo((s == FSaldosAnteriores.end() ? 0 : s->second) * FNatureza, chave,
+               "início do período");
   for (int i = 1; i <= 7; ++i) RepParam("R" + IntToStr(i), " ");
   RepParam("R1", "");
   RepParam("R2", "Saldo Anterior...");
   if (FTipoValores == 1)
     RepParam(FSaldo >= 0 ? (FNatureza == 1 ? "R4" : "R5") : (FNatureza == 1 ? "R5" : "R4"),
-             Nrwutilapp::FormatValorCtb(FSaldo));
+             Valor(FSaldo));
   else
     RepParam("R5", Saldo(FSaldo));
   RepPrintSection(9);
@@ -220,7 +252,7 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
 void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
   if (mostraSaldo && FCompleto) {
     if (FTipoValores == 1)
-      l.R[6] = Nrwutilapp::FormatValorCtb(l.Saldo);
+      l.R[6] = Valor(l.Saldo);
     else
       l.R[4] = Saldo(l.Saldo);
   }
@@ -275,9 +307,9 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   Nutildb::TnLeituraEmBlocos leitura(
       "select B.CODIGOEMPRESA, B.CODIGOESTAB, B.CONTACTB, B." + ColunaData() +
           " DATALCTOBANC, B.NUMERODCTO, B.NATURLCTO, B.VALORLCTO, B.DESCRBANCO, E.NOMEEMPRESA, B.CONCILLCTOCTB, "
-          "F.NOMEESTAB from " + Tabela() + " B inner join EMPRESA E on B.CODIGOEMPRESA = E.CODIGOEMPRESA inner join "
+          "F.NOMEESTAB, B." + ColunaSequencia() + " SEQLCTO from " + Tabela() + " B inner join EMPRESA E on B.CODIGOEMPRESA = E.CODIGOEMPRESA inner join "
           "ESTAB F on B.CODIGOEMPRESA = F.CODIGOEMPRESA and B.CODIGOESTAB = F.CODIGOESTAB" +
-          FiltroExtrato("B", true) + " order by 1, 2, 3, 4, B." + (FTipoMovimento == 1 ? "SEQLCTOBANC" : "SEQLCTOCARTAO"),
+          FiltroExtrato("B", true) + " order by 1, 2, 3, 4, B." + ColunaSequencia(),
       ValoresFiltro());
   TnClientDataSet* t = leitura.Tabela();
   TField* fEmp = t->FieldByName("CODIGOEMPRESA");
@@ -290,6 +322,7 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   TField* fNatur = t->FieldByName("NATURLCTO");
   TField* fValor = t->FieldByName("VALORLCTO");
   TField* fNomeEstab = t->FieldByName("NOMEESTAB");
+  TField* fSeq = t->FieldByName("SEQLCTO");
   int empresaAnterior = -1;
   bool pendente = false;
   TLinha linha;
@@ -312,15 +345,18 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     linha.R[1] = fDescr->AsString();
     const std::string doc = Trim(fDoc->AsString());
     linha.R[2] = doc.empty() || doc == "0" ? " " : fDoc->AsString();
-    const double v = fValor->AsFloat();
+    const int64_t v = ValorEmCentavos(fValor->AsFloat(), [&] {
+      return Tabela() + ", empresa " + fEmp->AsString() + ", filial " + fEstab->AsString() + ", conta " +
+             fConta->AsString() + ", sequência " + fSeq->AsString() + ", coluna VALORLCTO";
+    });
     const int natur = fNatur->IsNull() ? 0 : fNatur->AsInteger();
     if (FTipoValores == 1) {
-      if (natur == 1) linha.R[3] = Nrwutilapp::FormatValorCtb(v);
-      if (natur == -1) linha.R[4] = Nrwutilapp::FormatValorCtb(v);
+      if (natur == 1) linha.R[3] = Valor(v);
+      if (natur == -1) linha.R[4] = Valor(v);
     } else if (natur == 1 || natur == -1) {
-      linha.R[3] = FormatFloat("#,##0.00", v) + (natur == FNatureza ? " C" : " D");
+      linha.R[3] = FormatFloat("#,##0.00", double(v) / 100.0) + (natur == FNatureza ? " C" : " D");
     }
-    if (natur == 1 || natur == -1) FSaldo += natur == FNatureza ? v : -v;
+    if (natur == 1 || natur == -1) SomarAoSaldo(natur == FNatureza ? v : -v, chave, data);
     linha.R[5] = Trim(fConcil->AsString()) == "1" ? "Sim" : "Não";
     linha.Dia = fData->AsDateTime();
     linha.Descricao = fDescr->AsString();

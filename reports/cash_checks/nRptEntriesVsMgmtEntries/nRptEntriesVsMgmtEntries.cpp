@@ -17,6 +17,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/cursor.h"
@@ -247,7 +248,13 @@ void TnRptEntriesVsMgmtEntries::ConferirEmpresa(int empresa) {
       continue;
     for (const char* l : {"GerCred", "DifCred", "GerDeb", "DifDeb"}) RepObjCaption(l, "");
     const int64_t chave = fChave->AsLargeInt();
-    const double v = ConverterValor(fValor->IsNull() ? 0.0 : fValor->AsFloat(), data);
+    // The entry's amount, its management sums and their difference, as
+    // stored and as converted, within what an amount column holds: beyond
+    // it each is refused naming the entry.
+    const std::string coluna = FGerarSaldoMoedaFuncional ? "VALORLCTOMOEDA" : "VALORLCTOCTB";
+    auto onde = [&] { return "LCTOCTB, chave " + std::to_string(chave) + ", coluna " + coluna; };
+    const double v = ConverterValor(fValor->IsNull() ? 0.0 : ValorNoLimite(fValor->AsFloat(), onde), data);
+    ValorNoLimite(v, onde);
     bool marcado = false;
     // Credit side first, then debit: each compared side marks the entry
     // unless its sums agree (and the agreeing ones are not asked for).
@@ -262,9 +269,17 @@ void TnRptEntriesVsMgmtEntries::ConferirEmpresa(int empresa) {
       bool ladoMarcado = true;
       double soma = 0;
       if (somas.Buscar(chave, lado.Natureza, soma)) {
-        const double g = ConverterValor(soma, data);
+        auto ondeGer = [&] {
+          return std::string("soma de LCTOGER da chave ") + std::to_string(chave) + " a " +
+                 (lado.Natureza == 1 ? "débito" : "crédito") + ", coluna " +
+                 (FGerarSaldoMoedaFuncional ? "VALORLCTOGERMOEDA" : "VALORLCTOGER");
+        };
+        const double g = ValorNoLimite(ConverterValor(ValorNoLimite(soma, ondeGer), data), ondeGer);
         RepObjCaption(lado.Ger, FormatFloat("#,##0.00", g));
-        const double d = Nutil::RoundValor(v - g, 2);
+        const double d = ValorNoLimite(Nutil::RoundValor(v - g, 2), [&] {
+          return std::string("diferença da chave ") + std::to_string(chave) + " a " +
+                 (lado.Natureza == 1 ? "débito" : "crédito");
+        });
         if (d != 0) RepObjCaption(lado.Dif, FormatFloat(MascaraDiferenca(d), std::abs(d)));
         else if (!FListaLctoSemDif) ladoMarcado = false;
       } else {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/core/centavos.h"
 #include "host/core/rtl.h"
 #include "host/report/cabecalho.h"
 #include "host/report/larguras.h"
@@ -58,11 +59,23 @@ void TnRptBudgetMgmt::ImprimirInterno() {
   // 3. The header object.
   TField* fldEmpresa = DataSet->FieldByName("CodigoEmpresa");
   TField* fldCentro = DataSet->FieldByName("CodigoCentroCusto");
+  TField* fldValor = DataSet->FieldByName("ValorOrcado");
+  // A line's amount (a budget line, or the sum of an account's cost centres)
+  // beyond what its column holds is refused naming the line.
+  auto onde = [&] {
+    std::string o = "ORCAMENTOGER, empresa " + fldEmpresa->AsString() + ", tipo " +
+                    DataSet->FieldByName("CodigoTipoOrcam")->AsString() + ", filial " +
+                    DataSet->FieldByName("CodigoEstab")->AsString();
+    o += centro == 1 ? ", centro de custo " + fldCentro->AsString() : std::string(", soma dos centros de custo");
+    return o + ", conta " + DataSet->FieldByName("ContaCtb")->AsString() + ", competência " +
+           FormatDateTime("mm/yyyy", DataSet->FieldByName("Competencia")->AsDateTime()) + ", coluna VALORORCADO";
+  };
   FCabecalho = catalogo::CriarCabecalhoListagem(Report);
   FCabecalho->Executar(fldEmpresa->AsInteger());
 
   // 4. One line per row.
   while (!DataSet->Eof()) {
+    ValorEmCentavos(fldValor->AsFloat(), onde);
     if (centro == 1) RepObjCaption("Step_1.Codigocentrocusto", FormatFloat("#", fldCentro->AsFloat()));
     RepPrintSection(8);
     progresso.Avancar();  // a cancel does not stop this listing

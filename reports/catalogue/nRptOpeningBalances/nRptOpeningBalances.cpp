@@ -40,11 +40,12 @@ private:
   std::string FNomeCabecalhoAnt, FNomeEmpresaAnt, FNomeFilialAnt;
   std::string FTituloFilial = "Filial: ";
   std::string FTituloCabecalho;
-  // 1-2 debit and credit of the group, 3-4 of the branch, 5-6 of the company (0 unused).
-  double ATotais[7] = {};
+  // 1-2 debit and credit of the group, 3-4 of the branch, 5-6 of the company
+  // (0 unused), in cents.
+  int64_t ATotais[7] = {};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 
-  void Total(const std::string& legenda, double debito, double credito);
+  void Total(const std::string& legenda, int64_t debito, int64_t credito);
 };
 
 void TnRptOpeningBalances::ImprimeCabecalhoFilial() {
@@ -59,25 +60,25 @@ void TnRptOpeningBalances::ImprimeCabecalhoContaMoeda() {
   RepPrintSection(9);
 }
 
-void TnRptOpeningBalances::Total(const std::string& legenda, double debito, double credito) {
+void TnRptOpeningBalances::Total(const std::string& legenda, int64_t debito, int64_t credito) {
   RepParam("pTotal", legenda);
-  RepParam("TR3", catalogo::FormatarValorSaldo(debito));
-  RepParam("TR4", catalogo::FormatarValorSaldo(credito));
+  RepParam("TR3", catalogo::FormatarTotalSaldo(debito, legenda + ", coluna Débito"));
+  RepParam("TR4", catalogo::FormatarTotalSaldo(credito, legenda + ", coluna Crédito"));
   RepPrintSection(11);
 }
 
 void TnRptOpeningBalances::ImprimeTotalContaMoeda() {
   Total("Total da " + FTituloCabecalho + " " + IntToStr(ACodigoCabecalhoAnt) + " " + FNomeCabecalhoAnt, ATotais[1],
         ATotais[2]);
-  ATotais[3] += ATotais[1];
-  ATotais[4] += ATotais[2];
+  catalogo::SomarSaldo(ATotais[3], ATotais[1]);
+  catalogo::SomarSaldo(ATotais[4], ATotais[2]);
   ATotais[1] = ATotais[2] = 0;
 }
 
 void TnRptOpeningBalances::ImprimeTotalFilial() {
   Total("Total da Filial: " + IntToStr(ACodigoFilialAnt) + " " + FNomeFilialAnt, ATotais[3], ATotais[4]);
-  ATotais[5] += ATotais[3];
-  ATotais[6] += ATotais[4];
+  catalogo::SomarSaldo(ATotais[5], ATotais[3]);
+  catalogo::SomarSaldo(ATotais[6], ATotais[4]);
   ATotais[3] = ATotais[4] = 0;
 }
 
@@ -96,7 +97,7 @@ void TnRptOpeningBalances::ImprimirInterno() {
   const int ordem = StrToIntDef(Trim(params->GetValues("poStep_1")), 1);
   const catalogo::TQuebraSaldos niveis = catalogo::EscolherQuebraSaldos(quebra);
   FIndexCodigoFilial = FIndexDescrFilial = FIndexCodigoCabecalho = FIndexDescrCabecalho = 0;
-  for (double& t : ATotais) t = 0;
+  for (int64_t& t : ATotais) t = 0;
 
   // 2. Nothing to list: no header, no page.
   if (DataSet->IsEmpty()) return;
@@ -113,7 +114,6 @@ void TnRptOpeningBalances::ImprimirInterno() {
   TField* fldEmpresa = DataSet->FieldByName("CodigoEmpresa");
   TField* fldNomeEmpresa = DataSet->FieldByName("NomeEmpresa");
   TField* fldData = DataSet->FieldByName("DataSaldo");
-  TField* fldValor = DataSet->FieldByName("ValorSaldo");
   TField* fldNatureza = DataSet->FieldByName("NaturezaSaldo");
   TField* fldFilial = DataSet->Fields(FIndexCodigoFilial);
   TField* fldNomeFilial = DataSet->Fields(FIndexDescrFilial);
@@ -138,15 +138,15 @@ void TnRptOpeningBalances::ImprimirInterno() {
     RepParam("R1", fldCodigoLinha->AsString());
     RepParam("R2", fldNomeLinha->AsString());
     RepParam("R5", fldData->AsString());
-    const double valor = fldValor->AsFloat();
+    const int64_t valor = catalogo::CentavosSaldo(*DataSet, "SALDOIMPLANTADO", "VALORSALDO");
     if (fldNatureza->AsInteger() == 1) {
       RepParam("R3", catalogo::FormatarValorSaldo(valor));
       RepParam("R4", "");
-      ATotais[1] += valor;
+      catalogo::SomarSaldo(ATotais[1], valor);
     } else {
       RepParam("R4", catalogo::FormatarValorSaldo(valor));
       RepParam("R3", "");
-      ATotais[2] += valor;
+      catalogo::SomarSaldo(ATotais[2], valor);
     }
     RepPrintSection(10);
 

@@ -107,9 +107,8 @@ void TnRptOpeningBalancesMgmt::ImprimirInterno() {
   TField* fldCodigoLinha = DataSet->FieldByName(escolha.Linha.CampoCodigo);
   TField* fldNomeLinha = DataSet->FieldByName(escolha.Linha.CampoNome);
   TField* fldNatureza = DataSet->FieldByName("NaturSaldoGer");
-  TField* fldValor = DataSet->FieldByName("ValorSaldoGer");
-  // somas[natureza][nivel]; room for four levels.
-  double somas[3][kNiveis + 2] = {};
+  // somas[natureza][nivel] in cents; room for four levels.
+  int64_t somas[3][kNiveis + 2] = {};
 
   // 2. The line level's name, for the column title of the page header.
   RepParam("R1", escolha.Linha.Nome);
@@ -144,9 +143,9 @@ void TnRptOpeningBalancesMgmt::ImprimirInterno() {
     RepParam("R1", fldCodigoLinha->AsString());
     RepParam("D1", fldNomeLinha->AsString());
 
-    const double valor = fldValor->AsFloat();
+    const int64_t valor = catalogo::CentavosSaldo(*DataSet, "SALDOIMPLANTADOGER", "VALORSALDOGER");
     const int natureza = IndiceNatureza(fldNatureza->AsInteger());
-    for (int n = 1; n <= kNiveis; ++n) somas[natureza][n] += valor;
+    for (int n = 1; n <= kNiveis; ++n) catalogo::SomarSaldo(somas[natureza][n], valor);
     if (natureza == 2) {
       RepParam("R6", catalogo::FormatarValorSaldo(valor));
       RepParam("R5", "");
@@ -179,10 +178,13 @@ void TnRptOpeningBalancesMgmt::ImprimirInterno() {
     }
     for (int n = kNiveis; n >= quebraNivel; --n) {
       const TNivel& nv = niveis[n];
-      RepParam("R1", Recuo(n) + nv.Legenda + ": " + nv.Codigo->AsString() + " " + nv.Nome->AsString());
-      RepParam("R6", catalogo::FormatarValorSaldo(somas[2][n]));
+      const std::string legenda = nv.Legenda + ": " + nv.Codigo->AsString() + " " + nv.Nome->AsString();
+      RepParam("R1", Recuo(n) + legenda);
+      RepParam("R6", catalogo::FormatarTotalSaldo(somas[2][n], legenda + ", coluna Débito"));
       // A balance without a nature was listed in the credit column: it counts there.
-      RepParam("R5", catalogo::FormatarValorSaldo(somas[0][n] + somas[1][n]));
+      int64_t credito = somas[0][n];
+      catalogo::SomarSaldo(credito, somas[1][n]);
+      RepParam("R5", catalogo::FormatarTotalSaldo(credito, legenda + ", coluna Crédito"));
       RepPrintSection(10);
     }
     if (fim) break;

@@ -125,8 +125,7 @@ void TQuebras::ImprimirTitulo(int seguinte) const {
 }
 
 void TQuebras::Somar(bool debito, bool credito, int64_t centavos) {
-  // Totals print whole however many of the largest amounts they add up
-  // (their columns leave room for it); past 64 bits they are refused.
+  // Summed in whole cents; past 64 bits a sum is refused, never wrapped.
   auto onde = [&] { return "totais dos lançamentos da empresa " + std::to_string(FAtual.Empresa); };
   for (TTotais* t : {&FFilial, &FEmpresa}) {
     ++t->Qtde;
@@ -146,7 +145,7 @@ void TQuebras::FecharFilial() {
   ImprimirTitulo(9);
   if (FAtual.ControlaFecham == 2) {
     Rotulo(TextoFilial("  Total da Filial: ", FAtual.Estab, FAtual.NomeEstab, FAtual.Apelido), 9);
-    Totais(FFilial);
+    Totais(FFilial, "da filial " + std::to_string(FAtual.Estab) + " da empresa " + std::to_string(FAtual.Empresa));
     FRpt.RepPrintSection(11);
   }
   FFilial = TTotais();
@@ -154,7 +153,7 @@ void TQuebras::FecharFilial() {
 
 void TQuebras::FecharEmpresa() {
   Rotulo(TextoEmpresa(FAtual.Empresa, FAtual.NomeEmpresa), 9);
-  Totais(FEmpresa);
+  Totais(FEmpresa, "da empresa " + std::to_string(FAtual.Empresa));
   FEmpresa = TTotais();
 }
 
@@ -168,7 +167,12 @@ void TQuebras::Rotulo(const std::string& texto, int seguinte) {
   FRpt.RepPrintSection(10);
 }
 
-void TQuebras::Totais(const TTotais& t) {
+void TQuebras::Totais(const TTotais& t, const std::string& de) {
+  // A total prints within its amount column, as every account figure does:
+  // beyond the largest amount a column holds it is refused, naming the total.
+  ConferirSoma(t.Deb, [&] { return "total a débito " + de; });
+  ConferirSoma(t.Cred, [&] { return "total a crédito " + de; });
+  if (FColunas == 6) ConferirSoma(t.Cred - t.Deb, [&] { return "crédito - débito " + de; });
   FRpt.RepParam("R1", IntToStr(t.Qtde));
   FRpt.RepParam("R2", IntToStr(t.QtdeDeb));
   FRpt.RepParam("R3", IntToStr(t.QtdeCred));

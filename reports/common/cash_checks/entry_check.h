@@ -93,7 +93,8 @@ private:
   void FecharFilial();
   void FecharEmpresa();
   void Rotulo(const std::string& texto, int seguinte);
-  void Totais(const TTotais& t);
+  // The totals' line of a branch or company (`de` names it in a refusal).
+  void Totais(const TTotais& t, const std::string& de);
   TnrwBaseDll& FRpt;
   TnCabecalhoRelatorio& FCabecalho;
   int FColunas;

@@ -1,6 +1,7 @@
 // Debit-and-credit trial balance: the account lines of a company (filters,
 // branch modes, title marks, last-movement dates, converted amounts, a page
 // per group) and the totals printed below their accounts.
+#include "host/core/centavos.h"
 #include "host/core/rtl.h"
 #include "host/ledger/nutilctb.h"
 #include "host/ledger/zhsfuncoes.h"
@@ -39,8 +40,11 @@ std::string TnRptTrialBalanceCashFlow::DescricaoLinha() const {
 }
 
 void TnRptTrialBalanceCashFlow::PreencherDebitoCredito(double debito, double credito) {
-  Par("R5", FormatFloat(balancetes::kMascaraValor, debito));
-  Par("R6", FormatFloat(balancetes::kMascaraValor, credito));
+  // A line's figure (an account's, or a group's total) beyond what its
+  // column holds is refused naming the line.
+  auto onde = [&](const char* lado) { return std::string(lado) + " da linha \"" + Trim(Par("R3")) + "\""; };
+  Par("R5", FormatFloat(balancetes::kMascaraValor, ValorNoLimite(debito, [&] { return onde("débito"); })));
+  Par("R6", FormatFloat(balancetes::kMascaraValor, ValorNoLimite(credito, [&] { return onde("crédito"); })));
 }
 
 // An amount in the report currency at the final date's rate; unchanged in

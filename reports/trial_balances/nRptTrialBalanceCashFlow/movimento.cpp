@@ -11,6 +11,7 @@
 #include <map>
 
 #include "host/books/opcoes.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -221,7 +222,14 @@ void TnRptTrialBalanceCashFlow::AtualizarDados() {
     const bool achou = FRelacionarFiliais != 0 ? cdsPlanoConta->FindKey({m.Conta->Value(), m.CodigoEstab->Value()})
                                                : cdsPlanoConta->FindKey({m.Conta->Value()});
     if (!achou) continue;
-    const double debito = m.Debito->AsFloat(), credito = m.Credito->AsFloat();
+    // The account's sums of the period's entries, refused beyond what an
+    // amount column holds, naming the account.
+    auto onde = [&](const char* lado) {
+      return std::string("(LCTOCTB, VALORLCTOCTB) da conta ") + m.Conta->AsString() +
+             (m.CodigoEstab ? ", filial " + m.CodigoEstab->AsString() : std::string()) + " a " + lado;
+    };
+    const double debito = ValorNoLimite(m.Debito->AsFloat(), [&] { return onde("débito"); });
+    const double credito = ValorNoLimite(m.Credito->AsFloat(), [&] { return onde("crédito"); });
     cdsPlanoConta->Edit();
     FMapPlano.Debito->SetAsFloat(debito);
     FMapPlano.Credito->SetAsFloat(credito);

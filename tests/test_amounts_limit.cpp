@@ -1,0 +1,241 @@
+// Every module that reads amounts, printed on two hostile copies of the demo
+// ledger: one with an amount no amount column holds (10^18) in one row of
+// every fifty of every money column, one with every amount at the largest a
+// column holds (9.999.999.999.999,99), so that sums and running balances go
+// past what a column prints. A print is accepted only when it refuses by
+// name (the shared refusal, naming where the amount or the sum was read), or
+// when every figure past the limit it prints is whole: a multiple of the
+// largest amount (every amount of the second copy is that amount, so every
+// sum of them is one) within its box. A wrong figure with a print is the
+// fault this catches: a binary sum, a wrapped one, a cut one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/app/runner.h"
+#include "host/data/connection.h"
+#include "test_support.h"
+#include "widest_amounts_fixture.h"
+
+using namespace nrw;
+using namespace nrwtest;
+
+namespace {
+
+// The largest amount in cents, computed here, not taken from the host.
+constexpr int64_t kMaximoCentavos = 999999999999999;
+
+// The money columns of the ledger's tables that the triggers do not keep
+// (the stored sums of the entries follow their entries).
+const char* const kColunasDeValor[][2] = {
+    {"LCTOCTB", "VALORLCTOCTB"},        {"LCTOCTB", "VALORLCTOMOEDA"},
+    {"ZERAMENTOCTBMOEDA", "VALORZERAMENTO"}, {"SALDOIMPLANTADO", "VALORSALDO"},
+    {"LCTOGER", "VALORLCTOGER"},        {"LCTOGER", "VALORLCTOGERMOEDA"},
+    {"SALDOIMPLANTADOGER", "VALORSALDOGER"}, {"ORCAMENTOCTB", "VALORORCADO"},
+    {"ORCAMENTOGER", "VALORORCADO"},    {"LCTOFISENT", "VALORCONTABIL"},
+    {"LCTOFISSAI", "VALORCONTABIL"},    {"BANCOCONTASALDO", "VALOR"},
+    {"CONCBANCLCTO", "VALORLCTO"},      {"OPENFINANCECONCCARTAOLCTO", "VALORLCTO"},
+};
+
+// 10^18 in the first row of every fifty (by row id) of every money column.
+void UmEmCinquentaForaDoLimite(const std::string& path) {
+  std::string sql;
+  for (const auto& c : kColunasDeValor)
+    sql += std::string("update ") + c[0] + " set " + c[1] + " = 1e18 where rowid % 50 = 1;\n";
+  OpenConnection(path)->ExecuteScript(sql);
+}
+
+// Every amount of every money column at the largest a column holds; the
+// balances stored apart from the entries at nothing.
+void TodosNoMaximo(const std::string& path) {
+  std::string sql = "update SALDOCTB set VALORDEB = 0, VALORCRED = 0 where TIPOLANCAMENTO <> 'LN';\n";
+  for (const auto& c : kColunasDeValor)
+    sql += std::string("update ") + c[0] + " set " + c[1] + " = " + kValorMaximoSql + ";\n";
+  OpenConnection(path)->ExecuteScript(sql);
+}
+
+struct TCaso {
+  const char* Module;
+  TParams Params;
+  const char* Definition = "";
+};
+
+std::ostream& operator<<(std::ostream& os, const TCaso& c) {
+  os << c.Module << (*c.Definition ? std::string("@") + c.Definition : std::string());
+  for (const auto& [n, v] : c.Params) os << " " << n << "=" << v;
+  return os;
+}
+
+const TParams kAno = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+TParams Mais(TParams extra) { return MesclarParams(kAno, extra); }
+
+// Every module that reads entries or another money column, with
+// parameters under which it reads them.
+const TCaso kCasos[] = {
+    {"nRptAbbreviations", {}},
+    {"nRptAccountingAudit", {{"pCodigoEmpresa", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDFCD"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDFCI"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDLPA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDRA"},
+    {"nRptAccountingStatement", {{"pCodigoEmpresa", "1"}}, "nRptAccountingStatementDVA"},
+    {"nRptAnnualTracking", {{"pCodigoEmpresa", "1"}}},
+    {"nRptBalanceSheet", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptBalanceSheetAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}}},
+    {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}}},
+    {"nRptBalances", kAno},
+    {"nRptBalancesMgmt", kAno},
+    {"nRptBankEntryStatement", {{"pCodigoEmpresa", "1"}}},
+    {"nRptBranchAccountComparison", kAno},
+    {"nRptBudgetActualByPeriods",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicialOrcado", "01/01/2024"}, {"pDataFinalOrcado", "31/03/2024"},
+      {"pDataInicialRealizado", "01/01/2024"}, {"pDataFinalRealizado", "31/03/2024"}}},
+    {"nRptBudgetActualCompare", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualCompareMgmt", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualPeriod", Mais({{"pDataRealizadoInicial", "01/01/2024"}, {"pDataRealizadoFinal", "31/12/2024"}})},
+    {"nRptBudgetActualPeriodMgmt", {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2024"}}},
+    {"nRptBudgetMgmt", {}},
+    {"nRptCashBook", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptCashMovement", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptChartBalance", kAno},
+    {"nRptChartBalanceMovement", kAno},
+    {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}}},
+    {"nRptDeclarationNbcTg1002", {}},
+    {"nRptEntriesVsMgmtEntries", kAno},
+    {"nRptEntryCheck", kAno},
+    {"nRptEntryCheckMgmt", kAno},
+    {"nRptEntryDifferences", {}},
+    {"nRptEquityChanges", {{"pCodigoEmpresa", "1"}}},
+    {"nRptEquityChangesPortrait", {{"pCodigoEmpresa", "1"}}},
+    {"nRptExpenses", {{"pCodigoEmpresa", "1"}}},
+    {"nRptExplanatoryNotes", {{"pCodigoEmpresa", "1"}}},
+    {"nRptFundsStatement", {{"pCodigoEmpresa", "1"}}},
+    {"nGphMonthlyTracking", kAno},
+    {"nRptIncomeStatementFiscalYear", {{"pCodigoEmpresa", "1"}}},
+    {"nRptIncomeStatementHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}}},
+    {"nRptIncomeStatementQuarterly", {{"pCodigoEmpresa", "1"}}},
+    {"nRptJournal", kAno},
+    {"nRptJournal", Mais({{"pModelo", "2"}})},
+    {"nRptJournalCostCenter", kAno},
+    {"nRptLedger", kAno},
+    {"nRptLedgerCostCenter", kAno},
+    {"nRptMonthlyTracking", {{"pCodigoEmpresa", "1"}}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}}},
+    {"nRptOpeningBalances", {}},
+    {"nRptOpeningBalancesMgmt", {}},
+    {"nRptRatios", {{"pCodigoEmpresa", "1"}}},
+    {"nRptRetainedEarnings", {{"pCodigoEmpresa", "1"}}},
+    {"nRptRevenue", {{"pCodigoEmpresa", "1"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "1"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptSimulatedClosingTrialBalanceAccum", kAno},
+    {"nRptSimulatedClosingTrialBalancePeriod", kAno},
+    {"nRptStatementByActivity", {{"pCodigoEmpresa", "1"}}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", {{"pCodigoEmpresa", "1"}}},
+    {"nRptTrialBalanceCashFlow", Mais({{"pClassifConta", "1.1.01"}})},
+    {"nRptTrialBalanceCostCenterAccountMgmt", {{"pCodigoEmpresa", "1"}}},
+    {"nRptTrialBalanceCostCenterChartMgmt", {{"pCodigoEmpresa", "1"}}},
+    {"nRptTrialBalanceHorizontalAnalysis", {{"pCodigoEmpresa", "1"}, {"pDataBase", "31/12/2024"}}},
+    {"nRptTrialBalances", kAno},
+    {"nRptUnreconciledEntries", {{"pCodigoEmpresa", "1"}}},
+};
+
+// The shared refusal: the amount, where it was read, and the limit.
+bool RecusaPeloNome(const std::string& texto) {
+  static const std::regex recusa(
+      R"(Valor -?\d+,\d\d em \S.* fora do limite de um valor contábil \(9\.999\.999\.999\.999,99\))");
+  return std::regex_search(texto, recusa);
+}
+
+// The cents of each figure of `texto` ("1.234,56", "-12,00", "(1.234,56)").
+std::vector<int64_t> Figuras(const std::string& texto) {
+  static const std::regex figura(R"(-?\d{1,3}(?:\.\d{3})+,\d\d|-?\d+,\d\d)");
+  std::vector<int64_t> v;
+  for (auto it = std::sregex_iterator(texto.begin(), texto.end(), figura); it != std::sregex_iterator(); ++it) {
+    std::string digitos;
+    for (char ch : it->str())
+      if (ch != '.' && ch != ',') digitos += ch;
+    // Past 64 bits a figure is wrong whatever it says.
+    if (digitos.size() > 19) {
+      v.push_back(INT64_MAX);
+      continue;
+    }
+    v.push_back(std::stoll(digitos));
+  }
+  return v;
+}
+
+// What is wrong with a print of `c` on `db` ("" nothing). `todosNoMaximo`:
+// the copy whose amounts are all the largest, where a figure past the limit
+// may print whole; on the other every module must refuse.
+std::string Falha(const TCaso& c, const std::string& db, bool todosNoMaximo) {
+  TPrintRequest req = PrintRequest(c.Module, db, c.Params);
+  req.Definition = c.Definition;
+  TPrintResult r;
+  try {
+    r = PrintReport(req);
+  } catch (const std::exception& e) {
+    return RecusaPeloNome(e.what()) ? "" : std::string("refused without naming the amount: ") + e.what();
+  }
+  bool recusou = false;
+  for (const TPrintMessage& m : r.Log.Messages) recusou = recusou || RecusaPeloNome(m.Text);
+  std::string falhas;
+  int erradas = 0;  // the first five are shown
+  for (const TPrintPage& p : r.Log.Pages)
+    for (const TPrintSection& s : p.Sections) {
+      const std::vector<std::string> fora = TextsOutsideTheirBox(s);
+      for (const TPrintObject& o : s.Objects) {
+        if (!o.Visible) continue;
+        for (int64_t f : Figuras(o.Text)) {
+          if (f <= kMaximoCentavos && f >= -kMaximoCentavos) continue;
+          bool inteira = todosNoMaximo && f != INT64_MAX && f % kMaximoCentavos == 0;
+          for (const std::string& t : fora) inteira = inteira && t.rfind(o.Name + " ", 0) != 0;
+          if (!inteira && ++erradas <= 5) falhas += "\n  page " + std::to_string(p.Index) + " section " + std::to_string(s.Number) +
+                                  " " + o.Name + ": \"" + o.Text + "\"";
+        }
+      }
+    }
+  if (!falhas.empty()) return "printed figures past the limit that are not whole:" + falhas;
+  if (!todosNoMaximo && !recusou) return "printed without refusing the amount of 10^18 it read";
+  return "";
+}
+
+class ValoresAlemDoLimite : public ::testing::TestWithParam<TCaso> {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir();
+    TDemoOptions o;
+    o.Entries = 3000;
+    CopyPreparedDemoDatabase(*Dir / "fora.sqlite", "um-em-cinquenta-fora-do-limite", o, UmEmCinquentaForaDoLimite);
+    CopyPreparedDemoDatabase(*Dir / "maximos.sqlite", "todos-no-maximo", o, TodosNoMaximo);
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static inline TempDir* Dir = nullptr;
+};
+
+}  // namespace
+
+// An amount no column holds is refused naming where it was read (the entry,
+// the balance row, the budget line, or the sum that holds it).
+TEST_P(ValoresAlemDoLimite, AnAmountNoColumnHoldsIsRefusedByName) {
+  EXPECT_EQ(Falha(GetParam(), *Dir / "fora.sqlite", false), "") << GetParam();
+}
+
+// Sums of the largest amounts: refused by name past what a column prints,
+// or printed whole.
+TEST_P(ValoresAlemDoLimite, SumsOfTheLargestAmountsRefusedOrWhole) {
+  EXPECT_EQ(Falha(GetParam(), *Dir / "maximos.sqlite", true), "") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModuleReadingAmounts, ValoresAlemDoLimite, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<TCaso>& i) {
+                           std::string n = std::string(i.param.Module) + "_" + std::to_string(i.index);
+                           return n;
+                         });
