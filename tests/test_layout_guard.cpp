@@ -912,6 +912,10 @@ TEST_F(LayoutGuard, AmountColumnsWidenOnlyForTheLargestFigures) {
     TPrintResult maximo = PrintModule("nRptIncomeStatementHorizontalAnalysis", *Dir / "maximos.sqlite", analise);
     ConferirColunasDefinidas(comum.Log, maximo.Log,
                              {8, {{"C1", {430, 104}}, {"C2", {636, 104}}, {"C3", {842, 104}}}, "pDescriContaDRE", 420});
+    // The column headings over them, on the company's pages.
+    ConferirColunasDefinidas(
+        comum.Log, maximo.Log,
+        {11, {{"TitValor1", {430, 104}}, {"TitValor2", {636, 104}}, {"TitValor3", {842, 104}}}, "EtqDescr", 300});
   }
   SCOPED_TRACE("nRptSupplierReconciliation");
   std::unique_ptr<TnClientDataSet> demo = TabelaDoCsv();
