@@ -650,16 +650,6 @@ void ConferirValorMaximo(const TLayoutCase& c, const std::string& db) {
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
 
-// The first instance of an object of a section in a print log.
-const TPrintObject* PrimeiroObjeto(const TPrintLog& log, int secao, const std::string& nome) {
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections)
-      if (s.Number == secao)
-        for (const TPrintObject& o : s.Objects)
-          if (o.Name == nome) return &o;
-  return nullptr;
-}
-
 // A layout whose amount columns widen only for the figures that need it:
 // an ordinary print keeps the definition's columns and description, and a
 // print holding the largest amount widens each column to hold its 20
@@ -676,8 +666,8 @@ void ConferirColunasDefinidas(const TPrintLog& comum, const TPrintLog& maximo, c
   int direita = 0;  // the right edge of the last column
   for (const auto& [nome, def] : c.Valores) {
     SCOPED_TRACE(nome);
-    const TPrintObject* o = PrimeiroObjeto(comum, c.Secao, nome);
-    const TPrintObject* m = PrimeiroObjeto(maximo, c.Secao, nome);
+    const TPrintObject* o = ObjetoDaSecao(comum, c.Secao, nome);
+    const TPrintObject* m = ObjetoDaSecao(maximo, c.Secao, nome);
     ASSERT_TRUE(o && m);
     EXPECT_EQ(o->Left, def.first);
     EXPECT_EQ(o->Width, def.second);
@@ -687,8 +677,8 @@ void ConferirColunasDefinidas(const TPrintLog& comum, const TPrintLog& maximo, c
     EXPECT_EQ(direita, m->Left + m->Width);
   }
   EXPECT_EQ(direita, c.Valores.back().second.first + c.Valores.back().second.second);
-  const TPrintObject* d = PrimeiroObjeto(comum, c.Secao, c.Descricao);
-  const TPrintObject* dm = PrimeiroObjeto(maximo, c.Secao, c.Descricao);
+  const TPrintObject* d = ObjetoDaSecao(comum, c.Secao, c.Descricao);
+  const TPrintObject* dm = ObjetoDaSecao(maximo, c.Secao, c.Descricao);
   ASSERT_TRUE(d && dm);
   EXPECT_EQ(d->Width, c.DescricaoLargura);
   EXPECT_EQ(dm->Left, d->Left);
