@@ -310,6 +310,39 @@ TEST_F(Analises, MonthlyColumnsSumTheirMonthsAndTheTotal) {
   EXPECT_EQ(Secoes(r.Log, {11})[0]["EtqC4"], "");
 }
 
+// A first quarter whose months cancel out: Caixa moves 0,10, 0,20 and
+// (0,30) in the last quarter of 2023 (a sum of binary fractions that is
+// not 0) and 500,00 in February 2024. The quarter prints 0,00 and is no
+// base: every percentage of the line is blank, whatever the run's order
+// of adding the months.
+const char* const kTrimestreQueSeAnula = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (21, 'Delta Análises Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (21, 1, 'MATRIZ');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (21, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
+  (21, 1, '1', 'ATIVO', 1, 1, 1), (21, 111, '1.1.01', 'Caixa', 2, 1, 1),
+  (21, 2, '2', 'PASSIVO', 1, -1, 1), (21, 211, '2.1.01', 'Fornecedores', 2, -1, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (21, 1, 1, '2023-10-10', 111, 211, 0.10), (21, 2, 1, '2023-11-10', 111, 211, 0.20),
+  (21, 3, 1, '2023-12-10', 211, 111, 0.30), (21, 4, 1, '2024-02-10', 111, 211, 500);
+)SQL";
+
+TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
+  FixtureDb db({kTrimestreQueSeAnula});
+  TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis",
+                            {{"pCodigoEmpresa", "21"}, {"pPeriodo", "3"}, {"pDataBase", "30/06/2024"},
+                             {"pListar", "4"}});
+  const auto linhas = Secoes(r.Log, {8});
+  for (const char* conta : {"1.1.01 Caixa", "1 ATIVO"}) {
+    SCOPED_TRACE(conta);
+    const auto l = Achar(linhas, "EtqDescr", conta);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Colunas(*l, "R"), (V{"0,00", "500,00", "0,00"}));
+    EXPECT_EQ(Colunas(*l, "D"), (V{"", "", ""}));
+    EXPECT_EQ((*l)["R4"], "500,00");
+  }
+}
+
 TEST_F(Analises, MonthlyGroupPagesCloseWithBlankLinesAndTheClosingLine) {
   TPrintResult r = Db->Print("nRptMonthlyTrackingHorizontalAnalysis",
                              {{"pCodigoEmpresa", "20"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"},

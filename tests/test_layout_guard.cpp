@@ -12,6 +12,7 @@
 #include <set>
 
 #include "db/demo_generator.h"
+#include "host/output/fontmetrics.h"
 #include "tests/conciliacao_fixture.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
@@ -654,6 +655,41 @@ void ConferirValorMaximo(const TLayoutCase& c, const std::string& db) {
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
 
+// A layout whose amount columns widen only for the figures that need it:
+// an ordinary print keeps the definition's columns and description, and a
+// print holding the largest amount widens each column to hold its 20
+// characters, the columns' gaps and the line's right edge kept, the
+// description narrowed by what the columns took.
+struct TColunasDefinidas {
+  int Secao;
+  std::vector<std::pair<std::string, std::pair<int, int>>> Valores;  // name, (left, width) as defined
+  std::string Descricao;
+  int DescricaoLargura;
+};
+void ConferirColunasDefinidas(const TPrintLog& comum, const TPrintLog& maximo, const TColunasDefinidas& c) {
+  int tomado = 0;
+  int direita = 0;  // the right edge of the last column
+  for (const auto& [nome, def] : c.Valores) {
+    SCOPED_TRACE(nome);
+    const TPrintObject* o = ObjetoDaSecao(comum, c.Secao, nome);
+    const TPrintObject* m = ObjetoDaSecao(maximo, c.Secao, nome);
+    ASSERT_TRUE(o && m);
+    EXPECT_EQ(o->Left, def.first);
+    EXPECT_EQ(o->Width, def.second);
+    EXPECT_GE(m->Width, 20 * kTextColumnUnits);
+    tomado += m->Width - def.second;
+    direita = std::max(direita, m->Left + m->Width);
+    EXPECT_EQ(direita, m->Left + m->Width);
+  }
+  EXPECT_EQ(direita, c.Valores.back().second.first + c.Valores.back().second.second);
+  const TPrintObject* d = ObjetoDaSecao(comum, c.Secao, c.Descricao);
+  const TPrintObject* dm = ObjetoDaSecao(maximo, c.Secao, c.Descricao);
+  ASSERT_TRUE(d && dm);
+  EXPECT_EQ(d->Width, c.DescricaoLargura);
+  EXPECT_EQ(dm->Left, d->Left);
+  EXPECT_EQ(dm->Width, c.DescricaoLargura - tomado);
+}
+
 // A partner's book holds his share of each amount: 60 % of the largest
 // amount a column holds prints whole in the book and in its monthly trial
 // balance.
@@ -730,6 +766,33 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, LargestOtherAmounts, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<TLayoutCase>& i) {
                            return std::string(i.param.Module) + "_" + std::to_string(i.index);
                          });
+
+// The management opening balances and the management budget listing: the
+// demo's figures print in the definition's columns, the copy holding the
+// largest amount widens them.
+TEST_F(LargestOtherAmounts, AmountColumnsWidenOnlyForTheLargestFigures) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyDemoDatabase(dir / "demo.sqlite", o);
+  struct TCaso {
+    const char* Module;
+    TParams Params;
+    TColunasDefinidas Colunas;
+  };
+  const TCaso casos[] = {
+      {"nRptOpeningBalancesMgmt", {}, {9, {{"EtqDebito", {536, 88}}, {"EtqCredito", {630, 88}}}, "EtqNome", 194}},
+      {"nRptBudgetMgmt",
+       {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}},
+       {8, {{"Step_1.ValorOrcado", {626, 92}}}, "EtqConta", 228}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Module);
+    TPrintResult comum = PrintModule(c.Module, dir / "demo.sqlite", c.Params);
+    TPrintResult maximo = PrintModule(c.Module, *Dir / "outros.sqlite", c.Params);
+    ConferirColunasDefinidas(comum.Log, maximo.Log, c.Colunas);
+  }
+}
 
 // The free codes of a range, read back from the text output: every free code
 // is there whole (the text output used to drop the last code of lines the
@@ -830,6 +893,42 @@ TEST_F(LayoutGuard, ReconciliationTableHandedInProcess) {
     EXPECT_EQ(r.Log.Pages.size(), 2u);
     for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   }
+}
+
+// The income statement analysis and the customer and supplier
+// reconciliation (its columns read from their titles: a line's balance
+// takes the blank room beside its box): the demo's figures print in the
+// definition's columns, the largest amount widens them.
+TEST_F(LayoutGuard, AmountColumnsWidenOnlyForTheLargestFigures) {
+  const TParams analise = {{"pCodigoEmpresa", "2"}, {"pDataBase", "30/09/2024"}};
+  {
+    SCOPED_TRACE("nRptIncomeStatementHorizontalAnalysis");
+    TPrintResult comum = PrintModule("nRptIncomeStatementHorizontalAnalysis", *Dir / "demo.sqlite", analise);
+    TPrintResult maximo = PrintModule("nRptIncomeStatementHorizontalAnalysis", *Dir / "maximos.sqlite", analise);
+    ConferirColunasDefinidas(comum.Log, maximo.Log,
+                             {8, {{"C1", {430, 104}}, {"C2", {636, 104}}, {"C3", {842, 104}}}, "pDescriContaDRE", 420});
+    // The column headings over them, on the company's pages.
+    ConferirColunasDefinidas(
+        comum.Log, maximo.Log,
+        {11, {{"TitValor1", {430, 104}}, {"TitValor2", {636, 104}}, {"TitValor3", {842, 104}}}, "EtqDescr", 300});
+  }
+  SCOPED_TRACE("nRptSupplierReconciliation");
+  std::unique_ptr<TnClientDataSet> demo = TabelaDoCsv();
+  std::unique_ptr<TnClientDataSet> maior = TabelaDoCsv([](const std::vector<std::string>&) { return false; });
+  maior->AppendRecord({Variant(2LL), Variant(1LL), Variant::Date(StrToDate("15/03/2024")), Variant(2102LL),
+                       Variant(std::string("Fatura do maior valor")), Variant(9999999999999.99),
+                       Variant(9999999999999.99), Variant(std::string("700")),
+                       Variant("-" + std::string(kValorMaximoTexto))});
+  auto conciliacao = [&](TnClientDataSet* t) {
+    return PrintModule("nRptSupplierReconciliation", *Dir / "demo.sqlite",
+                       {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                        {"pDados", t->HandleText()}});
+  };
+  TPrintResult comum = conciliacao(demo.get());
+  TPrintResult maximo = conciliacao(maior.get());
+  ConferirColunasDefinidas(comum.Log, maximo.Log,
+                           {1, {{"TitDebito", {390, 102}}, {"TitCredito", {498, 102}}, {"TitSaldo", {610, 108}}},
+                            "TitHistorico", 318});
 }
 
 // The reconciliation on a handed table whose one client has a debit and

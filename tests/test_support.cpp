@@ -484,6 +484,15 @@ std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log) {
   return out;
 }
 
+const nrw::TPrintObject* ObjetoDaSecao(const nrw::TPrintLog& log, int secao, const std::string& nome) {
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections)
+      if (s.Number == secao)
+        for (const nrw::TPrintObject& o : s.Objects)
+          if (o.Name == nome) return &o;
+  return nullptr;
+}
+
 std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit) {
   std::vector<std::string> out;
   for (const nrw::TPrintPage& p : log.Pages)

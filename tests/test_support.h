@@ -248,6 +248,10 @@ std::vector<TMarcaNaFolha> MarcasNaFolha(const nrw::TPrintSection& s, const nrw:
 // "page N section S: <object> ...".
 std::vector<std::string> BordaELogoFaults(const nrw::TPrintLog& log);
 
+// The first instance of a section's object of that name in a print log
+// (nullptr when none printed).
+const nrw::TPrintObject* ObjetoDaSecao(const nrw::TPrintLog& log, int secao, const std::string& nome);
+
 // Every fault of a print log, each prefixed with its page; at most `limit`.
 std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t limit = 20);
 

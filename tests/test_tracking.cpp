@@ -151,15 +151,6 @@ std::vector<std::string> OrdemDasLinhas(const TPrintLog& log) {
   return out;
 }
 
-const TPrintObject* Objeto(const TPrintLog& log, int secao, const std::string& nome) {
-  for (const TPrintPage& p : log.Pages)
-    for (const TPrintSection& s : p.Sections)
-      if (s.Number == secao)
-        for (const TPrintObject& o : s.Objects)
-          if (o.Name == nome) return &o;
-  return nullptr;
-}
-
 std::string Mensagem(const std::function<void()>& f) {
   try {
     f();
@@ -258,16 +249,16 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
   for (const TCaso& c : casos) {
     TPrintResult r = Mensal({{"pDataFinal", c.Fim}, {"pIncluirTotais", "1"}, {"pIncluirPercent", "1"}});
     // A line's indentation moves the description's left edge only.
-    const TPrintObject* descr = Objeto(r.Log, 8, "pDescrConta");
+    const TPrintObject* descr = ObjetoDaSecao(r.Log, 8, "pDescrConta");
     EXPECT_EQ(descr->Left + descr->Width, 96 + c.Descr);
-    EXPECT_EQ(Objeto(r.Log, 11, "pCabDescrConta")->Width, c.Descr);
+    EXPECT_EQ(ObjetoDaSecao(r.Log, 11, "pCabDescrConta")->Width, c.Descr);
     for (std::size_t k = 0; k < c.Meses.size(); ++k) {
-      EXPECT_EQ(Objeto(r.Log, 8, "D" + IntToStr(int(k) + 1))->Left, c.Meses[k]);
-      EXPECT_TRUE(Objeto(r.Log, 8, "D" + IntToStr(int(k) + 1))->Visible);
+      EXPECT_EQ(ObjetoDaSecao(r.Log, 8, "D" + IntToStr(int(k) + 1))->Left, c.Meses[k]);
+      EXPECT_TRUE(ObjetoDaSecao(r.Log, 8, "D" + IntToStr(int(k) + 1))->Visible);
     }
-    EXPECT_FALSE(Objeto(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
-    EXPECT_EQ(Objeto(r.Log, 8, "D13")->Left, c.Total);
-    EXPECT_EQ(Objeto(r.Log, 8, "D14")->Left, c.Percent);
+    EXPECT_FALSE(ObjetoDaSecao(r.Log, 8, "D" + IntToStr(int(c.Meses.size()) + 1))->Visible);
+    EXPECT_EQ(ObjetoDaSecao(r.Log, 8, "D13")->Left, c.Total);
+    EXPECT_EQ(ObjetoDaSecao(r.Log, 8, "D14")->Left, c.Percent);
     EXPECT_EQ(r.Log.Page.Landscape, c.Paisagem);
     EXPECT_EQ(r.Log.Page.Width, c.Paisagem ? 1123 : 794);
   }
@@ -275,7 +266,7 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
   EXPECT_FALSE(retrato.Log.Page.Landscape);
   EXPECT_EQ(retrato.Log.Page.Width, 794);
   EXPECT_EQ(retrato.Log.Page.Height, 1123);
-  EXPECT_FALSE(Objeto(retrato.Log, 8, "D13")->Visible);
+  EXPECT_FALSE(ObjetoDaSecao(retrato.Log, 8, "D13")->Visible);
 }
 
 // 14 months wrap after "pMax_Col" (6) months; with the variation the A4
@@ -544,18 +535,18 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
 
   EXPECT_TRUE(r.Log.Page.Landscape);
   EXPECT_EQ(r.Log.Page.Width, 1123);
-  const TPrintObject* d4 = Objeto(r.Log, 8, "D4");
+  const TPrintObject* d4 = ObjetoDaSecao(r.Log, 8, "D4");
   ASSERT_TRUE(d4);
   EXPECT_FALSE(d4->Visible);
   for (int k = 1; k <= 3; ++k) {
-    const TPrintObject* v = Objeto(r.Log, 8, "PercD" + IntToStr(k));
+    const TPrintObject* v = ObjetoDaSecao(r.Log, 8, "PercD" + IntToStr(k));
     ASSERT_TRUE(v);
     const std::string maior = FormatFloat(mascara, -99999999.99);
     EXPECT_GE(v->Width, (Utf8Length(maior) + 1) * kTextColumnUnits);
     EXPECT_GE(v->Width, MeasureTextWidth(maior, v->Font));
     EXPECT_LE(v->Left + v->Width, 1047);
   }
-  const TPrintObject* emissao = Objeto(r.Log, 1, "EtqEmissao");
+  const TPrintObject* emissao = ObjetoDaSecao(r.Log, 1, "EtqEmissao");
   ASSERT_TRUE(emissao);
   EXPECT_EQ(emissao->Left + emissao->Width, 1047);
 
@@ -751,14 +742,14 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
   EXPECT_FALSE(um.Log.Page.Landscape);
   EXPECT_EQ(um.Log.Page.Width, 794);
   EXPECT_EQ(um.Log.Page.MarginRight, 38);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Left, 602);
-  EXPECT_EQ(Objeto(um.Log, 8, "D1")->Width, 108);
-  EXPECT_EQ(Objeto(um.Log, 8, "p1")->Left, 710);
-  EXPECT_EQ(Objeto(um.Log, 10, "pCabDescrConta")->Width, 500);
+  EXPECT_EQ(ObjetoDaSecao(um.Log, 8, "D1")->Left, 602);
+  EXPECT_EQ(ObjetoDaSecao(um.Log, 8, "D1")->Width, 108);
+  EXPECT_EQ(ObjetoDaSecao(um.Log, 8, "p1")->Left, 710);
+  EXPECT_EQ(ObjetoDaSecao(um.Log, 10, "pCabDescrConta")->Width, 500);
   // A line's indentation moves the description's left edge only.
-  const TPrintObject* descr = Objeto(um.Log, 8, "pDescrConta");
+  const TPrintObject* descr = ObjetoDaSecao(um.Log, 8, "pDescrConta");
   EXPECT_EQ(descr->Left + descr->Width, 96 + 500);
-  EXPECT_FALSE(Objeto(um.Log, 8, "D2")->Visible);
+  EXPECT_FALSE(ObjetoDaSecao(um.Log, 8, "D2")->Visible);
   for (const TConta& c : Contas(um.Log, 6))
     if (c.Conta == "111") {
       EXPECT_EQ(c.Valores[0], "(239,50");  // 500 + 250 + 120,50 + 80 + 10 - 200 - 1.000
@@ -793,13 +784,13 @@ TEST_F(Acompanhamento, AnnualLayoutOfOneYearAndOfEightYears) {
     EXPECT_EQ(Text(*titulos[0], "C" + IntToStr(c.PorLinha)), IntToStr(2016 + c.PorLinha));
     EXPECT_EQ(Text(*titulos[1], "C1"), IntToStr(2017 + c.PorLinha));
     EXPECT_EQ(Text(*titulos[1], "C" + IntToStr(8 - c.PorLinha)), "2024");
-    EXPECT_EQ(Objeto(oito.Log, 8, "D1")->Left, c.Primeira);
-    EXPECT_EQ(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 120);
-    const TPrintObject* parentese = Objeto(oito.Log, 8, "p" + IntToStr(c.PorLinha));
+    EXPECT_EQ(ObjetoDaSecao(oito.Log, 8, "D1")->Left, c.Primeira);
+    EXPECT_EQ(ObjetoDaSecao(oito.Log, 8, "D" + IntToStr(c.PorLinha))->Left, c.Primeira + (c.PorLinha - 1) * 120);
+    const TPrintObject* parentese = ObjetoDaSecao(oito.Log, 8, "p" + IntToStr(c.PorLinha));
     EXPECT_EQ(parentese->Left, c.Primeira + (c.PorLinha - 1) * 120 + 108);
     EXPECT_EQ(parentese->Left + parentese->Width, 718);
-    EXPECT_FALSE(Objeto(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
-    EXPECT_EQ(Objeto(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
+    EXPECT_FALSE(ObjetoDaSecao(oito.Log, 8, "D" + IntToStr(c.PorLinha + 1))->Visible);
+    EXPECT_EQ(ObjetoDaSecao(oito.Log, 10, "pCabDescrConta")->Width, c.Descr);
     // Caixa (1.1.01) is indented by its box's left edge, not by blanks that
     // would take the narrow box's room.
     for (const TPrintSection& s : oito.Log.Pages[0].Sections)
