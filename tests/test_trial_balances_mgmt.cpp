@@ -6,11 +6,12 @@
 // descriptions, printed-lines rows, page ends between companies). Figures
 // are checked against plain SQL over the fixture's parts.
 #include <gtest/gtest.h>
-
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "host/core/rtl.h"
+#include "host/output/fontmetrics.h"
 #include "db/demo_generator.h"
 #include "host/data/connection.h"
 #include "reports/common/trial_balances/mgmt.h"
@@ -567,9 +568,15 @@ TEST_F(MgmtTrialBalance, CentreGroupPagesCodeColumnsAndZeroingRule) {
 
 // The amount columns of the report by centre and chart are as wide as the
 // company's figures need: on the demo's figures (hundreds of thousands) the
-// accounts' descriptions, indented by level, print whole on one line, up to a text
-// column short of the first amount shown; the largest figures a column
-// stores widen the boxes to hold them whole.
+// columns sit where the layout had them for such figures (94 units from 306,
+// plain or graphic) and the accounts' descriptions, indented by level, print
+// whole on one line, up to a text column short of the first amount shown; the
+// largest figures a column stores widen the boxes to hold them whole. A
+// centre's heading with its totals takes the room up to the first figure its
+// line prints: it breaks (between words) only where its text would reach
+// that figure on the page or in the text output, so with three amounts, and
+// with four where the previous balance is short, the demo's centres read on
+// one line.
 TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
   TempDir dir;
   TDemoOptions o;
@@ -585,15 +592,29 @@ TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
     const char* Banco;
     const char* Empresa;
     const char* Listar;
+    const char* Grafico;
     bool Largas;  // the largest figures a column stores
-  } casos[] = {{"demo.sqlite", "1", "1", false}, {"demo.sqlite", "1", "2", false}, {"maximos.sqlite", "2", "1", true}};
+  } casos[] = {{"demo.sqlite", "1", "1", "0", false},
+               {"demo.sqlite", "1", "1", "1", false},
+               {"demo.sqlite", "1", "2", "0", false},
+               {"demo.sqlite", "1", "2", "1", false},
+               {"maximos.sqlite", "2", "1", "0", true}};
+  // Where the text of a right-aligned figure begins: on the page and in the
+  // text output (a column of 6 units a character, the figure ending at the
+  // column its box's right edge starts).
+  auto inicio = [](const TPrintObject& v) {
+    return std::make_pair(v.Left + v.Width - MeasureTextWidth(v.Text, v.Font),
+                          (v.Left + v.Width) / 6 - int(Utf8Length(v.Text)));
+  };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(std::string(c.Banco) + " pListar=" + c.Listar);
+    SCOPED_TRACE(std::string(c.Banco) + " pListar=" + c.Listar + " gráfico=" + c.Grafico);
     TPrintResult r = PrintModule(kCentroPlano, dir / c.Banco,
                                  {{"pCodigoEmpresa", c.Empresa}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
-                                  {"pTotalizarCentroCusto", "1"}, {"pListar", c.Listar}});
-    int linhas = 0;
-    bool depreciacao = false;
+                                  {"pTotalizarCentroCusto", "1"}, {"pListar", c.Listar},
+                                  {"pImprimirModoGrafico", c.Grafico}});
+    const bool tres = std::string(c.Listar) == "2";
+    int linhas = 0, centros = 0, centrosUmaLinha = 0;
+    bool depreciacao = false, diretoria = false;
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections) {
         if (s.Number != 8) continue;
@@ -603,28 +624,79 @@ TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
         const TPrintObject* r5 = objeto(s, "EtqR5");
         ASSERT_TRUE(descr && r2 && r3 && r5);
         ++linhas;
-        EXPECT_EQ(descr->Left + descr->Width, (std::string(c.Listar) == "1" ? r2->Left : r3->Left) - 6);
-        EXPECT_EQ(r5->Width, r2->Width);
-        if (c.Largas) {
-          // "(" and the largest figure, a text column each.
-          EXPECT_GE(r5->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
-        } else {
-          EXPECT_LT(r5->Width, 132);
-          // An account's line (a centre's heading may wrap between words).
-          if (descr->Text.rfind("Centro de Custo:", 0) != 0) {
-            EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
-          }
-          if (descr->Text.find(" Depreciação") != std::string::npos) depreciacao = true;
-        }
         // Nothing of a figure is cut: it fits its box in the text output.
         for (const char* n : {"EtqR2", "EtqR3", "EtqR4", "EtqR5"}) {
           const TPrintObject* v = objeto(s, n);
           EXPECT_LE(int(Utf8Length(v->Text)) * 6, v->Width) << v->Text;
         }
+        if (descr->Text.rfind("Centro de Custo:", 0) == 0) {
+          ++centros;
+          // The heading's box reaches the first figure's box, never into it.
+          const TPrintObject* primeiro = tres ? r3 : r2;
+          ASSERT_FALSE(primeiro->Text.empty());
+          EXPECT_GE(descr->Left + descr->Width, (tres ? r3->Left : r2->Left) - 6);
+          EXPECT_LE(descr->Left + descr->Width, primeiro->Left);
+          const auto [pagina, coluna] = inicio(*primeiro);
+          auto cabe = [&, pagina = pagina, coluna = coluna](const std::string& t) {
+            return descr->Left + MeasureTextWidth(t, descr->Font) + 6 <= pagina &&
+                   descr->Left / 6 + int(Utf8Length(t)) < coluna;
+          };
+          std::string inteiro = descr->Text;
+          std::replace(inteiro.begin(), inteiro.end(), '\n', ' ');
+          // No line of it reaches the figure; it breaks only when the whole
+          // would, and between words.
+          std::size_t de = 0;
+          for (std::size_t ate; de <= descr->Text.size(); de = ate + 1) {
+            ate = std::min(descr->Text.find('\n', de), descr->Text.size());
+            const std::string linha = descr->Text.substr(de, ate - de);
+            EXPECT_TRUE(cabe(linha)) << linha;
+            if (ate < descr->Text.size()) {
+              EXPECT_NE(linha.back(), ' ');
+            }
+          }
+          if (descr->Text.find('\n') == std::string::npos) {
+            ++centrosUmaLinha;
+          } else {
+            EXPECT_FALSE(cabe(inteiro)) << inteiro;
+          }
+          if (inteiro == "Centro de Custo: 0000000004 - 1.01.002   Diretoria Financeira") {
+            diretoria = true;
+            // Plain: 61 characters before the previous balance's "0,00".
+            if (!c.Largas && std::string(c.Grafico) == "0") {
+              EXPECT_EQ(descr->Text.find('\n'), std::string::npos);
+            }
+          }
+          continue;
+        }
+        EXPECT_EQ(descr->Left + descr->Width, (tres ? r3->Left : r2->Left) - 6);
+        EXPECT_EQ(r5->Width, r2->Width);
+        if (!c.Largas) {
+          // The columns where the layout had them for ordinary figures.
+          EXPECT_EQ(r2->Left, 306);
+          EXPECT_EQ(r2->Width, 94);
+        }
+        if (c.Largas) {
+          // "(" and the largest figure, a text column each.
+          EXPECT_GE(r5->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+        } else {
+          EXPECT_LT(r5->Width, 132);
+          // An account's line (in graphic mode a synthetic account's bold
+          // description may wrap, as it did before the widest amounts).
+          if (std::string(c.Grafico) == "0") {
+            EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
+          }
+          if (descr->Text.find(" Depreciação") != std::string::npos) depreciacao = true;
+        }
       }
     EXPECT_GT(linhas, c.Largas ? 2 : 20);
     if (!c.Largas) {
       EXPECT_TRUE(depreciacao);
+      EXPECT_TRUE(diretoria);
+      // The demo's 23 centres; with three amounts none breaks.
+      EXPECT_EQ(centros, 23);
+      if (tres) {
+        EXPECT_EQ(centrosUmaLinha, 23);
+      }
     }
   }
 }

@@ -94,6 +94,17 @@ int AlinharColunasValoresGer(const std::vector<TColunaValorGer>& colunas, int la
   return colunas.front().Valor->Left;
 }
 
+int LarguraAteValorGer(int left, const TnpqLabel* valor, const std::string& texto, int folga) {
+  const int direita = valor->Left + valor->Width;
+  const int pagina = direita - TnrwReport::TextWidth(texto, valor->Font) - folga - left;
+  // The text output: the figure ends at the column the box's right edge
+  // starts; a text of n characters takes n columns from left / 6 and a box
+  // holds width / 6 of them.
+  const int coluna = direita / kTextColumnUnits - int(Utf8Length(texto));
+  const int colunas = (coluna - 1 - left / kTextColumnUnits) * kTextColumnUnits + kTextColumnUnits - 1;
+  return std::min(pagina, colunas);
+}
+
 // ---- printed lines of the crossed reports ----------------------------------
 
 namespace {

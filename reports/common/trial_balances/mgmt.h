@@ -78,6 +78,13 @@ struct TColunaValorGer {
 // left of the first value.
 int AlinharColunasValoresGer(const std::vector<TColunaValorGer>& colunas, int largura, int intervalo);
 
+// The width a left-aligned text from `left` may take on a line whose first
+// figure is `texto`, right-aligned in `valor` (in its font): `folga` units
+// short of where the figure begins on the page, and a blank column short of
+// where it begins in the text output, so that the text wraps only when it
+// would reach the figure.
+int LarguraAteValorGer(int left, const TnpqLabel* valor, const std::string& texto, int folga);
+
 // ---- a group's heading on the pages it goes on --------------------------------
 
 // The heading of the group of lines printing (a centre with its accounts,

@@ -15,7 +15,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
@@ -115,6 +117,7 @@ private:
   void VerificarEspacoSection(int secao);
   void DoAfterSection(int secao);
   void ImprimirTituloCentro(const std::string& titulo);
+  void AlargarTituloCentro(TnpqLabel* descricao, int largura, const std::array<std::pair<int, int>, 4>& caixas);
   void CriarCdsDados();
   void IncluirLinhaCdsDados();
   void IncluirTotalCdsDados();
@@ -416,8 +419,11 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 // of the line, up to a text column short of the first amount shown (the
 // second column with three amounts). An account's description is indented by
 // its level, so a description boxed for the widest figures broke its words on
-// every company. The bound of a column is the sum of the sizes of a centre's
-// analytic amounts: no synthetic sum or centre total passes it.
+// every company. A centre's total sums its analytic amounts, a balance turned
+// when its account group's nature differs from the centre's
+// (CalcularTotalCentro): however its rows are chosen, the total lies between
+// minus the sum of the negative amounts as it counts them and the sum of the
+// positive ones, so the larger of the two bounds the column.
 void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
   std::vector<balancetes::TColunaValorGer> colunas(4);
   for (int i = 0; i < 4; ++i) {
@@ -433,20 +439,41 @@ void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
   balancetes::TCamposSaldoGer D;
   D.Pegar(curDados.get());
   TField* campos[5] = {D.SaldoAnt, D.Deb, D.Cred, D.Mov, D.SaldoAtual};
-  std::unordered_map<std::string, std::array<double, 5>> somas;
+  // Per centre and column, the positive and the negative amounts' sums apart
+  // by the nature of their account group: debit (1), credit (-1), other.
+  using TSomas = std::array<std::array<double, 6>, 5>;
+  std::unordered_map<std::string, TSomas> somas;
   double maior = 0;
   for (curDados->First(); !curDados->Eof(); curDados->Next()) {
     if (FPlanoConta.find(D.Conta->AsLargeInt()) == FPlanoConta.end()) continue;
-    std::array<double, 5>& soma = somas[D.Centro->AsString()];
     const bool sintetica = D.Tipo->AsInteger() == 1;
+    std::size_t natureza = 0;
+    if (!sintetica) {
+      const int n = PegarNaturezaGrupoConta(D.Classif->AsString());
+      natureza = n == 1 ? 0 : n == -1 ? 2 : 4;
+    }
+    TSomas& soma = somas[D.Centro->AsString()];
     for (std::size_t i = 0; i < 5; ++i) {
-      const double v = std::fabs(campos[i]->AsFloat());
-      maior = std::max(maior, v);
-      if (!sintetica) soma[i] += v;
+      const double v = campos[i]->AsFloat();
+      maior = std::max(maior, std::fabs(v));
+      if (!sintetica) soma[i][natureza + (v < 0 ? 1 : 0)] += std::fabs(v);
     }
   }
   for (const auto& [centro, soma] : somas)
-    for (double v : soma) maior = std::max(maior, v);
+    for (std::size_t i = 0; i < 5; ++i) {
+      const std::array<double, 6>& s = soma[i];
+      if (campos[i] != D.SaldoAnt && campos[i] != D.SaldoAtual) {
+        maior = std::max({maior, s[0] + s[2] + s[4], s[1] + s[3] + s[5]});
+        continue;
+      }
+      // A centre of debit nature turns the credit and the other groups'
+      // balances, one of credit nature the debit and the other ones'.
+      for (const bool debito : {true, false}) {
+        const double positivos = (debito ? s[0] : s[1]) + (debito ? s[3] : s[2]) + s[5];
+        const double negativos = (debito ? s[1] : s[0]) + (debito ? s[2] : s[3]) + s[4];
+        maior = std::max({maior, positivos, negativos});
+      }
+    }
 
   constexpr int kLarguraMinima = 94;  // "(999.999.999,99" and its blank room
   const int largura = balancetes::LarguraValoresGer(maior, FGrafico ? "( " : "(", colunas[0].Valor->Font,
@@ -793,28 +820,75 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
                                 " - " + FOldClassifCentro + "   " + FOldDescrCentro;
   FTituloCentro.Fechar();
   const bool totalizar = Par("pTotalizarCentroCusto") == "1";
-  // No page ends on a centre's heading: it starts the next page when it and
-  // the first account line under it do not fit together.
-  if (Report->HeadingNeedsNewPage({totalizar ? 8 : 10, 1, 9, 1, 8, FGrafico ? 2 : 1})) EncerrarPagina();
   if (!totalizar) {
+    // No page ends on a centre's heading: it starts the next page when it
+    // and the first account line under it do not fit together.
+    if (Report->HeadingNeedsNewPage({10, 1, 9, 1, 8, FGrafico ? 2 : 1})) EncerrarPagina();
     ImprimirTituloCentro(cabecalho);
   } else {
     CalcularTotalCentro();
-    Par("R1", cabecalho);
-    LimparVisualParenteses();
-    if (Quatro()) {
-      for (int i = 0; i < 4; ++i) Par("R" + std::to_string(i + 2), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 2));
-    } else {
-      Par("R2", "");
-      for (int i = 0; i < 3; ++i) Par("R" + std::to_string(i + 3), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 3));
+    TnpqLabel* descricao = Report->LabelByName("EtqDescricao");
+    const int largura = descricao ? descricao->Width : 0;
+    std::array<std::pair<int, int>, 4> caixas{};
+    for (int i = 2; i <= 5; ++i)
+      if (const TnpqLabel* v = Report->LabelByName("EtqR" + std::to_string(i)))
+        caixas[std::size_t(i - 2)] = {v->Left, v->Width};
+    const auto preparar = [&] {
+      Par("R1", cabecalho);
+      LimparVisualParenteses();
+      if (Quatro()) {
+        for (int i = 0; i < 4; ++i)
+          Par("R" + std::to_string(i + 2), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 2));
+      } else {
+        Par("R2", "");
+        for (int i = 0; i < 3; ++i)
+          Par("R" + std::to_string(i + 3), ValorComParenteses(FTotalizadorCC[std::size_t(i)], i + 3));
+      }
+      EstiloLinha(FGrafico ? fsBold : 0);
+      AlargarTituloCentro(descricao, largura, caixas);
+    };
+    preparar();
+    if (Report->HeadingNeedsNewPage({8, 1, 9, 1, 8, FGrafico ? 2 : 1})) {
+      EncerrarPagina();
+      preparar();
     }
-    EstiloLinha(FGrafico ? fsBold : 0);
     IncluirTotalCdsDados();
     RepPrintSection(8);
+    // The account lines' boxes back.
+    if (descricao) descricao->Width = largura;
+    for (int i = 2; i <= 5; ++i)
+      if (TnpqLabel* v = Report->LabelByName("EtqR" + std::to_string(i)))
+        std::tie(v->Left, v->Width) = caixas[std::size_t(i - 2)];
     EstiloLinha(0);
   }
   RepPrintSection(9);
   FTituloCentro.Abrir(cabecalho);
+}
+
+// The centre's heading with its totals, in the account line: its box takes
+// the room up to the first figure the line prints, so that a centre's name
+// wraps only when it would reach that figure (the descriptions' width,
+// `largura`, is the least it keeps); that figure's box then starts where the
+// heading's ends. `caixas` holds the boxes (left, width) of "EtqR2".."EtqR5"
+// as the account lines have them.
+void TnRptTrialBalanceCostCenterChartMgmt::AlargarTituloCentro(TnpqLabel* descricao, int largura,
+                                                               const std::array<std::pair<int, int>, 4>& caixas) {
+  if (!descricao) return;
+  descricao->Width = largura;
+  bool primeiro = true;
+  for (int i = 2; i <= 5; ++i) {
+    TnpqLabel* valor = Report->LabelByName("EtqR" + std::to_string(i));
+    if (!valor) continue;
+    valor->Left = caixas[std::size_t(i - 2)].first;
+    valor->Width = caixas[std::size_t(i - 2)].second;
+    const std::string texto = Par("R" + std::to_string(i));
+    if (!primeiro || texto.empty()) continue;
+    primeiro = false;
+    descricao->Width = std::max(largura, balancetes::LarguraAteValorGer(descricao->Left, valor, texto, 6));
+    const int direita = valor->Left + valor->Width;
+    valor->Left = std::max(valor->Left, descricao->Left + descricao->Width);
+    valor->Width = direita - valor->Left;
+  }
 }
 
 // The centre's heading line (section 10, its text in "R6").
