@@ -462,7 +462,10 @@ std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const ch
       const char* t = sqlite3_column_table_name(st, j);
       const char* o = sqlite3_column_origin_name(st, j);
       if (t && o && SameText(t, tabela) && SameText(o, k) && sqlite3_column_type(st, j) != SQLITE_NULL) {
-        valores.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, j)));
+        // A whole number read as one: the value the row still gives its field.
+        valores.push_back(sqlite3_column_type(st, j) == SQLITE_INTEGER
+                              ? std::to_string(sqlite3_column_int64(st, j))
+                              : std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, j))));
         break;
       }
     }
