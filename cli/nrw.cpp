@@ -469,7 +469,15 @@ std::string ErroComTabelas(const std::string& msg, bool conversao, const std::ve
                TextoParaMensagem(coluna) + ", que o relatório lê.";
   }
   for (const TTabelaDoArquivo& t : tabelas)
-    if (CitaNome(msg, t.Parametro)) return OrigemDaTabela(t.Parametro, t.Arquivo) + ": " + msg;
+    if (CitaNome(msg, t.Parametro)) {
+      // The parameter holds the table's handle, a number the user never
+      // gave: the file stands for it.
+      std::string sem = msg;
+      const std::string citado = "(" + t.Parametro + "): '" + t.Tabela->HandleText() + "'";
+      const std::size_t p = sem.find(citado);
+      if (p != std::string::npos) sem.replace(p, citado.size(), "(" + t.Parametro + ")");
+      return OrigemDaTabela(t.Parametro, t.Arquivo) + ": " + sem;
+    }
   conversao = conversao || msg.rfind("Expressão de filtro inválida", 0) == 0;
   if (!conversao) return msg;
   // The value the report quotes ('abc'), looked for in the files.

@@ -335,7 +335,7 @@ TEST_F(RelatoriosOrcamento, Erro) {
   const TPrintResult r = Imprimir(kGer, {{"pCodigoTipoOrcamento", "x;y"}});
   ASSERT_EQ(r.Log.Messages.size(), 1u);
   EXPECT_EQ(r.Log.Messages[0].Kind, 0);
-  EXPECT_EQ(r.Log.Messages[0].Text.rfind("Não foi possivel gerar o relatório: ", 0), 0u) << r.Log.Messages[0].Text;
+  EXPECT_EQ(r.Log.Messages[0].Text.rfind("Não foi possível gerar o relatório: ", 0), 0u) << r.Log.Messages[0].Text;
   EXPECT_THROW(Imprimir(kCtb, {{"pCodigoTipoOrcamento", "x;y"}}), std::exception);
   EXPECT_THROW(Imprimir(kPer, {{"pQuebraGrupo", "sim"}}), std::exception);
   // No company: nothing at all.

@@ -460,6 +460,7 @@ TEST_F(HostileValues, NamedRefusals) {
       "Valor inválido para \"Moeda\" (pCodigoMoeda): '999999999'. Moeda 999999999 não cadastrada.";
   const char* const kPeriodo = "pDataInicial=01/01/2024 pDataFinal=31/03/2024";
   const char* const kMesesComparados = "pConverteMoeda=1 pPeriodoOrcado=01/01/2024 pPeriodoRealizado=01/01/2024";
+  static const std::string kCodigoLongo(10000, '7');
   struct Case {
     const char* Module;
     const char* Param;
@@ -550,6 +551,13 @@ TEST_F(HostileValues, NamedRefusals) {
       {"nRptEntryDifferences", "pDataFinal", "01/01/1899",
        "(pDataFinal): '01/01/1899'. Informe uma data a partir de 01/01/1900."},
       {"nRptEntryDifferences", "pDataInicial", "31/12/1800", "(pDataInicial): '31/12/1800'."},
+      // The accountant's code: a whole number from 1, refused before the run
+      // (not a notice for each company).
+      {"nRptLedger", "pCodigoCont", "abc",
+       "Valor inválido para \"Contador\" (pCodigoCont): 'abc'. Informe um número inteiro de 1 a 2147483647."},
+      {"nRptTrialBalances", "pCodigoCont", "-1", "(pCodigoCont): '-1'. Informe um número inteiro de 1 a 2147483647.",
+       kPeriodo},
+      {"nRptBalanceSheet", "pCodigoCont", kCodigoLongo.c_str(), "(pCodigoCont): '777777", "pAssinCont=1"},
       // A number that is no live table's handle.
       {"nRptLedger", "pClientRefer", "-2147483648",
        "(pClientRefer): '-2147483648'. Não é a referência de uma tabela em memória aberta (Endereço: 80000000)."},
@@ -930,10 +938,11 @@ TEST(ValoresForaDoLimite, RefusedNamingWhereTheyWereRead) {
   }
 }
 
-// The caller's rows: an amount beyond the limit is refused naming the file,
-// the line and the column; a day that does not exist in a column of dates,
-// naming the file and the line; a branch code beyond 32 bits, naming the
-// parameter. The largest amount a column holds prints whole.
+// The caller's rows: a value that is not what its column stands for (an
+// amount beyond the limit or no number, a date that is not dd/mm/aaaa or
+// does not exist, an account code beyond 9 digits, a branch code beyond 32
+// bits, a code that is no number) is refused before the run naming the file,
+// the line and the column. The largest amount a column holds prints whole.
 TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
   TempDir t;
   const std::string db = t / "demo.sqlite";
@@ -943,6 +952,8 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
   CopyDemoDatabase(db, o);
   const std::string cab =
       "CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;HISTORICO:text;CODIGOESTAB;APELIDOESTAB\n";
+  const std::string kConcil = "CLIENTEFORNEC:int;SEQ:int;DATA;CONTACTB;HISTORICO:text;DEBITO;CREDITO;CHAVELCTO:text;"
+                              "SALDO:text\n";
   struct Case {
     const char* Module;
     const char* Param;
@@ -955,7 +966,34 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;-99999999999999,99;a;1;SP\n", 1,
        "linhas.csv (--table pClientRefer), linha 2, coluna VALORLCTOCTB fora do limite"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;2147483648;SP\n", 1,
-       "linhas.csv (--table pClientRefer): Valor inválido para \"Linhas do chamador\" (pClientRefer)"},
+       "linhas.csv (--table pClientRefer), linha 2, coluna CODIGOESTAB: \"2147483648\" não é um código (número "
+       "inteiro de 32 bits)."},
+      // An account code is printed in 9 digits: a longer one is refused, not cut.
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;1;SP\n2;02/05/2024;2147483648;202;10;b;1;SP\n",
+       1, "linhas.csv (--table pClientRefer), linha 3, coluna CONTACTBDEB: \"2147483648\" não é um código de conta "
+          "(número inteiro de até 9 dígitos)."},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;abc;10;a;1;SP\n", 1,
+       "linhas.csv (--table pClientRefer), linha 2, coluna CONTACTBCRED: \"abc\" não é um código de conta"},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;abc;a;1;SP\n", 1,
+       "linhas.csv (--table pClientRefer), linha 2, coluna VALORLCTOCTB: \"abc\" não é um valor (número com vírgula "
+       "decimal, ex.: 1234,56)."},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;2024-05-02;101;202;10;a;1;SP\n", 1,
+       "linhas.csv (--table pClientRefer), linha 2, coluna DATALCTOCTB: \"2024-05-02\" não é uma data válida"},
+      {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;999999999;202;10;a;1;SP\n", 0, "999999999"},
+      // The reconciliation's amounts and dates: none prints as something else
+      // (a 2023 row under a 2024 period, an amount wrapped).
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;99999999999999999999;0;1;0\n", 1,
+       "linhas.csv (--table pDados), linha 2, coluna DEBITO fora do limite"},
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;0;1e308;1;0\n", 1,
+       "linhas.csv (--table pDados), linha 2, coluna CREDITO: \"1e308\" não é um valor"},
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;1;0;1;0\n1;2;abc;1201;dois;1;0;2;0\n", 1,
+       "linhas.csv (--table pDados), linha 3, coluna DATA: \"abc\" não é uma data válida (dd/mm/aaaa)."},
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;2023-03-15;1201;um;1;0;1;0\n", 1,
+       "linhas.csv (--table pDados), linha 2, coluna DATA: \"2023-03-15\" não é uma data válida"},
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/23;1201;um;1;0;1;0\n", 1,
+       "linhas.csv (--table pDados), linha 2, coluna DATA: \"15/03/23\" não é uma data válida"},
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/2024;1201;um;9999999999999,99;0;1;0\n", 0,
+       "9.999.999.999.999,99"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;;9999999999999,99;a;1;SP\n", 0,
        "9.999.999.999.999,99"},
       {"nRptSupplierReconciliation", "pDados",
@@ -965,7 +1003,8 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
   for (const Case& c : cases) {
     { std::ofstream(t / "linhas.csv") << c.Linhas; }
     const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " -p pCodigoEmpresa=1 --table " +
-                               c.Param + "=" + Quote(t / "linhas.csv") + " --date 13/12/2026");
+                               c.Param + "=" + Quote(t / "linhas.csv") + " --date 13/12/2026" +
+                               (std::string(c.Param) == "pDados" ? " -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024" : ""));
     EXPECT_EQ(r.Status, c.Status) << c.Linhas << r.Err;
     if (c.Status == 1) {
       EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << c.Linhas << r.Err;
@@ -1029,4 +1068,214 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
   EXPECT_NE(r.Err.find("da empresa 1 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
       << r.Err;
   EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+}
+
+// ---- values from the database beyond what their columns declare --------------------
+
+namespace {
+
+// "Ação " repeated to `n` characters: a text of two-byte letters, so that a
+// cut by bytes would show.
+std::string TextoLongo(std::size_t n) {
+  std::string t;
+  for (std::size_t i = 0; i < n; ++i) t += i % 5 == 1 ? "ç" : i % 5 == 2 ? "ã" : std::string(1, "A  o "[i % 5]);
+  return t;
+}
+
+// A copy of the demo (`empresas` companies, `lancamentos` entries) in `t`.
+std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos) {
+  const std::string db = t / nome;
+  TDemoOptions o;
+  o.Companies = empresas;
+  o.Entries = lancamentos;
+  CopyDemoDatabase(db, o);
+  return db;
+}
+
+int Ocorrencias(const std::string& s, const std::string& parte) {
+  int n = 0;
+  for (std::size_t p = s.find(parte); p != std::string::npos; p = s.find(parte, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A text longer than its column's declared size (SQLite stores it; PostgreSQL
+// would refuse it) prints as the text cut to that size would, with one
+// notice naming the table, the row's key and the column: a 3,000-character
+// company name no longer wraps every page header.
+TEST(TextosDoBanco, LongerThanTheirColumnAreCutWithOneNotice) {
+  TempDir t;
+  const std::string base = CopiaDoDemo(t, "base.sqlite", 1, 200);
+  struct Case {
+    const char* Tabela;
+    const char* Coluna;
+    int Tamanho;
+    const char* Chave;  // the key columns, in the table's key order
+    const char* Onde;   // the row changed
+    const char* Module;
+    const char* Args;
+  } cases[] = {
+      {"EMPRESA", "NOMEEMPRESA", 100, "CODIGOEMPRESA", "CODIGOEMPRESA = 1", "nRptJournal", "-p pCodigoEmpresa=1"},
+      {"HISTORICOCTB", "DESCRHISTCTB", 100, "CODIGOHISTCTB",
+       "CODIGOHISTCTB = (select min(CODIGOHISTCTB) from HISTORICOCTB)", "nRptStandardHistories", ""},
+      // A key of two columns, read by the ledger's own query.
+      {"LCTOCTB", "COMPLHIST", 250, "CODIGOEMPRESA, CHAVELCTOCTB",
+       "CODIGOEMPRESA = 1 and CHAVELCTOCTB = (select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and "
+       "CONTACTBDEB is not null and DATALCTOCTB >= '2024-01-01')",
+       "nRptLedger", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024"},
+  };
+  const std::string longo = TextoLongo(3000);
+  for (const Case& c : cases) {
+    const std::string db = t / (std::string(c.Tabela) + ".sqlite"), cortado = t / (std::string(c.Tabela) + "-cortado.sqlite");
+    std::string chave;
+    for (const std::string& arquivo : {db, cortado}) {
+      fs::copy_file(base, arquivo, fs::copy_options::overwrite_existing);
+      auto conn = OpenConnection(arquivo);
+      // The same text, whole or cut to the column's size by SQLite's own
+      // substr (which counts characters).
+      const std::string valor = arquivo == db ? ":pTexto" : "substr(:pTexto, 1, " + std::to_string(c.Tamanho) + ")";
+      ASSERT_EQ(conn->Execute("update " + std::string(c.Tabela) + " set " + c.Coluna + " = " + valor + " where " + c.Onde,
+                              Variant(longo)),
+                1)
+          << c.Tabela;
+      auto k = conn->Query("select " + std::string(c.Chave) + " from " + c.Tabela + " where " + c.Onde, Variant());
+      chave.clear();
+      for (int i = 0; i < k->FieldCount(); ++i) chave += (i ? ", " : "") + k->Fields(i)->AsString();
+      if (k->FieldCount() > 1) chave = "(" + chave + ")";
+    }
+    const std::string aviso = "O texto de " + std::string(c.Tabela) + ", chave " + chave + ", coluna " + c.Coluna +
+                              " tem 3000 caracteres, mais que os " + std::to_string(c.Tamanho) +
+                              " da coluna: foi lido com os " + std::to_string(c.Tamanho) + " primeiros.";
+    auto imprimir = [&](const std::string& banco, const std::string& saida) {
+      return RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(banco) + " " + c.Args + " --date 13/12/2026 -o " +
+                    Quote(saida));
+    };
+    const CmdResult a = imprimir(db, t / "longo.txt"), b = imprimir(cortado, t / "cortado.txt");
+    ASSERT_EQ(a.Status, 0) << c.Tabela << ": " << a.Err;
+    ASSERT_EQ(b.Status, 0) << c.Tabela << ": " << b.Err;
+    EXPECT_EQ(a.Err, "Aviso: " + aviso + "\n") << c.Tabela;
+    EXPECT_EQ(b.Err, "") << c.Tabela;
+    // Page for page what the cut text prints, and the notice once after them.
+    EXPECT_EQ(ReadFile(t / "longo.txt"), ReadFile(t / "cortado.txt") + "\nAviso: " + aviso + "\n") << c.Tabela;
+    EXPECT_EQ(Ocorrencias(ReadFile(t / "longo.txt"), "Aviso: "), 1) << c.Tabela;
+  }
+}
+
+// Control characters stored in the database (ESC, BEL, C1) never reach a
+// text output: every report's texts and messages leave them out, and the
+// rest of each text stays.
+TEST(TextosDoBanco, ControlCharactersLeaveEveryTextOutput) {
+  TempDir t;
+  const std::string db = CopiaDoDemo(t, "controle.sqlite", 1, 200);
+  {
+    // The first two characters of every name, description and history
+    // replaced by ESC and BEL, the third by a C1 control (U+009B), so that
+    // no text grows past its column.
+    auto conn = OpenConnection(db);
+    auto cols = conn->Query("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p where m.type = "
+                            "'table' and upper(p.type) like 'VARCHAR(%' and (p.name like 'NOME%' or p.name like "
+                            "'DESCR%' or p.name like 'HIST%' or p.name like 'COMPL%')",
+                            Variant());
+    int alteradas = 0;
+    for (cols->First(); !cols->Eof(); cols->Next()) {
+      const std::string tab = cols->Fields(0)->AsString(), col = cols->Fields(1)->AsString();
+      alteradas += int(conn->Execute("update " + tab + " set " + col + " = char(27, 7, 155) || substr(" + col +
+                                         ", 4) where length(" + col + ") > 3",
+                                     Variant()));
+    }
+    ASSERT_GT(alteradas, 100);
+    conn->Execute("update EMPRESA set NOMEEMPRESA = char(27) || '[31mEmpresa' || char(7) || ' Vermelha'", Variant());
+  }
+  struct Case {
+    const char* Module;
+    const char* Args;
+  } cases[] = {
+      {"nRptLedger", "-p pCodigoEmpresa=1"},
+      {"nRptStandardHistories", ""},
+      {"nRptJournal", "-p pCodigoEmpresa=1"},
+      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024"},
+  };
+  for (const Case& c : cases) {
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " --date 13/12/2026");
+    ASSERT_EQ(r.Status, 0) << c.Module << ": " << r.Err;
+    std::string controles;
+    for (std::size_t i = 0; i < r.Out.size(); ++i) {
+      const unsigned char b = static_cast<unsigned char>(r.Out[i]);
+      const bool c1 = b == 0xC2 && i + 1 < r.Out.size() && static_cast<unsigned char>(r.Out[i + 1]) < 0xA0;
+      if ((b < 0x20 && b != '\n') || b == 0x7F || c1) controles += TextoParaMensagem(r.Out.substr(i, 2)) + " ";
+    }
+    EXPECT_EQ(controles, "") << c.Module;
+    EXPECT_TRUE(IsValidUtf8(r.Out)) << c.Module;
+    if (std::string(c.Module) != "nRptStandardHistories") {
+      EXPECT_NE(r.Out.find("[31mEmpresa Vermelha"), std::string::npos) << c.Module << "\n" << r.Out.substr(0, 2000);
+    }
+  }
+}
+
+// A database without one of the system's tables: every report, those that
+// print company by company and go on after a company's error too, stops
+// with one line naming the table, never the engine's text and query.
+TEST(TextosDoBanco, MissingTableNamedByEveryReport) {
+  TempDir t;
+  const std::string db = CopiaDoDemo(t, "semestab.sqlite", 2, 100);
+  OpenConnection(db)->ExecuteScript("PRAGMA foreign_keys = OFF; DROP TABLE ESTAB");
+  struct Case {
+    const char* Module;
+    const char* Args;
+  } cases[] = {
+      {"nRptTrialBalanceCashFlow", "-p pDataInicial=01/01/2024 -p pDataFinal=31/03/2024"},
+      {"nRptBudgetActualCompareMgmt", "-p pPeriodoOrcado=01/01/2024 -p pPeriodoRealizado=01/01/2024"},
+      {"nRptTrialBalances", "-p pDataInicial=01/01/2024 -p pDataFinal=31/03/2024"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = t / "saida.txt";
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " -o " + Quote(out));
+    EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << c.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find(" não tem a tabela ESTAB: não é um banco do sistema ou está incompleto."), std::string::npos)
+        << c.Module << ": " << r.Err;
+    EXPECT_EQ(LowerCase(r.Err).find("select"), std::string::npos) << c.Module << ": " << r.Err;
+    EXPECT_FALSE(fs::exists(out)) << c.Module;
+  }
+}
+
+// The declaration writes to its database by design: on a database the user
+// may not write it says so before it starts, leaves no file beside the
+// database (no -wal, no -shm) and changes nothing; a report that only reads
+// prints from the same file. Run as a user without the right to write
+// (nobody, when the tests run as root).
+TEST(TextosDoBanco, DeclarationOnADatabaseTheUserMayNotWrite) {
+  std::string como;
+  if (geteuid() == 0) {
+    if (RunCmd("setpriv --reuid=65534 --regid=65534 --clear-groups true").Status != 0)
+      GTEST_SKIP() << "no setpriv to run as another user";
+    como = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  TempDir t;
+  fs::permissions(t.Path, fs::perms::all);  // the folder is anyone's to write
+  const std::string db = CopiaDoDemo(t, "somente-leitura.sqlite", 1, 100);
+  fs::permissions(db, fs::perms(0444));
+  const uint64_t antes = Checksum(db);
+  const std::string out = t / "saida.txt";
+  const std::string periodo = " -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024";
+  const CmdResult r = RunCmd(como + Nrw() + " print nRptDeclarationNbcTg1002 --db " + Quote(db) + periodo + " -o " +
+                             Quote(out));
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+  EXPECT_EQ(r.Err.find("Este relatório grava no banco de dados, e o banco de dados " + db +
+                       " não pode ser gravado (sem permissão de escrita)"),
+            0u)
+      << r.Err;
+  EXPECT_EQ(r.Err.find("readonly"), std::string::npos) << r.Err;
+  EXPECT_EQ(Checksum(db), antes);
+  std::vector<std::string> arquivos;
+  for (const auto& e : fs::directory_iterator(t.Path)) arquivos.push_back(e.path().filename().string());
+  EXPECT_EQ(arquivos, std::vector<std::string>{"somente-leitura.sqlite"});
+  // A report that only reads prints, and leaves nothing either.
+  const CmdResult leitura = RunCmd(como + Nrw() + " print nRptCostCenters --db " + Quote(db) + " -o -");
+  EXPECT_EQ(leitura.Status, 0) << leitura.Err;
+  arquivos.clear();
+  for (const auto& e : fs::directory_iterator(t.Path)) arquivos.push_back(e.path().filename().string());
+  EXPECT_EQ(arquivos, std::vector<std::string>{"somente-leitura.sqlite"});
 }

@@ -274,13 +274,11 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
       {"nRptEntryCheck --table pClientRefer=" + Quote(falta), {falta + " (--table pClientRefer): arquivo CSV não encontrado."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(campos),
        {campos + " (--table pClientRefer), linha 2: 3 campos, o cabeçalho tem 2."}},
-      // A value the report cannot read: where it stands in the file.
+      // A value its column cannot hold: where it stands in the file.
       {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(valor),
-       {valor + " (--table pClientRefer), linha 2, coluna VALORLCTOCTB: 'abc' não é um valor de ponto flutuante"}},
-      // The report's refusal names the parameter; the file is added.
+       {valor + " (--table pClientRefer), linha 2, coluna VALORLCTOCTB: \"abc\" não é um valor"}},
       {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(filial),
-       {filial + " (--table pClientRefer): Valor inválido para \"Linhas do chamador\" (pClientRefer)",
-        "Estabelecimento 2147483648"}},
+       {filial + " (--table pClientRefer), linha 2, coluna CODIGOESTAB: \"2147483648\" não é um código"}},
       // A column the report filters on.
       {"nRptSupplierReconciliation --table pDados=" + Quote(semData),
        {"O arquivo " + semData + " (--table pDados) não tem a coluna DATA, que o relatório lê."}},

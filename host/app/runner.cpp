@@ -84,6 +84,18 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
     if (in.gcount() == 0) throw Exception("O banco de dados " + nome + " está vazio.");
     if (in.gcount() < std::streamsize(sizeof cab) || std::memcmp(cab, "SQLite format 3", 16) != 0)
       throw Exception("O arquivo " + nome + " não é um banco de dados SQLite.");
+    // A report that writes to the database needs the file and its folder
+    // (where SQLite keeps its journal or log) writable: otherwise it would
+    // fail at its first write and leave the log files behind.
+    if (escreve) {
+      const fs::path pasta = fs::absolute(target, ec).parent_path();
+      const bool arquivo = ::access(target.c_str(), W_OK) == 0;
+      if (!arquivo || ::access(pasta.c_str(), W_OK | X_OK) != 0)
+        throw Exception("Este relatório grava no banco de dados, e " +
+                        (arquivo ? "a pasta de " + nome + " não pode ser gravada"
+                                 : "o banco de dados " + nome + " não pode ser gravado") +
+                        " (sem permissão de escrita): imprima-o com um usuário que possa gravar no banco.");
+    }
   }
   try {
     return OpenConnection(target, false, !escreve);
@@ -115,21 +127,10 @@ namespace {
 // A database without one of the system's tables answers every statement with
 // the engine's own text; the user is told which table is missing instead.
 [[noreturn]] void TraduzirErroDeBanco(const ESQLError& e, const std::string& target) {
-  const std::string m = e.what();
-  std::string tabela;
-  std::size_t p = m.find("no such table: ");
-  if (p != std::string::npos) {
-    p += 15;
-    std::size_t f = p;
-    while (f < m.size() && (std::isalnum(static_cast<unsigned char>(m[f])) || m[f] == '_' || m[f] == '.')) ++f;
-    tabela = m.substr(p, f - p);
-  } else if ((p = m.find("relation \"")) != std::string::npos && m.find("\" does not exist", p) != std::string::npos) {
-    p += 10;
-    tabela = m.substr(p, m.find('"', p) - p);
-  }
+  const std::string tabela = TabelaAusente(e.what());
   if (tabela.empty()) throw e;
   throw EDatabaseError("O banco de dados " + TextoParaMensagem(MaskConnectionTarget(target), 200) + " não tem a tabela " +
-                       UpperCase(TextoParaMensagem(tabela)) + ": não é um banco do sistema ou está incompleto.");
+                       TextoParaMensagem(tabela) + ": não é um banco do sistema ou está incompleto.");
 }
 
 }  // namespace
@@ -309,6 +310,10 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
     });
   }
   imprimir();
+  // What the reads noticed (a text cut to its column's size) goes with the
+  // report's own messages.
+  if (conn)
+    for (std::string& aviso : conn->TomarAvisos()) report.MsgMensagem(1, aviso);
   report.SetExportHandler(nullptr);
   report.Finish();
   report.ProgressHandler = nullptr;

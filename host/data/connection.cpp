@@ -114,6 +114,21 @@ ParsedSQL ParseMarkers(const std::string& sql, bool numbered) {
   return out;
 }
 
+std::string TabelaAusente(const std::string& m) {
+  std::string tabela;
+  std::size_t p = m.find("no such table: ");
+  if (p != std::string::npos) {
+    p += 15;
+    std::size_t f = p;
+    while (f < m.size() && (std::isalnum(static_cast<unsigned char>(m[f])) || m[f] == '_' || m[f] == '.')) ++f;
+    tabela = m.substr(p, f - p);
+  } else if ((p = m.find("relation \"")) != std::string::npos && m.find("\" does not exist", p) != std::string::npos) {
+    p += 10;
+    tabela = m.substr(p, m.find('"', p) - p);
+  }
+  return UpperCase(tabela);
+}
+
 std::string MaskConnectionTarget(const std::string& target) {
   std::size_t scheme = target.find("://");
   if (scheme == std::string::npos) return target;

@@ -77,6 +77,12 @@ public:
   };
   virtual std::unique_ptr<Statement> Prepare(const std::string& sql) = 0;
 
+  // The notices about what was read since the last call, each once: a
+  // text longer than its column's declared size (SQLite stores it; the
+  // read cuts it to that size). PostgreSQL refuses such a text when it is
+  // written, so it has none.
+  virtual std::vector<std::string> TomarAvisos() { return {}; }
+
   // "sqlite" or "postgresql".
   virtual std::string Engine() const = 0;
   // The database as shown in messages: a file path, or a URI with the password masked.
@@ -97,6 +103,12 @@ private:
 // runs) opens a SQLite file read-only and makes every PostgreSQL
 // transaction read-only, so the run cannot change the user's database.
 std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create = false, bool readOnly = false);
+
+// The table a failed statement's message says the database lacks (SQLite's
+// "no such table: X", PostgreSQL's "relation "x" does not exist"), upper
+// case; "" for any other failure. A database without one of the system's
+// tables is no fault of one company's data: the run stops and says so.
+std::string TabelaAusente(const std::string& mensagem);
 
 // "postgresql://user:secret@host/db" -> "postgresql://user:***@host/db".
 std::string MaskConnectionTarget(const std::string& target);

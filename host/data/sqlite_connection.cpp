@@ -18,6 +18,8 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 #include <unordered_map>
 
 #include "host/core/exception.h"
@@ -416,6 +418,99 @@ void RegisterFunctions(sqlite3* db) {
 
 // ---- result columns -------------------------------------------------------
 
+// The texts a connection cut to their column's declared size: a notice for
+// each table, key and column, once.
+struct TCortes {
+  std::set<std::string> Vistos;
+  std::vector<std::string> Avisos;
+};
+
+// An identifier quoted for a statement.
+std::string Identificador(const char* nome) {
+  std::string q = "\"";
+  for (const char* p = nome; *p; ++p) q += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+  return q + "\"";
+}
+
+// The key of the row whose column `col` (a text of `tabela`, `coluna`) the
+// statement stands on: the key columns' values when the statement reads them
+// from the same table, else those of a row of the table holding that text
+// (the rowid where the table has no key). "" when it cannot be told. Read
+// only for a text that was cut: an ordinary read never comes here.
+std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const char* coluna, const std::string& texto) {
+  sqlite3* db = sqlite3_db_handle(st);
+  const char* banco = sqlite3_column_database_name(st, col);
+  if (!banco) banco = "main";
+  std::vector<std::string> chaves;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "select name from pragma_table_info(?1, ?2) where pk > 0 order by pk", -1, &q, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(q, 1, tabela, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, banco, -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(q) == SQLITE_ROW) chaves.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+  }
+  sqlite3_finalize(q);
+  auto juntar = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& x : v) out += (out.empty() ? "" : ", ") + x;
+    return v.size() > 1 ? "(" + out + ")" : out;
+  };
+  // The key read by the statement itself.
+  std::vector<std::string> valores;
+  for (const std::string& k : chaves)
+    for (int j = 0; j < sqlite3_column_count(st); ++j) {
+      const char* t = sqlite3_column_table_name(st, j);
+      const char* o = sqlite3_column_origin_name(st, j);
+      if (t && o && SameText(t, tabela) && SameText(o, k) && sqlite3_column_type(st, j) != SQLITE_NULL) {
+        // A whole number read as one: the value the row still gives its field.
+        valores.push_back(sqlite3_column_type(st, j) == SQLITE_INTEGER
+                              ? std::to_string(sqlite3_column_int64(st, j))
+                              : std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, j))));
+        break;
+      }
+    }
+  if (!chaves.empty() && valores.size() == chaves.size()) return juntar(valores);
+  // Else a row of the table that holds the text.
+  valores.clear();
+  std::string lista;
+  for (const std::string& k : chaves) lista += (lista.empty() ? "" : ", ") + Identificador(k.c_str());
+  if (lista.empty()) lista = "rowid";
+  const std::string sql = "select " + lista + " from " + Identificador(banco) + "." + Identificador(tabela) +
+                          " where " + Identificador(coluna) + " = ?1 limit 1";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(q, 1, texto.data(), int(texto.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(q) == SQLITE_ROW)
+      for (int j = 0; j < sqlite3_column_count(q); ++j) {
+        const unsigned char* v = sqlite3_column_text(q, j);
+        valores.push_back(v ? reinterpret_cast<const char*>(v) : "");
+      }
+  }
+  sqlite3_finalize(q);
+  return juntar(valores);
+}
+
+// The text of column `col` beyond its declared size `limite` (in
+// characters): cut to it, the cut noticed once per table, key and column.
+Variant TextoCortado(sqlite3_stmt* st, int col, int limite, TCortes* cortes) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  std::string texto(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)));
+  const auto* u = reinterpret_cast<const unsigned char*>(texto.data());
+  const std::size_t caracteres = Utf8Chars(u, texto.size());
+  if (caracteres <= std::size_t(limite)) return Variant(std::move(texto));
+  const char* tabela = sqlite3_column_table_name(st, col);
+  const char* coluna = sqlite3_column_origin_name(st, col);
+  if (cortes && tabela && coluna) {
+    const std::string chave = ChaveDaLinha(st, col, tabela, coluna, texto);
+    const std::string onde = std::string(tabela) + (chave.empty() ? "" : ", chave " + chave) + ", coluna " + coluna;
+    if (cortes->Vistos.insert(UpperCase(onde)).second)
+      cortes->Avisos.push_back("O texto de " + TextoParaMensagem(onde, 200) + " tem " + std::to_string(caracteres) +
+                               " caracteres, mais que os " + std::to_string(limite) +
+                               " da coluna: foi lido com os " + std::to_string(limite) + " primeiros.");
+  }
+  texto.resize(Utf8Offset(u, texto.size(), std::size_t(limite)));
+  return Variant(std::move(texto));
+}
+
 // The columns of a stepped statement: their names and kinds; `Typed` tells
 // which kinds come from a declaration or a CAST (the others are read as
 // stored and typed from their values); `Wide` marks a declared integer
@@ -423,6 +518,11 @@ void RegisterFunctions(sqlite3* db) {
 struct TnColunas {
   std::vector<ResultColumn> Cols;
   std::vector<char> Typed, Wide;
+  // The declared size of a text column read straight from a table (0 for
+  // any other column): a longer text is cut to it, as PostgreSQL would have
+  // refused to store it, and noticed once in `Cortes`.
+  std::vector<int> Limite;
+  TCortes* Cortes = nullptr;
 };
 
 TnColunas Descrever(sqlite3_stmt* st, const std::vector<std::string>& castTypes) {
@@ -432,12 +532,14 @@ TnColunas Descrever(sqlite3_stmt* st, const std::vector<std::string>& castTypes)
   out.Cols.resize(nc);
   out.Typed.assign(nc, 0);
   out.Wide.assign(nc, 0);
+  out.Limite.assign(nc, 0);
   for (int i = 0; i < ncol; ++i) {
     ResultColumn& col = out.Cols[std::size_t(i)];
     const char* name = sqlite3_column_name(st, i);
     col.Name = name ? name : "";
     const char* decl = sqlite3_column_decltype(st, i);
     bool known = decl && KindFromDeclaredType(decl, col.Type, col.Size);
+    if (known && col.Type == ftString) out.Limite[std::size_t(i)] = col.Size;
     if (!known && castTypes.size() == nc && !castTypes[std::size_t(i)].empty())
       known = KindFromDeclaredType(castTypes[std::size_t(i)], col.Type, col.Size);
     out.Typed[std::size_t(i)] = known ? 1 : 0;
@@ -459,6 +561,11 @@ void LerLinha(sqlite3_stmt* st, TnColunas& c, detail::TnRowBlocks& rows) {
       int64_t x = sqlite3_column_int64(st, i);
       if (x > INT32_MAX || x < INT32_MIN) c.Wide[k] = 1;
       rows.Push(Variant(static_cast<long long>(x)));
+      continue;
+    }
+    // A text of more bytes than its column's size may have more characters.
+    if (c.Limite[k] > 0 && sqlite3_column_type(st, i) == SQLITE_TEXT && sqlite3_column_bytes(st, i) > c.Limite[k]) {
+      rows.Push(TextoCortado(st, i, c.Limite[k], c.Cortes));
       continue;
     }
     rows.Push(ReadAs(st, i, c.Cols[k].Type));
@@ -788,6 +895,7 @@ public:
       }
       if (!FDescrito) {
         FColunas = Descrever(FStmt, SelectListCastTypes(FParsed.Text));
+        FColunas.Cortes = &FOwner->FCortes;
         FDescrito = true;
       }
       detail::TnRowBlocks bloco(FColunas.Cols.size());
@@ -934,6 +1042,8 @@ public:
     return std::make_unique<SQLiteStatement>(this, sql);
   }
 
+  std::vector<std::string> TomarAvisos() override { return std::exchange(FCortes.Avisos, {}); }
+
   std::string Engine() const override { return "sqlite"; }
   std::string DisplayName() const override { return FPath; }
 
@@ -967,6 +1077,7 @@ private:
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(sql);
     TnColunas colunas = Descrever(st, CastTypes(c));
+    colunas.Cortes = &FCortes;
     inicio(st, colunas);
     while (rc == SQLITE_ROW) {
       linha(st, colunas);
@@ -1070,6 +1181,7 @@ private:
 
   std::string FPath;
   sqlite3* FDb = nullptr;
+  TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
   bool FSomenteConsulta = false;  // opened for writing under query_only (AberturaLeitura)
   std::unordered_map<std::string, Cached> FCache;
   bool FSnapshot = false;

@@ -156,8 +156,48 @@ bool FormaDeData(const std::string& s) {
   return true;
 }
 
-// An amount column: its name begins with VALOR.
-bool ColunaDeValor(const std::string& nome) { return UpperCase(nome).rfind("VALOR", 0) == 0; }
+// What the reports read from a caller's column, told by its name: an amount
+// (VALOR..., DEBITO..., CREDITO...), a date (DATA...), an account code
+// (CONTA...: a whole number of up to 9 digits) or another code (CODIGO...: a
+// whole number of 32 bits). A value that is not what its column stands for
+// would print as something else (an account cut to its last digits, a text
+// sorted among the dates), so it is refused where it stands.
+enum class TPapel { Nenhum, Valor, Data, Conta, Codigo };
+
+TPapel PapelDaColuna(const std::string& nome) {
+  const std::string n = UpperCase(nome);
+  for (const char* p : {"VALOR", "DEBITO", "CREDITO"})
+    if (n.rfind(p, 0) == 0) return TPapel::Valor;
+  if (n.rfind("DATA", 0) == 0) return TPapel::Data;
+  if (n.rfind("CONTA", 0) == 0) return TPapel::Conta;
+  if (n.rfind("CODIGO", 0) == 0) return TPapel::Codigo;
+  return TPapel::Nenhum;
+}
+
+// An amount column: its values are summed in cents.
+bool ColunaDeValor(const std::string& nome) { return PapelDaColuna(nome) == TPapel::Valor; }
+
+// A number however many digits it has: "-" and digits, "," and decimals.
+bool FormaDeNumero(const std::string& s) {
+  const std::size_t v = s.find(',');
+  const std::string inteira = s.substr(0, v);
+  return SoDigitos(inteira, inteira[0] == '-' ? 1 : 0) && (v == std::string::npos || SoDigitos(s, v + 1));
+}
+
+// Why `v` cannot stand in a column of `papel` ("" when it can).
+std::string MotivoDoPapel(TPapel papel, const std::string& v) {
+  switch (papel) {
+    case TPapel::Valor: return FormaDeNumero(v) ? "" : "não é um valor (número com vírgula decimal, ex.: 1234,56).";
+    case TPapel::Data:
+      return ehData(v) || ehDataHora(v) ? "" : "não é uma data válida (dd/mm/aaaa).";
+    case TPapel::Conta:
+      return SoDigitos(v, 0) && v.size() <= 9 ? "" : "não é um código de conta (número inteiro de até 9 dígitos).";
+    case TPapel::Codigo:
+      return ehInteiro(v) && std::llabs(std::stoll(v)) <= 2147483647LL ? ""
+                                                                         : "não é um código (número inteiro de 32 bits).";
+    default: return "";
+  }
+}
 
 TFieldType TipoDeclarado(const std::string& tipo, const std::string& origem) {
   const std::string t = LowerCase(Trim(tipo));
@@ -206,6 +246,21 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
                       " campos, o cabeçalho tem " + std::to_string(n) + ".");
     regs[r].Campos.resize(n);
   }
+  std::vector<TPapel> papeis(n);
+  for (std::size_t c = 0; c < n; ++c) papeis[c] = PapelDaColuna(nomes[c]);
+  for (std::size_t r = 1; r < regs.size(); ++r)
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::string& v = regs[r].Campos[c];
+      if (papeis[c] == TPapel::Nenhum || v.empty()) continue;
+      const std::string motivo = MotivoDoPapel(papeis[c], v);
+      if (!motivo.empty())
+        throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
+                        TextoParaMensagem(v) + "\" " + motivo);
+      // An amount of more digits than a whole number holds: refused as
+      // beyond the limit, naming where it stands.
+      if (papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat))
+        ValorEmCentavos(StrToFloat(v), [&] { return origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]; });
+    }
   auto ds = std::make_unique<TnClientDataSet>();
   for (std::size_t c = 0; c < n; ++c) {
     TFieldType t = tipos[c];

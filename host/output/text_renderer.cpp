@@ -29,6 +29,7 @@
 //     left-aligned text, the start of a right-aligned one and both ends of a
 //     centred one are cut, so a long text never runs into the next object;
 //     an object of no width is not clipped;
+//   - control characters (C0, DEL, C1) are left out of every text and message;
 //   - invisible objects and empty texts are skipped; trailing blanks trimmed;
 //   - after the pages: the messages, "Aviso: <text>" for notices (kind 1) and
 //     "Erro: <text>" for errors (kind 0), then "Impressão cancelada pelo
@@ -52,7 +53,7 @@ constexpr int kUnitsPerColumn = kTextColumnUnits;
 constexpr int kUnitsPerRow = 14;
 
 // A character of a line that is not one plain byte: a UTF-8 sequence of up
-// to 4 bytes (or a NUL byte), kept beside the line at its column.
+// to 4 bytes, kept beside the line at its column.
 struct TCell {
   char B[4] = {' ', 0, 0, 0};
   unsigned char N = 1;
@@ -66,18 +67,42 @@ inline std::size_t CharLen(std::string_view s, std::size_t i) {
   return std::min(len, s.size() - i);
 }
 
-// Characters of a text; `ascii` tells whether each is one plain byte.
+// A control character (C0, DEL or C1, `len` bytes at i): a text from the
+// database may hold one (an ESC, a BEL), which a terminal would obey; the
+// text output drops it, as the PDF draws none.
+inline bool IsControl(std::string_view s, std::size_t i, std::size_t len) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (len == 1) return c < 0x20 || c == 0x7F;
+  return len == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+}
+
+// Characters of a text, control characters left out; `ascii` tells whether
+// each byte is one plain printable character.
 std::size_t CountChars(std::string_view s, bool& ascii) {
   ascii = true;
   for (unsigned char c : s)
-    if (c >= 0x80 || c == 0) {
+    if (c >= 0x7F || c < 0x20) {
       ascii = false;
       break;
     }
   if (ascii) return s.size();
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+    len = CharLen(s, i);
+    n += !IsControl(s, i, len);
+  }
   return n;
+}
+
+// The text without its control characters (a message, a line break kept).
+std::string WithoutControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+    len = CharLen(s, i);
+    if (s[i] == '\n' || !IsControl(s, i, len)) out.append(s.data() + i, len);
+  }
+  return out;
 }
 
 // The lines of a text ("\n"-separated, a "\r" before the break dropped).
@@ -121,7 +146,7 @@ bool ClipToColumns(TPiece& p, int len, int from, int to) {
 }
 
 // A line as one byte a column; a column holding a character of several
-// bytes (or a NUL) holds 0 and its character is the latest one placed
+// bytes holds 0 and its character is the latest one placed
 // there in Wide.
 struct TRow {
   int Y = 0;
@@ -153,11 +178,23 @@ void Put(TRow& row, const TPiece& p) {
     std::memcpy(cell, s.data() + p.Skip, std::size_t(p.Count));
     return;
   }
+  // Control characters take no column: they are stepped over.
   std::size_t i = 0;
-  for (int k = 0; k < p.Skip; ++k) i += CharLen(s, i);
+  auto next = [&]() {
+    std::size_t len = i < s.size() ? CharLen(s, i) : 0;
+    while (i < s.size() && IsControl(s, i, len)) {
+      i += len;
+      len = i < s.size() ? CharLen(s, i) : 0;
+    }
+    return len;
+  };
+  for (int k = 0; k < p.Skip; ++k) {
+    const std::size_t len = next();
+    i += len;
+  }
   for (int k = 0; k < p.Count; ++k) {
-    const std::size_t len = CharLen(s, i);
-    if (len == 1 && s[i] != 0) {
+    const std::size_t len = next();
+    if (len == 1) {
       cell[k] = s[i];
     } else {
       TCell c;
@@ -339,7 +376,8 @@ public:
     std::ostream& out = Out();
     if (!log.Messages.empty()) {
       if (FPages > 0) out << '\n';
-      for (const TPrintMessage& m : log.Messages) out << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << '\n';
+      for (const TPrintMessage& m : log.Messages)
+        out << (m.Kind == 0 ? "Erro: " : "Aviso: ") << WithoutControls(m.Text) << '\n';
     }
     if (log.Cancelled) out << "Impressão cancelada pelo usuário.\n";
     FOut = nullptr;

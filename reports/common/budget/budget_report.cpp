@@ -222,7 +222,10 @@ void TRelatorioOrcamento::ImprimirInterno() {
   } catch (const EInterrupcao&) {
     throw;  // a stopped print stops, whatever the report does with errors
   } catch (const std::exception& e) {
-    Report->MsgMensagem(0, std::string("Não foi possivel gerar o relatório: ") + e.what());
+    // A table the database lacks is no error of this report's figures: the
+    // run stops and names it.
+    if (!TabelaAusente(e.what()).empty()) throw;
+    Report->MsgMensagem(0, std::string("Não foi possível gerar o relatório: ") + e.what());
   }
 }
 

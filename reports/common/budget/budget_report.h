@@ -122,7 +122,7 @@ struct TConfigOrcamento {
   int PrimeiroMarcador = 3;        // bracket variables "P3".."P6" or "P1".."P4"
   bool ChavesEstritas = true;      // switches read with StrToInt (else StrToIntDef, most default 1)
   bool CancelaEmpresa = true;      // a cancel ends the company's lines (else ignored)
-  bool ErroComoMensagem = false;   // an error becomes "Não foi possivel gerar o relatório: " + message
+  bool ErroComoMensagem = false;   // an error becomes "Não foi possível gerar o relatório: " + message
   bool QuebraEmpresaVazia = false; // an empty company still ends the page
   bool BrancoAntesTotalAnalitico = true;  // blank-line rule of totals (see ImprimirTotal)
 };

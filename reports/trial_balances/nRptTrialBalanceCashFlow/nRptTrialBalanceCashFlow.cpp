@@ -119,10 +119,12 @@ void TnRptTrialBalanceCashFlow::ImprimirInterno() {
   balancetes::TFinalBalancete final(Report, {10, 11}, FGrafico, [this] { Liberar(); }, nullptr);
   Configurar();
   for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-    // A company that fails is reported and the next one printed.
+    // A company that fails is reported and the next one printed; a table
+    // the database lacks fails every company: the run stops and names it.
     try {
       ImprimirEmpresa();
     } catch (const std::exception& e) {
+      if (!TabelaAusente(e.what()).empty()) throw;
       Report->MsgMensagem(0, e.what());
     }
   }
