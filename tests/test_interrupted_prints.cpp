@@ -53,6 +53,15 @@ bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
   return false;
 }
 
+// Waits up to 30 seconds for nrw to install its signal handlers; false (the
+// process killed and reaped) when it never does.
+bool TratadoresInstalados(pid_t pid, int& status) {
+  if (EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 struct Interrupcao {
   const char* Nome;
   const char* Modulo;
@@ -96,11 +105,7 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const pid_t pid = Iniciar(args, t / "stderr");
   ASSERT_GT(pid, 0);
   int status = 0;
-  if (!EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
-  }
+  if (!TratadoresInstalados(pid, status)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
   if (Esperar(pid, std::chrono::milliseconds(1200), status))
     FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
@@ -272,11 +277,8 @@ TEST(DemoDbInterrompido, DizQueNadaFoiGravado) {
     const pid_t pid = Iniciar({"demo-db", alvo, "--companies", "9", "--entries", "3000000"}, t / "stderr");
     ASSERT_GT(pid, 0);
     int status = 0;
-    if (!EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+    if (!TratadoresInstalados(pid, status))
       FAIL() << "demo-db never installed its signal handlers: " << ReadFile(t / "stderr");
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, sinal), 0);
     const bool terminou = Esperar(pid, LimiteParada(), status);
