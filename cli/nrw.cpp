@@ -47,6 +47,7 @@ const char* kUsage =
     "  nrw demo-db DESTINO [--companies N] [--entries N] [--seed S] [--force]\n"
     "\n"
     "DB e DESTINO: um arquivo SQLite ou uma URI postgresql://usuario@host:porta/banco.\n"
+    "MODULE pode vir antes ou depois das opções; --modules DIR precisa ser uma pasta existente.\n"
     "Use 'nrw COMANDO --help' para os detalhes de cada comando.\n";
 
 const char* kListHelp =
@@ -147,6 +148,9 @@ volatile sig_atomic_t gSinalFim = 0;
 // removed by a handler that ends the process at once (unlink is safe in a
 // signal handler).
 char gTemporarios[6][4096];
+// What the handler that ends the process at once writes on stderr first
+// ("" for nothing): the demo database being made says nothing was written.
+char gMensagemAoEncerrar[4400];
 
 void GuardarTemporario(int i, const fs::path& p) {
   const std::string s = p.string();
@@ -156,6 +160,10 @@ void GuardarTemporario(int i, const fs::path& p) {
 [[noreturn]] void EncerrarJa(int sig) {
   for (char* t : gTemporarios)
     if (t[0]) unlink(t);
+  if (gMensagemAoEncerrar[0]) {
+    const ssize_t n = write(STDERR_FILENO, gMensagemAoEncerrar, std::strlen(gMensagemAoEncerrar));
+    (void)n;
+  }
   signal(sig, SIG_DFL);
   raise(sig);
   _exit(128 + sig);
@@ -285,6 +293,29 @@ std::string OpcaoData(const std::vector<std::string>& args, std::size_t& i) {
   throw EUso("Valor inválido para " + opcao + ": '" + TextoParaMensagem(v) + "'. Informe uma data válida (dd/mm/aaaa).");
 }
 
+// The folder of --modules, refused when it is no folder: a module looked
+// for there would be found elsewhere, or not at all, without a word.
+std::string OpcaoPastaModulos(const std::vector<std::string>& args, std::size_t& i) {
+  const std::string v = TakeValue(args, i);
+  std::error_code ec;
+  if (!fs::is_directory(v, ec))
+    throw EUso("A pasta de módulos " + TextoParaMensagem(v, 200) + " (--modules) não existe ou não é uma pasta.");
+  return v;
+}
+
+// A word that is no option: the module's name where none was given yet
+// (before or after the options), else an unknown option.
+void Posicional(const std::string& a, std::string& modulo, const std::string& comando) {
+  if (modulo.empty() && !a.empty() && a[0] != '-') modulo = a;
+  else OpcaoDesconhecida(a, comando);
+}
+
+// The module's name, missing from the command line.
+void ExigirModulo(const std::string& modulo, const std::string& comando) {
+  if (modulo.empty())
+    throw EUso("Informe o módulo: nrw " + comando + " MÓDULO ... (veja os módulos com nrw list).");
+}
+
 // The formats nrw prints in.
 const char* const kFormatos = "pdf, text ou json";
 void VerificarFormato(const std::string& format) {
@@ -321,7 +352,7 @@ int CmdList(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kListHelp, 0;
   std::string dir;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--modules") dir = TakeValue(args, i);
+    if (args[i] == "--modules") dir = OpcaoPastaModulos(args, i);
     else if (!args[i].empty() && args[i][0] != '-')
       throw EUso("nrw list não recebe nomes: '" + TextoParaMensagem(args[i]) +
                  "'. Liste todos os módulos (nrw list) ou veja um deles com nrw describe MÓDULO.");
@@ -350,12 +381,13 @@ int CmdList(const std::vector<std::string>& args) {
 
 int CmdDescribe(const std::vector<std::string>& args) {
   if (WantsHelp(args) || args.empty()) return std::cout << kDescribeHelp, args.empty() ? 2 : 0;
-  std::string module = args[0], dir, definicao;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--modules") dir = TakeValue(args, i);
+  std::string module, dir, definicao;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--modules") dir = OpcaoPastaModulos(args, i);
     else if (args[i] == "--definition") definicao = TakeValue(args, i);
-    else OpcaoDesconhecida(args[i], "describe");
+    else Posicional(args[i], module, "describe");
   }
+  ExigirModulo(module, "describe");
   TModuleInfo info = FindModule(module, dir);
   std::unique_ptr<TnrwReport> report = CreateReportForModule(info.Name, dir, definicao);
   const TReportDefinition& def = report->Definition();
@@ -372,7 +404,7 @@ int CmdDescribe(const std::vector<std::string>& args) {
   for (const TDefParam& p : def.Params) {
     std::cout << "  " << PadRight(p.Name, 28) << " " << PadRight(p.Kind, 6) << " padrão '" << p.Default << "'";
     if (!p.Label.empty()) std::cout << "  " << p.Label;
-    if (p.Required) std::cout << " [obrigatório]";
+    if (p.Required) std::cout << (p.OrGlobal.empty() ? " [obrigatório]" : " [obrigatório, ou --global " + p.OrGlobal + "]");
     std::cout << "\n";
     if (!p.Help.empty()) std::cout << "      " << p.Help << "\n";
   }
@@ -499,11 +531,10 @@ int CmdPrint(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kPrintHelp, 0;
   if (args.empty()) return std::cerr << kPrintHelp, 2;
   TPrintRequest req;
-  req.Module = args[0];
   req.VerificarValores = true;
   std::string format, output, exportPath;
   std::vector<TTabelaDoArquivo> tabelas;  // the tables of --table, alive until the run ends
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") req.Database = TakeValue(args, i);
     else if (a == "-p" || a == "--param") req.Params.push_back(ParamValue(TakeValue(args, i)));
@@ -514,7 +545,7 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--date") req.DataEmissao = OpcaoData(args, i);
     else if (a == "--company") req.EmpresaAtiva = std::to_string(OpcaoInteira(args, i, 0, INT32_MAX));
     else if (a == "--user") req.Usuario = int(OpcaoInteira(args, i, 0, INT32_MAX));
-    else if (a == "--modules") req.ModulesDir = TakeValue(args, i);
+    else if (a == "--modules") req.ModulesDir = OpcaoPastaModulos(args, i);
     else if (a == "--definition") req.Definition = TakeValue(args, i);
     else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
     else if (a == "--table") {
@@ -522,8 +553,9 @@ int CmdPrint(const std::vector<std::string>& args) {
       auto [nome, arquivo] = TableValue(TakeValue(args, i));
       tabelas.push_back(LerTabela(nome, arquivo));
       req.Params.emplace_back(nome, tabelas.back().Tabela->HandleText());
-    } else OpcaoDesconhecida(a, "print");
+    } else Posicional(a, req.Module, "print");
   }
+  ExigirModulo(req.Module, "print");
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run
   // rather than written as an empty file.
@@ -809,20 +841,21 @@ int CmdForm(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kFormHelp, 0;
   if (args.empty()) return std::cerr << kFormHelp, 2;
   TFormOptions opt;
-  opt.Module = args[0];
   std::string script;
   std::vector<std::string> acoes;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") opt.Database = TakeValue(args, i);
     else if (a == "--script") script = TakeValue(args, i);
     else if (a == "--company") opt.EmpresaAtiva = std::to_string(OpcaoInteira(args, i, 0, INT32_MAX));
     else if (a == "--date") opt.DataEmissao = OpcaoData(args, i);
     else if (a == "--user") opt.Usuario = int(OpcaoInteira(args, i, 0, INT32_MAX));
-    else if (a == "--modules") opt.ModulesDir = TakeValue(args, i);
+    else if (a == "--modules") opt.ModulesDir = OpcaoPastaModulos(args, i);
     else if (a.rfind("--", 0) == 0) OpcaoDesconhecida(a, "form");
+    else if (opt.Module.empty()) opt.Module = a;  // the module comes first among the words, before or after options
     else acoes.push_back(a);
   }
+  ExigirModulo(opt.Module, "form");
   if (!script.empty()) {
     if (!acoes.empty()) throw Exception("Use --script ou ações na linha de comando, não os dois.");
     std::error_code ec;
@@ -948,15 +981,20 @@ int CmdDemoDb(const std::vector<std::string>& args) {
       throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
                       ": a pasta " + TextoParaMensagem(pasta.string(), 200) + " não existe.");
   }
+  // The database is made in DESTINO.tmp and renamed when complete (a server
+  // database in one transaction): a run ended by Ctrl-C, SIGTERM or SIGHUP
+  // removes the file (and its journals) and says that nothing was written.
   if (arquivo) {
-    // The database is made in DESTINO.tmp and renamed when complete: a run
-    // ended by Ctrl-C, SIGTERM or SIGHUP removes it (and its journals) first.
     int i = 0;
     for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) GuardarTemporario(i++, args[0] + ".tmp" + sufixo);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EncerrarJa);
   }
+  const std::string aviso = "\nCriação do banco de demonstração interrompida: nada foi gravado em " +
+                            TextoParaMensagem(MaskConnectionTarget(args[0]), 4000) + ".\n";
+  if (aviso.size() < sizeof gMensagemAoEncerrar) std::memcpy(gMensagemAoEncerrar, aviso.c_str(), aviso.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EncerrarJa);
   GenerateDemoDatabase(args[0], opt);
   for (char* t : gTemporarios) t[0] = '\0';
+  gMensagemAoEncerrar[0] = '\0';
   if (arquivo) MarcarComoDemo(args[0]);
   else MarcarBancoPostgres(args[0]);
   std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";

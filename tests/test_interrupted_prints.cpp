@@ -53,6 +53,15 @@ bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
   return false;
 }
 
+// Waits up to 30 seconds for nrw to install its signal handlers; false (the
+// process killed and reaped) when it never does.
+bool TratadoresInstalados(pid_t pid, int& status) {
+  if (EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 struct Interrupcao {
   const char* Nome;
   const char* Modulo;
@@ -96,11 +105,7 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const pid_t pid = Iniciar(args, t / "stderr");
   ASSERT_GT(pid, 0);
   int status = 0;
-  if (!EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
-  }
+  if (!TratadoresInstalados(pid, status)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
   if (Esperar(pid, std::chrono::milliseconds(1200), status))
     FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
@@ -257,4 +262,37 @@ TEST(LinhaDeProgresso, BarraNuncaPassaDaLargura) {
     EXPECT_EQ(nrw::LinhaDeProgresso(c.atual, c.total, c.largura), c.linha) << c.atual << "/" << c.total;
   // The width nrw uses.
   EXPECT_EQ(nrw::LinhaDeProgresso(40, 20), "[" + std::string(30, '#') + "] 40/20");
+}
+
+// The demo database stopped while it is being made: Ctrl-C, SIGTERM or
+// SIGHUP end it at once, it says that nothing was written, and the
+// folder holds neither the database nor its temporary file.
+TEST(DemoDbInterrompido, DizQueNadaFoiGravado) {
+  for (int sinal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sinal);
+    TempDir t;
+    const fs::path pasta = t.Path / "banco";
+    fs::create_directories(pasta);
+    const std::string alvo = (pasta / "demo.sqlite").string();
+    const pid_t pid = Iniciar({"demo-db", alvo, "--companies", "9", "--entries", "3000000"}, t / "stderr");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    if (!TratadoresInstalados(pid, status))
+      FAIL() << "demo-db never installed its signal handlers: " << ReadFile(t / "stderr");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, sinal), 0);
+    const bool terminou = Esperar(pid, LimiteParada(), status);
+    if (!terminou) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(terminou) << ReadFile(t / "stderr");
+    // Ended by the signal, or with the status a shell shows for it (128 + signal).
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sinal) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sinal))
+        << status << " " << ReadFile(t / "stderr");
+    EXPECT_EQ(ReadFile(t / "stderr"),
+              "\nCriação do banco de demonstração interrompida: nada foi gravado em " + alvo + ".\n");
+    EXPECT_TRUE(fs::is_empty(pasta)) << fs::directory_iterator(pasta)->path();
+  }
 }

@@ -111,6 +111,18 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
       {"form nRptCostCenters" + db + " --date 00/00/0000", {"Valor inválido para --date: '00/00/0000'."}},
       {"print nRptBalanceSheet" + db + " --export balanco.csv",
        {"O relatório nRptBalanceSheet não tem tabela para exportar"}},
+      {"print nRptAccountingStatement --definition nRptAccountingStatementDVA" + db + " --export dva.csv",
+       {"O relatório nRptAccountingStatement (--definition nRptAccountingStatementDVA) não tem tabela para exportar"}},
+      // A modules folder that is not there, wherever the option stands.
+      {"print nRptCostCenters --db x.sqlite --modules /nrw/nao-existe",
+       {"A pasta de módulos /nrw/nao-existe (--modules) não existe ou não é uma pasta."}},
+      {"list --modules /nrw/nao-existe", {"A pasta de módulos /nrw/nao-existe (--modules) não existe"}},
+      {"describe --modules /nrw/nao-existe nRptCostCenters", {"A pasta de módulos /nrw/nao-existe (--modules)"}},
+      {"form nRptCostCenters --db x.sqlite --modules /nrw/nao-existe show", {"A pasta de módulos /nrw/nao-existe"}},
+      // Options alone, or two names.
+      {"print" + db, {"Informe o módulo: nrw print MÓDULO", "nrw list"}},
+      {"describe --definition nRptAccountingStatementDVA", {"Informe o módulo: nrw describe MÓDULO"}},
+      {"print nRptCostCenters nRptLedger" + db, {"Opção desconhecida: nRptLedger"}},
   };
   for (const Case& c : cases) {
     const CmdResult r = RunCmd(Nrw() + " " + c.Args);
@@ -134,9 +146,7 @@ TEST_F(ExportAnswers, RefusedOrWritesRows) {
   std::vector<std::string> comandos;
   for (const TDefinicaoDoModulo& d : defs)
     comandos.push_back(Print(d.Modulo + (d.Definicao.empty() ? "" : " --definition " + d.Definicao) +
-                             ValoresDeBase(d.Def, "") +
-                             (d.Modulo == "nRptBookOpeningClosingTerms" ? " -p pNumeroUltFolha=250" : "") +
-                             " -o /dev/null --export " + Quote(t / (d.Nome + ".csv"))));
+                             ValoresDeBase(d.Def, "") + " -o /dev/null --export " + Quote(t / (d.Nome + ".csv"))));
   const std::vector<CmdResult> res = RodarEmLotes(comandos);
   int recusados = 0, gravados = 0;
   for (std::size_t k = 0; k < defs.size(); ++k) {
@@ -287,6 +297,21 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
       // The previous balance sheet's date, asked for and not given.
       {"nRptBalanceSheet -p pInclPeriodoAnt=1 -p pDataFinal=31/12/2024",
        {"(pDataBalancoAnt): ''. Informe uma data válida"}},
+      // A date with a two-digit year, refused as the other malformed dates.
+      {"nRptBalanceSheet -p pDataFinal=31/12/24",
+       {"(pDataFinal): '31/12/24'. Informe uma data válida no formato dd/mm/aaaa."}},
+      {"nRptLedger -p pDataInicial=1/1/024", {"(pDataInicial): '1/1/024'. Informe uma data válida"}},
+      // Another definition asked for as a module, or by a part of its name:
+      // the full names and --definition.
+      {"nRptAccountingStatementDFCI",
+       {"'nRptAccountingStatementDFCI' não é um módulo: é uma definição do módulo nRptAccountingStatement.",
+        "Use nrw print nRptAccountingStatement --definition nRptAccountingStatementDFCI"}},
+      {"nRptAccountingStatement --definition DFCI",
+       {"Definição 'DFCI' não encontrada para o módulo nRptAccountingStatement.",
+        "Você quis dizer: nRptAccountingStatementDFCI",
+        "Definições do módulo (--definition NOME): nRptAccountingStatementDFCD, nRptAccountingStatementDFCI, "}},
+      {"nRptLedger --definition nRptLedgerX", {"Definição 'nRptLedgerX' não encontrada para o módulo nRptLedger. "
+                                               "O módulo não tem outras definições."}},
       // A year that is no year.
       {"nRptLetterItg1000 -p pAnoBase=abc", {"(pAnoBase): 'abc'. Informe o ano (aaaa) ou uma data (dd/mm/aaaa)."}},
       // The reconciliation's period, left blank.
@@ -409,6 +434,74 @@ TEST(NrwDescribe, MarksRequiredParametersAndShowsTheOtherDefinitions) {
   }
   // A module of its own is no definition of the one whose name it extends.
   EXPECT_FALSE(Has(l.Out, "--definition nRptBalanceSheetIfrs"));
+}
+
+// The module's name after the options is the same command as before them.
+TEST_F(NrwAnswers, ModuleNameMayFollowTheOptions) {
+  TempDir t;
+  const std::string opcoes = " --modules " + Quote(ModulesDir()) + " --db " + Quote(Db) + " --date 13/12/2026 ";
+  const CmdResult antes =
+      RunCmd(Nrw() + " print nRptCostCenters" + opcoes + "-p pCodigoEmpresa=1 -o " + Quote(t / "antes.json"));
+  const CmdResult depois =
+      RunCmd(Nrw() + " print" + opcoes + "-p pCodigoEmpresa=1 -o " + Quote(t / "depois.json") + " nRptCostCenters");
+  ASSERT_EQ(antes.Status, 0) << antes.Err;
+  ASSERT_EQ(depois.Status, 0) << depois.Err;
+  EXPECT_EQ(ReadFile(t / "depois.json"), ReadFile(t / "antes.json"));
+  const CmdResult d = RunCmd(Nrw() + " describe --modules " + Quote(ModulesDir()) +
+                             " --definition nRptAccountingStatementDVA nRptAccountingStatement");
+  ASSERT_EQ(d.Status, 0) << d.Err;
+  EXPECT_TRUE(Has(d.Out, "Definição: nRptAccountingStatementDVA")) << d.Out;
+  const CmdResult f = RunCmd(Nrw() + " form --modules " + Quote(ModulesDir()) + " --db " + Quote(Db) +
+                             " nRptCostCenters 'set pCodigoEmpresa=1'");
+  ASSERT_EQ(f.Status, 0) << f.Err;
+  EXPECT_TRUE(Has(f.Out, "pCodigoEmpresa")) << f.Out;
+  // describe of another definition named as a module points to --definition.
+  const CmdResult m = RunCmd(Nrw() + " describe nRptAccountingStatementDFCI --modules " + Quote(ModulesDir()));
+  EXPECT_EQ(m.Status, 1);
+  EXPECT_TRUE(Has(m.Err, "Use nrw print nRptAccountingStatement --definition nRptAccountingStatementDFCI "
+                         "(nrw describe nRptAccountingStatement --definition nRptAccountingStatementDFCI).")) << m.Err;
+}
+
+// The terms need the book's last folio, from the parameter or the global
+// value: describe, the form and the help say so, and the print does it.
+TEST_F(NrwAnswers, TermsSayTheLastFolioIsRequired) {
+  const std::string modulos = " --modules " + Quote(ModulesDir());
+  const CmdResult d = RunCmd(Nrw() + " describe nRptBookOpeningClosingTerms" + modulos);
+  ASSERT_EQ(d.Status, 0) << d.Err;
+  const std::size_t p = d.Out.find("  pNumeroUltFolha ");
+  ASSERT_NE(p, std::string::npos) << d.Out;
+  const std::string linha = d.Out.substr(p, d.Out.find('\n', p) - p);
+  EXPECT_TRUE(Has(linha, "[obrigatório, ou --global pTermoNumeroFolha]")) << linha;
+  const std::size_t ajuda = p + linha.size() + 1;
+  const std::string textoAjuda = d.Out.substr(ajuda, d.Out.find('\n', ajuda) - ajuda);
+  EXPECT_TRUE(Has(textoAjuda, "obrigatório para imprimir qualquer termo")) << textoAjuda;
+  EXPECT_TRUE(Has(textoAjuda, "a impressão é recusada com erro")) << textoAjuda;
+
+  const CmdResult f = RunCmd(Nrw() + " form nRptBookOpeningClosingTerms" + modulos + " --db " + Quote(Db) + " show");
+  ASSERT_EQ(f.Status, 0) << f.Err;
+  EXPECT_TRUE(Has(f.Out, "pNumeroUltFolha       = \"\" [obrigatório]")) << f.Out;
+
+  TempDir t;
+  struct Case {
+    std::string Args;
+    int Status;
+    std::string Err;  // a part of stderr
+  } cases[] = {
+      // Neither: refused with an error naming both, for an opening term too.
+      {"-p pTermo=1", 1, "\"pNumeroUltFolha\" (Número da última folha) não informado"},
+      {"-p pTermo=2", 1, "ou o valor global pTermoNumeroFolha."},
+      // Either one prints.
+      {"-p pTermo=1 -p pNumeroUltFolha=250", 0, ""},
+      {"-p pTermo=3 --global pTermoNumeroFolha=250", 0, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string saida = t / ("termo" + std::to_string(++n) + ".txt");
+    const CmdResult r = RunCmd(Print("nRptBookOpeningClosingTerms -p pCodigoEmpresa=1 " + c.Args + " -o " + Quote(saida)));
+    EXPECT_EQ(r.Status, c.Status) << c.Args << ": " << r.Err;
+    EXPECT_TRUE(Has(r.Err, c.Err)) << c.Args << ": " << r.Err;
+    EXPECT_EQ(fs::exists(saida), c.Status == 0) << c.Args;
+  }
 }
 
 // ---- one progress bar for the whole run -----------------------------------------------

@@ -96,9 +96,15 @@ std::string ArquivoDefinicao(const TModuleInfo& info, const std::string& definic
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) valido = false;
   std::error_code ec;
   const fs::path arquivo = fs::path(info.LibraryPath).parent_path() / (definicao + ".json");
-  if (!valido || !fs::is_regular_file(arquivo, ec))
-    throw Exception("Definição '" + TextoParaMensagem(definicao) + "' não encontrada para o módulo " + info.Name + ".");
-  return arquivo.string();
+  if (valido && fs::is_regular_file(arquivo, ec)) return arquivo.string();
+  // The definitions there are, by their full names.
+  const std::vector<std::string> outras = DefinicoesDoModulo(info);
+  std::string lista;
+  for (const std::string& d : outras) lista += (lista.empty() ? "" : ", ") + d;
+  throw Exception("Definição '" + TextoParaMensagem(definicao) + "' não encontrada para o módulo " + info.Name + "." +
+                  (outras.empty() ? " O módulo não tem outras definições."
+                                  : SugestaoDeNomes(definicao, outras) + " Definições do módulo (--definition NOME): " +
+                                        lista + "."));
 }
 
 TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) {
@@ -121,7 +127,15 @@ TModuleInfo FindModule(const std::string& name, const std::string& explicitDir) 
   std::string where;
   for (const std::string& d : ModuleSearchPath(explicitDir)) where += (where.empty() ? "" : ", ") + d;
   std::vector<std::string> nomes;
-  for (const TModuleInfo& m : FindModules(explicitDir)) nomes.push_back(m.Name);
+  for (const TModuleInfo& m : FindModules(explicitDir)) {
+    nomes.push_back(m.Name);
+    // Another definition of a module, asked for as a module.
+    if (name.size() > m.Name.size() && SameText(name.substr(0, m.Name.size()), m.Name))
+      for (const std::string& d : DefinicoesDoModulo(m))
+        if (SameText(d, name))
+          throw Exception("'" + d + "' não é um módulo: é uma definição do módulo " + m.Name + ". Use nrw print " +
+                          m.Name + " --definition " + d + " (nrw describe " + m.Name + " --definition " + d + ").");
+  }
   throw Exception("Módulo '" + TextoParaMensagem(name) + "' não encontrado (procurado em: " + where + ")." +
                   SugestaoDeNomes(name, nomes) + " Veja os módulos com nrw list.");
 }

@@ -185,7 +185,9 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
   // module runs, so the user is told which one is missing.
   if (!exigirObrigatorios) return;
   for (const TDefParam& d : report.Definition().Params) {
-    if (!d.Required) continue;
+    // One an application value may stand in for is the module's to check:
+    // it reads both.
+    if (!d.Required || !d.OrGlobal.empty()) continue;
     TnpqParamItem* item = params->ParamUnCheck(d.Name);
     if (!item || Trim(item->GetValue()).empty())
       throw Exception("Preencha o campo obrigatório \"" + (d.Label.empty() ? d.Name : d.Label) + "\" (" + d.Name + ").");

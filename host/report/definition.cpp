@@ -163,6 +163,8 @@ public:
       d.Label = Str(p, "label", w);
       d.Help = Str(p, "help", w);
       d.Required = Bool(p, "required", w, false);
+      d.OrGlobal = Trim(Str(p, "or-global", w));
+      if (!d.OrGlobal.empty() && !d.Required) Fail(w, "\"or-global\" vale só para parâmetros obrigatórios");
       if (const Json* o = Member(p, "options")) {
         if (!o->is_array() || o->empty()) Fail(At(w, "options"), "esperada uma lista de valores");
         for (std::size_t k = 0; k < o->size(); ++k)

@@ -40,6 +40,8 @@
 // Parameter keys: "name", "kind" ("int", "float", "date", "flag", "text",
 // "list"), "default", "label" (the form's caption), "help"; "required": true
 // marks a parameter the user must fill (the form shows "[obrigatório]");
+// "or-global" names the application value that may stand in for a required
+// one (the module reads both and refuses the run when neither is given);
 // what a value may be, checked before the run by host/report/paramcheck.h:
 // "options" (the only values accepted), "min"/"max" (integer range),
 // "format" ("interval", "text-interval", "int-list"), "blank" (an int that may
@@ -103,6 +105,7 @@ struct TDefParam {
   std::string Label;
   std::string Help;
   bool Required = false;
+  std::string OrGlobal;               // "or-global": the application value that stands in for it
   // What a value may be, as the parameter form's editor allows it (checked by
   // host/report/paramcheck.h before a module runs):
   std::vector<std::string> Options;   // the only values accepted ("options"); empty = any of the kind

@@ -151,11 +151,16 @@ void VerificarValorParametro(const TDefParam& param, const std::string& value) {
     if (!TryStrToFloat(t, d) || !std::isfinite(d)) recusar("Informe um número (ex.: 1.234,56).");
   } else if (kind == "date") {
     if (t.empty()) return;
+    // The year is written whole: a report prints the date as it was typed,
+    // so "31/12/24" would head a balance sheet as such.
+    const std::size_t barra = t.rfind('/');
+    bool ok = barra != std::string::npos && t.size() - barra - 1 == 4;
     try {
       StrToDate(t);
     } catch (const EConvertError&) {
-      recusar("Informe uma data válida no formato dd/mm/aaaa.");
+      ok = false;
     }
+    if (!ok) recusar("Informe uma data válida no formato dd/mm/aaaa.");
   } else {  // text, list
     if (!param.Options.empty()) {
       for (const std::string& o : param.Options)

@@ -15,9 +15,10 @@
 // (a whole number above zero), the signature options, the dates, the
 // company interval, the branch and the kind of term. The last folio is
 // "pNumeroUltFolha", or the value list's "pTermoNumeroFolha" (which wins
-// when it is a number); with neither (or below 1) no term prints: the
-// engine prints in one pass and cannot know the book's size, so the user
-// gives it.
+// when it is a number); with neither (or below 1) the run is refused with
+// an error and no term prints: the engine prints in one pass and cannot
+// know the book's size, so the user gives it. The definition marks the
+// parameter required, with the global value standing in for it.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -221,7 +222,8 @@ void TnRptBookOpeningClosingTerms::CarregarUltimoNumeroFolha() {
     throw Exception("Parâmetro \"pNumeroUltFolha\" (Número da última folha) " +
                     std::string(FTotalizarUltimaFolha ? "não informado"
                                                       : "inválido: \"" + TextoParaMensagem(parametro) + "\"") +
-                    ": informe a quantidade de folhas do livro (a partir de 1).");
+                    ": informe a quantidade de folhas do livro (a partir de 1), ou o valor global "
+                    "pTermoNumeroFolha.");
 }
 
 void TnRptBookOpeningClosingTerms::AtualizarUltimoNumeroFolha() {
