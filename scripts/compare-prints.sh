@@ -245,9 +245,12 @@ for u in "${units[@]}"; do
     status=1
   fi
 done
+# The pairs printed on both sides.
 for rc in "$OUT"/b/*.$rcext.rc; do
   [[ -e $rc ]] || continue
   r=$(<"$rc")
+  [[ $r == 0 || $r == 4 ]] || continue
+  r=$(<"$OUT/a/${rc##*/}")
   [[ $r == 0 || $r == 4 ]] && printed=$((printed + 1))
 done
 ndiff=$(grep -c . <<<"$diffs")
