@@ -10,8 +10,12 @@
 #     scripts/compare-prints.sh --engines build /tmp/demo.sqlite postgresql://.../nrw_cmp
 #
 #   Two builds, the same databases: a change that should not touch a print
-#   leaves it byte-identical (build the old commit in its own folder first).
-#     scripts/compare-prints.sh --base build-old --new build /tmp/demo.sqlite [DB...]
+#   leaves it byte-identical. Build the old commit in a folder of its own:
+#     git worktree add /tmp/old BASE_COMMIT
+#     cmake -S /tmp/old -B /tmp/old/build -DCMAKE_BUILD_TYPE=Release && cmake --build /tmp/old/build -j4
+#     scripts/compare-prints.sh --base /tmp/old/build --new build /tmp/demo.sqlite [DB...]
+#   (--only keeps the modules the change should not touch; a difference in
+#   them lists the files under --out to look at with diff.)
 #
 # A build is a build folder (BUILD/bin/nrw, BUILD/modules); a DB an SQLite
 # file or a postgresql:// URI. Options:
@@ -149,6 +153,10 @@ for so in "$BUILD_B/modules"/*.so; do
     [[ -n $def ]] && extra=(--definition "$def")
     decl=$(declarados "$mod" "${extra[@]}")
     [[ -n $decl ]] || { echo "$unit: nrw describe falhou" >&2; falta=1; continue; }
+    # " NAME NAME ... " of every declared parameter, and the required ones
+    # without a default.
+    nomes=" $(awk '{printf "%s ", $1}' <<<"$decl")"
+    obrigatorios=$(awk '$2 == "obrigatorio" {printf "%s ", $1}' <<<"$decl")
     for v in "${VARIANTS[@]}"; do
       vname=${v%%|*}
       args=()
@@ -156,24 +164,25 @@ for so in "$BUILD_B/modules"/*.so; do
       for pair in ${v#*|} $ALWAYS; do
         name=${pair%%=*}
         [[ $set_names == *" $name "* ]] && continue
-        if grep -qx "$name\( obrigatorio\)\{0,1\}" <<<"$decl"; then
+        if [[ $nomes == *" $name "* ]]; then
           args+=(-p "$pair")
           set_names+="$name "
         fi
       done
       for pair in $TABLES; do
-        grep -qx "${pair%%=*}\( obrigatorio\)\{0,1\}" <<<"$decl" && args+=(--table "$pair")
+        [[ $nomes == *" ${pair%%=*} "* ]] && args+=(--table "$pair")
       done
-      while read -r name _; do
+      for name in $obrigatorios; do
         [[ $set_names == *" $name "* ]] && continue
-        pair=$(tr ' ' '\n' <<<"$REQUIRED" | grep -m1 "^$name=")
+        pair=""
+        for r in $REQUIRED; do [[ ${r%%=*} == "$name" ]] && pair=$r && break; done
         if [[ -z $pair ]]; then
           echo "$unit: parâmetro obrigatório $name sem valor em REQUIRED" >&2
           falta=1
           continue 2
         fi
         args+=(-p "$pair")
-      done < <(grep ' obrigatorio$' <<<"$decl")
+      done
       for di in "${!DBS_A[@]}"; do
         printf '%s\t%s\t%s\t' "$unit.$vname.db$di" "${DBS_A[$di]}" "${DBS_B[$di]}" >>"$jobs_file"
         printf '%q ' print "$mod" --date 02/01/2025 "${extra[@]}" "${args[@]}" >>"$jobs_file"
@@ -254,6 +263,11 @@ for rc in "$OUT"/b/*.$rcext.rc; do
   [[ $r == 0 || $r == 4 ]] && printed=$((printed + 1))
 done
 ndiff=$(grep -c . <<<"$diffs")
-echo "$pairs pares comparados ($printed impressos), ${#units[@]} módulos e definições, $ndiff arquivos diferentes, $nenhum sem impressão; em $OUT"
-if ((status == 0 && KEEP == 0)); then rm -rf "$OUT"; fi
+resumo="$pairs pares comparados ($printed impressos), ${#units[@]} módulos e definições, $ndiff arquivos diferentes, $nenhum sem impressão"
+if ((status == 0 && KEEP == 0)); then
+  rm -rf "$OUT"
+  echo "$resumo"
+else
+  echo "$resumo; em $OUT"
+fi
 exit $status
