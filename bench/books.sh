@@ -4,10 +4,14 @@
 # round with
 #   - the bare entry query: the period's entries of the company in date order,
 #     run by the sqlite3 shell with its output discarded (psql for PostgreSQL);
-#   - the yardstick ("plus its output"): the entries joined to the chart, the
-#     histories and the branches, both sides of every entry, formatted
-#     (dd/mm/yyyy, amounts with two decimals) into a file by the same shell.
-# Each round runs the two queries and then every book once; a book's ratios
+#   - the book's yardstick: the lines the book writes, made by the same shell
+#     with a formatted query of the same rows in the book's order (dd/mm/yyyy,
+#     amounts with two decimals) into a file: for the journal each entry
+#     read once and written on its debit and its credit side, a month at a
+#     time, in date, side and key order; for the general ledger each account's
+#     entries in classification, date and key order with the running balance
+#     from the balance brought forward.
+# Each round runs the queries and then every book once; a book's ratios
 # are taken inside its round (book / bare query, book / yardstick) and the
 # medians of the rounds are printed, beside the median CPU seconds (user +
 # system), wall seconds, peak resident memory (/usr/bin/time) and, for the
@@ -44,45 +48,94 @@ INI=$(bench_iso "$DE")
 FIM=$(bench_iso "$ATE")
 bench_tmp books
 
-# The entry query and the yardstick, for the shell of the database.
+# The bare entry query: the period's entries of the company in date order,
+# read once, output discarded.
 BARE="select L.* from LCTOCTB L where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' order by L.DATALCTOCTB, L.CHAVELCTOCTB;"
-lado() {  # side column, side letter
-  echo "select L.DATALCTOCTB D, L.CHAVELCTOCTB K, '$2' S, P.CLASSIFCONTA C, P.DESCRCONTA N, L.$1 A,
-    coalesce(H.DESCRHISTCTB, '') || ' ' || coalesce(L.COMPLHIST, '') T, coalesce(L.NUMERODCTO, '') O,
-    E.CODIGOESTAB || ' - ' || E.APELIDOESTAB F, L.VALORLCTOCTB V
-  from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = L.$1
+# A date and an amount as the book writes them, in the database's SQL.
+if [[ "$DB" == postgresql://* ]]; then
+  fdata() { echo "to_char($1, 'DD/MM/YYYY')"; }
+  fvalor() { echo "to_char($1, 'FM999G999G999G990D00')"; }
+else
+  fdata() { echo "strftime('%d/%m/%Y', $1)"; }
+  fvalor() { echo "printf('%,.2f', $1)"; }
+fi
+# Each entry read once and written on both its sides: its debit line and its
+# credit line (X.S), each with its own account.
+LADOS="cross join (select 'D' S union all select 'C' S) X"
+CONTA="case X.S when 'D' then L.CONTACTBDEB else L.CONTACTBCRED end"
+OUTRA="case X.S when 'D' then L.CONTACTBCRED else L.CONTACTBDEB end"
+ENTRADAS="L.CODIGOEMPRESA = $EMPRESA and L.VALORLCTOCTB > 0"
+# The journal's yardstick: its lines as it writes them (the detailed model:
+# date, key, side, account, history, document, branch, amount), a calendar
+# month at a time in the book's order (date, debits before credits, key), as
+# the journal reads them.
+YARD_JOURNAL=""
+mes=${INI:0:7}-01
+while [[ "$mes" < "$FIM" || "$mes" == "$FIM" ]]; do
+  prox=$(date -d "$mes +1 month" +%F)
+  de=$mes ate=$(date -d "$prox -1 day" +%F)
+  [[ "$de" < "$INI" ]] && de=$INI
+  [[ "$ate" > "$FIM" ]] && ate=$FIM
+  YARD_JOURNAL+="select $(fdata L.DATALCTOCTB) || ' ' || L.CHAVELCTOCTB || ' ' || X.S || ' ' || P.CLASSIFCONTA || ' ' ||
+    P.DESCRCONTA || ' ' || coalesce(H.DESCRHISTCTB, '') || ' ' || coalesce(L.COMPLHIST, '') || ' ' ||
+    coalesce(L.NUMERODCTO, '') || ' ' || E.CODIGOESTAB || ' - ' || E.APELIDOESTAB || ' ' || $(fvalor L.VALORLCTOCTB)
+  from LCTOCTB L $LADOS join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB = $CONTA
   left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB
   left join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB
-  where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' and L.VALORLCTOCTB > 0"
-}
+  where $ENTRADAS and L.DATALCTOCTB between '$de' and '$ate'
+  order by L.DATALCTOCTB, X.S desc, L.CHAVELCTOCTB;
+"
+  mes=$prox
+done
+# The general ledger's yardstick: its lines as it writes them (account, date,
+# key, counterpart, history, document, debit or credit, running balance from
+# the balance brought forward: the stored sums and implanted balances before
+# the period), in the book's order (a book per branch, its accounts by
+# classification, each account's entries by date and key).
+YARD_LEDGER="with A0 as (select CODIGOESTAB F, CONTACTB A, sum(D - C) S0 from (
+    select CODIGOESTAB, CONTACTB, VALORDEB D, VALORCRED C from SALDOCTB where CODIGOEMPRESA = $EMPRESA and TIPOLANCAMENTO = 'LN'
+      and DATASALDO < '$INI'
+    union all select CODIGOESTAB, CONTACTB, case when NATUREZASALDO < 0 then 0 else VALORSALDO end,
+      case when NATUREZASALDO < 0 then VALORSALDO else 0 end from SALDOIMPLANTADO
+      where CODIGOEMPRESA = $EMPRESA and CODIGOMOEDA in (0, 1) and DATASALDO < '$INI') Y group by CODIGOESTAB, CONTACTB),
+  M as (select L.CODIGOESTAB F, X.S, L.DATALCTOCTB D, L.CHAVELCTOCTB K, $CONTA A, $OUTRA CP, L.VALORLCTOCTB V, L.CODIGOHISTCTB HC,
+      L.COMPLHIST C, L.NUMERODCTO O from LCTOCTB L $LADOS where $ENTRADAS and L.DATALCTOCTB between '$INI' and '$FIM')
+select M.F || ' ' || P.CLASSIFCONTA || ' ' || P.DESCRCONTA || ' ' || $(fdata M.D) || ' ' || M.K || ' ' || M.CP || ' ' ||
+  coalesce(H.DESCRHISTCTB, '') || ' ' || coalesce(M.C, '') || ' ' || coalesce(M.O, '') || ' ' ||
+  case M.S when 'D' then $(fvalor M.V) || ' ' else ' ' || $(fvalor M.V) end || ' ' ||
+  $(fvalor "coalesce(A0.S0, 0) + sum(case M.S when 'D' then M.V else -M.V end) over (partition by M.F, M.A order by M.D, M.K, M.S desc)")
+from M join PLANOESPEC P on P.CODIGOEMPRESA = $EMPRESA and P.CONTACTB = M.A
+left join HISTORICOCTB H on H.CODIGOHISTCTB = M.HC left join A0 on A0.F = M.F and A0.A = M.A
+order by M.F, P.CLASSIFCONTA, M.D, M.K, M.S desc;"
 if [[ "$DB" == postgresql://* ]]; then
-  YARD="select to_char(D, 'DD/MM/YYYY') || ' ' || K || ' ' || S || ' ' || C || ' ' || N || ' ' || A || ' ' || T || ' '
-    || O || ' ' || F || ' ' || to_char(V, 'FM999G999G999G990D00') from ($(lado CONTACTBDEB D) union all
-    $(lado CONTACTBCRED C)) X order by D, S desc, K;"
   BARE_CMD=(psql -q -X "$DB" -o /dev/null -c "$BARE")
-  YARD_CMD=(psql -q -X -A -t "$DB" -o "$TMP/yard.txt" -c "$YARD")
+  yard_cmd() { YARD_CMD=(psql -q -X -A -t "$DB" -o "$TMP/yard.txt" -c "$1"); }
 else
-  YARD="select strftime('%d/%m/%Y', D) || ' ' || K || ' ' || S || ' ' || C || ' ' || N || ' ' || A || ' ' || T || ' '
-    || O || ' ' || F || ' ' || printf('%,.2f', V) from ($(lado CONTACTBDEB D) union all
-    $(lado CONTACTBCRED C)) X order by D, S desc, K;"
   BARE_CMD=(sqlite3 -readonly "$DB" ".output /dev/null" "$BARE")
-  YARD_CMD=(sqlite3 -readonly "$DB" ".output $TMP/yard.txt" "$YARD")
+  yard_cmd() { YARD_CMD=(sqlite3 -readonly "$DB" ".output $TMP/yard.txt" "$1"); }
 fi
 
 bench_count_server_cpu
 
-# The runs, by name: bare, yard, then "book fmt" for each book and format.
-NOMES=(bare yard)
+# The runs, by name: bare, then for each book its yardstick ("yard book")
+# and "book fmt" for each format.
+NOMES=(bare)
 for livro in ${LIVROS//,/ }; do
   case $livro in journal|ledger) ;; *) echo "livro desconhecido: $livro" >&2; exit 2 ;; esac
+  NOMES+=("yard $livro")
   for fmt in ${FORMATOS//,/ }; do NOMES+=("$livro $fmt"); done
 done
-declare -A RBARE RYARD PAGS
+declare -A RBARE RYARD PAGS LINHAS
 for ((rodada = 1; rodada <= RODADAS; rodada++)); do
   for nome in "${NOMES[@]}"; do
     case "$nome" in
       bare) bench_run "$nome" "${BARE_CMD[@]}"; BARE_CPU=$CPU ;;
-      yard) bench_run "$nome" "${YARD_CMD[@]}"; YARD_CPU=$CPU; LINHAS=$(wc -l <"$TMP/yard.txt") ;;
+      "yard journal"|"yard ledger")
+        [ "$nome" = "yard journal" ] && yard_cmd "$YARD_JOURNAL" || yard_cmd "$YARD_LEDGER"
+        bench_run "$nome" "${YARD_CMD[@]}"
+        YARD_CPU=$CPU
+        LINHAS[$nome]=$(wc -l <"$TMP/yard.txt")
+        ;;
       *)
         livro=${nome% *}
         fmt=${nome#* }
@@ -106,7 +159,7 @@ for nome in "${NOMES[@]}"; do
   pico=$(awk -v k="$(bench_med peak "$nome")" 'BEGIN {printf "%d", k / 1024}')
   case "$nome" in
     bare) printf '%-26s %8.2f %8.2f %8d\n' "consulta pura" "$wall" "$cpu" "$pico" ;;
-    yard) printf '%-26s %8.2f %8.2f %8d   (%s linhas)\n' "consulta + saída" "$wall" "$cpu" "$pico" "$LINHAS" ;;
+    yard*) printf '%-26s %8.2f %8.2f %8d   (%s linhas)\n' "linhas do ${nome#yard }" "$wall" "$cpu" "$pico" "${LINHAS[$nome]}" ;;
     *)
       extra=""
       if [ -n "${PAGS[$nome]:-}" ]; then
@@ -114,7 +167,7 @@ for nome in "${NOMES[@]}"; do
         extra=$(printf '%d páginas, %.0f páginas/s (%.0f por s de cpu)' "$p" "$(bench_ratio "$p" "$wall")" \
           "$(bench_ratio "$p" "$cpu")")
       fi
-      printf '%-26s %8.2f %8.2f %8d   %5.2fx consulta  %5.2fx consulta+saída  %s\n' "$nome" "$wall" "$cpu" "$pico" \
+      printf '%-26s %8.2f %8.2f %8d   %5.2fx consulta  %5.2fx suas linhas  %s\n' "$nome" "$wall" "$cpu" "$pico" \
         "$(echo "${RBARE[$nome]}" | bench_median)" "$(echo "${RYARD[$nome]}" | bench_median)" "$extra"
       ;;
   esac

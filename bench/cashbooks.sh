@@ -2,10 +2,15 @@
 # The cash books as a user runs them: the whole `nrw print` process of the
 # cash book (text and PDF) and of the cash movement (text) of one company's
 # cash accounts over a period, beside
-#   - the bare query: the debit/credit union of the accounts' entries in the
-#     period in date order, run by the sqlite3 shell, its output discarded;
-#   - the yardstick ("plus its output"): the same union with the histories
-#     joined, formatted (dd/mm/yyyy, amounts with two decimals) into a file.
+#   - the bare query: the balance of the accounts before the period (stored
+#     daily sums and implanted balances) and the debit/credit union of their
+#     entries in the period (those between two listed accounts left out, as
+#     the book leaves them), the columns the book shows, in its order, run by
+#     the sqlite3 shell with the output discarded;
+#   - the yardstick: the lines the book writes, the same rows formatted
+#     (the balance brought forward, then each entry with its date, history,
+#     key, debit or credit and the running balance; dd/mm/yyyy, amounts with
+#     two decimals) into a file by the same shell.
 # Each round runs the two queries and then each print once; the medians of
 # the rounds are printed: CPU seconds (user + system), wall seconds and peak
 # resident memory (/usr/bin/time), and the print's CPU over the yardstick's.
@@ -35,14 +40,24 @@ LISTA=${CONTAS//;/, }
 bench_tmp cashbooks
 
 lado() {  # account column, other column, side letter
-  echo "select '$3' O, L.DATALCTOCTB D, L.VALORLCTOCTB V, H.DESCRHISTCTB T, L.COMPLHIST C, L.CHAVELCTOCTB K,
-    L.$1 A, L.$2 P from LCTOCTB L left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB
-    where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' and L.$1 in ($LISTA)"
+  echo "select '$3' O, L.DATALCTOCTB D, L.VALORLCTOCTB V, H.DESCRHISTCTB T, L.COMPLHIST C, L.CHAVELCTOCTB K
+    from LCTOCTB L left join HISTORICOCTB H on H.CODIGOHISTCTB = L.CODIGOHISTCTB
+    where L.CODIGOEMPRESA = $EMPRESA and L.DATALCTOCTB between '$INI' and '$FIM' and L.$1 in ($LISTA)
+      and L.$2 not in ($LISTA)"
 }
 UNIAO="$(lado CONTACTBDEB CONTACTBCRED D) union all $(lado CONTACTBCRED CONTACTBDEB C)"
-BARE="select * from ($UNIAO) X order by D, O desc, K;"
-YARD="select strftime('%d/%m/%Y', D) || ' ' || coalesce(T, '') || ' ' || coalesce(C, '') || ' ' || K || ' ' ||
-  printf('%,.2f', V) from ($UNIAO) X order by D, O desc, K;"
+ABERTURA="(select coalesce(sum(VALORDEB - VALORCRED), 0) from SALDOCTB where CODIGOEMPRESA = $EMPRESA
+    and CONTACTB in ($LISTA) and TIPOLANCAMENTO = 'LN' and DATASALDO < '$INI')
+  + (select coalesce(sum(case when NATUREZASALDO < 0 then -VALORSALDO else VALORSALDO end), 0) from SALDOIMPLANTADO
+    where CODIGOEMPRESA = $EMPRESA and CONTACTB in ($LISTA) and CODIGOMOEDA in (0, 1) and DATASALDO < '$INI')"
+BARE="select $ABERTURA; select D, O, K, T, C, V from ($UNIAO) X order by D, O desc, K;"
+YARD="with X as ($UNIAO), A as (select $ABERTURA S)
+select 'Saldo anterior ' || printf('%,.2f', S) from A;
+with X as ($UNIAO), A as (select $ABERTURA S)
+select strftime('%d/%m/%Y', D) || ' ' || coalesce(T, '') || ' ' || coalesce(C, '') || ' ' || K || ' ' ||
+  case O when 'D' then printf('%,.2f', V) || ' ' else ' ' || printf('%,.2f', V) end || ' ' ||
+  printf('%,.2f', (select S from A) + sum(case O when 'D' then V else -V end) over (order by D, O desc, K))
+from X order by D, O desc, K;"
 
 NRW="$BUILD/bin/nrw"
 COMUM=(--db "$DB" -p "pCodigoEmpresa=$EMPRESA" -p "pContaCtb=$CONTAS" -p "pDataInicial=$DE" -p "pDataFinal=$ATE")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: a normal build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, each with the whole suite, on SQLite and
-# on a throwaway PostgreSQL cluster that this script starts and stops.
+# on a throwaway PostgreSQL cluster that this script starts and stops; with
+# the normal build, every module printed on both engines and compared
+# (scripts/compare-prints.sh --engines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -93,19 +95,49 @@ test_variant() {
   }
 }
 
-# The release suite runs while the sanitizer variant builds: a compile waits
-# on the disk and a test on its child processes, so on two cores either alone
-# leaves about a third of the processor idle. Its output is shown whole when
-# it ends.
+# Every module and definition printed from the same demo ledger on SQLite
+# and on PostgreSQL, with two variants each, gives the same print log and
+# export table, or the run fails. JSON only: the text and PDF outputs are
+# drawn from the print log by the same renderers on either engine. A small
+# ledger (4,000 entries) reaches every module's code at a fraction of the
+# default demo's time. Release build only: the sanitizers find nothing here
+# that the suite's own prints do not reach.
+compare_engines() {
+  local dir=build-test-release
+  if [ -z "$pg_uri" ]; then
+    echo "PostgreSQL indisponível: a comparação dos motores não foi feita."
+    return 0
+  fi
+  local sqlite=$dir/compare-prints.sqlite pg=${pg_uri%/*}/nrw_compare_prints
+  psql -q -X "$pg_uri" -c "drop database if exists nrw_compare_prints" -c "create database nrw_compare_prints" &&
+    "$dir/bin/nrw" demo-db "$sqlite" --entries 4000 --force >/dev/null &&
+    "$dir/bin/nrw" demo-db "$pg" --entries 4000 >/dev/null &&
+    scripts/compare-prints.sh --engines "$dir" "$sqlite" "$pg" --variants padrao,modelos --formats json \
+      --jobs "$jobs" --out "$dir/compare-prints"
+}
+
+# The release suite, and then the comparison of the engines, run while the
+# sanitizer variant builds: a compile waits on the disk and a test on its
+# child processes, so on two cores either alone leaves about a third of the
+# processor idle. Their output is shown whole when they end.
 build_variant release
-echo "== release: tests, while the sanitizer variant builds ($(date +%T)) =="
-test_variant release >build-test-release/ctest.log 2>&1 &
+echo "== release: tests and the engines' prints, while the sanitizer variant builds ($(date +%T)) =="
+(
+  s=0
+  test_variant release >build-test-release/ctest.log 2>&1 || s=1
+  echo "(início $(date +%T))" >build-test-release/compare-prints.log
+  compare_engines >>build-test-release/compare-prints.log 2>&1 || s=1
+  echo "(fim $(date +%T))" >>build-test-release/compare-prints.log
+  exit $s
+) &
 release_tests=$!
 asan_built=0
 build_variant asan && asan_built=1 || status=1
 wait "$release_tests" || status=1
 echo "== release: tests ($(date +%T)) =="
 cat build-test-release/ctest.log
+echo "== release: the prints of every module on SQLite and PostgreSQL =="
+cat build-test-release/compare-prints.log
 if [ $asan_built = 1 ]; then
   echo "== asan: tests ($(date +%T)) =="
   test_variant asan || status=1

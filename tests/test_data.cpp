@@ -348,6 +348,34 @@ void CheckCursorInSnapshot(TnConnection& c) {
 // same query gives through its fields: declared columns, expressions typed by
 // a cast or by their values, nulls, numbers stored in a decimal column, dates
 // as text, and the failures (a text read as a number) alike.
+// A result's field names are the same on both engines: an alias as the
+// query wrote it (with or without "as", after a column, a call, a literal or
+// a case), a table's column as the schema declares it however the query
+// wrote it. PostgreSQL folds both to lower case; the export's header and a
+// table read back with --table show them.
+void CheckFieldNames(TnConnection& c) {
+  struct Caso {
+    const char* Sql;
+    std::vector<std::string> Nomes;
+  } casos[] = {
+      {"select * from AMOSTRA where ID = :id",
+       {"ID", "QTD", "GRANDE", "VALOR", "NOME", "DATAX", "MOMENTO", "DADOS", "ATIVO"}},
+      {"select a.id, A.Nome, qtd from AMOSTRA a where a.ID = :id", {"ID", "NOME", "QTD"}},
+      {"select A.ID as Codigo, A.NOME Nome, coalesce(A.QTD, 0) Quantidade, 'x' Tipo, "
+       "case when A.ID = 1 then 'a' else 'b' end Caso, :id as Marcado from AMOSTRA A where A.nome is not null "
+       "order by A.ID desc",
+       {"Codigo", "Nome", "Quantidade", "Tipo", "Caso", "Marcado"}},
+      {"select X.Valor, X.ID from (select VALOR as Valor, ID from AMOSTRA) X where X.ID = :id", {"Valor", "ID"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.Sql);
+    auto ds = c.Query(caso.Sql, Variant(1));
+    std::vector<std::string> nomes;
+    for (int i = 0; i < ds->FieldCount(); ++i) nomes.push_back(ds->Fields(i)->FieldName());
+    EXPECT_EQ(nomes, caso.Nomes);
+  }
+}
+
 void CheckRowsReadInPlace(TnConnection& c) {
   // A reading: its value, or that it failed.
   struct TLido {
@@ -444,6 +472,8 @@ TEST_F(SQLiteData, CursorReadsTheRowsOfTheWholeQuery) {
   CheckCursor(*Conn);
   CheckCursorInSnapshot(*Conn);
 }
+
+TEST_F(SQLiteData, FieldNamesAsTheQueryOrTheSchemaWritesThem) { CheckFieldNames(*Conn); }
 
 TEST_F(SQLiteData, RowsReadInPlaceAreTheTablesValues) {
   CheckRowsReadInPlace(*Conn);
@@ -710,6 +740,8 @@ TEST_F(PostgresData, CursorReadsTheRowsOfTheWholeQuery) {
 }
 
 TEST_F(PostgresData, RowsReadInPlaceAreTheTablesValues) { CheckRowsReadInPlace(*Conn); }
+
+TEST_F(PostgresData, FieldNamesAsTheQueryOrTheSchemaWritesThem) { CheckFieldNames(*Conn); }
 
 TEST_F(PostgresData, RoutinesAndTypes) {
   TnClientDataSet* ds = Nutildb::ExecutarSQL(
