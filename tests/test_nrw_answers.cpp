@@ -174,52 +174,6 @@ TEST_F(ExportAnswers, RefusedOrWritesRows) {
 
 // ---- the export's header on both engines ------------------------------------------------
 
-// The names of a select list as the query writes them, where PostgreSQL
-// would fold them: aliases (with or without "as", quoted or not), bare
-// references, expressions without a name, and lists that cannot be read.
-TEST(SelectListNames, SpelledAsTheQueryWritesThem) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string Sql;
-    V Names;
-  } cases[] = {
-      {"select E.CODIGOEMPRESA, NOMEEMPRESA from EMPRESA E", {"CODIGOEMPRESA", "NOMEEMPRESA"}},
-      {"SELECT distinct a.Conta as ContaCtb, sum(a.VALOR) Total, \"Meio Termo\" from T a group by 1",
-       {"ContaCtb", "Total", "Meio Termo"}},
-      {"select coalesce(X, 0), case when A = 1 then 'S' else 'N' end, X::int, :pData as DATAREF, -- nota, Y\n"
-       "  (select max(B) from U where U.K = T.K) as MAIOR from T",
-       {"", "", "", "DATAREF", "MAIOR"}},
-      {"with W as (select K as Inner1 from T) select W.K, 'a,b' as Texto from W union select K, 'c' from T",
-       {"K", "Texto"}},
-      {"select 1 as \"Aspas \"\"duplas\"\"\", T.\"Citado\" from T", {"Aspas \"duplas\"", "Citado"}},
-      {"select T.*, K from T", {}},
-      {"select * from T", {}},
-      {"update T set K = 1", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(detail::NomesDaListaDeSelecao(c.Sql), c.Names) << c.Sql;
-
-  // Every definition's main query: the names read from its text are those
-  // SQLite gives its columns.
-  TempDir t;
-  CopyDemoDatabase(t / "demo.sqlite", [] {
-    TDemoOptions o;
-    o.Companies = 1;
-    o.Entries = 50;
-    return o;
-  }());
-  auto demo = OpenConnection(t / "demo.sqlite");
-  int consultas = 0;
-  for (const TDefinicaoDoModulo& d : TodasAsDefinicoes()) {
-    std::unique_ptr<TnrwReport> report = CreateReportForModule(d.Modulo, ModulesDir(), d.Definicao);
-    const std::string& sql = report->Definition().Query;
-    if (Trim(sql).empty()) continue;
-    ++consultas;
-    auto ds = demo->Query(sql, MainQueryValues(*report, sql));
-    EXPECT_EQ(detail::NomesDaListaDeSelecao(sql), ds->FieldNames()) << d.Nome;
-  }
-  EXPECT_GT(consultas, 50);
-}
-
 // The file --export writes is the same on SQLite and PostgreSQL, header
 // included, for every definition whose main query is its export table.
 TEST_F(ExportAnswers, SameFileOnBothEngines) {

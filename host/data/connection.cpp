@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -196,126 +194,6 @@ bool SameName(const std::string& a, const std::string& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
-}
-
-namespace {
-
-// A token of an SQL text as the select-list reader needs it.
-struct TTokenSQL {
-  enum TTipo { Nome, NomeCitado, Literal, Simbolo } Tipo;
-  std::string Texto;  // a quoted name without its quotes
-  int Nivel;          // parentheses around it
-};
-
-std::vector<TTokenSQL> TokensSQL(const std::string& sql) {
-  std::vector<TTokenSQL> out;
-  const std::size_t n = sql.size();
-  int nivel = 0;
-  auto palavra = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; };
-  for (std::size_t i = 0; i < n;) {
-    const char c = sql[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      i = sql.find('\n', i);
-      if (i == std::string::npos) i = n;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      i = sql.find("*/", i + 2);
-      i = i == std::string::npos ? n : i + 2;
-    } else if (c == '\'' || c == '"') {
-      std::string texto;
-      for (++i; i < n; ++i) {
-        if (sql[i] == c) {
-          if (i + 1 < n && sql[i + 1] == c) {
-            texto += c;
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        texto += sql[i];
-      }
-      out.push_back({c == '"' ? TTokenSQL::NomeCitado : TTokenSQL::Literal, texto, nivel});
-    } else if (palavra(static_cast<unsigned char>(c))) {
-      const std::size_t b = i;
-      while (i < n && palavra(static_cast<unsigned char>(sql[i]))) ++i;
-      const bool numero = std::isdigit(static_cast<unsigned char>(sql[b])) != 0;
-      out.push_back({numero ? TTokenSQL::Literal : TTokenSQL::Nome, sql.substr(b, i - b), nivel});
-    } else {
-      if (c == ')') nivel = std::max(0, nivel - 1);
-      out.push_back({TTokenSQL::Simbolo, std::string(1, c), nivel});
-      if (c == '(') ++nivel;
-      ++i;
-    }
-  }
-  return out;
-}
-
-bool EhPalavra(const TTokenSQL& t, const char* palavra) {
-  return t.Tipo == TTokenSQL::Nome && SameName(t.Texto, palavra);
-}
-
-// The name one item of a select list gives its column (see NomesDaListaDeSelecao).
-std::string NomeDoItem(const std::vector<TTokenSQL>& item) {
-  if (item.empty()) return "";
-  const TTokenSQL& ultimo = item.back();
-  const bool nome = ultimo.Tipo == TTokenSQL::Nome || ultimo.Tipo == TTokenSQL::NomeCitado;
-  if (!nome || ultimo.Nivel != item.front().Nivel) return "";
-  if (item.size() == 1) return ultimo.Texto;
-  const TTokenSQL& antes = item[item.size() - 2];
-  if (EhPalavra(antes, "as")) return ultimo.Texto;
-  // A bare reference: NOME, T.NOME, S.T.NOME.
-  bool referencia = item.size() % 2 == 1;
-  for (std::size_t k = 0; referencia && k < item.size(); ++k)
-    referencia = k % 2 == 1 ? item[k].Tipo == TTokenSQL::Simbolo && item[k].Texto == "."
-                            : item[k].Tipo == TTokenSQL::Nome || item[k].Tipo == TTokenSQL::NomeCitado;
-  if (referencia) return ultimo.Texto;
-  // An alias written after the expression without "as": the expression
-  // ends in a value, a name or a closing parenthesis, and the name is no
-  // word that ends an expression itself.
-  for (const char* fim : {"end", "null", "true", "false", "asc", "desc"})
-    if (EhPalavra(ultimo, fim)) return "";
-  const bool valor = antes.Tipo != TTokenSQL::Simbolo || antes.Texto == ")";
-  return valor && !(antes.Tipo == TTokenSQL::Simbolo && antes.Texto == ".") ? ultimo.Texto : "";
-}
-
-}  // namespace
-
-std::vector<std::string> NomesDaListaDeSelecao(const std::string& sql) {
-  const std::vector<TTokenSQL> t = TokensSQL(sql);
-  std::size_t i = 0;
-  while (i < t.size() && !(t[i].Nivel == 0 && EhPalavra(t[i], "select"))) ++i;
-  if (i == t.size()) return {};
-  ++i;
-  if (i < t.size() && (EhPalavra(t[i], "distinct") || EhPalavra(t[i], "all"))) ++i;
-  std::vector<std::string> nomes;
-  std::vector<TTokenSQL> item;
-  for (;; ++i) {
-    const bool fimDaLista =
-        i == t.size() ||
-        (t[i].Nivel == 0 && (EhPalavra(t[i], "from") || EhPalavra(t[i], "where") || EhPalavra(t[i], "union") ||
-                             EhPalavra(t[i], "except") || EhPalavra(t[i], "intersect") || EhPalavra(t[i], "group") ||
-                             EhPalavra(t[i], "order") || EhPalavra(t[i], "limit") || EhPalavra(t[i], "having") ||
-                             EhPalavra(t[i], "window") || (t[i].Tipo == TTokenSQL::Simbolo && t[i].Texto == ";")));
-    if (fimDaLista || (t[i].Nivel == 0 && t[i].Tipo == TTokenSQL::Simbolo && t[i].Texto == ",")) {
-      // A star's columns are the tables' own: the text spells none of them.
-      if (item.empty() || (item.back().Tipo == TTokenSQL::Simbolo && item.back().Texto == "*")) return {};
-      nomes.push_back(NomeDoItem(item));
-      item.clear();
-      if (fimDaLista) break;
-    } else {
-      item.push_back(t[i]);
-    }
-  }
-  return nomes;
-}
-
-void GrafarComoAConsulta(std::vector<ResultColumn>& columns, const std::string& sql) {
-  const std::vector<std::string> nomes = NomesDaListaDeSelecao(sql);
-  if (nomes.size() != columns.size()) return;
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    if (SameName(columns[c].Name, nomes[c])) columns[c].Name = nomes[c];
 }
 
 std::string StatementExcerpt(const std::string& sql) {

@@ -142,21 +142,6 @@ public:
 // Case-insensitive (ASCII) equality.
 bool SameName(const std::string& a, const std::string& b);
 
-// The names of a query's result columns as its text spells them, one per
-// item of the outermost select list: the alias ("as Nome", or one written
-// after the expression), else the column a bare reference names ("E.NOME"
-// gives "NOME"), "" for an item the text names no column for (an expression
-// without an alias). Quoted names lose their quotes. Empty when the list
-// cannot be read (a "*", no select at the outer level).
-std::vector<std::string> NomesDaListaDeSelecao(const std::string& sql);
-
-// Gives the columns of a result the spelling the query writes where the
-// engine folded it (PostgreSQL answers unquoted names in lower case): a
-// column whose name differs from the written one only by case takes the
-// written one, so a table's fields (and an export's header) read the same on
-// every engine.
-void GrafarComoAConsulta(std::vector<ResultColumn>& columns, const std::string& sql);
-
 }  // namespace nrw::detail
 
 namespace nrw {

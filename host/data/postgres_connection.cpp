@@ -19,19 +19,21 @@
 
 namespace nrw {
 
-// The SQL our modules write runs on both engines; where PostgreSQL spells a
-// thing differently the text is rewritten here, outside quoted strings,
-// quoted identifiers and comments. Now: IFNULL(a, b) -> COALESCE(a, b).
-std::string TranslateForPostgres(const std::string& sql) {
-  std::string out;
-  out.reserve(sql.size() + 8);
+namespace {
+
+// Walks an SQL text: `palavra(b, e)` for each word outside quoted strings,
+// quoted identifiers and comments, `resto(b, e)` for everything else, in
+// order.
+template <class FPalavra, class FResto>
+void PercorrerSQL(const std::string& sql, FPalavra palavra, FResto resto) {
   const std::size_t n = sql.size();
   std::size_t i = 0;
   auto isWord = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; };
   while (i < n) {
     char c = sql[i];
+    std::size_t b = i;
     if (c == '\'' || c == '"') {
-      std::size_t b = i++;
+      ++i;
       while (i < n) {
         if (sql[i] == c) {
           if (i + 1 < n && sql[i + 1] == c) { i += 2; continue; }
@@ -40,36 +42,111 @@ std::string TranslateForPostgres(const std::string& sql) {
         }
         ++i;
       }
-      out.append(sql, b, i - b);
+      resto(b, i);
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      std::size_t e = sql.find('\n', i);
-      if (e == std::string::npos) e = n;
-      out.append(sql, i, e - i);
-      i = e;
+      i = sql.find('\n', i);
+      if (i == std::string::npos) i = n;
+      resto(b, i);
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      std::size_t e = sql.find("*/", i + 2);
-      e = e == std::string::npos ? n : e + 2;
-      out.append(sql, i, e - i);
-      i = e;
+      i = sql.find("*/", i + 2);
+      i = i == std::string::npos ? n : i + 2;
+      resto(b, i);
     } else if (isWord(static_cast<unsigned char>(c))) {
-      std::size_t b = i;
       while (i < n && isWord(static_cast<unsigned char>(sql[i]))) ++i;
-      std::string word = sql.substr(b, i - b);
-      std::size_t k = i;
-      while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
-      bool call = k < n && sql[k] == '(';
-      bool qualified = b > 0 && sql[b - 1] == '.';
-      if (call && !qualified && detail::SameName(word, "ifnull"))
-        out += "coalesce";
-      else
-        out += word;
+      palavra(b, i);
     } else {
-      out += c;
-      ++i;
+      resto(b, ++i);
     }
   }
+}
+
+}  // namespace
+
+// The SQL our modules write runs on both engines; where PostgreSQL spells a
+// thing differently the text is rewritten here, outside quoted strings,
+// quoted identifiers and comments. Now: IFNULL(a, b) -> COALESCE(a, b).
+std::string TranslateForPostgres(const std::string& sql) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  const std::size_t n = sql.size();
+  PercorrerSQL(
+      sql,
+      [&](std::size_t b, std::size_t e) {
+        std::size_t k = e;
+        while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+        const bool call = k < n && sql[k] == '(';
+        const bool qualified = b > 0 && sql[b - 1] == '.';
+        if (call && !qualified && detail::SameName(sql.substr(b, e - b), "ifnull"))
+          out += "coalesce";
+        else
+          out.append(sql, b, e - b);
+      },
+      [&](std::size_t b, std::size_t e) { out.append(sql, b, e - b); });
   return out;
 }
+
+namespace {
+
+// PostgreSQL folds a name not given in quotes to lower case, where SQLite
+// names a column by its alias as the query wrote it ("as Valor", "N.CODIGO
+// Codigo") and a table's column as the schema declares it (upper case, in
+// db/schema.sql), however the query wrote it. A folded column name takes back
+// the case of its alias in the query, else upper case, so that a table's
+// field names (the export's header, a table read back with --table) are the
+// same on both engines.
+void NomesComoEscritos(std::vector<detail::ResultColumn>& cols, const std::string& sql) {
+  auto dobrado = [](const std::string& nome) {
+    if (nome.empty() || std::isdigit(static_cast<unsigned char>(nome[0]))) return false;
+    for (unsigned char c : nome)
+      if (!(std::islower(c) || std::isdigit(c) || c == '_')) return false;
+    return true;
+  };
+  std::vector<std::size_t> pendentes;
+  for (std::size_t c = 0; c < cols.size(); ++c)
+    if (dobrado(cols[c].Name)) pendentes.push_back(c);
+  if (pendentes.empty()) return;
+  // The words after which a name is a column, not an alias.
+  static const char* const kPalavrasChave[] = {"select", "distinct", "all", "by", "and", "or", "not",
+                                               "on", "where", "when", "then", "else", "from", "join",
+                                               "in", "is", "like", "between", "having", "union", "case",
+                                               "exists", "using", "set", "with"};
+  // What came before the current word: an alias follows "as", or an
+  // expression's end (a word other than those above, ")" or a literal).
+  enum { kNada, kAs, kFimDeExpressao } antes = kNada;
+  std::vector<std::string> alias(cols.size());
+  PercorrerSQL(
+      sql,
+      [&](std::size_t b, std::size_t e) {
+        const std::string palavra = sql.substr(b, e - b);
+        const bool marcador = b > 0 && sql[b - 1] == ':';
+        if (!marcador)
+          for (std::size_t c : pendentes)
+            if (antes != kNada && alias[c].empty() && detail::SameName(palavra, cols[c].Name)) alias[c] = palavra;
+        if (detail::SameName(palavra, "as")) {
+          antes = kAs;
+          return;
+        }
+        antes = kFimDeExpressao;
+        for (const char* chave : kPalavrasChave)
+          if (detail::SameName(palavra, chave)) antes = kNada;
+        if (marcador) antes = kFimDeExpressao;
+      },
+      [&](std::size_t b, std::size_t e) {
+        if (sql[b] == '\'' || sql[b] == ')') {
+          antes = kFimDeExpressao;
+          return;
+        }
+        for (std::size_t i = b; i < e; ++i)
+          if (!std::isspace(static_cast<unsigned char>(sql[i]))) antes = kNada;
+      });
+  for (std::size_t c : pendentes) {
+    if (!alias[c].empty()) cols[c].Name = alias[c];
+    else
+      for (char& ch : cols[c].Name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -419,9 +496,7 @@ private:
       cols[std::size_t(c)].Name = PQfname(res, c);
       ColumnKind(PQftype(res, c), PQfmod(res, c), cols[std::size_t(c)].Type, cols[std::size_t(c)].Size);
     }
-    // The server folds unquoted names to lower case; the fields take the
-    // spelling the statement writes, as on SQLite.
-    detail::GrafarComoAConsulta(cols, sql);
+    NomesComoEscritos(cols, sql);
     // Read into the table's blocks: no heap block per row, and the table
     // takes the blocks over without copying them.
     detail::TnRowBlocks rows(static_cast<std::size_t>(ncol));
