@@ -31,6 +31,8 @@ enum TRegra {
   kSempre,     // from its first folio either way: the switch heads each company on its own (entry checks), puts a
                // blank page before each (the cost-centre tracking) or the pages are the book's own first and last
                // folios (the opening and closing terms)
+  kNunca,      // running on either way: the switch starts the print's book at its first folio (the chart without
+               // balances), not each company's
 };
 
 struct TCaso {
@@ -67,7 +69,7 @@ const TCaso kCasos[] = {
     {"nRptCashMovement", "1-2", {}},
     {"nRptChartBalance", "0", {}},
     {"nRptChartBalanceMovement", "0", {}},
-    {"nRptCompanyChartWithoutBalance", "0", {}},
+    {"nRptCompanyChartWithoutBalance", "0", {}, kNunca},
     {"nRptCostCenterTrackingByAccount", "0", {}, kSempre},
     {"nRptDeclarationNbcTg1002", "1-2", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptEntryCheck", "1-2", {}, kSempre},
@@ -168,7 +170,7 @@ TEST_P(FolhasPorEmpresa, SecondCompanyStartsWhereTheSwitchSays) {
     ASSERT_FALSE(paginas.empty());
     const std::string primeira = paginas.front().Empresa;
     const int inicio = paginas.front().Folha;
-    const bool reinicia = c.Regra == kSempre || std::string(chave) == "1";
+    const bool reinicia = c.Regra == kSempre || (c.Regra == kPelaChave && std::string(chave) == "1");
     if (!reinicia) {
       // The folios run on over the whole run, whether the second company
       // begins a page or follows the first on its last one.
