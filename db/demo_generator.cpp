@@ -113,8 +113,10 @@ void TGenerator::GlobalTables() {
   gruaud({VInt(2), "Tributos sobre Vendas"});
   gruaud({VInt(3), "Folha de Pagamento"});
   auto& grurec = Ins("GRURECEITA", "CODIGOGRURECEITA, DESCRGRURECEITA");
-  grurec({VInt(1), "Receita Bruta"});
+  // A group's heading names what its revenues are: net of deductions, or gross.
+  grurec({VInt(1), "Receita Líquida"});
   grurec({VInt(2), "Receitas Financeiras"});
+  grurec({VInt(3), "Receita Bruta"});
 }
 
 void TGenerator::Rates() {

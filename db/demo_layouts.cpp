@@ -65,14 +65,17 @@ void TGenerator::Definitions(const std::string& keyColumn, int key, const std::s
       indSeq({VInt(key), VInt(int(i) + 1), VInt(l.Tipo), VInt(++seq[l.Tipo]), VInt(Code(l.Classif)),
               VInt(l.Saldo ? l.Saldo : l.Classif[0] <= '2' ? 5 : 2), VInt(l.Operacao)});
   }
-  // Revenues.
+  // Revenues, each computing what it is named for: the net revenue is the gross
+  // operating revenue less every deduction (the income statement's net
+  // revenue), the financial income the whole of its group, the services their
+  // gross revenue.
   auto& rec = Ins(prefix + "RECEITA", keyColumn + ", CODIGORECEITA, CODIGOGRURECEITA, DESCRRECEITA" + origin);
   auto& recSeq = Ins(prefix + "RECEITASEQ", keyColumn + ", CODIGORECEITA, SEQ, CONTACTB, TIPOSALDO, OPERACAO");
   struct TRevenue { int Group; const char* Descr; std::vector<std::pair<const char*, int>> Lines; int Origem; };
   const std::vector<TRevenue> revenues = {
-      {1, "Receita Líquida de Vendas", {{"3.1.01.001", 1}, {"3.1.01.002", 1}, {"3.2.02.001", 2}}, 1},
-      {1, "Receita de Serviços", {{"3.1.01.003", 1}, {"3.2.01.004", 2}}, 1},
-      {2, "Receitas Financeiras", {{"3.3.01.001", 1}, {"3.3.01.002", 1}, {"3.3.01.003", 1}}, 2},
+      {1, "Receita Líquida de Vendas", {{"3.1", 1}, {"3.2", 2}}, 1},
+      {3, "Receita de Serviços", {{"3.1.01.003", 1}}, 1},
+      {2, "Receitas Financeiras", {{"3.3.01", 1}}, 2},
       {2, "Variação Cambial Líquida", {{"3.3.01.004", 1}, {"4.3.01.004", 2}}, 0},
   };
   for (std::size_t i = 0; i < revenues.size(); ++i) {

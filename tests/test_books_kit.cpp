@@ -239,12 +239,26 @@ TEST_F(BooksKit, FolioNumberingByMode) {
   }
 }
 
+// Individual printing starts each company at its first folio, with book and
+// folio (the book's first folio) and without (folio 1, the page number with
+// it); without individual printing the folios run on.
 TEST_F(BooksKit, IndividualPrintingStartsEachCompanyAtItsFirstFolio) {
-  for (bool individual : {true, false}) {
-    SCOPED_TRACE(individual);
+  struct Case {
+    bool LivroFolha, Individual;
+    S Folhas;
+    std::vector<int> Paginas;  // the log's page numbers
+  } cases[] = {
+      {true, true, {"Folha: 0005", "Folha: 0006", "Folha: 0005"}, {1, 2, 3}},
+      {true, false, {"Folha: 0005", "Folha: 0006", "Folha: 0007"}, {1, 2, 3}},
+      {false, true, {"Folha: 0001", "Folha: 0002", "Folha: 0001"}, {1, 2, 1}},
+      {false, false, {"Folha: 0001", "Folha: 0002", "Folha: 0003"}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.LivroFolha ? "book and folio" : "page numbers") +
+                 (c.Individual ? ", individual" : ", run on"));
     TImpressao::TOpcoes o;
-    o.LivroFolha = true;
-    o.Individual = individual;
+    o.LivroFolha = c.LivroFolha;
+    o.Individual = c.Individual;
     o.Folha = 5;
     o.Livro = 1;
     TImpressao imp(o);
@@ -254,9 +268,10 @@ TEST_F(BooksKit, IndividualPrintingStartsEachCompanyAtItsFirstFolio) {
     imp.R->SetCSLIsPageEnd(true);
     imp.Linhas(2);
     imp.R->Finish();
-    EXPECT_EQ(imp.PorPagina("EtqFolha"),
-              individual ? S({"Folha: 0005", "Folha: 0006", "Folha: 0005"})
-                         : S({"Folha: 0005", "Folha: 0006", "Folha: 0007"}));
+    EXPECT_EQ(imp.PorPagina("EtqFolha"), c.Folhas);
+    std::vector<int> paginas;
+    for (const TPrintPage& p : imp.R->Log().Pages) paginas.push_back(p.PageNo);
+    EXPECT_EQ(paginas, c.Paginas);
     EXPECT_EQ(imp.PorPagina("EtqEmpresa"), S({"Alfa Indústria Ltda", "Alfa Indústria Ltda", "Beta Comércio S.A."}));
     EXPECT_EQ(imp.PorPagina("EtqInscricao")[2], "CPF: 123.456.789-09");
   }

@@ -215,6 +215,29 @@ TEST_F(OrcamentoPeriodo, Periodos) {
   EXPECT_EQ(c.back(), "|4.2.001   Aluguel|40,00|1.044,00|1.004,00|2.610,00");
 }
 
+// The actual period is headed by its months when it runs over whole months
+// and by its days when either end cuts a month.
+TEST_F(OrcamentoPeriodo, RealizadoCortadoMostraOsDias) {
+  const struct {
+    const char* Inicial;
+    const char* Final;
+    const char* Cabecalho;
+  } casos[] = {
+      {"01/01/2024", "31/03/2024", "Realizado: 01/2024 a 03/2024"},
+      {"01/02/2024", "29/02/2024", "Realizado: 02/2024 a 02/2024"},
+      {"15/01/2024", "31/03/2024", "Realizado: 15/01/2024 a 31/03/2024"},
+      {"01/01/2024", "20/03/2024", "Realizado: 01/01/2024 a 20/03/2024"},
+      {"02/01/2024", "28/02/2024", "Realizado: 02/01/2024 a 28/02/2024"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Inicial) + " a " + c.Final);
+    const TPrintResult r = Imprimir({{"pDataRealizadoInicial", c.Inicial}, {"pDataRealizadoFinal", c.Final}});
+    const std::vector<PrintedSection> s = PrintedSections(r.Log);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s[0]["EtqPeriodo"], std::string("Orçado: 01/2024 a 03/2024   ") + c.Cabecalho);
+  }
+}
+
 // Accounts booked without a budget, with neither accounts without budget nor
 // actual-only accounts listed: Horas Extras leaves the listing and its 500
 // leave PESSOAL and DESPESAS (differences 500 lower, percentages computed
@@ -259,7 +282,8 @@ TEST_F(OrcamentoPeriodo, CancelamentoImprimeTotaisGuardados) {
                                                     "|    *** Total DESPESAS|480,00|775,00|295,00|161,46"}));
 }
 
-// Two companies: each starts a page of its own, the page numbers run on, and
+// Two companies: each starts a page of its own, numbered from its first folio
+// under individual printing (the default) and running on without it, and
 // the second company's first type gets its heading though the first company
 // ended in the same type; every type starts a page (or follows a blank line).
 TEST_F(OrcamentoPeriodo, EmpresasETipos) {
@@ -267,6 +291,12 @@ TEST_F(OrcamentoPeriodo, EmpresasETipos) {
   ASSERT_EQ(r.Log.Pages.size(), 2u);
   std::vector<std::string> cabecalhos;
   for (const PrintedSection& s : PrintedSections(r.Log))
+    if (s.Number == 1) cabecalhos.push_back(s["EtqEmpresa"] + " | " + s["EtqFolha"]);
+  EXPECT_EQ(cabecalhos, (std::vector<std::string>{"Período Fixture Ltda | Folha: 0001",
+                                                  "Segunda Período Ltda | Folha: 0001"}));
+  cabecalhos.clear();
+  for (const PrintedSection& s :
+       PrintedSections(Imprimir({{"pCodigoEmpresa", "40-41"}, {"pTotalEmBaixo", "0"}, {"pImpressaoIndividual", "0"}}).Log))
     if (s.Number == 1) cabecalhos.push_back(s["EtqEmpresa"] + " | " + s["EtqFolha"]);
   EXPECT_EQ(cabecalhos, (std::vector<std::string>{"Período Fixture Ltda | Folha: 0001",
                                                   "Segunda Período Ltda | Folha: 0002"}));

@@ -181,8 +181,9 @@ insert into ABREVIACAOCTB (ABREVIACAO, DESCRICAO) values
 
 // Three companies. With book and folio, or with one book per company, every
 // company starts a page of its own under its own header, and no folio
-// repeats within a book; otherwise the companies share pages and a heading
-// line names each company after the first.
+// repeats within a book (one book per company numbers each from its first
+// folio, with or without book and folio); otherwise the companies share
+// pages and a heading line names each company after the first.
 TEST(CatalogueBooksCompanies, EachCompanyHasItsOwnPagesInABookAndAHeadingLineOtherwise) {
   FixtureDb db({kDuasEmpresas, R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (3, 'Gama Serviços Ltda');
@@ -202,7 +203,7 @@ insert into ABREVIACAOCTB (ABREVIACAO, DESCRICAO) values ('CC', 'Conta corrente'
       {{{"pInclLivroFol", "1"}, {"pNumeroFolha", "7"}},
        true,
        {"Livro: 0001 - Folha: 0007", "Livro: 0001 - Folha: 0008", "Livro: 0001 - Folha: 0009"}},
-      {{{"pImpressaoIndividual", "1"}}, true, {"Folha: 0001", "Folha: 0002", "Folha: 0003"}},
+      {{{"pImpressaoIndividual", "1"}}, true, {"Folha: 0001", "Folha: 0001", "Folha: 0001"}},
       {{}, false, {"Folha: 0001"}},
   };
   for (const Caso& c : casos) {

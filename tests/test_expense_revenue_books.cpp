@@ -819,22 +819,25 @@ double SaldoClassif(const std::string& db, int empresa, const std::string& class
 }
 
 // The demo's revenues, open year (2024) and closed year (2023), against
-// plain SQL: each line's movement in its account's own nature (credit less
-// debit for a credit-nature account, debit less credit for a debit-nature
-// one such as the returns), closing entries out, added or subtracted as the
-// line says. The net sales are the gross sales less the returns.
+// plain SQL: each line's movement (of its account and every account under
+// it) in the line account's own nature (credit less debit for a
+// credit-nature account, debit less credit for a debit-nature one such as
+// the deductions), closing entries out, added or subtracted as the line says.
+// The net sales are the gross sales less the deductions.
 TEST_F(LivrosDemo, DeductionsReduceTheRevenueInAnOpenAndAClosedYear) {
   auto conn = OpenConnection(Db);
-  for (int empresa : {1, 2}) {
+  for (int empresa : {1, 2, 3, 4}) {
     for (const char* ano : {"2023", "2024"}) {
       SCOPED_TRACE(std::to_string(empresa) + " " + ano);
       auto ds = conn->Query(
           "select R.DESCRRECEITA, coalesce(sum(case when S.OPERACAO = 1 then 1 else -1 end * P.NATURSALDO * "
-          "(case when L.CONTACTBDEB = S.CONTACTB then L.VALORLCTOCTB else 0 end - "
-          "case when L.CONTACTBCRED = S.CONTACTB then L.VALORLCTOCTB else 0 end)), 0) "
+          "(case when L.CONTACTBDEB = A.CONTACTB then L.VALORLCTOCTB else 0 end - "
+          "case when L.CONTACTBCRED = A.CONTACTB then L.VALORLCTOCTB else 0 end)), 0) "
           "from PLESPRECEITA R join PLESPRECEITASEQ S on S.CODIGOEMPRESA = R.CODIGOEMPRESA and S.CODIGORECEITA = "
           "R.CODIGORECEITA join PLANOESPEC P on P.CODIGOEMPRESA = S.CODIGOEMPRESA and P.CONTACTB = S.CONTACTB "
-          "left join LCTOCTB L on L.CODIGOEMPRESA = S.CODIGOEMPRESA and S.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
+          "join PLANOESPEC A on A.CODIGOEMPRESA = P.CODIGOEMPRESA and (A.CLASSIFCONTA = P.CLASSIFCONTA or "
+          "A.CLASSIFCONTA like P.CLASSIFCONTA || '.%') "
+          "left join LCTOCTB L on L.CODIGOEMPRESA = S.CODIGOEMPRESA and A.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
           "and L.DATALCTOCTB between :i and :f and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN' "
           "where R.CODIGOEMPRESA = :e and R.ORIGEMDADO <> 0 group by R.CODIGOGRURECEITA, R.CODIGORECEITA, R.DESCRRECEITA "
           "order by R.CODIGOGRURECEITA, R.CODIGORECEITA",
@@ -851,15 +854,70 @@ TEST_F(LivrosDemo, DeductionsReduceTheRevenueInAnOpenAndAClosedYear) {
                                     {"pDataFinal", std::string("31/12/") + ano}});
       const TLinhas linhas = LinhasReceita(r.Log);
       EXPECT_EQ(linhas, esperadas);
-      // Net sales stay under the gross sales: the returns reduce them.
+      // Net sales are the gross sales less the deductions (none for the rural
+      // producer, whose sales bear no taxes in the demo).
       if (std::string(ano) != "2024") continue;
-      const double bruta = SaldoClassif(Db, empresa, "3.1.01", -1, "01/01/2024", "31/12/2024");
+      const double bruta = SaldoClassif(Db, empresa, "3.1", -1, "01/01/2024", "31/12/2024");
+      const double deducoes = SaldoClassif(Db, empresa, "3.2", 1, "01/01/2024", "31/12/2024");
+      EXPECT_EQ(deducoes > 0, empresa != 3);
       for (const auto& l : linhas)
         if (l.first == "Receita Líquida de Vendas") {
-          EXPECT_LT(StrToFloat(StringReplaceAll(StringReplaceAll(l.second, ".", ""), ",", ".")), bruta);
+          EXPECT_NEAR(StrToFloat(StringReplaceAll(StringReplaceAll(l.second, ".", ""), ",", ".")), bruta - deducoes, 0.005);
         }
     }
   }
+}
+
+// The net revenue of a period by plain SQL: the gross operating revenue
+// (credits less debits under 3.1) less the deductions (debits less credits
+// under 3.2), the year-end closing entries out.
+std::string ReceitaLiquida(TnConnection& conn, int empresa, const std::string& de, const std::string& ate) {
+  auto ds = conn.Query(
+      "select coalesce(sum(case when P.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB else 0 end - "
+      "case when P.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB else 0 end), 0) "
+      "from LCTOCTB L join PLANOESPEC P on P.CODIGOEMPRESA = L.CODIGOEMPRESA and P.CONTACTB in (L.CONTACTBDEB, "
+      "L.CONTACTBCRED) where L.CODIGOEMPRESA = :e and (P.CLASSIFCONTA like '3.1.%' or P.CLASSIFCONTA like '3.2.%') "
+      "and L.DATALCTOCTB between :i and :f and coalesce(L.CODIGOORIGLCTOCTB, '') <> 'EN'",
+      VarArrayOf({Variant(static_cast<long long>(empresa)), Variant::Date(StrToDate(de)), Variant::Date(StrToDate(ate))}));
+  ds->First();
+  const double v = std::round(ds->Fields(0)->AsFloat() * 100) / 100;
+  return v < 0 ? "(" + Valor(-v) + ")" : Valor(v);
+}
+
+// The revenue book's "Receita Líquida de Vendas" of every demo company is the
+// income statement's net revenue ("RECEITA OPERACIONAL LÍQUIDA"): a closed
+// year, an open one and a month, both against plain SQL over the entries.
+void ConferirReceitaLiquida(const std::string& db) {
+  auto conn = OpenConnection(db);
+  const std::pair<const char*, const char*> periodos[] = {
+      {"01/01/2023", "31/12/2023"}, {"01/01/2024", "31/12/2024"}, {"01/03/2024", "31/03/2024"}};
+  for (int empresa : {1, 2, 3, 4}) {
+    for (const auto& [de, ate] : periodos) {
+      SCOPED_TRACE(std::to_string(empresa) + " " + de + " a " + ate);
+      const std::string esperada = ReceitaLiquida(*conn, empresa, de, ate);
+      const TParams params = {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", de}, {"pDataFinal", ate}};
+      std::string livro = "<ausente>";
+      for (const auto& l : LinhasReceita(PrintModule("nRptRevenue", db, params).Log))
+        if (l.first == "Receita Líquida de Vendas") livro = l.second;
+      EXPECT_EQ(livro, esperada);
+      std::string demonstracao = "<ausente>";
+      for (const PrintedSection& s : PrintedSections(PrintModule("nRptIncomeStatementFiscalYear", db, params).Log))
+        if (Trim(s["R1"]) == "RECEITA OPERACIONAL LÍQUIDA") demonstracao = s["R2"];
+      EXPECT_EQ(demonstracao, esperada);
+    }
+  }
+}
+
+TEST_F(LivrosDemo, NetRevenueIsTheIncomeStatementsNetRevenue) { ConferirReceitaLiquida(Db); }
+
+TEST_F(LivrosDemo, NetRevenueIsTheIncomeStatementsNetRevenueOnPostgreSql) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwreceitapg");
+  nrw::TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 4000;
+  GenerateDemoDatabase(schema.Uri(), o);
+  ConferirReceitaLiquida(schema.Uri());
 }
 
 // A heading line (a synthetic account, or an account's total over its

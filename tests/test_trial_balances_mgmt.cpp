@@ -477,11 +477,21 @@ TEST(MgmtTrialBalanceWrap, LongDescriptionWrapsOnOneRow) {
 }
 
 // Companies 19 (nothing), 20, 21 and 22: no page end before the first
-// company with rows; each later one starts a page numbered 1.
+// company with rows; each later one starts a page, numbered 1 under
+// individual printing and running on without it.
 TEST_F(MgmtTrialBalance, CompaniesStartTheirOwnPages) {
   for (const char* modulo : {kContaCentro, kCentroConta}) {
     SCOPED_TRACE(modulo);
-    TPrintResult r = Print(modulo, {{"pCodigoEmpresa", "0"}});
+    TPrintResult seguidas = Print(modulo, {{"pCodigoEmpresa", "0"}, {"pImpressaoIndividual", "0"}});
+    std::vector<std::string> folhas, esperadas;
+    for (const TPrintPage& p : seguidas.Log.Pages)
+      for (const TPrintSection& s : p.Sections)
+        if (s.Number == 1) {
+          folhas.push_back(Text(s, "EtqFolha"));
+          esperadas.push_back("Folha: " + FormatFloat("0000", double(esperadas.size() + 1)));
+        }
+    EXPECT_EQ(folhas, esperadas);
+    TPrintResult r = Print(modulo, {{"pCodigoEmpresa", "0"}, {"pImpressaoIndividual", "1"}});
     std::vector<std::string> primeiras;
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections)

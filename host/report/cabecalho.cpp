@@ -202,7 +202,14 @@ void TnCabecalhoRelatorio::Executar(int codigoEmpresa) {
 
 // A page begins: counts it in the current book and settles its folio texts.
 void TnCabecalhoRelatorio::NovaPagina() {
+  // Individual printing numbers each book's folios from 1: without book and
+  // folio the folio is the page number, so the first page of another company
+  // (or, printing per branch, of another branch) is numbered 1 again; the
+  // first book's pages keep the report's numbering.
+  bool reiniciaPagina = false;
   if (FNovoLivro) {
+    reiniciaPagina = FIndividual && FLivroIniciado;
+    FLivroIniciado = true;
     FNovoLivro = false;
     FEmpresaLivro = CodigoEmpresa;
     FEstabLivro = CodigoEstab > 0 ? CodigoEstab : 1;
@@ -227,6 +234,7 @@ void TnCabecalhoRelatorio::NovaPagina() {
     FTextoLivro = FLivroAtual > 0 ? "Livro: " + FormatFloat("0000", FLivroAtual) : "";
     FReport->SetUltimaPagina(FFolhaAtual);
   } else {
+    if (reiniciaPagina) FReport->RenumerarPagina(1);
     FFolhaAtual = FReport->PageNo();
     FVerso = false;
     FTextoFolha = prefixo + FormatFloat("0000", FFolhaAtual);

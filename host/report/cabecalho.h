@@ -18,8 +18,13 @@
 // and the image "ImgLogoEmpresa" when the logo flag is set.
 //
 // Folio numbering.
-//   - Without book and folio the folio is the report's page number, which the
-//     modules restart themselves (SetPageNo).
+//   - Without book and folio the folio is the report's page number. With
+//     individual printing the first page of each book after the first (the
+//     page after Executar loaded another company, or another branch when the
+//     run prints per branch) is numbered 1 again, the report's page number
+//     with it, so each company's folios start at 1; without it they run on.
+//     Modules that number other groups restart the page number themselves
+//     (SetPageNo).
 //   - With book and folio the header object counts the pages of the current
 //     book: the first page of a book carries the folio NumeroFolha (as it is
 //     when that page begins; 1 when not positive) and the book number
@@ -151,6 +156,7 @@ private:
 
   // the current book
   bool FNovoLivro = true;
+  bool FLivroIniciado = false;  // a book was begun in this run
   int FEmpresaLivro = 0, FEstabLivro = 0;
   int FFolhaInicial = 1;        // folio of the book's first page
   int FPaginaLivro = 0;         // pages of the current book so far

@@ -996,6 +996,12 @@ void TnrwReport::SetCSLIsPageEnd(bool v) {
 
 void TnrwReport::SetPageNo(int n) { FPageNo = n; }
 
+void TnrwReport::RenumerarPagina(int n) {
+  FPageNo = n;
+  FUltimaPagina = n;
+  if (P->PageOpen && !FLog.Pages.empty()) FLog.Pages.back().PageNo = n;
+}
+
 int TnrwReport::PageCount() const { return P->PagesOpened; }
 
 void TnrwReport::SetPageSetup(int kind, double widthInches, double heightInches) {

@@ -172,6 +172,9 @@ public:
   // The next page gets number n + 1 (SetPageNo(0) restarts at 1).
   void SetPageNo(int n);
   int PageNo() const { return FPageNo; }
+  // Gives the page begun last the number n (the next page gets n + 1): for
+  // the page-header event, which runs once the page has its number.
+  void RenumerarPagina(int n);
   // Pages opened so far in the run (also those already handed to the page sink).
   int PageCount() const;
   // The folio of the last page begun in the run (0 before the first): its

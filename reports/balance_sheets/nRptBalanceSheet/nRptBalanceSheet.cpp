@@ -361,12 +361,9 @@ void TnRptBalanceSheet::ImprimirInterno() {
     FProvBase->Param("pCodigoEstab")->SetValue(estab);
     if (FProvAnt) FProvAnt->Param("pCodigoEstab")->SetValue(estab);
 
-    // A new company (or branch) starts on a page of its own, with its own
-    // page numbers when each company is a book of its own.
-    if (Report->PageCount() > 0) {
-      if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-      if (FImpressaoIndividual) Report->SetPageNo(0);
-    }
+    // A new company (or branch) starts on a page of its own (the header
+    // object numbers its folios from 1 under individual printing).
+    if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
     FCabecalho->Executar(FEmpresa);
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), -1, -1, -1, RepParam("pDataFinal"), true, false,
                                       -1, "MemoRec", "DataRec");

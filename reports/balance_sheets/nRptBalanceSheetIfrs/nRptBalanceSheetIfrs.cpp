@@ -541,12 +541,9 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     if (cdsBalanco->IsEmpty() && cdsBalancoAnterior->IsEmpty()) continue;
     CarregarGruposBalanco();
     TotalizarGrupos();
-    // Each company (or branch) begins on a page of its own, its page numbers
-    // from 1 when each company is printed on its own.
-    if (imprimiuAlguma) {
-      if (!Report->CSLIsPageEnd()) FEventos->QuebrarPagina();
-      if (FImpressaoIndividual) Report->SetPageNo(0);
-    }
+    // Each company (or branch) begins on a page of its own (the header object
+    // numbers its folios from 1 under individual printing).
+    if (imprimiuAlguma && !Report->CSLIsPageEnd()) FEventos->QuebrarPagina();
     ImprimirBalancoIFRS();
     imprimiuAlguma = true;
     ultimaEmpresa = FEmpresa;

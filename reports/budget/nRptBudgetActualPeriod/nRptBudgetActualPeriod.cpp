@@ -9,8 +9,9 @@
 // accounting budget provider; accounts booked without a budget can be taken
 // out of their synthetic accounts' actual amounts.
 //
-// Each company starts a new page (the page numbers run on) and its first
-// budget type always gets its own heading.
+// Each company starts a new page (numbered from its first folio under
+// individual printing, else the page numbers run on) and its first budget
+// type always gets its own heading.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -172,8 +173,14 @@ void TnRptBudgetActualPeriod::LerParametros() {
   const bool descrClassif = StrToInt(Par("pIncluiClassif")) == 1;
 
   P()->SetValues("R10", FormatDateTime("mm/yyyy", FDataInicial) + " a " + FormatDateTime("mm/yyyy", FFimOrcado));
-  P()->SetValues("R11", FormatDateTime("mm/yyyy", StrToDateDef(Par("pDataRealizadoInicial"), 0)) + " a " +
-                            FormatDateTime("mm/yyyy", StrToDateDef(Par("pDataRealizadoFinal"), 0)));
+  // The actual period by its months when it runs over whole months, else by
+  // its days: the sums run from the first day to the last, and a month alone
+  // would claim days the print leaves out.
+  const TDateTime iniReal = StrToDateDef(Par("pDataRealizadoInicial"), 0),
+                  fimReal = StrToDateDef(Par("pDataRealizadoFinal"), 0);
+  const bool mesesInteiros = iniReal == StartOfTheMonth(iniReal) && DayOf(fimReal) == DayOf(EndOfTheMonth(fimReal));
+  const char* formato = mesesInteiros ? "mm/yyyy" : "dd/mm/yyyy";
+  P()->SetValues("R11", FormatDateTime(formato, iniReal) + " a " + FormatDateTime(formato, fimReal));
   P()->SetValues("pDescrClassif", descrClassif ? "Classificação" : "Descrição");
 }
 

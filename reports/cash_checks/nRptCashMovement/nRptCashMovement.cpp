@@ -262,10 +262,9 @@ void TnRptCashMovement::ImprimirInterno() {
   Report->OnAfterPage = [this](TObject*) { DoAfterPage(); };
 
   const std::string estab = Trim(RepParam("pCodigoEstab"));
-  // Without book and folio the folio is the page number: with individual
-  // printing each company starts again at its first folio.
+  // With individual printing the header object numbers each company's folios
+  // from the first.
   const bool individual = InteiroEstrito(p, "pImpressaoIndividual", 1) == 1;
-  const bool reiniciaFolha = individual && InteiroEstrito(p, "pInclLivroFol") != 1;
   DefinirCabecalho(std::make_unique<TnCabecalhoRelatorio>(
       Report, false, InteiroEstrito(p, "pInclLivroFol") == 1, individual,
       InteiroEstrito(p, "pFrenteVerso") == 1, InteiroEstrito(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({12, 12, 12}),
@@ -279,8 +278,6 @@ void TnRptCashMovement::ImprimirInterno() {
 
   for (curEmpresa->First(); !curEmpresa->Eof(); curEmpresa->Next()) {
     const int empresa = curEmpresa->Fields(0)->AsInteger();
-    // Every account ends its page, so the next company's lines open a new one.
-    if (reiniciaFolha && Report->PageCount() > 0) Report->SetPageNo(0);
     RepParam("pControleCustoEmpresa", std::to_string(empresa));
     Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
     FContasCtb->BuscarDadosContasCtb(empresa);

@@ -66,7 +66,9 @@ void TnRptCompanyChartWithoutBalance::ImprimirInterno() {
       R->FCabecalho.reset();
     }
   } liberar{this};
-  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, inclLivroFol, individual, frenteVerso,
+  // The switch numbers this print's book from its first folio: the page
+  // numbers of a print without book and folio run on across the companies.
+  FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, false, inclLivroFol, individual && inclLivroFol, frenteVerso,
                                                       folhaInicial, VarArrayOf({10, 10, 10}), 11, numeroFolha,
                                                       numeroLivro, "", "", false);
   const int total = DataSet->RecordCount();

@@ -266,10 +266,10 @@ void TRelatorioOrcamento::Executar() {
     ImprimirEmpresa(empresa, lista->Fields(1)->AsString());
     const bool vazia = !FDados || FDados->IsEmpty();
     lista->Next();
-    if (!lista->Eof() && (!vazia || FConfig.QuebraEmpresaVazia)) {
-      if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-      Report->SetPageNo(0);
-    }
+    // The next company on a page of its own (numbered from 1 by the header
+    // object under individual printing).
+    if (!lista->Eof() && (!vazia || FConfig.QuebraEmpresaVazia) && !Report->CSLIsPageEnd())
+      Report->SetCSLIsPageEnd(true);
   }
 }
 

@@ -29,9 +29,10 @@ class TAoSair {
 };
 
 // The header object of the company listings: no logo, no book and folio,
-// individual printing, first folio printed, no section list, folio and book 0.
+// companies following one another on the same pages (their page numbers run
+// on), first folio printed, no section list, folio and book 0.
 std::unique_ptr<TnCabecalhoRelatorio> CriarCabecalhoListagem(TnrwReport* report) {
-  return std::make_unique<TnCabecalhoRelatorio>(report, false, false, true, false, true, Variant(), -1, 0, 0, "", "",
+  return std::make_unique<TnCabecalhoRelatorio>(report, false, false, false, false, true, Variant(), -1, 0, 0, "", "",
                                                 false);
 }
 

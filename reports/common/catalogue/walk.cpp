@@ -5,7 +5,7 @@
 namespace nrw::catalogo {
 
 std::unique_ptr<TnCabecalhoRelatorio> CriarCabecalhoListagem(TnrwReport* report) {
-  return std::make_unique<TnCabecalhoRelatorio>(report, false, false, true, false, true, Variant(), -1, 0, 0, "", "",
+  return std::make_unique<TnCabecalhoRelatorio>(report, false, false, false, false, true, Variant(), -1, 0, 0, "", "",
                                                 false);
 }
 

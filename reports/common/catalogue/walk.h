@@ -12,8 +12,9 @@
 namespace nrw::catalogo {
 
 // The header object of a master-data listing: no logo, no book and folio,
-// individual printing, no front and back, first folio, no section list,
-// folio 0, book 0, no branch, no labels, not per branch.
+// no individual printing (the listing restarts its page numbers itself), no
+// front and back, first folio, no section list, folio 0, book 0, no branch,
+// no labels, not per branch.
 std::unique_ptr<TnCabecalhoRelatorio> CriarCabecalhoListagem(TnrwReport* report);
 
 // Frees the object a field holds when the run leaves its block, whichever

@@ -262,13 +262,10 @@ void TnDemonstracaoResultado::Executar() {
       cur->Next();
       continue;
     }
-    // Each company (or branch) begins on a page of its own, with its own page
-    // numbers under individual printing: a page never shows two companies
-    // under one header.
-    if (FReport->PageCount() > 0 && (!FOldCodEmpresa.empty())) {
-      if (!FReport->CSLIsPageEnd()) FinalizarPagina();
-      if (FImpressaoIndividual && !FInclLivroFol) FReport->SetPageNo(0);
-    }
+    // Each company (or branch) begins on a page of its own: a page never shows
+    // two companies under one header (the header object numbers its folios
+    // under individual printing).
+    if (FReport->PageCount() > 0 && !FOldCodEmpresa.empty() && !FReport->CSLIsPageEnd()) FinalizarPagina();
     FCabecalho->Executar(empresa);
     FCabecalho->ImprimeReconhecimento(FImpReconhecimento, -1, -1, -1, DateToStr(FDataFinal), true, FGrafico, -1,
                                       "MemoRec", "DataRec");

@@ -142,7 +142,6 @@ void TnRelatorioNotas::Executar() {
   TField* fLogo = FCursor.Campo(FCursor.ixLogoEmpresa);
   const TCamposFilial filial = CamposFilial(FCursor);
   TnpqImage* imgLogo = FReport->ImageByName("ImgLogoEmpresa");
-  const bool individual = flag("pImpressaoIndividual");
 
   std::string anterior, estabAnterior;
   const int total = cur->RecordCount();
@@ -163,11 +162,9 @@ void TnRelatorioNotas::Executar() {
     const bool outraLinha = outraEmpresa || (FCadaFilial && estab != estabAnterior);
     if (outraLinha) {
       // Each company (or branch) begins on a page of its own: a page never
-      // shows the texts of one company under the header of another.
-      if (FReport->PageCount() > 0 && !anterior.empty()) {
-        if (!FReport->CSLIsPageEnd()) FReport->SetCSLIsPageEnd(true);
-        if (individual && !FInclLivroFol) FReport->SetPageNo(0);
-      }
+      // shows the texts of one company under the header of another (the
+      // header object numbers its folios under individual printing).
+      if (FReport->PageCount() > 0 && !anterior.empty() && !FReport->CSLIsPageEnd()) FReport->SetCSLIsPageEnd(true);
       carregarLogo();
       FCabecalho->Executar(empresa);
     }

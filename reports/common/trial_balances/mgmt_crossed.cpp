@@ -322,7 +322,6 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
       else
         FPagina.FinalizarPagina();
     }
-    Report->SetPageNo(0);
   }
   if (temLinhas) FPrimeiraEmpresa = false;
   FBaseGrupoMov = FBaseGrupoAtual = FBaseMov = FBaseAtual = 0;

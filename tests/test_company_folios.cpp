@@ -1,0 +1,208 @@
+// Folios of a run over several companies: every module that takes
+// "pImpressaoIndividual" prints the demo's companies with the switch on and
+// off, and the test reads, page by page, the company under the header and
+// the folio ("Folha: 0001"). With the switch on the second company starts at
+// the first company's first folio; with it off the folios run on across the
+// companies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace nrw;
+using namespace nrwtest;
+
+// How a module numbers the second company.
+enum TRegra {
+  kPelaChave,  // from its first folio with the switch on, running on with it off
+  kSempre,     // from its first folio either way: the switch heads each company on its own (entry checks), puts a
+               // blank page before each (the cost-centre tracking) or the pages are the book's own first and last
+               // folios (the opening and closing terms)
+  kNunca,      // running on either way: the switch starts the print's book at its first folio (the chart without
+               // balances), not each company's
+};
+
+struct TCaso {
+  const char* Modulo;
+  const char* Empresas;  // pCodigoEmpresa: two companies (an interval), or 0 where 0 prints every company
+  TParams Params;        // what the module needs besides (set where it declares them)
+  TRegra Regra = kPelaChave;
+  const char* SemDuasEmpresas = nullptr;  // why the demo prints no second company for the module
+};
+
+// The period and layout every case gets where its module declares them: a
+// month of the open year, folios without a back page.
+const TParams kComum = {{"pDataInicial", "01/03/2024"}, {"pDataFinal", "31/03/2024"}, {"pDataBase", "31/03/2024"},
+                        {"pFrenteVerso", "0"}, {"pImpFolhaInicial", "1"}, {"pImpRelCadaFilial", "0"}};
+
+const TCaso kCasos[] = {
+    {"nRptAbbreviations", "1-2", {}},
+    {"nRptAccountingStatement", "1-2", {}},
+    {"nRptAnnualTracking", "0", {{"pAnoInicial", "01/01/2023"}, {"pAnoFinal", "31/12/2024"}}},
+    {"nRptBalanceSheet", "1-2", {}},
+    {"nRptBalanceSheetAnalysis", "1-2", {}},
+    {"nRptBalanceSheetIfrs", "1-4", {}, kPelaChave, "the demo configures the adoption date for one company"},
+    {"nRptBalances", "0", {}},
+    {"nRptBalancesMgmt", "0", {}},
+    {"nRptBookOpeningClosingTerms", "1-2", {{"pNumeroUltFolha", "10"}}, kSempre},
+    {"nRptBudgetActualCompare", "1-2", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualCompareMgmt", "1-2", {{"pPeriodoOrcado", "01/03/2024"}, {"pPeriodoRealizado", "01/03/2024"}}},
+    {"nRptBudgetActualPeriod",
+     "1-2",
+     {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}, {"pDataRealizadoInicial", "01/01/2024"},
+      {"pDataRealizadoFinal", "31/03/2024"}}},
+    {"nRptBudgetActualPeriodMgmt", "1-2", {{"pDataInicial", "01/03/2024"}}},
+    {"nRptCashBook", "1-2", {}},
+    {"nRptCashMovement", "1-2", {}},
+    {"nRptChartBalance", "0", {}},
+    {"nRptChartBalanceMovement", "0", {}},
+    {"nRptCompanyChartWithoutBalance", "0", {}, kNunca},
+    {"nRptCostCenterTrackingByAccount", "0", {}, kSempre},
+    {"nRptDeclarationNbcTg1002", "1-2", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
+    {"nRptEntryCheck", "1-2", {}, kSempre},
+    {"nRptEntryCheckMgmt", "1-2", {}, kSempre},
+    {"nRptEquityChanges", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
+    {"nRptEquityChangesPortrait", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
+    {"nRptExpenses", "1-2", {}},
+    {"nRptExplanatoryNotes", "1-2", {}},
+    {"nRptFundsStatement", "1-4", {}, kPelaChave, "the demo's funds statement prints for one company"},
+    {"nRptIncomeStatementFiscalYear", "1-2", {}},
+    {"nRptIncomeStatementHorizontalAnalysis", "1-2", {}},
+    {"nRptIncomeStatementQuarterly", "1-2", {}},
+    // Company 2's entries differ, which blocks its journals.
+    {"nRptJournal", "1;3", {}},
+    {"nRptJournalCostCenter", "1;3", {}},
+    {"nRptLedger", "1-2", {}},
+    {"nRptLedgerCostCenter", "1-2", {}},
+    {"nRptMonthlyTracking", "0", {}},
+    {"nRptMonthlyTrackingHorizontalAnalysis", "0", {}},
+    {"nRptRatios", "1-2", {}},
+    {"nRptRetainedEarnings", "1-2", {}},
+    {"nRptRevenue", "1-2", {}},
+    {"nRptSimulatedClosingTrialBalanceAccum", "0", {}},
+    {"nRptSimulatedClosingTrialBalancePeriod", "0", {}},
+    {"nRptStandardHistories", "0", {}, kPelaChave, "the standard histories are one list for every company"},
+    {"nRptStatementByActivity", "1-2", {}},
+    {"nRptTrialBalanceAccountCostCenterMgmt", "0", {}},
+    {"nRptTrialBalanceCashFlow", "0", {}},
+    {"nRptTrialBalanceCostCenterAccountMgmt", "0", {}},
+    {"nRptTrialBalanceCostCenterChartMgmt", "0", {}},
+    {"nRptTrialBalanceHorizontalAnalysis", "0", {}},
+    {"nRptTrialBalances", "0", {}},
+};
+
+// The parameters a module declares, read from its definition.
+std::set<std::string> ParametrosDeclarados(const std::string& modulo) {
+  std::ifstream in(ModulesDir() + "/" + modulo + ".json");
+  const nlohmann::json def = nlohmann::json::parse(in);
+  std::set<std::string> out;
+  for (const auto& p : def.at("params")) out.insert(p.at("name").get<std::string>());
+  return out;
+}
+
+// One page: the company whose name shows on it first, and its folio (0 when
+// the page shows none).
+struct TPagina {
+  std::string Empresa;
+  int Folha = 0;
+};
+
+class FolhasPorEmpresa : public TSuiteComDemo<FolhasPorEmpresa, 4, 2000, ::testing::TestWithParam<TCaso>> {
+protected:
+  static std::vector<std::string> Nomes() {
+    std::vector<std::string> out;
+    auto ds = OpenConnection(Db)->Query("select NOMEEMPRESA from EMPRESA order by CODIGOEMPRESA", Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(Trim(ds->Fields(0)->AsString()));
+    return out;
+  }
+
+  static std::vector<TPagina> Paginas(const TPrintLog& log, const std::vector<std::string>& nomes) {
+    static const std::regex folha("Folha: ([0-9]+)");
+    std::vector<TPagina> out;
+    for (const TPrintPage& p : log.Pages) {
+      TPagina pg;
+      for (const TPrintSection& s : p.Sections)
+        for (const TPrintObject& o : s.Objects) {
+          if (!o.Visible) continue;
+          std::smatch m;
+          if (pg.Folha == 0 && std::regex_search(o.Text, m, folha)) pg.Folha = std::stoi(m[1]);
+          if (pg.Empresa.empty())
+            for (const std::string& n : nomes)
+              if (o.Text.find(n) != std::string::npos) pg.Empresa = n;
+        }
+      if (!pg.Empresa.empty() && pg.Folha > 0) out.push_back(pg);
+    }
+    return out;
+  }
+};
+
+TEST_P(FolhasPorEmpresa, SecondCompanyStartsWhereTheSwitchSays) {
+  const TCaso& c = GetParam();
+  if (c.SemDuasEmpresas) GTEST_SKIP() << c.SemDuasEmpresas;
+  const std::set<std::string> declarados = ParametrosDeclarados(c.Modulo);
+  ASSERT_TRUE(declarados.count("pImpressaoIndividual"));
+  const std::vector<std::string> nomes = Nomes();
+  for (const char* chave : {"1", "0"}) {
+    SCOPED_TRACE(std::string("pImpressaoIndividual=") + chave);
+    std::map<std::string, std::string> valores;
+    for (const auto& [n, v] : kComum) valores[n] = v;
+    for (const auto& [n, v] : c.Params) valores[n] = v;
+    valores["pCodigoEmpresa"] = c.Empresas;
+    valores["pImpressaoIndividual"] = chave;
+    TParams params;
+    for (const auto& [n, v] : valores)
+      if (declarados.count(n)) params.push_back({n, v});
+    const TPrintResult r = PrintModule(c.Modulo, Db, params);
+    const std::vector<TPagina> paginas = Paginas(r.Log, nomes);
+    ASSERT_FALSE(paginas.empty());
+    const std::string primeira = paginas.front().Empresa;
+    const int inicio = paginas.front().Folha;
+    const bool reinicia = c.Regra == kSempre || (c.Regra == kPelaChave && std::string(chave) == "1");
+    if (!reinicia) {
+      // The folios run on over the whole run, whether the second company
+      // begins a page or follows the first on its last one.
+      std::vector<int> folhas, seguidas;
+      for (std::size_t i = 0; i < paginas.size(); ++i) {
+        folhas.push_back(paginas[i].Folha);
+        seguidas.push_back(inicio + int(i));
+      }
+      EXPECT_EQ(folhas, seguidas);
+      continue;
+    }
+    // The second company of the run begins at the first one's first folio.
+    auto segunda = std::find_if(paginas.begin(), paginas.end(), [&](const TPagina& p) { return p.Empresa != primeira; });
+    ASSERT_NE(segunda, paginas.end()) << "only " << primeira << " printed";
+    EXPECT_EQ(segunda->Folha, inicio) << segunda->Empresa << " after " << primeira;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modulos, FolhasPorEmpresa, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<TCaso>& i) { return std::string(i.param.Modulo); });
+
+// The table holds every module whose definition takes the switch.
+TEST(FolhasPorEmpresaTabela, HoldsEveryModuleThatTakesTheSwitch) {
+  std::set<std::string> naTabela, comChave;
+  for (const TCaso& c : kCasos) naTabela.insert(c.Modulo);
+  for (const auto& e : std::filesystem::directory_iterator(ModulesDir())) {
+    if (e.path().extension() != ".json") continue;
+    const std::string modulo = e.path().stem().string();
+    if (!std::filesystem::exists(ModulesDir() + "/" + modulo + ".so")) continue;
+    if (ParametrosDeclarados(modulo).count("pImpressaoIndividual")) comChave.insert(modulo);
+  }
+  EXPECT_EQ(naTabela, comChave);
+}
+
+}  // namespace
