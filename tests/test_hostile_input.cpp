@@ -963,8 +963,9 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
   } cases[] = {
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;1;SP\n2;02/05/2024;101;202;100000000000000000;b;1;SP\n",
        1, "linhas.csv (--table pClientRefer), linha 3, coluna VALORLCTOCTB fora do limite"},
+      // Quoted as written: the nearest double of 16 digits would read ...,98.
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;-99999999999999,99;a;1;SP\n", 1,
-       "linhas.csv (--table pClientRefer), linha 2, coluna VALORLCTOCTB fora do limite"},
+       "Valor -99999999999999,99 em "},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;202;10;a;2147483648;SP\n", 1,
        "linhas.csv (--table pClientRefer), linha 2, coluna CODIGOESTAB: \"2147483648\" não é um código (número "
        "inteiro de 32 bits)."},

@@ -14,6 +14,10 @@ void RecusarValorForaDoLimite(double valor, const std::string& onde) {
   std::string v = texto;
   for (char& c : v)
     if (c == '.') c = ',';
+  RecusarValorForaDoLimite(v, onde);
+}
+
+void RecusarValorForaDoLimite(const std::string& v, const std::string& onde) {
   throw Exception("Valor " + v + " em " + onde +
                   " fora do limite de um valor contábil (9.999.999.999.999,99): corrija o valor antes de imprimir.");
 }

@@ -21,6 +21,9 @@ constexpr int64_t kCentavosMaximo = 999999999999999;
 // way) cannot be summed; `onde` says where it was read (table or file,
 // key or line, column).
 [[noreturn]] void RecusarValorForaDoLimite(double valor, const std::string& onde);
+// The same refusal quoting the amount as the user wrote it (a caller's
+// file), since the nearest double of a figure of 16 digits is not it.
+[[noreturn]] void RecusarValorForaDoLimite(const std::string& comoEscrito, const std::string& onde);
 
 // The amount in whole cents, rounded half away from zero. `onde()` gives
 // the place named in the refusal; it is called only for a refused amount.

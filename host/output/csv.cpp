@@ -1,6 +1,7 @@
 #include "host/output/csv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -258,8 +259,8 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
                         TextoParaMensagem(v) + "\" " + motivo);
       // An amount of more digits than a whole number holds: refused as
       // beyond the limit, naming where it stands.
-      if (papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat))
-        ValorEmCentavos(StrToFloat(v), [&] { return origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]; });
+      if (papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat) && !(std::fabs(StrToFloat(v)) <= kValorMaximo))
+        RecusarValorForaDoLimite(TextoParaMensagem(v), origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]);
     }
   auto ds = std::make_unique<TnClientDataSet>();
   for (std::size_t c = 0; c < n; ++c) {
@@ -315,7 +316,8 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
       // its file and line are known, before a report sums it.
       if (!v.empty() && (t == ftFloat || t == ftInteger || t == ftLargeint) && ColunaDeValor(nomes[c])) {
         const double valor = t == ftFloat ? valores[c].AsFloat() : double(valores[c].AsInt64());
-        ValorEmCentavos(valor, [&] { return origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]; });
+        if (!(std::fabs(valor) <= kValorMaximo))
+          RecusarValorForaDoLimite(TextoParaMensagem(v), origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]);
       }
     }
     ds->AppendRecord(valores);
