@@ -149,6 +149,7 @@ private:
   int FEmpresa = 0;
   std::unordered_map<int64_t, TContaPlano> FPlanoConta;      // restricted chart by account
   std::unordered_map<std::string, TContaPlano> FPlanoClassif;  // restricted chart by classification
+  std::array<int, 10> FNaturezasGrupo{};  // natures of the company's groups 1..9 (NaturezasGrupos)
   std::unordered_map<int64_t, std::string> FClassifCentro;   // centre -> classification
   int FEmpresaNaturezas = -1;
   std::vector<Variant> FNaturezasCentro;  // NATURGRUPO1..9 of the company
@@ -334,6 +335,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::CarregarPlano(int empresa) {
   auto plano = Nutildb::Query(sql, Variant(std::move(valores)));
   FPlanoConta.clear();
   FPlanoClassif.clear();
+  FNaturezasGrupo = Nctbsfuncoes_u::NaturezasGrupos(empresa);
   for (plano->First(); !plano->Eof(); plano->Next()) {
     TContaPlano c;
     c.Conta = plano->Fields(0)->AsLargeInt();
@@ -650,9 +652,15 @@ void TnRptTrialBalanceCostCenterChartMgmt::CalcularTotalCentro() {
   w->RestoreSavePoint();
 }
 
+// The nature of an account's first-level group: its row in the restricted
+// chart; when that chart lacks the group (it lists synthetic accounts below
+// it) or the row has no nature, the company's group nature, the one the
+// balance provider expressed the account's balances in, so that a centre's
+// total agrees with the debits and credits beside it.
 int TnRptTrialBalanceCostCenterChartMgmt::PegarNaturezaGrupoConta(const std::string& classif) const {
   auto it = FPlanoClassif.find(Nrwutilapp::PegarGrupoClassif(classif));
-  if (it == FPlanoClassif.end() || it->second.Natureza.IsNull()) return 1;
+  if (it == FPlanoClassif.end() || it->second.Natureza.IsNull() || it->second.Natureza.AsInteger() == 0)
+    return FNaturezasGrupo[std::size_t(Nctbsfuncoes_u::GrupoClassificacao(classif))];
   return it->second.Natureza.AsInteger();
 }
 
