@@ -421,7 +421,8 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 // of the line, up to a text column short of the first amount shown (the
 // second column with three amounts). An account's description is indented by
 // its level, so a description boxed for the widest figures broke its words on
-// every company. A centre's total sums its analytic amounts, a balance turned
+// every company. A centre's total sums its analytic amounts, a balance or a
+// movement turned
 // when its account group's nature differs from the centre's
 // (CalcularTotalCentro): however its rows are chosen, the total lies between
 // minus the sum of the negative amounts as it counts them and the sum of the
@@ -464,12 +465,13 @@ void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
   for (const auto& [centro, soma] : somas)
     for (std::size_t i = 0; i < 5; ++i) {
       const std::array<double, 6>& s = soma[i];
-      if (campos[i] != D.SaldoAnt && campos[i] != D.SaldoAtual) {
+      if (campos[i] == D.Deb || campos[i] == D.Cred) {
         maior = std::max({maior, s[0] + s[2] + s[4], s[1] + s[3] + s[5]});
         continue;
       }
       // A centre of debit nature turns the credit and the other groups'
-      // balances, one of credit nature the debit and the other ones'.
+      // balances and movements, one of credit nature the debit and the
+      // other ones'.
       for (const bool debito : {true, false}) {
         const double positivos = (debito ? s[0] : s[1]) + (debito ? s[3] : s[2]) + s[5];
         const double negativos = (debito ? s[1] : s[0]) + (debito ? s[2] : s[3]) + s[4];
@@ -628,8 +630,10 @@ void TnRptTrialBalanceCostCenterChartMgmt::Totalizar() {
 }
 
 // The totals of the centre's heading: its analytic rows (within the group
-// filter), previous and current balances turned when the account group's
-// nature differs from the centre group's.
+// filter), previous and current balances and the movement (each expressed in
+// its account group's nature) turned when that nature differs from the
+// centre group's, so that the current balance is the previous one plus the
+// movement; debits and credits are plain sums.
 void TnRptTrialBalanceCostCenterChartMgmt::CalcularTotalCentro() {
   FTotalizadorCC.assign(Quatro() ? 4 : 3, 0.0);
   const int naturCentro = PegarNaturezaGrupoCentro(FOldClassifCentro);
@@ -645,7 +649,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::CalcularTotalCentro() {
       FTotalizadorCC[3] += C.SaldoAtual->AsFloat() * sinal;
     } else {
       FTotalizadorCC[0] += C.SaldoAnt->AsFloat() * sinal;
-      FTotalizadorCC[1] += C.Mov->AsFloat();
+      FTotalizadorCC[1] += C.Mov->AsFloat() * sinal;
       FTotalizadorCC[2] += C.SaldoAtual->AsFloat() * sinal;
     }
   }
