@@ -237,11 +237,12 @@ TEST_F(MgmtTrialBalance, ChartByCentreRestrictedChartAndNatures) {
   EXPECT_DOUBLE_EQ(f.at("4").Cred, 12);
   EXPECT_DOUBLE_EQ(f.at("4.1").Deb, 30);
   EXPECT_DOUBLE_EQ(f.at("4.1.01").Atual, 18);
-  // Centre group 1 is of credit nature: group 3 (nature 1, its root lies
-  // outside the restricted chart) and group 4 (debit) both enter turned.
+  // Centre group 1 is of credit nature: group 3 (credit in the company's
+  // configuration, its root lying outside the restricted chart) enters as
+  // printed, group 4 (debit) turned: 0 - (180 - 12).
   EXPECT_DOUBLE_EQ(f.at("TOTAL").Deb, 180);
   EXPECT_DOUBLE_EQ(f.at("TOTAL").Cred, 12);
-  EXPECT_DOUBLE_EQ(f.at("TOTAL").Atual, 150 - 18);
+  EXPECT_DOUBLE_EQ(f.at("TOTAL").Atual, -150 - 18);
   ASSERT_TRUE(c.count(4));
   EXPECT_DOUBLE_EQ(c[4].at("TOTAL").Atual, 20);  // group 10: debit side, not negated
   const std::string msgs = Mensagens(r.Log);
@@ -250,6 +251,101 @@ TEST_F(MgmtTrialBalance, ChartByCentreRestrictedChartAndNatures) {
       "classificação em: Cadastros \\ Centro de Custos \\ Centro de Custos.  Classificação de Centro de Custos que não "
       "correspondem: 10\n";
   EXPECT_NE(msgs.find(esperado), std::string::npos) << msgs;
+}
+
+// Company 23 lists only the synthetic accounts 3.1 and 4.1 for its centres,
+// so its restricted chart holds neither group root: group 3 takes its nature
+// from the root of the company's chart (credit; the configuration leaves it
+// blank), group 4 from the configuration (debit). Centre group 1 is of debit
+// nature, group 2 of credit nature.
+//   centre 2 "1.01": 4.1.01 D 120; 3.1.01 C 170 (January)
+//   centre 4 "2.01": before the period 3.1.01 C 1000, 4.1.01 D 200; in
+//   February 3.1.01 C 500 and D 40, 4.1.02 D 300, 4.1.01 C 25
+const char* const kFixture23 = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (23, 'Sintéticas Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, APELIDOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO) values
+  (23, 1, 'Matriz', 'MATRIZ', '11222333000181', 2, 'SP');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO4) values (23, 1, 1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (23, 1101, '1.1.01', 'Caixa', 2, 1),
+  (23, 3, '3', 'RECEITAS', 1, -1), (23, 31, '3.1', 'RECEITAS OPERACIONAIS', 1, -1), (23, 3101, '3.1.01', 'Vendas', 2, -1),
+  (23, 4, '4', 'DESPESAS', 1, 1), (23, 41, '4.1', 'DESPESAS GERAIS', 1, 1), (23, 4101, '4.1.01', 'Energia', 2, 1),
+  (23, 4102, '4.1.02', 'Aluguel', 2, 1);
+insert into PLESPECCENCUS (CODIGOEMPRESA, CONTACTB) values (23, 31), (23, 41);
+insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA) values
+  (23, 1, '1', 'Administração', 1, 1), (23, 2, '1.01', 'Financeiro', 2, 1),
+  (23, 3, '2', 'Comercial', 1, -1), (23, 4, '2.01', 'Vendas', 2, -1);
+insert into CFGCENTROCUSTO (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (23, 1, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (23, 1, 1, '2023-12-10', 1101, 3101, 1000), (23, 2, 1, '2023-12-11', 4101, 1101, 200),
+  (23, 3, 1, '2024-01-15', 4101, 1101, 120), (23, 4, 1, '2024-01-20', 1101, 3101, 170),
+  (23, 5, 1, '2024-02-01', 1101, 3101, 500), (23, 6, 1, '2024-02-02', 3101, 1101, 40),
+  (23, 7, 1, '2024-02-03', 4102, 1101, 300), (23, 8, 1, '2024-02-04', 1101, 4101, 25);
+insert into LCTOGER (CODIGOEMPRESA, CHAVELCTOCTB, SEQLCTOGER, DATALCTOCTB, CODIGOCENTROCUSTO, CONTACTB, NATURLCTOCTB,
+  VALORLCTOGER) values
+  (23, 1, 1, '2023-12-10', 4, 3101, -1, 1000), (23, 2, 1, '2023-12-11', 4, 4101, 1, 200),
+  (23, 3, 1, '2024-01-15', 2, 4101, 1, 120), (23, 4, 1, '2024-01-20', 2, 3101, -1, 170),
+  (23, 5, 1, '2024-02-01', 4, 3101, -1, 500), (23, 6, 1, '2024-02-02', 4, 3101, 1, 40),
+  (23, 7, 1, '2024-02-03', 4, 4102, 1, 300), (23, 8, 1, '2024-02-04', 4, 4101, -1, 25);
+)SQL";
+
+// Company 23 on SQLite and on PostgreSQL, plain and graphic, with debits
+// and credits and with the movement: every centre heading carries the
+// hand-checked totals, its current balance the previous one plus its
+// movement in the centre's nature.
+//   centres 1 and 2 (debit): 4.1.01 120 less 3.1.01 170: 0 + (120 - 170) = -50
+//   centres 3 and 4 (credit): previous 1000 - 200 = 800; debits 40 + 300,
+//   credits 500 + 25; current 800 - (340 - 525) = 985; movement 185
+TEST(MgmtTrialBalanceCentreTotals, RestrictedChartWithoutGroupRootsFoots) {
+  FixtureDb sqlite({kFixture23});
+  std::vector<std::string> bases{sqlite.Path};
+  std::unique_ptr<PgSchema> pg;
+  if (PgSchema::Available()) {
+    pg = std::make_unique<PgSchema>("nrwcentros");
+    auto conn = OpenConnection(pg->Uri());
+    CreateSchema(*conn);
+    conn->ExecuteScript(kFixture23);
+    bases.push_back(pg->Uri());
+  }
+  // Per pListar, the heading's amounts as printed in plain mode, each with
+  // its closing bracket: R2..R5 then pParent2..pParent5 joined.
+  const std::map<std::string, std::map<int, std::vector<std::string>>> esperados{
+      {"1",
+       {{1, {"0,00", "120,00", "170,00", "(50,00)"}},
+        {2, {"0,00", "120,00", "170,00", "(50,00)"}},
+        {3, {"800,00", "340,00", "525,00", "985,00"}},
+        {4, {"800,00", "340,00", "525,00", "985,00"}}}},
+      {"2",
+       {{1, {"", "0,00", "(50,00)", "(50,00)"}},
+        {2, {"", "0,00", "(50,00)", "(50,00)"}},
+        {3, {"", "800,00", "185,00", "985,00"}},
+        {4, {"", "800,00", "185,00", "985,00"}}}}};
+  for (const std::string& base : bases)
+    for (const auto& [listar, porCentro] : esperados)
+      for (const bool grafico : {false, true}) {
+        SCOPED_TRACE(base + " pListar " + listar + (grafico ? " graphic" : " plain"));
+        TPrintResult r = PrintModule(kCentroPlano, base,
+                                     {{"pCodigoEmpresa", "23"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"},
+                                      {"pTotalizarCentroCusto", "1"}, {"pListar", listar},
+                                      {"pImprimirModoGrafico", grafico ? "1" : "0"}});
+        std::map<int, std::vector<std::string>> impressos;
+        for (const TPrintPage& p : r.Log.Pages)
+          for (const TPrintSection& s : p.Sections) {
+            const std::string d = Text(s, "EtqDescricao");
+            const std::string prefixo = "Centro de Custo: ";
+            if (s.Number != 8 || d.rfind(prefixo, 0) != 0) continue;
+            std::vector<std::string> v;
+            for (int c = 2; c <= 5; ++c)
+              v.push_back(Text(s, "EtqR" + std::to_string(c)) + Text(s, "EtqParent" + std::to_string(c)));
+            impressos[std::stoi(d.substr(prefixo.size(), 10))] = v;
+          }
+        std::map<int, std::vector<std::string>> esperado = porCentro;
+        if (grafico)  // a blank after the opening bracket
+          for (auto& [centro, v] : esperado)
+            for (std::string& t : v)
+              if (!t.empty() && t[0] == '(') t.insert(1, " ");
+        EXPECT_EQ(impressos, esperado);
+      }
 }
 
 // Page per centre, page per account group with the heading and its totals
