@@ -422,8 +422,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 // second column with three amounts). An account's description is indented by
 // its level, so a description boxed for the widest figures broke its words on
 // every company. A centre's total sums its analytic amounts, a balance or a
-// movement turned
-// when its account group's nature differs from the centre's
+// movement turned when its account group's nature differs from the centre's
 // (CalcularTotalCentro): however its rows are chosen, the total lies between
 // minus the sum of the negative amounts as it counts them and the sum of the
 // positive ones, so the larger of the two bounds the column.
