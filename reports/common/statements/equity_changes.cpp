@@ -92,7 +92,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
       // reaches the report's start.
       RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
                        "Não anterior a " + ParametroCitado(p, "pDataInicial") +
-                           ". O período Anteior deve ser inferior ao período Inicial e Final!");
+                           ". O período Anterior deve ser inferior ao período Inicial e Final!");
   }
   AvisarCodigosInexistentes(FReport);
   // 5., 10. Currency and user texts (the logo is loaded per company).
