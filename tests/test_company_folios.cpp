@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/core/rtl.h"
@@ -74,11 +75,11 @@ const TCaso kCasos[] = {
     {"nRptDeclarationNbcTg1002", "1-2", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptEntryCheck", "1-2", {}, kSempre},
     {"nRptEntryCheckMgmt", "1-2", {}, kSempre},
-    {"nRptEquityChanges", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
-    {"nRptEquityChangesPortrait", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
+    {"nRptEquityChanges", "1-2", {}},
+    {"nRptEquityChangesPortrait", "1-2", {}},
     {"nRptExpenses", "1-2", {}},
     {"nRptExplanatoryNotes", "1-2", {}},
-    {"nRptFundsStatement", "1-4", {}, kPelaChave, "the demo's funds statement prints for one company"},
+    {"nRptFundsStatement", "1-2", {}},
     {"nRptIncomeStatementFiscalYear", "1-2", {}},
     {"nRptIncomeStatementHorizontalAnalysis", "1-2", {}},
     {"nRptIncomeStatementQuarterly", "1-2", {}},
@@ -204,5 +205,123 @@ TEST(FolhasPorEmpresaTabela, HoldsEveryModuleThatTakesTheSwitch) {
   }
   EXPECT_EQ(naTabela, comChave);
 }
+
+
+// Statements of several companies: each company's statement begins on a page
+// of its own, headed by the company's name and registration (read from the
+// register), and the run over companies 1-4 holds, page for page, each
+// company's statement as it prints alone; the folios follow
+// "pImpressaoIndividual" with and without book and folio.
+namespace demonstracoes_por_empresa {
+
+const char* const kModulos[] = {"nRptEquityChangesPortrait", "nRptEquityChanges", "nRptFundsStatement"};
+
+struct TEmpresa {
+  std::string Nome;
+  std::string Inscricao;  // as the header shows it: "CNPJ: 12.345.678/0001-95" or "CPF: 123.456.789-09"
+};
+
+// The sections of a page in their order, each as "<section> <object> <left>
+// <top> <text>" of its visible objects with a text in the order of their
+// places (objects added at run time are kept in no fixed order), the folio's
+// digits left out (the folios are checked on their own).
+std::vector<std::string> Conteudo(const TPrintPage& p) {
+  static const std::regex folha("Folha: [0-9]+");
+  std::vector<std::string> out;
+  for (const TPrintSection& s : p.Sections) {
+    std::vector<std::tuple<int, int, std::string>> objetos;
+    for (const TPrintObject& o : s.Objects)
+      if (o.Visible && !o.Text.empty())
+        objetos.emplace_back(o.Left, o.Top, o.Name + " " + std::regex_replace(o.Text, folha, "Folha: #"));
+    std::sort(objetos.begin(), objetos.end());
+    for (const auto& [x, y, t] : objetos)
+      out.push_back(std::to_string(s.Number) + " " + std::to_string(x) + " " + std::to_string(y) + " " + t);
+  }
+  return out;
+}
+
+int Folha(const TPrintPage& p) {
+  static const std::regex folha("Folha: ([0-9]+)");
+  for (const TPrintSection& s : p.Sections)
+    for (const TPrintObject& o : s.Objects) {
+      std::smatch m;
+      if (o.Visible && std::regex_search(o.Text, m, folha)) return std::stoi(m[1]);
+    }
+  return 0;
+}
+
+bool Mostra(const TPrintPage& p, const std::string& texto) { return VisibleTextsHolding(p, texto) > 0; }
+
+class DemonstracoesPorEmpresa
+    : public TSuiteComDemo<DemonstracoesPorEmpresa, 4, 2000, ::testing::TestWithParam<const char*>> {
+protected:
+  // Companies 1-4 and the registration of their head office, by plain SQL.
+  static std::vector<TEmpresa> Empresas() {
+    std::vector<TEmpresa> out;
+    auto ds = OpenConnection(Db)->Query(
+        "select E.NOMEEMPRESA, A.TIPOINSCR, A.INSCRFEDERAL from EMPRESA E join ESTAB A on A.CODIGOEMPRESA = "
+        "E.CODIGOEMPRESA and A.CODIGOESTAB = 1 where E.CODIGOEMPRESA between 1 and 4 order by E.CODIGOEMPRESA",
+        Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      const std::string n = Trim(ds->Fields(2)->AsString());
+      std::string inscricao;
+      if (ds->Fields(1)->AsInteger() == 2 && n.size() == 14)
+        inscricao = "CNPJ: " + n.substr(0, 2) + "." + n.substr(2, 3) + "." + n.substr(5, 3) + "/" + n.substr(8, 4) +
+                    "-" + n.substr(12, 2);
+      else if (ds->Fields(1)->AsInteger() == 1 && n.size() == 11)
+        inscricao = "CPF: " + n.substr(0, 3) + "." + n.substr(3, 3) + "." + n.substr(6, 3) + "-" + n.substr(9, 2);
+      out.push_back({Trim(ds->Fields(0)->AsString()), inscricao});
+    }
+    return out;
+  }
+};
+
+TEST_P(DemonstracoesPorEmpresa, EachCompanyOnPagesOfItsOwnUnderItsOwnHeader) {
+  const std::string modulo = GetParam();
+  const std::vector<TEmpresa> empresas = Empresas();
+  ASSERT_EQ(empresas.size(), 4u);
+  for (const TEmpresa& e : empresas) ASSERT_FALSE(e.Inscricao.empty()) << e.Nome;
+  for (const char* livroFolha : {"0", "1"})
+    for (const char* individual : {"1", "0"}) {
+      SCOPED_TRACE(std::string("pInclLivroFol=") + livroFolha + " pImpressaoIndividual=" + individual);
+      const TParams comuns = {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+                              {"pInclLivroFol", livroFolha},  {"pImpressaoIndividual", individual},
+                              {"pNumeroFolha", "5"},          {"pNumeroLivro", "1"},
+                              {"pFrenteVerso", "0"},          {"pImpFolhaInicial", "1"}};
+      const int primeiraFolha = std::string(livroFolha) == "1" ? 5 : 1;
+      const TPrintResult todas = PrintModule(modulo, Db, MesclarParams(comuns, {{"pCodigoEmpresa", "1-4"}}));
+      std::size_t pagina = 0;
+      for (std::size_t k = 0; k < empresas.size(); ++k) {
+        const TEmpresa& e = empresas[k];
+        SCOPED_TRACE(e.Nome);
+        const TPrintResult so =
+            PrintModule(modulo, Db, MesclarParams(comuns, {{"pCodigoEmpresa", std::to_string(k + 1)}}));
+        ASSERT_FALSE(so.Log.Pages.empty());
+        ASSERT_LE(pagina + so.Log.Pages.size(), todas.Log.Pages.size()) << "the run holds fewer pages";
+        for (std::size_t i = 0; i < so.Log.Pages.size(); ++i, ++pagina) {
+          const TPrintPage& p = todas.Log.Pages[pagina];
+          SCOPED_TRACE("page " + std::to_string(pagina + 1));
+          // The company's page, with nothing of another company on it.
+          EXPECT_EQ(Conteudo(p), Conteudo(so.Log.Pages[i]));
+          EXPECT_TRUE(Mostra(p, e.Nome));
+          EXPECT_TRUE(Mostra(p, e.Inscricao));
+          for (const TEmpresa& outra : empresas) {
+            if (outra.Nome == e.Nome) continue;
+            EXPECT_FALSE(Mostra(p, outra.Nome)) << outra.Nome;
+          }
+          // Individual printing numbers each company's folios from the
+          // first; otherwise they run on over the companies.
+          const int esperada = primeiraFolha + int(std::string(individual) == "1" ? i : pagina);
+          EXPECT_EQ(Folha(p), esperada);
+        }
+      }
+      EXPECT_EQ(pagina, todas.Log.Pages.size()) << "pages left after the last company";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modulos, DemonstracoesPorEmpresa, ::testing::ValuesIn(kModulos),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace demonstracoes_por_empresa
 
 }  // namespace

@@ -160,11 +160,11 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
                       estab))
       continue;
     if (!VerificarMoedaFuncional(empresa, estab)) continue;
-    if (FImprimeRecTodasFolhas) {
-      FCabecalho->Executar(empresa);
+    // Each company (or branch) prints its statement on pages of its own.
+    IniciarPaginaEmpresa(FReport, *FCabecalho, empresa);
+    if (FImprimeRecTodasFolhas)
       FCabecalho->ImprimeReconhecimento(FModeloReconhec, -1, -1, -1, DateToStr(FDataFinalRel), true, false, -1, "MemoRec",
                                         "DataRec");
-    }
     if (empresaTexto != anterior) {
       Nutilopcaoifrs_u::ControleOpcaoIFRS().SetCodigoEmpresa(empresa);
       IniciarEmpresa(FReport, FCursor, empresa, incluirLogo);
@@ -188,7 +188,6 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     auto* plano = HandleRegistry::ResolveAs<TnClientDataSet>(int32_t(dm->GetPropertyValue("DatasetPlano").AsInteger()));
     const std::string nome = fNome->AsString();
     if (linhas && plano && !(linhas->IsEmpty() && plano->IsEmpty())) {
-      FCabecalho->Executar(empresa);
       TGerenteDemonstrativo gerente(FReport, FPaisagem ? kGerentePaisagem : kGerenteRetrato, empresaTexto, nome);
       gerente.Preparar(plano);
       gerente.ImprimirCabecalho();
