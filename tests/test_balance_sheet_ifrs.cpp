@@ -325,7 +325,7 @@ TEST_F(BalanceSheetIfrs, PreviousDateMustComeBeforeTheFinalDate) {
       EXPECT_EQ(e.Message, "Valor inválido para \"Data base do balanço anterior\" (pDataBalancoAnt): '" +
                                std::string(anterior) +
                                "'. Não anterior a \"Data base do balanço\" (pDataFinal) '31/12/2023'. A Data Base "
-                               "para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
+                               "para Balanço Anterior deve ser inferior a Data Base para o Balanço!");
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/core/rtl.h"
@@ -74,11 +75,11 @@ const TCaso kCasos[] = {
     {"nRptDeclarationNbcTg1002", "1-2", {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}}},
     {"nRptEntryCheck", "1-2", {}, kSempre},
     {"nRptEntryCheckMgmt", "1-2", {}, kSempre},
-    {"nRptEquityChanges", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
-    {"nRptEquityChangesPortrait", "1-4", {}, kPelaChave, "the demo's changes in equity print for one company"},
+    {"nRptEquityChanges", "1-2", {}},
+    {"nRptEquityChangesPortrait", "1-2", {}},
     {"nRptExpenses", "1-2", {}},
     {"nRptExplanatoryNotes", "1-2", {}},
-    {"nRptFundsStatement", "1-4", {}, kPelaChave, "the demo's funds statement prints for one company"},
+    {"nRptFundsStatement", "1-2", {}},
     {"nRptIncomeStatementFiscalYear", "1-2", {}},
     {"nRptIncomeStatementHorizontalAnalysis", "1-2", {}},
     {"nRptIncomeStatementQuarterly", "1-2", {}},
@@ -204,5 +205,159 @@ TEST(FolhasPorEmpresaTabela, HoldsEveryModuleThatTakesTheSwitch) {
   }
   EXPECT_EQ(naTabela, comChave);
 }
+
+
+// Statements of several companies: each company's statement (or, printed per
+// branch, each branch's) begins on a page of its own, headed by its name and
+// registration (read from the register), and the run holds, page for page,
+// each one's statement as it prints alone; the folios follow
+// "pImpressaoIndividual" with and without book and folio.
+namespace demonstracoes_por_empresa {
+
+const char* const kModulos[] = {"nRptEquityChangesPortrait", "nRptEquityChanges", "nRptFundsStatement"};
+
+// One statement of the run: what prints it alone, and the texts each of its
+// pages shows in the header.
+struct TParte {
+  TParams Params;
+  std::vector<std::string> Textos;
+};
+
+// The registration as the header shows it: "CNPJ: 12.345.678/0001-95" or
+// "CPF: 123.456.789-09".
+std::string Inscricao(int tipo, const std::string& n) {
+  if (tipo == 2 && n.size() == 14)
+    return "CNPJ: " + n.substr(0, 2) + "." + n.substr(2, 3) + "." + n.substr(5, 3) + "/" + n.substr(8, 4) + "-" +
+           n.substr(12, 2);
+  if (tipo == 1 && n.size() == 11)
+    return "CPF: " + n.substr(0, 3) + "." + n.substr(3, 3) + "." + n.substr(6, 3) + "-" + n.substr(9, 2);
+  ADD_FAILURE() << "registration " << tipo << " " << n;
+  return n;
+}
+
+// The sections of a page in their order, each as "<section> <left> <top>
+// <object> <text>" of its visible objects with a text in the order of their
+// places (objects added at run time are kept in no fixed order), the folio's
+// digits left out (the folios are checked on their own).
+std::vector<std::string> Conteudo(const TPrintPage& p) {
+  static const std::regex folha("Folha: [0-9]+");
+  std::vector<std::string> out;
+  for (const TPrintSection& s : p.Sections) {
+    std::vector<std::tuple<int, int, std::string>> objetos;
+    for (const TPrintObject& o : s.Objects)
+      if (o.Visible && !o.Text.empty())
+        objetos.emplace_back(o.Left, o.Top, o.Name + " " + std::regex_replace(o.Text, folha, "Folha: #"));
+    std::sort(objetos.begin(), objetos.end());
+    for (const auto& [x, y, t] : objetos)
+      out.push_back(std::to_string(s.Number) + " " + std::to_string(x) + " " + std::to_string(y) + " " + t);
+  }
+  return out;
+}
+
+int Folha(const TPrintPage& p) {
+  static const std::regex folha("Folha: ([0-9]+)");
+  for (const TPrintSection& s : p.Sections)
+    for (const TPrintObject& o : s.Objects) {
+      std::smatch m;
+      if (o.Visible && std::regex_search(o.Text, m, folha)) return std::stoi(m[1]);
+    }
+  return 0;
+}
+
+class DemonstracoesPorEmpresa
+    : public TSuiteComDemo<DemonstracoesPorEmpresa, 4, 2000, ::testing::TestWithParam<const char*>> {
+protected:
+  // The rows of a plain query as texts.
+  static std::vector<std::vector<std::string>> Linhas(const std::string& sql) {
+    std::vector<std::vector<std::string>> out;
+    auto ds = OpenConnection(Db)->Query(sql, Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      std::vector<std::string> l;
+      for (int i = 0; i < ds->FieldCount(); ++i) l.push_back(Trim(ds->Fields(i)->AsString()));
+      out.push_back(l);
+    }
+    return out;
+  }
+
+  // The run `todas` prints the parts one after the other, each from a new
+  // page, every page of a part showing its texts and none of another part's;
+  // the folios start at `primeiraFolha` and, when `reinicia`, again at each
+  // part.
+  static void ConferirPartes(const std::string& modulo, const TParams& comuns, const TParams& todas,
+                             const std::vector<TParte>& partes, int primeiraFolha, bool reinicia) {
+    const TPrintResult run = PrintModule(modulo, Db, MesclarParams(comuns, todas));
+    std::size_t pagina = 0;
+    for (const TParte& parte : partes) {
+      SCOPED_TRACE(parte.Textos.front());
+      const TPrintResult so = PrintModule(modulo, Db, MesclarParams(comuns, parte.Params));
+      ASSERT_FALSE(so.Log.Pages.empty());
+      ASSERT_LE(pagina + so.Log.Pages.size(), run.Log.Pages.size()) << "the run holds fewer pages";
+      for (std::size_t i = 0; i < so.Log.Pages.size(); ++i, ++pagina) {
+        const TPrintPage& p = run.Log.Pages[pagina];
+        SCOPED_TRACE("page " + std::to_string(pagina + 1));
+        EXPECT_EQ(Conteudo(p), Conteudo(so.Log.Pages[i]));
+        for (const std::string& t : parte.Textos) EXPECT_GT(VisibleTextsHolding(p, t), 0) << t;
+        for (const TParte& outra : partes)
+          for (const std::string& t : outra.Textos) {
+            if (std::find(parte.Textos.begin(), parte.Textos.end(), t) != parte.Textos.end()) continue;
+            EXPECT_EQ(VisibleTextsHolding(p, t), 0) << t;
+          }
+        EXPECT_EQ(Folha(p), primeiraFolha + int(reinicia ? i : pagina));
+      }
+    }
+    EXPECT_EQ(pagina, run.Log.Pages.size()) << "pages left after the last part";
+  }
+
+  static TParams Comuns(const char* livroFolha, const char* individual) {
+    return {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pInclLivroFol", livroFolha},
+            {"pImpressaoIndividual", individual}, {"pNumeroFolha", "5"}, {"pNumeroLivro", "1"},
+            {"pFrenteVerso", "0"}, {"pImpFolhaInicial", "1"}};
+  }
+};
+
+TEST_P(DemonstracoesPorEmpresa, EachCompanyOnPagesOfItsOwnUnderItsOwnHeader) {
+  std::vector<TParte> partes;
+  // Each company's header shows its head office's registration.
+  for (const auto& l : Linhas("select E.CODIGOEMPRESA, E.NOMEEMPRESA, A.TIPOINSCR, A.INSCRFEDERAL "
+                              "from EMPRESA E join ESTAB A on A.CODIGOEMPRESA = E.CODIGOEMPRESA and A.CODIGOESTAB = 1 "
+                              "where E.CODIGOEMPRESA between 1 and 4 order by E.CODIGOEMPRESA"))
+    partes.push_back({{{"pCodigoEmpresa", l[0]}}, {l[1], Inscricao(std::stoi(l[2]), l[3])}});
+  ASSERT_EQ(partes.size(), 4u);
+  for (const char* livroFolha : {"0", "1"})
+    for (const char* individual : {"1", "0"}) {
+      SCOPED_TRACE(std::string("pInclLivroFol=") + livroFolha + " pImpressaoIndividual=" + individual);
+      ConferirPartes(GetParam(), Comuns(livroFolha, individual), {{"pCodigoEmpresa", "1-4"}}, partes,
+                     std::string(livroFolha) == "1" ? 5 : 1, std::string(individual) == "1");
+    }
+}
+
+// Per branch, each branch of a company is a statement of its own: a page
+// never shows one branch's table under another branch's header.
+class DemonstracoesPorFilial : public DemonstracoesPorEmpresa {};
+
+TEST_P(DemonstracoesPorFilial, EachBranchOnPagesOfItsOwnUnderItsOwnHeader) {
+  ASSERT_TRUE(ParametrosDeclarados(GetParam()).count("pImpRelCadaFilial"));
+  std::vector<TParte> partes;
+  for (const auto& l : Linhas("select CODIGOESTAB, TIPOINSCR, INSCRFEDERAL from ESTAB where CODIGOEMPRESA = 2 "
+                              "order by CODIGOESTAB"))
+    partes.push_back({{{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}, {"pCodigoEstab", l[0]}},
+                      {"Estabelecimento: " + FormatFloat("0000", std::stoi(l[0])), Inscricao(std::stoi(l[1]), l[2])}});
+  ASSERT_EQ(partes.size(), 2u);
+  for (const char* individual : {"1", "0"}) {
+    SCOPED_TRACE(std::string("pImpressaoIndividual=") + individual);
+    ConferirPartes(GetParam(), Comuns("0", individual), {{"pCodigoEmpresa", "2"}, {"pImpRelCadaFilial", "1"}}, partes,
+                   1, std::string(individual) == "1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modulos, DemonstracoesPorEmpresa, ::testing::ValuesIn(kModulos),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// The statements that print per branch.
+INSTANTIATE_TEST_SUITE_P(Modulos, DemonstracoesPorFilial,
+                         ::testing::Values("nRptEquityChangesPortrait", "nRptEquityChanges"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace demonstracoes_por_empresa
 
 }  // namespace

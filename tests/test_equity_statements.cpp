@@ -246,7 +246,7 @@ TEST_F(EquityChangesDemo, PreviousPeriodBlockAndDateChecks) {
        "menor que a Data Final Período Anterior!"},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/12/2023"}, {"pDataFinalPerAnt", "01/01/2024"}},
        "Valor inválido para \"Data final do período anterior\" (pDataFinalPerAnt): '01/01/2024'. Não anterior a "
-       "\"Data inicial\" (pDataInicial) '01/01/2024'. O período Anteior deve ser inferior ao período Inicial e Final!"},
+       "\"Data inicial\" (pDataInicial) '01/01/2024'. O período Anterior deve ser inferior ao período Inicial e Final!"},
       {{{"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "31/12/2023"}, {"pDataFinalPerAnt", "31/12/2023"}}, ""},
   };
   for (const Caso& c : casos) {

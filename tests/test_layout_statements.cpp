@@ -454,7 +454,7 @@ TEST_F(DemonstracoesFixture, PreviousPeriodMustComeFirst) {
                         {"pInclPeriodoAnt", "1"}, {"pDataInicialPerAnt", "01/01/2023"}, {"pDataFinalPerAnt", "01/01/2024"}});
       ADD_FAILURE() << modulo;
     } catch (const std::exception& e) {
-      EXPECT_STREQ(e.what(), "O período Anteior deve ser inferior ao período Inicial e Final!");
+      EXPECT_STREQ(e.what(), "O período Anterior deve ser inferior ao período Inicial e Final!");
     }
   }
 }

@@ -305,7 +305,7 @@ void TnRptBalanceSheetIfrs::PrepararRelatorio() {
   if (dataFinal <= dataAnt)
     RecusarParametro(p, "pDataBalancoAnt", p->GetValues("pDataBalancoAnt"),
                      "Não anterior a " + ParametroCitado(p, "pDataFinal") +
-                         ". A Data Base para Balanço Anteior deve ser inferior a Data Base para o Balanço!");
+                         ". A Data Base para Balanço Anterior deve ser inferior a Data Base para o Balanço!");
 
   if ((Trim(p->GetValues("ReportFor")) != "1" && !FGrafico) || FTamanhoBanda == 16) {
     Nrwutilapp::AjustarSectionsHeigth(Report, {8, 9, 12}, 16, FGrafico);

@@ -92,7 +92,7 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
       // reaches the report's start.
       RecusarParametro(p, "pDataFinalPerAnt", p->GetValues("pDataFinalPerAnt"),
                        "Não anterior a " + ParametroCitado(p, "pDataInicial") +
-                           ". O período Anteior deve ser inferior ao período Inicial e Final!");
+                           ". O período Anterior deve ser inferior ao período Inicial e Final!");
   }
   AvisarCodigosInexistentes(FReport);
   // 5., 10. Currency and user texts (the logo is loaded per company).
@@ -160,11 +160,11 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
                       estab))
       continue;
     if (!VerificarMoedaFuncional(empresa, estab)) continue;
-    if (FImprimeRecTodasFolhas) {
-      FCabecalho->Executar(empresa);
+    // Each company (or branch) prints its statement on pages of its own.
+    IniciarPaginaEmpresa(FReport, *FCabecalho, empresa);
+    if (FImprimeRecTodasFolhas)
       FCabecalho->ImprimeReconhecimento(FModeloReconhec, -1, -1, -1, DateToStr(FDataFinalRel), true, false, -1, "MemoRec",
                                         "DataRec");
-    }
     if (empresaTexto != anterior) {
       Nutilopcaoifrs_u::ControleOpcaoIFRS().SetCodigoEmpresa(empresa);
       IniciarEmpresa(FReport, FCursor, empresa, incluirLogo);
@@ -188,7 +188,6 @@ void TnMutacoesPatrimonio::ImprimirInterno() {
     auto* plano = HandleRegistry::ResolveAs<TnClientDataSet>(int32_t(dm->GetPropertyValue("DatasetPlano").AsInteger()));
     const std::string nome = fNome->AsString();
     if (linhas && plano && !(linhas->IsEmpty() && plano->IsEmpty())) {
-      FCabecalho->Executar(empresa);
       TGerenteDemonstrativo gerente(FReport, FPaisagem ? kGerentePaisagem : kGerenteRetrato, empresaTexto, nome);
       gerente.Preparar(plano);
       gerente.ImprimirCabecalho();

@@ -7,8 +7,8 @@
 // Sections of the definitions: 1 page header; 10 and 19 the title and the
 // period under it (without and with book and folio); 9 observations; 11, 12
 // and 13 the manager's rows; 14, 18 and 20 the signature printer's; 15, 16
-// and 17 the recognition text (text, date, spacer). Each company's table
-// begins with its column headings where the previous one ended; pages break
+// and 17 the recognition text (text, date, spacer). Each company (or branch)
+// begins on a page of its own under its own header; within it pages break
 // when a line no longer fits.
 #pragma once
 #include <memory>

@@ -352,6 +352,11 @@ void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int emp
       img->SetImage(Nrwutilapp::CarregarLogoEmpresa(report, campoLogo));
 }
 
+void IniciarPaginaEmpresa(TnrwReport* report, TnCabecalhoRelatorio& cabecalho, int empresa) {
+  if (report->PageCount() > 0 && !report->CSLIsPageEnd()) report->SetCSLIsPageEnd(true);
+  cabecalho.Executar(empresa);
+}
+
 void PreencherUsuarioEMoeda(TnrwReport* report, int codigoMoeda) {
   balancetes::ConfigurarUsuario(report);
   report->GetParams()->SetValues("pValoresExpressos", TextoValoresExpressos(report->GetParams(), codigoMoeda));

@@ -174,6 +174,13 @@ bool EstabDaLinha(const TCamposFilial& campos, bool cadaFilial, bool livroFolha,
 // and with `logo` its logo from the row on "ImgLogoEmpresa" (left as it is
 // when the cursor has no logo field).
 void IniciarEmpresa(TnrwReport* report, const TCursorEmpresas& empresas, int empresa, bool logo);
+// A company (or, per branch, a branch) of a run begins on a page of its own
+// under its own header: the page in progress ends (unless none has begun or
+// it is already ending) and the header object loads the company, so the next
+// page shows its name and registration and takes its folio by the header's
+// rule (individual printing numbers each company's folios from the first,
+// otherwise they run on). Call it before anything of the company prints.
+void IniciarPaginaEmpresa(TnrwReport* report, TnCabecalhoRelatorio& cabecalho, int empresa);
 // The statements built on the same SQL text with a filter of their own.
 std::string SqlEmpresasFiliais();
 std::string SqlEmpresas(const std::string& colunaEstab = "CODIGOFILIAL");

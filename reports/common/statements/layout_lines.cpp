@@ -17,7 +17,7 @@ int TipoDemonstracaoPorNome(const std::string& nome, const std::string& tipoProc
   return StrToIntDef(Trim(tipoProcesso), 1);
 }
 
-const char* const kMsgPeriodoAnterior = "O período Anteior deve ser inferior ao período Inicial e Final!";
+const char* const kMsgPeriodoAnterior = "O período Anterior deve ser inferior ao período Inicial e Final!";
 
 void VerificarPeriodoAnterior(TDateTime inicialAnt, TDateTime finalAnt, TDateTime inicial) {
   if (inicialAnt >= inicial || finalAnt >= inicial) throw Exception(kMsgPeriodoAnterior);

@@ -25,7 +25,7 @@ int TipoDemonstracaoPorNome(const std::string& nome, const std::string& tipoProc
 // Strict conversions of a report parameter (InteiroEstrito, DataEstrita):
 // host/report/paramread.h.
 
-// "O período Anteior deve ser inferior ao período Inicial e Final!" (the
+// "O período Anterior deve ser inferior ao período Inicial e Final!" (the
 // system's own text) when either previous date is not before `inicial`.
 extern const char* const kMsgPeriodoAnterior;
 void VerificarPeriodoAnterior(TDateTime inicialAnt, TDateTime finalAnt, TDateTime inicial);

@@ -175,7 +175,9 @@ void TnRptFundsStatement::ImprimirInterno() {
       continue;
     }
     linhas->SetIndexFieldNames(kIndiceLinhas);
-    FCabecalho->Executar(empresa);
+    // Each company prints its statement on pages of its own; a company's
+    // second row goes on under its first.
+    if (empresa != FCodigoEmpAnt) IniciarPaginaEmpresa(Report, *FCabecalho, empresa);
     ImprimirLinhas(linhas, anteriores);
     FCodigoEmpAnt = empresa;
     FNomeEmpAnt = fNome->AsString();
