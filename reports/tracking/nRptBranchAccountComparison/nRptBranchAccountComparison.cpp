@@ -63,10 +63,6 @@ private:
     int Filial = 0;
     double Valor = 0;
   };
-  // An account of a branch whose amount is not zero.
-  struct TContaComValor {
-    std::string Classif;
-  };
 
   int FCountLista = -1;
   TnpqChart* FChart = nullptr;
@@ -74,8 +70,9 @@ private:
   std::vector<std::string> FListaCodigoFiliais, FListaNomeFiliais;
   // Per account (reduced code) its branches' rows, in the list's order.
   std::unordered_map<long long, std::vector<TValorFilial>> FValoresConta;
-  // Per branch (place in the list) its accounts with an amount.
-  std::vector<std::vector<TContaComValor>> FContasComValor;
+  // Per branch (place in the list) the classifications of its accounts with
+  // an amount.
+  std::vector<std::vector<std::string>> FContasComValor;
   TDateTime FDataInicial = 0, FDataFinal = 0;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedorFiliais, FProvedorContas;
@@ -109,8 +106,8 @@ std::unique_ptr<TnDMPowerParam> TnRptBranchAccountComparison::CriarDMSaldos() {
 
 // Whether an account under `raiz` has an amount in the branch.
 bool TnRptBranchAccountComparison::SubordinadaComValor(int filial, const std::string& raiz) const {
-  for (const TContaComValor& c : FContasComValor[std::size_t(filial)])
-    if (c.Classif.size() > raiz.size() && Nctbsfuncoes_u::ClassifSubordinada(c.Classif, raiz)) return true;
+  for (const std::string& c : FContasComValor[std::size_t(filial)])
+    if (c.size() > raiz.size() && Nctbsfuncoes_u::ClassifSubordinada(c, raiz)) return true;
   return false;
 }
 
@@ -211,7 +208,7 @@ void TnRptBranchAccountComparison::ImprimirEmpresa(int indiceEmpresa) {
       FValoresConta[conta].push_back({l->second, valor});
       const std::string classif = Trim(lClassif->AsString());
       if (Nrwutilapp::AvaliarContaSaldoZero(2, classif, VarArrayOf({valor}), VarArrayOf({FColuna}), nullptr, ""))
-        FContasComValor[std::size_t(l->second)].push_back({classif});
+        FContasComValor[std::size_t(l->second)].push_back(classif);
     }
   }
   // 6-7. The accounts to print.
