@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -663,6 +664,73 @@ TEST_F(ChartReports, ABranchIntervalLimitsTheSeries) {
   for (const TChartSeries* s : g[0].Ativas())
     if (!s->Values.empty()) titulos.push_back(s->Title);
   EXPECT_EQ(titulos, (std::vector<std::string>{"2 Filial Sul", "3 Filial Norte"}));
+}
+
+// A chain of 3,000 branches of company 1 registered beside the fixture's
+// three, two of them with entries in February 2024: 3002 Caixa D / Banco C
+// 25 (Circulante nets to nothing there, its accounts do not), 3003 Caixa D /
+// Vendas C 15. The comparison charts what the branches hold, whatever the
+// branches without movement, within a bound that a balance run per branch
+// (about 2 s for these branches) would not keep.
+const char* kRedeDeLojas = R"SQL(
+with recursive N(I) as (select 4 union all select I + 1 from N where I < 3003)
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
+  select 1, I, 'Loja ' || I, '11222333000181', 2, 'SP' from N;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 7, 3002, '2024-02-20', 111, 112, 25), (1, 8, 3003, '2024-02-21', 111, 311, 15);
+)SQL";
+
+TEST(BranchAccountComparison, ManyBranchesChartWhatTheyHold) {
+  FixtureDb db({kFixture, kRedeDeLojas});
+  const auto inicio = std::chrono::steady_clock::now();
+  TPrintResult r = db.Print("nRptBranchAccountComparison", Com(kTrimestre, {{"pCodigoEmpresa", "1"}}));
+  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_LT(segundos, SanitizedBuild() ? 10.0 : 1.0);
+  // The balance at 31/03 of each account and branch from the entries.
+  auto conn = OpenConnection(db.Path);
+  auto q = conn->Query(
+      "select P.CONTACTB, P.CLASSIFCONTA, P.DESCRCONTA, L.CODIGOESTAB, E.NOMEESTAB, P.TIPOCONTA, P.NATURSALDO * "
+      "(coalesce(sum(case when A.CONTACTB = L.CONTACTBDEB then L.VALORLCTOCTB end), 0) - "
+      "coalesce(sum(case when A.CONTACTB = L.CONTACTBCRED then L.VALORLCTOCTB end), 0)) "
+      "from PLANOESPEC P join PLANOESPEC A on A.CODIGOEMPRESA = P.CODIGOEMPRESA and "
+      "(A.CLASSIFCONTA = P.CLASSIFCONTA or A.CLASSIFCONTA like P.CLASSIFCONTA || '.%') "
+      "join LCTOCTB L on L.CODIGOEMPRESA = P.CODIGOEMPRESA and A.CONTACTB in (L.CONTACTBDEB, L.CONTACTBCRED) "
+      "join ESTAB E on E.CODIGOEMPRESA = L.CODIGOEMPRESA and E.CODIGOESTAB = L.CODIGOESTAB "
+      "where P.CODIGOEMPRESA = 1 and L.DATALCTOCTB <= '2024-03-31' "
+      "group by P.CONTACTB, P.CLASSIFCONTA, P.DESCRCONTA, L.CODIGOESTAB, E.NOMEESTAB, P.TIPOCONTA order by P.CLASSIFCONTA, L.CODIGOESTAB",
+      Variant());
+  // Per chart title, its bars in branch order: a branch with an amount; a
+  // synthetic account also where it nets to nothing over accounts that move
+  // (Ativo and Circulante at 3002, the only such in the fixture).
+  std::map<std::string, std::vector<std::pair<std::string, double>>> esperado;
+  for (; !q->Eof(); q->Next()) {
+    const std::string titulo =
+        q->Fields(0)->AsString() + "   " + q->Fields(1)->AsString() + "   " + q->Fields(2)->AsString();
+    const double valor = q->Fields(6)->AsFloat();
+    if (valor != 0 || q->Fields(5)->AsInteger() == 1)
+      esperado[titulo].push_back({q->Fields(3)->AsString() + " " + q->Fields(4)->AsString(), valor});
+  }
+  const std::string circulante = "11   1.1   CIRCULANTE";
+  std::map<std::string, std::vector<std::pair<std::string, double>>> impresso;
+  for (const TGraficoImpresso& g : Graficos(r.Log))
+    for (const TChartSeries* s : g.Ativas())
+      if (!s->Values.empty()) impresso[g.Objeto->Chart->Title.at(0)].push_back({s->Title, s->Values.at(0)});
+  EXPECT_EQ(impresso, esperado);
+  ASSERT_GE(impresso[circulante].size(), 2u);
+  EXPECT_EQ(impresso[circulante].back(), (std::pair<std::string, double>{"3003 Loja 3003", 15}));
+  EXPECT_EQ(impresso[circulante].at(impresso[circulante].size() - 2), (std::pair<std::string, double>{"3002 Loja 3002", 0}));
+
+  // Every branch, with nothing where it has no amount, when asked.
+  TPrintResult todas = db.Print("nRptBranchAccountComparison",
+                                Com(kTrimestre, {{"pCodigoEmpresa", "1"}, {"pContaCtb", "113"}, {"pImpSaldoZero", "1"}}));
+  const std::vector<TGraficoImpresso> g = Graficos(todas.Log);
+  ASSERT_EQ(g.size(), 1u);
+  std::map<std::string, double> barras;
+  for (const TChartSeries* s : g[0].Ativas()) barras[s->Title] = s->Values.at(0);
+  EXPECT_EQ(barras.size(), 3003u);
+  EXPECT_EQ(barras["1 Matriz"], 20);
+  EXPECT_EQ(barras["2 Filial Sul"], 0);
+  EXPECT_EQ(barras["3003 Loja 3003"], 0);
 }
 
 // Tiny amounts on the value axis: three companies, each with one account

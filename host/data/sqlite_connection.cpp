@@ -5,12 +5,15 @@
 // column type, from a CAST in the select list, or, for expressions SQLite
 // cannot type, from the values themselves.
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -819,26 +822,46 @@ public:
   ~TnSQLiteConnection() override {
     for (auto& [sql, c] : FCache) sqlite3_finalize(c.Stmt);
     FCache.clear();
-    sqlite3_close_v2(FDb);
-    if (FSomenteConsulta) ArrumarAoFechar();
+    if (FSomenteConsulta) FecharNaVez();
+    else sqlite3_close_v2(FDb);
   }
 
-  // Two prints that close at the same moment may each find the other still
-  // open, and neither removes the -wal and -shm. A print that finds them
-  // left opens and closes the file once more, a few times at most: when it
-  // is the last one, that close removes them; when another print is still
-  // open, that one's close will.
-  void ArrumarAoFechar() const {
+  // The last connection to close a database in WAL mode removes its -wal and
+  // -shm: SQLite's close finds it the last when no other connection holds the
+  // file. Two prints that closed at the same moment would each find the other
+  // still open and neither remove them, so the closes of prints in one folder
+  // take turns under a lock on the folder (flock, apart from SQLite's fcntl
+  // locks on the files; released when the process ends): of two closing at
+  // once the second finds the first gone. A print that finds the file held
+  // by one still running leaves the files to that one's close, at no cost.
+  // Where the folder cannot be locked, a -wal left after the close is tried
+  // once more by opening and closing the file, and a file still in use then
+  // is left to its other holder.
+  void FecharNaVez() {
+    char* abs = ::realpath(FPath.c_str(), nullptr);
+    std::string pasta = abs ? abs : FPath;
+    std::free(abs);
+    const size_t barra = pasta.find_last_of('/');
+    pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : pasta.substr(0, barra);
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool naVez = false;
+    // The turn of another close is a few hundred microseconds; waiting is
+    // bounded so that a lock held by something else never stops the close.
+    for (int espera = 0; fd >= 0 && !naVez && espera < 2000; ++espera) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) naVez = true;
+      else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(1000);
+      else break;
+    }
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
     struct stat st;
-    for (int tentativa = 0; tentativa < 3 && ::stat((FPath + "-wal").c_str(), &st) == 0; ++tentativa) {
-      if (tentativa > 0) ::usleep(20000);
+    if (!naVez && ::stat((FPath + "-wal").c_str(), &st) == 0) {
       sqlite3* db = nullptr;
-      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 200);
-        sqlite3_exec(db, "PRAGMA query_only = 1; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-      }
+      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA schema_version", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db);
     }
+    if (fd >= 0) ::close(fd);
   }
 
   std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {

@@ -35,16 +35,18 @@ std::string Mask(const std::string& digits, const std::string& mask) {
   return k == digits.size() ? out : digits;
 }
 
-// The company with the wanted branch first, else its other branches by code
-// (the head office first); a company without branches still gives its name.
+// The company with the wanted branch, else its branch of the lowest code (the
+// head office); a company without branches still gives its name. One row,
+// found through the key: the company's other branches are not read.
 const char* kDadosEmpresa =
     "select E.CODIGOEMPRESA, E.NOMEEMPRESA, E.LOGOTIPOEMPRESA, A.CODIGOESTAB, A.NOMEESTAB, A.APELIDOESTAB, "
     "A.INSCRFEDERAL, A.TIPOINSCR, A.ENDERECOESTAB, A.NUMENDERESTAB, A.SIGLAESTADO, M.NOMEMUNIC, T.DESCRTIPOLOGRAD "
-    "from EMPRESA E left join ESTAB A on A.CODIGOEMPRESA = E.CODIGOEMPRESA "
+    "from EMPRESA E left join ESTAB A on A.CODIGOEMPRESA = E.CODIGOEMPRESA and A.CODIGOESTAB = coalesce("
+    "(select X.CODIGOESTAB from ESTAB X where X.CODIGOEMPRESA = :pCodigoEmpresa and X.CODIGOESTAB = :pCodigoEstab), "
+    "(select min(X.CODIGOESTAB) from ESTAB X where X.CODIGOEMPRESA = :pCodigoEmpresa)) "
     "left join MUNICIPIO M on M.SIGLAESTADO = A.SIGLAESTADO and M.CODIGOMUNIC = A.CODIGOMUNIC "
     "left join TIPOLOGRADOURO T on T.CODIGOTIPOLOGRAD = A.CODIGOTIPOLOGRAD "
-    "where E.CODIGOEMPRESA = :pCodigoEmpresa "
-    "order by case when A.CODIGOESTAB = :pCodigoEstab then 0 else 1 end, A.CODIGOESTAB";
+    "where E.CODIGOEMPRESA = :pCodigoEmpresa";
 
 // A label whose template shows one of these texts of the company's register
 // wraps in its box (see QuebrarTextosDoCadastro).

@@ -4,11 +4,17 @@
 // or movement of the period ("pListar"), titled "code   classification
 // description". Every company ends its pages and numbers its own from 1.
 //
-// The balance provider runs once per branch of the company (each result kept
-// as a copy under the branch code) and once more for the company with the
-// report's own branch text, which gives the accounts to print.
+// The balance provider runs twice per company: once with the report's own
+// branch text, which gives the accounts to print, and once with a row per
+// branch where the branch has balance or movement in the account (a branch
+// without its row has nothing there). What is kept of that run is what
+// prints: each account's branch rows, and each branch's accounts with a
+// value, for the zero test of a synthetic account. A company's many
+// branches without movement cost the list of their names, not a provider
+// run or a chart of accounts each.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
@@ -49,12 +55,24 @@ private:
   std::string Par(const std::string& n) const { return Report->GetParams()->GetValues(n); }
   void Par(const std::string& n, const std::string& v) { Report->GetParams()->SetValues(n, v); }
 
+  bool SubordinadaComValor(int filial, const std::string& raiz) const;
+
+  // A branch's amount in an account: the branch by its place in the
+  // company's list.
+  struct TValorFilial {
+    int Filial = 0;
+    double Valor = 0;
+  };
+
   int FCountLista = -1;
   TnpqChart* FChart = nullptr;
   TnClientDataSet* curRelFiliais = nullptr;
-  std::vector<std::string> FListaNomeFiliais;
-  std::unique_ptr<Nutildb::TListaCDS> FListDataSets;
-  std::unique_ptr<Nutildb::TListaCDS> FAuxListDataSets;
+  std::vector<std::string> FListaCodigoFiliais, FListaNomeFiliais;
+  // Per account (reduced code) its branches' rows, in the list's order.
+  std::unordered_map<long long, std::vector<TValorFilial>> FValoresConta;
+  // Per branch (place in the list) the classifications of its accounts with
+  // an amount.
+  std::vector<std::vector<std::string>> FContasComValor;
   TDateTime FDataInicial = 0, FDataFinal = 0;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedorFiliais, FProvedorContas;
@@ -64,6 +82,7 @@ private:
   bool FIncluiClassif = true;
   int FImpSaldoZero = 0;
   int ixCodigoEmpresa = -1;
+  TField* fTipoConta = nullptr;
 };
 
 namespace {
@@ -85,26 +104,42 @@ std::unique_ptr<TnDMPowerParam> TnRptBranchAccountComparison::CriarDMSaldos() {
   return dm;
 }
 
+// Whether an account under `raiz` has an amount in the branch.
+bool TnRptBranchAccountComparison::SubordinadaComValor(int filial, const std::string& raiz) const {
+  for (const std::string& c : FContasComValor[std::size_t(filial)])
+    if (c.size() > raiz.size() && Nctbsfuncoes_u::ClassifSubordinada(c, raiz)) return true;
+  return false;
+}
+
 void TnRptBranchAccountComparison::ImprimirConta(TField* fConta, TField* fClassif, TField* fDescr) {
   FChart->ReiniciarSeries();
-  const Variant conta(static_cast<long long>(fConta->AsInteger()));
+  auto achou = FValoresConta.find(fConta->AsLargeInt());
+  static const std::vector<TValorFilial> nenhum;
+  const std::vector<TValorFilial>& valores = achou != FValoresConta.end() ? achou->second : nenhum;
+  const int tipo = fTipoConta->AsInteger();
+  const std::string raiz = Trim(fClassif->AsString());
   int barras = 0;
-  for (int b = 0; b < FCountLista; ++b) {
-    TnClientDataSet* ADSFiliais = FListDataSets->Item(b);
-    TnClientDataSet* ADSAuxFiliais = FAuxListDataSets->Item(b);
-    if (!ADSFiliais->FindKey({conta})) continue;
-    const double valor = ADSFiliais->FieldByName(FColuna)->AsFloat();
-    if (FImpSaldoZero == 0 &&
-        !Nrwutilapp::AvaliarContaSaldoZero(ADSFiliais->FieldByName("TipoConta")->AsInteger(),
-                                            ADSFiliais->FieldByName("ClassifConta")->AsString(), VarArrayOf({valor}),
-                                            VarArrayOf({FColuna}), ADSAuxFiliais, ""))
-      continue;
+  auto barra = [&](int b, double valor) {
     TnpqSeries* serie = b == 0 ? FChart->GetSeries(0) : graficos::NovaSerieComoPrimeira(FChart);
     serie->Clear();
-    const std::string codigo = FListDataSets->Chave(b);
+    const std::string& codigo = FListaCodigoFiliais[std::size_t(b)];
     serie->SetTitle(codigo + " " + FListaNomeFiliais[std::size_t(b)]);
     serie->Add(valor, codigo);
     ++barras;
+  };
+  if (FImpSaldoZero != 0) {
+    // Every branch, nothing where it has no row.
+    std::size_t i = 0;
+    for (int b = 0; b < FCountLista; ++b) {
+      const bool tem = i < valores.size() && valores[i].Filial == b;
+      barra(b, tem ? valores[i++].Valor : 0.0);
+    }
+  } else {
+    // A branch without its row has no amount in the account nor under it.
+    for (const TValorFilial& v : valores)
+      if (Nrwutilapp::AvaliarContaSaldoZero(2, raiz, VarArrayOf({v.Valor}), VarArrayOf({FColuna}), nullptr, "") ||
+          (tipo != 2 && SubordinadaComValor(v.Filial, raiz)))
+        barra(v.Filial, v.Valor);
   }
   // An account with nothing to show in any branch gets no chart.
   if (barras == 0) return;
@@ -134,24 +169,48 @@ void TnRptBranchAccountComparison::ImprimirEmpresa(int indiceEmpresa) {
     Nutildb::RefreshSQL(curRelFiliais, codigo, true);
   }
   curRelFiliais->First();
-  // 3-5. One provider run per branch, kept twice: one copy to find the
-  // account in, one for the zero-balance test.
-  Nutildb::ListCDSDestruir(FListDataSets.get());
-  Nutildb::ListCDSDestruir(FAuxListDataSets.get());
+  // 3-5. One provider run for the branches' rows: each account's company
+  // row comes first, then its branches' rows by code; a branch out of the
+  // list (entries of a branch no longer registered) is left out.
+  FValoresConta.clear();
+  FContasComValor.clear();
+  FListaCodigoFiliais.clear();
   FListaNomeFiliais.clear();
-  FCountLista = 0;
+  std::unordered_map<int, int> lugar;
+  TField* fCodigoEstab = curRelFiliais->FieldByName("CodigoEstab");
+  TField* fNomeEstab = curRelFiliais->FieldByName("NomeEstab");
   for (; !curRelFiliais->Eof(); curRelFiliais->Next()) {
-    const std::string estab = curRelFiliais->FieldByName("CodigoEstab")->AsString();
-    FProvedorFiliais->Param("pCodigoEstab")->SetValue(estab);
-    FProvedorFiliais->Executar();
-    if (FProvedorFiliais->Interrompido) throw graficos::EInterrompido();
-    TnClientDataSet* resultado = FProvedorFiliais->ClientDataSet();
-    Nutildb::ListCDSPegar(FListDataSets, resultado, estab, false);
-    Nutildb::ListCDSPegar(FAuxListDataSets, resultado, estab, false);
-    FListDataSets->Buscar(estab)->SetIndexFieldNames("CONTACTB");
-    FListaNomeFiliais.push_back(curRelFiliais->FieldByName("NomeEstab")->AsString());
+    lugar.emplace(fCodigoEstab->AsInteger(), int(FListaCodigoFiliais.size()));
+    FListaCodigoFiliais.push_back(fCodigoEstab->AsString());
+    FListaNomeFiliais.push_back(fNomeEstab->AsString());
   }
-  FCountLista = FListDataSets ? FListDataSets->Count() : -1;
+  FCountLista = int(FListaCodigoFiliais.size());
+  FContasComValor.resize(FListaCodigoFiliais.size());
+  FProvedorFiliais->Executar();
+  if (FProvedorFiliais->Interrompido) throw graficos::EInterrompido();
+  {
+    TnClientDataSet* linhas = FProvedorFiliais->ClientDataSet();
+    TField* lConta = linhas->FieldByName("CONTACTB");
+    TField* lClassif = linhas->FieldByName("CLASSIFCONTA");
+    TField* lEstab = linhas->FieldByName("CODIGOESTAB");
+    TField* lValor = linhas->FieldByName(FColuna);
+    long long anterior = 0;
+    bool primeira = true;
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+      const long long conta = lConta->AsLargeInt();
+      const bool linhaDaEmpresa = primeira || conta != anterior;
+      primeira = false;
+      anterior = conta;
+      if (linhaDaEmpresa) continue;
+      auto l = lugar.find(lEstab->AsInteger());
+      if (l == lugar.end()) continue;
+      const double valor = lValor->AsFloat();
+      FValoresConta[conta].push_back({l->second, valor});
+      const std::string classif = Trim(lClassif->AsString());
+      if (Nrwutilapp::AvaliarContaSaldoZero(2, classif, VarArrayOf({valor}), VarArrayOf({FColuna}), nullptr, ""))
+        FContasComValor[std::size_t(l->second)].push_back(classif);
+    }
+  }
   // 6-7. The accounts to print.
   FProvedorContas->Executar();
   if (FProvedorContas->Interrompido) throw graficos::EInterrompido();
@@ -159,6 +218,7 @@ void TnRptBranchAccountComparison::ImprimirEmpresa(int indiceEmpresa) {
   TField* fConta = contas->FieldByName("ContaCtb");
   TField* fClassif = contas->FieldByName("ClassifConta");
   TField* fDescr = contas->FieldByName("DescrConta");
+  fTipoConta = contas->FieldByName("TipoConta");
   contas->FieldByName(FColuna);
   graficos::AplicarFiltro(contas, FCondicaoConta);
   // 8. An account block each.
@@ -170,11 +230,10 @@ void TnRptBranchAccountComparison::ImprimirEmpresa(int indiceEmpresa) {
 }
 
 void TnRptBranchAccountComparison::Liberar() {
-  if (FListDataSets) Nutildb::ListCDSDestruir(FListDataSets.get());
-  if (FAuxListDataSets) Nutildb::ListCDSDestruir(FAuxListDataSets.get());
-  FListDataSets.reset();
-  FAuxListDataSets.reset();
+  FValoresConta.clear();
+  FContasComValor.clear();
   Nutildb::DestruirSQL(curRelFiliais);
+  FListaCodigoFiliais.clear();
   FListaNomeFiliais.clear();
   // The chart belongs to the run's report, which a print from a form frees
   // after the run: it is let go with the run.
@@ -219,6 +278,7 @@ void TnRptBranchAccountComparison::ImprimirInterno() {
   FCondicaoConta = contas.empty() ? std::string() : Nutilinclusao::FilterInterval({"ContaCtb"}, contas, {1}, false);
   // 9-10. The providers; filters in force.
   FProvedorFiliais = CriarDMSaldos();
+  FProvedorFiliais->Param("pRelacionarEstab")->SetValue("1");
   FProvedorContas = CriarDMSaldos();
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
   try {
