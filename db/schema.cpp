@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -252,7 +251,8 @@ char CeiDigit(const std::string& digits) {
 //   DOUBLE ...     a number
 //   DATE           a day as SQLite's date() writes it, 'YYYY-MM-DD'
 //   TIMESTAMP      a day as above, with or without a time after it
-//   VARCHAR(n)     at most n characters
+// A text longer than its VARCHAR(n) is stored (a reader cuts it to n
+// characters and says so, host/data).
 // Each constraint is named after its column and type, which SQLite's refusal
 // quotes ("CHECK constraint failed: DATALCTOCTB DATE").
 
@@ -263,8 +263,8 @@ std::string NumericMax(int p, int s) {
   return out;
 }
 
-// The condition of a column's CHECK, "" for a type that holds anything
-// (TEXT, BLOB). `c` is the column's name, `type` its declared type. The
+// The condition of a column's CHECK, "" for a type that holds any text
+// (VARCHAR, TEXT, BLOB). `c` is the column's name, `type` its declared type. The
 // conditions are checked on every row written, so they compare rather than
 // call functions where a comparison tells, and use no IN list (which SQLite
 // builds into a table on each run of a one-row insert). They rest on the
@@ -285,9 +285,10 @@ std::string TypeCheck(const std::string& c, const std::string& type) {
   if (starts("DOUBLE")) return "typeof(" + c + ") <> 'text' AND typeof(" + c + ") <> 'blob'";
   // A text from 0001-01-01 on (PostgreSQL has no year 0) that date() writes
   // back the same: no 2024-02-30, no 2024-6-1, no time after a day.
-  if (starts("DATE")) return c + " >= '0001-01-01' AND date(" + c + ") IS " + c;
-  if (starts("TIMESTAMP")) return c + " >= '0001-01-01' AND date(" + c + ") IS substr(" + c + ", 1, 10)";
-  if (starts("VARCHAR(")) return "length(" + c + ") <= " + std::to_string(std::atoi(t.c_str() + 8));
+  // (date() without a modifier writes back 2024-02-30 as it reads it; with
+  // one it writes the day it counts, 2024-03-01.)
+  if (starts("DATE")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS " + c;
+  if (starts("TIMESTAMP")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS substr(" + c + ", 1, 10)";
   return "";
 }
 
@@ -328,13 +329,19 @@ std::string WithTypeChecks(const std::string& script) {
     for (const std::string& item : SplitBody(body)) {
       const std::size_t sp = item.find_first_of(" \t\n");
       if (sp == std::string::npos) continue;
-      const std::string name = item.substr(0, sp), type = TrimBlank(item.substr(sp));
+      const std::string name = item.substr(0, sp);
+      // The declared type: the words before the column's constraints.
+      std::string type = TrimBlank(item.substr(sp));
+      for (const char* w : {" NOT ", " PRIMARY ", " DEFAULT ", " UNIQUE ", " CHECK ", " REFERENCES ", " COLLATE "}) {
+        const std::size_t at = Upper(type + " ").find(w);
+        if (at != std::string::npos) type = type.substr(0, at);
+      }
       const std::string first = Upper(name);
       if (first == "PRIMARY" || first == "CONSTRAINT" || first == "CHECK" || first == "UNIQUE" || first == "FOREIGN")
         continue;
       const std::string cond = TypeCheck(name, type);
       if (!cond.empty())
-        checks += ",\n  CONSTRAINT \"" + name + " " + type.substr(0, type.find_first_of(" \t\n")) + "\" CHECK (" + cond + ")";
+        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + cond + ")";
     }
     // Before the newline that precedes the closing parenthesis, if any.
     std::size_t end = close;
