@@ -214,6 +214,30 @@ using demogen::TGenerator;
 using demogen::IsPostgresTarget;
 
 
+namespace {
+
+// While it lives, SQLite's CHECK constraints are not evaluated on the rows
+// written through `conn` (nothing changes on PostgreSQL).
+class TSemChecagens {
+public:
+  explicit TSemChecagens(TnConnection& conn) : FConn(conn.Engine() == "sqlite" ? &conn : nullptr) {
+    if (FConn) FConn->Execute("PRAGMA ignore_check_constraints = ON", Variant());
+  }
+  ~TSemChecagens() {
+    try {
+      if (FConn) FConn->Execute("PRAGMA ignore_check_constraints = OFF", Variant());
+    } catch (...) {
+    }
+  }
+  TSemChecagens(const TSemChecagens&) = delete;
+  TSemChecagens& operator=(const TSemChecagens&) = delete;
+
+private:
+  TnConnection* FConn;
+};
+
+}  // namespace
+
 void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
   // One transaction: the tables are replaced, loaded without the triggers,
   // indexed, and the stored sums rebuilt before the triggers come back.
@@ -225,7 +249,15 @@ void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
     for (const std::string& table : SchemaTables()) conn.Execute("DROP TABLE IF EXISTS " + table, Variant());
     conn.Execute("DROP TABLE IF EXISTS CFGSALDOCTBMENSAL", Variant());
     RunSchemaPart(conn, 0);
-    TGenerator(conn, options).Run();
+    {
+      // On SQLite each column's CHECK (db/schema.cpp) would be evaluated on
+      // each of the generator's rows, a tenth of the whole load: its rows are
+      // of their columns' kinds by construction (PostgreSQL's types take
+      // the same rows, and a test runs SQLite's quick_check, which
+      // evaluates every CHECK, over a demo), so they are written unchecked.
+      TSemChecagens semChecagens(conn);
+      TGenerator(conn, options).Run();
+    }
     RunSchemaPart(conn, 1);
   });
   // Fresh statistics and visibility maps let PostgreSQL plan the aggregates

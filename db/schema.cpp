@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -238,6 +239,119 @@ char CeiDigit(const std::string& digits) {
   return char('0' + (10 - units % 10) % 10);
 }
 
+// ---- what a column's type refuses, on SQLite ---------------------------------
+//
+// On SQLite a declared type is only an affinity: a DATE column takes 'abc',
+// an INTEGER column 1.5 or 'x', a NUMERIC(15,2) column 1e300, and a query by
+// period or code then silently misses the row. PostgreSQL's types refuse
+// those values when they are written, so the SQLite form of each table
+// carries one CHECK per column saying what its type holds there:
+//   INTEGER        a whole number of 32 bits
+//   NUMERIC(p,s)   a number no larger than p-s integer and s decimal digits
+//   DOUBLE ...     a number
+//   DATE           a day as SQLite's date() writes it, 'YYYY-MM-DD'
+//   TIMESTAMP      a day as above, with or without a time after it
+// A text longer than its VARCHAR(n) is stored (a reader cuts it to n
+// characters and says so, host/data).
+// Each constraint is named after its column and type, which SQLite's refusal
+// quotes ("CHECK constraint failed: DATALCTOCTB DATE").
+
+// The largest magnitude of NUMERIC(p,s): p-s nines, a point and s nines.
+std::string NumericMax(int p, int s) {
+  std::string out(std::size_t(p > s ? p - s : 1), '9');
+  if (s > 0) out += "." + std::string(std::size_t(s), '9');
+  return out;
+}
+
+// The condition of a column's CHECK, "" for a type that holds any text
+// (VARCHAR, TEXT, BLOB). `c` is the column's name, `type` its declared type. The
+// conditions are checked on every row written, so they compare rather than
+// call functions where a comparison tells, and use no IN list (which SQLite
+// builds into a table on each run of a one-row insert). They rest on the
+// order SQLite sorts values of different kinds in (numbers, then texts,
+// then bytes) and on the column's affinity, which stores a text that reads
+// as a number as the number: in a numeric column any text left is not one.
+// A null passes (the comparison with it is neither true nor false).
+std::string TypeCheck(const std::string& c, const std::string& type) {
+  const std::string t = Upper(type);
+  auto starts = [&](const char* w) { return t.compare(0, std::strlen(w), w) == 0; };
+  if (starts("INTEGER"))
+    return c + " BETWEEN -2147483648 AND 2147483647 AND CAST(" + c + " AS INTEGER) = " + c;
+  if (starts("NUMERIC(")) {
+    int p = 0, s = 0;
+    if (std::sscanf(t.c_str(), "NUMERIC(%d,%d)", &p, &s) != 2) throw Exception("Esquema: tipo sem precisão: " + type);
+    return c + " BETWEEN -" + NumericMax(p, s) + " AND " + NumericMax(p, s);
+  }
+  if (starts("DOUBLE")) return "typeof(" + c + ") <> 'text' AND typeof(" + c + ") <> 'blob'";
+  // A text from 0001-01-01 on (PostgreSQL has no year 0) that date() writes
+  // back the same: no 2024-02-30, no 2024-6-1, no time after a day.
+  // (date() without a modifier writes back 2024-02-30 as it reads it; with
+  // one it writes the day it counts, 2024-03-01.)
+  if (starts("DATE")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS " + c;
+  if (starts("TIMESTAMP")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS substr(" + c + ", 1, 10)";
+  return "";
+}
+
+// Items of a table's body separated by the commas outside parentheses.
+std::vector<std::string> SplitBody(const std::string& body) {
+  std::vector<std::string> out;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= body.size(); ++i) {
+    if (i == body.size() || (body[i] == ',' && depth == 0)) {
+      out.push_back(TrimBlank(body.substr(start, i - start)));
+      start = i + 1;
+    } else if (body[i] == '(') {
+      ++depth;
+    } else if (body[i] == ')') {
+      --depth;
+    }
+  }
+  return out;
+}
+
+// The script with a CHECK per column of each CREATE TABLE (TypeCheck),
+// added after the table's own items.
+std::string WithTypeChecks(const std::string& script) {
+  std::string out;
+  std::size_t from = 0;
+  const std::string head = "CREATE TABLE ";
+  for (std::size_t at = script.find(head); at != std::string::npos; at = script.find(head, from)) {
+    const std::size_t open = script.find('(', at);
+    int depth = 0;
+    std::size_t close = open;
+    for (; close < script.size(); ++close) {
+      if (script[close] == '(') ++depth;
+      else if (script[close] == ')' && --depth == 0) break;
+    }
+    const std::string body = StripComments(script.substr(open + 1, close - open - 1));
+    std::string checks;
+    for (const std::string& item : SplitBody(body)) {
+      const std::size_t sp = item.find_first_of(" \t\n");
+      if (sp == std::string::npos) continue;
+      const std::string name = item.substr(0, sp);
+      // The declared type: the words before the column's constraints.
+      std::string type = TrimBlank(item.substr(sp));
+      for (const char* w : {" NOT ", " PRIMARY ", " DEFAULT ", " UNIQUE ", " CHECK ", " REFERENCES ", " COLLATE "}) {
+        const std::size_t at = Upper(type + " ").find(w);
+        if (at != std::string::npos) type = type.substr(0, at);
+      }
+      const std::string first = Upper(name);
+      if (first == "PRIMARY" || first == "CONSTRAINT" || first == "CHECK" || first == "UNIQUE" || first == "FOREIGN")
+        continue;
+      const std::string cond = TypeCheck(name, type);
+      if (!cond.empty())
+        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + cond + ")";
+    }
+    // Before the newline that precedes the closing parenthesis, if any.
+    std::size_t end = close;
+    while (end > open && std::isspace(static_cast<unsigned char>(script[end - 1]))) --end;
+    out += script.substr(from, end - from) + checks;
+    from = end;
+  }
+  return out + script.substr(from);
+}
+
 }  // namespace
 
 // ---- schema -----------------------------------------------------------------
@@ -252,6 +366,9 @@ std::string SchemaScript(const std::string& engine, int part) {
   // its key (SQLite's WITHOUT ROWID has no counterpart there); every other
   // word of the schema is written the same on both engines.
   if (engine == "postgresql") text = ReplaceWord(ReplaceWord(text, "BLOB", "BYTEA"), ") WITHOUT ROWID", ")");
+  // PostgreSQL's types refuse what they cannot hold; SQLite's tables are
+  // told what theirs hold (WithTypeChecks).
+  else text = WithTypeChecks(text);
   return text;
 }
 

@@ -45,7 +45,7 @@ void UmEmCinquentaForaDoLimite(const std::string& path) {
   std::string sql;
   for (const auto& c : kColunasDeValor)
     sql += std::string("update ") + c[0] + " set " + c[1] + " = 1e18 where rowid % 50 = 1;\n";
-  OpenConnection(path)->ExecuteScript(sql);
+  EscreverSemChecagens(path, sql);
 }
 
 // Every amount of every money column at the largest a column holds; the
@@ -54,7 +54,8 @@ void TodosNoMaximo(const std::string& path) {
   std::string sql = "update SALDOCTB set VALORDEB = 0, VALORCRED = 0 where TIPOLANCAMENTO <> 'LN';\n";
   for (const auto& c : kColunasDeValor)
     sql += std::string("update ") + c[0] + " set " + c[1] + " = " + kValorMaximoSql + ";\n";
-  OpenConnection(path)->ExecuteScript(sql);
+  // The stored sums of so many of them go beyond what their columns hold.
+  EscreverSemChecagens(path, sql);
 }
 
 struct TCaso {

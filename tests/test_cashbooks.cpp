@@ -959,7 +959,10 @@ TEST(CashBookLimits, RefusedByNameOrPrintedWhole) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.Modulo) + c.Args + " / " + c.Dados);
-    FixtureDb f({kCaixa, kLimite, c.Dados});
+    // The amounts and sums beyond the limit are written past the columns'
+    // checks: a database made otherwise.
+    FixtureDb f({kCaixa, kLimite});
+    EscreverSemChecagens(f.Path, c.Dados);
     conferir(c, f.Path);
     // PostgreSQL's amount columns and stored sums hold no more than the
     // largest amount: there only the balances that add up beyond it.

@@ -130,11 +130,10 @@ TEST_F(ExportRows, EntryCheckExportWritesTheLargestAmountWhole) {
   TempDir t;
   const std::string db = t / "maior.sqlite";
   std::filesystem::copy_file(Db, db);
-  {
-    auto c = OpenConnection(db);
-    c->Execute("update LCTOCTB set VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = 7",
-               Variant());
-  }
+  // The entry holds the largest amount; the stored daily sum of its
+  // account, with the day's other entries, goes past what its column holds.
+  EscreverSemChecagens(db,
+                       "update LCTOCTB set VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = 7");
   const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
                              " -p pCodigoEmpresa=1 -p pChaveInicial=7 -p pChaveFinal=7 -o " + Quote(t / "a.pdf") +
                              " --export " + Quote(t / "linhas.csv"));

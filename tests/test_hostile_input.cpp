@@ -892,18 +892,20 @@ struct DemoComValor {
     o.Companies = 1;
     o.Entries = 200;
     CopyDemoDatabase(Db, o);
-    auto c = OpenConnection(Db);
-    auto ds = c->Query("select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null "
-                       "and CONTACTBCRED is not null",
-                       Variant());
-    Chave = ds->Fields(0)->AsString();
-    auto contas = c->Query("select CONTACTBDEB, CONTACTBCRED from LCTOCTB where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " +
-                               Chave,
-                           Variant());
-    Debito = contas->Fields(0)->AsString();
-    Credito = contas->Fields(1)->AsString();
-    c->Execute("update LCTOCTB set VALORLCTOCTB = " + valor + " where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + Chave,
-               Variant());
+    {
+      auto c = OpenConnection(Db);
+      auto ds = c->Query("select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null "
+                         "and CONTACTBCRED is not null",
+                         Variant());
+      Chave = ds->Fields(0)->AsString();
+      auto contas = c->Query("select CONTACTBDEB, CONTACTBCRED from LCTOCTB where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " +
+                                 Chave,
+                             Variant());
+      Debito = contas->Fields(0)->AsString();
+      Credito = contas->Fields(1)->AsString();
+    }
+    EscreverSemChecagens(Db, "update LCTOCTB set VALORLCTOCTB = " + valor + " where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " +
+                                 Chave);
   }
 };
 
@@ -1035,14 +1037,16 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
                        "CONTACTBCRED is not null order by CHAVELCTOCTB limit 1",
                        Variant());
     conta = ds->Fields(0)->AsString();
-    c->ExecuteScript("update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
-                     "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
-                     "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
-                     "update LCTOCTB set CONTACTBDEB = " + conta +
-                     ", VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (select "
-                     "CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and CONTACTBCRED "
-                     "is not null order by CHAVELCTOCTB limit 3);\n");
   }
+  // The stored sums of the three go past what their columns hold: written
+  // past the columns' checks, a database made otherwise.
+  EscreverSemChecagens(db, "update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
+                           "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
+                           "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
+                           "update LCTOCTB set CONTACTBDEB = " + conta +
+                               ", VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (select "
+                               "CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and "
+                               "CONTACTBCRED is not null order by CHAVELCTOCTB limit 3);\n");
   struct Case {
     const char* Module;
     const char* Args;

@@ -169,6 +169,10 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+void EscreverSemChecagens(const std::string& path, const std::string& script) {
+  nrw::OpenConnection(path)->ExecuteScript("PRAGMA ignore_check_constraints = ON;\n" + script);
+}
+
 std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
   auto conn = nrw::OpenConnection(path, true);
   nrw::CreateSchema(*conn);

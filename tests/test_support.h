@@ -107,6 +107,12 @@ std::string ReadFile(const std::string& path);
 // keep the stored sums) and no rows.
 std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path);
 
+// Runs `script` on the SQLite file `path` with its columns' CHECK
+// constraints off: a database made otherwise (an older schema, another
+// program), holding values the schema refuses, for the tests of how a
+// print answers them.
+void EscreverSemChecagens(const std::string& path, const std::string& script);
+
 using TParams = std::vector<std::pair<std::string, std::string>>;
 
 // A print request for a module on a database, with a fixed emission date so

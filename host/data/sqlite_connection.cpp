@@ -275,20 +275,40 @@ void KindFromValues(const detail::TnRowBlocks& rows, std::size_t col, TFieldType
   }
 }
 
+bool TipoInteiro(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint; }
+bool TipoReal(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd; }
+bool TipoData(TFieldType t) { return t == ftDate || t == ftDateTime; }
+
+[[noreturn]] void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type);
+
 // A column value read straight as the field's kind: the same value as
-// Convert(ReadRaw(...)), without the intermediate copy of texts.
+// Convert(ReadRaw(...)), without the intermediate copy of texts. A value
+// read from a table's column whose declared kind (a number or a date) it
+// does not have, which PostgreSQL would have refused to store, is refused
+// naming the table, the row's key and the column (RecusarValorDoBanco):
+// read as a text it would drop the row from every period and code it is
+// asked by, or fail later with nothing named.
 Variant ReadAs(sqlite3_stmt* st, int col, TFieldType type) {
   const int kind = sqlite3_column_type(st, col);
+  const bool numeroOuData = TipoInteiro(type) || TipoReal(type) || TipoData(type);
   if (kind == SQLITE_TEXT) {
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
     std::string text(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)));
-    return detail::TextToFieldValue(std::move(text), type);
+    Variant v = detail::TextToFieldValue(std::move(text), type);
+    if (numeroOuData && v.Type() == VarType::String && sqlite3_column_table_name(st, col))
+      RecusarValorDoBanco(st, col, type);
+    return v;
   }
   if (kind == SQLITE_INTEGER && (type == ftInteger || type == ftLargeint))
     return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
-  if (kind == SQLITE_FLOAT && (type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd))
-    return Variant(sqlite3_column_double(st, col));
+  if (kind == SQLITE_FLOAT && TipoReal(type)) return Variant(sqlite3_column_double(st, col));
   if (kind == SQLITE_NULL) return Variant();
+  // A whole number in a column of reals is one; anything else here (a
+  // fraction or a number beyond 64 bits in a whole-number column, which
+  // SQLite would have stored as an integer otherwise, a number in a date
+  // column, bytes in either) is not the column's kind.
+  if (numeroOuData && !(kind == SQLITE_INTEGER && !TipoData(type)) && sqlite3_column_table_name(st, col))
+    RecusarValorDoBanco(st, col, type);
   return Convert(ReadRaw(st, col), type);
 }
 
@@ -435,12 +455,12 @@ std::string Identificador(const char* nome) {
   return q + "\"";
 }
 
-// The key of the row whose column `col` (a text of `tabela`, `coluna`) the
+// The key of the row whose column `col` (`coluna` of `tabela`) the
 // statement stands on: the key columns' values when the statement reads them
-// from the same table, else those of a row of the table holding that text
+// from the same table, else those of a row of the table holding that value
 // (the rowid where the table has no key). "" when it cannot be told. Read
-// only for a text that was cut: an ordinary read never comes here.
-std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const char* coluna, const std::string& texto) {
+// only for a value cut or refused: an ordinary read never comes here.
+std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const char* coluna) {
   sqlite3* db = sqlite3_db_handle(st);
   const char* banco = sqlite3_column_database_name(st, col);
   if (!banco) banco = "main";
@@ -481,7 +501,7 @@ std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const ch
   const std::string sql = "select " + lista + " from " + Identificador(banco) + "." + Identificador(tabela) +
                           " where " + Identificador(coluna) + " = ?1 limit 1";
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(q, 1, texto.data(), int(texto.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_value(q, 1, sqlite3_column_value(st, col));
     if (sqlite3_step(q) == SQLITE_ROW)
       for (int j = 0; j < sqlite3_column_count(q); ++j) {
         const unsigned char* v = sqlite3_column_text(q, j);
@@ -492,6 +512,38 @@ std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const ch
   return juntar(valores);
 }
 
+// Where the value of column `col` was read: "TABELA, chave K, coluna C"
+// for a table's column, the key left out where it cannot be told.
+std::string OndeNoBanco(sqlite3_stmt* st, int col) {
+  const char* tabela = sqlite3_column_table_name(st, col);
+  const char* coluna = sqlite3_column_origin_name(st, col);
+  if (!tabela || !coluna) {
+    const char* nome = sqlite3_column_name(st, col);
+    return std::string("coluna ") + (nome ? nome : "?");
+  }
+  const std::string chave = ChaveDaLinha(st, col, tabela, coluna);
+  return std::string(tabela) + (chave.empty() ? "" : ", chave " + chave) + ", coluna " + coluna;
+}
+
+void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type) {
+  std::string valor;
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: valor = std::to_string(sqlite3_column_int64(st, col)); break;
+    case SQLITE_FLOAT: valor = detail::DoubleToSQLText(sqlite3_column_double(st, col)); break;
+    case SQLITE_BLOB: valor = "binário de " + std::to_string(sqlite3_column_bytes(st, col)) + " bytes"; break;
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+      valor = "'" + TextoParaMensagem(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)))) + "'";
+    }
+  }
+  const char* tipo = type == ftDate       ? "uma data (aaaa-mm-dd)"
+                     : type == ftDateTime ? "uma data e hora (aaaa-mm-dd hh:mm:ss)"
+                     : TipoInteiro(type)  ? "um número inteiro"
+                                          : "um número";
+  throw Exception("Valor " + valor + " em " + TextoParaMensagem(OndeNoBanco(st, col), 200) + " não é " + tipo +
+                  ": corrija o valor antes de imprimir.");
+}
+
 // The text of column `col` beyond its declared size `limite` (in
 // characters): cut to it, the cut noticed once per table, key and column.
 Variant TextoCortado(sqlite3_stmt* st, int col, int limite, TCortes* cortes) {
@@ -500,11 +552,8 @@ Variant TextoCortado(sqlite3_stmt* st, int col, int limite, TCortes* cortes) {
   const auto* u = reinterpret_cast<const unsigned char*>(texto.data());
   const std::size_t caracteres = Utf8Chars(u, texto.size());
   if (caracteres <= std::size_t(limite)) return Variant(std::move(texto));
-  const char* tabela = sqlite3_column_table_name(st, col);
-  const char* coluna = sqlite3_column_origin_name(st, col);
-  if (cortes && tabela && coluna) {
-    const std::string chave = ChaveDaLinha(st, col, tabela, coluna, texto);
-    const std::string onde = std::string(tabela) + (chave.empty() ? "" : ", chave " + chave) + ", coluna " + coluna;
+  if (cortes && sqlite3_column_table_name(st, col) && sqlite3_column_origin_name(st, col)) {
+    const std::string onde = OndeNoBanco(st, col);
     if (cortes->Vistos.insert(UpperCase(onde)).second)
       cortes->Avisos.push_back("O texto de " + TextoParaMensagem(onde, 200) + " tem " + std::to_string(caracteres) +
                                " caracteres, mais que os " + std::to_string(limite) +
@@ -616,7 +665,8 @@ public:
     sqlite3_value* v = V(col);
     const int kind = sqlite3_value_type(v);
     if (kind == SQLITE_INTEGER && Numerica(col)) return sqlite3_value_int64(v);
-    if (kind == SQLITE_FLOAT && Numerica(col)) return int64_t(std::llround(sqlite3_value_double(v)));
+    if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col))
+      return int64_t(std::llround(sqlite3_value_double(v)));
     if (kind == SQLITE_NULL) return 0;
     return Valor(col).AsInt64();
   }
@@ -630,7 +680,7 @@ private:
     sqlite3_value* v = V(col);
     const int kind = sqlite3_value_type(v);
     if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
-    if (kind == SQLITE_FLOAT && Numerica(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col)) return sqlite3_value_double(v);
     if (kind == SQLITE_NULL) return 0;
     return conversao(Valor(col));
   }
@@ -645,6 +695,12 @@ private:
       case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return true;
       default: return false;
     }
+  }
+  // A column of a whole-number kind: a real stored there is not its kind
+  // (ReadAs refuses it when the column is a table's).
+  bool InteiroDeclarado(int col) const {
+    const std::size_t k = std::size_t(col);
+    return FCol.Typed[k] && TipoInteiro(FCol.Cols[k].Type);
   }
   Variant Valor(int col) const {
     const std::size_t k = std::size_t(col);
