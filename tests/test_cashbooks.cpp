@@ -1078,32 +1078,28 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
 
 namespace {
 
-// Company 7: partner 1 holds 70 % of the quotas, partner 2 none. Before
-// 2024, implanted: 100,05 in the cash (111) and 846,25 in the bank (112).
-// January: 846,25 sold in cash on the 10th (key 1), 0,05 returned from the
-// cash on the 20th (key 2); February: 0,15 sold in cash on the 5th (key 3),
-// 10,25 from the cash into the bank on the 12th (key 4). Every 70 % share
-// ends in half a cent: of 100,05 is 70,035 (70,04), of 846,25 is 592,375
-// (592,38; the double product 592,37499... rounds down), of 0,05 is 0,035
-// (0,04), of 0,15 is 0,105 (0,11), of 10,25 is 7,175 (7,18).
+// Company 6 of kCotas changed: partner 1 holds 70 % of the quotas,
+// partner 2 none. Before 2024, implanted: 100,05 in the cash (111) and
+// 846,25 in the bank (112). January: 846,25 sold in cash on the 10th (key
+// 1), 0,05 returned from the cash on the 20th (key 2); February: 0,15 sold
+// in cash on the 5th (key 3), 10,25 from the cash into the bank on the 12th
+// (key 4). Every 70 % share ends in half a cent: of 100,05 is 70,035
+// (70,04), of 846,25 is 592,375 (592,38; the double product 592,37499...
+// rounds down), of 0,05 is 0,035 (0,04), of 0,15 is 0,105 (0,11), of 10,25
+// is 7,175 (7,18).
 const char* kCotasMeioCentavo = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (7, 'Fazenda Meio Centavo');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO, APELIDOESTAB) values
-  (7, 1, '11444777000161', 2, 'GO', 'SEDE');
-insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2, NATURGRUPO3) values (7, 1, -1, -1);
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
-  (7, 1, '1', 'ATIVO', 1, 1), (7, 11, '1.1', 'CIRCULANTE', 1, 1), (7, 111, '1.1.01', 'Caixa', 2, 1),
-  (7, 112, '1.1.02', 'Banco', 2, 1), (7, 3, '3', 'RECEITAS', 1, -1), (7, 311, '3.1', 'Vendas', 2, -1);
+update SOCIO set PERCENTCOTAS = 70 where CODIGOEMPRESA = 6 and CODIGOSOCIO = 1;
 insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
-  (7, 1, 'Ana Lúcia Ferraz', 1, '43810303623', 70), (7, 2, 'Bruno Ferraz', 1, '12345678909', 0);
-insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO)
-  values (7, 1, 1, 111, '2023-12-31', 100.05, 1), (7, 1, 1, 112, '2023-12-31', 846.25, 1);
+  (6, 2, 'Bruno Ferraz', 1, '12345678909', 0);
+update SALDOIMPLANTADO set VALORSALDO = 100.05 where CODIGOEMPRESA = 6 and CONTACTB = 111;
+update SALDOIMPLANTADO set VALORSALDO = 846.25 where CODIGOEMPRESA = 6 and CONTACTB = 112;
+delete from LCTOCTB where CODIGOEMPRESA = 6;
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
   VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
-  (7, 1, 1, '2024-01-10', 111, 311, 846.25, 1, 'Safra', 'LN'),
-  (7, 2, 1, '2024-01-20', 311, 111, 0.05, 2, 'Devolução', 'LN'),
-  (7, 3, 1, '2024-02-05', 111, 311, 0.15, 1, 'Venda', 'LN'),
-  (7, 4, 1, '2024-02-12', 112, 111, 10.25, 2, 'Depósito', 'LN');
+  (6, 1, 1, '2024-01-10', 111, 311, 846.25, 1, 'Safra', 'LN'),
+  (6, 2, 1, '2024-01-20', 311, 111, 0.05, 2, 'Devolução', 'LN'),
+  (6, 3, 1, '2024-02-05', 111, 311, 0.15, 1, 'Venda', 'LN'),
+  (6, 4, 1, '2024-02-12', 112, 111, 10.25, 2, 'Depósito', 'LN');
 )SQL";
 
 }  // namespace
@@ -1157,18 +1153,18 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
         {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"}},
        {}},
   };
-  FixtureDb f({kCaixa, kCotasMeioCentavo});
+  const std::vector<const char*> scripts = {kCaixa, kCotas, kCotasMeioCentavo};
+  FixtureDb f(scripts);
   std::unique_ptr<PgSchema> schema;
   if (PgSchema::Available()) {
     schema = std::make_unique<PgSchema>("nrwmeiocentavo");
     auto conn = OpenConnection(schema->Uri());
     CreateSchema(*conn);
-    conn->ExecuteScript(kCaixa);
-    conn->ExecuteScript(kCotasMeioCentavo);
+    for (const char* sql : scripts) conn->ExecuteScript(sql);
   }
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string("sócio ") + c.Socio);
-    const TParams params = {{"pCodigoEmpresa", "7"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+    const TParams params = {{"pCodigoEmpresa", "6"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
                             {"pDataFinal", "29/02/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", c.Socio},
                             {"pTotalizacaoMensal", "1"}};
     std::vector<std::string> bancos = {f.Path};
@@ -1189,7 +1185,7 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
   // Printed by itself with no share ("pPercentualCotas" blank) the trial
   // balance shows the company's figures; with a share of 0 its lines are
   // 0,00 where it lists them.
-  const TParams balancete = {{"pCodigoEmpresa", "7"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+  const TParams balancete = {{"pCodigoEmpresa", "6"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
                              {"pImpSaldoZero", "1"}};
   auto caixa = [&](const TParams& p) {
     for (const PrintedSection& s : PrintedSections(f.Print("nRptTrialBalances", p).Log))
