@@ -120,8 +120,6 @@ public:
   static constexpr int kMaiorFolha = 99999999;
   static std::string MensagemFolhaDemais();
   void SetFolhaAtual(int folha);
-  // The page begun last is a back page.
-  bool Verso() const { return FVerso; }
   void ContinuarFolhas(const TnCabecalhoRelatorio& outro);
   int LivroAtual() const { return FLivroAtual; }
   void SetLivroAtual(int livro);
