@@ -643,7 +643,11 @@ TEST_F(CashBookDemo, RuralBookOfAPartner) {
 }
 
 // The trial balance by movement printed inside the book after each month,
-// the folios running on from the book into it and back.
+// the folios running on from the book into it and back, front and back
+// without a gap: printed two-sided, every page has its side of a sheet.
+// January's book ends on the front of folio 2, so its trial balance begins
+// on that folio's back; the trial balance ends on the front of folio 4, so
+// February's book begins on its back.
 TEST_F(CashBookDemo, RuralBookMonthlyTrialBalanceContinuesTheFolios) {
   TPrintResult r = PrintModule("nRptRuralCashBook", Db,
                                {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"},
@@ -651,19 +655,22 @@ TEST_F(CashBookDemo, RuralBookMonthlyTrialBalanceContinuesTheFolios) {
   const std::vector<TFolha> f = Folhas(r.Log);
   ASSERT_GT(f.size(), 3u);
   std::vector<std::string> trechos;
+  int trocasNaFrente = 0;  // a part that ends on the front of a folio, the next one beginning on its back
   for (std::size_t i = 0; i < f.size(); ++i) {
     if (trechos.empty() || trechos.back() != f[i].Titulo) trechos.push_back(f[i].Titulo);
-    if (i == 0) continue;
     SCOPED_TRACE("página " + std::to_string(i + 1));
-    if (f[i].Titulo != f[i - 1].Titulo) {
-      EXPECT_EQ(f[i].Folha, f[i - 1].Folha + 1);
-      EXPECT_FALSE(f[i].Verso);
-    } else {
-      EXPECT_EQ(f[i].Folha, f[i - 1].Folha + (f[i].Verso ? 0 : 1));
-    }
+    // The first page is the front of folio 2, then back and front by turns.
+    EXPECT_EQ(f[i].Folha, 2 + int(i) / 2);
+    EXPECT_EQ(f[i].Verso, i % 2 == 1);
+    if (i > 0 && f[i].Titulo != f[i - 1].Titulo && !f[i - 1].Verso) ++trocasNaFrente;
   }
   EXPECT_EQ(trechos, (std::vector<std::string>{"Livro Caixa do Produtor Rural", "Balancete de Verificação",
                                                "Livro Caixa do Produtor Rural", "Balancete de Verificação"}));
+  // From the book into the trial balance (page 2) and back (page 6).
+  ASSERT_GE(f.size(), 6u);
+  EXPECT_EQ(f[1].Titulo, "Balancete de Verificação");
+  EXPECT_EQ(f[5].Titulo, "Livro Caixa do Produtor Rural");
+  EXPECT_GE(trocasNaFrente, 2);
   for (const std::string& falha : LayoutFaults(r.Log)) ADD_FAILURE() << falha;
 }
 
@@ -1070,4 +1077,127 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
     conn->ExecuteScript(kCotas);
   }
   EXPECT_EQ(BalancetesDoLivro(PrintModule("nRptRuralCashBook", schema.Uri(), params).Log), esperados);
+}
+
+namespace {
+
+// Company 6 of kCotas changed: partner 1 holds 70 % of the quotas,
+// partner 2 none. Before 2024, implanted: 100,05 in the cash (111) and
+// 846,25 in the bank (112). January: 846,25 sold in cash on the 10th (key
+// 1), 0,05 returned from the cash on the 20th (key 2); February: 0,15 sold
+// in cash on the 5th (key 3), 10,25 from the cash into the bank on the 12th
+// (key 4). Every 70 % share ends in half a cent: of 100,05 is 70,035
+// (70,04), of 846,25 is 592,375 (592,38; the double product 592,37499...
+// rounds down), of 0,05 is 0,035 (0,04), of 0,15 is 0,105 (0,11), of 10,25
+// is 7,175 (7,18).
+const char* kCotasMeioCentavo = R"SQL(
+update SOCIO set PERCENTCOTAS = 70 where CODIGOEMPRESA = 6 and CODIGOSOCIO = 1;
+insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
+  (6, 2, 'Bruno Ferraz', 1, '12345678909', 0);
+update SALDOIMPLANTADO set VALORSALDO = 100.05 where CODIGOEMPRESA = 6 and CONTACTB = 111;
+update SALDOIMPLANTADO set VALORSALDO = 846.25 where CODIGOEMPRESA = 6 and CONTACTB = 112;
+delete from LCTOCTB where CODIGOEMPRESA = 6;
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (6, 1, 1, '2024-01-10', 111, 311, 846.25, 1, 'Safra', 'LN'),
+  (6, 2, 1, '2024-01-20', 311, 111, 0.05, 2, 'Devolução', 'LN'),
+  (6, 3, 1, '2024-02-05', 111, 311, 0.15, 1, 'Venda', 'LN'),
+  (6, 4, 1, '2024-02-12', 112, 111, 10.25, 2, 'Depósito', 'LN');
+)SQL";
+
+}  // namespace
+
+// A partner's book and its monthly trial balances take every share of
+// whole cents, the half cent away from zero, and a partner with no quotas
+// gets nothing: his lines are 0,00 and his trial balances, whose lines are
+// all nothing, leave them out ("pImpSaldoZero" 0). On both engines alike.
+TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
+  using TLinhas = std::map<std::string, std::vector<std::string>>;
+  struct Caso {
+    const char* Socio;
+    std::vector<std::string> Linhas;  // entry lines, debit|credit
+    std::vector<std::vector<std::string>> Fechamentos;
+    std::map<std::string, TLinhas> Balancetes;
+  };
+  const std::vector<Caso> casos = {
+      {"1",
+       {"592,38|", "|0,04", "0,11|", "|7,18"},
+       {{"Totais do dia 10/01/2024", "592,38", "0,00"}, {"Saldo anterior", "70,04", ""},
+        {"Saldo atual", "", "662,42"}, {"Somas", "662,42", "662,42"},
+        {"Totais do dia 20/01/2024", "0,00", "0,04"}, {"Saldo anterior", "662,42", ""},
+        {"Saldo atual", "", "662,38"}, {"Somas", "662,42", "662,42"},
+        {"Totais do dia 05/02/2024", "0,11", "0,00"}, {"Saldo anterior", "662,38", ""},
+        {"Saldo atual", "", "662,49"}, {"Somas", "662,49", "662,49"},
+        {"Totais do dia 12/02/2024", "0,00", "7,18"}, {"Saldo anterior", "662,49", ""},
+        {"Saldo atual", "", "655,31"}, {"Somas", "662,49", "662,49"}},
+       {{"Período: 01/01/2024 a 31/01/2024",
+         {{"1", {"662,42", "592,38", "0,04", "1.254,76"}},
+          {"1.1", {"662,42", "592,38", "0,04", "1.254,76"}},
+          {"1.1.01", {"70,04", "592,38", "0,04", "662,38"}},
+          {"1.1.02", {"592,38", "0,00", "0,00", "592,38"}},
+          {"3", {"0,00", "0,04", "592,38", "592,34"}},
+          {"3.1", {"0,00", "0,04", "592,38", "592,34"}}}},
+        {"Período: 01/02/2024 a 29/02/2024",
+         {{"1", {"1.254,76", "7,29", "7,18", "1.254,87"}},
+          {"1.1", {"1.254,76", "7,29", "7,18", "1.254,87"}},
+          {"1.1.01", {"662,38", "0,11", "7,18", "655,31"}},
+          {"1.1.02", {"592,38", "7,18", "0,00", "599,56"}},
+          {"3", {"592,34", "0,00", "0,11", "592,45"}},
+          {"3.1", {"592,34", "0,00", "0,11", "592,45"}}}}}},
+      {"2",
+       {"0,00|", "|0,00", "0,00|", "|0,00"},
+       {{"Totais do dia 10/01/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+        {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
+        {"Totais do dia 20/01/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+        {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
+        {"Totais do dia 05/02/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+        {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
+        {"Totais do dia 12/02/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+        {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"}},
+       {}},
+  };
+  const std::vector<const char*> scripts = {kCaixa, kCotas, kCotasMeioCentavo};
+  FixtureDb f(scripts);
+  std::unique_ptr<PgSchema> schema;
+  if (PgSchema::Available()) {
+    schema = std::make_unique<PgSchema>("nrwmeiocentavo");
+    auto conn = OpenConnection(schema->Uri());
+    CreateSchema(*conn);
+    for (const char* sql : scripts) conn->ExecuteScript(sql);
+  }
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string("sócio ") + c.Socio);
+    const TParams params = {{"pCodigoEmpresa", "6"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+                            {"pDataFinal", "29/02/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", c.Socio},
+                            {"pTotalizacaoMensal", "1"}};
+    std::vector<std::string> bancos = {f.Path};
+    if (schema) bancos.push_back(schema->Uri());
+    for (const std::string& banco : bancos) {
+      SCOPED_TRACE(banco);
+      const TPrintResult r = PrintModule("nRptRuralCashBook", banco, params);
+      ASSERT_FALSE(r.Log.Pages.empty());
+      std::vector<std::string> linhas;
+      for (const PrintedSection& s : PrintedSections(r.Log))
+        if (s.Number == 8 && s["Et_ChaveDet"] != "" && s["Et_ChaveDet"] != "<absent>")
+          linhas.push_back(s["EtqDebito"] + "|" + s["EtqCredito"]);
+      EXPECT_EQ(linhas, c.Linhas);
+      EXPECT_EQ(Fechamentos(r.Log), c.Fechamentos);
+      EXPECT_EQ(BalancetesDoLivro(r.Log), c.Balancetes);
+    }
+  }
+  // Printed by itself with no share ("pPercentualCotas" blank) the trial
+  // balance shows the company's figures; with a share of 0 its lines are
+  // 0,00 where it lists them.
+  const TParams balancete = {{"pCodigoEmpresa", "6"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+                             {"pImpSaldoZero", "1"}};
+  auto caixa = [&](const TParams& p) {
+    for (const PrintedSection& s : PrintedSections(f.Print("nRptTrialBalances", p).Log))
+      if (s.Number == 10 && s["EtqContaDIS"] == "111") return std::vector<std::string>{s["EtqR5"], s["EtqR6"], s["EtqR7"], s["EtqR8"]};
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(caixa(balancete), (std::vector<std::string>{"100,05", "846,25", "0,05", "946,25"}));
+  EXPECT_EQ(caixa(MesclarParams(balancete, {{"pPercentualCotas", "0"}})),
+            (std::vector<std::string>{"0,00", "0,00", "0,00", "0,00"}));
+  EXPECT_EQ(caixa(MesclarParams(balancete, {{"pPercentualCotas", "70"}})),
+            (std::vector<std::string>{"70,04", "592,38", "0,04", "662,38"}));
 }

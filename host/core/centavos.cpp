@@ -22,4 +22,26 @@ void RecusarValorForaDoLimite(const std::string& v, const std::string& onde) {
                   " fora do limite de um valor contábil (9.999.999.999.999,99): corrija o valor antes de imprimir.");
 }
 
+TParteCotas::TParteCotas(double percentual) {
+  if (!(percentual >= 0 && percentual <= 100)) {
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%g", percentual);
+    throw Exception(std::string("Percentual das cotas ") + texto + " fora de 0 a 100.");
+  }
+  FMilionesimos = std::llround(percentual * 1e6);
+}
+
+int64_t TParteCotas::De(int64_t centavos) const {
+  if (FMilionesimos == kInteira) return centavos;
+  // |centavos| = a x 100 % + b: a x share is at most |centavos|, and b x
+  // share stays below 10^16, so nothing overflows.
+  const bool negativo = centavos < 0;
+  const uint64_t m = negativo ? 0 - uint64_t(centavos) : uint64_t(centavos);
+  const uint64_t p = uint64_t(FMilionesimos), k = uint64_t(kInteira);
+  const uint64_t a = m / k, b = m % k;
+  uint64_t q = a * p + b * p / k;
+  if (2 * (b * p % k) >= k) ++q;
+  return negativo ? -int64_t(q) : int64_t(q);
+}
+
 }  // namespace nrw

@@ -57,6 +57,26 @@ template <class Onde> void ConferirSoma(int64_t soma, Onde&& onde) {
   if (soma > kCentavosMaximo || soma < -kCentavosMaximo) RecusarValorForaDoLimite(static_cast<double>(soma) / 100.0, onde());
 }
 
+// A share of the amounts (a partner's quotas: 70 = 70 %), taken of whole
+// cents in integer arithmetic, the half cent away from zero: 70 % of
+// 846,25 is 592,38, where the double product (592,37499...) would round
+// down. The percentage is kept in millionths of a percent. A share of 0 %
+// is a share (every amount nothing); 100 % leaves the amounts whole.
+class TParteCotas {
+public:
+  TParteCotas() = default;  // 100 %
+  // A percentage from 0 to 100; anything else (not a number too) raises
+  // Exception naming it.
+  explicit TParteCotas(double percentual);
+  bool Inteira() const { return FMilionesimos == kInteira; }
+  // The share of an amount in cents.
+  int64_t De(int64_t centavos) const;
+
+private:
+  static constexpr int64_t kInteira = 100000000;  // 100 % in millionths of a percent
+  int64_t FMilionesimos = kInteira;
+};
+
 // An account's figures over a period, in cents: its balance before the
 // period, its debits and its credits.
 struct TFigurasConta {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/books/moeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
@@ -98,8 +99,6 @@ struct TConta {
   std::map<int, TNo> Nos; // branch -> node; kConsolidado = the company
 };
 
-int64_t Escalar(int64_t v, double fator) { return std::llround(double(v) * fator); }
-
 // A share's balance before the period carried from an earlier day `inicio`:
 // the share of the balance before that day, then, for each month from it to
 // the day before the period (the first from `inicio`), the share of its
@@ -108,7 +107,7 @@ int64_t Escalar(int64_t v, double fator) { return std::llround(double(v) * fator
 // opens each month at the close the month before printed. Keyed by account
 // and node (a branch, or kConsolidado).
 std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio,
-                                                              double fator, int& consultas) {
+                                                              const TParteCotas& cotas, int& consultas) {
   TnConfigSaldo c = cfg;
   c.TemDataInicial = true;
   c.DataInicial = DateOf(inicio);
@@ -134,10 +133,9 @@ std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSald
     s.Cred -= m.Credito;
     s.Fora += m.Debito - m.Credito;
   }
-  for (auto& [k, v] : saldo) v = Escalar(v, fator);
+  for (auto& [k, v] : saldo) v = cotas.De(v);
   for (const auto& [k, porMes] : meses)
-    for (const auto& [mes, s] : porMes)
-      saldo[k] += Escalar(s.Deb, fator) - Escalar(s.Cred, fator) + Escalar(s.Fora, fator);
+    for (const auto& [mes, s] : porMes) saldo[k] += cotas.De(s.Deb) - cotas.De(s.Cred) + cotas.De(s.Fora);
   return saldo;
 }
 
@@ -212,13 +210,16 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool listarZero = P::Flag(p, "pListarContasMovimentoZero", true);
   const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
   const bool validarIFRS = P::Flag(p, "pValidarPeriodoIFRS", false);
-  const double percentual = P::Numero(p, "pPercentualCotas", 0);
   // A share of the quotas is a percentage: outside 0 to 100 it is refused,
-  // naming the parameter (a huge one overflowed the scaled amounts).
+  // naming the parameter (a huge one overflowed the scaled amounts). A
+  // share of 0 is a share (every amount nothing); blank is no share.
+  const bool comCotas = !P::Texto(p, "pPercentualCotas").empty();
+  const double percentual = P::Numero(p, "pPercentualCotas", 100);
   if (!std::isfinite(percentual) || percentual < 0 || percentual > 100)
     throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
                            {Variant("pPercentualCotas"), Variant(TextoParaMensagem(FormatFloat("0.##", percentual)))}));
-  const double fator = percentual == 0 || percentual == 100 ? 1.0 : percentual / 100.0;
+  const TParteCotas cotas(percentual);
+  const bool parte = comCotas && !cotas.Inteira();
   const P::TnData inicioCotas = P::Data(p, "pInicioCotas", true);
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
@@ -393,11 +394,11 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   // A share carried from an earlier day: every account's balance before the
   // period is the chain of the months' shares (an account whose chain left a
   // cent where its whole balance is nothing gets its node).
-  const bool emCadeia = fator != 1.0 && inicioCotas.Informada && cfg.TemDataInicial &&
+  const bool emCadeia = parte && inicioCotas.Informada && cfg.TemDataInicial &&
                         DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
   std::map<std::pair<int64_t, int>, int64_t> cadeia;
   if (emCadeia) {
-    cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, fator, FConsultas);
+    cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, cotas, FConsultas);
     for (const auto& [k, v] : cadeia) {
       auto it = porCodigo.find(k.first);
       if (it != porCodigo.end() && v != 0) contas[std::size_t(it->second)].Nos[k.second];
@@ -408,15 +409,15 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   for (TConta& c : contas) {
     VerificarInterrupcao();
     if (c.Nos.empty()) continue;
-    if (fator != 1.0)
+    if (parte)
       for (auto& [b, no] : c.Nos) {
         if (emCadeia) {
           auto it = cadeia.find({c.Codigo, b});
           no.Anterior = it != cadeia.end() ? it->second : 0;
         } else {
-          no.Anterior = Escalar(no.Anterior, fator);
+          no.Anterior = cotas.De(no.Anterior);
         }
-        for (auto& [k, s] : no.Mov) s = {Escalar(s.Deb, fator), Escalar(s.Cred, fator), Escalar(s.Fora, fator)};
+        for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
       }
     if (relacionar) {
       TNo total;

@@ -44,12 +44,14 @@
 //   pConsiderarEntraBalanco     "0"         "1": only accounts entering the balance sheet
 //                                           (chart-cache code 1 or 10)
 //   pValidarPeriodoIFRS         "0"         "1": an IFRS adopter's period may not begin before the adoption
-//   pPercentualCotas            ""          a share (50 = half) applied to every amount; "", 0, 100 = whole
+//   pPercentualCotas            ""          a share (50 = half) of every amount, taken of whole cents,
+//                                           the half cent away from zero (TParteCotas); 0 is a share
+//                                           (every amount nothing); "" and 100 = whole
 //   pInicioCotas                ""          with a share, a day before pDataInicial from which the
 //                                           share is carried month by month: SALDOANTERIOR is the
 //                                           share of the balance before that day plus, for each
 //                                           month from it, the share of its debits, of its credits
-//                                           (each rounded to the cent), so a run of monthly periods
+//                                           (each taken as above), so a run of monthly periods
 //                                           opens each at the close the one before printed;
 //                                           "" = the share of the balance before pDataInicial
 //   pReferReport                ""          the report's handle: progress and cancel

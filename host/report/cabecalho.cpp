@@ -153,6 +153,18 @@ void TnCabecalhoRelatorio::SetFolhaAtual(int folha) {
   FNovoLivro = false;
 }
 
+void TnCabecalhoRelatorio::ContinuarFolhas(const TnCabecalhoRelatorio& outro) {
+  // Nothing to follow before the other began a page.
+  if (outro.FFolhaAtual <= 0) return;
+  // The pages of the folio already printed: its front, and its back when
+  // that was printed too (the next page then opens the next folio).
+  FFolhaAtual = outro.FFolhaAtual;
+  FVerso = FFrenteVerso && outro.FVerso;
+  FFolhaInicial = outro.FFolhaAtual;
+  FPaginaLivro = FVerso ? 2 : 1;
+  FNovoLivro = false;
+}
+
 void TnCabecalhoRelatorio::SetLivroAtual(int livro) {
   FLivroAtual = livro;
   NumeroLivro = livro;

@@ -43,6 +43,10 @@
 //     setting it makes the next page continue with the following folio (a
 //     front page). LivroAtual is the book number on the pages; setting it
 //     changes the number for the pages that follow.
+//   - ContinuarFolhas(outro): the next page follows the page another header
+//     object began last (a report printed inside another's book, and the
+//     book after it): with front and back, the back of that folio when that
+//     page was its front, else the next folio's front.
 //
 // Header sections. The section list gives, by numbering mode, a section the
 // header object prints right under the page header of every page (once per
@@ -116,6 +120,7 @@ public:
   static constexpr int kMaiorFolha = 99999999;
   static std::string MensagemFolhaDemais();
   void SetFolhaAtual(int folha);
+  void ContinuarFolhas(const TnCabecalhoRelatorio& outro);
   int LivroAtual() const { return FLivroAtual; }
   void SetLivroAtual(int livro);
   // Texts shown on the page begun last.

@@ -1,9 +1,9 @@
 // Rural producer's cash book (Livro Caixa do Produtor Rural): the cash book
 // printed month by month, each month from the balance stored before it, the
 // amounts, sums and balances in whole cents. The book may be one partner's
-// (his share of every entry, the half cent away from zero, and of the
-// balance, with his registration; each month opens at the close the month
-// before it printed) or
+// (his share of the whole cents of every entry and of the balance, the half
+// cent away from zero, with his registration; each month opens at the close
+// the month before it printed) or
 // group each day's entries by rural property; after each month it may print
 // the month's trial balance by movement inside the book, the folios running
 // on through it.
@@ -48,6 +48,9 @@ private:
   double Converter(double valor, TDateTime data) const { return ConverterMoeda(valor, data, true); }
   void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, double percentual,
                                  const std::string& inicioCotas);
+  // The trial balance prints inside the book: its pages follow the book's
+  // last one (the back of that folio when the book ended on its front), and
+  // the book goes on after the trial balance's last page.
 };
 
 std::string TnRptRuralCashBook::TextoControle(const char* nome) {
@@ -67,8 +70,9 @@ void TnRptRuralCashBook::DoParamChange(TObject*, TnpqParamItem* Item) {
 }
 
 // The month's trial balance by movement, printed inside the book by the
-// data module "nDmTrialBalanceMovement"; the book goes on from the folio
-// where it ended.
+// data module "nDmTrialBalanceMovement" with the book's header object
+// ("pCabecalho"): its pages follow the book's last page and the book goes
+// on after its last one, front and back without a gap.
 void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim,
                                                    double percentual, const std::string& inicioCotas) {
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("nDmTrialBalanceMovement"));
@@ -90,7 +94,7 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pTotalEmBaixo", "0"},
       {"pInclLivroFol", "1"},
       {"pNumeroLivro", std::to_string(livro)},
-      // The trial balance opens the folio after the book's last one.
+      // Where the trial balance's pages start comes with "pCabecalho".
       {"pNumeroFolha", std::to_string(FCabecalho->FolhaAtual() + 1)},
       {"pFrenteVerso", "1"},
       {"pImpFolhaInicial", "1"},
@@ -102,6 +106,7 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pUltMovim", "0"},
       {"pCodigoEmpresa", std::to_string(empresa)},
       {"pCodigoEstab", Trim(RepParam("pCodigoEstab"))},
+      // A partner's share, 0 % too; blank outside partner mode.
       {"pPercentualCotas", BasePerc() == "1" ? FloatToStr(percentual) : std::string()},
       // A partner's share is carried from the book's first day, so each
       // month's trial balance opens at the close the month before printed.
@@ -109,10 +114,10 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pCabecalho", std::to_string(FCabecalho->Handle())}};
   for (const auto& [nome, valor] : valores) p->SetValues(nome, valor);
   RepInterno(rep);
-  // A trial balance without a page leaves the book's folios as they are.
+  // A trial balance without a page leaves the book as it is; after one, the
+  // book's header object already follows its last page.
   if (rep->Relatorio()->PageCount() == 0) return;
   FCabecalho->SetLivroAtual(StrToInt(p->GetValues("pNumeroLivro")));
-  FCabecalho->SetFolhaAtual(StrToInt(p->GetValues("pNumeroFolha")));
 }
 
 void TnRptRuralCashBook::ImprimirInterno() {
@@ -169,6 +174,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
     FCabecalho->Executar(empresa);
     // The partner's row: a company without him is passed over.
     double percentual = 100;
+    TParteCotas cotas;
     std::string inscricao, nomeSocio;
     const bool modoSocio = BasePerc() == "1";
     if (modoSocio) {
@@ -178,6 +184,12 @@ void TnRptRuralCashBook::ImprimirInterno() {
           VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(codigoSocio))}));
       if (socio->IsEmpty()) continue;
       percentual = socio->FieldByName("PercentCotas")->AsFloat();
+      try {
+        cotas = TParteCotas(percentual);
+      } catch (const Exception& e) {
+        throw Exception("Empresa " + std::to_string(empresa) + ", sócio " + std::to_string(codigoSocio) + ": " +
+                        e.what());
+      }
       nomeSocio = socio->FieldByName("NomeSocio")->AsString();
       const std::string inscr = socio->FieldByName("InscrFederal")->AsString();
       // The registration with its mask, as the page header writes the company's.
@@ -189,7 +201,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
     if (FContaCtb->Tabela()->FindKey({Variant(static_cast<long long>(empresa))})) {
       const int natureza = caixa::NaturezaPrimeiraConta(curNaturezaGrupoConta, empresa, lista);
       caixa::TnDiaCaixa::TOpcoes o = opcoes;
-      o.Fator = modoSocio ? percentual / 100 : 1;
+      o.Cotas = cotas;
       caixa::TnDiaCaixa dias(Report, o);
       dias.Empresa(empresa, lista, natureza, estab, filtro, dataIni, dataFim);
       // A partner's share of each entry is rounded to the cent, so the share
@@ -213,7 +225,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
         };
         int64_t saldo = caixa::Centavos(total, onde);
         if (modoSocio) {
-          saldo = continua && temFechamento ? fechamento : caixa::Centavos(total * percentual / 100, onde);
+          saldo = continua && temFechamento ? fechamento : cotas.De(saldo);
           if (!inscricao.empty()) RepParam("pCNPJ", inscricao);
           RepParam("pNomeSocio", nomeSocio);
         } else {

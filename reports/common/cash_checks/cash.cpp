@@ -414,12 +414,13 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
           FReport->RepPrintSection(12);
         }
       }
-      // The amount as booked, then as it prints (a share, converted), each
-      // within what an amount column holds, or refused naming the entry.
+      // The amount as booked, then as it prints (a share of its whole
+      // cents, converted), each within what an amount column holds, or
+      // refused naming the entry.
       auto onde = [&] { return OndeLancamento(FEmpresa, c.Chave->AsString()); };
       double v = c.Valor->AsFloat();
-      ValorEmCentavos(v, onde);
-      v *= FOpcoes.Fator;
+      const int64_t inteiro = ValorEmCentavos(v, onde);
+      if (!FOpcoes.Cotas.Inteira()) v = static_cast<double>(FOpcoes.Cotas.De(inteiro)) / 100;
       if (FOpcoes.Converter) v = FOpcoes.Converter(v);
       const int64_t centavos = Centavos(v, onde);
       Par("R1", Nutil::MontarHist(c.Hist->AsString(), c.Compl->AsString()));

@@ -199,7 +199,7 @@ public:
     bool ContaAntesChave = false;        // entries of a day by account, then key
     int CodigoIdioma = 0;                // language of the counterpart descriptions
     bool SomenteAnaliticas = true;       // counterpart descriptions of analytic accounts only
-    double Fator = 1;                    // share of each amount (a partner's)
+    TParteCotas Cotas;                   // share of each amount (a partner's)
     std::function<double(double)> Converter;  // an amount in the report currency
   };
   enum TResultado { Vazio, Impresso, Cancelado };

@@ -76,6 +76,7 @@ private:
   // ---- objects of the run ----
   balancetes::TPaginaBalancete FPagina{&Report, balancetes::ConfigPaginaA()};
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  int32_t FCabecalhoLivro = 0;  // the header object of the book this prints inside ("pCabecalho"), 0 none
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
   std::unique_ptr<TnDMPowerParam> FProvedor;
   TnClientDataSet* nClientDataSet = nullptr;  // the provider's result (owned by the provider)

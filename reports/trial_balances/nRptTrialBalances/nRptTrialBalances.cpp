@@ -17,6 +17,7 @@
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
 #include "host/core/exception.h"
+#include "host/core/object.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
@@ -130,6 +131,14 @@ void TnRptTrialBalances::Configurar() {
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(Report, FImpLogotipo, FInclLivroFol, FImpIndividual,
                                                       FFrenteVerso, FImpFolhaInicial, VarArrayOf({8, 8}), 9,
                                                       FNumeroFolha, FNumeroLivro, FCodigoEstab, "", false);
+  // Printed inside another report's book, whose header object comes in
+  // "pCabecalho": the pages follow the book's last page (the back of its
+  // folio when that was a front), and the book's next page follows the last
+  // one printed here (ImprimirInterno).
+  FCabecalhoLivro = 0;
+  if (p->ParamExists("pCabecalho")) FCabecalhoLivro = StrToIntDef(Trim(Par("pCabecalho")), 0);
+  if (auto* livro = HandleRegistry::ResolveAs<TnCabecalhoRelatorio>(FCabecalhoLivro))
+    FCabecalho->ContinuarFolhas(*livro);
   Nassinaturaconfiguracao_u::TRecParams rec;
   FControleAssinatura = std::make_unique<TnControleAssinaturas>(MontarParametrosAssinatura(rec));
 
@@ -254,6 +263,7 @@ void TnRptTrialBalances::ImprimirInterno() {
   balancetes::TFinalBalancete final(Report, {10, 11}, FGrafico, [this] { Liberar(); }, &cdsDados);
   Configurar();
   for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) ImprimirEmpresa();
+  if (auto* livro = HandleRegistry::ResolveAs<TnCabecalhoRelatorio>(FCabecalhoLivro)) livro->ContinuarFolhas(*FCabecalho);
   final.Encerrar();
 }
 
