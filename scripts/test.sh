@@ -85,6 +85,13 @@ build_variant() {
 # Runs one variant's suite; on failures, the failed tests once more, alone,
 # with their output kept for the end of the log, where a reader of a long run
 # looks first.
+# Each check runs once. The hostile-input runs that the definition's checks
+# refuse before any of a module's code runs (about nine in ten of the 1,433)
+# run in the release suite only: the test asks SanitizedBuild() and, under
+# the sanitizers, runs only those whose values reach a module; each of the
+# others cost a sanitized start of nrw (0.38 s against 0.022 s) in host
+# checks the release runs cover. The two engines' export files are compared
+# by compare_engines below, not again by a test of either suite.
 test_variant() {
   local dir=build-test-$1
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -97,7 +104,7 @@ test_variant() {
 
 # Every module and definition printed from the same demo ledger on SQLite
 # and on PostgreSQL, with two variants each, gives the same print log and
-# export table, or the run fails. JSON only: the text and PDF outputs are
+# export table (each file compared byte for byte), or the run fails. JSON only: the text and PDF outputs are
 # drawn from the print log by the same renderers on either engine. A small
 # ledger (4,000 entries) reaches every module's code at a fraction of the
 # default demo's time. Release build only: the sanitizers find nothing here

@@ -259,6 +259,9 @@ struct HostileRun {
   std::string Module, Args, Shown;
   std::vector<std::string> Names;
   bool MustRefuse = false;  // a value no report may print
+  // Refused by the definition's checks, which nrw makes alike for every
+  // module before any of the module's code runs.
+  bool RefusedBeforeReport = false;
 };
 
 // The longest a run may take: a few seconds on the demo; the sanitizer
@@ -277,11 +280,40 @@ std::map<std::string, std::string> ValoresDeBase(const TReportDefinition& def) {
   return base;
 }
 
+// Whether nrw refuses these values before the module's code runs: a value
+// its parameter's kind refuses, a required parameter left blank, or a
+// reversed or too long period the definition declares (the checks of
+// host/report/paramcheck.h, each value not given at its default).
+bool RecusadoAntesDoRelatorio(const TReportDefinition& def, const std::map<std::string, std::string>& valores) {
+  auto valor = [&](const TDefParam& p) {
+    auto it = valores.find(p.Name);
+    return it == valores.end() ? p.Default : it->second;
+  };
+  try {
+    for (const TDefParam& p : def.Params) {
+      VerificarValorParametro(p, valor(p));
+      if (p.Required && p.OrGlobal.empty() && Trim(valor(p)).empty()) return true;
+    }
+    VerificarPeriodos(def.Params, [&](const std::string& nome) {
+      for (const TDefParam& p : def.Params)
+        if (p.Name == nome) return valor(p);
+      return std::string();
+    });
+  } catch (const EConvertError&) {
+    return true;
+  }
+  return false;
+}
+
 // A run setting `valores` over the module's base values.
-HostileRun Rodada(const std::string& modulo, const std::map<std::string, std::string>& base,
+HostileRun Rodada(const TReportDefinition& def, const std::string& modulo,
+                  const std::map<std::string, std::string>& base,
                   const std::vector<std::pair<std::string, std::string>>& valores) {
   HostileRun r;
   r.Module = modulo;
+  std::map<std::string, std::string> todos = base;
+  for (const auto& [n, v] : valores) todos[n] = v;
+  r.RefusedBeforeReport = RecusadoAntesDoRelatorio(def, todos);
   for (const auto& [n, v] : base)
     if (std::none_of(valores.begin(), valores.end(), [&](const auto& nv) { return nv.first == n; }))
       r.Args += " -p " + Quote(n + "=" + v);
@@ -295,6 +327,8 @@ HostileRun Rodada(const std::string& modulo, const std::map<std::string, std::st
 
 struct HostileTally {
   int Printed = 0, Refused = 0;
+  int BeforeReport = 0;  // of the runs, those the definition's checks refuse
+  int ReleaseOnly = 0;   // of those, the ones left to the release build
   std::vector<std::string> Failures;
 };
 
@@ -302,14 +336,28 @@ struct HostileTally {
 // report's error shown), says it has no page and writes nothing (3), ends
 // with the report's error and writes nothing (1), or refuses in one line
 // naming one of its parameters, the value cut and escaped, leaving no file
-// (1); within SegundosPorRodada().
-HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string& db, const std::string& outDir) {
+// (1); within SegundosPorRodada(). A run the definition's checks refuse
+// must be refused so, before the report (status 1 and its one line, no
+// report error).
+//
+// The sanitizer build leaves those runs out: they end in the host's checks
+// before any of the module's code runs, code that the release build's runs
+// and the checks' own tests already cover, and each costs a sanitized start
+// of nrw (about 0.4 s against 0.02 s). It runs the rest, the runs whose
+// values reach the modules.
+HostileTally RodarHostis(const std::vector<HostileRun>& todas, const std::string& db, const std::string& outDir) {
   HostileTally tally;
+  std::vector<const HostileRun*> runs;
+  for (const HostileRun& r : todas) {
+    tally.BeforeReport += r.RefusedBeforeReport;
+    if (!SanitizedBuild() || !r.RefusedBeforeReport) runs.push_back(&r);
+  }
+  tally.ReleaseOnly = int(todas.size() - runs.size());
   std::atomic<std::size_t> next{0};
   std::mutex mu;
   auto worker = [&](int w) {
     for (std::size_t i = next++; i < runs.size(); i = next++) {
-      const HostileRun& r = runs[i];
+      const HostileRun& r = *runs[i];
       const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
       std::error_code ec;
       fs::remove(out, ec);
@@ -326,6 +374,8 @@ HostileTally RodarHostis(const std::vector<HostileRun>& runs, const std::string&
       const bool erroDoRelatorio = res.Err.find("Erro: ") != std::string::npos;
       if (r.MustRefuse && res.Status != 1) {
         problema = "aceito (status " + std::to_string(res.Status) + ")";
+      } else if (r.RefusedBeforeReport && (res.Status != 1 || erroDoRelatorio)) {
+        problema = "não recusado antes do relatório (status " + std::to_string(res.Status) + ")";
       } else if (res.Status == 0) {
       } else if (res.Status == 4) {
         if (!erroDoRelatorio || res.Err.find("Relatório impresso em parte") == std::string::npos)
@@ -386,7 +436,7 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
     for (const TDefParam& p : def.Params) {
       if (p.Name == "pClientRefer") continue;  // a handle; covered by the handle registry's own tests
       for (int k = 0; k < porParametro; ++k)
-        runs.push_back(Rodada(m.Name, base, {{p.Name, Hostis()[(rodada + std::size_t(k)) % Hostis().size()]}}));
+        runs.push_back(Rodada(def, m.Name, base, {{p.Name, Hostis()[(rodada + std::size_t(k)) % Hostis().size()]}}));
       ++rodada;
     }
   }
@@ -400,8 +450,10 @@ TEST_P(HostileValuesGroup, EveryModuleAnswersWithOneMessageOrPrints) {
   fs::create_directories(outDir);
   const HostileTally t = RodarHostis(runs, Db, outDir);
   for (const std::string& f : t.Failures) ADD_FAILURE() << f;
-  EXPECT_GT(t.Refused, int(runs.size()) / 3);
-  std::printf("%zu of %zu runs: %d printed, %d refused\n", runs.size(), todas, t.Printed, t.Refused);
+  EXPECT_GT(t.Refused + t.ReleaseOnly, int(runs.size()) / 3);
+  std::printf("%zu of %zu runs: %d printed, %d refused; %d refused before the report, %d of them left to the release "
+              "build\n",
+              runs.size(), todas, t.Printed, t.Refused, t.BeforeReport, t.ReleaseOnly);
   EXPECT_GT(t.Printed, 0);
   EXPECT_EQ(Checksum(Db), antes) << "the database file changed";
 }
@@ -425,7 +477,7 @@ TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
     };
     for (const TDefParam& p : def.Params) {
       if (p.Kind != "date") continue;
-      for (const char* v : {"", "01/01/0001", "31/12/9999"}) runs.push_back(Rodada(m.Name, base, {{p.Name, v}}));
+      for (const char* v : {"", "01/01/0001", "31/12/9999"}) runs.push_back(Rodada(def, m.Name, base, {{p.Name, v}}));
       std::string inicio = p.PeriodStart;
       const std::size_t f = p.Name.find("Final");
       if (inicio.empty() && f != std::string::npos) {
@@ -438,7 +490,7 @@ TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
       if (p.Name.find("PerAnt") != std::string::npos && declarado("pInclPeriodoAnt"))
         valores.push_back({"pInclPeriodoAnt", "1"});
       ++invertidos;
-      runs.push_back(Rodada(m.Name, base, valores));
+      runs.push_back(Rodada(def, m.Name, base, valores));
       runs.back().Names.resize(2);  // the flag is no date of the period
       runs.back().MustRefuse = true;
     }
@@ -450,7 +502,9 @@ TEST_F(HostileValues, EveryDateAtTheEdgesAndEveryPeriodReversed) {
   const HostileTally t = RodarHostis(runs, Db, outDir);
   for (const std::string& f : t.Failures) ADD_FAILURE() << f;
   EXPECT_GT(t.Printed, 0);
-  EXPECT_GT(t.Refused, 0);
+  EXPECT_GT(t.Refused + t.ReleaseOnly, 0);
+  std::printf("%zu runs: %d printed, %d refused; %d refused before the report, %d of them left to the release build\n",
+              runs.size(), t.Printed, t.Refused, t.BeforeReport, t.ReleaseOnly);
 }
 
 // Values that once reached these modules unchecked, or were refused without

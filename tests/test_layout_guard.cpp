@@ -14,6 +14,7 @@
 #include "db/demo_generator.h"
 #include "host/output/fontmetrics.h"
 #include "tests/conciliacao_fixture.h"
+#include "tests/definition_boxes.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
 
@@ -656,38 +657,44 @@ void ConferirValorMaximo(const TLayoutCase& c, const std::string& db) {
 }
 
 // A layout whose amount columns widen only for the figures that need it:
-// an ordinary print keeps the definition's columns and description, and a
-// print holding the largest amount widens each column to hold its 20
-// characters, the columns' gaps and the line's right edge kept, the
-// description narrowed by what the columns took.
+// an ordinary print keeps the definition's columns and description (their
+// boxes read from the module's JSON), and a print holding the largest
+// amount widens each column to hold its 20 characters, the columns' gaps
+// and the line's right edge kept, the description narrowed by what the
+// columns took.
 struct TColunasDefinidas {
+  const char* Modulo;
   int Secao;
-  std::vector<std::pair<std::string, std::pair<int, int>>> Valores;  // name, (left, width) as defined
+  std::vector<std::string> Valores;  // left to right
   std::string Descricao;
-  int DescricaoLargura;
 };
 void ConferirColunasDefinidas(const TPrintLog& comum, const TPrintLog& maximo, const TColunasDefinidas& c) {
+  const TReportDefinition def = DefinicaoDoModulo(c.Modulo);
   int tomado = 0;
   int direita = 0;  // the right edge of the last column
-  for (const auto& [nome, def] : c.Valores) {
+  TCaixaDefinida ultima;
+  for (const std::string& nome : c.Valores) {
     SCOPED_TRACE(nome);
+    const TCaixaDefinida definida = CaixaDefinida(def, nome);
     const TPrintObject* o = ObjetoDaSecao(comum, c.Secao, nome);
     const TPrintObject* m = ObjetoDaSecao(maximo, c.Secao, nome);
-    ASSERT_TRUE(o && m);
-    EXPECT_EQ(o->Left, def.first);
-    EXPECT_EQ(o->Width, def.second);
+    ASSERT_TRUE(o && m && definida.Left >= 0);
+    EXPECT_EQ(o->Left, definida.Left);
+    EXPECT_EQ(o->Width, definida.Width);
     EXPECT_GE(m->Width, 20 * kTextColumnUnits);
-    tomado += m->Width - def.second;
+    tomado += m->Width - definida.Width;
     direita = std::max(direita, m->Left + m->Width);
     EXPECT_EQ(direita, m->Left + m->Width);
+    ultima = definida;
   }
-  EXPECT_EQ(direita, c.Valores.back().second.first + c.Valores.back().second.second);
+  EXPECT_EQ(direita, ultima.Right());
+  const TCaixaDefinida descricao = CaixaDefinida(def, c.Descricao);
   const TPrintObject* d = ObjetoDaSecao(comum, c.Secao, c.Descricao);
   const TPrintObject* dm = ObjetoDaSecao(maximo, c.Secao, c.Descricao);
-  ASSERT_TRUE(d && dm);
-  EXPECT_EQ(d->Width, c.DescricaoLargura);
+  ASSERT_TRUE(d && dm && descricao.Left >= 0);
+  EXPECT_EQ(d->Width, descricao.Width);
   EXPECT_EQ(dm->Left, d->Left);
-  EXPECT_EQ(dm->Width, c.DescricaoLargura - tomado);
+  EXPECT_EQ(dm->Width, descricao.Width - tomado);
 }
 
 // A partner's book holds his share of each amount: 60 % of the largest
@@ -781,10 +788,10 @@ TEST_F(LargestOtherAmounts, AmountColumnsWidenOnlyForTheLargestFigures) {
     TColunasDefinidas Colunas;
   };
   const TCaso casos[] = {
-      {"nRptOpeningBalancesMgmt", {}, {9, {{"EtqDebito", {536, 88}}, {"EtqCredito", {630, 88}}}, "EtqNome", 194}},
+      {"nRptOpeningBalancesMgmt", {}, {"nRptOpeningBalancesMgmt", 9, {"EtqDebito", "EtqCredito"}, "EtqNome"}},
       {"nRptBudgetMgmt",
        {{"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"}},
-       {8, {{"Step_1.ValorOrcado", {626, 92}}}, "EtqConta", 228}},
+       {"nRptBudgetMgmt", 8, {"Step_1.ValorOrcado"}, "EtqConta"}},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Module);
@@ -905,12 +912,11 @@ TEST_F(LayoutGuard, AmountColumnsWidenOnlyForTheLargestFigures) {
     SCOPED_TRACE("nRptIncomeStatementHorizontalAnalysis");
     TPrintResult comum = PrintModule("nRptIncomeStatementHorizontalAnalysis", *Dir / "demo.sqlite", analise);
     TPrintResult maximo = PrintModule("nRptIncomeStatementHorizontalAnalysis", *Dir / "maximos.sqlite", analise);
-    ConferirColunasDefinidas(comum.Log, maximo.Log,
-                             {8, {{"C1", {430, 104}}, {"C2", {636, 104}}, {"C3", {842, 104}}}, "pDescriContaDRE", 420});
+    const char* const modulo = "nRptIncomeStatementHorizontalAnalysis";
+    ConferirColunasDefinidas(comum.Log, maximo.Log, {modulo, 8, {"C1", "C2", "C3"}, "pDescriContaDRE"});
     // The column headings over them, on the company's pages.
-    ConferirColunasDefinidas(
-        comum.Log, maximo.Log,
-        {11, {{"TitValor1", {430, 104}}, {"TitValor2", {636, 104}}, {"TitValor3", {842, 104}}}, "EtqDescr", 300});
+    ConferirColunasDefinidas(comum.Log, maximo.Log,
+                             {modulo, 11, {"TitValor1", "TitValor2", "TitValor3"}, "EtqDescr"});
   }
   SCOPED_TRACE("nRptSupplierReconciliation");
   std::unique_ptr<TnClientDataSet> demo = TabelaDoCsv();
@@ -927,8 +933,7 @@ TEST_F(LayoutGuard, AmountColumnsWidenOnlyForTheLargestFigures) {
   TPrintResult comum = conciliacao(demo.get());
   TPrintResult maximo = conciliacao(maior.get());
   ConferirColunasDefinidas(comum.Log, maximo.Log,
-                           {1, {{"TitDebito", {390, 102}}, {"TitCredito", {498, 102}}, {"TitSaldo", {610, 108}}},
-                            "TitHistorico", 318});
+                           {"nRptSupplierReconciliation", 1, {"TitDebito", "TitCredito", "TitSaldo"}, "TitHistorico"});
 }
 
 // The reconciliation on a handed table whose one client has a debit and

@@ -172,38 +172,11 @@ TEST_F(ExportAnswers, RefusedOrWritesRows) {
   EXPECT_GT(gravados, 50);
 }
 
-// ---- the export's header on both engines ------------------------------------------------
-
 // The file --export writes is the same on SQLite and PostgreSQL, header
-// included, for every definition whose main query is its export table.
-TEST_F(ExportAnswers, SameFileOnBothEngines) {
-  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
-  PgSchema schema("nrwexporta");
-  TDemoOptions o;
-  o.Companies = 4;
-  o.Entries = 400;
-  GenerateDemoDatabase(schema.Uri(), o);
-  TempDir t;
-  std::vector<std::string> nomes, comandos;
-  for (const TDefinicaoDoModulo& d : TodasAsDefinicoes()) {
-    if (Trim(d.Def.Query).empty()) continue;
-    const std::string args = d.Modulo + (d.Definicao.empty() ? "" : " --definition " + d.Definicao) +
-                             ValoresDeBase(d.Def, "") + " -o /dev/null --export ";
-    nomes.push_back(d.Nome);
-    comandos.push_back(Print(args + Quote(t / (d.Nome + ".sqlite.csv"))));
-    comandos.push_back(Print(args + Quote(t / (d.Nome + ".pg.csv")), schema.Uri()));
-  }
-  ASSERT_GT(nomes.size(), 50u);
-  const std::vector<CmdResult> res = RodarEmLotes(comandos);
-  for (std::size_t k = 0; k < nomes.size(); ++k) {
-    const CmdResult &sq = res[2 * k], &pg = res[2 * k + 1];
-    ASSERT_TRUE(sq.Status == 0 || sq.Status == 4) << nomes[k] << ": " << sq.Err;
-    ASSERT_EQ(pg.Status, sq.Status) << nomes[k] << ": " << pg.Err;
-    const std::string a = ReadFile(t / (nomes[k] + ".sqlite.csv")), b = ReadFile(t / (nomes[k] + ".pg.csv"));
-    EXPECT_EQ(b.substr(0, b.find('\n')), a.substr(0, a.find('\n'))) << nomes[k];
-    EXPECT_EQ(b, a) << nomes[k];
-  }
-}
+// included, for every module and definition: scripts/compare-prints.sh
+// --engines (run by scripts/test.sh with the release build) writes each
+// print's export table on both engines and compares the files byte for
+// byte, with its exit status.
 
 // ---- messages that name what to fix (status 1) ----------------------------------------
 

@@ -21,6 +21,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/output/fontmetrics.h"
 #include "reports/common/tracking/account_tracking.h"
+#include "tests/definition_boxes.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 
@@ -483,10 +484,13 @@ TEST(AcompanhamentoMesesQueSeAnulam, ZeroAverageGivesZeroVariationsAndNoWideColu
 
 // The demo ledger with the variation: an asset account's movement of
 // January and February 2024 and their variation against its monthly
-// average, from plain SQL over the entries, in the module's mask; three
-// months a line on the landscape page, every variation box wide enough for
-// the mask's widest text, the header at the landscape's right edge, and the
-// text output showing each amount and variation whole and apart.
+// average, from plain SQL over the entries, in the module's mask; on the
+// landscape page (the definition's sheet turned, less its margins) as many
+// months a line as fit beside a description of its least width, every
+// figure whole, every variation box wide enough for the mask's widest text,
+// the heading short of the line's first figure, the header at the
+// landscape's right edge, and the text output showing each amount and
+// variation whole and apart.
 TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgainstTheAverage) {
   TempDir dir;
   const std::string db = dir / "demo.sqlite";
@@ -526,29 +530,65 @@ TEST(AcompanhamentoDemo, VariationCellsAreTheMonthsMovementAndItsVariationAgains
     for (const TPrintSection& s : pg.Sections)
       if (!linha && s.Number == 8 && Text(s, "pConta") == IntToStr(int(conta))) linha = &s;
   ASSERT_TRUE(linha);
-  EXPECT_EQ(Text(*linha, "D1"), FormatFloat(mascara, mov[0]));
-  EXPECT_EQ(Text(*linha, "D2"), FormatFloat(mascara, mov[1]));
-  EXPECT_EQ(Text(*linha, "PercD1"), variacao(mov[0]));
-  EXPECT_EQ(Text(*linha, "PercD2"), variacao(mov[1]));
   EXPECT_EQ(Text(*linha, "DReceitaTotalMedia"), FormatFloat(mascara, media));
-  EXPECT_EQ(Text(*linha, "D3"), FormatFloat(mascara, mov[2]));
 
   EXPECT_TRUE(r.Log.Page.Landscape);
-  EXPECT_EQ(r.Log.Page.Width, 1123);
-  const TPrintObject* d4 = ObjetoDaSecao(r.Log, 8, "D4");
-  ASSERT_TRUE(d4);
-  EXPECT_FALSE(d4->Visible);
-  for (int k = 1; k <= 3; ++k) {
-    const TPrintObject* v = ObjetoDaSecao(r.Log, 8, "PercD" + IntToStr(k));
-    ASSERT_TRUE(v);
-    const std::string maior = FormatFloat(mascara, -99999999.99);
+  const TReportDefinition def = DefinicaoDoModulo(kMensal);
+  const int direita = std::max(def.Page.Width, def.Page.Height) - def.Page.MarginLeft - def.Page.MarginRight;
+  // The months of the line: each figure and its variation whole, within the
+  // page.
+  int meses = 0;
+  for (const TPrintObject& o : linha->Objects)
+    if (o.Name.size() <= 3 && o.Name[0] == 'D' && std::isdigit(static_cast<unsigned char>(o.Name[1])) && o.Visible &&
+        std::stoi(o.Name.substr(1)) <= 12)
+      ++meses;
+  ASSERT_GE(meses, 2);
+  const std::string maior = FormatFloat(mascara, -99999999.99);
+  for (int k = 1; k <= meses; ++k) {
+    SCOPED_TRACE(k);
+    const std::string n = IntToStr(k);
+    EXPECT_EQ(Text(*linha, "D" + n), FormatFloat(mascara, mov[std::size_t(k - 1)]));
+    EXPECT_EQ(Text(*linha, "PercD" + n), variacao(mov[std::size_t(k - 1)]));
+    for (const std::string& nome : {"D" + n, "PercD" + n}) {
+      const TPrintObject* v = ObjetoDaSecao(r.Log, 8, nome);
+      ASSERT_TRUE(v && v->Visible);
+      EXPECT_LE(int(Utf8Length(v->Text)) * kTextColumnUnits, v->Width) << v->Text;
+      EXPECT_LE(MeasureTextWidth(v->Text, v->Font), v->Width) << v->Text;
+      EXPECT_LE(v->Left + v->Width, direita);
+    }
+    const TPrintObject* v = ObjetoDaSecao(r.Log, 8, "PercD" + n);
     EXPECT_GE(v->Width, (Utf8Length(maior) + 1) * kTextColumnUnits);
     EXPECT_GE(v->Width, MeasureTextWidth(maior, v->Font));
-    EXPECT_LE(v->Left + v->Width, 1047);
   }
+  // As many as fit: one month more (its figure and its variation) would
+  // leave the description under its least width, unless the line holds the
+  // most months asked for ("pMax_Col").
+  const TPrintObject* d1 = ObjetoDaSecao(r.Log, 8, "D1");
+  const TPrintObject* p1 = ObjetoDaSecao(r.Log, 8, "PercD1");
+  const TPrintObject* cabecalho = ObjetoDaSecao(r.Log, 11, "pCabDescrConta");
+  ASSERT_TRUE(d1 && p1 && cabecalho);
+  const int mes = p1->Left + p1->Width - d1->Left;
+  int maximo = 0;
+  for (const TDefParam& d : def.Params)
+    if (d.Name == "pMax_Col") maximo = std::stoi(d.Default);
+  EXPECT_GE(cabecalho->Width, acompanhamento::kDescricaoMinima);
+  EXPECT_TRUE(meses == maximo || cabecalho->Width - mes < acompanhamento::kDescricaoMinima)
+      << meses << " meses, descrição " << cabecalho->Width;
+  // No heading reaches the line's first figure (the average, left of the
+  // months).
+  const TPrintObject* media1 = ObjetoDaSecao(r.Log, 8, "DReceitaTotalMedia");
+  ASSERT_TRUE(media1);
+  EXPECT_LE(cabecalho->Left + cabecalho->Width, media1->Left);
+  for (const TPrintSection& s : r.Log.Pages[0].Sections)
+    if (s.Number == 8)
+      for (const TPrintObject& o : s.Objects)
+        if (o.Name == "pDescrConta") {
+          EXPECT_LE(o.Left + o.Width, media1->Left);
+        }
+  for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
   const TPrintObject* emissao = ObjetoDaSecao(r.Log, 1, "EtqEmissao");
   ASSERT_TRUE(emissao);
-  EXPECT_EQ(emissao->Left + emissao->Width, 1047);
+  EXPECT_EQ(emissao->Left + emissao->Width, direita);
 
   // The text output: the account's first line holds its amounts and
   // variations as separate words, in order.

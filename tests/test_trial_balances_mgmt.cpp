@@ -15,6 +15,7 @@
 #include "db/demo_generator.h"
 #include "host/data/connection.h"
 #include "reports/common/trial_balances/mgmt.h"
+#include "tests/definition_boxes.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_support.h"
 #include "tests/widest_amounts_fixture.h"
@@ -27,6 +28,42 @@ namespace {
 const char* const kCentroPlano = "nRptTrialBalanceCostCenterChartMgmt";
 const char* const kContaCentro = "nRptTrialBalanceAccountCostCenterMgmt";
 const char* const kCentroConta = "nRptTrialBalanceCostCenterAccountMgmt";
+
+// A printed line's amount columns (each its figure and its closing bracket,
+// left to right) against the module's definition, read from its JSON: the
+// last bracket ends where the definition's does, each bracket follows its
+// figure and each figure the bracket before it by the definition's gaps,
+// and the figures are all of one width, no wider than the definition's
+// boxes (which hold the widest amount the ledger stores). Returns that
+// width (-1 when an object is missing).
+int ConferirColunasGer(const TReportDefinition& def, const std::map<std::string, const TPrintObject*>& linha,
+                       const std::vector<std::pair<std::string, std::string>>& colunas) {
+  int largura = -1;
+  const TPrintObject* anterior = nullptr;  // the previous column's bracket
+  TCaixaDefinida anteriorDefinido;
+  for (const auto& [nome, nomeParentese] : colunas) {
+    SCOPED_TRACE(nome);
+    const auto v = linha.find(nome), p = linha.find(nomeParentese);
+    const TCaixaDefinida dv = CaixaDefinida(def, nome), dp = CaixaDefinida(def, nomeParentese);
+    if (v == linha.end() || p == linha.end() || dv.Left < 0 || dp.Left < 0) {
+      ADD_FAILURE() << "sem " << nome << " ou " << nomeParentese;
+      return -1;
+    }
+    const TPrintObject &valor = *v->second, &parentese = *p->second;
+    EXPECT_EQ(parentese.Left - (valor.Left + valor.Width), dp.Left - dv.Right());
+    EXPECT_EQ(parentese.Width, dp.Width);
+    if (anterior) {
+      EXPECT_EQ(valor.Left - (anterior->Left + anterior->Width), dv.Left - anteriorDefinido.Right());
+    }
+    if (largura < 0) largura = valor.Width;
+    EXPECT_EQ(valor.Width, largura);
+    EXPECT_LE(valor.Width, dv.Width);
+    anterior = &parentese;
+    anteriorDefinido = dp;
+  }
+  EXPECT_EQ(anterior->Left + anterior->Width, anteriorDefinido.Right());
+  return largura;
+}
 
 // Company 21: the chart under cost-centre control is restricted to the
 // synthetic accounts 3.1 and 4 listed in PLESPECCENCUS (3 itself is not
@@ -674,8 +711,9 @@ TEST_F(MgmtTrialBalance, CentreGroupPagesCodeColumnsAndZeroingRule) {
 
 // The amount columns of the report by centre and chart are as wide as the
 // company's figures need: on the demo's figures (hundreds of thousands) the
-// columns sit where the layout had them for such figures (94 units from 306,
-// plain or graphic) and the accounts' descriptions, indented by level, print
+// columns are narrower than the definition's boxes, which hold the widest
+// amount the ledger stores, keeping its right edge and its gaps (plain or
+// graphic), and the accounts' descriptions, indented by level, print
 // whole on one line, up to a text column short of the first amount shown; the
 // largest figures a column stores widen the boxes to hold them whole. A
 // centre's heading with its totals takes the room up to the first figure its
@@ -712,6 +750,9 @@ TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
     return std::make_pair(v.Left + v.Width - MeasureTextWidth(v.Text, v.Font),
                           (v.Left + v.Width) / 6 - int(Utf8Length(v.Text)));
   };
+  const TReportDefinition def = DefinicaoDoModulo(kCentroPlano);
+  const std::vector<std::pair<std::string, std::string>> colunas = {
+      {"EtqR2", "EtqParent2"}, {"EtqR3", "EtqParent3"}, {"EtqR4", "EtqParent4"}, {"EtqR5", "EtqParent5"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.Banco) + " pListar=" + c.Listar + " gráfico=" + c.Grafico);
     TPrintResult r = PrintModule(kCentroPlano, dir / c.Banco,
@@ -775,17 +816,16 @@ TEST(MgmtTrialBalanceDemo, AmountColumnsAsWideAsTheCompanysFigures) {
           continue;
         }
         EXPECT_EQ(descr->Left + descr->Width, (tres ? r3->Left : r2->Left) - 6);
-        EXPECT_EQ(r5->Width, r2->Width);
-        if (!c.Largas) {
-          // The columns where the layout had them for ordinary figures.
-          EXPECT_EQ(r2->Left, 306);
-          EXPECT_EQ(r2->Width, 94);
-        }
+        std::map<std::string, const TPrintObject*> linha;
+        for (const TPrintObject& ob : s.Objects) linha[ob.Name] = &ob;
+        const int largura = ConferirColunasGer(def, linha, colunas);
         if (c.Largas) {
           // "(" and the largest figure, a text column each.
-          EXPECT_GE(r5->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+          EXPECT_GE(largura, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
         } else {
-          EXPECT_LT(r5->Width, 132);
+          // Narrower than the boxes that hold the largest amount: the
+          // descriptions get the room.
+          EXPECT_LT(largura, CaixaDefinida(def, "EtqR2").Width);
           // An account's line (in graphic mode a synthetic account's bold
           // description may wrap, as it did before the widest amounts).
           if (std::string(c.Grafico) == "0") {
@@ -960,10 +1000,12 @@ TEST(MgmtTrialBalanceDemo, CrossedPagesNameTheirGroupAndKeepRowsWhole) {
 }
 
 // The crossed reports' amount columns are as wide as the company's figures
-// need: on the demo (figures of millions) the 100 units they had for them,
-// the description up to a text column short of the first, every row on one
-// line; on the copy holding the largest amount a column stores, all of one
-// width that holds it whole in the text output.
+// need, from the definition's right edge with its gaps: on the demo
+// (figures of millions) narrower than the definition's boxes, which hold
+// the widest amount the ledger stores, the description up to a text column
+// short of the first, every row on one line; on the copy holding the
+// largest amount a column stores, all of one width that holds it whole in
+// the text output.
 TEST(MgmtTrialBalanceDemo, CrossedAmountColumnsAsWideAsTheCompanysFigures) {
   TempDir dir;
   TDemoOptions o;
@@ -992,6 +1034,7 @@ TEST(MgmtTrialBalanceDemo, CrossedAmountColumnsAsWideAsTheCompanysFigures) {
       TParams params{{"pCodigoEmpresa", "2"}};
       for (const auto& e : c.Extra) params.push_back(e);
       TPrintResult r = PrintModule(c.Modulo, dir / banco, params);
+      const TReportDefinition def = DefinicaoDoModulo(c.Modulo);
       int linhas = 0;
       for (const TPrintPage& p : r.Log.Pages)
         for (const TPrintSection& s : p.Sections) {
@@ -1004,16 +1047,18 @@ TEST(MgmtTrialBalanceDemo, CrossedAmountColumnsAsWideAsTheCompanysFigures) {
           const TPrintObject* primeiro = ob[c.Valores.front()];
           const TPrintObject* descr = ob[c.Descricao];
           EXPECT_EQ(descr->Left + descr->Width, primeiro->Left - 6);
+          std::vector<std::pair<std::string, std::string>> colunas;
           for (const char* v : c.Valores) {
             const TPrintObject* x = ob[v];
-            EXPECT_EQ(x->Width, primeiro->Width) << v;
             // Nothing of a figure is cut: it fits its box in the text output.
             EXPECT_LE(int(Utf8Length(x->Text)) * 6, x->Width) << v << " " << x->Text;
+            colunas.push_back({v, "Par" + std::string(v).substr(5)});  // "Dados2c": "Par2c"
           }
+          const int largura = ConferirColunasGer(def, ob, colunas);
           if (largas) {
-            EXPECT_GE(primeiro->Width, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
+            EXPECT_GE(largura, int(1 + Utf8Length(kValorMaximoTexto)) * 6);
           } else {
-            EXPECT_EQ(primeiro->Width, 100);
+            EXPECT_LT(largura, CaixaDefinida(def, c.Valores.front()).Width);
             EXPECT_EQ(descr->Text.find('\n'), std::string::npos) << descr->Text;
             EXPECT_NE(Text(s, c.Valores.back()), "") << descr->Text;  // one line: its figures with it
           }

@@ -8,8 +8,11 @@
 
 namespace nrw {
 
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte) {
-  const int w = std::max(TnrwReport::TextWidth(texto, fonte), Utf8Length(texto) * kTextColumnUnits);
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte, bool inteiroNaCaixa) {
+  const int medida = TnrwReport::TextWidth(texto, fonte);
+  const int colunas = Utf8Length(texto) * kTextColumnUnits;
+  if (inteiroNaCaixa) return std::max(medida + 2, colunas + kTextColumnUnits - 1);
+  const int w = std::max(medida, colunas);
   return (w + kTextColumnUnits - 1) / kTextColumnUnits * kTextColumnUnits;
 }
 
@@ -49,10 +52,23 @@ TColunasValor::TColunasValor(TnrwReport* report, const std::vector<std::vector<s
 }
 
 void TColunasValor::Aplicar(const std::vector<int>& extras) {
+  std::vector<int> deltas(extras.size(), 0);
+  for (std::size_t i = 0; i < extras.size(); ++i) deltas[i] = std::max(0, extras[i]);
+  Mover(deltas);
+}
+
+void TColunasValor::Dimensionar(const std::vector<int>& larguras) {
+  std::vector<int> deltas(larguras.size(), 0);
+  for (std::size_t i = 0; i < larguras.size() && i < FColunas.size(); ++i)
+    if (larguras[i] > 0) deltas[i] = larguras[i] - FColunas[i].Largura;
+  Mover(deltas);
+}
+
+void TColunasValor::Mover(const std::vector<int>& deltas) {
   auto novo = [&](int x) {
     int d = 0;
-    for (std::size_t i = 0; i < FColunas.size() && i < extras.size(); ++i)
-      if (FColunas[i].Left >= 0 && FColunas[i].Left >= x && extras[i] > 0) d += extras[i];
+    for (std::size_t i = 0; i < FColunas.size() && i < deltas.size(); ++i)
+      if (FColunas[i].Left >= 0 && FColunas[i].Left >= x) d += deltas[i];
     return x - d;
   };
   for (const TObjeto& o : FObjetos) {

@@ -14,8 +14,13 @@ namespace nrw {
 
 // Units a text takes in both outputs (its font's measure and its characters
 // in the text output), rounded up to whole text columns: the width of a
-// column that holds it.
-int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte);
+// column that holds it. With `inteiroNaCaixa`, the width of a box that holds
+// it whole within its edges wherever they fall on the text columns (a
+// figure placed from the right edge of its bracket): its characters and a
+// column less one unit (the text output ends a right-aligned text at the
+// last whole column within the box, and the box's left edge may fall
+// anywhere in a column), and its measure with two units of room on the page.
+int LarguraEmColunas(const std::string& texto, const TnpqFont& fonte, bool inteiroNaCaixa = false);
 // The integer digits of an amount as a report prints it (rounded to cents;
 // at least 1; 1 for a value that is not a number).
 int DigitosInteiros(double valor);
@@ -37,14 +42,14 @@ private:
   int FDigitos;
 };
 
-// A line's amount columns widened for a run's figures. Each column is the
+// A line's amount columns sized for a run's figures. Each column is the
 // objects of those names (its title, its line's amount, its total, in any
 // section); the others named move with the columns to their right, and the
-// descriptions keep their left edge and give the room. Every edge right of
-// a description's left moves left by the extras of the columns that start
-// at or right of it, so the line's right edge stays and the columns keep
-// their gaps. The definition's geometry is read when this is made, and each
-// Aplicar starts from it (a run widens per company).
+// descriptions keep their left edge and give (or take) the room. Every edge
+// right of a description's left moves left by what the columns that start
+// at or right of it gained, so the line's right edge stays and the columns
+// keep their gaps. The definition's geometry is read when this is made, and
+// each Aplicar or Dimensionar starts from it (a run sizes per company).
 class TColunasValor {
 public:
   TColunasValor(TnrwReport* report, const std::vector<std::vector<std::string>>& colunas,
@@ -54,8 +59,16 @@ public:
   // Back to the definition's geometry, then column i widened by extras[i]
   // (a missing or negative extra leaves it as defined).
   void Aplicar(const std::vector<int>& extras);
+  // Back to the definition's geometry, then column i made larguras[i] wide,
+  // narrower or wider than defined (a missing or non-positive width leaves
+  // it as defined): a layout whose boxes hold the widest amount the ledger
+  // stores gives an ordinary company's figures narrower columns.
+  void Dimensionar(const std::vector<int>& larguras);
 
 private:
+  // Back to the definition's geometry, then column i changed by deltas[i].
+  void Mover(const std::vector<int>& deltas);
+
   struct TColuna {
     int Left = -1, Largura = 0;
   };

@@ -6,6 +6,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/larguras.h"
 
 namespace nrw::balancetes {
 
@@ -65,33 +66,10 @@ void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao
   tabela->SetFiltered(true);
 }
 
-int LarguraValoresGer(double maior, const std::string& abertura, TnpqFont fonte, int minima, int maxima) {
+int LarguraColunasValorGer(double maior, const std::string& abertura, TnpqFont fonte, int minima, int maxima) {
   fonte.Style |= fsBold;
   const std::string texto = abertura + FormatFloat("##,###,##0.00", maior);
-  // The text output sets a figure on its columns, ending at the last whole
-  // column within the box: a box whose right edge falls inside a column
-  // loses up to a column less one unit.
-  const int colunas = int(Utf8Length(texto)) * kTextColumnUnits + kTextColumnUnits - 1;
-  const int medida = std::max(colunas, TnrwReport::TextWidth(texto, fonte) + 2);
-  return std::max(minima, std::min(maxima, medida));
-}
-
-int AlinharColunasValoresGer(const std::vector<TColunaValorGer>& colunas, int largura, int intervalo) {
-  if (colunas.empty()) return 0;
-  const TnpqLabel* ultimo = colunas.back().Parenteses;
-  int direita = ultimo->Left + ultimo->Width;
-  for (std::size_t i = colunas.size(); i-- > 0;) {
-    const TColunaValorGer& c = colunas[i];
-    c.Parenteses->Left = direita - c.Parenteses->Width;
-    c.Valor->Left = c.Parenteses->Left - 1 - largura;
-    c.Valor->Width = largura;
-    for (TnpqLabel* t : c.Titulos) {
-      t->Left = c.Valor->Left;
-      t->Width = largura;
-    }
-    direita = c.Valor->Left - intervalo;
-  }
-  return colunas.front().Valor->Left;
+  return std::max(minima, std::min(maxima, LarguraEmColunas(texto, fonte, true)));
 }
 
 int LarguraAteValorGer(int left, const TnpqLabel* valor, const std::string& texto, int folga) {

@@ -56,27 +56,17 @@ void AcrescentarFiltroGrupo(TnClientDataSet* tabela, const std::string& condicao
 
 // ---- amount columns as wide as a company's figures -------------------------
 
-// The width an amount column needs for the widest figure `maior` printed
-// negative (`abertura`, the opening bracket as printed, then the amount with
-// "##,###,##0.00") in bold of `fonte`: the larger of its measure and its
-// text columns, no narrower than `minima` (an ordinary company's figures
-// keep the column the layout had for them) and no wider than `maxima` (the
-// definition's box, sized for the widest amount the ledger stores).
-int LarguraValoresGer(double maior, const std::string& abertura, TnpqFont fonte, int minima, int maxima);
-
-// An amount column of a line: its value, its closing bracket and the
-// titles that head it.
-struct TColunaValorGer {
-  TnpqLabel* Valor = nullptr;
-  TnpqLabel* Parenteses = nullptr;
-  std::vector<TnpqLabel*> Titulos;
-};
-
-// Places the columns, left to right in `colunas`, `largura` wide from the
-// right edge of the last bracket leftwards: a bracket one unit after its
-// value, `intervalo` units between a bracket and the next value. Returns the
-// left of the first value.
-int AlinharColunasValoresGer(const std::vector<TColunaValorGer>& colunas, int largura, int intervalo);
+// The width of the amount columns for a company whose widest figure is
+// `maior`, printed negative (`abertura`, the opening bracket as printed,
+// then the amount with "##,###,##0.00") in bold of `fonte`: the box that
+// holds it whole within its edges wherever they fall on the text columns
+// (LarguraEmColunas, `inteiroNaCaixa`); no narrower than `minima` (an
+// ordinary company's figures keep the column the layout had for them) and
+// no wider than `maxima` (the definition's box, sized for the widest amount
+// the ledger stores). The columns are placed by TColunasValor::Dimensionar
+// (host/report/larguras.h), each figure's closing bracket moving with the
+// columns to its right.
+int LarguraColunasValorGer(double maior, const std::string& abertura, TnpqFont fonte, int minima, int maxima);
 
 // The width a left-aligned text from `left` may take on a line whose first
 // figure is `texto`, right-aligned in `valor` (in its font): `folga` units

@@ -49,6 +49,9 @@ void TnBalanceteGerCruzado::DoParamChange(TObject*, TnpqParamItem*) {
 }
 
 void TnBalanceteGerCruzado::Liberar() {
+  // The definition's columns back, for a print again from the form.
+  if (FColunasValor) FColunasValor->Aplicar({});
+  FColunasValor.reset();
   FProvedor.reset();
   FResultado = nullptr;
   FCabecalho.reset();
@@ -136,21 +139,27 @@ void TnBalanceteGerCruzado::AjustarColunas(double maior) {
   const std::string sufixoValor = FCentrosPrimeiro ? "c" : (Quatro() ? "" : "p");
   std::vector<int> numeros{2, 3, 4, 5};
   if (!FCentrosPrimeiro && Quatro()) numeros.insert(numeros.begin(), 7);
-  std::vector<TColunaValorGer> colunas;
+  // Each column its figure and its title; a figure's closing bracket moves
+  // with the columns to its right.
+  std::vector<std::vector<std::string>> colunas;
+  std::vector<std::string> parenteses;
+  bool completas = true;
   for (int n : numeros) {
-    TColunaValorGer c;
-    c.Valor = Report->LabelByName("Dados" + std::to_string(n) + sufixoValor);
-    c.Parenteses = Report->LabelByName("Par" + std::to_string(n) + sufixoValor);
-    if (TnpqLabel* t = Report->LabelByName("Tit" + std::to_string(n) + sufixoValor)) c.Titulos.push_back(t);
-    if (c.Valor && c.Parenteses) colunas.push_back(c);
+    const std::string valor = "Dados" + std::to_string(n) + sufixoValor;
+    const std::string parentese = "Par" + std::to_string(n) + sufixoValor;
+    completas = completas && Report->LabelByName(valor) && Report->LabelByName(parentese);
+    colunas.push_back({valor, "Tit" + std::to_string(n) + sufixoValor});
+    parenteses.push_back(parentese);
   }
-  if (colunas.size() == numeros.size()) {
-    if (FLarguraValorMaxima == 0) FLarguraValorMaxima = colunas[0].Valor->Width;
+  if (completas) {
+    // The definition's geometry, read before the first company changes it.
+    if (!FColunasValor)
+      FColunasValor = std::make_unique<TColunasValor>(Report, colunas, parenteses, std::vector<std::string>{});
     constexpr int kLarguraMinima = 100;  // "(99.999.999,99" and its blank room
-    AlinharColunasValoresGer(colunas,
-                             LarguraValoresGer(maior, "(", colunas[0].Valor->Font, kLarguraMinima,
-                                               std::max(kLarguraMinima, FLarguraValorMaxima)),
-                             3);
+    const TnpqLabel* primeira = Report->LabelByName(colunas[0][0]);
+    const int largura = LarguraColunasValorGer(maior, "(", primeira->Font, kLarguraMinima,
+                                               std::max(kLarguraMinima, FColunasValor->Largura(0)));
+    FColunasValor->Dimensionar(std::vector<int>(colunas.size(), largura));
   }
   if (FCentrosPrimeiro) {
     if (TnpqLabel* l = Report->LabelByName("Dados0")) l->Visible = FImpCodigoCCusto;

@@ -15,6 +15,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/larguras.h"
 #include "reports/common/trial_balances/mgmt.h"
 #include "reports/common/trial_balances/lines.h"
 
@@ -74,7 +75,7 @@ private:
   std::unique_ptr<TnClientDataSet> cdsDados;
   TLayoutDadosGer FLayout;
   TnpqLabel* FEtqDescricao = nullptr;
-  int FLarguraValorMaxima = 0;  // the definition's width of an amount column
+  std::unique_ptr<TColunasValor> FColunasValor;  // the amount columns, from the definition's geometry
   // The detail band's variables (R0..R12, P0..P7) and the generation of the
   // parameters they were looked up in.
   std::vector<TnpqParamItem*> FVariaveisBanda;

@@ -28,6 +28,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/larguras.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
@@ -167,7 +168,7 @@ private:
   int FEstiloLinha = -1;  // the style last applied to section 8; -1 the definition's own
   TnpqParamItem* FParenteses[4] = {};  // "pParent2".."pParent5"
   uint64_t FGeracaoParenteses = 0;  // the generation of the parameters they were looked up in
-  int FLarguraValorMaxima = 0;  // the definition's width of an amount column
+  std::unique_ptr<TColunasValor> FColunasValor;  // the amount columns, from the definition's geometry
 
   // ---- the printed lines' fields ----
   TField *dEmpresa = nullptr, *dCentro = nullptr, *dConta = nullptr, *dClassif = nullptr, *dDescr = nullptr,
@@ -271,6 +272,9 @@ void TnRptTrialBalanceCostCenterChartMgmt::FecharEmpresa(int empresa, const std:
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::Liberar() {
+  // The definition's columns back, for a print again from the form.
+  if (FColunasValor) FColunasValor->Aplicar({});
+  FColunasValor.reset();
   FProvedor.reset();
   FCabecalho.reset();
   curDados.reset();
@@ -427,16 +431,19 @@ void TnRptTrialBalanceCostCenterChartMgmt::MontarDadosEmpresa(int empresa) {
 // minus the sum of the negative amounts as it counts them and the sum of the
 // positive ones, so the larger of the two bounds the column.
 void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
-  std::vector<balancetes::TColunaValorGer> colunas(4);
-  for (int i = 0; i < 4; ++i) {
-    balancetes::TColunaValorGer& c = colunas[std::size_t(i)];
-    c.Valor = Report->LabelByName("EtqR" + std::to_string(i + 2));
-    c.Parenteses = Report->LabelByName("EtqParent" + std::to_string(i + 2));
-    if (TnpqLabel* t = Report->LabelByName("TitT" + std::to_string(i + 1))) c.Titulos.push_back(t);
-    if (!c.Valor || !c.Parenteses) return;
+  // Each column its figure and its title; a figure's closing bracket moves
+  // with the columns to its right.
+  std::vector<std::vector<std::string>> colunas;
+  std::vector<std::string> parenteses;
+  for (int i = 2; i <= 5; ++i) {
+    const std::string valor = "EtqR" + std::to_string(i), parentese = "EtqParent" + std::to_string(i);
+    if (!Report->LabelByName(valor) || !Report->LabelByName(parentese)) return;
+    colunas.push_back({valor, "TitT" + std::to_string(i - 1)});
+    parenteses.push_back(parentese);
   }
-  // The definition's widths, kept from the first company.
-  if (FLarguraValorMaxima == 0) FLarguraValorMaxima = colunas[0].Valor->Width;
+  // The definition's geometry, read before the first company changes it.
+  if (!FColunasValor)
+    FColunasValor = std::make_unique<TColunasValor>(Report, colunas, parenteses, std::vector<std::string>{});
 
   balancetes::TCamposSaldoGer D;
   D.Pegar(curDados.get());
@@ -479,13 +486,14 @@ void TnRptTrialBalanceCostCenterChartMgmt::AjustarColunasValores() {
     }
 
   constexpr int kLarguraMinima = 94;  // "(999.999.999,99" and its blank room
-  const int largura = balancetes::LarguraValoresGer(maior, FGrafico ? "( " : "(", colunas[0].Valor->Font,
-                                                    kLarguraMinima, FLarguraValorMaxima);
-  // Two units between a closing bracket and the next figure: at the
-  // narrowest width the columns sit where the layout had them before it
-  // held the widest amounts, and a description keeps the room it had.
-  balancetes::AlinharColunasValoresGer(colunas, largura, 2);
-  const int fim = colunas[Quatro() ? 0 : 1].Valor->Left - 6;
+  const int largura = balancetes::LarguraColunasValorGer(maior, FGrafico ? "( " : "(", Report->LabelByName("EtqR2")->Font,
+                                                         kLarguraMinima, FColunasValor->Largura(0));
+  // The definition's gaps (a bracket one unit after its figure, two units
+  // before the next figure): at the narrowest width the columns sit where
+  // the layout had them before it held the widest amounts, and a
+  // description keeps the room it had.
+  FColunasValor->Dimensionar(std::vector<int>(colunas.size(), largura));
+  const int fim = Report->LabelByName(Quatro() ? "EtqR2" : "EtqR3")->Left - 6;
   for (const char* nome : {"EtqDescricao", "TitConta"})
     if (TnpqLabel* l = Report->LabelByName(nome)) l->Width = fim - l->Left;
 }
