@@ -1023,9 +1023,9 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
 // than its column holds, so a run that prints the account's figures is
 // refused naming the account; the entry check's debit total is refused too,
 // naming the total (its column holds no more than one amount column does).
-// Ten of them and one of 0,05 make 99.999.999.999.999,95, past 2^53 cents,
+// Ten of them and one of 0,07 make 99.999.999.999.999,97, past 2^53 cents,
 // where a double no longer holds every cent: the refusal quotes the sum's
-// exact cents all the same.
+// exact cents all the same (from a double it read ...,95).
 TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
   struct Razao {
     int Maximos;           // entries of 9.999.999.999.999,99 on the account
@@ -1034,7 +1034,7 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
     const char* Razao;     // the ledger's: the first sum past the limit it meets
   } razoes[] = {
       {3, "0", "29999999999999,97", "29999999999999,97"},
-      {10, "0.05", "99999999999999,95", "19999999999999,98"},
+      {10, "0.07", "99999999999999,97", "19999999999999,98"},
   };
   for (const Razao& z : razoes) {
     SCOPED_TRACE(z.Soma);
