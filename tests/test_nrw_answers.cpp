@@ -339,7 +339,9 @@ TEST_F(NrwAnswers, EveryModuleRefusesAnUnknownCompanyByName) {
   }
   r = RunCmd(Print("nRptCostCenters -p pCodigoEmpresa=0"));
   EXPECT_EQ(r.Status, 0) << r.Err;
-  EXPECT_TRUE(Has(r.Out, "Empresa: 0001") || Has(r.Out, "0001")) << r.Out.substr(0, 1000);
+  auto empresas = OpenConnection(Db)->Query("select NOMEEMPRESA from EMPRESA", Variant());
+  for (empresas->First(); !empresas->Eof(); empresas->Next())
+    EXPECT_TRUE(Has(r.Out, empresas->Fields(0)->AsString())) << empresas->Fields(0)->AsString();
   // Companies the demo holds still print.
   r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=1-2 -o /dev/null"));
   EXPECT_EQ(r.Status, 0) << r.Err;
