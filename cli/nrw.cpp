@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +26,11 @@
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
+#include "host/core/utf8.h"
 #include "host/data/connection.h"
 #include "host/output/csv.h"
 #include "host/output/renderer.h"
+#include "host/report/paramcheck.h"
 
 namespace fs = std::filesystem;
 using namespace nrw;
@@ -85,7 +89,8 @@ const char* kPrintHelp =
     "                     o formato que --export grava) numa tabela em memória e passa a\n"
     "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
-    "  Ctrl-C durante a impressão cancela como o botão Cancelar.\n"
+    "  Ctrl-C durante a impressão cancela como o botão Cancelar. Um sinal ignorado quando\n"
+    "  nrw começa (SIGHUP sob nohup) continua ignorado.\n"
     "  Valores de parâmetros são conferidos antes da impressão (tipo, opções, faixa; uma\n"
     "  empresa que o banco não tem é recusada).\n"
     "  Status: 0 impresso; 1 erro (também um erro do relatório sem páginas) ou cancelamento\n"
@@ -188,10 +193,20 @@ void OnSigFim(int sig) {
 
 void OnSigAlarm(int) { EncerrarJa(gSinalFim != 0 ? int(gSinalFim) : SIGTERM); }
 
+// Catches `sig` with `tratador`, unless nrw started with it ignored: a
+// signal ignored by whoever started nrw stays ignored, as the shells keep it
+// (`nohup` ignores SIGHUP so that logging out does not end the print; a
+// background job of a script ignores SIGINT).
+void Tratar(int sig, void (*tratador)(int)) {
+  struct sigaction antes {};
+  if (sigaction(sig, nullptr, &antes) == 0 && antes.sa_handler == SIG_IGN) return;
+  signal(sig, tratador);
+}
+
 void InstalarSinais() {
-  signal(SIGINT, OnSigInt);
-  signal(SIGTERM, OnSigFim);
-  signal(SIGHUP, OnSigFim);
+  Tratar(SIGINT, OnSigInt);
+  Tratar(SIGTERM, OnSigFim);
+  Tratar(SIGHUP, OnSigFim);
   signal(SIGALRM, OnSigAlarm);
 }
 
@@ -282,14 +297,12 @@ int64_t OpcaoInteira(const std::vector<std::string>& args, std::size_t& i, int64
   return n;
 }
 
-// The value of an option that takes a date (dd/mm/aaaa), refused naming the option.
+// The value of an option that takes a date (dd/mm/aaaa, the year whole as a
+// date parameter takes it), refused naming the option.
 std::string OpcaoData(const std::vector<std::string>& args, std::size_t& i) {
   const std::string opcao = args[i];
   const std::string v = TakeValue(args, i);
-  try {
-    return DateToStr(StrToDate(Trim(v)));
-  } catch (const std::exception&) {
-  }
+  if (DataComAnoInteiro(Trim(v))) return DateToStr(StrToDate(Trim(v)));
   throw EUso("Valor inválido para " + opcao + ": '" + TextoParaMensagem(v) + "'. Informe uma data válida (dd/mm/aaaa).");
 }
 
@@ -301,6 +314,18 @@ std::string OpcaoPastaModulos(const std::vector<std::string>& args, std::size_t&
   if (!fs::is_directory(v, ec))
     throw EUso("A pasta de módulos " + TextoParaMensagem(v, 200) + " (--modules) não existe ou não é uma pasta.");
   return v;
+}
+
+// The folders of NRW_MODULES, each refused as --modules refuses its own
+// when it is no folder: a module looked for there would be found elsewhere,
+// or not at all, without a word.
+void VerificarNrwModules() {
+  for (const std::string& pasta : PastasDeNrwModules()) {
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec))
+      throw EUso("A pasta de módulos " + TextoParaMensagem(pasta, 200) +
+                 " (NRW_MODULES) não existe ou não é uma pasta.");
+  }
 }
 
 // A word that is no option: the module's name where none was given yet
@@ -527,6 +552,15 @@ std::string ErroComTabelas(const std::string& msg, bool conversao, const std::ve
   return msg;
 }
 
+// The run's messages on stderr, "Erro: " or "Aviso: " before each, without
+// control characters: a name from the database may hold an escape that a
+// terminal would obey (a title set, a line rewritten).
+void EscreverMensagens(const std::vector<TPrintMessage>& mensagens, const std::vector<TTabelaDoArquivo>& tabelas = {}) {
+  for (const TPrintMessage& m : mensagens)
+    std::cerr << WithoutControls(m.Kind == 0 ? "Erro: " + ErroComTabelas(m.Text, false, tabelas) : "Aviso: " + m.Text)
+              << "\n";
+}
+
 int CmdPrint(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kPrintHelp, 0;
   if (args.empty()) return std::cerr << kPrintHelp, 2;
@@ -639,9 +673,8 @@ int CmdPrint(const std::vector<std::string>& args) {
     std::fprintf(stderr, "\r%s\033[K\n", LinhaDaExecucao(progresso.Fracao()).c_str());
   }
 
-  for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << n << "\n";
-  for (const TPrintMessage& m : res.Log.Messages)
-    std::cerr << (m.Kind == 0 ? "Erro: " + ErroComTabelas(m.Text, false, tabelas) : "Aviso: " + m.Text) << "\n";
+  for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << WithoutControls(n) << "\n";
+  EscreverMensagens(res.Log.Messages, tabelas);
   // A cancelled run is a cut report: nothing is published, and the status
   // tells a script so (a module that went on with the next company after a
   // cancel has said so above).
@@ -763,7 +796,7 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
   // The session ends with the status of its last print that was not clean.
   if (const int st = StatusDaImpressao(int(res.Log.Pages.size()), res.Log.Messages)) gFormStatus = st;
   if (res.Log.Pages.empty()) {
-    for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+    EscreverMensagens(res.Log.Messages);
     ExplicarStatus(StatusDaImpressao(0, res.Log.Messages));
     return;
   }
@@ -775,7 +808,7 @@ void ImprimirDoFormulario(TFormSession& form, const std::vector<std::string>& w)
     file.Commit();
     std::cout << "  impresso em " << output << " (" << res.Log.Pages.size() << " página(s))\n";
   }
-  for (const TPrintMessage& m : res.Log.Messages) std::cerr << (m.Kind == 0 ? "Erro: " : "Aviso: ") << m.Text << "\n";
+  EscreverMensagens(res.Log.Messages);
   ExplicarStatus(StatusDaImpressao(int(res.Log.Pages.size()), res.Log.Messages));
 }
 
@@ -980,6 +1013,16 @@ int CmdDemoDb(const std::vector<std::string>& args) {
     if (!pasta.empty() && !fs::is_directory(pasta, ec))
       throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
                       ": a pasta " + TextoParaMensagem(pasta.string(), 200) + " não existe.");
+    // It is made beside the destination and renamed: the folder must be
+    // writable, which the user is told in those words rather than the
+    // engine's about a file they never named.
+    if (access(pasta.empty() ? "." : pasta.c_str(), W_OK | X_OK) != 0) {
+      const int erro = errno;
+      const std::string onde = pasta.empty() ? fs::current_path(ec).string() : pasta.string();
+      throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
+                      ": a pasta " + TextoParaMensagem(onde, 200) + " não pode ser gravada (" + MotivoDaFalha(erro) +
+                      ").");
+    }
   }
   // The database is made in DESTINO.tmp and renamed when complete (a server
   // database in one transaction): a run ended by Ctrl-C, SIGTERM or SIGHUP
@@ -991,7 +1034,7 @@ int CmdDemoDb(const std::vector<std::string>& args) {
   const std::string aviso = "\nCriação do banco de demonstração interrompida: nada foi gravado em " +
                             TextoParaMensagem(MaskConnectionTarget(args[0]), 4000) + ".\n";
   if (aviso.size() < sizeof gMensagemAoEncerrar) std::memcpy(gMensagemAoEncerrar, aviso.c_str(), aviso.size() + 1);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, EncerrarJa);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Tratar(sig, EncerrarJa);
   GenerateDemoDatabase(args[0], opt);
   for (char* t : gTemporarios) t[0] = '\0';
   gMensagemAoEncerrar[0] = '\0';
@@ -1012,6 +1055,8 @@ int main(int argc, char** argv) {
   std::string cmd = args[0];
   args.erase(args.begin());
   try {
+    if ((cmd == "list" || cmd == "describe" || cmd == "print" || cmd == "form") && !WantsHelp(args))
+      VerificarNrwModules();
     if (cmd == "list") return CmdList(args);
     if (cmd == "describe") return CmdDescribe(args);
     if (cmd == "print" || cmd == "form") {

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "db/demo_generator.h"
 #include "host/app/modules.h"
 #include "host/app/outputfile.h"
@@ -1072,61 +1074,88 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
   }
 }
 
-// Three of the largest amounts on one debit account (every other amount of
-// the ledger zero): the account's debits, 29.999.999.999.999,97, are more
+// The largest amounts on one debit account (every other amount of the
+// ledger zero): three of them make its debits 29.999.999.999.999,97, more
 // than its column holds, so a run that prints the account's figures is
 // refused naming the account; the entry check's debit total is refused too,
 // naming the total (its column holds no more than one amount column does).
+// Ten of them and one of 0,07 make 99.999.999.999.999,97, past 2^53 cents,
+// where a double no longer holds every cent: the refusal quotes the sum's
+// exact cents all the same (from a double it read ...,95).
 TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
-  TempDir t;
-  const std::string db = t / "somas.sqlite";
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 200;
-  CopyDemoDatabase(db, o);
-  std::string conta;
-  {
-    auto c = OpenConnection(db);
-    auto ds = c->Query("select CONTACTBDEB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and "
-                       "CONTACTBCRED is not null order by CHAVELCTOCTB limit 1",
-                       Variant());
-    conta = ds->Fields(0)->AsString();
-  }
-  // The stored sums of the three go past what their columns hold: written
-  // past the columns' checks, a database made otherwise.
-  EscreverSemChecagens(db, "update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
-                           "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
-                           "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
-                           "update LCTOCTB set CONTACTBDEB = " + conta +
-                               ", VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (select "
-                               "CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and "
-                               "CONTACTBCRED is not null order by CHAVELCTOCTB limit 3);\n");
-  struct Case {
-    const char* Module;
-    const char* Args;
-  } refusals[] = {
-      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
-      {"nRptLedger", "-p pCodigoEmpresa=1"},
-      {"nRptBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
+  struct Razao {
+    int Maximos;           // entries of 9.999.999.999.999,99 on the account
+    const char* Centavos;  // one more entry of so much, on the same account
+    const char* Soma;      // the debits as the refusal quotes them
+    const char* Razao;     // the ledger's: the first sum past the limit it meets
+  } razoes[] = {
+      {3, "0", "29999999999999,97", "29999999999999,97"},
+      {10, "0.07", "99999999999999,97", "19999999999999,98"},
   };
-  for (const Case& c : refusals) {
-    const std::string out = t / "saida.txt";
-    const CmdResult r =
-        RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " -o " + Quote(out));
-    EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
-    // The sum as read (the stored monthly sums, or the entries' sum).
-    EXPECT_EQ(r.Err.find("Valor 29999999999999,97 em "), 0u) << c.Module << ": " << r.Err;
-    EXPECT_NE(r.Err.find(" da empresa 1, conta " + conta + ","), std::string::npos) << c.Module << ": " << r.Err;
-    EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
+  for (const Razao& z : razoes) {
+    SCOPED_TRACE(z.Soma);
+    TempDir t;
+    const std::string db = t / "somas.sqlite";
+    TDemoOptions o;
+    o.Companies = 1;
+    o.Entries = 200;
+    CopyDemoDatabase(db, o);
+    std::string conta, script;
+    {
+      auto c = OpenConnection(db);
+      auto ds = c->Query("select CONTACTBDEB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and "
+                         "CONTACTBCRED is not null order by CHAVELCTOCTB limit 1",
+                         Variant());
+      conta = ds->Fields(0)->AsString();
+      // The entries of the first entry's branch, so that the entry check's
+      // first total holds them all.
+      const std::string escolhidas =
+          "select CHAVELCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null and CONTACTBCRED is "
+          "not null and CODIGOESTAB = (select CODIGOESTAB from LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is "
+          "not null and CONTACTBCRED is not null order by CHAVELCTOCTB limit 1) order by CHAVELCTOCTB";
+      script = "update LCTOCTB set VALORLCTOCTB = 0, VALORLCTOMOEDA = 0;\n"
+               "update LCTOGER set VALORLCTOGER = 0, VALORLCTOGERMOEDA = 0;\n"
+               "update SALDOIMPLANTADO set VALORSALDO = 0;\n"
+               "update LCTOCTB set CONTACTBDEB = " + conta +
+               ", VALORLCTOCTB = 9999999999999.99 where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (" + escolhidas +
+               " limit " + std::to_string(z.Maximos) + ");\n"
+               "update LCTOCTB set CONTACTBDEB = " + conta + ", VALORLCTOCTB = " + z.Centavos +
+               " where CODIGOEMPRESA = 1 and CHAVELCTOCTB in (" + escolhidas + " limit 1 offset " +
+               std::to_string(z.Maximos) + ");\n";
+    }
+    // The stored sums of the account go past what their columns hold:
+    // written past the columns' checks, a database made otherwise.
+    EscreverSemChecagens(db, script);
+    struct Case {
+      const char* Module;
+      const char* Args;
+    } refusals[] = {
+        {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
+        {"nRptLedger", "-p pCodigoEmpresa=1"},
+        {"nRptBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024"},
+    };
+    for (const Case& c : refusals) {
+      const std::string out = t / "saida.txt";
+      const CmdResult r =
+          RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " -o " + Quote(out));
+      EXPECT_EQ(r.Status, 1) << c.Module << ": " << r.Err;
+      // The sum as read (the stored monthly sums, or the entries' sum).
+      const std::string soma = std::string(c.Module) == "nRptLedger" ? z.Razao : z.Soma;
+      EXPECT_EQ(r.Err.find("Valor " + soma + " em "), 0u) << c.Module << ": " << r.Err;
+      EXPECT_TRUE(r.Err.find(" da empresa 1, conta " + conta + ",") != std::string::npos ||
+                  r.Err.find(" da empresa 1, conta " + conta + " a débito") != std::string::npos)
+          << c.Module << ": " << r.Err;
+      EXPECT_NE(r.Err.find("fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos) << r.Err;
+      EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+      EXPECT_FALSE(fs::exists(out)) << c.Module;
+    }
+    const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(db) + " -p pCodigoEmpresa=1");
+    ASSERT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Err.find("Valor " + std::string(z.Soma) + " em total a débito da "), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("da empresa 1 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
+        << r.Err;
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
-    EXPECT_FALSE(fs::exists(out)) << c.Module;
   }
-  const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(db) + " -p pCodigoEmpresa=1");
-  ASSERT_EQ(r.Status, 1) << r.Err;
-  EXPECT_EQ(r.Err.find("Valor 29999999999999,97 em total a débito da "), 0u) << r.Err;
-  EXPECT_NE(r.Err.find("da empresa 1 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
-      << r.Err;
-  EXPECT_EQ(Lines(r.Err), 1) << r.Err;
 }
 
 // ---- values from the database beyond what their columns declare --------------------
@@ -1221,9 +1250,24 @@ TEST(TextosDoBanco, LongerThanTheirColumnAreCutWithOneNotice) {
   }
 }
 
+// The control characters of a text (C0 but the line break, DEL, C1), each
+// written as a message shows it; "" when there are none.
+std::string Controles(const std::string& s) {
+  std::string controles;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const bool c1 = b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+    if ((b < 0x20 && b != '\n') || b == 0x7F || c1) controles += TextoParaMensagem(s.substr(i, c1 ? 2 : 1)) + " ";
+  }
+  return controles;
+}
+
 // Control characters stored in the database (ESC, BEL, C1) never reach a
-// text output: every report's texts and messages leave them out, and the
-// rest of each text stays.
+// text output nor a message: every report's texts and messages leave them
+// out, on stdout, on stderr and in the JSON log's messages, and the rest of
+// each text stays. A company name that sets a terminal's title ("ESC]0;…BEL")
+// reaches the messages through the notice of the entries' differences
+// (ledger, trial balance) and the journal's refusal of the company.
 TEST(TextosDoBanco, ControlCharactersLeaveEveryTextOutput) {
   TempDir t;
   const std::string db = CopiaDoDemo(t, "controle.sqlite", 1, 200);
@@ -1258,17 +1302,48 @@ TEST(TextosDoBanco, ControlCharactersLeaveEveryTextOutput) {
   for (const Case& c : cases) {
     const CmdResult r = RunCmd(Nrw() + " print " + c.Module + " --db " + Quote(db) + " " + c.Args + " --date 13/12/2026");
     ASSERT_EQ(r.Status, 0) << c.Module << ": " << r.Err;
-    std::string controles;
-    for (std::size_t i = 0; i < r.Out.size(); ++i) {
-      const unsigned char b = static_cast<unsigned char>(r.Out[i]);
-      const bool c1 = b == 0xC2 && i + 1 < r.Out.size() && static_cast<unsigned char>(r.Out[i + 1]) < 0xA0;
-      if ((b < 0x20 && b != '\n') || b == 0x7F || c1) controles += TextoParaMensagem(r.Out.substr(i, 2)) + " ";
-    }
-    EXPECT_EQ(controles, "") << c.Module;
+    EXPECT_EQ(Controles(r.Out), "") << c.Module;
+    EXPECT_EQ(Controles(r.Err), "") << c.Module;
     EXPECT_TRUE(IsValidUtf8(r.Out)) << c.Module;
     if (std::string(c.Module) != "nRptStandardHistories") {
       EXPECT_NE(r.Out.find("[31mEmpresa Vermelha"), std::string::npos) << c.Module << "\n" << r.Out.substr(0, 2000);
     }
+  }
+  // A debit without its credit: the company's books differ, and its name,
+  // which would set the terminal's title, is in the messages.
+  {
+    auto conn = OpenConnection(db);
+    conn->Execute("update EMPRESA set NOMEEMPRESA = 'Empresa ' || char(27) || ']0;titulo' || char(7) || ' Dois' || "
+                  "char(13) || ' X'",
+                  Variant());
+    conn->Execute("insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, "
+                  "VALORLCTOCTB) select CODIGOEMPRESA, 99999999, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, 10 from "
+                  "LCTOCTB where CODIGOEMPRESA = 1 and CONTACTBDEB is not null order by CHAVELCTOCTB limit 1",
+                  Variant());
+  }
+  const std::string nome = "Empresa: 0001 Empresa ]0;titulo Dois X - ";
+  struct Mensagem {
+    const char* Module;
+    const char* Args;
+    int Status;
+    const char* Texto;  // after the company's name
+  } mensagens[] = {
+      {"nRptLedger", "-p pCodigoEmpresa=1", 0, "Há diferença entre débitos e créditos"},
+      {"nRptTrialBalances", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024", 0,
+       "Há diferença entre débitos e créditos"},
+      {"nRptJournal", "-p pCodigoEmpresa=1", 1, "Possui diferenças nos lançamentos!"},
+  };
+  for (const Mensagem& m : mensagens) {
+    const CmdResult r = RunCmd(Nrw() + " print " + m.Module + " --db " + Quote(db) + " " + m.Args +
+                               " --date 13/12/2026 --format json");
+    ASSERT_EQ(r.Status, m.Status) << m.Module << ": " << r.Err;
+    EXPECT_EQ(Controles(r.Err), "") << m.Module;
+    EXPECT_NE(r.Err.find(nome + m.Texto), std::string::npos) << m.Module << ": " << r.Err;
+    if (m.Status != 0) continue;
+    const nlohmann::json log = nlohmann::json::parse(r.Out);
+    ASSERT_FALSE(log["messages"].empty()) << m.Module;
+    for (const auto& msg : log["messages"]) EXPECT_EQ(Controles(msg["text"].get<std::string>()), "") << m.Module;
+    EXPECT_NE(log["messages"][0]["text"].get<std::string>().find(nome + m.Texto), std::string::npos) << m.Module;
   }
 }
 
@@ -1302,8 +1377,9 @@ TEST(TextosDoBanco, MissingTableNamedByEveryReport) {
 // The declaration writes to its database by design: on a database the user
 // may not write it says so before it starts, leaves no file beside the
 // database (no -wal, no -shm) and changes nothing; a report that only reads
-// prints from the same file. Run as a user without the right to write
-// (nobody, when the tests run as root).
+// prints from the same file; the demo database is not made in a folder the
+// user may not write, which is named. Run as a user without the right to
+// write (nobody, when the tests run as root).
 TEST(TextosDoBanco, DeclarationOnADatabaseTheUserMayNotWrite) {
   std::string como;
   if (geteuid() == 0) {
@@ -1337,4 +1413,16 @@ TEST(TextosDoBanco, DeclarationOnADatabaseTheUserMayNotWrite) {
   arquivos.clear();
   for (const auto& e : fs::directory_iterator(t.Path)) arquivos.push_back(e.path().filename().string());
   EXPECT_EQ(arquivos, std::vector<std::string>{"somente-leitura.sqlite"});
+  // The demo database into a folder the user may not write: the folder is
+  // named, in the user's words, not the temporary file the engine could not
+  // open; nothing is made.
+  const fs::path pasta = t.Path / "pasta-fechada";
+  fs::create_directories(pasta);
+  fs::permissions(pasta, fs::perms(0555));
+  const std::string alvo = (pasta / "demo.sqlite").string();
+  const CmdResult demo = RunCmd(como + Nrw() + " demo-db " + Quote(alvo) + " --force --entries 100");
+  EXPECT_EQ(demo.Status, 1) << demo.Err;
+  EXPECT_EQ(demo.Err, "Não foi possível criar o banco de demonstração " + alvo + ": a pasta " + pasta.string() +
+                          " não pode ser gravada (sem permissão de escrita).\n");
+  EXPECT_TRUE(fs::is_empty(pasta));
 }

@@ -16,6 +16,7 @@
 
 #include "host/app/runner.h"
 #include "host/core/interrupcao.h"
+#include "host/data/connection.h"
 #include "tests/test_support.h"
 
 using namespace nrwtest;
@@ -24,8 +25,11 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-// Starts nrw with `args` (stdout to /dev/null, stderr to `erros`).
-pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros) {
+// Starts nrw with `args` (stdout to /dev/null, stderr to `erros`), the
+// signals that stop a run in their default disposition, but those of
+// `ignorados`, which nrw inherits ignored (as `nohup` starts a command).
+pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros,
+              const std::vector<int>& ignorados = {}) {
   std::vector<std::string> todos{Nrw()};
   todos.insert(todos.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -37,6 +41,8 @@ pid_t Iniciar(const std::vector<std::string>& args, const std::string& erros) {
     const int nul = ::open("/dev/null", O_WRONLY);
     if (err >= 0) dup2(err, 2);
     if (nul >= 0) dup2(nul, 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    for (int sig : ignorados) signal(sig, SIG_IGN);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -53,10 +59,10 @@ bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
   return false;
 }
 
-// Waits up to 30 seconds for nrw to install its signal handlers; false (the
-// process killed and reaped) when it never does.
-bool TratadoresInstalados(pid_t pid, int& status) {
-  if (EsperarTratadoresDeSinal(pid, std::chrono::seconds(30))) return true;
+// Waits up to 30 seconds for nrw to install its signal handlers (that of
+// `sinal`); false (the process killed and reaped) when it never does.
+bool TratadoresInstalados(pid_t pid, int& status, int sinal = SIGINT) {
+  if (EsperarTratadoresDeSinal(pid, std::chrono::seconds(30), sinal)) return true;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return false;
@@ -154,6 +160,57 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"FormularioRazaoCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130, true}),
     [](const ::testing::TestParamInfo<Interrupcao>& i) { return std::string(i.param.Nome); });
 
+// A signal ignored when nrw starts stays ignored, as the shells keep it:
+// `nohup nrw print … &` survives logging out (SIGHUP), a background job of a
+// script is not stopped by Ctrl-C (SIGINT). The run gets the signal while it
+// prints, goes on, and ends with status 0 and its file written whole; the
+// other signals are still obeyed (the cases above).
+TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
+  struct Caso {
+    const char* Nome;
+    const char* Comando;
+    int Sinal;
+    const char* Saida;
+  };
+  const Caso casos[] = {
+      {"print sob nohup", "print", SIGHUP, "razao.txt"},
+      {"print em segundo plano", "print", SIGINT, "razao.txt"},
+      {"print com SIGTERM ignorado", "print", SIGTERM, "razao.txt"},
+      {"form sob nohup", "form", SIGHUP, "razao.txt"},
+      {"demo-db sob nohup", "demo-db", SIGHUP, "demo.sqlite"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TempDir t;
+    const std::string saida = t / c.Saida;
+    const std::string modulo = "nRptLedger";
+    std::vector<std::string> args{"print", modulo, "--modules", ModulesDir(), "--db", Db, "--date", "13/12/2026",
+                                  "-p", "pCodigoEmpresa=1-3", "-o", saida};
+    if (std::string(c.Comando) == "form")
+      args = {"form", modulo, "--modules", ModulesDir(), "--db", Db, "--date", "13/12/2026",
+              "print -p pCodigoEmpresa=1-3 -o " + saida};
+    if (std::string(c.Comando) == "demo-db") args = {"demo-db", saida, "--entries", "400000"};
+    const pid_t pid = Iniciar(args, t / "stderr", {c.Sinal});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    // A handler of a signal that is not ignored says that nrw set them up.
+    if (!TratadoresInstalados(pid, status, c.Sinal == SIGINT ? SIGTERM : SIGINT)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
+    if (Esperar(pid, std::chrono::milliseconds(300), status))
+      FAIL() << "the run ended before the signal: " << ReadFile(t / "stderr");
+    ASSERT_EQ(kill(pid, c.Sinal), 0);
+    if (!Esperar(pid, std::chrono::seconds(SanitizedBuild() ? 600 : 120), status)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running: " << ReadFile(t / "stderr");
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << ReadFile(t / "stderr");
+    if (std::string(c.Comando) == "demo-db")
+      EXPECT_GT(nrw::OpenConnection(saida)->Query("select count(*) from LCTOCTB", nrw::Variant())->Fields(0)->AsInteger(), 0);
+    else
+      EXPECT_NE(ReadFile(saida).find("Razão"), std::string::npos) << ReadFile(t / "stderr");
+  }
+}
+
 // A stop asked for just as the balance provider hands over a company's
 // balances (its last progress step) ends the run at once: the tracking's
 // fill of the month columns, the long step that follows, looks at the
@@ -190,17 +247,24 @@ TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
 // A print that produces no page (a selection without rows) writes no file and
 // leaves an earlier file of that name as it was; it says so after the
 // module's notices and ends with status 3, from the command line and from
-// the form. The same print for a company with rows writes its file.
+// the form. The same print for a company with rows writes its file. A
+// company without a branch prints nothing in the reports that read the
+// entries by branch, and a notice says why.
 TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
   TempDir t;
   const std::string db = t / "demo.sqlite";
   CopyDemoDatabase(db);
+  nrw::OpenConnection(db)->Execute("insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (8, 'Holding Sem Filial')",
+                                   nrw::Variant());
+  const std::string semFilial = "Aviso: Empresa: 0008 Holding Sem Filial - A empresa não tem filial cadastrada: o "
+                                "relatório lê os lançamentos por filial e não a imprime.\n";
   struct Caso {
     const char* Nome;
     const char* Modulo;
     const char* Params;
     const char* Saida;
     int Status;
+    std::string Aviso = "";  // the notice before the status's line
   };
   const std::vector<Caso> casos = {
       {"listagem sem linhas", "nRptCostCenters", "-p pClassifCentro=9.99", "centros.txt", 3},
@@ -208,6 +272,11 @@ TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
       {"diário de um ano sem lançamentos", "nRptJournal",
        "-p pCodigoEmpresa=1 -p pDataInicial=01/01/1990 -p pDataFinal=31/12/1990", "diario.json", 3},
       {"listagem com linhas", "nRptCostCenters", "-p pCodigoEmpresa=1", "centros-1.txt", 0},
+      {"razão de uma empresa sem filial", "nRptLedger", "-p pCodigoEmpresa=8", "razao.txt", 3, semFilial},
+      {"conferência de uma empresa sem filial", "nRptEntryCheck", "-p pCodigoEmpresa=8", "conferencia.txt", 3,
+       semFilial},
+      {"conferência gerencial de uma empresa sem filial", "nRptEntryCheckMgmt", "-p pCodigoEmpresa=8",
+       "conferencia-ger.txt", 3, semFilial},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -221,6 +290,9 @@ TEST(ImpressaoSemPaginas, NaoGravaArquivoEDizPorQue) {
     EXPECT_EQ(r.Status, c.Status) << r.Err;
     if (c.Status == 3) {
       EXPECT_NE(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;
+      if (!c.Aviso.empty()) {
+        EXPECT_EQ(r.Err.substr(0, r.Err.find("Relatório sem páginas")), c.Aviso);
+      }
       EXPECT_EQ(ReadFile(saida), "impressão anterior");
     } else {
       EXPECT_EQ(r.Err.find("nenhuma página impressa"), std::string::npos) << r.Err;

@@ -97,6 +97,7 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
   struct Case {
     std::string Args;
     std::vector<std::string> Expected;  // parts of the one line on stderr
+    std::string Env = "";               // the environment the command runs with
   } cases[] = {
       {"print nRptCostCenters" + db + " --colour azul", {"Opção desconhecida: --colour", "nrw print --help"}},
       {"print nRptCostCenters" + db + " -o", {"A opção -o precisa de um valor."}},
@@ -109,6 +110,10 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
       {"print nRptCostCenters" + db + " --company abc", {"Valor inválido para --company: 'abc'."}},
       {"demo-db /tmp/nrw-nunca.sqlite --entries abc", {"Valor inválido para --entries: 'abc'."}},
       {"form nRptCostCenters" + db + " --date 00/00/0000", {"Valor inválido para --date: '00/00/0000'."}},
+      // The year whole, as a date parameter and --global take it.
+      {"print nRptCostCenters" + db + " --date 31/12/24",
+       {"Valor inválido para --date: '31/12/24'. Informe uma data válida (dd/mm/aaaa)."}},
+      {"form nRptCostCenters" + db + " --date 1/1/024 show", {"Valor inválido para --date: '1/1/024'."}},
       {"print nRptBalanceSheet" + db + " --export balanco.csv",
        {"O relatório nRptBalanceSheet não tem tabela para exportar"}},
       {"print nRptAccountingStatement --definition nRptAccountingStatementDVA" + db + " --export dva.csv",
@@ -119,13 +124,19 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
       {"list --modules /nrw/nao-existe", {"A pasta de módulos /nrw/nao-existe (--modules) não existe"}},
       {"describe --modules /nrw/nao-existe nRptCostCenters", {"A pasta de módulos /nrw/nao-existe (--modules)"}},
       {"form nRptCostCenters --db x.sqlite --modules /nrw/nao-existe show", {"A pasta de módulos /nrw/nao-existe"}},
+      // One of NRW_MODULES likewise, with --modules or without.
+      {"list", {"A pasta de módulos /nrw/nao-existe (NRW_MODULES) não existe ou não é uma pasta."},
+       "NRW_MODULES=/nrw/nao-existe "},
+      {"print nRptCostCenters" + db, {"A pasta de módulos /nrw/nao-existe (NRW_MODULES)"},
+       "NRW_MODULES=" + Quote(ModulesDir()) + ":/nrw/nao-existe "},
+      {"describe nRptCostCenters", {"A pasta de módulos /nrw/nao-existe (NRW_MODULES)"}, "NRW_MODULES=/nrw/nao-existe "},
       // Options alone, or two names.
       {"print" + db, {"Informe o módulo: nrw print MÓDULO", "nrw list"}},
       {"describe --definition nRptAccountingStatementDVA", {"Informe o módulo: nrw describe MÓDULO"}},
       {"print nRptCostCenters nRptLedger" + db, {"Opção desconhecida: nRptLedger"}},
   };
   for (const Case& c : cases) {
-    const CmdResult r = RunCmd(Nrw() + " " + c.Args);
+    const CmdResult r = RunCmd(c.Env + Nrw() + " " + c.Args);
     EXPECT_EQ(r.Status, 2) << c.Args << ": " << r.Err;
     EXPECT_EQ(Lines(r.Err), 1) << c.Args << ": " << r.Err;
     for (const std::string& e : c.Expected) EXPECT_TRUE(Has(r.Err, e)) << c.Args << ": " << r.Err;
@@ -291,6 +302,19 @@ TEST_F(NrwAnswers, EveryModuleRefusesAnUnknownCompanyByName) {
   r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=50-60"));
   EXPECT_EQ(r.Status, 1);
   EXPECT_TRUE(Has(r.Err, "(pCodigoEmpresa): '50-60'. Nenhuma empresa cadastrada de 50 a 60.")) << r.Err;
+  // 0 is a code as any other, which no company has, but where the
+  // definition makes it every company's (the default of a single company's
+  // code): there it prints them all.
+  for (const char* m : {"nRptEntryCheck", "nRptLedger", "nRptExplanatoryNotesPeriod", "nRptSupplierReconciliation"}) {
+    r = RunCmd(Print(std::string(m) + " -p pCodigoEmpresa=0"));
+    EXPECT_EQ(r.Status, 1) << m << ": " << r.Err;
+    EXPECT_TRUE(Has(r.Err, "(pCodigoEmpresa): '0'. Empresa: 0000 - Empresa não cadastrada!")) << m << ": " << r.Err;
+  }
+  r = RunCmd(Print("nRptCostCenters -p pCodigoEmpresa=0"));
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  auto empresas = OpenConnection(Db)->Query("select NOMEEMPRESA from EMPRESA", Variant());
+  for (empresas->First(); !empresas->Eof(); empresas->Next())
+    EXPECT_TRUE(Has(r.Out, empresas->Fields(0)->AsString())) << empresas->Fields(0)->AsString();
   // Companies the demo holds still print.
   r = RunCmd(Print("nRptLedger -p pCodigoEmpresa=1-2 -o /dev/null"));
   EXPECT_EQ(r.Status, 0) << r.Err;

@@ -135,7 +135,7 @@ CmdResult RunCmd(const std::string& cmdline) {
   return r;
 }
 
-bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite) {
+bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite, int sinal) {
   const auto fim = std::chrono::steady_clock::now() + limite;
   const std::string arquivo = "/proc/" + std::to_string(pid) + "/status";
   while (std::chrono::steady_clock::now() < fim) {
@@ -144,7 +144,7 @@ bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite) {
     while (std::getline(in, linha)) {
       if (linha.rfind("SigCgt:", 0) != 0) continue;
       const unsigned long long mascara = std::stoull(linha.substr(7), nullptr, 16);
-      if (mascara & (1ULL << (SIGINT - 1))) return true;
+      if (mascara & (1ULL << (sinal - 1))) return true;
     }
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) return false;

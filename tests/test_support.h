@@ -5,6 +5,7 @@
 // need to see.
 #pragma once
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -93,10 +94,11 @@ struct CmdResult {
 CmdResult RunCmd(const std::string& cmdline);
 
 // Waits until the process `pid` has installed its signal handlers (the
-// SigCgt mask of /proc/<pid>/status holds SIGINT), so that a signal sent
-// afterwards tests how the run stops, not a process still loading on a
-// busy machine. False when the process ended first or `limite` passed.
-bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite);
+// SigCgt mask of /proc/<pid>/status holds `sinal`, SIGINT unless said), so
+// that a signal sent afterwards tests how the run stops, not a process still
+// loading on a busy machine. False when the process ended first or `limite`
+// passed.
+bool EsperarTratadoresDeSinal(pid_t pid, std::chrono::milliseconds limite, int sinal = SIGINT);
 
 // `s` quoted for the shell.
 std::string Quote(const std::string& s);

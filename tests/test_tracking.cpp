@@ -274,16 +274,24 @@ TEST_F(Acompanhamento, ColumnLayoutFollowsTheMonthCount) {
 // landscape page (1047 units between the margins) holds 2 months a line
 // beside the average and the total (a month's box 114 units, its
 // variation's 102, the average's 114, the total's 120: 96 + 120 + 6 + 114 +
-// 2 x 216 + 120 = 888, where 3 months would take 1104), so the lines hold 2.
+// 2 x 216 + 120 = 888, where 3 months would take 1104), so the lines hold 2,
+// fewer than "pMax_Col" asks, and a notice says so.
 TEST_F(Acompanhamento, FourteenMonthsWrapIntoLinesWithTheirCaptions) {
   struct TCaso {
     const char* Variacao;
-    int Meses;  // months a line
+    int Meses;          // months a line
+    const char* Aviso;  // the notice of fewer months a line ("" none)
   };
-  for (const TCaso& c : {TCaso{"0", 6}, TCaso{"1", 2}}) {
+  for (const TCaso& c : {TCaso{"0", 6, ""}, TCaso{"1", 2,
+                                                  "Cabem 2 meses por linha com a variação: \"Meses por linha\" "
+                                                  "(pMax_Col) '6' foi reduzido a 2."}}) {
     SCOPED_TRACE(std::string("variação ") + c.Variacao);
     TPrintResult r =
         Mensal({{"pDataInicial", "01/11/2023"}, {"pIncluirTotais", "1"}, {"pGerarPercentualVariacao", c.Variacao}});
+    std::vector<std::string> avisos;
+    for (const TPrintMessage& m : r.Log.Messages)
+      if (m.Text.find("por linha") != std::string::npos) avisos.push_back(m.Text);
+    EXPECT_EQ(avisos, *c.Aviso ? std::vector<std::string>{c.Aviso} : std::vector<std::string>{});
     const int linhas = (14 + c.Meses - 1) / c.Meses;
     for (const TConta& conta : Contas(r.Log, 6)) {
       EXPECT_EQ(conta.Linhas, linhas) << conta.Conta;

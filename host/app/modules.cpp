@@ -26,9 +26,8 @@ std::string ExecutableDir() {
 
 }  // namespace
 
-std::vector<std::string> ModuleSearchPath(const std::string& explicitDir) {
+std::vector<std::string> PastasDeNrwModules() {
   std::vector<std::string> dirs;
-  if (!explicitDir.empty()) dirs.push_back(explicitDir);
   if (const char* env = std::getenv("NRW_MODULES")) {
     std::string list = env;
     std::size_t start = 0;
@@ -39,6 +38,13 @@ std::vector<std::string> ModuleSearchPath(const std::string& explicitDir) {
       start = end + 1;
     }
   }
+  return dirs;
+}
+
+std::vector<std::string> ModuleSearchPath(const std::string& explicitDir) {
+  std::vector<std::string> dirs;
+  if (!explicitDir.empty()) dirs.push_back(explicitDir);
+  for (std::string& d : PastasDeNrwModules()) dirs.push_back(std::move(d));
   std::string exe = ExecutableDir();
   if (!exe.empty()) {
     dirs.push_back((fs::path(exe) / ".." / "modules").lexically_normal().string());

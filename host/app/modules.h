@@ -17,6 +17,8 @@ struct TModuleInfo {
   std::string DefinitionPath;   // "" when the definition is missing
 };
 
+// The folders of $NRW_MODULES (":"-separated, empty pieces skipped).
+std::vector<std::string> PastasDeNrwModules();
 // The folders searched, in order: `explicitDir`, $NRW_MODULES (":"-separated),
 // then those relative to the running executable.
 std::vector<std::string> ModuleSearchPath(const std::string& explicitDir = "");

@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 namespace nrw {
 
-namespace {
-
-std::string Mostrar(const fs::path& p) { return TextoParaMensagem(p.string(), 200); }
-
-// The reason of a failed system call, in the user's language.
-std::string Motivo(int err) {
+std::string MotivoDaFalha(int err) {
   switch (err) {
     case EACCES:
     case EPERM: return "sem permissão de escrita";
@@ -41,6 +36,10 @@ std::string Motivo(int err) {
   }
 }
 
+namespace {
+
+std::string Mostrar(const fs::path& p) { return TextoParaMensagem(p.string(), 200); }
+
 bool IsDatabaseFile(const std::string& database) {
   return !database.empty() && database.rfind("postgresql://", 0) != 0 && database.rfind("postgres://", 0) != 0;
 }
@@ -52,9 +51,9 @@ fs::path FollowLinks(const fs::path& start) {
   for (int hops = 0;; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-    if (hops >= 40) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + Motivo(ELOOP) + ".");
+    if (hops >= 40) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + MotivoDaFalha(ELOOP) + ".");
     fs::path next = fs::read_symlink(p, ec);
-    if (ec) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + Motivo(ec.value()) + ".");
+    if (ec) throw Exception("Não foi possível gravar " + Mostrar(start) + ": " + MotivoDaFalha(ec.value()) + ".");
     p = next.is_absolute() ? next : p.parent_path() / next;
   }
 }
@@ -103,14 +102,14 @@ TTemporario CreateTemp(const fs::path& dir, const std::string& stem, const std::
     t = TTemporario();
   } else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC || errno == EDQUOT ||
              errno == ENOENT || errno == ENOTDIR) {
-    throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+    throw Exception("Não foi possível gravar " + shown + ": " + MotivoDaFalha(errno) + ".");
   }
 #endif
   std::string templ = (dir / ("." + stem + ".nrw-XXXXXX")).string();
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+  if (fd < 0) throw Exception("Não foi possível gravar " + shown + ": " + MotivoDaFalha(errno) + ".");
   close(fd);
   t.Path = fs::path(name.data());
   t.Named = true;
@@ -176,7 +175,7 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& database) :
       const fs::path dir = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
       if (!fs::is_directory(dir, ec)) throw Exception("A pasta de saída não existe: " + Mostrar(dir) + ".");
       if (fs::exists(st) && ::access(FTarget.c_str(), W_OK) != 0)
-        throw Exception("Não foi possível gravar " + shown + ": " + Motivo(errno) + ".");
+        throw Exception("Não foi possível gravar " + shown + ": " + MotivoDaFalha(errno) + ".");
       Abrir(CreateTemp(dir, FTarget.filename().string(), shown));
     }
   }
@@ -219,7 +218,7 @@ void TOutputFile::Commit() {
       F.FDone = true;
     }
   } remover{*this};
-  if (!FOut) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(errno ? errno : EIO) + ".");
+  if (!FOut) throw Exception("Não foi possível gravar " + Name() + ": " + MotivoDaFalha(errno ? errno : EIO) + ".");
 
   if (FMode == Mode::Replace) {
     // The replaced file's permissions carry over to the new one.
@@ -242,7 +241,7 @@ void TOutputFile::Commit() {
       fs::rename(FTmp, FTarget, ec);
       if (!ec) FNamed = false;
     }
-    if (ec) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(ec.value()) + ".");
+    if (ec) throw Exception("Não foi possível gravar " + Name() + ": " + MotivoDaFalha(ec.value()) + ".");
     FDone = true;
     return;
   }
@@ -252,7 +251,7 @@ void TOutputFile::Commit() {
   std::ostream* out = &std::cout;
   if (FMode == Mode::InPlace) {
     target.open(FTarget, std::ios::binary | std::ios::out);
-    if (!target) throw Exception("Não foi possível gravar " + Name() + ": " + Motivo(errno ? errno : EIO) + ".");
+    if (!target) throw Exception("Não foi possível gravar " + Name() + ": " + MotivoDaFalha(errno ? errno : EIO) + ".");
     out = &target;
   }
   std::vector<char> buffer(1 << 16);

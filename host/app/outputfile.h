@@ -26,6 +26,10 @@
 
 namespace nrw {
 
+// The reason of a failed system call (errno), in the user's language ("sem
+// permissão de escrita", "a pasta não existe", …).
+std::string MotivoDaFalha(int err);
+
 class TOutputFile {
 public:
   // `database` is the run's --db ("" or a postgresql:// URI: no file to protect).

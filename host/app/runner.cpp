@@ -197,15 +197,20 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
 // The company a report is asked for must be one the database holds: a code
 // typed alone ("99", or one of "1,99") that no company has, or a range that
 // holds none, is refused naming the parameter and the code before the module
-// runs, whatever the module would have made of it. Blank (or 0 for a single
-// company) asks for every company.
+// runs, whatever the module would have made of it. Blank asks for every
+// company; so does 0 where the definition makes it the default of a single
+// company's code ("0 imprime todas as empresas"). Elsewhere 0 is a code as
+// any other, which no company has.
 void VerificarEmpresas(TnrwReport& report, TnConnection* conn) {
   static const char* const kNome = "pCodigoEmpresa";
   TnpqPowerParam* params = report.GetParams();
   TnpqParamItem* item = params->ParamUnCheck(kNome);
   if (!conn || !item || !item->Declared) return;
   const std::string texto = Trim(item->GetValue());
-  if (texto.empty() || texto == "0") return;
+  bool zeroTodas = false;
+  for (const TDefParam& d : report.Definition().Params)
+    if (d.Name == kNome) zeroTodas = d.Kind == "int" && Trim(d.Default) == "0";
+  if (texto.empty() || (texto == "0" && zeroTodas)) return;
   std::vector<Nctbsfuncoes_u::TnFaixa> faixas;
   try {
     faixas = Nctbsfuncoes_u::LerIntervaloNumerico(texto);

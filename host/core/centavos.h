@@ -25,6 +25,11 @@ constexpr int64_t kCentavosMaximo = 999999999999999;
 // file), since the nearest double of a figure of 16 digits is not it.
 [[noreturn]] void RecusarValorForaDoLimite(const std::string& comoEscrito, const std::string& onde);
 
+// The same refusal quoting a sum in whole cents exactly ("…976,05"): a
+// double holds every cent only up to 2^53 cents, and a sum beyond 64 bits
+// is passed in 128.
+[[noreturn]] void RecusarCentavosForaDoLimite(__int128 centavos, const std::string& onde);
+
 // The amount in whole cents, rounded half away from zero. `onde()` gives
 // the place named in the refusal; it is called only for a refused amount.
 template <class Onde> int64_t ValorEmCentavos(double valor, Onde&& onde) {
@@ -46,7 +51,7 @@ template <class Onde> double ValorNoLimite(double valor, Onde&& onde) {
 template <class Onde> void SomarCentavos(int64_t& soma, int64_t parcela, Onde&& onde) {
   int64_t r;
   if (__builtin_add_overflow(soma, parcela, &r))
-    RecusarValorForaDoLimite(static_cast<double>((static_cast<long double>(soma) + parcela) / 100.0L), onde());
+    RecusarCentavosForaDoLimite(static_cast<__int128>(soma) + parcela, onde());
   soma = r;
 }
 
@@ -54,7 +59,7 @@ template <class Onde> void SomarCentavos(int64_t& soma, int64_t parcela, Onde&& 
 // debits or credits over a period): beyond what an amount column holds it
 // is refused naming `onde()`, since no column prints it whole.
 template <class Onde> void ConferirSoma(int64_t soma, Onde&& onde) {
-  if (soma > kCentavosMaximo || soma < -kCentavosMaximo) RecusarValorForaDoLimite(static_cast<double>(soma) / 100.0, onde());
+  if (soma > kCentavosMaximo || soma < -kCentavosMaximo) RecusarCentavosForaDoLimite(soma, onde());
 }
 
 // A share of the amounts (a partner's quotas: 70 = 70 %), taken of whole

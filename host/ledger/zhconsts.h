@@ -29,6 +29,12 @@ inline constexpr const char* nCtbSDiferencasOutrosDias = " e em mais %d dia(s)";
 // One day of a difference: date, debits, credits (amounts "#,##0.00").
 inline constexpr const char* nCtbSDiferencaDia = "%s (débitos %s, créditos %s)";
 
+// A company asked for that has no branch (ESTAB), in a report that reads
+// the entries by branch and so prints nothing of it (kind 1). "%s" is
+// "Empresa: 0000 NOME".
+inline constexpr const char* nCtbSEmpresaSemFilial =
+    "%s - A empresa não tem filial cadastrada: o relatório lê os lançamentos por filial e não a imprime.";
+
 // Provider parameters.
 // A parameter whose text cannot be read. "%s": name, then the text given.
 inline constexpr const char* nCtbSDPParametroInvalido = "Parâmetro \"%s\" inválido: \"%s\".";

@@ -146,14 +146,22 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
   return out;
 }
 
+namespace {
+
+// "Empresa: 0000 NOME", the company as the notices name it.
+std::string EmpresaDoAviso(int codigoEmpresa, const Variant& nome) {
+  return "Empresa: " + FormatFloat("0000", codigoEmpresa) + " " + (nome.IsNull() ? "" : nome.AsString());
+}
+
+}  // namespace
+
 void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report) {
   if (!report) return;
   std::vector<TnDiferencaLcto> dif = BuscarDiferencasLcto(codigoEmpresa, 0, 0, false);
   if (dif.empty()) return;
   Variant nome = nDMSQLDataSet::PegarValorCampo("EMPRESA", "NOMEEMPRESA", "CODIGOEMPRESA = :pCodigoEmpresa",
                                                 Variant(codigoEmpresa));
-  std::string empresa = "Empresa: " + FormatFloat("0000", codigoEmpresa) + " " + (nome.IsNull() ? "" : nome.AsString());
-  std::string texto = Format(Zhconsts::nCtbSDiferencasLancamentos, {Variant(empresa)});
+  std::string texto = Format(Zhconsts::nCtbSDiferencasLancamentos, {Variant(EmpresaDoAviso(codigoEmpresa, nome))});
   const std::size_t mostrar = 5;
   for (std::size_t i = 0; i < dif.size() && i < mostrar; ++i)
     texto += (i ? ", " : "") + Format(Zhconsts::nCtbSDiferencaDia, {Variant(DateToStr(dif[i].DataSaldo)),
@@ -161,6 +169,17 @@ void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report) {
                                                                     Variant(FormatFloat("#,##0.00", dif[i].ValorCred))});
   if (dif.size() > mostrar) texto += Format(Zhconsts::nCtbSDiferencasOutrosDias, {Variant(int(dif.size() - mostrar))});
   report->MsgMensagem(1, texto + ".");
+}
+
+void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report) {
+  if (!report) return;
+  std::string sql = "select E.CODIGOEMPRESA, E.NOMEEMPRESA from EMPRESA E where not exists (select 1 from ESTAB F "
+                    "where F.CODIGOEMPRESA = E.CODIGOEMPRESA)";
+  if (!Trim(empresas).empty()) sql += Nutilinclusao::FilterInterval({"E.CODIGOEMPRESA"}, Trim(empresas), {1}, true, 1);
+  std::unique_ptr<TnClientDataSet> ds = Nutildb::Query(sql + " order by E.CODIGOEMPRESA");
+  for (ds->First(); !ds->Eof(); ds->Next())
+    report->MsgMensagem(1, Format(Zhconsts::nCtbSEmpresaSemFilial,
+                                  {Variant(EmpresaDoAviso(ds->Fields(0)->AsInteger(), ds->Fields(1)->Value()))}));
 }
 
 int MonthsBetween(TDateTime dataInicial, TDateTime dataFinal) {

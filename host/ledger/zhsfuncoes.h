@@ -69,5 +69,11 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
 // agree. Nothing is returned.
 void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report);
 
+// One notice (kind 1) on the report's message list for each company of the
+// interval text `empresas` (blank: every company) that has no branch, for a
+// report that reads the entries by branch: it prints nothing of such a
+// company, and the notice says why. One query.
+void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report);
+
 }  // namespace Zhsfuncoes_u
 }  // namespace nrw

@@ -5,7 +5,7 @@
 //    "page": {"width", "height", "landscape", "margins": {"left", "top", "right", "bottom"}},
 //    "pages": [{"index", "pageNo", "sections": [{"number", "name", "top", "height",
 //               "backColor" (only when not transparent), "objects": [...]}]}],
-//    "messages": [{"kind", "text"}], "cancelled"}
+//    "messages": [{"kind", "text" (control characters left out)}], "cancelled"}
 // An object: "kind", "name", "left", "top", "width", "height", "visible", then
 //   labels and memos: "text", "align" ("left" | "right" | "center"), "wordWrap",
 //     "font": {"name", "size", "bold", "italic", "underline", "color"},
@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/exception.h"
+#include "host/core/utf8.h"
 #include "host/output/renderer.h"
 
 namespace nrw {
@@ -164,7 +165,7 @@ Json RootJson(const TPrintLog& log, bool withPages) {
     for (const TPrintPage& p : log.Pages) pages.push_back(PageJson(p));
   root["pages"] = std::move(pages);
   Json messages = Json::array();
-  for (const TPrintMessage& m : log.Messages) messages.push_back(Json{{"kind", m.Kind}, {"text", m.Text}});
+  for (const TPrintMessage& m : log.Messages) messages.push_back(Json{{"kind", m.Kind}, {"text", WithoutControls(m.Text)}});
   root["messages"] = std::move(messages);
   root["cancelled"] = log.Cancelled;
   return root;

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/core/utf8.h"
 #include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
 #include "host/output/renderer.h"
@@ -59,23 +60,6 @@ struct TCell {
   unsigned char N = 1;
 };
 
-// Bytes of the character that starts with c: its lead byte says how many
-// (a stray byte is a character of its own), cut at the end of the text.
-inline std::size_t CharLen(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  const std::size_t len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
-  return std::min(len, s.size() - i);
-}
-
-// A control character (C0, DEL or C1, `len` bytes at i): a text from the
-// database may hold one (an ESC, a BEL), which a terminal would obey; the
-// text output drops it, as the PDF draws none.
-inline bool IsControl(std::string_view s, std::size_t i, std::size_t len) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (len == 1) return c < 0x20 || c == 0x7F;
-  return len == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
-}
-
 // Characters of a text, control characters left out; `ascii` tells whether
 // each byte is one plain printable character.
 std::size_t CountChars(std::string_view s, bool& ascii) {
@@ -88,21 +72,10 @@ std::size_t CountChars(std::string_view s, bool& ascii) {
   if (ascii) return s.size();
   std::size_t n = 0;
   for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-    len = CharLen(s, i);
-    n += !IsControl(s, i, len);
+    len = LeadCharBytes(s, i);
+    n += !IsControlChar(s, i, len);
   }
   return n;
-}
-
-// The text without its control characters (a message, a line break kept).
-std::string WithoutControls(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-    len = CharLen(s, i);
-    if (s[i] == '\n' || !IsControl(s, i, len)) out.append(s.data() + i, len);
-  }
-  return out;
 }
 
 // The lines of a text ("\n"-separated, a "\r" before the break dropped).
@@ -181,10 +154,10 @@ void Put(TRow& row, const TPiece& p) {
   // Control characters take no column: they are stepped over.
   std::size_t i = 0;
   auto next = [&]() {
-    std::size_t len = i < s.size() ? CharLen(s, i) : 0;
-    while (i < s.size() && IsControl(s, i, len)) {
+    std::size_t len = i < s.size() ? LeadCharBytes(s, i) : 0;
+    while (i < s.size() && IsControlChar(s, i, len)) {
       i += len;
-      len = i < s.size() ? CharLen(s, i) : 0;
+      len = i < s.size() ? LeadCharBytes(s, i) : 0;
     }
     return len;
   };

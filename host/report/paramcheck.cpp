@@ -112,6 +112,17 @@ std::string MensagemValorInvalido(const TDefParam& param, const std::string& val
   return "Valor inválido para " + NomeDoParametro(param) + ": '" + TextoParaMensagem(value) + "'. " + motivo;
 }
 
+bool DataComAnoInteiro(const std::string& texto) {
+  const std::size_t barra = texto.rfind('/');
+  if (barra == std::string::npos || texto.size() - barra - 1 != 4) return false;
+  try {
+    StrToDate(texto);
+  } catch (const EConvertError&) {
+    return false;
+  }
+  return true;
+}
+
 void VerificarValorParametro(const TDefParam& param, const std::string& value) {
   auto recusar = [&](const std::string& motivo) { throw EConvertError(MensagemValorInvalido(param, value, motivo)); };
 
@@ -151,16 +162,7 @@ void VerificarValorParametro(const TDefParam& param, const std::string& value) {
     if (!TryStrToFloat(t, d) || !std::isfinite(d)) recusar("Informe um número (ex.: 1.234,56).");
   } else if (kind == "date") {
     if (t.empty()) return;
-    // The year is written whole: a report prints the date as it was typed,
-    // so "31/12/24" would head a balance sheet as such.
-    const std::size_t barra = t.rfind('/');
-    bool ok = barra != std::string::npos && t.size() - barra - 1 == 4;
-    try {
-      StrToDate(t);
-    } catch (const EConvertError&) {
-      ok = false;
-    }
-    if (!ok) recusar("Informe uma data válida no formato dd/mm/aaaa.");
+    if (!DataComAnoInteiro(t)) recusar("Informe uma data válida no formato dd/mm/aaaa.");
   } else {  // text, list
     if (!param.Options.empty()) {
       for (const std::string& o : param.Options)

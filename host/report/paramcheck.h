@@ -23,6 +23,10 @@ namespace nrw {
 // "\"Label\" (pName)", or "pName" without a label.
 std::string NomeDoParametro(const TDefParam& param);
 
+// A valid date written dd/mm/aaaa with its year whole: a report prints the
+// date as it was typed, so "31/12/24" would head a balance sheet as such.
+bool DataComAnoInteiro(const std::string& texto);
+
 // Raises EConvertError when the value could not come from the form's editor.
 void VerificarValorParametro(const TDefParam& param, const std::string& value);
 

@@ -67,6 +67,7 @@ void TnRptLedger::MontarListaEmpresas() {
   if (!curEmpresas)
     curEmpresas = Nutildb::ExecutarSQL(livros::SqlEmpresasLivro(empresas, estabs, FImpRelCadaFilial, true, "CODIGOESTAB"),
                                        Variant(), true, false, -1, "", nullptr, true);
+  Zhsfuncoes_u::AvisarEmpresasSemFilial(empresas, Report);
   ixCodigoEmpresa = curEmpresas->FieldByName("CODIGOEMPRESA")->Index();
   ixNomeEmpresa = curEmpresas->FieldByName("NOMEEMPRESA")->Index();
   ixCodigoEstab = curEmpresas->FieldByName(FImpRelCadaFilial ? "CODIGOESTAB" : "CODIGOFILIAL")->Index();

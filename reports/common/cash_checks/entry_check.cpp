@@ -11,6 +11,7 @@
 #include "host/core/object.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "host/report/paramread.h"
 #include "reports/common/catalogue/walk.h"
 
@@ -225,6 +226,8 @@ TOrdemChamador::~TOrdemChamador() {
 
 void PercorrerConsulta(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const TParametros& p,
                        Nutildb::TnLeituraEmBlocos& leitura, int colunas, const TLinhaConsulta& linha) {
+  // The entries are read with their branch: a company without one prints nothing.
+  Zhsfuncoes_u::AvisarEmpresasSemFilial(p.CodigoEmpresa, rpt.Report);
   if (leitura.Eof()) return;
   TnClientDataSet* ds = leitura.Tabela();
   TField* fEmpresa = ds->FieldByName("CODIGOEMPRESA");

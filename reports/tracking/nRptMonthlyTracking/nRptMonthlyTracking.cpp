@@ -444,12 +444,20 @@ void TnRptMonthlyTracking::ColocarColunasMedidas(bool variacao) {
   auto cabe = [&](int meses, int largura) {
     return descrLeft + kDescrMinima + kTextColumnUnits + media + meses * bloco + extras <= largura;
   };
+  const int pedidos = FMax_Col;
   int meses = std::min(FMax_Col, variacao ? 6 : 12);
   const int largura = !variacao && cabe(std::min(meses, std::max(FIntervalo, 1)), LarguraRetrato())
                           ? LarguraRetrato()
                           : LarguraPaisagem();
   while (meses > 1 && !cabe(meses, largura)) --meses;
   FMax_Col = meses;
+  // Fewer months a line than asked, where the period has more: the notice
+  // says how many fit.
+  if (meses < std::min(pedidos, FIntervalo))
+    Report->MsgMensagem(1, std::string(meses == 1 ? "Cabe 1 mês" : "Cabem " + IntToStr(meses) + " meses") +
+                               " por linha" + (variacao ? " com a variação" : "") + ": " +
+                               ParametroCitado(Report->GetParams(), "pMax_Col") + " foi reduzido a " +
+                               IntToStr(meses) + ".");
   const int n = std::max(1, std::min(FIntervalo, FMax_Col));
   const int x0 = largura - n * bloco - extras;
   for (const char* nome : {"pDescrConta", "pCabDescrConta"})
