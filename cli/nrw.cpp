@@ -454,6 +454,7 @@ std::pair<std::string, std::string> TableValue(const std::string& kv) {
 struct TTabelaDoArquivo {
   std::string Parametro, Arquivo;
   std::unique_ptr<TnClientDataSet> Tabela;
+  std::vector<int> Linhas;  // each record's line in the file
 };
 
 // How every message about a --table file names it: the file and the
@@ -469,7 +470,27 @@ TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arqu
   if (!fs::is_regular_file(arquivo, ec)) throw Exception(origem + ": não é um arquivo CSV.");
   std::ifstream in(arquivo, std::ios::binary);
   if (!in) throw Exception(origem + ": o arquivo CSV não pode ser lido (sem permissão de leitura).");
-  return {parametro, arquivo, ReadCSV(in, origem)};
+  TTabelaDoArquivo t{parametro, arquivo, nullptr, {}};
+  t.Tabela = ReadCSV(in, origem, &t.Linhas);
+  return t;
+}
+
+// The columns the report's definition says no row of its table may leave
+// blank ("required-columns" of the parameter), refused where they stand.
+void VerificarColunasObrigatorias(const TReportDefinition& def, TTabelaDoArquivo& t) {
+  for (const TDefParam& p : def.Params) {
+    if (!SameText(p.Name, t.Parametro)) continue;
+    for (const std::string& nome : p.RequiredColumns) {
+      TField* f = t.Tabela->FindField(nome);
+      if (!f) continue;  // a column the file lacks is named when the report reads it
+      int r = 0;
+      for (t.Tabela->First(); !t.Tabela->Eof(); t.Tabela->Next(), ++r)
+        if (f->IsNull() || Trim(f->AsString()).empty())
+          throw Exception(OrigemDaTabela(t.Parametro, t.Arquivo) + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) +
+                          ", coluna " + f->FieldName() + ": em branco; o relatório não imprime uma linha sem ela.");
+      t.Tabela->First();
+    }
+  }
 }
 
 // True when `msg` holds `nome` as a whole word (not inside a longer name).
@@ -556,6 +577,10 @@ int CmdPrint(const std::vector<std::string>& args) {
     } else Posicional(a, req.Module, "print");
   }
   ExigirModulo(req.Module, "print");
+  if (!tabelas.empty()) {
+    const auto relatorio = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
+    for (TTabelaDoArquivo& t : tabelas) VerificarColunasObrigatorias(relatorio->Definition(), t);
+  }
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run
   // rather than written as an empty file.
@@ -613,6 +638,10 @@ int CmdPrint(const std::vector<std::string>& args) {
     GuardarTemporario(1, exportFile->TempPath());
     RefuseSameOutput(file, *exportFile);
   }
+  // A --table file is read by the run: no output replaces it.
+  for (const TTabelaDoArquivo& t : tabelas)
+    for (const TOutputFile* saida : {&file, exportFile.get()})
+      if (saida) RefuseInputAsOutput(*saida, t.Arquivo, "o arquivo " + OrigemDaTabela(t.Parametro, t.Arquivo));
   TRendererSink sink(*renderer, file.Stream());
   req.Sink = &sink;
   // The export table is built only when asked for, and written while the

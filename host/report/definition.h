@@ -123,6 +123,10 @@ struct TDefParam {
   // inclusively. Checked with the values, when both dates are given.
   std::string PeriodStart;
   int MaxMonths = 0, MaxYears = 0;
+  // "required-columns": of the caller's table whose handle the parameter
+  // holds, the columns no row may leave blank (a row the module would drop
+  // or misplace without one); checked by the host that reads the table.
+  std::vector<std::string> RequiredColumns;
 };
 
 struct TDefObject {
