@@ -27,6 +27,7 @@
 #include "host/data/connection.h"
 #include "host/output/csv.h"
 #include "host/output/renderer.h"
+#include "host/report/paramcheck.h"
 
 namespace fs = std::filesystem;
 using namespace nrw;
@@ -475,9 +476,17 @@ TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arqu
   return t;
 }
 
-// The columns the report's definition says no row of its table may leave
-// blank ("required-columns" of the parameter), refused where they stand.
-void VerificarColunasObrigatorias(const TReportDefinition& def, TTabelaDoArquivo& t) {
+// What the report's definition says of the table of its parameter, checked
+// where each value stands before the run: the columns no row may leave
+// blank ("required-columns"), and, for rows printed under the one company
+// "pCodigoEmpresa" names ("company-column"), that company given as one code
+// and every row's company that one.
+void VerificarTabelaDoRelatorio(const TReportDefinition& def, const std::vector<std::pair<std::string, std::string>>& params,
+                                TTabelaDoArquivo& t) {
+  const std::string origem = OrigemDaTabela(t.Parametro, t.Arquivo);
+  auto onde = [&](int r, const TField* f) {
+    return origem + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) + ", coluna " + f->FieldName() + ": ";
+  };
   for (const TDefParam& p : def.Params) {
     if (!SameText(p.Name, t.Parametro)) continue;
     for (const std::string& nome : p.RequiredColumns) {
@@ -486,10 +495,32 @@ void VerificarColunasObrigatorias(const TReportDefinition& def, TTabelaDoArquivo
       int r = 0;
       for (t.Tabela->First(); !t.Tabela->Eof(); t.Tabela->Next(), ++r)
         if (f->IsNull() || Trim(f->AsString()).empty())
-          throw Exception(OrigemDaTabela(t.Parametro, t.Arquivo) + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) +
-                          ", coluna " + f->FieldName() + ": em branco; o relatório não imprime uma linha sem ela.");
-      t.Tabela->First();
+          throw Exception(onde(r, f) + "em branco; o relatório não imprime uma linha sem ela.");
     }
+    if (!p.CompanyColumn.empty()) {
+      const char* const kEmpresa = "pCodigoEmpresa";
+      TDefParam parEmpresa;
+      parEmpresa.Name = kEmpresa;
+      for (const TDefParam& e : def.Params)
+        if (SameText(e.Name, kEmpresa)) parEmpresa = e;
+      std::string valor = parEmpresa.Default;
+      for (const auto& [nome, v] : params)
+        if (SameText(nome, kEmpresa)) valor = v;
+      int empresa = 0;
+      if (!TryStrToInt(Trim(valor), empresa))
+        throw Exception(MensagemValorInvalido(parEmpresa, valor, "As linhas de " + origem +
+                                                                     " são impressas sob uma só empresa: informe-a (-p " +
+                                                                     kEmpresa + "=N)."));
+      TField* f = t.Tabela->FindField(p.CompanyColumn);
+      int r = 0;
+      for (t.Tabela->First(); f && !t.Tabela->Eof(); t.Tabela->Next(), ++r)
+        if (f->IsNull() || f->AsLargeInt() != empresa)
+          throw Exception(onde(r, f) + (f->IsNull() ? std::string("a linha não diz a sua empresa")
+                                                      : "a linha é da empresa " + f->AsString()) +
+                          ", e o relatório imprime a empresa " + std::to_string(empresa) + " (-p " + kEmpresa + "=" +
+                          std::to_string(empresa) + "): imprima cada empresa com as suas linhas.");
+    }
+    t.Tabela->First();
   }
 }
 
@@ -579,7 +610,7 @@ int CmdPrint(const std::vector<std::string>& args) {
   ExigirModulo(req.Module, "print");
   if (!tabelas.empty()) {
     const auto relatorio = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
-    for (TTabelaDoArquivo& t : tabelas) VerificarColunasObrigatorias(relatorio->Definition(), t);
+    for (TTabelaDoArquivo& t : tabelas) VerificarTabelaDoRelatorio(relatorio->Definition(), req.Params, t);
   }
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run

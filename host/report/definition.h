@@ -127,6 +127,10 @@ struct TDefParam {
   // holds, the columns no row may leave blank (a row the module would drop
   // or misplace without one); checked by the host that reads the table.
   std::vector<std::string> RequiredColumns;
+  // "company-column": the column of that table holding each row's company,
+  // when the report prints the rows under the one company "pCodigoEmpresa"
+  // names: a row of another company is refused by the host that reads it.
+  std::string CompanyColumn;
 };
 
 struct TDefObject {
