@@ -1173,8 +1173,20 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
         {"VALORSALDOANT", "abc"}, {"VALORLCTODEB", "99999999999999999999"}, {"VALORLCTOCRED", "1.000,00"},
         {"VALORSALDODEB", "10,00X"}, {"VALORSALDOCRED", "99.999.999.999.999,99C"}, {"CODIGOESTAB", "2147483648"}}},
   };
+  // The management books read one shape of rows.
+  const std::string kCabRazaoGer = "Data;Sequencia;Historico;ValorLctoCtb;ValorLctoGer;Filial;ContaCtb;ClassifConta;DescrConta;"
+                                   "CodigoCentroCusto;ClassifCentroCusto;DescrCentroCusto;CodigoEstab;NaturezaLctoGer;Ordem;Saldo";
+  const std::string kLinhaRazaoGer = "02/01/2024;1;Venda;10,00;10,00;MATRIZ;1105;1.1.01.003.01;Banco;12;1.01;Centro;1;1;1;10,00D";
+  const std::vector<Coluna> kHostisRazaoGer = {
+      {"Data", "31/02/2024"},        {"ValorLctoCtb", "abc"},          {"ValorLctoGer", "99999999999999999999"},
+      {"ContaCtb", "1234567890"},    {"CodigoCentroCusto", "2147483648"}, {"CodigoEstab", "x"},
+      {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"}};
+  std::vector<Modulo> todos(std::begin(modulos), std::end(modulos));
+  for (const char* livro : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})
+    todos.push_back({livro, "pClientRefer", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024",
+                     kCabRazaoGer, kLinhaRazaoGer, kHostisRazaoGer});
   const std::string arquivo = demo.Dir / "linhas.csv";
-  for (const Modulo& m : modulos) {
+  for (const Modulo& m : todos) {
     auto rodar = [&](const std::string& linha) {
       { std::ofstream(arquivo) << m.Cabecalho << "\n" << linha << "\n"; }
       return RunCmd(Nrw() + " print " + m.Module + " --db " + Quote(demo.Db) + " " + m.Args + " --table " + m.Param + "=" +

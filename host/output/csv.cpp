@@ -170,9 +170,10 @@ bool FormaDeData(const std::string& s) {
 //   or C after it;
 // - a date (DATA...);
 // - an account code (CONTA...: a whole number of up to 9 digits);
-// - another code or an entry's key (CODIGO..., CHAVE...: a whole number of
-//   32 bits, as the database keeps them); the entry's origin (CODIGOORIG...,
-//   "LN") is a text.
+// - another code or an entry's key (CODIGO..., CHAVE..., and the natures,
+//   orders, kinds and flags the books and balances read: NATUREZA...,
+//   ORDEM..., TIPO..., SEMSALDO...; a whole number of 32 bits, as the
+//   database keeps them); the entry's origin (CODIGOORIG..., "LN") is a text.
 // A value that is not what its column stands for would print as something
 // else (an account cut to its last digits, a text sorted among the dates, a
 // row left out), so it is refused where it stands.
@@ -191,7 +192,9 @@ TPapel PapelDaColuna(const std::string& nome) {
       {"CREDITO", false, TPapel::Valor},          {"SALDO", false, TPapel::Valor},
       {"MOVIMENTO", false, TPapel::Valor},        {"DATA", false, TPapel::Data},
       {"CONTA", false, TPapel::Conta},            {"CHAVE", false, TPapel::Codigo},
-      {"CODIGO", false, TPapel::Codigo},
+      {"CODIGO", false, TPapel::Codigo},          {"NATUREZA", false, TPapel::Codigo},
+      {"ORDEM", false, TPapel::Codigo},           {"TIPO", false, TPapel::Codigo},
+      {"SEMSALDO", false, TPapel::Codigo},
   };
   const std::string n = UpperCase(nome);
   for (const TRegra& r : kRegras)
