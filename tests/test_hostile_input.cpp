@@ -1182,9 +1182,24 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
       {"ContaCtb", "1234567890"},    {"CodigoCentroCusto", "2147483648"}, {"CodigoEstab", "x"},
       {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"}};
   std::vector<Modulo> todos(std::begin(modulos), std::end(modulos));
+  const char* const kPeriodo = "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
   for (const char* livro : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})
-    todos.push_back({livro, "pClientRefer", "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024",
-                     kCabRazaoGer, kLinhaRazaoGer, kHostisRazaoGer});
+    todos.push_back({livro, "pClientRefer", kPeriodo, kCabRazaoGer, kLinhaRazaoGer, kHostisRazaoGer});
+  // The balance listings read the balances another report delivers.
+  const std::vector<Coluna> kHostisSaldos = {
+      {"TIPOCONTA", "x"},        {"CONTACTB", "1234567890"}, {"CODIGOESTAB", "2147483648"}, {"DATASALDO", "31/02/2024"},
+      {"SaldoAnterior", "abc"},  {"Debito", "99999999999999999999"}, {"Credito", "abc"},   {"Movimento", "1.0"},
+      {"SaldoAtual", "1e5"}};
+  todos.push_back({"nRptBalances", "pClientRefer", kPeriodo,
+                   "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO;SaldoAnterior;Debito;Credito;"
+                   "Movimento;SaldoAtual;SemSaldoMov",
+                   "1.1.01.003.01;2;Banco;1105;1;31/01/2024;100,00;50,00;20,00;30,00;130,00;0", kHostisSaldos});
+  todos.back().Colunas.push_back({"SemSaldoMov", "sim"});
+  todos.push_back({"nRptBalancesMgmt", "pClientRefer", kPeriodo,
+                   "ID;CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOCENTROCUSTO;CODIGOESTAB;DATASALDO;SaldoAnterior;"
+                   "Debito;Credito;Movimento;SaldoAtual",
+                   "1;1.1.01.003.01;2;Banco;1105;12;1;31/01/2024;100,00;50,00;20,00;30,00;130,00", kHostisSaldos});
+  todos.back().Colunas.push_back({"CODIGOCENTROCUSTO", "2147483648"});
   const std::string arquivo = demo.Dir / "linhas.csv";
   for (const Modulo& m : todos) {
     auto rodar = [&](const std::string& linha) {
