@@ -479,6 +479,7 @@ std::pair<std::string, std::string> TableValue(const std::string& kv) {
 struct TTabelaDoArquivo {
   std::string Parametro, Arquivo;
   std::unique_ptr<TnClientDataSet> Tabela;
+  std::vector<int> Linhas;  // each record's line in the file
 };
 
 // How every message about a --table file names it: the file and the
@@ -494,7 +495,57 @@ TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arqu
   if (!fs::is_regular_file(arquivo, ec)) throw Exception(origem + ": não é um arquivo CSV.");
   std::ifstream in(arquivo, std::ios::binary);
   if (!in) throw Exception(origem + ": o arquivo CSV não pode ser lido (sem permissão de leitura).");
-  return {parametro, arquivo, ReadCSV(in, origem)};
+  TTabelaDoArquivo t{parametro, arquivo, nullptr, {}};
+  t.Tabela = ReadCSV(in, origem, &t.Linhas);
+  return t;
+}
+
+// What the report's definition says of the table of its parameter, checked
+// where each value stands before the run: the columns no row may leave
+// blank ("required-columns"), and, for rows printed under the one company
+// "pCodigoEmpresa" names ("company-column"), that company given as one code
+// and every row's company that one.
+void VerificarTabelaDoRelatorio(const TReportDefinition& def, const std::vector<std::pair<std::string, std::string>>& params,
+                                TTabelaDoArquivo& t) {
+  const std::string origem = OrigemDaTabela(t.Parametro, t.Arquivo);
+  auto onde = [&](int r, const TField* f) {
+    return origem + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) + ", coluna " + f->FieldName() + ": ";
+  };
+  for (const TDefParam& p : def.Params) {
+    if (!SameText(p.Name, t.Parametro)) continue;
+    for (const std::string& nome : p.RequiredColumns) {
+      TField* f = t.Tabela->FindField(nome);
+      if (!f) continue;  // a column the file lacks is named when the report reads it
+      int r = 0;
+      for (t.Tabela->First(); !t.Tabela->Eof(); t.Tabela->Next(), ++r)
+        if (f->IsNull() || Trim(f->AsString()).empty())
+          throw Exception(onde(r, f) + "em branco; o relatório não imprime uma linha sem ela.");
+    }
+    if (!p.CompanyColumn.empty()) {
+      const char* const kEmpresa = "pCodigoEmpresa";
+      TDefParam parEmpresa;
+      parEmpresa.Name = kEmpresa;
+      for (const TDefParam& e : def.Params)
+        if (SameText(e.Name, kEmpresa)) parEmpresa = e;
+      std::string valor = parEmpresa.Default;
+      for (const auto& [nome, v] : params)
+        if (SameText(nome, kEmpresa)) valor = v;
+      int empresa = 0;
+      if (!TryStrToInt(Trim(valor), empresa))
+        throw Exception(MensagemValorInvalido(parEmpresa, valor, "As linhas de " + origem +
+                                                                     " são impressas sob uma só empresa: informe-a (-p " +
+                                                                     kEmpresa + "=N)."));
+      TField* f = t.Tabela->FindField(p.CompanyColumn);
+      int r = 0;
+      for (t.Tabela->First(); f && !t.Tabela->Eof(); t.Tabela->Next(), ++r)
+        if (f->IsNull() || f->AsLargeInt() != empresa)
+          throw Exception(onde(r, f) + (f->IsNull() ? std::string("a linha não diz a sua empresa")
+                                                      : "a linha é da empresa " + f->AsString()) +
+                          ", e o relatório imprime a empresa " + std::to_string(empresa) + " (-p " + kEmpresa + "=" +
+                          std::to_string(empresa) + "): imprima cada empresa com as suas linhas.");
+    }
+    t.Tabela->First();
+  }
 }
 
 // True when `msg` holds `nome` as a whole word (not inside a longer name).
@@ -590,6 +641,10 @@ int CmdPrint(const std::vector<std::string>& args) {
     } else Posicional(a, req.Module, "print");
   }
   ExigirModulo(req.Module, "print");
+  if (!tabelas.empty()) {
+    const auto relatorio = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
+    for (TTabelaDoArquivo& t : tabelas) VerificarTabelaDoRelatorio(relatorio->Definition(), req.Params, t);
+  }
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run
   // rather than written as an empty file.
@@ -647,6 +702,10 @@ int CmdPrint(const std::vector<std::string>& args) {
     GuardarTemporario(1, exportFile->TempPath());
     RefuseSameOutput(file, *exportFile);
   }
+  // A --table file is read by the run: no output replaces it.
+  for (const TTabelaDoArquivo& t : tabelas)
+    for (const TOutputFile* saida : {&file, exportFile.get()})
+      if (saida) RefuseInputAsOutput(*saida, t.Arquivo, "o arquivo " + OrigemDaTabela(t.Parametro, t.Arquivo));
   TRendererSink sink(*renderer, file.Stream());
   req.Sink = &sink;
   // The export table is built only when asked for, and written while the

@@ -743,6 +743,38 @@ TEST_F(HostileValues, OutputNeverReplacesTheDatabase) {
   CmdResult same = PrintTo(db, "-o " + Quote(t / "a.csv") + " --export " + Quote(t / "a.csv"));
   EXPECT_EQ(same.Status, 1);
   EXPECT_NE(same.Err.find("mesmo arquivo"), std::string::npos) << same.Err;
+
+  // Nor the file a --table reads: the output or the export on it, by its
+  // name, another path, a symbolic or a hard link.
+  const std::string tabela = t / "linhas.csv";
+  {
+    std::ofstream(tabela) << "CODIGOEMPRESA;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;"
+                             "VALORLCTOCTB;HISTORICO\n1;1;SP;7;02/05/2024;101;202;10,00;um\n";
+  }
+  const std::string linhas = ReadFile(tabela);
+  fs::create_symlink("linhas.csv", t / "link.csv");
+  fs::create_hard_link(tabela, t / "outra.csv");
+  const std::string conferencia = Nrw() + " print nRptEntryCheck --db " + Quote(db) +
+                                  " -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(tabela) + " ";
+  const std::string comTabela[] = {
+      "-o " + Quote(tabela),
+      "-o " + Quote((t.Path / "." / "linhas.csv").string()),
+      "-o " + Quote(t / "link.csv"),
+      "-o " + Quote(t / "outra.csv"),
+      "-o " + Quote(t / "x.txt") + " --export " + Quote(tabela),
+      "-o " + Quote(t / "x.txt") + " --export " + Quote(t / "link.csv"),
+  };
+  for (const std::string& c : comTabela) {
+    CmdResult r = RunCmd(conferencia + c);
+    EXPECT_EQ(r.Status, 1) << c;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_NE(r.Err.find(" é o arquivo " + tabela + " (--table pClientRefer), que o relatório lê: escolha outro arquivo."),
+              std::string::npos)
+        << c << ": " << r.Err;
+    EXPECT_EQ(ReadFile(tabela), linhas) << c;
+    EXPECT_FALSE(fs::exists(t / "x.txt")) << c;
+  }
+  EXPECT_EQ(RunCmd(conferencia + "-o " + Quote(t / "x.txt")).Status, 0);
 }
 
 TEST_F(HostileValues, FaultsEndWithOneMessageAndNoOutput) {
@@ -1071,6 +1103,265 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
     } else {
       EXPECT_NE(r.Out.find(c.Esperado), std::string::npos) << r.Out;
     }
+  }
+}
+
+// ---- the caller's tables of --table ---------------------------------------------------
+
+namespace {
+
+// A small copy of the demo for the runs over caller's tables.
+struct DemoDasTabelas {
+  TempDir Dir;
+  std::string Db;
+  DemoDasTabelas() {
+    Db = Dir / "demo.sqlite";
+    TDemoOptions o;
+    o.Companies = 2;
+    o.Entries = 50;
+    CopyDemoDatabase(Db, o);
+  }
+};
+
+// The fields of a line of a ";"-separated file (none quoted here).
+std::vector<std::string> Split(const std::string& linha, char separador) {
+  std::vector<std::string> v(1);
+  for (char c : linha)
+    if (c == separador) v.emplace_back();
+    else v.back().push_back(c);
+  return v;
+}
+
+// The words of a line, blanks of any width between them.
+std::vector<std::string> Palavras(const std::string& linha) {
+  std::vector<std::string> v;
+  std::istringstream in(linha);
+  for (std::string w; in >> w;) v.push_back(w);
+  return v;
+}
+
+// The printed lines (as words) that start with `inicio`.
+std::vector<std::vector<std::string>> LinhasQueComecam(const std::string& texto, const std::string& inicio) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(inicio, 0) == 0) out.push_back(Palavras(l));
+  return out;
+}
+
+}  // namespace
+
+// The ledger prints rows of its own shape: the seventeen columns its
+// provider gives (an origin code "LN", balances written "1.350,00D", the
+// previous balance row without a date or key), saved as UTF-8 or, as a
+// spreadsheet saves it here, in code page 1252.
+TEST(TabelasDoChamador, LedgerPrintsRowsOfItsOwnShape) {
+  DemoDasTabelas demo;
+  const std::string linhas =
+      "CONTACTB;CLASSIFCONTA;DESCRCONTA;DATALCTOCTB;HISTORICO;CONTRAPARTIDA;APELIDOESTAB;CODIGOORIGLCTOCTB;ORIGEMLCTO;"
+      "CHAVELCTOCTB;NUMERODCTO;VALORSALDOANT;VALORLCTODEB;VALORLCTOCRED;VALORSALDODEB;VALORSALDOCRED;CODIGOESTAB\n"
+      "1105;1.1.01.003.01;Banco do Brasil S.A.;;Saldo anterior...;;;;;;;100,00;0;0;100,00D;;\n"
+      "1105;1.1.01.003.01;Banco do Brasil S.A.;02/01/2024;Venda à vista;3101;MATRIZ;LN;Lançamento normal;501;NF 12;"
+      "100,00;1250,00;0;1.350,00D;;1\n"
+      "1105;1.1.01.003.01;Banco do Brasil S.A.;03/01/2024;Tarifa;2101;MATRIZ;LN;Lançamento normal;502;;1350,00;0;"
+      "1500,00;;150,00C;1\n";
+  std::string cp1252 = linhas;
+  for (const auto& [utf8, byte] : {std::pair<std::string, std::string>{"à", "\xE0"}, {"ç", "\xE7"}})
+    for (std::size_t p = cp1252.find(utf8); p != std::string::npos; p = cp1252.find(utf8, p)) cp1252.replace(p, utf8.size(), byte);
+  ASSERT_FALSE(IsValidUtf8(cp1252));
+  const std::vector<std::vector<std::string>> esperadas = {
+      {"31/12/2023", "Saldo", "anterior...", "100,00", "100,00D"},
+      {"02/01/2024", "Venda", "à", "vista", "3101", "501", "NF", "12", "MATRIZ", "1.250,00", "1.350,00D"},
+      {"03/01/2024", "Tarifa", "2101", "502", "MATRIZ", "1.500,00", "150,00C"},
+  };
+  for (const std::string& bytes : {linhas, cp1252}) {
+    { std::ofstream(demo.Dir / "razao.csv", std::ios::binary) << bytes; }
+    const CmdResult r = RunCmd(Nrw() + " print nRptLedger --db " + Quote(demo.Db) +
+                               " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024"
+                               " --table pClientRefer=" + Quote(demo.Dir / "razao.csv"));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(LinhasQueComecam(r.Out, "Conta: 1105"),
+              (std::vector<std::vector<std::string>>{{"Conta:", "1105", "1.1.01.003.01", "Banco", "do", "Brasil", "S.A."}}));
+    std::vector<std::vector<std::string>> impressas;
+    for (const char* dia : {"31/12/2023", "02/01/2024", "03/01/2024"})
+      for (auto& l : LinhasQueComecam(r.Out, dia)) impressas.push_back(std::move(l));
+    EXPECT_EQ(impressas, esperadas) << r.Out;
+  }
+}
+
+// Every column a table module reads, given a value that is not what it
+// stands for, is refused before the run naming the file, its parameter,
+// the line and the column; the row as given prints.
+TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
+  DemoDasTabelas demo;
+  struct Coluna {
+    const char* Nome;
+    std::string Hostil;
+  };
+  struct Modulo {
+    const char* Module;
+    const char* Param;
+    const char* Args;
+    std::string Cabecalho, Linha;
+    std::vector<Coluna> Colunas;
+  } modulos[] = {
+      {"nRptEntryCheck", "pClientRefer", "-p pCodigoEmpresa=1",
+       "CODIGOEMPRESA;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;HISTORICO",
+       "1;1;SP;7;02/05/2024;101;202;10,00;um",
+       {{"CODIGOEMPRESA", "abc"}, {"CODIGOESTAB", "2147483648"}, {"CHAVELCTOCTB", "9223372036854775807"},
+        {"CHAVELCTOCTB", "92233720368547758070"}, {"DATALCTOCTB", "31/02/2024"}, {"CONTACTBDEB", "1234567890"},
+        {"CONTACTBCRED", "-1"}, {"VALORLCTOCTB", "99999999999999999999"}, {"VALORLCTOCTB", "1e3"}}},
+      {"nRptEntryCheckMgmt", "pClientRefer", "-p pCodigoEmpresa=1",
+       "CODIGOEMPRESA:int;CODIGOESTAB:int;APELIDOESTAB:text;CHAVELCTOCTB:int;DATALCTOCTB:date;CODIGOCENTROCUSTO:int;"
+       "CONTACTBDEB:int;CONTACTBCRED:int;VALORLCTOGER:float;HISTORICO:text",
+       "1;1;SP;7;02/05/2024;12;101;202;10,00;um",
+       {{"CODIGOEMPRESA", "1,5"}, {"CODIGOESTAB", "x"}, {"CHAVELCTOCTB", "9223372036854775807"},
+        {"DATALCTOCTB", "2024-05-02"}, {"CODIGOCENTROCUSTO", "2147483648"}, {"CONTACTBDEB", "1234567890"},
+        {"CONTACTBCRED", "abc"}, {"VALORLCTOGER", "10000000000000,00"}}},
+      {"nRptSupplierReconciliation", "pDados", "-p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024",
+       "CLIENTEFORNEC;SEQ;DATA;CONTACTB;HISTORICO;DEBITO;CREDITO;CHAVELCTO;SALDO", "1;1;15/01/2024;1201;um;10,00;0;7;10,00D",
+       {{"CLIENTEFORNEC", "abc"}, {"DATA", ""}, {"DATA", "15/13/2024"}, {"CONTACTB", "12345678901"},
+        {"DEBITO", "99999999999999999999"}, {"CREDITO", "abc"}, {"SALDO", "99999999999999999999"}, {"SALDO", "abc"},
+        {"SALDO", "1.2.3D"}}},
+      {"nRptLedger", "pClientRefer", "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024",
+       "CONTACTB;CLASSIFCONTA;DESCRCONTA;DATALCTOCTB;HISTORICO;CONTRAPARTIDA;APELIDOESTAB;CODIGOORIGLCTOCTB;ORIGEMLCTO;"
+       "CHAVELCTOCTB;NUMERODCTO;VALORSALDOANT;VALORLCTODEB;VALORLCTOCRED;VALORSALDODEB;VALORSALDOCRED;CODIGOESTAB",
+       "1105;1.1.01.003.01;Banco;02/01/2024;Venda;3101;MATRIZ;LN;Normal;501;NF 1;0;10,00;0;10,00D;;1",
+       {{"CONTACTB", "1105x"}, {"DATALCTOCTB", "02/01/24"}, {"CHAVELCTOCTB", "9223372036854775807"},
+        {"VALORSALDOANT", "abc"}, {"VALORLCTODEB", "99999999999999999999"}, {"VALORLCTOCRED", "1.000,00"},
+        {"VALORSALDODEB", "10,00X"}, {"VALORSALDOCRED", "99.999.999.999.999,99C"}, {"CODIGOESTAB", "2147483648"}}},
+  };
+  // The management books read one shape of rows.
+  const std::string kCabRazaoGer = "Data;Sequencia;Historico;ValorLctoCtb;ValorLctoGer;Filial;ContaCtb;ClassifConta;DescrConta;"
+                                   "CodigoCentroCusto;ClassifCentroCusto;DescrCentroCusto;CodigoEstab;NaturezaLctoGer;Ordem;Saldo";
+  const std::string kLinhaRazaoGer = "02/01/2024;1;Venda;10,00;10,00;MATRIZ;1105;1.1.01.003.01;Banco;12;1.01;Centro;1;1;1;10,00D";
+  const std::vector<Coluna> kHostisRazaoGer = {
+      {"Data", "31/02/2024"},        {"ValorLctoCtb", "abc"},          {"ValorLctoGer", "99999999999999999999"},
+      {"ContaCtb", "1234567890"},    {"CodigoCentroCusto", "2147483648"}, {"CodigoEstab", "x"},
+      {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"}};
+  std::vector<Modulo> todos(std::begin(modulos), std::end(modulos));
+  const char* const kPeriodo = "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
+  for (const char* livro : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})
+    todos.push_back({livro, "pClientRefer", kPeriodo, kCabRazaoGer, kLinhaRazaoGer, kHostisRazaoGer});
+  // The balance listings read the balances another report delivers.
+  const std::vector<Coluna> kHostisSaldos = {
+      {"TIPOCONTA", "x"},        {"CONTACTB", "1234567890"}, {"CODIGOESTAB", "2147483648"}, {"DATASALDO", "31/02/2024"},
+      {"SaldoAnterior", "abc"},  {"Debito", "99999999999999999999"}, {"Credito", "abc"},   {"Movimento", "1.0"},
+      {"SaldoAtual", "1e5"}};
+  todos.push_back({"nRptBalances", "pClientRefer", kPeriodo,
+                   "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO;SaldoAnterior;Debito;Credito;"
+                   "Movimento;SaldoAtual;SemSaldoMov",
+                   "1.1.01.003.01;2;Banco;1105;1;31/01/2024;100,00;50,00;20,00;30,00;130,00;0", kHostisSaldos});
+  todos.back().Colunas.push_back({"SemSaldoMov", "sim"});
+  todos.push_back({"nRptBalancesMgmt", "pClientRefer", kPeriodo,
+                   "ID;CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOCENTROCUSTO;CODIGOESTAB;DATASALDO;SaldoAnterior;"
+                   "Debito;Credito;Movimento;SaldoAtual",
+                   "1;1.1.01.003.01;2;Banco;1105;12;1;31/01/2024;100,00;50,00;20,00;30,00;130,00", kHostisSaldos});
+  todos.back().Colunas.push_back({"CODIGOCENTROCUSTO", "2147483648"});
+  const std::string arquivo = demo.Dir / "linhas.csv";
+  for (const Modulo& m : todos) {
+    auto rodar = [&](const std::string& linha) {
+      { std::ofstream(arquivo) << m.Cabecalho << "\n" << linha << "\n"; }
+      return RunCmd(Nrw() + " print " + m.Module + " --db " + Quote(demo.Db) + " " + m.Args + " --table " + m.Param + "=" +
+                    Quote(arquivo) + " -o " + Quote(demo.Dir / "saida.txt"));
+    };
+    const CmdResult bom = rodar(m.Linha);
+    EXPECT_EQ(bom.Status, 0) << m.Module << ": " << bom.Err;
+    const std::vector<std::string> nomes = Split(m.Cabecalho, ';');
+    for (const Coluna& c : m.Colunas) {
+      std::vector<std::string> campos = Split(m.Linha, ';');
+      std::size_t i = 0;
+      while (i < nomes.size() && nomes[i].substr(0, nomes[i].find(':')) != c.Nome) ++i;
+      ASSERT_LT(i, campos.size()) << c.Nome;
+      campos[i] = c.Hostil;
+      std::string linha;
+      for (std::size_t k = 0; k < campos.size(); ++k) linha += (k ? ";" : "") + campos[k];
+      fs::remove(demo.Dir / "saida.txt");
+      const CmdResult r = rodar(linha);
+      const std::string onde = "linhas.csv (--table " + std::string(m.Param) + "), linha 2, coluna " + c.Nome;
+      EXPECT_EQ(r.Status, 1) << m.Module << " " << c.Nome << "='" << c.Hostil << "': " << r.Err;
+      EXPECT_NE(r.Err.find(onde), std::string::npos) << m.Module << " " << c.Nome << "='" << c.Hostil << "': " << r.Err;
+      EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+      EXPECT_FALSE(fs::exists(demo.Dir / "saida.txt")) << m.Module << " " << c.Nome;
+    }
+  }
+}
+
+// What a spreadsheet saves: a file separated by "," is answered with the
+// separator; a row cut short or longer than the header is refused by line.
+TEST(TabelasDoChamador, SeparatorAndRowLength) {
+  DemoDasTabelas demo;
+  const std::string arquivo = demo.Dir / "linhas.csv";
+  const std::string cab = "CODIGOEMPRESA;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;"
+                          "VALORLCTOCTB;HISTORICO\n";
+  struct Case {
+    std::string Bytes, Esperado;
+  } cases[] = {
+      {"CODIGOEMPRESA:int,CODIGOESTAB:int,HISTORICO:text\n1,1,um\n",
+       "linhas.csv (--table pClientRefer): o cabeçalho não tem \";\": os campos são separados por \";\", não por \",\""},
+      {"CODIGOEMPRESA,CODIGOESTAB,HISTORICO\n1,1,um\n", "os campos são separados por \";\", não por \",\""},
+      {cab + "1\n", "linhas.csv (--table pClientRefer), linha 2: 1 campo, o cabeçalho tem 9."},
+      {cab + "1;1;SP;7;02/05/2024;101;202;10,00;um\n1;1;SP\n", "linhas.csv (--table pClientRefer), linha 3: 3 campos, o cabeçalho tem 9."},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(arquivo) << c.Bytes; }
+    const CmdResult r = RunCmd(Nrw() + " print nRptEntryCheck --db " + Quote(demo.Db) +
+                               " -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(arquivo));
+    EXPECT_EQ(r.Status, 1) << c.Bytes << r.Err;
+    EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << c.Bytes << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+  }
+}
+
+// The entry checks print a caller's rows under the one company asked for:
+// rows of another company (company 1's export printed as company 2), or no
+// single company asked for, are refused before the run naming the file, the
+// line and both codes; the file prints again as its own company.
+TEST(TabelasDoChamador, EntryCheckRowsOfAnotherCompany) {
+  DemoDasTabelas demo;
+  for (const char* modulo : {"nRptEntryCheck", "nRptEntryCheckMgmt"}) {
+    const std::string exportado = demo.Dir / (std::string(modulo) + ".csv");
+    const std::string base = Nrw() + " print " + modulo + " --db " + Quote(demo.Db);
+    const CmdResult ex = RunCmd(base + " -p pCodigoEmpresa=1 --export " + Quote(exportado) + " -o /dev/null");
+    ASSERT_EQ(ex.Status, 0) << ex.Err;
+    const std::string tabela = " --table pClientRefer=" + Quote(exportado);
+    const std::string origem = modulo + std::string(".csv (--table pClientRefer)");
+    struct Case {
+      std::string Args, Esperado;
+    } cases[] = {
+        {"-p pCodigoEmpresa=2", origem + ", linha 2, coluna CODIGOEMPRESA: a linha é da empresa 1, e o relatório "
+                                         "imprime a empresa 2 (-p pCodigoEmpresa=2)"},
+        {"", "Valor inválido para \"Empresas\" (pCodigoEmpresa): ''. As linhas de "},
+        {"", origem + " são impressas sob uma só empresa: informe-a (-p pCodigoEmpresa=N)."},
+        {"-p pCodigoEmpresa=1-2", "(pCodigoEmpresa): '1-2'. As linhas de "},
+    };
+    for (const Case& c : cases) {
+      const CmdResult r = RunCmd(base + " " + c.Args + tabela + " -o " + Quote(demo.Dir / "saida.txt"));
+      EXPECT_EQ(r.Status, 1) << modulo << " " << c.Args << ": " << r.Err;
+      EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << modulo << " " << c.Args << ": " << r.Err;
+      EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+      EXPECT_FALSE(fs::exists(demo.Dir / "saida.txt")) << modulo << " " << c.Args;
+    }
+    // A row of another company among company 1's, named by its line.
+    std::string bytes = ReadFile(exportado);
+    const std::size_t terceira = bytes.find('\n', bytes.find('\n') + 1) + 1;
+    ASSERT_EQ(bytes.compare(terceira, 2, "1;"), 0);
+    bytes.replace(terceira, 1, "2");
+    { std::ofstream(demo.Dir / "misturado.csv") << bytes; }
+    const CmdResult misto = RunCmd(base + " -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(demo.Dir / "misturado.csv"));
+    EXPECT_EQ(misto.Status, 1) << misto.Err;
+    EXPECT_NE(misto.Err.find("misturado.csv (--table pClientRefer), linha 3, coluna CODIGOEMPRESA: a linha é da empresa 2, "
+                             "e o relatório imprime a empresa 1"),
+              std::string::npos)
+        << misto.Err;
+    // As its own company, the file prints under that company's name.
+    const CmdResult propria = RunCmd(base + " -p pCodigoEmpresa=1" + tabela);
+    EXPECT_EQ(propria.Status, 0) << propria.Err;
+    const std::string nome = OpenConnection(demo.Db)
+                                 ->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = 1", Variant())
+                                 ->Fields(0)
+                                 ->AsString();
+    EXPECT_EQ(propria.Out.find("--- Página 1 ---\n" + nome), 0u) << propria.Out.substr(0, 300);
   }
 }
 

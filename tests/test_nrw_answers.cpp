@@ -217,7 +217,7 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
        {"Parâmetro 'pCodigoEmpressa' não existe no relatório nRptLedger.", "Você quis dizer: pCodigoEmpresa",
         "nrw describe nRptLedger"}},
       // A --table file without a column the report reads: file, parameter, column.
-      {"nRptEntryCheck --table pClientRefer=" + Quote(semColuna),
+      {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(semColuna),
        {"O arquivo " + semColuna + " (--table pClientRefer) não tem a coluna "}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(falta), {falta + " (--table pClientRefer): arquivo CSV não encontrado."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(campos),

@@ -265,12 +265,21 @@ void TOutputFile::Commit() {
     throw Exception("Não foi possível gravar " + Name() + ".");
 }
 
-void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b) {
-  if (a.IsStandardOutput() || b.IsStandardOutput()) return;
+bool TOutputFile::Reaches(const fs::path& path) const {
+  if (IsStandardOutput()) return false;
   std::error_code ec1, ec2;
-  const fs::path x = fs::weakly_canonical(a.Target(), ec1), y = fs::weakly_canonical(b.Target(), ec2);
-  if ((!ec1 && !ec2 && x == y) || SameExistingFile(a.Target().string(), b.Target().string()))
+  const fs::path x = fs::weakly_canonical(FTarget, ec1), y = fs::weakly_canonical(path, ec2);
+  return (!ec1 && !ec2 && x == y) || SameExistingFile(FTarget.string(), path.string());
+}
+
+void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b) {
+  if (!b.IsStandardOutput() && a.Reaches(b.Target()))
     throw Exception("O relatório e a exportação não podem ir para o mesmo arquivo (" + Mostrar(a.Target()) + ").");
+}
+
+void RefuseInputAsOutput(const TOutputFile& out, const std::string& input, const std::string& shownInput) {
+  if (out.Reaches(fs::path(input)))
+    throw Exception("A saída " + out.Name() + " é " + shownInput + ", que o relatório lê: escolha outro arquivo.");
 }
 
 void WriteFileWhole(const std::string& path, const std::string& bytes, const std::string& database) {

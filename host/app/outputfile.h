@@ -46,6 +46,11 @@ public:
   // empty for standard output.
   const std::filesystem::path& Target() const { return FTarget; }
   bool IsStandardOutput() const { return FMode == Mode::StdOut; }
+  // The output as the user named it ("a saída padrão" for standard output).
+  std::string Name() const;
+  // True when the bytes would end up in the file `path` names (the same
+  // file by any path, link or hard link); never for standard output.
+  bool Reaches(const std::filesystem::path& path) const;
   // The temporary file's name on disk, for a signal handler that must remove
   // it on its own; empty when it has none (an unnamed O_TMPFILE file, which
   // vanishes with the process).
@@ -59,7 +64,6 @@ public:
 
 private:
   enum class Mode { StdOut, Replace, InPlace };
-  std::string Name() const;
   void Abrir(TTemporario t);
   void Descartar() noexcept;
   std::string FPath;
@@ -80,5 +84,10 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 
 // Raises when two outputs of one run would end up in the same file.
 void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b);
+
+// Raises when an output would replace a file the run reads (the same file
+// by any path or link); `shownInput` names it as the messages about it do
+// ("o arquivo t.csv (--table pClientRefer)").
+void RefuseInputAsOutput(const TOutputFile& out, const std::string& input, const std::string& shownInput);
 
 }  // namespace nrw

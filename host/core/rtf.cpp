@@ -14,18 +14,6 @@ namespace nrw {
 
 namespace {
 
-
-// Code page 1252 to Unicode: 0x80..0x9F differ from Latin-1 (unassigned
-// positions give the replacement character).
-uint32_t Cp1252(unsigned char b) {
-  static const uint16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                   0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  if (b >= 0x80 && b < 0xA0) return k80[b - 0x80];
-  return b;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -1,5 +1,7 @@
-// Writing a Unicode code point as UTF-8, and the control characters a text
-// from the database may hold, shared by the text routines.
+// Writing a Unicode code point as UTF-8, reading code page 1252 (what a
+// spreadsheet or an older program saves by default), and the control
+// characters a text from the database may hold, shared by the text
+// routines.
 #pragma once
 #include <algorithm>
 #include <string>
@@ -24,6 +26,25 @@ inline void AppendCodePoint(std::string& out, char32_t cp) {
     out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(char(0x80 | (cp & 0x3F)));
   }
+}
+
+// Code page 1252 to Unicode: 0x80..0x9F differ from Latin-1 (unassigned
+// positions give the replacement character).
+inline char32_t Cp1252(unsigned char b) {
+  static const char16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                   0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  if (b >= 0x80 && b < 0xA0) return k80[b - 0x80];
+  return b;
+}
+
+// A text of code page 1252, written as UTF-8.
+inline std::string Cp1252ParaUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (char c : s) AppendCodePoint(out, Cp1252(static_cast<unsigned char>(c)));
+  return out;
 }
 
 // Bytes of the character that starts at i: its lead byte says how many (a

@@ -9,6 +9,7 @@
 #include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/core/utf8.h"
 
 namespace nrw {
 
@@ -81,6 +82,9 @@ std::vector<TRegistroCSV> LerRegistros(std::istream& in, const std::string& orig
   std::vector<TRegistroCSV> out;
   std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (texto.compare(0, 3, "\xEF\xBB\xBF") == 0) texto.erase(0, 3);  // a spreadsheet's byte-order mark
+  // A file that is not UTF-8 is what a spreadsheet saves here by default:
+  // code page 1252 (Latin-1 with the typographic signs), read as such.
+  else if (!IsValidUtf8(texto)) texto = Cp1252ParaUtf8(texto);
   TRegistroCSV reg;
   std::string campo;
   bool aspas = false, algo = false;
@@ -157,26 +161,61 @@ bool FormaDeData(const std::string& s) {
   return true;
 }
 
-// What the reports read from a caller's column, told by its name: an amount
-// (VALOR..., DEBITO..., CREDITO...), a date (DATA...), an account code
-// (CONTA...: a whole number of up to 9 digits) or another code (CODIGO...: a
-// whole number of 32 bits). A value that is not what its column stands for
-// would print as something else (an account cut to its last digits, a text
-// sorted among the dates), so it is refused where it stands.
-enum class TPapel { Nenhum, Valor, Data, Conta, Codigo };
+// What the reports read from a caller's column, told by its name (the
+// first rule of kRegras that the name matches):
+// - an amount (VALOR..., DEBITO..., CREDITO..., SALDO..., MOVIMENTO...);
+// - a balance as the ledger writes it ("1.234,56D": VALORSALDODEB,
+//   VALORSALDOCRED, the reconciliation's SALDO), a text the reports print
+//   as it stands: a number with "," decimals, points between thousands, D
+//   or C after it;
+// - a date (DATA...);
+// - an account code (CONTA...: a whole number of up to 9 digits);
+// - another code or an entry's key (CODIGO..., CHAVE..., and the natures,
+//   orders, kinds and flags the books and balances read: NATUREZA...,
+//   ORDEM..., TIPO..., SEMSALDO...; a whole number of 32 bits, as the
+//   database keeps them); the entry's origin (CODIGOORIG..., "LN") is a text.
+// A value that is not what its column stands for would print as something
+// else (an account cut to its last digits, a text sorted among the dates, a
+// row left out), so it is refused where it stands.
+enum class TPapel { Nenhum, Valor, Saldo, Data, Conta, Codigo };
 
 TPapel PapelDaColuna(const std::string& nome) {
+  struct TRegra {
+    const char* Nome;
+    bool Inteiro;  // the whole name, not its start
+    TPapel Papel;
+  };
+  static const TRegra kRegras[] = {
+      {"CODIGOORIG", false, TPapel::Nenhum},      {"VALORSALDODEB", true, TPapel::Saldo},
+      {"VALORSALDOCRED", true, TPapel::Saldo},    {"SALDO", true, TPapel::Saldo},
+      {"VALOR", false, TPapel::Valor},            {"DEBITO", false, TPapel::Valor},
+      {"CREDITO", false, TPapel::Valor},          {"SALDO", false, TPapel::Valor},
+      {"MOVIMENTO", false, TPapel::Valor},        {"DATA", false, TPapel::Data},
+      {"CONTA", false, TPapel::Conta},            {"CHAVE", false, TPapel::Codigo},
+      {"CODIGO", false, TPapel::Codigo},          {"NATUREZA", false, TPapel::Codigo},
+      {"ORDEM", false, TPapel::Codigo},           {"TIPO", false, TPapel::Codigo},
+      {"SEMSALDO", false, TPapel::Codigo},
+  };
   const std::string n = UpperCase(nome);
-  for (const char* p : {"VALOR", "DEBITO", "CREDITO"})
-    if (n.rfind(p, 0) == 0) return TPapel::Valor;
-  if (n.rfind("DATA", 0) == 0) return TPapel::Data;
-  if (n.rfind("CONTA", 0) == 0) return TPapel::Conta;
-  if (n.rfind("CODIGO", 0) == 0) return TPapel::Codigo;
+  for (const TRegra& r : kRegras)
+    if (r.Inteiro ? n == r.Nome : n.rfind(r.Nome, 0) == 0) return r.Papel;
   return TPapel::Nenhum;
 }
 
-// An amount column: its values are summed in cents.
-bool ColunaDeValor(const std::string& nome) { return PapelDaColuna(nome) == TPapel::Valor; }
+// A kind the header declares wins over the name: a text column is checked
+// only as a text the reports print (a balance), a number column only as a
+// number (an amount, an account, a code), a date column only as a date.
+TPapel PapelDeclarado(TPapel papel, TFieldType declarado) {
+  switch (declarado) {
+    case ftUnknown: return papel;
+    case ftString: return papel == TPapel::Saldo ? papel : TPapel::Nenhum;
+    case ftInteger:
+    case ftFloat:
+      if (papel == TPapel::Saldo) return TPapel::Valor;
+      return papel == TPapel::Valor || papel == TPapel::Conta || papel == TPapel::Codigo ? papel : TPapel::Nenhum;
+    default: return papel == TPapel::Data ? papel : TPapel::Nenhum;
+  }
+}
 
 // A number however many digits it has: "-" and digits, "," and decimals.
 bool FormaDeNumero(const std::string& s) {
@@ -185,10 +224,35 @@ bool FormaDeNumero(const std::string& s) {
   return SoDigitos(inteira, inteira[0] == '-' ? 1 : 0) && (v == std::string::npos || SoDigitos(s, v + 1));
 }
 
+// A balance as the ledger writes it: "-" or not, digits (points between
+// thousands allowed), "," and decimals or not, then D or C or nothing.
+// Gives the number without the points and the letter ("" when it is none).
+std::string NumeroDoSaldo(const std::string& v) {
+  std::string s = v;
+  if (!s.empty() && (s.back() == 'D' || s.back() == 'C')) s.pop_back();
+  const std::size_t virgula = s.find(',');
+  std::string inteira = s.substr(0, virgula);
+  const std::string sinal = !inteira.empty() && inteira[0] == '-' ? "-" : "";
+  inteira.erase(0, sinal.size());
+  const std::size_t primeiro = inteira.find('.');
+  if (primeiro != std::string::npos) {
+    // A first group of one to three digits, then "." and three digits each.
+    if (primeiro == 0 || primeiro > 3) return "";
+    for (std::size_t i = primeiro; i < inteira.size(); ++i)
+      if ((i - primeiro) % 4 == 0 ? inteira[i] != '.' || i + 3 >= inteira.size() : inteira[i] < '0' || inteira[i] > '9')
+        return "";
+    inteira.erase(std::remove(inteira.begin(), inteira.end(), '.'), inteira.end());
+  }
+  const std::string numero = sinal + inteira + (virgula == std::string::npos ? "" : s.substr(virgula));
+  return FormaDeNumero(numero) ? numero : "";
+}
+
 // Why `v` cannot stand in a column of `papel` ("" when it can).
 std::string MotivoDoPapel(TPapel papel, const std::string& v) {
   switch (papel) {
     case TPapel::Valor: return FormaDeNumero(v) ? "" : "não é um valor (número com vírgula decimal, ex.: 1234,56).";
+    case TPapel::Saldo:
+      return !NumeroDoSaldo(v).empty() ? "" : "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D).";
     case TPapel::Data:
       return ehData(v) || ehDataHora(v) ? "" : "não é uma data válida (dd/mm/aaaa).";
     case TPapel::Conta:
@@ -224,11 +288,17 @@ bool ValeComo(const std::string& v, TFieldType tipo) {
 
 }  // namespace
 
-std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem) {
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas) {
   std::vector<TRegistroCSV> regs = LerRegistros(in, origem);
   if (regs.empty()) throw Exception(origem + ": arquivo sem cabeçalho (nomes das colunas separados por \";\").");
   const TRegistroCSV& cab = regs.front();
   const std::size_t n = cab.Campos.size();
+  // A header of one field holding "," is a file separated by commas (what
+  // a spreadsheet set to another language writes): said so, rather than
+  // read as one column.
+  if (n == 1 && cab.Campos[0].find(',') != std::string::npos)
+    throw Exception(origem + ": o cabeçalho não tem \";\": os campos são separados por \";\", não por \",\" "
+                             "(no arquivo, \"" + TextoParaMensagem(cab.Campos[0]) + "\").");
   std::vector<std::string> nomes(n);
   std::vector<TFieldType> tipos(n, ftUnknown);
   for (std::size_t c = 0; c < n; ++c) {
@@ -240,27 +310,27 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
       if (SameText(nomes[o], nomes[c])) throw Exception(origem + ": coluna repetida no cabeçalho: " + nomes[c] + ".");
     if (dp != std::string::npos) tipos[c] = TipoDeclarado(h.substr(dp + 1), origem);
   }
-  // Rows shorter than the header leave their last columns empty.
-  for (std::size_t r = 1; r < regs.size(); ++r) {
-    if (regs[r].Campos.size() > n)
+  // Every row has the header's fields: a shorter one is a row cut, or a
+  // file of another form, not a row with blank columns.
+  for (std::size_t r = 1; r < regs.size(); ++r)
+    if (regs[r].Campos.size() != n)
       throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ": " + std::to_string(regs[r].Campos.size()) +
-                      " campos, o cabeçalho tem " + std::to_string(n) + ".");
-    regs[r].Campos.resize(n);
-  }
+                      (regs[r].Campos.size() == 1 ? " campo" : " campos") + ", o cabeçalho tem " + std::to_string(n) + ".");
   std::vector<TPapel> papeis(n);
-  for (std::size_t c = 0; c < n; ++c) papeis[c] = PapelDaColuna(nomes[c]);
+  for (std::size_t c = 0; c < n; ++c) papeis[c] = PapelDeclarado(PapelDaColuna(nomes[c]), tipos[c]);
   for (std::size_t r = 1; r < regs.size(); ++r)
     for (std::size_t c = 0; c < n; ++c) {
       const std::string& v = regs[r].Campos[c];
+      const std::string onde = origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c];
       if (papeis[c] == TPapel::Nenhum || v.empty()) continue;
       const std::string motivo = MotivoDoPapel(papeis[c], v);
-      if (!motivo.empty())
-        throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
-                        TextoParaMensagem(v) + "\" " + motivo);
-      // An amount of more digits than a whole number holds: refused as
-      // beyond the limit, naming where it stands.
-      if (papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat) && !(std::fabs(StrToFloat(v)) <= kValorMaximo))
-        RecusarValorForaDoLimite(TextoParaMensagem(v), origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]);
+      if (!motivo.empty()) throw Exception(onde + ": \"" + TextoParaMensagem(v) + "\" " + motivo);
+      // An amount of more digits than a whole number holds, or a balance
+      // beyond what an amount holds: refused as beyond the limit, naming
+      // where it stands.
+      if ((papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat) && !(std::fabs(StrToFloat(v)) <= kValorMaximo)) ||
+          (papeis[c] == TPapel::Saldo && !(std::fabs(StrToFloat(NumeroDoSaldo(v))) <= kValorMaximo)))
+        RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
     }
   auto ds = std::make_unique<TnClientDataSet>();
   for (std::size_t c = 0; c < n; ++c) {
@@ -314,13 +384,14 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
       else valores[c] = Variant(v);
       // An amount beyond what an amount column holds is refused here, where
       // its file and line are known, before a report sums it.
-      if (!v.empty() && (t == ftFloat || t == ftInteger || t == ftLargeint) && ColunaDeValor(nomes[c])) {
+      if (!v.empty() && (t == ftFloat || t == ftInteger || t == ftLargeint) && papeis[c] == TPapel::Valor) {
         const double valor = t == ftFloat ? valores[c].AsFloat() : double(valores[c].AsInt64());
         if (!(std::fabs(valor) <= kValorMaximo))
           RecusarValorForaDoLimite(TextoParaMensagem(v), origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]);
       }
     }
     ds->AppendRecord(valores);
+    if (linhas) linhas->push_back(regs[r].Linha);
   }
   ds->First();
   return ds;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/core/dataset.h"
 
@@ -25,10 +26,13 @@ void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
 // (int, float, date, datetime, text). An untyped column takes the narrowest
 // kind all its values read as (whole numbers, numbers with "," decimals,
 // dates dd/mm/yyyy, dates with a time, else text); an empty value is Null
-// (an empty text in a text column). Raises Exception naming `origem` and the
-// line for a row with more fields than the header, an unknown kind, a value
-// that is not of its column's declared kind, or a repeated column.
-std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem);
+// (an empty text in a text column). A file that is not UTF-8 is read as code
+// page 1252. Raises Exception naming `origem` and the line for a row with
+// another number of fields than the header, an unknown kind, a value that is
+// not of its column's declared kind or of what its name stands for (see
+// PapelDaColuna in csv.cpp), a repeated column, or a header separated by
+// ",". `linhas`, when given, receives each record's line in the file.
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas = nullptr);
 
 // Where `valor` stands in such a file: "linha L, coluna NOME" of the first
 // record after the header holding a field equal to it; "" when none does.

@@ -170,6 +170,12 @@ public:
         for (std::size_t k = 0; k < o->size(); ++k)
           d.Options.push_back(ScalarText((*o)[k], At(w, "options") + "[" + std::to_string(k) + "]"));
       }
+      if (const Json* o = Member(p, "required-columns")) {
+        if (!o->is_array() || o->empty()) Fail(At(w, "required-columns"), "esperada uma lista de colunas");
+        for (std::size_t k = 0; k < o->size(); ++k)
+          d.RequiredColumns.push_back(ScalarText((*o)[k], At(w, "required-columns") + "[" + std::to_string(k) + "]"));
+      }
+      d.CompanyColumn = Trim(Str(p, "company-column", w));
       if (Member(p, "min")) d.HasMin = true, d.Min = Int(p, "min", w, 0);
       if (Member(p, "max")) d.HasMax = true, d.Max = Int(p, "max", w, 0);
       if ((d.HasMin || d.HasMax) && d.Kind != "int") Fail(w, "\"min\" e \"max\" valem só para parâmetros int");

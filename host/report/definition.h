@@ -47,7 +47,11 @@
 // "format" ("interval", "text-interval", "int-list"), "blank" (an int that may
 // be left blank); a date that ends a period: "period-start" (the parameter
 // that starts it), "max-months" or "max-years" (the longest period the
-// report can print). TDefParam below holds them.
+// report can print); a parameter holding the handle of a caller's table:
+// "required-columns" (columns no row may leave blank) and "company-column"
+// (the column of each row's company, which must be the one "pCodigoEmpresa"
+// names), both checked by the host that reads the table (nrw print --table).
+// TDefParam below holds them.
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
 // field of the current row, formatted with its "mask" when one is given.
@@ -123,6 +127,14 @@ struct TDefParam {
   // inclusively. Checked with the values, when both dates are given.
   std::string PeriodStart;
   int MaxMonths = 0, MaxYears = 0;
+  // "required-columns": of the caller's table whose handle the parameter
+  // holds, the columns no row may leave blank (a row the module would drop
+  // or misplace without one); checked by the host that reads the table.
+  std::vector<std::string> RequiredColumns;
+  // "company-column": the column of that table holding each row's company,
+  // when the report prints the rows under the one company "pCodigoEmpresa"
+  // names: a row of another company is refused by the host that reads it.
+  std::string CompanyColumn;
 };
 
 struct TDefObject {

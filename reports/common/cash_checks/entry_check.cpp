@@ -312,8 +312,10 @@ Variant CodigoExportado(const TField* campo) {
   int64_t n = 0;
   const char* fim = texto.data() + texto.size();
   auto r = std::from_chars(texto.data() + (texto[0] == '+' ? 1 : 0), fim, n);
+  // A conversion error: the host names where the value stands in a
+  // caller's file.
   if (r.ec != std::errc() || r.ptr != fim)
-    throw Exception("Exportação: a coluna " + campo->FieldName() + " tem '" + TextoParaMensagem(texto) +
+    throw EConvertError("Exportação: a coluna " + campo->FieldName() + " tem '" + TextoParaMensagem(texto) +
                     "', que não é um código (número inteiro).");
   return Variant(static_cast<long long>(n));
 }
