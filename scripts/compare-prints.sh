@@ -157,6 +157,12 @@ for so in "$BUILD_B/modules"/*.so; do
     # without a default.
     nomes=" $(awk '{printf "%s ", $1}' <<<"$decl")"
     obrigatorios=$(awk '$2 == "obrigatorio" {printf "%s ", $1}' <<<"$decl")
+    # A report that writes to its database prints each time on a copy of an
+    # SQLite file of its own: printed at once from one file, its variants
+    # would find the file locked by each other, and one side would read what
+    # the other wrote.
+    grava=0
+    grep -q '"writes": *true' "$BUILD_B/modules/${def:-$mod}.json" 2>/dev/null && grava=1
     for v in "${VARIANTS[@]}"; do
       vname=${v%%|*}
       args=()
@@ -184,7 +190,7 @@ for so in "$BUILD_B/modules"/*.so; do
         args+=(-p "$pair")
       done
       for di in "${!DBS_A[@]}"; do
-        printf '%s\t%s\t%s\t' "$unit.$vname.db$di" "${DBS_A[$di]}" "${DBS_B[$di]}" >>"$jobs_file"
+        printf '%s\t%s\t%s\t%s\t' "$unit.$vname.db$di" "${DBS_A[$di]}" "${DBS_B[$di]}" "$grava" >>"$jobs_file"
         printf '%q ' print "$mod" --date 02/01/2025 "${extra[@]}" "${args[@]}" >>"$jobs_file"
         printf '\n' >>"$jobs_file"
       done
@@ -218,10 +224,18 @@ print_side() {
   sed -i "s|$literal|BANCO|g" "$base".*.err
 }
 run_one() {
-  local name db_a db_b args
-  IFS=$'\t' read -r name db_a db_b args <<<"$1"
-  print_side a "$BUILD_A" "$db_a" "$name" "$args"
-  print_side b "$BUILD_B" "$db_b" "$name" "$args"
+  local name db_a db_b grava args side db build copia
+  IFS=$'\t' read -r name db_a db_b grava args <<<"$1"
+  for side in a b; do
+    if [[ $side == a ]]; then db=$db_a build=$BUILD_A; else db=$db_b build=$BUILD_B; fi
+    copia=""
+    if ((grava)) && [[ $db != postgresql://* ]]; then
+      copia=$OUT/$side/$name.copia.sqlite
+      cp "$db" "$copia" && db=$copia
+    fi
+    print_side "$side" "$build" "$db" "$name" "$args"
+    [[ -n $copia ]] && rm -f "$copia" "$copia-wal" "$copia-shm"
+  done
 }
 export -f print_side run_one
 export OUT BUILD_A BUILD_B FORMATS
