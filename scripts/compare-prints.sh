@@ -158,9 +158,10 @@ for so in "$BUILD_B/modules"/*.so; do
     nomes=" $(awk '{printf "%s ", $1}' <<<"$decl")"
     obrigatorios=$(awk '$2 == "obrigatorio" {printf "%s ", $1}' <<<"$decl")
     # A report that writes to its database prints each time on a copy of an
-    # SQLite file of its own: printed at once from one file, its variants
-    # would find the file locked by each other, and one side would read what
-    # the other wrote.
+    # SQLite file of its own, and its prints run one at a time: printed at
+    # once from one file or server, its variants would find the file locked
+    # or the row taken by each other ("database is locked", "could not
+    # serialize access"), and one side would read what the other wrote.
     grava=0
     grep -q '"writes": *true' "$BUILD_B/modules/${def:-$mod}.json" 2>/dev/null && grava=1
     for v in "${VARIANTS[@]}"; do
@@ -226,6 +227,10 @@ print_side() {
 run_one() {
   local name db_a db_b grava args side db build copia
   IFS=$'\t' read -r name db_a db_b grava args <<<"$1"
+  if ((grava)); then
+    exec 9>"$OUT/grava.lock"
+    flock 9
+  fi
   for side in a b; do
     if [[ $side == a ]]; then db=$db_a build=$BUILD_A; else db=$db_b build=$BUILD_B; fi
     copia=""
@@ -236,6 +241,8 @@ run_one() {
     print_side "$side" "$build" "$db" "$name" "$args"
     [[ -n $copia ]] && rm -f "$copia" "$copia-wal" "$copia-shm"
   done
+  if ((grava)); then exec 9>&-; fi
+  return 0
 }
 export -f print_side run_one
 export OUT BUILD_A BUILD_B FORMATS
