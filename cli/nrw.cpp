@@ -641,18 +641,18 @@ int CmdPrint(const std::vector<std::string>& args) {
     } else Posicional(a, req.Module, "print");
   }
   ExigirModulo(req.Module, "print");
-  if (!tabelas.empty()) {
-    const auto relatorio = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
-    for (TTabelaDoArquivo& t : tabelas) VerificarTabelaDoRelatorio(relatorio->Definition(), req.Params, t);
-  }
+  // The report's definition, read once where a check before the run needs it.
+  std::unique_ptr<TnrwReport> definido;
+  if (!tabelas.empty() || !exportPath.empty()) definido = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
+  for (TTabelaDoArquivo& t : tabelas) VerificarTabelaDoRelatorio(definido->Definition(), req.Params, t);
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run
   // rather than written as an empty file.
-  if (!exportPath.empty() &&
-      !TemTabelaDeExportacao(CreateReportForModule(req.Module, req.ModulesDir, req.Definition)->Definition()))
+  if (!exportPath.empty() && !TemTabelaDeExportacao(definido->Definition()))
     throw EUso("O relatório " + FindModule(req.Module, req.ModulesDir).Name +
                (req.Definition.empty() ? "" : " (--definition " + TextoParaMensagem(req.Definition) + ")") +
                " não tem tabela para exportar: imprima sem --export (o relatório sai em -o).");
+  definido.reset();
   if (req.Database.empty()) throw EUso("Informe o banco de dados: nrw print " + TextoParaMensagem(req.Module) + " --db BANCO.");
   if (!format.empty()) VerificarFormato(format);
   if (format.empty()) {

@@ -141,11 +141,7 @@ TEST(ColumnKinds, TheSchemaRefusesWhatTheColumnsTypeDoesNotHold) {
 // print failed on a date or number naming nothing.
 TEST(ColumnKinds, AValueNotOfItsColumnsKindIsRefusedNamingWhereItIs) {
   TempDir t;
-  const std::string base = t / "base.sqlite";
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 300;
-  CopyDemoDatabase(base, o);
+  const std::string base = CopiaDoDemo(t, "base.sqlite", 1, 300);
   // The entry changed: company 1's first of June 2024 with both sides.
   std::string chave;
   {

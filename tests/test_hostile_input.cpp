@@ -1114,13 +1114,7 @@ namespace {
 struct DemoDasTabelas {
   TempDir Dir;
   std::string Db;
-  DemoDasTabelas() {
-    Db = Dir / "demo.sqlite";
-    TDemoOptions o;
-    o.Companies = 2;
-    o.Entries = 50;
-    CopyDemoDatabase(Db, o);
-  }
+  DemoDasTabelas() : Db(CopiaDoDemo(Dir, "demo.sqlite", 2, 50)) {}
 };
 
 // The fields of a line of a ";"-separated file (none quoted here).
@@ -1386,11 +1380,7 @@ TEST(ValoresForaDoLimite, SumsOfTheLargestAmounts) {
   for (const Razao& z : razoes) {
     SCOPED_TRACE(z.Soma);
     TempDir t;
-    const std::string db = t / "somas.sqlite";
-    TDemoOptions o;
-    o.Companies = 1;
-    o.Entries = 200;
-    CopyDemoDatabase(db, o);
+    const std::string db = CopiaDoDemo(t, "somas.sqlite", 1, 200);
     std::string conta, script;
     {
       auto c = OpenConnection(db);
@@ -1459,16 +1449,6 @@ std::string TextoLongo(std::size_t n) {
   std::string t;
   for (std::size_t i = 0; i < n; ++i) t += i % 5 == 1 ? "ç" : i % 5 == 2 ? "ã" : std::string(1, "A  o "[i % 5]);
   return t;
-}
-
-// A copy of the demo (`empresas` companies, `lancamentos` entries) in `t`.
-std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos) {
-  const std::string db = t / nome;
-  TDemoOptions o;
-  o.Companies = empresas;
-  o.Entries = lancamentos;
-  CopyDemoDatabase(db, o);
-  return db;
 }
 
 int Ocorrencias(const std::string& s, const std::string& parte) {

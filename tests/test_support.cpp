@@ -99,6 +99,15 @@ void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o) {
   fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
 }
 
+std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos) {
+  const std::string db = t / nome;
+  nrw::TDemoOptions o;
+  o.Companies = empresas;
+  o.Entries = lancamentos;
+  CopyDemoDatabase(db, o);
+  return db;
+}
+
 void CopyPreparedDemoDatabase(const std::string& path, const std::string& name, const nrw::TDemoOptions& o,
                                      const std::function<void(const std::string&)>& prepare) {
   namespace fs = std::filesystem;

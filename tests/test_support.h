@@ -53,6 +53,10 @@ struct TempDir {
 // file.
 void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
 
+// A copy of the demo (`empresas` companies, `lancamentos` entries) named
+// `nome` in the folder `t`; its path.
+std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos);
+
 // A copy at `path` of the demo database with the options `o` changed by
 // `prepare` (given the path of a copy, it changes that file). Made once per
 // build of the test program under the name `name`, like the demo database
