@@ -10,6 +10,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/report/definition.h"
+#include "host/report/paramcheck.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -82,6 +83,51 @@ std::vector<std::string> Formas(const TIntervalo& i) {
   if (i.Parametro == "pContaCtb") return {"1102;1108", "1102-1108", "1101;1103-1108"};
   return {"1;2", "1-2", "1;2-3"};
 }
+
+}  // namespace
+
+// The example a help gives of an interval parameter ("ex.: 1;3-5") is a
+// value the parameter takes, written with the separator the refusal of a
+// malformed one teaches: one form in every definition, the other
+// definitions beside a module's included.
+TEST(IntervalHelp, ExamplesUseTheSeparatorTheRefusalTeaches) {
+  TDefParam modelo;
+  modelo.Name = "pCodigoEmpresa";
+  modelo.Kind = "text";
+  modelo.Format = "interval";
+  std::string recusa;
+  try {
+    VerificarValorParametro(modelo, "9-1");
+  } catch (const Exception& e) {
+    recusa = e.Message;
+  }
+  const std::string marca = "separados por \"";
+  const std::size_t p = recusa.find(marca);
+  ASSERT_NE(p, std::string::npos) << recusa;
+  const std::string separador = recusa.substr(p + marca.size(), 1);
+  ASSERT_EQ(separador, ";") << recusa;
+  int exemplos = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(SourceDir() + "/reports")) {
+    if (e.path().extension() != ".json") continue;
+    const nlohmann::json d = nlohmann::json::parse(ReadFile(e.path().string()));
+    if (!d.contains("params")) continue;
+    for (const TDefParam& param : TReportDefinition::LoadFromFile(e.path().string()).Params) {
+      if (param.Format != "interval") continue;
+      const std::size_t ex = param.Help.find("(ex.: ");
+      if (ex == std::string::npos) continue;
+      const std::size_t fim = param.Help.find(')', ex);
+      ASSERT_NE(fim, std::string::npos) << e.path() << " " << param.Name;
+      const std::string exemplo = param.Help.substr(ex + 6, fim - ex - 6);
+      ++exemplos;
+      SCOPED_TRACE(e.path().filename().string() + " " + param.Name + ": " + param.Help);
+      EXPECT_EQ(exemplo.find(','), std::string::npos);
+      EXPECT_NO_THROW(VerificarValorParametro(param, exemplo));
+    }
+  }
+  EXPECT_GT(exemplos, 60);
+}
+
+namespace {
 
 class SelecaoPorIntervalo : public ::testing::TestWithParam<TIntervalo> {
 protected:

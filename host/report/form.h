@@ -205,7 +205,7 @@ public:
   explicit TnFrmDlgConfLivroFolha(TObject* owner = nullptr);
   ~TnFrmDlgConfLivroFolha() override;
 
-  // Filters of the next showing: interval texts ("1", "1,3-5", "" = all).
+  // Filters of the next showing: interval texts ("1", "1;3-5", "" = all).
   // Once either is given, showing the dialog loads its rows from the database.
   void SetCodigoEmpresa(const std::string& text);
   void SetCodigoEstab(const std::string& text);
