@@ -23,6 +23,8 @@
 #include <cmath>
 
 #include "host/data/connection.h"
+#include "host/output/fontmetrics.h"
+#include "host/report/larguras.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"
 
 // =====================================================================
@@ -168,18 +170,21 @@ void TnRptLedger::ImprimirFechamento(int empresa) {
 
 namespace {
 
-// The characters of a figure as the line prints it (its sign apart), the
-// figure at most what an amount column holds.
-int CaracteresValor(double valor) {
-  return int(FormatFloat("#,##0.00", std::min(std::fabs(valor), kValorMaximo)).size());
-}
-
 // The greater of two SQL expressions, in either engine.
 std::string Maior(const std::string& a, const std::string& b) {
   return "case when " + a + " >= " + b + " then " + a + " else " + b + " end";
 }
 
 }  // namespace
+
+// The text columns a figure takes as the line prints it (its sign apart),
+// in both outputs and in the type of the line's amounts, the figure at most
+// what an amount column holds.
+int TnRptLedger::ColunasDoValor(double valor) {
+  const TnpqLabel* linha = Report->LabelByName("Etiqueta12");
+  const std::string texto = FormatFloat("#,##0.00", std::min(std::fabs(valor), kValorMaximo));
+  return LarguraEmColunas(texto, linha ? linha->Font : TnpqFont()) / kTextColumnUnits;
+}
 
 // The largest figure a company's ledger can print, from the stored sums.
 // Per account and branch: the balance brought forward (the sums before the
@@ -267,7 +272,7 @@ double TnRptLedger::LerLimiteValores(int empresa, TDateTime inicio, TDateTime fi
                                 "coalesce(VALORCRED, 0) from SALDOCTBMENSAL where CODIGOEMPRESA = :pCodigoEmpresa "
                                 "and MESSALDO >= :pMesInicial and MESSALDO <= :pMesFinal",
                                 "integer");
-    if (CaracteresValor(meses) <= kCaracteresValorLinha) return meses;
+    if (ColunasDoValor(meses) <= kCaracteresValorLinha) return meses;
     return limite(mesesAntes +
                       " union all select CONTACTB, CODIGOESTAB, VALORDEB, VALORCRED from SALDOCTB where "
                       "CODIGOEMPRESA = :pCodigoEmpresa and TIPOLANCAMENTO = 'LN' and DATASALDO >= :pInicioMes and "
@@ -324,7 +329,7 @@ int TnRptLedger::CaracteresChamador() {
     }
   }
   curRazao->First();
-  return std::max(CaracteresValor(limite), int(texto) - 1);
+  return std::max(ColunasDoValor(limite), int(texto) - 1);
 }
 
 void TnRptLedger::Liberar() {
@@ -512,7 +517,7 @@ void TnRptLedger::ImprimirInterno() {
     if (!FExportacaoDefinida) DefinirTabelaExportacao();
 
     // The amount columns as wide as the company's widest figure.
-    AjustarColunasValores(FChamador.Ativo() ? CaracteresChamador() : CaracteresValor(LimiteValoresEmpresa(empresa)));
+    AjustarColunasValores(FChamador.Ativo() ? CaracteresChamador() : ColunasDoValor(LimiteValoresEmpresa(empresa)));
 
     // Column positions, optional columns.
     FTextoConta = {};

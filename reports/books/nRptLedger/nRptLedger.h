@@ -132,6 +132,7 @@ private:
   double LimiteValoresEmpresa(int empresa);
   double LerLimiteValores(int empresa, TDateTime inicio, TDateTime fim);
   int CaracteresChamador();
+  int ColunasDoValor(double valor);
   double FatorMoeda();
   void ImprimirHistoricoQuebrado();
   void LimparVariaveisLinha();

@@ -5,6 +5,7 @@
 
 #include "host/core/rtl.h"
 #include "host/output/fontmetrics.h"
+#include "host/report/larguras.h"
 
 namespace nrw::demonstracoes {
 
@@ -102,16 +103,6 @@ TGerenteOrcamento::TGerenteOrcamento(TnrwReport* report, int codigoEmpresa, cons
       FCodigoEmpresaNum(codigoEmpresa),
       FColunas(colunas) {}
 
-int LarguraParaValor(const std::string& texto) {
-  TnpqFont fonte;
-  fonte.Size = kFonteGerente;
-  // The value label is 4 units narrower than its column and gives up to a
-  // text column more to the blank before its neighbour.
-  const int pdf = TnrwReport::TextWidth(texto, fonte) + 4 + kTextColumnUnits;
-  const int grade = (Utf8Length(texto) + 2) * kTextColumnUnits;
-  return std::max(pdf, grade);
-}
-
 std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSet* linhas,
                                        TColunasOrcamento colunas) {
   auto faixa = [](int primeiro, int fim, int colunasAviso) {
@@ -140,8 +131,15 @@ std::vector<TFaixaMeses> FaixasDeMeses(TnClientDataSet* periodos, TnClientDataSe
         maior = std::max(maior, v);
       }
   }
-  const int precisa = std::max(LarguraParaValor(FormatFloat(kMascaraValorGerente, menor)),
-                               LarguraParaValor(FormatFloat(kMascaraValorGerente, maior)));
+  // A value column holds it on one line when the text's measure in both
+  // outputs fits its label, which is 4 units narrower than the column and
+  // gives up to a text column more to the blank before its neighbour: two
+  // text columns beyond the text's own.
+  TnpqFont fonte;
+  fonte.Size = kFonteGerente;
+  const int precisa = std::max(LarguraEmColunas(FormatFloat(kMascaraValorGerente, menor), fonte),
+                               LarguraEmColunas(FormatFloat(kMascaraValorGerente, maior), fonte)) +
+                      2 * kTextColumnUnits;
   // Whether the months [de, ate) hold it: their columns and groups (the
   // description's counted) laid out as one table.
   auto cabem = [&](int de, int ate) {

@@ -59,11 +59,6 @@ struct TLargurasOrcamento {
 };
 TLargurasOrcamento LargurasOrcamento(int largura, int colunas, int grupos);
 
-// Units a value column needs to print `texto` on one line: in its font
-// within the column's label, and in the text output with a blank column
-// before the next column's text.
-int LarguraParaValor(const std::string& texto);
-
 // A band of months: the period table's months (runs of equal MES, counted
 // from 0 in its order) from `Primeiro` to before `Fim`.
 struct TFaixaMeses {
