@@ -10,8 +10,8 @@
 --   TIMESTAMP              -> date-time field (SQLite stores YYYY-MM-DD HH:MM:SS)
 --   BLOB                   -> blob field (rewritten to BYTEA for PostgreSQL)
 -- On SQLite, where a declared type does not stop a value of another kind,
--- each table also gets one CHECK per column refusing what the PostgreSQL
--- type refuses: a non-date in a DATE or TIMESTAMP column (ISO text, a real
+-- each table also gets one CHECK per column refusing what nrw does not read
+-- as the column's type: a non-date in a DATE or TIMESTAMP column (ISO text, a real
 -- day), a non-number or one beyond NUMERIC(p,s) in an amount, anything but
 -- a whole number of 32 bits in an INTEGER column (added by db/schema.cpp,
 -- SchemaScript).

@@ -8,7 +8,6 @@
 #include <cairo.h>
 
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -17,6 +16,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/providers/gerarsaldoctbindividual.h"
 #include "host/output/chart_drawing.h"
 #include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
@@ -670,8 +670,10 @@ TEST_F(ChartReports, ABranchIntervalLimitsTheSeries) {
 // three, two of them with entries in February 2024: 3002 Caixa D / Banco C
 // 25 (Circulante nets to nothing there, its accounts do not), 3003 Caixa D /
 // Vendas C 15. The comparison charts what the branches hold, whatever the
-// branches without movement, within a bound that a balance run per branch
-// (about 2 s for these branches) would not keep.
+// branches without movement, from one run of the balance provider for the
+// branches' rows and one for the accounts, the same runs (and the same
+// statements each) as for the fixture's three branches: never a balance
+// run per branch.
 const char* kRedeDeLojas = R"SQL(
 with recursive N(I) as (select 4 union all select I + 1 from N where I < 3003)
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSCR, SIGLAESTADO)
@@ -680,12 +682,39 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (1, 7, 3002, '2024-02-20', 111, 112, 25), (1, 8, 3003, '2024-02-21', 111, 311, 15);
 )SQL";
 
+// The balance provider the modules create by name, counting its runs and
+// the statements each sent, while the object lives.
+class TProvedorContado : public TnCtbDPGerarSaldoCtbIndividual {
+public:
+  static inline std::vector<int> Consultas;  // per run, in order
+  void Executar() override {
+    TnCtbDPGerarSaldoCtbIndividual::Executar();
+    Consultas.push_back(ConsultasUltimaExecucao());
+  }
+};
+struct TContarProvedor {
+  TContarProvedor() {
+    TProvedorContado::Consultas.clear();
+    Nutilform::RegistrarClasseDM("TnCtbDPGerarSaldoCtbIndividual", [] { return new TProvedorContado(); });
+  }
+  ~TContarProvedor() {
+    Nutilform::RegistrarClasseDM("TnCtbDPGerarSaldoCtbIndividual", [] { return new TnCtbDPGerarSaldoCtbIndividual(); });
+  }
+};
+
 TEST(BranchAccountComparison, ManyBranchesChartWhatTheyHold) {
+  std::vector<int> poucas;
+  {
+    FixtureDb tres({kFixture});
+    TContarProvedor contar;
+    tres.Print("nRptBranchAccountComparison", Com(kTrimestre, {{"pCodigoEmpresa", "1"}}));
+    poucas = TProvedorContado::Consultas;
+  }
   FixtureDb db({kFixture, kRedeDeLojas});
-  const auto inicio = std::chrono::steady_clock::now();
+  TContarProvedor contar;
   TPrintResult r = db.Print("nRptBranchAccountComparison", Com(kTrimestre, {{"pCodigoEmpresa", "1"}}));
-  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  EXPECT_LT(segundos, SanitizedBuild() ? 10.0 : 1.0);
+  EXPECT_EQ(TProvedorContado::Consultas.size(), 2u);
+  EXPECT_EQ(TProvedorContado::Consultas, poucas) << "the provider's runs grew with the branches";
   // The balance at 31/03 of each account and branch from the entries.
   auto conn = OpenConnection(db.Path);
   auto q = conn->Query(

@@ -1,5 +1,6 @@
-// What a column of the ledger's tables holds on SQLite: what its type holds
-// on PostgreSQL. A new database refuses to store anything else; a database
+// What a column of the ledger's tables holds on SQLite: what nrw reads as a
+// value of the column's type. A new database refuses to store anything
+// else; a database
 // made otherwise that holds such a value is refused by the print that reads
 // it, naming the table, the row's key and the column, never printed without
 // the row.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 #include "host/core/variant.h"
 #include "host/data/connection.h"
 #include "test_support.h"
@@ -41,6 +43,9 @@ const TValorEscrito kValores[] = {
     {"LCTOCTB", "DATALCTOCTB", "'2024-06-14'", false},
     {"LCTOCTB", "DATALCTOCTB", "'2024-02-29'", false},
     {"LCTOCTB", "DATALCTOCTB", "'0001-01-01'", false},
+    {"LCTOCTB", "DATALCTOCTB", "'1899-12-29'", false},
+    {"LCTOCTB", "DATALCTOCTB", "'1582-10-10'", false},
+    {"LCTOCTB", "DATALCTOCTB", "'1900-02-29'", true},
     {"LCTOCTB", "DATALCTOCTB", "null", false},
     {"LCTOCTB", "DATALCTOCTB", "'abc'", true},
     {"LCTOCTB", "DATALCTOCTB", "'15/06/2024'", true},
@@ -103,8 +108,12 @@ const TValorEscrito kValores[] = {
 }  // namespace
 
 // Each value is written to its column of a new database: refused, naming
-// the column and its type, exactly where PostgreSQL's type refuses it, or
-// stored; a refused write leaves the row as it was.
+// the column and its type, where nrw does not read it as a value of that
+// type, or stored; a refused write leaves the row as it was, and a date
+// stored is read back by nrw as the day written (before 1900 too). The rule
+// is nrw's, stricter than PostgreSQL's input in places: PostgreSQL stores
+// '2024-6-1', ' 2024-06-14', '20240614' and '2024-06-14 10:30:00' in a DATE
+// and 1.5 in an INTEGER (as 2), which are refused here.
 TEST(ColumnKinds, TheSchemaRefusesWhatTheColumnsTypeDoesNotHold) {
   TempDir t;
   auto conn = CreateSchemaDb(t / "novo.sqlite");
@@ -130,6 +139,10 @@ TEST(ColumnKinds, TheSchemaRefusesWhatTheColumnsTypeDoesNotHold) {
                                 c.Tabela,
                             Variant());
     EXPECT_EQ(lido->Fields(0)->AsInteger(), 1) << caso;
+    if (!c.Recusado && restricao.find(" DATE") != std::string::npos && std::string(c.Valor) != "null") {
+      auto data = conn->Query("select " + std::string(c.Coluna) + " from " + c.Tabela, Variant());
+      EXPECT_EQ("'" + FormatDateTime("yyyy-mm-dd", data->Fields(0)->AsDateTime()) + "'", c.Valor) << caso;
+    }
     conn->Execute("update " + std::string(c.Tabela) + " set " + c.Coluna + " = null", Variant());
   }
 }

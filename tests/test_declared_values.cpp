@@ -4,8 +4,6 @@
 // shows; the application's values given on the command line are checked like
 // parameters; a message quotes at most 60 characters of any value.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/time.h>
 
 #include <filesystem>
 #include <map>
@@ -23,6 +21,7 @@
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/data/sqlite_steps.h"
 #include "host/ledger/intervalo.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/report/definition.h"
@@ -197,14 +196,6 @@ protected:
   }
 };
 
-// Seconds of processor time the children waited for so far used.
-double TempoDosFilhos() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6 + double(u.ru_stime.tv_sec) +
-         double(u.ru_stime.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 // Every period a definition declares is refused reversed, naming both dates,
@@ -244,10 +235,14 @@ TEST_F(DeclaredValuesNrw, TrackingPeriodsAreBoundedByWhatTheReportShows) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Modulo);
     const bool anual = std::string(c.Inicio) == "pAnoInicial";
-    const double antes = TempoDosFilhos();
+    // Refused before the module runs: no statement reaches the database.
+    TPrintRequest req = PrintRequest(c.Modulo, Db, {{"pCodigoEmpresa", "1"}, {c.Inicio, "01/01/0001"}, {c.Fim, "31/12/2024"}});
+    req.VerificarValores = true;
+    const uint64_t antes = SQLiteStatements();
+    EXPECT_THROW(PrintReport(req), Exception);
+    EXPECT_EQ(SQLiteStatements(), antes) << "the refusal came after the run";
     CmdResult r = Nrw(std::string(c.Modulo) + " -p pCodigoEmpresa=1 -p " + c.Inicio + "=01/01/0001 -p " + c.Fim +
                       "=31/12/2024");
-    EXPECT_LT(TempoDosFilhos() - antes, 10.0) << "the refusal came after the run";
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_EQ(r.Err.rfind("Período longo demais: ", 0), 0u) << r.Err;
     EXPECT_NE(r.Err.find(std::string("(") + c.NomeFim + ")"), std::string::npos) << r.Err;
@@ -269,8 +264,9 @@ TEST_F(DeclaredValuesNrw, TrackingPeriodsAreBoundedByWhatTheReportShows) {
 }
 
 // The journal with an end date far ahead reads only the months with
-// entries: the same book as with the last month that has any, at the cost
-// of that book.
+// entries: the same book as with the last month that has any, from the
+// same statements (one per month with entries, whatever the months
+// after it) and about the same work of SQLite's.
 TEST_F(DeclaredValuesNrw, AJournalEndingFarAheadReadsOnlyTheMonthsWithEntries) {
   auto conn = OpenConnection(Db);
   auto ultimo = conn->Query("select max(DATALCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1", Variant());
@@ -278,26 +274,39 @@ TEST_F(DeclaredValuesNrw, AJournalEndingFarAheadReadsOnlyTheMonthsWithEntries) {
   int a, m, d;
   DecodeDate(ultimoDia, a, m, d);
   const std::string fimDoMes = DateToStr(EncodeDate(a, m, DaysInMonth(a, m)));
-  auto linhas = [&](const std::string& fim, double& tempo) {
-    const std::string saida = *Dir / "diario.txt";
-    const double antes = TempoDosFilhos();
-    const CmdResult r =
-        Nrw("nRptJournal -p pCodigoEmpresa=1 -p pDataInicial=01/03/2023 -p pDataFinal=" + fim, saida);
-    tempo = TempoDosFilhos() - antes;
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    // The lines of the book without the heading's period.
-    std::vector<std::string> out;
-    std::istringstream in(ReadFile(saida));
-    for (std::string l; std::getline(in, l);)
-      if (l.find("01/03/2023 a " + fim) == std::string::npos) out.push_back(l);
-    return out;
+  const int mesesComLancamentos = int(conn->Query("select count(distinct substr(DATALCTOCTB, 1, 7)) from LCTOCTB "
+                                                  "where CODIGOEMPRESA = 1 and DATALCTOCTB >= '2023-03-01'",
+                                                  Variant())
+                                          ->Fields(0)
+                                          ->AsInteger());
+  ASSERT_GT(mesesComLancamentos, 3);
+  struct TLido {
+    std::vector<std::string> Linhas;  // the book's texts without the heading's period
+    uint64_t Comandos = 0, Passos = 0;
   };
-  double tempoMes = 0, tempoLonge = 0;
-  const std::vector<std::string> ateOMes = linhas(fimDoMes, tempoMes);
-  const std::vector<std::string> longe = linhas("31/12/9999", tempoLonge);
-  EXPECT_EQ(longe, ateOMes);
-  EXPECT_GT(ateOMes.size(), 20u);
-  EXPECT_LT(tempoLonge, tempoMes * 3 + 2.0) << "months without entries were read one by one";
+  auto imprimir = [&](const std::string& fim) {
+    const TParams p = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/03/2023"}, {"pDataFinal", fim}};
+    PrintModule("nRptJournal", Db, p);  // the module loaded, the catalogue read
+    TLido lido;
+    const uint64_t comandos = SQLiteStatements(), passos = SQLiteSteps();
+    const TPrintResult r = PrintModule("nRptJournal", Db, p);
+    lido.Comandos = SQLiteStatements() - comandos;
+    lido.Passos = SQLiteSteps() - passos;
+    for (const TPrintPage& pagina : r.Log.Pages)
+      for (const TPrintSection& s : pagina.Sections)
+        for (const TPrintObject& o : s.Objects)
+          if (o.Visible && !o.Text.empty() && o.Text.find("01/03/2023 a " + fim) == std::string::npos)
+            lido.Linhas.push_back(o.Text);
+    return lido;
+  };
+  const TLido ateOMes = imprimir(fimDoMes), longe = imprimir("31/12/9999");
+  EXPECT_EQ(longe.Linhas, ateOMes.Linhas);
+  EXPECT_GT(ateOMes.Linhas.size(), 20u);
+  // A month read one by one is a statement of its own: the far end adds
+  // none of them (ninety thousand months), nor the work they would take.
+  EXPECT_EQ(longe.Comandos, ateOMes.Comandos) << "months without entries were read one by one";
+  EXPECT_GE(ateOMes.Comandos, uint64_t(mesesComLancamentos));
+  EXPECT_LE(longe.Passos, ateOMes.Passos + 2 * 4096);
 }
 
 // ---- the application's values on the command line --------------------------------
