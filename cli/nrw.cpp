@@ -276,6 +276,15 @@ std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
   return args[++i];
 }
 
+// The file of -o or --export: an empty name would print nowhere the user
+// could find it (-o "" wrote to stdout in silence), so it is refused.
+std::string OpcaoArquivo(const std::vector<std::string>& args, std::size_t& i, const char* oQueFazer) {
+  const std::string opcao = args[i];
+  std::string v = TakeValue(args, i);
+  if (v.empty()) throw EUso("A opção " + opcao + " recebeu um nome de arquivo vazio: " + oQueFazer + ".");
+  return v;
+}
+
 [[noreturn]] void OpcaoDesconhecida(const std::string& opcao, const std::string& comando) {
   throw EUso("Opção desconhecida: " + TextoParaMensagem(opcao) + " (veja nrw " + comando + " --help).");
 }
@@ -351,8 +360,10 @@ void VerificarFormato(const std::string& format) {
 // "NOME=VALOR" of -p: the parameter and its value.
 std::pair<std::string, std::string> ParamValue(const std::string& kv) {
   const std::size_t eq = kv.find('=');
-  if (eq == std::string::npos || eq == 0)
+  if (eq == std::string::npos)
     throw EUso("Parâmetro sem '=': '" + TextoParaMensagem(kv) + "'. Use -p NOME=VALOR.");
+  if (Trim(kv.substr(0, eq)).empty())
+    throw EUso("Parâmetro sem nome antes do '=': '" + TextoParaMensagem(kv) + "'. Use -p NOME=VALOR.");
   return {kv.substr(0, eq), kv.substr(eq + 1)};
 }
 
@@ -624,8 +635,9 @@ int CmdPrint(const std::vector<std::string>& args) {
     if (a == "--db") req.Database = TakeValue(args, i);
     else if (a == "-p" || a == "--param") req.Params.push_back(ParamValue(TakeValue(args, i)));
     else if (a == "--format") format = TakeValue(args, i);
-    else if (a == "-o" || a == "--output") output = TakeValue(args, i);
-    else if (a == "--export") exportPath = TakeValue(args, i);
+    else if (a == "-o" || a == "--output")
+      output = OpcaoArquivo(args, i, "informe o arquivo de saída, ou - para a saída padrão");
+    else if (a == "--export") exportPath = OpcaoArquivo(args, i, "informe o arquivo da exportação");
     else if (a == "--cancel-at") req.CancelAt = int(OpcaoInteira(args, i, 0, INT32_MAX));
     else if (a == "--date") req.DataEmissao = OpcaoData(args, i);
     else if (a == "--company") req.EmpresaAtiva = std::to_string(OpcaoInteira(args, i, 0, INT32_MAX));
@@ -665,14 +677,15 @@ int CmdPrint(const std::vector<std::string>& args) {
 
   // Progress on a terminal; Ctrl-C answers the next progress call with a cancel.
   const bool terminal = isatty(STDERR_FILENO);
-  // One bar for the whole run, redrawn in place when it moves (the module's
-  // stages, blocks of rows or branches, advance it; see TProgressoDaExecucao).
-  TProgressoDaExecucao progresso;
+  // One bar for the whole run, redrawn in place when it moves (the run's
+  // fraction done as the runner makes it of the module's reports; see
+  // TProgressoDaExecucao).
+  double fracao = 0;
   std::string desenhada;
-  req.Progress = [terminal, &progresso, &desenhada](int cur, int total) {
+  req.ProgressoDaExecucao = [terminal, &fracao, &desenhada](double feito) {
     if (terminal) {
-      progresso.Registrar(cur, total);
-      std::string linha = LinhaDaExecucao(progresso.Fracao());
+      fracao = feito;
+      std::string linha = LinhaDaExecucao(fracao);
       if (linha != desenhada) {
         desenhada = std::move(linha);
         std::fprintf(stderr, "\r%s\033[K", desenhada.c_str());
@@ -718,7 +731,16 @@ int CmdPrint(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     // Whatever a stopped run raised on its way out, it was stopped.
     if (!InterrupcaoPedida()) {
-      const std::string msg = ErroComTabelas(e.what(), dynamic_cast<const EConvertError*>(&e) != nullptr, tabelas);
+      // An output that reached the process's file-size limit is what
+      // failed, whatever the writer made of its refused write.
+      file.VerificarLimite();
+      if (exportFile) exportFile->VerificarLimite();
+      std::string msg = ErroComTabelas(e.what(), dynamic_cast<const EConvertError*>(&e) != nullptr, tabelas);
+      // SQLite's own files (its sorts' temporary files) are held to the
+      // same limit and fail as a disk's error.
+      if (LimiteDeArquivo() > 0 && msg.find("disk I/O error") != std::string::npos)
+        msg += " (este processo tem um limite de tamanho de arquivo, " + LimiteDeArquivoEmTexto() +
+               ": se foi ele, aumente-o, ulimit -f unlimited, e imprima de novo)";
       if (msg != e.what()) throw Exception(msg);
       throw;
     }
@@ -728,8 +750,8 @@ int CmdPrint(const std::vector<std::string>& args) {
     res.Log.Cancelled = true;
   }
   if (terminal && res.ProgressCalls > 0) {
-    if (!res.Log.Cancelled && !gInterrupted.load() && gSinalFim == 0) progresso.Concluir();
-    std::fprintf(stderr, "\r%s\033[K\n", LinhaDaExecucao(progresso.Fracao()).c_str());
+    if (!res.Log.Cancelled && !gInterrupted.load() && gSinalFim == 0) fracao = 1.0;
+    std::fprintf(stderr, "\r%s\033[K\n", LinhaDaExecucao(fracao).c_str());
   }
 
   for (const std::string& n : renderer->Notices()) std::cerr << "Aviso: " << WithoutControls(n) << "\n";
@@ -1106,6 +1128,10 @@ int CmdDemoDb(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file grown past the process's file-size limit (ulimit -f) fails its
+  // write instead of ending nrw at once (SIGXFSZ), so that the run closes
+  // its database, leaves no file behind and says what stopped it.
+  signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;

@@ -5,6 +5,8 @@
 // cash accounts each company consolidates with its own histories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,57 @@ TEST(LinhasDosLivrosDemo, ProgressStaysWithinItsTotalAcrossBlocks) {
     EXPECT_GT(chamadas, 4096) << modulo;
     EXPECT_EQ(acima, 0) << modulo;
   }
+}
+
+// The journal of two companies (company 1 three times company 3's entries,
+// 2023 and 2024) reports its progress as one count over the whole run: the
+// same total from the first row to the last, and after each row walked the
+// share of the run's rows walked so far, company 1's rows filling three
+// quarters of the bar, not its first block of rows. The bar drawn from it
+// never goes back and follows the rows to within 2 %.
+TEST(LinhasDosLivrosDemo, AJournalsBarFollowsTheRowsOfTheWholeRun) {
+  TempDir dir;
+  const std::string db = dir / "demo.sqlite";
+  CopyDemoDatabase(db);
+  {
+    auto c = OpenConnection(db);
+    auto q = c->Query("select sum(case when CODIGOEMPRESA = 1 then 1 else 0 end), "
+                      "sum(case when CODIGOEMPRESA = 3 then 1 else 0 end) from LCTOCTB",
+                      Variant());
+    ASSERT_EQ(q->Fields(0)->AsInteger(), 3 * q->Fields(1)->AsInteger());
+  }
+  TPrintRequest req = PrintRequest("nRptJournal", db,
+                                   {{"pCodigoEmpresa", "1;3"}, {"pDataInicial", "01/01/2023"}, {"pDataFinal", "31/12/2024"}});
+  std::vector<std::pair<int, int>> contagens;
+  std::vector<double> barra;
+  req.Progress = [&](int atual, int total) {
+    contagens.emplace_back(atual, total);
+    return false;
+  };
+  req.ProgressoDaExecucao = [&](double fracao) {
+    barra.push_back(fracao);
+    return false;
+  };
+  TPrintResult r = PrintReport(req);
+  EXPECT_FALSE(r.Log.Pages.empty());
+  const std::size_t n = contagens.size();
+  ASSERT_GT(n, 4 * 4096u);
+  ASSERT_EQ(barra.size(), n);
+  int totais = 0;
+  double desvio = 0, desvioBarra = 0, voltas = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (contagens[i].second != contagens[0].second) ++totais;
+    const double andado = double(i + 1) / double(n);
+    desvio = std::max(desvio, std::abs(double(contagens[i].first) / contagens[i].second - andado));
+    desvioBarra = std::max(desvioBarra, std::abs(barra[i] - andado));
+    if (i > 0 && barra[i] < barra[i - 1]) ++voltas;
+  }
+  EXPECT_EQ(totais, 0) << "the total changed during the run";
+  EXPECT_LE(desvio, 0.02);
+  EXPECT_LE(desvioBarra, 0.02);
+  EXPECT_EQ(voltas, 0);
+  // Company 1's last row: three quarters of the run.
+  EXPECT_NEAR(barra[n * 3 / 4 - 1], 0.75, 0.02);
 }
 
 }  // namespace

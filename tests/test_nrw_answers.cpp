@@ -102,6 +102,11 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
       {"print nRptCostCenters" + db + " --colour azul", {"Opção desconhecida: --colour", "nrw print --help"}},
       {"print nRptCostCenters" + db + " -o", {"A opção -o precisa de um valor."}},
       {"print nRptCostCenters" + db + " -p pImpSintetica", {"Parâmetro sem '=': 'pImpSintetica'", "-p NOME=VALOR"}},
+      {"print nRptCostCenters" + db + " -p =1", {"Parâmetro sem nome antes do '=': '=1'", "-p NOME=VALOR"}},
+      // An empty file name prints nowhere the user can find.
+      {"print nRptCostCenters" + db + " -o ''",
+       {"A opção -o recebeu um nome de arquivo vazio", "ou - para a saída padrão"}},
+      {"print nRptLedger" + db + " --export ''", {"A opção --export recebeu um nome de arquivo vazio"}},
       {"print nRptCostCenters" + db + " --format docx", {"Formato desconhecido: 'docx'. Use pdf, text ou json."}},
       {"print nRptCostCenters", {"Informe o banco de dados", "--db BANCO"}},
       {"list balancete", {"nrw list não recebe nomes: 'balancete'", "nrw describe MÓDULO"}},
@@ -483,6 +488,17 @@ TEST(RunProgress, OneBarAdvancesOverStagesThatStartAgain) {
   EXPECT_DOUBLE_EQ(um.Registrar(1000, 2000), 0.375);
   EXPECT_DOUBLE_EQ(um.Registrar(2000, 2000), 0.75);
   EXPECT_EQ(LinhaDaExecucao(0.375, 8), "[###     ]  37%");
+
+  // A module that counts its whole run: the bar is its count, whatever
+  // stages were guessed before it or are reported beside it.
+  TProgressoDaExecucao todo;
+  EXPECT_DOUBLE_EQ(todo.Registrar(1, 4), 0.1875);
+  EXPECT_DOUBLE_EQ(todo.Registrar(250, 1000, true), 0.25);
+  EXPECT_DOUBLE_EQ(todo.Registrar(4, 4), 0.25);
+  EXPECT_DOUBLE_EQ(todo.Registrar(600, 1000, true), 0.6);
+  EXPECT_DOUBLE_EQ(todo.Registrar(1, 2), 0.6);
+  EXPECT_DOUBLE_EQ(todo.Registrar(500, 1000, true), 0.6);
+  EXPECT_DOUBLE_EQ(todo.Registrar(1000, 1000, true), 1.0);
 }
 
 TEST(DemoDbCommand, MissingFolderNamesTheUsersFile) {

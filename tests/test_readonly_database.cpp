@@ -6,6 +6,9 @@
 // "nobody" when the tests run as root (root ignores file permissions).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "host/data/connection.h"
+#include "host/data/sqlite_steps.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -265,5 +269,185 @@ TEST(BancoSemArquivosDeixados, NadaNovoAlemDaSaidaImpressa) {
     for (const std::string& n : c.Novos) esperado.insert("saida/" + n);
     EXPECT_EQ(listar(), esperado) << r.Err;
     for (const std::string& n : c.Novos) fs::remove(saida / n);
+  }
+}
+
+namespace {
+
+// The voluntary context switches of this thread so far: every wait that
+// sleeps (a pause between tries of a lock, a blocked lock) is one.
+long Esperas() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
+}  // namespace
+
+// A lock another program holds on the database's folder or on its files (a
+// shell's `flock -x`) is none of the close's business: a print's connection
+// closes without waiting for it (it polls nothing: the close sleeps no more
+// than without the lock), takes its own turn all the same, and removes the
+// -wal and -shm.
+TEST(BancoSemArquivosDeixados, TravaAlheiaNaPastaNaoFazOFechamentoEsperar) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 300;
+  CopyDemoDatabase(db, o);
+  const std::set<std::string> antes = Arquivos(t.Path);
+  auto fechar = [&](bool travado) {
+    auto c = OpenConnection(db, false, true);
+    EXPECT_FALSE(Texto(*c, "select NOMEEMPRESA from EMPRESA").empty());
+    EXPECT_TRUE(fs::exists(db + "-wal"));
+    // Locks of another open file, as another process's: the folder, the
+    // database and both of its companions.
+    std::vector<int> travas;
+    if (travado)
+      for (const std::string& p : {t.Path.string(), db, db + "-wal", db + "-shm"}) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << p;
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << p;
+        travas.push_back(fd);
+      }
+    const TFechamentosSQLite fechamentos = SQLiteCloses();
+    const long esperas = Esperas();
+    c.reset();
+    const long feitas = Esperas() - esperas;
+    EXPECT_EQ(SQLiteCloses().Fechamentos, fechamentos.Fechamentos + 1);
+    EXPECT_EQ(SQLiteCloses().NaVez, fechamentos.NaVez + 1) << "the close went without its turn";
+    for (int fd : travas) ::close(fd);
+    EXPECT_EQ(Arquivos(t.Path), antes) << (travado ? "with" : "without") << " the other program's locks";
+    return feitas;
+  };
+  const long livre = fechar(false), travado = fechar(true);
+  EXPECT_LE(travado, livre + 20) << "the close waited for a lock that was not another close's";
+}
+
+// A report that writes to the database and a print that reads it, closing
+// at the same moment, try after try (each in a process of its own, both let
+// go by one signal): the second to close finds the first gone and removes
+// the -wal and -shm, whichever writes. A writing connection's close takes
+// its turn as a reading one's does.
+TEST(BancoSemArquivosDeixados, EscritorELeitorFechandoJuntos) {
+  TempDir t;
+  const std::string db = t / "demo.sqlite";
+  TDemoOptions o;
+  o.Companies = 1;
+  o.Entries = 300;
+  CopyDemoDatabase(db, o);
+  const std::set<std::string> antes = Arquivos(t.Path);
+  {
+    auto escritor = OpenConnection(db);
+    escritor->Execute("update EMPRESA set NOMEEMPRESA = NOMEEMPRESA where CODIGOEMPRESA = 1", Variant());
+    const TFechamentosSQLite fechamentos = SQLiteCloses();
+    escritor.reset();
+    EXPECT_EQ(SQLiteCloses().NaVez, fechamentos.NaVez + 1) << "the writer's close went without its turn";
+  }
+  int deixados = 0;
+  for (int tentativa = 0; tentativa < 40; ++tentativa) {
+    int sinal[2], prontos[2];
+    ASSERT_EQ(::pipe(sinal), 0);
+    ASSERT_EQ(::pipe(prontos), 0);
+    std::vector<pid_t> filhos;
+    for (const bool escreve : {true, false}) {
+      const pid_t filho = fork();
+      ASSERT_GE(filho, 0);
+      if (filho == 0) {
+        ::close(sinal[1]);
+        ::close(prontos[0]);
+        int status = 1;
+        {
+          auto c = escreve ? OpenConnection(db) : OpenConnection(db, false, true);
+          if (escreve)
+            c->Execute("update EMPRESA set NOMEEMPRESA = NOMEEMPRESA where CODIGOEMPRESA = 1", Variant());
+          else
+            Texto(*c, "select NOMEEMPRESA from EMPRESA");
+          char b = '1';
+          if (::write(prontos[1], &b, 1) == 1 && ::read(sinal[0], &b, 1) == 1) status = 0;
+        }
+        _exit(status);
+      }
+      filhos.push_back(filho);
+    }
+    ::close(sinal[0]);
+    ::close(prontos[1]);
+    // Both open and waiting, then both let go at once.
+    char lidos[2];
+    std::size_t n = 0;
+    for (ssize_t r; n < 2 && (r = ::read(prontos[0], lidos + n, 2 - n)) > 0;) n += std::size_t(r);
+    EXPECT_EQ(n, 2u);
+    ::close(prontos[0]);
+    const char go[2] = {'1', '1'};
+    EXPECT_EQ(::write(sinal[1], go, 2), 2);
+    ::close(sinal[1]);
+    for (pid_t f : filhos) {
+      int st = 0;
+      waitpid(f, &st, 0);
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "tentativa " << tentativa;
+    }
+    if (Arquivos(t.Path) != antes) {
+      ++deixados;
+      for (const char* s : {"-wal", "-shm"}) fs::remove(db + s);
+    }
+  }
+  EXPECT_EQ(deixados, 0) << "tries that left the -wal or -shm, of 40";
+}
+
+// Under a file-size limit (bash's `ulimit -f`, in KiB) a print that would
+// write past it ends with status 1 naming the file, the limit and what to
+// do, and leaves no file beside the database (its -wal and -shm included)
+// nor an output; below what the log's index needs (32 KiB) the database is
+// read without one, and a print that fits the limit prints. A report that
+// writes to the database is refused before it starts when the limit would
+// stop its writes.
+TEST(BancoSemArquivosDeixados, LimiteDeTamanhoDeArquivo) {
+  TempDir t;
+  ::chmod(t.Path.c_str(), 0755);
+  const fs::path base = t.Path / "base", saida = t.Path / "saida";
+  for (const fs::path& p : {base, saida}) fs::create_directories(p);
+  const std::string db = (base / "demo.sqlite").string();
+  CopyDemoDatabase(db);
+  const std::set<std::string> banco = Arquivos(base);
+  struct Caso {
+    const char* Nome;
+    int KiB;
+    std::string Args;
+    int Status;
+    std::vector<std::string> Mensagem;  // parts of stderr
+    std::set<std::string> Saidas;       // in the output folder afterwards
+  };
+  const std::string limite = "o arquivo chegou ao limite de tamanho de arquivo deste processo (ulimit -f: ";
+  const std::string conselho = "aumente o limite (ulimit -f unlimited) e imprima de novo";
+  const std::vector<Caso> casos = {
+      {"journal as text past the limit", 200, "nRptJournal -p pCodigoEmpresa=1 -o diario.txt", 1,
+       {"Não foi possível gravar diario.txt: " + limite + "200 KiB); " + conselho + "."}, {}},
+      {"journal as PDF past the limit", 200, "nRptJournal -p pCodigoEmpresa=1 -o diario.pdf", 1,
+       {"Não foi possível gravar diario.pdf: " + limite + "200 KiB); " + conselho + "."}, {}},
+      {"a print and its export past the limit", 200, "nRptLedger -p pCodigoEmpresa=1 -o razao.txt --export razao.csv",
+       1, {limite + "200 KiB)"}, {}},
+      {"below the log's index, past the limit", 16, "nRptJournal -p pCodigoEmpresa=1 -o diario.txt", 1,
+       {"Não foi possível gravar diario.txt: " + limite + "16 KiB); " + conselho + "."}, {}},
+      {"below the log's index, within the limit", 16, "nRptCostCenters -p pCodigoEmpresa=1 -o centros.txt", 0, {},
+       {"centros.txt"}},
+      {"a report that writes", 200,
+       "nRptDeclarationNbcTg1002 -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2024 -o declaracao.txt", 1,
+       {"Este relatório grava no banco de dados " + db + ", e o limite de tamanho de arquivo deste processo "
+        "(ulimit -f: 200 KiB) não deixa gravá-lo: aumente o limite (ulimit -f unlimited) e imprima de novo."},
+       {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string comando = "cd " + Quote(saida.string()) + " && ulimit -f " + std::to_string(c.KiB) + " && " +
+                                Nrw() + " print " + c.Args + " --modules " + Quote(ModulesDir()) + " --db " +
+                                Quote(db) + " --date 13/12/2026";
+    const CmdResult r = RunCmd("bash -c " + Quote(comando));
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    for (const std::string& m : c.Mensagem) EXPECT_NE(r.Err.find(m), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("disk I/O error"), std::string::npos) << r.Err;
+    EXPECT_EQ(Arquivos(base), banco);
+    EXPECT_EQ(Arquivos(saida), c.Saidas);
+    for (const std::string& n : c.Saidas) fs::remove(saida / n);
   }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,22 @@ std::string MotivoDaFalha(int err) {
     case ELOOP: return "links simbólicos em ciclo";
     default: return std::strerror(err);
   }
+}
+
+uint64_t LimiteDeArquivo() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_FSIZE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) return 0;
+  return uint64_t(limite.rlim_cur);
+}
+
+std::string LimiteDeArquivoEmTexto() {
+  const uint64_t limite = LimiteDeArquivo();
+  return "ulimit -f: " + (limite >= 1024 ? std::to_string(limite / 1024) + " KiB" : std::to_string(limite) + " bytes");
+}
+
+std::string MotivoDoLimiteDeArquivo() {
+  return "o arquivo chegou ao limite de tamanho de arquivo deste processo (" + LimiteDeArquivoEmTexto() +
+         "); aumente o limite (ulimit -f unlimited) e imprima de novo";
 }
 
 namespace {
@@ -208,7 +225,18 @@ TOutputFile::~TOutputFile() {
 
 std::string TOutputFile::Name() const { return FMode == Mode::StdOut ? "a saída padrão" : Mostrar(fs::path(FPath)); }
 
+void TOutputFile::VerificarLimite() const {
+  const uint64_t limite = LimiteDeArquivo();
+  if (limite == 0 || FDone) return;
+  struct stat st {};
+  const int rc = FFd >= 0 ? ::fstat(FFd, &st) : ::stat(FTmp.c_str(), &st);
+  if (rc == 0 && uint64_t(st.st_size) >= limite)
+    throw Exception("Não foi possível gravar " + Name() + ": " + MotivoDoLimiteDeArquivo() + ".");
+}
+
 void TOutputFile::Commit() {
+  FOut.flush();
+  if (!FOut) VerificarLimite();
   FOut.close();
   std::error_code ec;
   struct TRemover {

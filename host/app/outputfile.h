@@ -20,6 +20,7 @@
 // device and inode, whatever the name, or its journal). Dropped without
 // Commit, the temporary file is removed and the target is left untouched.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,15 @@ namespace nrw {
 // The reason of a failed system call (errno), in the user's language ("sem
 // permissão de escrita", "a pasta não existe", …).
 std::string MotivoDaFalha(int err);
+
+// The process's file-size limit (ulimit -f) in bytes; 0 when it has none.
+uint64_t LimiteDeArquivo();
+// That limit as the messages show it: "ulimit -f: 200 KiB".
+std::string LimiteDeArquivoEmTexto();
+// Why a file stopped at that limit, and what to do, in the user's language:
+// "o arquivo chegou ao limite de tamanho de arquivo deste processo (ulimit
+// -f: 200 KiB); aumente o limite (ulimit -f unlimited) e imprima de novo".
+std::string MotivoDoLimiteDeArquivo();
 
 class TOutputFile {
 public:
@@ -41,6 +51,9 @@ public:
   std::ostream& Stream() { return FOut; }
   // Publishes the bytes; raises Exception with a clear message when it cannot.
   void Commit();
+  // Raises Exception naming the output when its bytes reached the process's
+  // file-size limit (a write past it failed), with what to do; else nothing.
+  void VerificarLimite() const;
 
   // The file the bytes end up in (the link's target for a symbolic link);
   // empty for standard output.

@@ -12,6 +12,7 @@
 
 #include "host/app/formsession.h"
 #include "host/app/modules.h"
+#include "host/app/outputfile.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
@@ -95,6 +96,12 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
                         (arquivo ? "a pasta de " + nome + " não pode ser gravada"
                                  : "o banco de dados " + nome + " não pode ser gravado") +
                         " (sem permissão de escrita): imprima-o com um usuário que possa gravar no banco.");
+      // Its writes (the log beside it, their checkpoint into it) must fit
+      // the process's file-size limit, or they would fail half done.
+      if (!CabeNoLimiteDeArquivo(target, true))
+        throw Exception("Este relatório grava no banco de dados " + nome +
+                        ", e o limite de tamanho de arquivo deste processo (" + LimiteDeArquivoEmTexto() +
+                        ") não deixa gravá-lo: aumente o limite (ulimit -f unlimited) e imprima de novo.");
     }
   }
   try {
@@ -274,10 +281,14 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
   }
 
   TPrintResult result;
+  TProgressoDaExecucao progresso;
   report.ProgressHandler = [&](int cur, int total) {
     ++result.ProgressCalls;
     bool cancel = req.CancelAt > 0 && result.ProgressCalls >= req.CancelAt;
     if (req.Progress && req.Progress(cur, total)) cancel = true;
+    if (req.ProgressoDaExecucao &&
+        req.ProgressoDaExecucao(progresso.Registrar(cur, total, report.ProgressoDaExecucao())))
+      cancel = true;
     return cancel;
   };
   report.ProgressTextHandler = req.ProgressText;
@@ -417,7 +428,14 @@ std::string LinhaDaExecucao(double fracao, int largura) {
          std::string(3 - std::min<std::size_t>(3, pct.size()), ' ') + pct + "%";
 }
 
-double TProgressoDaExecucao::Registrar(int atual, int total) {
+double TProgressoDaExecucao::Registrar(int atual, int total, bool daExecucao) {
+  if (daExecucao) FDaExecucao = true;
+  if (FDaExecucao) {
+    // Only the run's own count moves the bar; a count it has not reached
+    // (a report of another stage) leaves it.
+    if (daExecucao && total > 0) FFeito = std::max(FFeito, std::clamp(double(atual) / total, 0.0, 1.0));
+    return FFeito;
+  }
   const bool novaEtapa = FEtapa == 0 || total != FTotal || atual < FAtual;
   // The first stage covers three quarters of the bar (most runs have one);
   // each later one half of what is left.

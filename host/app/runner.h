@@ -27,6 +27,10 @@ struct TPrintRequest {
   std::vector<std::pair<std::string, std::string>> Params;
   int CancelAt = 0;                                     // the K-th progress call answers cancel (0 = never)
   std::function<bool(int, int)> Progress;               // interactive progress; True = cancel
+  // The fraction of the whole run done, 0 to 1, at each progress report
+  // (TProgressoDaExecucao over the module's reports): what a progress bar
+  // shows. True = cancel.
+  std::function<bool(double)> ProgressoDaExecucao;
   std::function<void(const std::string&)> ProgressText; // what the run is doing, for the progress display
   std::string DataEmissao;                              // fixed emission date for the header ("" = today)
   int Usuario = 1;                                      // logged-on user
@@ -79,17 +83,20 @@ std::string LinhaDeProgresso(int atual, int total, int largura = 30);
 // characters and the percentage ("[#######          ]  25%").
 std::string LinhaDaExecucao(double fracao, int largura = 30);
 
-// The progress of a whole run, from the steps a module reports: a module
+// The progress of a whole run, from the steps a module reports. A module
+// that counted its whole work before starting reports (atual, total) of the
+// run (`daExecucao`): the bar is that fraction, and from then on the other
+// reports of the run (its providers' steps) leave it. Otherwise a module
 // reports (atual, total) per stage (a block of rows, a branch, a company),
-// each stage starting again from its beginning. Stages are numbered as they
-// come (a new total, or a count that goes back); the first covers three
-// quarters of the bar and each later one half of what is left, so that the
-// bar only ever advances over the run and is full only when it ends
-// (Concluir).
+// each stage starting again from its beginning, and the share of each is a
+// guess: stages are numbered as they come (a new total, or a count that
+// goes back); the first covers three quarters of the bar and each later
+// one half of what is left. Either way the bar only ever advances over the
+// run and is full only when it ends (Concluir).
 class TProgressoDaExecucao {
 public:
   // Takes a report; the fraction of the whole run done, 0 to 1.
-  double Registrar(int atual, int total);
+  double Registrar(int atual, int total, bool daExecucao = false);
   // The run ended: the bar is full.
   void Concluir() { FFeito = 1.0; }
   double Fracao() const { return FFeito; }
@@ -100,6 +107,7 @@ private:
   int FAtual = 0, FTotal = 0;
   double FInicio = 0.0;      // where the current stage starts on the bar
   double FFeito = 0.0;
+  bool FDaExecucao = false;  // the module reports over the whole run
 };
 
 // Raises Exception with the module's or the host's message on failure.

@@ -104,6 +104,16 @@ private:
 // transaction read-only, so the run cannot change the user's database.
 std::unique_ptr<TnConnection> OpenConnection(const std::string& target, bool create = false, bool readOnly = false);
 
+// Whether the process's file-size limit (ulimit -f) lets a connection
+// opened for writing on the SQLite file `path` in WAL mode do what it
+// writes beside and into it: the log's index (-shm, 32 KiB) and the
+// checkpoint of the log's changes into the database, anywhere in it (at
+// most the database and the log together): a log that holds changes
+// already, or, for a connection that changes the database (`escreve`), the
+// one its own changes make. A read-only print under a smaller limit opens
+// the file as on a folder it may not write, creating nothing beside it.
+bool CabeNoLimiteDeArquivo(const std::string& path, bool escreve = false);
+
 // The table a failed statement's message says the database lacks (SQLite's
 // "no such table: X", PostgreSQL's "relation "x" does not exist"), upper
 // case; "" for any other failure. A database without one of the system's

@@ -6,7 +6,7 @@
 // cannot type, from the values themselves.
 #include <sqlite3.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +39,17 @@ namespace {
 // statements of this process (the progress handler's calls).
 std::atomic<uint64_t> gBlocosDePassos{0};
 constexpr int kPassosPorAviso = 4096;
+// Statements run (each binding of a statement's values starts a run).
+std::atomic<uint64_t> gComandos{0};
+// Closes of connections opened for writing, and those that took their turn.
+std::atomic<uint64_t> gFechamentos{0}, gFechamentosNaVez{0};
 }  // namespace
 
 uint64_t SQLiteSteps() { return gBlocosDePassos.load(std::memory_order_relaxed) * kPassosPorAviso; }
+uint64_t SQLiteStatements() { return gComandos.load(std::memory_order_relaxed); }
+TFechamentosSQLite SQLiteCloses() {
+  return {gFechamentos.load(std::memory_order_relaxed), gFechamentosNaVez.load(std::memory_order_relaxed)};
+}
 
 namespace {
 
@@ -806,7 +814,7 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   std::string pasta = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   if (pasta.empty()) pasta = ".";
   const bool gravavel = ::access(path.c_str(), W_OK) == 0 && ::access(pasta.c_str(), W_OK) == 0 &&
-                        (!temWal || ::access((path + "-wal").c_str(), W_OK) == 0);
+                        (!temWal || ::access((path + "-wal").c_str(), W_OK) == 0) && CabeNoLimiteDeArquivo(path);
   if (gravavel) {
     a.Flags = SQLITE_OPEN_READWRITE;
     a.SomenteConsulta = true;
@@ -846,6 +854,7 @@ public:
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, 10000);
     FSomenteConsulta = abertura.SomenteConsulta;
+    FVezAoFechar = FSomenteConsulta || (!readOnly && FPath != ":memory:");
     try {
       if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
       if (abertura.IndiceEmMemoria) ExecuteScript("PRAGMA locking_mode = EXCLUSIVE");
@@ -878,36 +887,32 @@ public:
   ~TnSQLiteConnection() override {
     for (auto& [sql, c] : FCache) sqlite3_finalize(c.Stmt);
     FCache.clear();
-    if (FSomenteConsulta) FecharNaVez();
+    if (FVezAoFechar) FecharNaVez();
     else sqlite3_close_v2(FDb);
   }
 
   // The last connection to close a database in WAL mode removes its -wal and
   // -shm: SQLite's close finds it the last when no other connection holds the
-  // file. Two prints that closed at the same moment would each find the other
-  // still open and neither remove them, so the closes of prints in one folder
-  // take turns under a lock on the folder (flock, apart from SQLite's fcntl
-  // locks on the files; released when the process ends): of two closing at
-  // once the second finds the first gone. A print that finds the file held
-  // by one still running leaves the files to that one's close, at no cost.
-  // Where the folder cannot be locked, a -wal left after the close is tried
-  // once more by opening and closing the file, and a file still in use then
-  // is left to its other holder.
+  // file. Two that closed at the same moment would each find the other still
+  // open and neither remove them, so the close of every connection that may
+  // remove them (one opened for writing: a print's under query_only, a
+  // report's that writes) takes its turn. It holds, while it closes, a lock
+  // of its own on the -wal file: an open-file-description lock, which waits
+  // without polling for the close that holds it. SQLite locks the database
+  // file and the -shm, never the -wal, and a flock of any of them (or of the
+  // folder), by whatever program, is apart from these locks: only another
+  // close can make one wait, for the few hundred microseconds it takes. Of
+  // two closing at once the second finds the first gone. With no -wal there
+  // is nothing to remove and no turn to take. Where the -wal cannot be
+  // locked (a file system without byte-range locks, a -wal the user may not
+  // write), the close goes without its turn, and a -wal left after it is
+  // tried once more by opening and closing the file; a file still in use
+  // then is left to its other holder.
   void FecharNaVez() {
-    char* abs = ::realpath(FPath.c_str(), nullptr);
-    std::string pasta = abs ? abs : FPath;
-    std::free(abs);
-    const size_t barra = pasta.find_last_of('/');
-    pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : pasta.substr(0, barra);
-    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool naVez = false;
-    // The turn of another close is a few hundred microseconds; waiting is
-    // bounded so that a lock held by something else never stops the close.
-    for (int espera = 0; fd >= 0 && !naVez && espera < 2000; ++espera) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) naVez = true;
-      else if (errno == EWOULDBLOCK || errno == EINTR) ::usleep(1000);
-      else break;
-    }
+    const int fd = ::open((FPath + "-wal").c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const bool naVez = fd >= 0 && TomarAVez(fd);
+    gFechamentos.fetch_add(1, std::memory_order_relaxed);
+    if (naVez) gFechamentosNaVez.fetch_add(1, std::memory_order_relaxed);
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     struct stat st;
@@ -917,7 +922,25 @@ public:
         sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA schema_version", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db);
     }
+    // Closing the descriptor releases the turn (the -wal holds no lock of
+    // SQLite's that the close could release with it).
     if (fd >= 0) ::close(fd);
+  }
+
+  // Waits for the turn on the -wal open as `fd`: the whole file locked for
+  // writing. A kernel without open-file-description locks takes the
+  // process's lock instead, which serves as well between processes.
+  static bool TomarAVez(int fd) {
+    struct flock vez {};
+    vez.l_type = F_WRLCK;
+    vez.l_whence = SEEK_SET;
+    int operacao = F_OFD_SETLKW;
+    for (;;) {
+      if (::fcntl(fd, operacao, &vez) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EINVAL || operacao == F_SETLKW) return false;
+      operacao = F_SETLKW;
+    }
   }
 
   std::unique_ptr<TnClientDataSet> Query(const std::string& sql, const Variant& values) override {
@@ -1224,6 +1247,7 @@ private:
 
   void BindValues(sqlite3_stmt* st, const ParsedSQL& parsed, const std::vector<Variant>& vals,
                   const std::string& sql) {
+    gComandos.fetch_add(1, std::memory_order_relaxed);
     if (sqlite3_bind_parameter_count(st) != int(parsed.Occurrences.size()))
       RaiseSQLError(FPath, "o texto tem marcadores que não são da forma :Nome", sql);
     for (std::size_t p = 0; p < parsed.Occurrences.size(); ++p) {
@@ -1262,12 +1286,26 @@ private:
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
   bool FSomenteConsulta = false;  // opened for writing under query_only (AberturaLeitura)
+  bool FVezAoFechar = false;      // opened for writing: its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;
   bool FSnapshot = false;
   bool FGravou = false;   // a change was kept inside the snapshot
 };
 
 }  // namespace
+
+// Under a smaller limit those writes fail ("disk I/O error") and leave the
+// -wal and -shm behind.
+bool CabeNoLimiteDeArquivo(const std::string& path, bool escreve) {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_FSIZE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) return true;
+  struct stat banco{}, log{};
+  const bool comLog = ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+  uint64_t precisa = 32768;
+  if ((comLog || escreve) && ::stat(path.c_str(), &banco) == 0)
+    precisa = std::max<uint64_t>(precisa, uint64_t(banco.st_size) + (comLog ? uint64_t(log.st_size) : 0));
+  return uint64_t(limite.rlim_cur) >= precisa;
+}
 
 std::unique_ptr<TnConnection> OpenSQLiteConnection(const std::string& path, bool create, bool readOnly) {
   return std::make_unique<TnSQLiteConnection>(path, create, readOnly);

@@ -9,4 +9,21 @@ namespace nrw {
 // each statement calls every 4096 steps).
 uint64_t SQLiteSteps();
 
+// The statements the SQLite connections of this process have run so far:
+// every run of a query, a cursor or a change, one each (a script's
+// statements apart). A statement of a few steps, which SQLiteSteps may not
+// see, counts here.
+uint64_t SQLiteStatements();
+
+// The closes of this process's connections opened for writing (a print's
+// under query_only, a writing report's, any other) so far, and how many of
+// them took their turn: held a lock of their own on the database's -wal
+// while they closed, so that of two closing at once the second finds the
+// first gone and removes the -wal and -shm (a database in WAL mode).
+struct TFechamentosSQLite {
+  uint64_t Fechamentos = 0;
+  uint64_t NaVez = 0;
+};
+TFechamentosSQLite SQLiteCloses();
+
 }  // namespace nrw

@@ -1699,6 +1699,15 @@ bool TnrwReport::CSLShowProgress(int current, int total) {
   return cancel;
 }
 
+bool TnrwReport::CSLShowProgressDaExecucao(int current, int total) {
+  struct TNaChamada {
+    bool& Flag;
+    ~TNaChamada() { Flag = false; }
+  } naChamada{FProgressoDaExecucao};
+  FProgressoDaExecucao = true;
+  return CSLShowProgress(current, total);
+}
+
 void TnrwReport::CSLShowProgressText(const std::string& text) {
   if (ProgressTextHandler) ProgressTextHandler(text);
 }

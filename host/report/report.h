@@ -262,8 +262,18 @@ public:
   void RefreshLastInstance(int n);
 
   // ---- progress and messages ----
-  // Shows progress; True when the user cancelled.
+  // Shows progress; True when the user cancelled. A module reports each
+  // stage of its run (a block of rows, a company) from its beginning; the
+  // host guesses how the stages share the run.
   bool CSLShowProgress(int current, int total);
+  // Progress over the whole run: `current` of `total` units of everything
+  // the run will do, as a module that counted its work before starting
+  // reports it. From the first such report on, the host's bar follows these
+  // alone. True when the user cancelled.
+  bool CSLShowProgressDaExecucao(int current, int total);
+  // Whether the report the handler is given is one of the whole run (true
+  // within CSLShowProgressDaExecucao).
+  bool ProgressoDaExecucao() const { return FProgressoDaExecucao; }
   std::function<bool(int, int)> ProgressHandler;      // set by the host
   // Shows what the run is doing ("Carregando movimento, aguarde...") on the
   // progress display; nothing without a handler.
@@ -332,6 +342,7 @@ private:
   TnpqSchema FSchema;
   TPrintLog FLog;
   bool FExportRequested = true;
+  bool FProgressoDaExecucao = false;  // within CSLShowProgressDaExecucao
   std::function<void(TnClientDataSet&)> FExportHandler;
   bool FPageEndPending = false;
   int FPageNo = 0;

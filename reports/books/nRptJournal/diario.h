@@ -81,6 +81,8 @@ private:
   // ---- entries, one month at a time, read in blocks (lancamentos.cpp) ----
   Variant ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const;
   bool AbrirLctos(int empresa, int filial);
+  void PlanejarProgresso(TDateTime inicio, TDateTime fim);
+  int LinhasPorLancamento() const;
   const std::string& SQLLctos();
   void LocalizarCamposLctos();
   // The current row's amount in the report's currency, in whole cents.
@@ -171,6 +173,8 @@ private:
   // entries, the month under way in blocks, and counts their progress.
   std::string FSQLLctos;
   livros::TLinhasLivro FLctos;
+  // The run's progress over the rows of every company row (PlanejarProgresso).
+  livros::TProgressoDoLivro FProgresso;
   bool FSQLMoedaFuncional = false;
   bool FSQLPorFilial = false;
   bool FSQLModelo2 = false;

@@ -6,16 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "host/books/utilmoeda.h"
 #include "host/core/centavos.h"
+#include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/cursor.h"
 #include "host/data/nutildb.h"
+#include "host/ledger/intervalo.h"
 
 namespace nrw {
 
@@ -173,6 +177,57 @@ const std::string& TnRptJournal::SQLLctos() {
   return FSQLLctos;
 }
 
+// The rows of the entry query an entry gives: the detailed model prints its
+// two sides apart, the simplified one a row.
+int TnRptJournal::LinhasPorLancamento() const { return FModelo == 2 ? 1 : 2; }
+
+// The rows of every company row of the run, estimated before the first from
+// one grouped statement over the run's companies (each one's entries of the
+// period by branch, read from the company-and-date index): the progress
+// counts the run's rows as one, each company row its share. A branch row
+// counts its branch's entries, a company row those of the branches the
+// parameters select; the clipping of a row's period by its branches'
+// activity is left to the row, which fills its share whatever it holds.
+void TnRptJournal::PlanejarProgresso(TDateTime inicio, TDateTime fim) {
+  TField* fEmp = cdsLivroDiario->FieldByName("CODIGOEMPRESA");
+  TField* fFil = cdsLivroDiario->FieldByName("CODIGOFILIAL");
+  TField* fIndice = FImpRelCadaFilial ? cdsLivroDiario->FieldByName("INDICE") : nullptr;
+  std::set<int> empresas;
+  for (cdsLivroDiario->First(); !cdsLivroDiario->Eof(); cdsLivroDiario->Next()) empresas.insert(fEmp->AsInteger());
+  std::string lista;
+  for (int e : empresas) lista += (lista.empty() ? "" : ", ") + IntToStr(e);
+  std::map<std::pair<int, int>, int64_t> porFilial;
+  std::unique_ptr<TnClientDataSet> contagem = Nutildb::Query(
+      "select CODIGOEMPRESA, CODIGOESTAB, count(*) from LCTOCTB where CODIGOEMPRESA in (" + lista +
+          ") and DATALCTOCTB between :pDataInicial and :pDataFinal group by CODIGOEMPRESA, CODIGOESTAB",
+      VarArrayOf({Variant::Date(std::floor(inicio)), Variant::Date(std::floor(fim))}));
+  for (contagem->First(); !contagem->Eof(); contagem->Next())
+    porFilial[{contagem->Fields(0)->AsInteger(), contagem->Fields(1)->AsInteger()}] = contagem->Fields(2)->AsLargeInt();
+  // The branches a company row reads (a malformed selection is refused by
+  // the row's own statement).
+  std::vector<Nctbsfuncoes_u::TnFaixa> filiais;
+  try {
+    filiais = Nctbsfuncoes_u::LerIntervaloNumerico(FCodigoEstabParam);
+  } catch (const EConvertError&) {
+  }
+  std::vector<int64_t> estimativas;
+  for (cdsLivroDiario->First(); !cdsLivroDiario->Eof(); cdsLivroDiario->Next()) {
+    const int ce = fEmp->AsInteger(), cb = fFil->AsInteger();
+    int64_t n = 0;
+    if (fIndice && (fIndice->AsInteger() == 0 || fIndice->AsInteger() == -1)) {
+      // a row the run leaves out
+    } else if (cb != 0) {
+      auto it = porFilial.find({ce, cb});
+      if (it != porFilial.end()) n = it->second;
+    } else {
+      for (auto it = porFilial.lower_bound({ce, INT_MIN}); it != porFilial.end() && it->first.first == ce; ++it)
+        if (filiais.empty() || Nctbsfuncoes_u::FaixaContem(filiais, it->first.second)) n += it->second;
+    }
+    estimativas.push_back(n * LinhasPorLancamento());
+  }
+  FProgresso.Planejar(std::move(estimativas));
+}
+
 // Splits the company row's period into the calendar months that have
 // entries (one query for the whole period reads the days with entries, so
 // an end date typed years ahead costs nothing) and opens the reading of
@@ -186,15 +241,18 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
   const Variant valores = VarArrayOf(v);
   std::set<std::pair<int, int>> meses;
+  int64_t lancamentos = 0;  // of the period, for the progress
   auto lerDias = [&](const char* tabela, const char* campo) {
     const std::string c = std::string("L.") + campo;
     std::unique_ptr<TnClientDataSet> dias = Nutildb::Query(
-        "select " + c + " from " + tabela + " L where " + c + " between :pDataInicial and :pDataFinal and " +
+        "select " + c + ", count(*) from " + tabela + " L where " + c + " between :pDataInicial and :pDataFinal and " +
             "L.CODIGOEMPRESA = :pCodigoEmpresa " + CondicaoFilial() + "group by " + c,
         valores);
     TField* dia = dias->Fields(0);
+    TField* quantos = dias->Fields(1);
     for (dias->First(); !dias->Eof(); dias->Next()) {
       if (dia->IsNull()) continue;
+      lancamentos += quantos->AsLargeInt();
       int a, m, d;
       DecodeDate(dia->AsDateTime(), a, m, d);
       meses.insert({a, m});
@@ -202,6 +260,7 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   };
   lerDias("LCTOCTB", "DATALCTOCTB");
   if (FGerarSaldoMoedaFuncional) lerDias("ZERAMENTOCTBMOEDA", "DATAZERAMENTO");
+  FProgresso.LinhasDaParte(lancamentos * LinhasPorLancamento());
   livros::TLinhasLivro::TPeriodos janelas;
   for (const auto& [a, m] : meses)
     janelas.emplace_back(std::max(primeiro, EncodeDate(a, m, 1)), std::min(ultimo, EncodeDate(a, m, DaysInMonth(a, m))));

@@ -329,7 +329,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   std::string descr, classif, contaTxt;  // the texts of the run's account
 
   while (!FLctos.Eof()) {
-    if (FLctos.ContarProgresso(Report)) return false;
+    if (FProgresso.Contar(Report)) return false;
     const bool credito = fOrigem->AsString() == "C";
     const int64_t valor = CentavosLcto(empresa);
     const double conta = fConta->AsFloat();
@@ -575,7 +575,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
         ExportarLinhaSimplificado("", "", "", "", "Data: " + FmtData(nova));
       }
     }
-    if (FLctos.ContarProgresso(Report)) break;
+    if (FProgresso.Contar(Report)) break;
   }
   if (FGrafico == 1) totaisDia();
   return false;

@@ -221,10 +221,12 @@ void TnRptJournal::ImprimirInterno() {
   bool bloqueada = false;
   bool impressa = false;  // a company row printed; the closing block belongs to it
   FLivroAberto = TLivroAberto{};
+  PlanejarProgresso(dataIni, dataFim);
   cdsLivroDiario->First();
   while (!cdsLivroDiario->Eof()) {
     const int ce = fEmp->AsInteger();
     const int cb = fFil->AsInteger();
+    FProgresso.IniciarParte(std::size_t(cdsLivroDiario->RecNo() - 1));
     const std::string ceTxt = IntToStr(ce), cbTxt = IntToStr(cb);
     const VariantArray chave{Variant(static_cast<long long>(ce)), Variant(static_cast<long long>(cb))};
 

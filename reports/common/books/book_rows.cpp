@@ -1,6 +1,7 @@
 #include "reports/common/books/book_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace nrw::livros {
 
@@ -85,6 +86,44 @@ void TLinhasLivro::Proxima() {
 bool TLinhasLivro::ContarProgresso(TnrwReport* report) {
   ++FContador;
   return report->CSLShowProgress(FContador, int(std::max<int64_t>(FLidas, FContador)));
+}
+
+void TProgressoDoLivro::Planejar(std::vector<int64_t> estimativas) {
+  FEstimativa = std::move(estimativas);
+  FAntes.assign(FEstimativa.size(), 0);
+  FTotal = 0;
+  for (std::size_t i = 0; i < FEstimativa.size(); ++i) {
+    FEstimativa[i] = std::max<int64_t>(FEstimativa[i], 0);
+    FAntes[i] = FTotal;
+    FTotal += FEstimativa[i];
+  }
+  FParte = 0;
+  FLinhas = FAndadas = 0;
+}
+
+void TProgressoDoLivro::IniciarParte(std::size_t i) {
+  FParte = i;
+  FLinhas = FAndadas = 0;
+}
+
+void TProgressoDoLivro::LinhasDaParte(int64_t linhas) { FLinhas = std::max<int64_t>(linhas, 0); }
+
+int64_t TProgressoDoLivro::Feito() const {
+  if (FParte >= FEstimativa.size()) return FTotal;
+  const int64_t parte = FEstimativa[FParte];
+  const int64_t andado =
+      FAndadas >= FLinhas ? parte : int64_t(double(parte) * double(FAndadas) / double(FLinhas));
+  return FAntes[FParte] + andado;
+}
+
+bool TProgressoDoLivro::Contar(TnrwReport* report) {
+  ++FAndadas;
+  // A run without an estimate shows the part's own rows.
+  if (FTotal <= 0) return report->CSLShowProgress(int(std::min<int64_t>(FAndadas, INT32_MAX)),
+                                                  int(std::min<int64_t>(std::max(FLinhas, FAndadas), INT32_MAX)));
+  // Both counts within an int, in the same proportion.
+  const int64_t escala = FTotal / INT32_MAX + 1;
+  return report->CSLShowProgressDaExecucao(int(Feito() / escala), int(FTotal / escala));
 }
 
 }  // namespace nrw::livros

@@ -84,4 +84,34 @@ private:
   int64_t FLidas = 0;
 };
 
+// The progress of a book over its whole run, in the rows it walks. The rows
+// of each part of the run (a company, or a company's branch, in the order
+// the run takes them) are estimated before the first part, so that one
+// count covers the run and the bar follows the rows printed whatever the
+// parts' sizes. A part fills its estimate's share of the bar as it walks the
+// rows it holds (known when it starts), so a part larger or smaller than
+// estimated still ends where the next begins; a part left out counts whole.
+class TProgressoDoLivro {
+public:
+  // The estimated rows of each part, in the run's order.
+  void Planejar(std::vector<int64_t> estimativas);
+  // Part `i` (from 0) starts: the parts before it count whole.
+  void IniciarParte(std::size_t i);
+  // The rows the current part holds.
+  void LinhasDaParte(int64_t linhas);
+  // One row walked: the run's progress shown to the host (one count for the
+  // whole run, CSLShowProgressDaExecucao); true when the user cancelled.
+  bool Contar(TnrwReport* report);
+  // The run's total and what is done, in estimated rows.
+  int64_t Total() const { return FTotal; }
+  int64_t Feito() const;
+
+private:
+  std::vector<int64_t> FEstimativa;
+  std::vector<int64_t> FAntes;  // the estimates of the parts before each
+  int64_t FTotal = 0;
+  std::size_t FParte = 0;
+  int64_t FLinhas = 0, FAndadas = 0;
+};
+
 }  // namespace nrw::livros
