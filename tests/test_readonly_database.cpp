@@ -291,11 +291,7 @@ long Esperas() {
 // -wal and -shm.
 TEST(BancoSemArquivosDeixados, TravaAlheiaNaPastaNaoFazOFechamentoEsperar) {
   TempDir t;
-  const std::string db = t / "demo.sqlite";
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 300;
-  CopyDemoDatabase(db, o);
+  const std::string db = CopiaDoDemo(t, "demo.sqlite", 1, 300);
   const std::set<std::string> antes = Arquivos(t.Path);
   auto fechar = [&](bool travado) {
     auto c = OpenConnection(db, false, true);
@@ -332,11 +328,7 @@ TEST(BancoSemArquivosDeixados, TravaAlheiaNaPastaNaoFazOFechamentoEsperar) {
 // its turn as a reading one's does.
 TEST(BancoSemArquivosDeixados, EscritorELeitorFechandoJuntos) {
   TempDir t;
-  const std::string db = t / "demo.sqlite";
-  TDemoOptions o;
-  o.Companies = 1;
-  o.Entries = 300;
-  CopyDemoDatabase(db, o);
+  const std::string db = CopiaDoDemo(t, "demo.sqlite", 1, 300);
   const std::set<std::string> antes = Arquivos(t.Path);
   {
     auto escritor = OpenConnection(db);
