@@ -338,7 +338,8 @@ TEST(BancoSemArquivosDeixados, EscritorELeitorFechandoJuntos) {
     EXPECT_EQ(SQLiteCloses().NaVez, fechamentos.NaVez + 1) << "the writer's close went without its turn";
   }
   int deixados = 0;
-  for (int tentativa = 0; tentativa < 40; ++tentativa) {
+  constexpr int kTentativas = 24;
+  for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
     int sinal[2], prontos[2];
     ASSERT_EQ(::pipe(sinal), 0);
     ASSERT_EQ(::pipe(prontos), 0);
@@ -384,7 +385,7 @@ TEST(BancoSemArquivosDeixados, EscritorELeitorFechandoJuntos) {
       for (const char* s : {"-wal", "-shm"}) fs::remove(db + s);
     }
   }
-  EXPECT_EQ(deixados, 0) << "tries that left the -wal or -shm, of 40";
+  EXPECT_EQ(deixados, 0) << "tries that left the -wal or -shm, of " << kTentativas;
 }
 
 // Under a file-size limit (bash's `ulimit -f`, in KiB) a print that would

@@ -431,8 +431,8 @@ std::string LinhaDaExecucao(double fracao, int largura) {
 double TProgressoDaExecucao::Registrar(int atual, int total, bool daExecucao) {
   if (daExecucao) FDaExecucao = true;
   if (FDaExecucao) {
-    // Only the run's own count moves the bar; a count it has not reached
-    // (a report of another stage) leaves it.
+    // Only the run's own count moves the bar: a stage's report beside it
+    // (a provider's step) leaves it.
     if (daExecucao && total > 0) FFeito = std::max(FFeito, std::clamp(double(atual) / total, 0.0, 1.0));
     return FFeito;
   }

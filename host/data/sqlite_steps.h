@@ -1,4 +1,5 @@
-// The work of the SQLite statements of a process, whatever the machine's speed.
+// What the SQLite connections of a process did, counted whatever the
+// machine's speed: the statements' steps, the statements, the closes.
 #pragma once
 #include <cstdint>
 

@@ -183,8 +183,8 @@ int TnRptJournal::LinhasPorLancamento() const { return FModelo == 2 ? 1 : 2; }
 
 // The rows of every company row of the run, estimated before the first from
 // one grouped statement over the run's companies (each one's entries of the
-// period by branch, read from the company-and-date index): the progress
-// counts the run's rows as one, each company row its share. A branch row
+// period, read from the company-and-date index): the progress counts the
+// run's rows as one, each company row its share. A branch row
 // counts its branch's entries, a company row those of the branches the
 // parameters select; the clipping of a row's period by its branches'
 // activity is left to the row, which fills its share whatever it holds.
@@ -196,10 +196,16 @@ void TnRptJournal::PlanejarProgresso(TDateTime inicio, TDateTime fim) {
   for (cdsLivroDiario->First(); !cdsLivroDiario->Eof(); cdsLivroDiario->Next()) empresas.insert(fEmp->AsInteger());
   std::string lista;
   for (int e : empresas) lista += (lista.empty() ? "" : ", ") + IntToStr(e);
+  // By branch only where a row reads some of a company's branches: grouped
+  // by the company alone the count follows the index without a sort (0
+  // stands for every branch).
+  const bool porEstab = FImpRelCadaFilial || !Trim(FCodigoEstabParam).empty();
+  const std::string estab = porEstab ? "CODIGOESTAB" : "0";
   std::map<std::pair<int, int>, int64_t> porFilial;
   std::unique_ptr<TnClientDataSet> contagem = Nutildb::Query(
-      "select CODIGOEMPRESA, CODIGOESTAB, count(*) from LCTOCTB where CODIGOEMPRESA in (" + lista +
-          ") and DATALCTOCTB between :pDataInicial and :pDataFinal group by CODIGOEMPRESA, CODIGOESTAB",
+      "select CODIGOEMPRESA, " + estab + ", count(*) from LCTOCTB where CODIGOEMPRESA in (" + lista +
+          ") and DATALCTOCTB between :pDataInicial and :pDataFinal group by CODIGOEMPRESA" +
+          (porEstab ? ", CODIGOESTAB" : ""),
       VarArrayOf({Variant::Date(std::floor(inicio)), Variant::Date(std::floor(fim))}));
   for (contagem->First(); !contagem->Eof(); contagem->Next())
     porFilial[{contagem->Fields(0)->AsInteger(), contagem->Fields(1)->AsInteger()}] = contagem->Fields(2)->AsLargeInt();
