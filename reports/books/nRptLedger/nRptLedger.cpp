@@ -363,6 +363,9 @@ void TnRptLedger::ImprimirInterno() {
   } final{this};
   LigarVariaveisLinha();
   if (refChamador != 0) FChamador.Abrir(p);
+  // A caller's table without a row is no ledger: nothing prints (no book
+  // of a company without movement stands for rows the caller never gave).
+  if (FChamador.Vazia()) return;
 
   // 2-4. Title, currency, optional columns, user line.
   const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);
