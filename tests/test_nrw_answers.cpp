@@ -216,9 +216,10 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
       {"nRptLedger -p pCodigoEmpressa=1",
        {"Parâmetro 'pCodigoEmpressa' não existe no relatório nRptLedger.", "Você quis dizer: pCodigoEmpresa",
         "nrw describe nRptLedger"}},
-      // A --table file without a column the report reads: file, parameter, column.
+      // A --table file without columns the report reads: file, parameter, every column.
       {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(semColuna),
-       {"O arquivo " + semColuna + " (--table pClientRefer) não tem a coluna "}},
+       {"O arquivo " + semColuna + " (--table pClientRefer) não tem as colunas CODIGOESTAB, APELIDOESTAB, "
+                                   "DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB e HISTORICO, que o relatório lê."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(falta), {falta + " (--table pClientRefer): arquivo CSV não encontrado."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(campos),
        {campos + " (--table pClientRefer), linha 2: 3 campos, o cabeçalho tem 2."}},
