@@ -363,9 +363,6 @@ void TnRptLedger::ImprimirInterno() {
   } final{this};
   LigarVariaveisLinha();
   if (refChamador != 0) FChamador.Abrir(p);
-  // A caller's table without a row is no ledger: nothing prints (no book
-  // of a company without movement stands for rows the caller never gave).
-  if (FChamador.Vazia()) return;
 
   // 2-4. Title, currency, optional columns, user line.
   const int codigoMoeda = InteiroOuPadrao(p, "pCodigoMoeda", 0);
@@ -396,6 +393,9 @@ void TnRptLedger::ImprimirInterno() {
   // The caller's rows carry their company, so that each company prints its
   // own; without that column they can stand for one company only.
   FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA", "linhas do razão");
+  // A caller's table without a row is no ledger: nothing prints (no book
+  // of a company without movement stands for rows the caller never gave).
+  if (FChamador.Vazia()) return;
 
   // 9. Provider (created once, re-run per company).
   curEmpresas->First();
