@@ -62,7 +62,8 @@ const char* kListHelp =
 
 const char* kDescribeHelp =
     "nrw describe MODULE [--definition NOME] [--modules DIR]\n"
-    "  Mostra a versão, os parâmetros com seus valores padrão, a consulta principal\n"
+    "  Mostra a versão, os parâmetros com seus valores padrão, as colunas que o\n"
+    "  relatório lê de cada tabela de --table, o que --export grava, a consulta principal\n"
     "  e as seções com seus objetos (da definição NOME.json ao lado do módulo, com\n"
     "  --definition).\n";
 
@@ -87,7 +88,8 @@ const char* kPrintHelp =
     "  --table NOME=ARQ.csv  lê o CSV (\";\" entre campos, cabeçalho com os nomes das colunas,\n"
     "                     cada um opcionalmente NOME:tipo, tipo int, float, date, datetime ou text;\n"
     "                     o formato que --export grava) numa tabela em memória e passa a\n"
-    "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
+    "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados; as\n"
+    "                     colunas que o relatório lê: nrw describe MODULE)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar. Um sinal ignorado quando\n"
     "  nrw começa (SIGHUP sob nohup) continua ignorado.\n"
