@@ -62,7 +62,8 @@ const char* kListHelp =
 
 const char* kDescribeHelp =
     "nrw describe MODULE [--definition NOME] [--modules DIR]\n"
-    "  Mostra a versão, os parâmetros com seus valores padrão, a consulta principal\n"
+    "  Mostra a versão, os parâmetros com seus valores padrão, as colunas que o\n"
+    "  relatório lê de cada tabela de --table, o que --export grava, a consulta principal\n"
     "  e as seções com seus objetos (da definição NOME.json ao lado do módulo, com\n"
     "  --definition).\n";
 
@@ -87,7 +88,8 @@ const char* kPrintHelp =
     "  --table NOME=ARQ.csv  lê o CSV (\";\" entre campos, cabeçalho com os nomes das colunas,\n"
     "                     cada um opcionalmente NOME:tipo, tipo int, float, date, datetime ou text;\n"
     "                     o formato que --export grava) numa tabela em memória e passa a\n"
-    "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados)\n"
+    "                     referência dela no parâmetro NOME (ex.: pClientRefer, pDados; as\n"
+    "                     colunas que o relatório lê: nrw describe MODULE)\n"
     "  Mensagens do relatório saem em stderr após a impressão (Aviso: / Erro:).\n"
     "  Ctrl-C durante a impressão cancela como o botão Cancelar. Um sinal ignorado quando\n"
     "  nrw começa (SIGHUP sob nohup) continua ignorado.\n"
@@ -444,6 +446,24 @@ int CmdDescribe(const std::vector<std::string>& args) {
     std::cout << "\n";
     if (!p.Help.empty()) std::cout << "      " << p.Help << "\n";
   }
+  // The columns each table parameter reads, and what --export writes.
+  for (const TDefParam& p : def.Params) {
+    if (p.Columns.empty()) continue;
+    std::cout << "\nTabela de " << p.Name << " (--table " << p.Name << "=ARQUIVO.csv, campos separados por \";\"):\n";
+    for (const TColunaDeclarada& c : p.Columns)
+      std::cout << "  " << PadRight(c.Nome, 20) << " " << PadRight(c.Opcional ? "opcional" : "obrigatória", 11) << "  "
+                << DescricaoDoTipoColuna(c.Tipo) << (c.Preenchida ? ", em toda linha" : "")
+                << (c.Empresa ? "; a empresa de -p pCodigoEmpresa, em toda linha" : "") << "\n";
+  }
+  if (!def.ExportColumns.empty()) {
+    std::cout << "\nExportação (--export ARQUIVO.csv): uma linha por linha impressa, colunas\n  ";
+    for (std::size_t i = 0; i < def.ExportColumns.size(); ++i)
+      std::cout << (i ? ";" : "") << def.ExportColumns[i].first << ":" << def.ExportColumns[i].second;
+    std::cout << "\n";
+  } else if (TemTabelaDeExportacao(def)) {
+    std::cout << "\nExportação (--export ARQUIVO.csv): a consulta principal do relatório (nos livros, a sua tabela "
+                 "de exportação).\n";
+  }
   if (!def.Variables.empty()) {
     std::cout << "\nVariáveis de layout:";
     for (const auto& v : def.Variables) std::cout << " " << v.first;
@@ -499,7 +519,9 @@ std::string OrigemDaTabela(const std::string& parametro, const std::string& arqu
   return TextoParaMensagem(arquivo, 200) + " (--table " + TextoParaMensagem(parametro) + ")";
 }
 
-TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arquivo) {
+// Reads the file of --table NOME=ARQUIVO for the parameter `par` of the
+// report's definition: the columns it declares are read as their kinds.
+TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arquivo, const TDefParam* par) {
   const std::string origem = OrigemDaTabela(parametro, arquivo);
   std::error_code ec;
   if (!fs::exists(arquivo, ec)) throw Exception(origem + ": arquivo CSV não encontrado.");
@@ -507,54 +529,68 @@ TTabelaDoArquivo LerTabela(const std::string& parametro, const std::string& arqu
   std::ifstream in(arquivo, std::ios::binary);
   if (!in) throw Exception(origem + ": o arquivo CSV não pode ser lido (sem permissão de leitura).");
   TTabelaDoArquivo t{parametro, arquivo, nullptr, {}};
-  t.Tabela = ReadCSV(in, origem, &t.Linhas);
+  t.Tabela = ReadCSV(in, origem, &t.Linhas, par ? par->Columns : std::vector<TColunaDeclarada>{});
   return t;
 }
 
-// What the report's definition says of the table of its parameter, checked
-// where each value stands before the run: the columns no row may leave
-// blank ("required-columns"), and, for rows printed under the one company
-// "pCodigoEmpresa" names ("company-column"), that company given as one code
-// and every row's company that one.
-void VerificarTabelaDoRelatorio(const TReportDefinition& def, const std::vector<std::pair<std::string, std::string>>& params,
-                                TTabelaDoArquivo& t) {
-  const std::string origem = OrigemDaTabela(t.Parametro, t.Arquivo);
-  auto onde = [&](int r, const TField* f) {
-    return origem + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) + ", coluna " + f->FieldName() + ": ";
-  };
+// The table parameters of a definition, named for a message: "pDados", or
+// "pClientRefer e pDados".
+std::string ParametrosDeTabela(const TReportDefinition& def) {
+  std::string nomes;
+  for (const TDefParam& p : def.Params)
+    if (!p.Columns.empty()) nomes += (nomes.empty() ? "" : " e ") + p.Name;
+  return nomes;
+}
+
+// The parameter of the definition that --table NOME fills: one that
+// declares its table's columns. A parameter that takes no table is refused
+// (its value would be the table's handle, a number the user never gave); a
+// name the report does not have is left to the check of the parameters,
+// which names it.
+const TDefParam* ParametroDaTabela(const TReportDefinition& def, const std::string& parametro,
+                                   const std::string& arquivo) {
   for (const TDefParam& p : def.Params) {
-    if (!SameText(p.Name, t.Parametro)) continue;
-    for (const std::string& nome : p.RequiredColumns) {
-      TField* f = t.Tabela->FindField(nome);
-      if (!f) continue;  // a column the file lacks is named when the report reads it
-      int r = 0;
-      for (t.Tabela->First(); !t.Tabela->Eof(); t.Tabela->Next(), ++r)
-        if (f->IsNull() || Trim(f->AsString()).empty())
-          throw Exception(onde(r, f) + "em branco; o relatório não imprime uma linha sem ela.");
-    }
-    if (!p.CompanyColumn.empty()) {
-      const char* const kEmpresa = "pCodigoEmpresa";
-      TDefParam parEmpresa;
-      parEmpresa.Name = kEmpresa;
-      for (const TDefParam& e : def.Params)
-        if (SameText(e.Name, kEmpresa)) parEmpresa = e;
-      std::string valor = parEmpresa.Default;
-      for (const auto& [nome, v] : params)
-        if (SameText(nome, kEmpresa)) valor = v;
-      int empresa = 0;
-      if (!TryStrToInt(Trim(valor), empresa))
-        throw Exception(MensagemValorInvalido(parEmpresa, valor, "As linhas de " + origem +
-                                                                     " são impressas sob uma só empresa: informe-a (-p " +
-                                                                     kEmpresa + "=N)."));
-      TField* f = t.Tabela->FindField(p.CompanyColumn);
-      int r = 0;
-      for (t.Tabela->First(); f && !t.Tabela->Eof(); t.Tabela->Next(), ++r)
-        if (f->IsNull() || f->AsLargeInt() != empresa)
-          throw Exception(onde(r, f) + (f->IsNull() ? std::string("a linha não diz a sua empresa")
-                                                      : "a linha é da empresa " + f->AsString()) +
-                          ", e o relatório imprime a empresa " + std::to_string(empresa) + " (-p " + kEmpresa + "=" +
-                          std::to_string(empresa) + "): imprima cada empresa com as suas linhas.");
-    }
+    if (!SameText(p.Name, parametro)) continue;
+    if (!p.Columns.empty()) return &p;
+    const std::string tabelas = ParametrosDeTabela(def);
+    throw EUso(OrigemDaTabela(parametro, arquivo) + ": o parâmetro " + p.Name + " não recebe uma tabela" +
+               (tabelas.empty() ? "; o relatório não lê tabelas (--table)." : "; use --table " + tabelas + "."));
+  }
+  return nullptr;
+}
+
+// For rows printed under the one company "pCodigoEmpresa" names (the
+// column the definition marks "company"), that company given as one code
+// and every row's company that one, checked where each value stands before
+// the run.
+void VerificarEmpresaDaTabela(const TReportDefinition& def, const std::vector<std::pair<std::string, std::string>>& params,
+                              const TDefParam& par, TTabelaDoArquivo& t) {
+  const std::string origem = OrigemDaTabela(t.Parametro, t.Arquivo);
+  for (const TColunaDeclarada& c : par.Columns) {
+    if (!c.Empresa) continue;
+    const char* const kEmpresa = "pCodigoEmpresa";
+    TDefParam parEmpresa;
+    parEmpresa.Name = kEmpresa;
+    for (const TDefParam& e : def.Params)
+      if (SameText(e.Name, kEmpresa)) parEmpresa = e;
+    std::string valor = parEmpresa.Default;
+    for (const auto& [nome, v] : params)
+      if (SameText(nome, kEmpresa)) valor = v;
+    int empresa = 0;
+    if (!TryStrToInt(Trim(valor), empresa))
+      throw Exception(MensagemValorInvalido(parEmpresa, valor, "As linhas de " + origem +
+                                                                   " são impressas sob uma só empresa: informe-a (-p " +
+                                                                   kEmpresa + "=N)."));
+    TField* f = t.Tabela->FindField(c.Nome);
+    int r = 0;
+    for (t.Tabela->First(); f && !t.Tabela->Eof(); t.Tabela->Next(), ++r)
+      if (f->IsNull() || f->AsLargeInt() != empresa)
+        throw Exception(origem + ", linha " + std::to_string(t.Linhas[std::size_t(r)]) + ", coluna " + f->FieldName() +
+                        ": " +
+                        (f->IsNull() ? std::string("a linha não diz a sua empresa")
+                                     : "a linha é da empresa " + f->AsString()) +
+                        ", e o relatório imprime a empresa " + std::to_string(empresa) + " (-p " + kEmpresa + "=" +
+                        std::to_string(empresa) + "): imprima cada empresa com as suas linhas.");
     t.Tabela->First();
   }
 }
@@ -584,8 +620,7 @@ std::string ErroComTabelas(const std::string& msg, bool conversao, const std::ve
     const std::string coluna = msg.substr(a + 7, f - a - 7);
     for (const TTabelaDoArquivo& t : tabelas)
       if (!t.Tabela->FindField(coluna))
-        return "O arquivo " + OrigemDaTabela(t.Parametro, t.Arquivo) + " não tem a coluna " +
-               TextoParaMensagem(coluna) + ", que o relatório lê.";
+        return MensagemColunasAusentes(OrigemDaTabela(t.Parametro, t.Arquivo), {TextoParaMensagem(coluna)});
   }
   for (const TTabelaDoArquivo& t : tabelas)
     if (CitaNome(msg, t.Parametro)) {
@@ -630,6 +665,11 @@ int CmdPrint(const std::vector<std::string>& args) {
   req.VerificarValores = true;
   std::string format, output, exportPath;
   std::vector<TTabelaDoArquivo> tabelas;  // the tables of --table, alive until the run ends
+  struct TTabelaPedida {
+    std::string Parametro, Arquivo;
+    std::size_t Indice;  // of its value in req.Params
+  };
+  std::vector<TTabelaPedida> pedidas;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--db") req.Database = TakeValue(args, i);
@@ -646,17 +686,24 @@ int CmdPrint(const std::vector<std::string>& args) {
     else if (a == "--definition") req.Definition = TakeValue(args, i);
     else if (a == "--global") req.Globals.push_back(GlobalValue(TakeValue(args, i)));
     else if (a == "--table") {
-      // The table lives for the run; the report receives its handle.
-      auto [nome, arquivo] = TableValue(TakeValue(args, i));
-      tabelas.push_back(LerTabela(nome, arquivo));
-      req.Params.emplace_back(nome, tabelas.back().Tabela->HandleText());
+      // Read once the report's definition tells its columns; the parameter
+      // keeps its place among the others.
+      const auto [nome, arquivo] = TableValue(TakeValue(args, i));
+      pedidas.push_back({nome, arquivo, req.Params.size()});
+      req.Params.emplace_back(nome, "");
     } else Posicional(a, req.Module, "print");
   }
   ExigirModulo(req.Module, "print");
   // The report's definition, read once where a check before the run needs it.
   std::unique_ptr<TnrwReport> definido;
-  if (!tabelas.empty() || !exportPath.empty()) definido = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
-  for (TTabelaDoArquivo& t : tabelas) VerificarTabelaDoRelatorio(definido->Definition(), req.Params, t);
+  if (!pedidas.empty() || !exportPath.empty()) definido = CreateReportForModule(req.Module, req.ModulesDir, req.Definition);
+  // Each table lives for the run; the report receives its handle.
+  for (const TTabelaPedida& p : pedidas) {
+    const TDefParam* par = ParametroDaTabela(definido->Definition(), p.Parametro, p.Arquivo);
+    tabelas.push_back(LerTabela(p.Parametro, p.Arquivo, par));
+    if (par) VerificarEmpresaDaTabela(definido->Definition(), req.Params, *par, tabelas.back());
+    req.Params[p.Indice].second = tabelas.back().Tabela->HandleText();
+  }
   // Only a report with a main query (the books: their export table) has
   // rows to export; for any other, --export is refused before the run
   // rather than written as an empty file.

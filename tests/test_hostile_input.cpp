@@ -26,6 +26,7 @@
 #include "host/app/outputfile.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/output/csv.h"
 #include "host/report/definition.h"
 #include "host/report/paramcheck.h"
 #include "test_support.h"
@@ -1216,14 +1217,22 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
        "CLIENTEFORNEC;SEQ;DATA;CONTACTB;HISTORICO;DEBITO;CREDITO;CHAVELCTO;SALDO", "1;1;15/01/2024;1201;um;10,00;0;7;10,00D",
        {{"CLIENTEFORNEC", "abc"}, {"DATA", ""}, {"DATA", "15/13/2024"}, {"CONTACTB", "12345678901"},
         {"DEBITO", "99999999999999999999"}, {"CREDITO", "abc"}, {"SALDO", "99999999999999999999"}, {"SALDO", "abc"},
-        {"SALDO", "1.2.3D"}}},
+        {"SALDO", "1.2.3D"}, {"SEQ", "1,5"}, {"CLIENTEFORNEC", "2147483648"}, {"CLIENTEFORNEC", "1\x1b[2J"},
+        {"CLIENTEFORNEC", "1\x07"}, {"DATA", "02/01/2024 10:30:00"}}},
+      // A company column declared a text is still read as the company's code.
+      {"nRptEntryCheck", "pClientRefer", "-p pCodigoEmpresa=1",
+       "CODIGOEMPRESA:text;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;"
+       "HISTORICO",
+       "1;1;SP;7;02/05/2024;101;202;10,00;um",
+       {{"CODIGOEMPRESA", "abc"}, {"CODIGOEMPRESA", "1,0"}, {"DATALCTOCTB", "02/05/2024 10:30"}}},
       {"nRptLedger", "pClientRefer", "-p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024",
        "CONTACTB;CLASSIFCONTA;DESCRCONTA;DATALCTOCTB;HISTORICO;CONTRAPARTIDA;APELIDOESTAB;CODIGOORIGLCTOCTB;ORIGEMLCTO;"
        "CHAVELCTOCTB;NUMERODCTO;VALORSALDOANT;VALORLCTODEB;VALORLCTOCRED;VALORSALDODEB;VALORSALDOCRED;CODIGOESTAB",
        "1105;1.1.01.003.01;Banco;02/01/2024;Venda;3101;MATRIZ;LN;Normal;501;NF 1;0;10,00;0;10,00D;;1",
        {{"CONTACTB", "1105x"}, {"DATALCTOCTB", "02/01/24"}, {"CHAVELCTOCTB", "9223372036854775807"},
         {"VALORSALDOANT", "abc"}, {"VALORLCTODEB", "99999999999999999999"}, {"VALORLCTOCRED", "1.000,00"},
-        {"VALORSALDODEB", "10,00X"}, {"VALORSALDOCRED", "99.999.999.999.999,99C"}, {"CODIGOESTAB", "2147483648"}}},
+        {"VALORSALDODEB", "10,00X"}, {"VALORSALDOCRED", "99.999.999.999.999,99C"}, {"CODIGOESTAB", "2147483648"},
+        {"DATALCTOCTB", "02/01/2024 10:30:00"}}},
   };
   // The management books read one shape of rows.
   const std::string kCabRazaoGer = "Data;Sequencia;Historico;ValorLctoCtb;ValorLctoGer;Filial;ContaCtb;ClassifConta;DescrConta;"
@@ -1232,7 +1241,8 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
   const std::vector<Coluna> kHostisRazaoGer = {
       {"Data", "31/02/2024"},        {"ValorLctoCtb", "abc"},          {"ValorLctoGer", "99999999999999999999"},
       {"ContaCtb", "1234567890"},    {"CodigoCentroCusto", "2147483648"}, {"CodigoEstab", "x"},
-      {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"}};
+      {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"},
+      {"Sequencia", "1,5"},          {"Sequencia", "NF 12"}};
   std::vector<Modulo> todos(std::begin(modulos), std::end(modulos));
   const char* const kPeriodo = "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
   for (const char* livro : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})
@@ -1252,6 +1262,7 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
                    "Debito;Credito;Movimento;SaldoAtual",
                    "1;1.1.01.003.01;2;Banco;1105;12;1;31/01/2024;100,00;50,00;20,00;30,00;130,00", kHostisSaldos});
   todos.back().Colunas.push_back({"CODIGOCENTROCUSTO", "2147483648"});
+  todos.back().Colunas.push_back({"ID", "abc"});
   const std::string arquivo = demo.Dir / "linhas.csv";
   for (const Modulo& m : todos) {
     auto rodar = [&](const std::string& linha) {
@@ -1279,6 +1290,146 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
       EXPECT_FALSE(fs::exists(demo.Dir / "saida.txt")) << m.Module << " " << c.Nome;
     }
   }
+}
+
+// A file the report cannot read as a table of its columns is told so in one
+// short line before the run, naming the file and its parameter: every
+// column the report reads that it lacks (a header of other columns with no
+// row too), a line ended by a lone CR, a file separated by tabs, a kind the
+// header may not declare; a parameter that takes no table is refused the
+// file. A column the report does not read is taken as it stands.
+TEST(TabelasDoChamador, FilesOfAnotherShapeAreToldInOneLine) {
+  DemoDasTabelas demo;
+  const std::string arquivo = demo.Dir / "linhas.csv";
+  const std::string kConcil = "CLIENTEFORNEC;SEQ;DATA;CONTACTB;HISTORICO;DEBITO;CREDITO;CHAVELCTO;SALDO";
+  const std::string kConfer = "CODIGOEMPRESA;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;";
+  const std::string kConcilArgs = "nRptSupplierReconciliation -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 ";
+  const std::string kConferArgs = "nRptEntryCheck -p pCodigoEmpresa=1 ";
+  struct Case {
+    std::string Args;  // module, parameters and the --table parameter
+    std::string Bytes;
+    int Status;
+    std::string Esperado;  // in the one line of stderr (status 1 or 2), or in the report (0)
+  } cases[] = {
+      {kConcilArgs + "--table pDados", "HISTORICO;VALOR\num;1\n", 1,
+       "linhas.csv (--table pDados) não tem as colunas CLIENTEFORNEC, SEQ, DATA, CONTACTB, DEBITO, CREDITO, CHAVELCTO "
+       "e SALDO, que o relatório lê."},
+      {kConcilArgs + "--table pDados", "FOO;BAR\n", 1,
+       "linhas.csv (--table pDados) não tem as colunas CLIENTEFORNEC, SEQ, DATA, CONTACTB, HISTORICO, DEBITO, CREDITO, "
+       "CHAVELCTO e SALDO, que o relatório lê."},
+      {kConferArgs + "--table pClientRefer", kConfer + "HISTORICO\n1;1;SP;7;02/05/2024;101;202;um\n", 1,
+       "linhas.csv (--table pClientRefer) não tem a coluna VALORLCTOCTB, que o relatório lê."},
+      {kConcilArgs + "--table pDados",
+       kConcil + "\r1;1;15/01/2024;1201;um;10,00;0;7;10,00D\r1;2;16/01/2024;1201;dois;10,00;0;8;20,00D\r", 1,
+       "linhas.csv (--table pDados), linha 1: linha terminada só por CR; grave o arquivo com fim de linha LF ou CR LF."},
+      {kConcilArgs + "--table pDados",
+       "CLIENTEFORNEC\tSEQ\tDATA\tCONTACTB\tHISTORICO\tDEBITO\tCREDITO\tCHAVELCTO\tSALDO\n"
+       "1\t1\t15/01/2024\t1201\tum\t10,00\t0\t7\t10,00D\n",
+       1, "linhas.csv (--table pDados): o cabeçalho não tem \";\": os campos são separados por \";\", não por tabulação."},
+      {kConferArgs + "--table pClientRefer", kConfer + "VALORLCTOCTB:numero;HISTORICO\n1;1;SP;7;02/05/2024;101;202;10,00;um\n",
+       1, "linhas.csv (--table pClientRefer), coluna VALORLCTOCTB: tipo de coluna desconhecido \"numero\" (use int, "
+          "float, date, datetime ou text)."},
+      {kConferArgs + "--table pCodigoEmpresa", kConfer + "VALORLCTOCTB;HISTORICO\n1;1;SP;7;02/05/2024;101;202;10,00;um\n",
+       2, "linhas.csv (--table pCodigoEmpresa): o parâmetro pCodigoEmpresa não recebe uma tabela; use --table "
+          "pClientRefer."},
+      // Columns the report does not read, of any kind, and the one it reads
+      // after them: the row prints.
+      {kConferArgs + "--table pClientRefer",
+       "LOTE;OBS:text;" + kConfer + "VALORLCTOCTB;HISTORICO\nabc;1,5;1;1;SP;7;02/05/2024;101;202;10,00;Venda de teste\n", 0,
+       "Venda de teste"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(arquivo, std::ios::binary) << c.Bytes; }
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Args + "=" + Quote(arquivo) + " --db " + Quote(demo.Db));
+    EXPECT_EQ(r.Status, c.Status) << c.Args << ": " << r.Err;
+    if (c.Status == 0) {
+      EXPECT_NE(r.Out.find(c.Esperado), std::string::npos) << r.Out;
+      continue;
+    }
+    EXPECT_NE(r.Err.find(c.Esperado), std::string::npos) << c.Args << ": " << r.Err;
+    EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    EXPECT_LT(r.Err.size(), arquivo.size() + c.Esperado.size() + 40) << r.Err;
+  }
+}
+
+// A table of the report's own columns and no row prints nothing, in every
+// table module: the run ends with no page (status 3), the ledger too (no
+// book of a company without movement stands for rows never given).
+TEST(TabelasDoChamador, AHeaderWithoutRowsPrintsNothing) {
+  DemoDasTabelas demo;
+  const std::string kPeriodo = "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
+  const struct {
+    const char* Module;
+    const char* Param;
+    std::string Args;
+  } modulos[] = {
+      {"nRptEntryCheck", "pClientRefer", "-p pCodigoEmpresa=1"},
+      {"nRptEntryCheckMgmt", "pClientRefer", "-p pCodigoEmpresa=1"},
+      {"nRptSupplierReconciliation", "pDados", kPeriodo},
+      {"nRptLedger", "pClientRefer", kPeriodo},
+      {"nRptLedgerCostCenter", "pClientRefer", kPeriodo},
+      {"nRptJournalCostCenter", "pClientRefer", kPeriodo},
+      {"nRptBalances", "pClientRefer", kPeriodo},
+      {"nRptBalancesMgmt", "pClientRefer", kPeriodo},
+  };
+  for (const auto& m : modulos) {
+    const TReportDefinition def = TReportDefinition::LoadFromFile(FindModule(m.Module, ModulesDir()).DefinitionPath);
+    std::string cabecalho;
+    for (const TDefParam& p : def.Params)
+      if (p.Name == m.Param)
+        for (const TColunaDeclarada& c : p.Columns) cabecalho += (cabecalho.empty() ? "" : ";") + c.Nome;
+    ASSERT_FALSE(cabecalho.empty()) << m.Module;
+    { std::ofstream(demo.Dir / "linhas.csv") << cabecalho << "\n"; }
+    const CmdResult r = RunCmd(Nrw() + " print " + m.Module + " --db " + Quote(demo.Db) + " " + m.Args + " --table " +
+                               m.Param + "=" + Quote(demo.Dir / "linhas.csv") + " -o " + Quote(demo.Dir / "saida.txt"));
+    EXPECT_EQ(r.Status, 3) << m.Module << ": " << r.Err;
+    EXPECT_NE(r.Err.find("Relatório sem páginas"), std::string::npos) << m.Module << ": " << r.Err;
+    EXPECT_FALSE(fs::exists(demo.Dir / "saida.txt")) << m.Module;
+  }
+}
+
+// The ledger tells a previous-balance row by its shape (no date, no key): an
+// account whose first row is an entry prints its heading above that entry,
+// which prints and is exported as an entry, with no balance brought forward
+// made up; an account that opens with its balance prints it as before.
+TEST(TabelasDoChamador, LedgerAccountOpeningWithAnEntry) {
+  DemoDasTabelas demo;
+  const std::string linhas =
+      "CONTACTB;CLASSIFCONTA;DESCRCONTA;DATALCTOCTB;HISTORICO;CONTRAPARTIDA;APELIDOESTAB;CODIGOORIGLCTOCTB;ORIGEMLCTO;"
+      "CHAVELCTOCTB;NUMERODCTO;VALORSALDOANT;VALORLCTODEB;VALORLCTOCRED;VALORSALDODEB;VALORSALDOCRED;CODIGOESTAB\n"
+      "1105;1.1.01.003.01;Banco do Brasil S.A.;02/01/2024;Venda;3101;MATRIZ;LN;Normal;501;NF 1;0;10,00;0;10,00D;;1\n"
+      "1105;1.1.01.003.01;Banco do Brasil S.A.;03/01/2024;Tarifa;2101;MATRIZ;LN;Normal;502;;10,00;0;4,00;6,00D;;1\n"
+      "2101;2.1.01.001.01;Fornecedores;;Saldo anterior...;;;;;;;500,00;0;0;;500,00C;\n"
+      "2101;2.1.01.001.01;Fornecedores;04/01/2024;Compra;1105;MATRIZ;LN;Normal;503;;500,00;0;250,00;;750,00C;1\n";
+  { std::ofstream(demo.Dir / "razao.csv") << linhas; }
+  const CmdResult r = RunCmd(Nrw() + " print nRptLedger --db " + Quote(demo.Db) +
+                             " -p pCodigoEmpresa=1 -p pCodigoEstab=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024"
+                             " --table pClientRefer=" + Quote(demo.Dir / "razao.csv") + " --export " +
+                             Quote(demo.Dir / "razao_exportado.csv"));
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(LinhasQueComecam(r.Out, "Conta:"),
+            (std::vector<std::vector<std::string>>{{"Conta:", "1105", "1.1.01.003.01", "Banco", "do", "Brasil", "S.A."},
+                                                   {"Conta:", "2101", "2.1.01.001.01", "Fornecedores"}}))
+      << r.Out;
+  std::vector<std::vector<std::string>> impressas;
+  std::istringstream in(r.Out);
+  for (std::string l; std::getline(in, l);)
+    if (l.size() > 10 && l[2] == '/' && l[5] == '/' && l[10] == ' ') impressas.push_back(Palavras(l));
+  EXPECT_EQ(impressas, (std::vector<std::vector<std::string>>{
+                           {"02/01/2024", "Venda", "3101", "501", "NF", "1", "MATRIZ", "10,00", "10,00D"},
+                           {"03/01/2024", "Tarifa", "2101", "502", "MATRIZ", "4,00", "6,00D"},
+                           {"31/12/2023", "Saldo", "anterior...", "500,00", "500,00C"},
+                           {"04/01/2024", "Compra", "1105", "503", "MATRIZ", "250,00", "750,00C"},
+                       }))
+      << r.Out;
+  // The export has one row per printed line: the entry first in its account
+  // is no balance.
+  std::ifstream ex(demo.Dir / "razao_exportado.csv");
+  std::unique_ptr<TnClientDataSet> exportado = ReadCSV(ex, "razao_exportado.csv");
+  std::vector<std::string> historicos;
+  for (exportado->First(); !exportado->Eof(); exportado->Next())
+    historicos.push_back(exportado->FieldByName("HISTORICO")->AsString());
+  EXPECT_EQ(historicos, (std::vector<std::string>{"Venda", "Tarifa", "Saldo anterior...", "Compra"}));
 }
 
 // What a spreadsheet saves: a file separated by "," is answered with the

@@ -221,9 +221,10 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
       {"nRptLedger -p pCodigoEmpressa=1",
        {"Parâmetro 'pCodigoEmpressa' não existe no relatório nRptLedger.", "Você quis dizer: pCodigoEmpresa",
         "nrw describe nRptLedger"}},
-      // A --table file without a column the report reads: file, parameter, column.
+      // A --table file without columns the report reads: file, parameter, every column.
       {"nRptEntryCheck -p pCodigoEmpresa=1 --table pClientRefer=" + Quote(semColuna),
-       {"O arquivo " + semColuna + " (--table pClientRefer) não tem a coluna "}},
+       {"O arquivo " + semColuna + " (--table pClientRefer) não tem as colunas CODIGOESTAB, APELIDOESTAB, "
+                                   "DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB e HISTORICO, que o relatório lê."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(falta), {falta + " (--table pClientRefer): arquivo CSV não encontrado."}},
       {"nRptEntryCheck --table pClientRefer=" + Quote(campos),
        {campos + " (--table pClientRefer), linha 2: 3 campos, o cabeçalho tem 2."}},
@@ -234,7 +235,8 @@ TEST_F(NrwAnswers, MessagesNameWhatToFix) {
        {filial + " (--table pClientRefer), linha 2, coluna CODIGOESTAB: \"2147483648\" não é um código"}},
       // A column the report filters on.
       {"nRptSupplierReconciliation --table pDados=" + Quote(semData),
-       {"O arquivo " + semData + " (--table pDados) não tem a coluna DATA, que o relatório lê."}},
+       {"O arquivo " + semData + " (--table pDados) não tem as colunas CLIENTEFORNEC, SEQ, DATA, CONTACTB, DEBITO, "
+                                 "CREDITO, CHAVELCTO e SALDO, que o relatório lê."}},
       {"nRptLedger --table pLinhas=" + Quote(semColuna),
        {semColuna + " (--table pLinhas): Parâmetro 'pLinhas' não existe no relatório nRptLedger."}},
       // The previous balance sheet's date, asked for and not given.
@@ -390,6 +392,80 @@ TEST(NrwDescribe, MarksRequiredParametersAndShowsTheOtherDefinitions) {
   }
   // A module of its own is no definition of the one whose name it extends.
   EXPECT_FALSE(Has(l.Out, "--definition nRptBalanceSheetIfrs"));
+}
+
+// The parameters that receive a caller's table ("pClientRefer", "pDados")
+// declare the columns their report reads, and describe lists each with what
+// it holds, required or optional (the reconciliation's nine, in one
+// answer); every report with an export table says what --export writes, and
+// no other does.
+TEST(NrwDescribe, ListsTheTablesColumnsAndWhatExportWrites) {
+  const std::string modulos = " --modules " + Quote(ModulesDir());
+  // The lines of a section of describe, from its title to the blank line.
+  auto secao = [](const std::string& texto, const std::string& titulo) {
+    std::vector<std::string> linhas;
+    std::istringstream in(texto);
+    bool dentro = false;
+    for (std::string l; std::getline(in, l);) {
+      if (dentro && l.empty()) break;
+      if (dentro) linhas.push_back(l);
+      dentro = dentro || l.rfind(titulo, 0) == 0;
+    }
+    return linhas;
+  };
+  const CmdResult c = RunCmd(Nrw() + " describe nRptSupplierReconciliation" + modulos);
+  ASSERT_EQ(c.Status, 0) << c.Err;
+  EXPECT_EQ(secao(c.Out, "Tabela de pDados (--table pDados=ARQUIVO.csv"),
+            (std::vector<std::string>{
+                "  CLIENTEFORNEC        obrigatória  código (número inteiro de 32 bits)",
+                "  SEQ                  obrigatória  código (número inteiro de 32 bits)",
+                "  DATA                 obrigatória  data (dd/mm/aaaa), em toda linha",
+                "  CONTACTB             obrigatória  código de conta (número inteiro de até 9 dígitos)",
+                "  HISTORICO            obrigatória  texto",
+                "  DEBITO               obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
+                "  CREDITO              obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
+                "  CHAVELCTO            obrigatória  texto",
+                "  SALDO                obrigatória  saldo (valor com D ou C, ex.: 1.234,56D)",
+            }))
+      << c.Out;
+  const CmdResult e = RunCmd(Nrw() + " describe nRptEntryCheck" + modulos);
+  ASSERT_EQ(e.Status, 0) << e.Err;
+  EXPECT_TRUE(Has(e.Out, "  CODIGOEMPRESA        opcional     código (número inteiro de 32 bits); a empresa de -p "
+                         "pCodigoEmpresa, em toda linha\n"))
+      << e.Out;
+  EXPECT_EQ(secao(e.Out, "Exportação (--export ARQUIVO.csv): uma linha por linha impressa, colunas"),
+            (std::vector<std::string>{"  CODIGOEMPRESA:int;CODIGOESTAB:int;APELIDOESTAB:text;CHAVELCTOCTB:int;"
+                                      "DATALCTOCTB:date;CONTACTBDEB:int;CONTACTBCRED:int;VALORLCTOCTB:float;"
+                                      "HISTORICO:text"}))
+      << e.Out;
+
+  // Every module: its table parameters and their columns, its export.
+  int tabelas = 0, exportacoes = 0;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    SCOPED_TRACE(m.Name);
+    const TReportDefinition def = TReportDefinition::LoadFromFile(m.DefinitionPath);
+    const CmdResult d = RunCmd(Nrw() + " describe " + m.Name + modulos);
+    ASSERT_EQ(d.Status, 0) << d.Err;
+    for (const TDefParam& p : def.Params) {
+      EXPECT_EQ(!p.Columns.empty(), p.Name == "pClientRefer" || p.Name == "pDados") << p.Name;
+      if (p.Columns.empty()) continue;
+      ++tabelas;
+      const std::vector<std::string> linhas = secao(d.Out, "Tabela de " + p.Name + " (--table " + p.Name + "=");
+      ASSERT_EQ(linhas.size(), p.Columns.size()) << d.Out;
+      for (std::size_t i = 0; i < linhas.size(); ++i) {
+        EXPECT_EQ(linhas[i].rfind("  " + p.Columns[i].Nome + " ", 0), 0u) << linhas[i];
+        EXPECT_TRUE(Has(linhas[i], p.Columns[i].Opcional ? " opcional " : " obrigatória ")) << linhas[i];
+      }
+    }
+    const bool exporta = Has(d.Out, "\nExportação (--export ARQUIVO.csv): ");
+    EXPECT_EQ(exporta, TemTabelaDeExportacao(def));
+    exportacoes += exporta;
+  }
+  EXPECT_EQ(tabelas, 8);
+  EXPECT_GT(exportacoes, 3);
+  for (const char* m : {"nRptEntryCheckMgmt", "nRptBankEntryStatement", "nRptLedger"})
+    EXPECT_TRUE(Has(RunCmd(Nrw() + " describe " + m + modulos).Out, "\nExportação (--export ARQUIVO.csv): ")) << m;
+  EXPECT_FALSE(Has(RunCmd(Nrw() + " describe nRptBalanceSheet" + modulos).Out, "Exportação")) << "nRptBalanceSheet";
 }
 
 // The module's name after the options is the same command as before them.

@@ -73,6 +73,8 @@ namespace {
 
 // The records of the text: fields split at ";", quoted fields may hold ";",
 // doubled quotes and line breaks. Each record keeps the line it starts on.
+// A line ended by a lone CR (what an old Mac spreadsheet writes) would read
+// as one record of the whole file: refused as such.
 struct TRegistroCSV {
   int Linha = 0;
   std::vector<std::string> Campos;
@@ -116,6 +118,9 @@ std::vector<TRegistroCSV> LerRegistros(std::istream& in, const std::string& orig
       algo = true;
     } else if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
       continue;
+    } else if (c == '\r') {
+      throw Exception(origem + ", linha " + std::to_string(linha) +
+                      ": linha terminada só por CR; grave o arquivo com fim de linha LF ou CR LF.");
     } else if (c == '\n') {
       fecharRegistro();
       reg.Linha = ++linha;
@@ -136,6 +141,7 @@ bool SoDigitos(const std::string& s, std::size_t de) {
   return true;
 }
 bool ehInteiro(const std::string& s) { return SoDigitos(s, s[0] == '-' ? 1 : 0) && s.size() <= 18; }
+bool ehInteiro32(const std::string& s) { return ehInteiro(s) && std::llabs(std::stoll(s)) <= 2147483647LL; }
 bool ehNumero(const std::string& s) {
   const std::size_t v = s.find(',');
   if (v == std::string::npos) return ehInteiro(s);
@@ -159,62 +165,6 @@ bool FormaDeData(const std::string& s) {
   for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
     if (s[std::size_t(i)] < '0' || s[std::size_t(i)] > '9') return false;
   return true;
-}
-
-// What the reports read from a caller's column, told by its name (the
-// first rule of kRegras that the name matches):
-// - an amount (VALOR..., DEBITO..., CREDITO..., SALDO..., MOVIMENTO...);
-// - a balance as the ledger writes it ("1.234,56D": VALORSALDODEB,
-//   VALORSALDOCRED, the reconciliation's SALDO), a text the reports print
-//   as it stands: a number with "," decimals, points between thousands, D
-//   or C after it;
-// - a date (DATA...);
-// - an account code (CONTA...: a whole number of up to 9 digits);
-// - another code or an entry's key (CODIGO..., CHAVE..., and the natures,
-//   orders, kinds and flags the books and balances read: NATUREZA...,
-//   ORDEM..., TIPO..., SEMSALDO...; a whole number of 32 bits, as the
-//   database keeps them); the entry's origin (CODIGOORIG..., "LN") is a text.
-// A value that is not what its column stands for would print as something
-// else (an account cut to its last digits, a text sorted among the dates, a
-// row left out), so it is refused where it stands.
-enum class TPapel { Nenhum, Valor, Saldo, Data, Conta, Codigo };
-
-TPapel PapelDaColuna(const std::string& nome) {
-  struct TRegra {
-    const char* Nome;
-    bool Inteiro;  // the whole name, not its start
-    TPapel Papel;
-  };
-  static const TRegra kRegras[] = {
-      {"CODIGOORIG", false, TPapel::Nenhum},      {"VALORSALDODEB", true, TPapel::Saldo},
-      {"VALORSALDOCRED", true, TPapel::Saldo},    {"SALDO", true, TPapel::Saldo},
-      {"VALOR", false, TPapel::Valor},            {"DEBITO", false, TPapel::Valor},
-      {"CREDITO", false, TPapel::Valor},          {"SALDO", false, TPapel::Valor},
-      {"MOVIMENTO", false, TPapel::Valor},        {"DATA", false, TPapel::Data},
-      {"CONTA", false, TPapel::Conta},            {"CHAVE", false, TPapel::Codigo},
-      {"CODIGO", false, TPapel::Codigo},          {"NATUREZA", false, TPapel::Codigo},
-      {"ORDEM", false, TPapel::Codigo},           {"TIPO", false, TPapel::Codigo},
-      {"SEMSALDO", false, TPapel::Codigo},
-  };
-  const std::string n = UpperCase(nome);
-  for (const TRegra& r : kRegras)
-    if (r.Inteiro ? n == r.Nome : n.rfind(r.Nome, 0) == 0) return r.Papel;
-  return TPapel::Nenhum;
-}
-
-// A kind the header declares wins over the name: a text column is checked
-// only as a text the reports print (a balance), a number column only as a
-// number (an amount, an account, a code), a date column only as a date.
-TPapel PapelDeclarado(TPapel papel, TFieldType declarado) {
-  switch (declarado) {
-    case ftUnknown: return papel;
-    case ftString: return papel == TPapel::Saldo ? papel : TPapel::Nenhum;
-    case ftInteger:
-    case ftFloat:
-      if (papel == TPapel::Saldo) return TPapel::Valor;
-      return papel == TPapel::Valor || papel == TPapel::Conta || papel == TPapel::Codigo ? papel : TPapel::Nenhum;
-    default: return papel == TPapel::Data ? papel : TPapel::Nenhum;
-  }
 }
 
 // A number however many digits it has: "-" and digits, "," and decimals.
@@ -247,37 +197,68 @@ std::string NumeroDoSaldo(const std::string& v) {
   return FormaDeNumero(numero) ? numero : "";
 }
 
-// Why `v` cannot stand in a column of `papel` ("" when it can).
-std::string MotivoDoPapel(TPapel papel, const std::string& v) {
-  switch (papel) {
-    case TPapel::Valor: return FormaDeNumero(v) ? "" : "não é um valor (número com vírgula decimal, ex.: 1234,56).";
-    case TPapel::Saldo:
-      return !NumeroDoSaldo(v).empty() ? "" : "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D).";
-    case TPapel::Data:
-      return ehData(v) || ehDataHora(v) ? "" : "não é uma data válida (dd/mm/aaaa).";
-    case TPapel::Conta:
-      return SoDigitos(v, 0) && v.size() <= 9 ? "" : "não é um código de conta (número inteiro de até 9 dígitos).";
-    case TPapel::Codigo:
-      return ehInteiro(v) && std::llabs(std::stoll(v)) <= 2147483647LL ? ""
-                                                                         : "não é um código (número inteiro de 32 bits).";
-    default: return "";
+struct TTipoDeclarado {
+  TTipoColuna Tipo;
+  const char* Nome;
+  const char* Descricao;
+  TFieldType Campo;  // the table's column
+  const char* Motivo;  // why a value is refused
+};
+const TTipoDeclarado kTipos[] = {
+    {TTipoColuna::Texto, "text", "texto", ftString, ""},
+    {TTipoColuna::Valor, "amount", "valor (número com vírgula decimal, ex.: 1234,56)", ftFloat,
+     "não é um valor (número com vírgula decimal, ex.: 1234,56)."},
+    {TTipoColuna::Saldo, "balance", "saldo (valor com D ou C, ex.: 1.234,56D)", ftString,
+     "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)."},
+    {TTipoColuna::Data, "date", "data (dd/mm/aaaa)", ftDate, "não é uma data válida (dd/mm/aaaa)."},
+    {TTipoColuna::Conta, "account", "código de conta (número inteiro de até 9 dígitos)", ftInteger,
+     "não é um código de conta (número inteiro de até 9 dígitos)."},
+    {TTipoColuna::Codigo, "code", "código (número inteiro de 32 bits)", ftInteger,
+     "não é um código (número inteiro de 32 bits)."},
+};
+const TTipoDeclarado& Tipo(TTipoColuna t) {
+  for (const TTipoDeclarado& k : kTipos)
+    if (k.Tipo == t) return k;
+  return kTipos[0];
+}
+
+// Whether `v` (not blank) is a value of the declared kind; an amount or a
+// balance beyond what an amount column holds is refused here as beyond the
+// limit, naming `onde`.
+bool ValeComoDeclarado(TTipoColuna tipo, const std::string& v, const std::string& onde) {
+  switch (tipo) {
+    case TTipoColuna::Valor:
+      if (!FormaDeNumero(v)) return false;
+      if (!(std::fabs(StrToFloat(v)) <= kValorMaximo)) RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
+      return true;
+    case TTipoColuna::Saldo: {
+      const std::string numero = NumeroDoSaldo(v);
+      if (numero.empty()) return false;
+      if (!(std::fabs(StrToFloat(numero)) <= kValorMaximo)) RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
+      return true;
+    }
+    case TTipoColuna::Data: return ehData(v);
+    case TTipoColuna::Conta: return SoDigitos(v, 0) && v.size() <= 9;
+    case TTipoColuna::Codigo: return ehInteiro32(v);
+    default: return true;
   }
 }
 
-TFieldType TipoDeclarado(const std::string& tipo, const std::string& origem) {
-  const std::string t = LowerCase(Trim(tipo));
-  if (t == "int" || t == "integer" || t == "inteiro") return ftInteger;
-  if (t == "float" || t == "numero" || t == "número") return ftFloat;
-  if (t == "date" || t == "data") return ftDate;
-  if (t == "datetime" || t == "datahora") return ftDateTime;
-  if (t == "text" || t == "string" || t == "texto") return ftString;
-  throw Exception(origem + ": tipo de coluna desconhecido \"" + TextoParaMensagem(tipo) +
+// The kinds a header may declare, "NOME:tipo".
+TFieldType TipoDoCabecalho(const std::string& tipo, const std::string& onde) {
+  const std::string t = Trim(tipo);
+  if (t == "int") return ftInteger;
+  if (t == "float") return ftFloat;
+  if (t == "date") return ftDate;
+  if (t == "datetime") return ftDateTime;
+  if (t == "text") return ftString;
+  throw Exception(onde + ": tipo de coluna desconhecido \"" + TextoParaMensagem(tipo) +
                   "\" (use int, float, date, datetime ou text).");
 }
 
 bool ValeComo(const std::string& v, TFieldType tipo) {
   switch (tipo) {
-    case ftInteger: return ehInteiro(v) && std::llabs(std::stoll(v)) <= 2147483647LL;
+    case ftInteger: return ehInteiro32(v);
     case ftLargeint: return ehInteiro(v);
     case ftFloat: return ehNumero(v);
     case ftDate: return ehData(v);
@@ -286,21 +267,45 @@ bool ValeComo(const std::string& v, TFieldType tipo) {
   }
 }
 
+// The names of a list, "A", "A e B", "A, B e C".
+std::string ListaDeNomes(const std::vector<std::string>& nomes) {
+  std::string s;
+  for (std::size_t i = 0; i < nomes.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == nomes.size() ? " e " : ", ") + nomes[i];
+  return s;
+}
+
 }  // namespace
 
-std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas) {
+std::string MensagemColunasAusentes(const std::string& origem, const std::vector<std::string>& nomes) {
+  return "O arquivo " + origem + " não tem " + (nomes.size() == 1 ? "a coluna " : "as colunas ") + ListaDeNomes(nomes) +
+         ", que o relatório lê.";
+}
+
+bool TipoColunaPorNome(const std::string& nome, TTipoColuna& tipo) {
+  for (const TTipoDeclarado& k : kTipos)
+    if (nome == k.Nome) return tipo = k.Tipo, true;
+  return false;
+}
+const char* DescricaoDoTipoColuna(TTipoColuna tipo) { return Tipo(tipo).Descricao; }
+
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas,
+                                         const std::vector<TColunaDeclarada>& colunas) {
   std::vector<TRegistroCSV> regs = LerRegistros(in, origem);
   if (regs.empty()) throw Exception(origem + ": arquivo sem cabeçalho (nomes das colunas separados por \";\").");
   const TRegistroCSV& cab = regs.front();
   const std::size_t n = cab.Campos.size();
-  // A header of one field holding "," is a file separated by commas (what
-  // a spreadsheet set to another language writes): said so, rather than
-  // read as one column.
+  // A header of one field holding "," or a tab is a file separated by
+  // commas or tabs (what a spreadsheet set to another language, or told to
+  // save text, writes): said so, rather than read as one column.
   if (n == 1 && cab.Campos[0].find(',') != std::string::npos)
     throw Exception(origem + ": o cabeçalho não tem \";\": os campos são separados por \";\", não por \",\" "
                              "(no arquivo, \"" + TextoParaMensagem(cab.Campos[0]) + "\").");
+  if (n == 1 && cab.Campos[0].find('\t') != std::string::npos)
+    throw Exception(origem + ": o cabeçalho não tem \";\": os campos são separados por \";\", não por tabulação.");
   std::vector<std::string> nomes(n);
   std::vector<TFieldType> tipos(n, ftUnknown);
+  std::vector<const TColunaDeclarada*> declaradas(n, nullptr);
   for (std::size_t c = 0; c < n; ++c) {
     const std::string& h = cab.Campos[c];
     const std::size_t dp = h.find(':');
@@ -308,7 +313,11 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
     if (nomes[c].empty()) throw Exception(origem + ": coluna " + std::to_string(c + 1) + " sem nome no cabeçalho.");
     for (std::size_t o = 0; o < c; ++o)
       if (SameText(nomes[o], nomes[c])) throw Exception(origem + ": coluna repetida no cabeçalho: " + nomes[c] + ".");
-    if (dp != std::string::npos) tipos[c] = TipoDeclarado(h.substr(dp + 1), origem);
+    if (dp != std::string::npos) tipos[c] = TipoDoCabecalho(h.substr(dp + 1), origem + ", coluna " + nomes[c]);
+    for (const TColunaDeclarada& d : colunas)
+      if (SameText(d.Nome, nomes[c])) declaradas[c] = &d;
+    // The report reads a declared column as its definition says.
+    if (declaradas[c]) tipos[c] = Tipo(declaradas[c]->Tipo).Campo;
   }
   // Every row has the header's fields: a shorter one is a row cut, or a
   // file of another form, not a row with blank columns.
@@ -316,21 +325,18 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
     if (regs[r].Campos.size() != n)
       throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ": " + std::to_string(regs[r].Campos.size()) +
                       (regs[r].Campos.size() == 1 ? " campo" : " campos") + ", o cabeçalho tem " + std::to_string(n) + ".");
-  std::vector<TPapel> papeis(n);
-  for (std::size_t c = 0; c < n; ++c) papeis[c] = PapelDeclarado(PapelDaColuna(nomes[c]), tipos[c]);
+  // The values of the declared columns, row by row.
   for (std::size_t r = 1; r < regs.size(); ++r)
     for (std::size_t c = 0; c < n; ++c) {
+      if (!declaradas[c]) continue;
       const std::string& v = regs[r].Campos[c];
       const std::string onde = origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c];
-      if (papeis[c] == TPapel::Nenhum || v.empty()) continue;
-      const std::string motivo = MotivoDoPapel(papeis[c], v);
-      if (!motivo.empty()) throw Exception(onde + ": \"" + TextoParaMensagem(v) + "\" " + motivo);
-      // An amount of more digits than a whole number holds, or a balance
-      // beyond what an amount holds: refused as beyond the limit, naming
-      // where it stands.
-      if ((papeis[c] == TPapel::Valor && !ValeComo(v, ftFloat) && !(std::fabs(StrToFloat(v)) <= kValorMaximo)) ||
-          (papeis[c] == TPapel::Saldo && !(std::fabs(StrToFloat(NumeroDoSaldo(v))) <= kValorMaximo)))
-        RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
+      if (v.empty()) {
+        if (declaradas[c]->Preenchida) throw Exception(onde + ": em branco; o relatório não imprime uma linha sem ela.");
+        continue;
+      }
+      if (!ValeComoDeclarado(declaradas[c]->Tipo, v, onde))
+        throw Exception(onde + ": \"" + TextoParaMensagem(v) + "\" " + Tipo(declaradas[c]->Tipo).Motivo);
     }
   auto ds = std::make_unique<TnClientDataSet>();
   for (std::size_t c = 0; c < n; ++c) {
@@ -363,7 +369,7 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
           if (FormaDeData(regs[r].Campos[c]) && !ValeComo(regs[r].Campos[c], ftDateTime))
             throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
                             TextoParaMensagem(regs[r].Campos[c]) + "\" não é uma data válida (dd/mm/aaaa).");
-    } else {
+    } else if (!declaradas[c]) {
       for (std::size_t r = 1; r < regs.size(); ++r)
         if (!regs[r].Campos[c].empty() && !ValeComo(regs[r].Campos[c], t))
           throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
@@ -371,6 +377,12 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
     }
     ds->FieldDefs().Add(nomes[c], t, t == ftString ? tamanho : 0);
   }
+  // The columns the report reads that the file lacks, all of them at once.
+  std::vector<std::string> faltam;
+  for (const TColunaDeclarada& d : colunas)
+    if (!d.Opcional && std::none_of(nomes.begin(), nomes.end(), [&](const std::string& m) { return SameText(m, d.Nome); }))
+      faltam.push_back(d.Nome);
+  if (!faltam.empty()) throw Exception(MensagemColunasAusentes(origem, faltam));
   ds->CreateDataSet();
   std::vector<Variant> valores(n);
   for (std::size_t r = 1; r < regs.size(); ++r) {
@@ -382,13 +394,6 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
       else if (t == ftFloat) valores[c] = Variant(StrToFloat(v));
       else if (t == ftDate || t == ftDateTime) valores[c] = Variant::Date(StrToDateTime(v));
       else valores[c] = Variant(v);
-      // An amount beyond what an amount column holds is refused here, where
-      // its file and line are known, before a report sums it.
-      if (!v.empty() && (t == ftFloat || t == ftInteger || t == ftLargeint) && papeis[c] == TPapel::Valor) {
-        const double valor = t == ftFloat ? valores[c].AsFloat() : double(valores[c].AsInt64());
-        if (!(std::fabs(valor) <= kValorMaximo))
-          RecusarValorForaDoLimite(TextoParaMensagem(v), origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c]);
-      }
     }
     ds->AppendRecord(valores);
     if (linhas) linhas->push_back(regs[r].Linha);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/core/dataset.h"
+#include "host/output/table_columns.h"
 
 namespace nrw {
 void WriteCSV(TnClientDataSet& ds, std::ostream& out);
@@ -23,16 +24,24 @@ void WriteCSVRows(TnClientDataSet& ds, std::ostream& out);
 
 // Reads a ";"-separated file in the form WriteCSV writes into a new open
 // table: the header names the columns, each optionally typed "NOME:tipo"
-// (int, float, date, datetime, text). An untyped column takes the narrowest
-// kind all its values read as (whole numbers, numbers with "," decimals,
-// dates dd/mm/yyyy, dates with a time, else text); an empty value is Null
-// (an empty text in a text column). A file that is not UTF-8 is read as code
-// page 1252. Raises Exception naming `origem` and the line for a row with
-// another number of fields than the header, an unknown kind, a value that is
-// not of its column's declared kind or of what its name stands for (see
-// PapelDaColuna in csv.cpp), a repeated column, or a header separated by
-// ",". `linhas`, when given, receives each record's line in the file.
-std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas = nullptr);
+// (int, float, date, datetime, text). A column of `colunas` (matched by name,
+// case ignored) is read as its declared kind; any other column as its header
+// says or, untyped, as the narrowest kind all its values read as (whole
+// numbers, numbers with "," decimals, dates dd/mm/yyyy, dates with a time,
+// else text). An empty value is Null (an empty text in a text column). A
+// file that is not UTF-8 is read as code page 1252. Raises Exception naming
+// `origem` (and the line and column where they can) for: a header separated
+// by "," or by tabs, a line ended by a lone CR, a repeated or unnamed column,
+// an unknown kind, a row with another number of fields than the header, a
+// value that is not of its column's kind (or blank where it must be
+// filled), and, in one message, every column of `colunas` the file lacks
+// that is not optional. `linhas`, when given, receives each record's line in
+// the file.
+std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas = nullptr,
+                                         const std::vector<TColunaDeclarada>& colunas = {});
+
+// "O arquivo ORIGEM não tem as colunas A, B e C, que o relatório lê."
+std::string MensagemColunasAusentes(const std::string& origem, const std::vector<std::string>& nomes);
 
 // Where `valor` stands in such a file: "linha L, coluna NOME" of the first
 // record after the header holding a field equal to it; "" when none does.

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -145,6 +146,35 @@ public:
       Fail(w, "as margens esquerda e direita não deixam área de impressão");
   }
 
+  // The "columns" of a table parameter: "NOME:tipo" and its words.
+  void ReadColumns(const Json& arr, const std::string& w, std::vector<TColunaDeclarada>& out) const {
+    if (!arr.is_array() || arr.empty()) Fail(w, "esperada uma lista de colunas \"NOME:tipo\"");
+    bool empresa = false;
+    for (std::size_t k = 0; k < arr.size(); ++k) {
+      const std::string wk = w + "[" + std::to_string(k) + "]";
+      if (!arr[k].is_string()) Fail(wk, "esperado um texto \"NOME:tipo\"");
+      const std::string c = arr[k].get<std::string>();
+      const std::size_t dp = c.find(':');
+      TColunaDeclarada col;
+      col.Nome = Trim(c.substr(0, dp));
+      std::istringstream resto(dp == std::string::npos ? std::string() : c.substr(dp + 1));
+      std::string tipo, palavra;
+      resto >> tipo;
+      if (col.Nome.empty() || !TipoColunaPorNome(tipo, col.Tipo))
+        Fail(wk, "coluna '" + c + "': esperado \"NOME:tipo\" com tipo text, amount, balance, date, account ou code");
+      while (resto >> palavra) {
+        if (palavra == "optional") col.Opcional = true;
+        else if (palavra == "filled") col.Preenchida = true;
+        else if (palavra == "company") col.Empresa = true;
+        else Fail(wk, "coluna '" + c + "': palavra desconhecida '" + palavra + "' (use optional, filled ou company)");
+      }
+      if (col.Empresa && std::exchange(empresa, true)) Fail(wk, "mais de uma coluna \"company\"");
+      for (const TColunaDeclarada& o : out)
+        if (SameText(o.Nome, col.Nome)) Fail(wk, "coluna '" + col.Nome + "' repetida");
+      out.push_back(std::move(col));
+    }
+  }
+
   void ReadParams(const Json& arr, std::vector<TDefParam>& out) const {
     if (!arr.is_array()) Fail("params", "esperada uma lista");
     static const std::set<std::string> kinds = {"int", "float", "date", "flag", "text", "list"};
@@ -170,12 +200,7 @@ public:
         for (std::size_t k = 0; k < o->size(); ++k)
           d.Options.push_back(ScalarText((*o)[k], At(w, "options") + "[" + std::to_string(k) + "]"));
       }
-      if (const Json* o = Member(p, "required-columns")) {
-        if (!o->is_array() || o->empty()) Fail(At(w, "required-columns"), "esperada uma lista de colunas");
-        for (std::size_t k = 0; k < o->size(); ++k)
-          d.RequiredColumns.push_back(ScalarText((*o)[k], At(w, "required-columns") + "[" + std::to_string(k) + "]"));
-      }
-      d.CompanyColumn = Trim(Str(p, "company-column", w));
+      if (const Json* o = Member(p, "columns")) ReadColumns(*o, At(w, "columns"), d.Columns);
       if (Member(p, "min")) d.HasMin = true, d.Min = Int(p, "min", w, 0);
       if (Member(p, "max")) d.HasMax = true, d.Max = Int(p, "max", w, 0);
       if ((d.HasMin || d.HasMax) && d.Kind != "int") Fail(w, "\"min\" e \"max\" valem só para parâmetros int");

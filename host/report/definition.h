@@ -48,10 +48,20 @@
 // be left blank); a date that ends a period: "period-start" (the parameter
 // that starts it), "max-months" or "max-years" (the longest period the
 // report can print); a parameter holding the handle of a caller's table:
-// "required-columns" (columns no row may leave blank) and "company-column"
-// (the column of each row's company, which must be the one "pCodigoEmpresa"
-// names), both checked by the host that reads the table (nrw print --table).
-// TDefParam below holds them.
+// "columns", the columns the report reads from it, each "NOME:tipo" with
+// the words that apply after the kind, blank-separated:
+//   "columns": ["CODIGOEMPRESA:code optional company", "DATA:date filled",
+//               "CONTACTB:account", "DEBITO:amount", "SALDO:balance", ...]
+// tipo: text, amount (1234,56), balance (the ledger's "1.234,56D"), date
+// (dd/mm/aaaa), account (up to 9 digits), code (a whole number of 32 bits);
+// "optional": read only when the file has it (else the file must have it);
+// "filled": no row may leave it blank; "company": each row's company, which
+// must be the one "pCodigoEmpresa" names (one such column at most). The
+// host that reads the table (nrw print --table, host/output/csv.h ReadCSV)
+// reads each declared column as its kind, whatever the file's header says,
+// refuses a value of another kind by line and column, and names every
+// column the file lacks; a column the report does not read is taken as the
+// file says. `nrw describe` lists them. TDefParam below holds them.
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
 // field of the current row, formatted with its "mask" when one is given.
@@ -98,6 +108,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output/table_columns.h"
 #include "host/report/printlog.h"
 
 namespace nrw {
@@ -127,14 +138,10 @@ struct TDefParam {
   // inclusively. Checked with the values, when both dates are given.
   std::string PeriodStart;
   int MaxMonths = 0, MaxYears = 0;
-  // "required-columns": of the caller's table whose handle the parameter
-  // holds, the columns no row may leave blank (a row the module would drop
-  // or misplace without one); checked by the host that reads the table.
-  std::vector<std::string> RequiredColumns;
-  // "company-column": the column of that table holding each row's company,
-  // when the report prints the rows under the one company "pCodigoEmpresa"
-  // names: a row of another company is refused by the host that reads it.
-  std::string CompanyColumn;
+  // "columns": of the caller's table whose handle the parameter holds, the
+  // columns the report reads, with their kinds; empty for a parameter that
+  // receives no table.
+  std::vector<TColunaDeclarada> Columns;
 };
 
 struct TDefObject {

@@ -398,6 +398,9 @@ void TnRptLedger::ImprimirInterno() {
   // The caller's rows carry their company, so that each company prints its
   // own; without that column they can stand for one company only.
   FChamador.VerificarEmpresas(curEmpresas, "CODIGOEMPRESA", "linhas do razão");
+  // A caller's table without a row is no ledger: nothing prints (no book
+  // of a company without movement stands for rows the caller never gave).
+  if (FChamador.Vazia()) return;
 
   // 9. Provider (created once, re-run per company).
   curEmpresas->First();

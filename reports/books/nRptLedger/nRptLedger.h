@@ -173,7 +173,13 @@ private:
   // fData->AsString()).
   const std::string& ContaAtual() { return FTextoConta.Texto(fConta); }
   const std::string& DataAtual() { return FTextoData.Texto(fData); }
+  // Opens the block of the current row's account: its heading and, on a
+  // previous-balance row, the balance brought forward; a caller's account
+  // whose first row is an entry opens above it, and the entry prints next.
   void AbrirBloco();
+  // The current row has the shape of a previous-balance row: no date and no
+  // entry key (every first row of an account from the provider has it).
+  bool LinhaDeSaldoAnterior() const;
   void ImprimirLancamento();
   void ImprimirCaixa();
   TValoresLinha Variaveis() const;

@@ -402,7 +402,10 @@ void TnRptLedger::ImprimirLinhaTotal(const std::string& legenda, double debito, 
   LimparVariaveisLinha();
 }
 
-// On the previous-balance row of a new account.
+bool TnRptLedger::LinhaDeSaldoAnterior() const {
+  return (fData->IsNull() || SemTexto(fData->AsString())) && (fChave->IsNull() || SemTexto(fChave->AsString()));
+}
+
 void TnRptLedger::AbrirBloco() {
   if (FBlocoImpresso && Report->NativeCanPrintSection(11)) RepPrintSection(11);
   FBlocoImpresso = false;
@@ -438,32 +441,40 @@ void TnRptLedger::AbrirBloco() {
     E.DescrCred = FCaixas.DescrCred();
   }
 
-  // The balance brought forward.
-  Rv(1, DateToStr(FDataInicialParam - 1));
-  Rv(2, Zhconsts::nCtbSSaldoAnterior);
-  AtivarNegritoLinha();
-  const std::string saldoDeb = fSaldoDeb->AsString(), saldoCred = fSaldoCred->AsString();
+  // The balance brought forward, on a previous-balance row. An account
+  // whose first row is an entry has none: nothing is made up for it (the
+  // entry's running balance starts from what the caller computed).
+  const bool saldoAnterior = LinhaDeSaldoAnterior();
   std::string b;
-  if (!saldoDeb.empty()) {
-    b = SemSufixo(saldoDeb);
-    Rv(6, b);
-    Rv(7, " ");
-  } else {
-    b = SemSufixo(saldoCred);
-    Rv(6, " ");
-    Rv(7, b);
+  if (saldoAnterior) {
+    Rv(1, DateToStr(FDataInicialParam - 1));
+    Rv(2, Zhconsts::nCtbSSaldoAnterior);
+    AtivarNegritoLinha();
+    const std::string saldoDeb = fSaldoDeb->AsString(), saldoCred = fSaldoCred->AsString();
+    if (!saldoDeb.empty()) {
+      b = SemSufixo(saldoDeb);
+      Rv(6, b);
+      Rv(7, " ");
+    } else {
+      b = SemSufixo(saldoCred);
+      Rv(6, " ");
+      Rv(7, b);
+    }
+    Rv(8, FListarSaldo == 1 ? (!saldoDeb.empty() ? saldoDeb : saldoCred) : std::string());
   }
-  Rv(8, FListarSaldo == 1 ? (!saldoDeb.empty() ? saldoDeb : saldoCred) : std::string());
   AContaCtbAnt = conta;
   AClassifContaAnt = classif;
   ADescrContaAnt = descr;
   E.SaldoCaixa = fSaldoAnt->AsFloat();
   const std::string documento = fDocumento->AsString();
-  if (ContarProgresso()) return;
 
-  // Always past the previous-balance row: it is never an entry.
-  ProximaLinha();
-  const bool temLancamentos = !FLinhas.Eof() && ContaAtual() == AContaCtbAnt;
+  // Past the previous-balance row: it is never an entry. An entry stays
+  // current, for the walk to print it under the heading.
+  if (saldoAnterior) {
+    if (ContarProgresso()) return;
+    ProximaLinha();
+  }
+  const bool temLancamentos = !saldoAnterior || (!FLinhas.Eof() && ContaAtual() == AContaCtbAnt);
   if (!temLancamentos && !(FContasSemMov == 1 && b != "0,00")) return;
 
   FContinuacao = false;
@@ -477,9 +488,9 @@ void TnRptLedger::AbrirBloco() {
   const std::string titulo = Par("pCabContaTitulo");
   const int titulosMais = cabecalho == 13 ? int(std::count(titulo.begin(), titulo.end(), '\n')) : 0;
   // The balance's legend takes more than a line in a history narrowed by
-  // wide amounts.
-  std::vector<std::string> legenda{RvRef(2)};
-  if (TnpqLabel* l = FRotulosQuebrados[0]) livros::QuebrarNaLargura(legenda, l);
+  // wide amounts; an entry keeps its first line with the heading.
+  std::vector<std::string> legenda{saldoAnterior ? RvRef(2) : std::string()};
+  if (TnpqLabel* l = FRotulosQuebrados[0]; l && saldoAnterior) livros::QuebrarNaLargura(legenda, l);
   std::vector<int> bloco{cabecalho, 1, 19, int(descricao.size()) - 1 + titulosMais, 8, int(legenda.size())};
   const bool rodapeComReconhecimento = ReconhecimentoNoRodape();
   if (rodapeComReconhecimento) {
@@ -494,12 +505,14 @@ void TnRptLedger::AbrirBloco() {
   }
   RepPrintSection(cabecalho);
   ImprimirLinhasDescricao(descricao);
-  const auto valores = Variaveis();
-  ImprimirHistoricoQuebrado();
-  ImprimirLinha();
-  GravarLinhaExportacao(documento, valores);
-  DesativarNegritoLinha();
-  LimparVariaveisLinha();
+  if (saldoAnterior) {
+    const auto valores = Variaveis();
+    ImprimirHistoricoQuebrado();
+    ImprimirLinha();
+    GravarLinhaExportacao(documento, valores);
+    DesativarNegritoLinha();
+    LimparVariaveisLinha();
+  }
   FBlocoImpresso = true;
   E.LinhaImpressa = true;
 }

@@ -18,6 +18,8 @@ public:
   // is refused naming the parameter (TabelaDoParametro). 0: no rows.
   void Abrir(const TnpqPowerParam* params);
   bool Ativo() const { return FLinhas != nullptr; }
+  // The caller handed a table without a row (its own filter applied).
+  bool Vazia() const { return FLinhas && FLinhas->IsEmpty(); }
   // Rows without a CODIGOEMPRESA column can stand for one company only: with
   // more than one company in the list (field `campo`) it raises an Exception
   // that names the rows as `nomeLinhas` ("As linhas do razão informadas...").
