@@ -820,7 +820,7 @@ TEST(CashBookCents, BothEnginesPrintAlike) {
 
 // A partner's book: each share rounds the half cent away from zero, each
 // month opens at the close the month before printed, his registration
-// prints with its mask.
+// prints with its mask and his percentage.
 TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
   FixtureDb f({kCaixa, kCentavos});
   TPrintResult r = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
@@ -842,13 +842,13 @@ TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
   std::set<std::string> inscricoes;
   for (const PrintedSection& s : PrintedSections(r.Log))
     if (s.Number == 13) inscricoes.insert(s["EtqCNPJ"]);
-  EXPECT_EQ(inscricoes, (std::set<std::string>{"CPF: 438.103.036-23"}));
+  EXPECT_EQ(inscricoes, (std::set<std::string>{"CPF: 438.103.036-23 – Participação nas cotas: 50 %"}));
   TPrintResult pj = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
                                                    {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
                                                    {"pBasePerc", "1"}, {"pCodigoSocio", "2"}});
   for (const PrintedSection& s : PrintedSections(pj.Log))
     if (s.Number == 13) {
-      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81");
+      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81 – Participação nas cotas: 50 %");
     }
 }
 

@@ -108,6 +108,10 @@ private:
   // apart by a column K).
   enum class TFaixa { Periodo, Anterior, Ambos };
   bool Pares() const;
+  // Whether a range's rows come per entry amount (each amount shared by
+  // itself, then times the entries that have it): the period's, with a
+  // share taken of each entry.
+  bool PorValor(TFaixa faixa) const { return C.CotasPorLancamento && faixa != TFaixa::Anterior; }
   bool DiaNaFaixa(TFaixa faixa) const;
   bool DiaPrimeiro() const;
   std::string SqlLancamentos(TFaixa faixa) const;
@@ -141,9 +145,10 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
           {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
 }
 
-// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
-// and the credit account of a group of entries (one of them null in the
-// two-sided form), its day and branch when asked, and the summed amounts;
+// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB, [N]): the
+// debit and the credit account of a group of entries (one of them null in
+// the two-sided form), its day and branch when asked, and the summed amounts
+// (per amount, PorValor: the amounts of one entry, and N the entries);
 // K (0 before the period, 1 within it) when one statement reads both
 // ranges, each range in selects of its own, so that every entry is read
 // once and none is tested against the period's start.
@@ -172,7 +177,9 @@ bool TCalculo::Pares() const {
 // once, a statement per range: one statement for both ranges was measured
 // slower there (a test of every entry against the period's start, or a
 // parallel plan for the joined ranges).
-bool TCalculo::DiaPrimeiro() const { return !Pares() && nDMConexao::Connection()->Engine() == "sqlite"; }
+bool TCalculo::DiaPrimeiro() const {
+  return !Pares() && !C.CotasPorLancamento && nDMConexao::Connection()->Engine() == "sqlite";
+}
 
 // Whether the rows of a range carry their day: the days of the period when
 // they are kept apart, and every day when amounts are converted at the
@@ -201,6 +208,16 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
   const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
                                     : "cast(0 as numeric)";
+  // Per amount: each group holds the entries of one amount (VA, VB as one
+  // entry has them), N of them.
+  const bool porValor = PorValor(faixa);
+  const std::string somaA = porValor ? "cast(" + a + " as numeric)" : "cast(sum(" + a + ") as numeric)";
+  const std::string colB =
+      !porValor ? b
+      : Funcional() ? "cast(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end as numeric)"
+                    : "cast(0 as numeric)";
+  const std::string colN = porValor ? ", count(*) as N" : "";
+  const std::string valorL = porValor ? ", " + a + (Funcional() ? ", L.VALORLCTOCTB" : "") : "";
   std::string datasL, datasZ;
   if (faixa == TFaixa::Anterior) {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
@@ -239,14 +256,15 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   const std::string nulo = "cast(null as integer)";
   std::string sql;
   if (Pares()) {
-    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
-          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
-          " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", " + somaA + " as VA, " + colB + " as VB" +
+          colN + " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
+          " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED") + valorL;
     if (Funcional() && ComZeramento)
-      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
-             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
+      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") + ", " +
+             (porValor ? "cast(Z.VALORZERAMENTO as numeric)" : "sum(Z.VALORZERAMENTO)") +
+             " as VA, cast(0 as numeric) as VB" + colN + " from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
-             " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
+             " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED") + (porValor ? ", Z.VALORZERAMENTO" : "");
     return sql;
   }
   for (int lado = 1; lado <= 2; ++lado) {
@@ -261,8 +279,8 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
              ", cast(sum(X.VA) as numeric) as VA, " + b + " as VB from (select L.DATALCTOCTB as DIA, " + deb + " as DEB, " +
              cred + " as CRED, sum(" + a + ") as VA" + de + " group by L.DATALCTOCTB, " + conta + ") X group by X.DEB, X.CRED";
     else
-      sql += selecao("L", deb, cred) + ", cast(sum(" + a + ") as numeric) as VA, " + b + " as VB" + de + " group by " +
-             grupo("L", conta);
+      sql += selecao("L", deb, cred) + ", " + somaA + " as VA, " + colB + " as VB" + colN + de + " group by " +
+             grupo("L", conta) + valorL;
   }
   return sql;
 }
@@ -304,6 +322,7 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
+  TField* fN = PorValor(faixa) ? ds->Fields(i++) : nullptr;
   // Each row looks at a stop request (one atomic read), so a long read ends
   // within moments of Ctrl-C.
   for (; !fim(); proxima()) {
@@ -311,8 +330,13 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
-    const int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
-                                      [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
+    auto ondePar = [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); };
+    int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d), ondePar);
+    // One amount's share, as many times as entries have it.
+    if (fN) {
+      const int64_t parte = C.CotasPorLancamento->De(v), n = fN->AsLargeInt();
+      if (__builtin_mul_overflow(parte, n, &v)) RecusarCentavosForaDoLimite(static_cast<__int128>(parte) * n, ondePar());
+    }
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
@@ -457,6 +481,7 @@ void TCalculo::LerImplantados() {
     } else {
       R.ExisteMovimento = true;
       k.Dia = DiasOuMeses() ? dia : 0;
+      if (C.CotasPorLancamento) v = C.CotasPorLancamento->De(v);
       TSoma& s = Mov[k];
       SomarCentavos(v >= 0 ? s.Deb : s.Cred, v >= 0 ? v : -v, onde);
     }
@@ -479,7 +504,7 @@ bool TCalculo::PodeUsarArmazenado() const {
 // sums were never stored).
 bool TCalculo::MovimentoDoArmazenado() const {
   return MesFinal > 0 && R.Modo == TnModoValor::Reais && PodeUsarArmazenado() && !C.PorDia &&
-         !(C.ConsiderarFiltroLctoCtb && Filtro.Configurado);
+         !(C.ConsiderarFiltroLctoCtb && Filtro.Configurado) && !C.CotasPorLancamento;
 }
 
 void TCalculo::LerMesFinal() {

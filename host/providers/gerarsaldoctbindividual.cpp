@@ -99,13 +99,13 @@ struct TConta {
   std::map<int, TNo> Nos; // branch -> node; kConsolidado = the company
 };
 
-// A share's balance before the period carried from an earlier day `inicio`:
-// the share of the balance before that day, then, for each month from it to
-// the day before the period (the first from `inicio`), the share of its
-// debits, of its credits and of the closing entries kept apart, each rounded
-// to the cent, as that month's own run printed them. So a run of months
-// opens each month at the close the month before printed. Keyed by account
-// and node (a branch, or kConsolidado).
+// A share's balance before the period carried from an earlier day `inicio`,
+// as a partner's book prints it: the share of the balance before that day,
+// then the share of each entry from it to the day before the period, each
+// taken by itself (`cfg` asks for that, CotasPorLancamento). So a run of
+// months opens each month at the close the month before printed, and the
+// book, whose lines are the entries' shares, agrees with it to the cent.
+// Keyed by account and node (a branch, or kConsolidado).
 std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio,
                                                               const TParteCotas& cotas, int& consultas) {
   TnConfigSaldo c = cfg;
@@ -114,28 +114,17 @@ std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSald
   c.TemDataFinal = true;
   c.DataFinal = DateOf(cfg.DataInicial) - 1;
   c.PorDia = false;
-  c.PorMes = true;
+  c.PorMes = false;
   c.SomenteSaldoAnterior = false;
+  // The closing entries count in a balance like any other.
+  c.MovimentoSemEncerramento = false;
   const TnResultadoSaldo r = CalcularSaldos(c);
   consultas += r.Consultas;
   auto no = [&](int64_t conta, int filial) { return std::make_pair(conta, cfg.PorFilial ? filial : kConsolidado); };
   std::map<std::pair<int64_t, int>, int64_t> saldo;
-  std::map<std::pair<int64_t, int>, std::map<int32_t, TSoma>> meses;
   for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
-  for (const TnMovimento& m : r.Movimentos) {
-    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
-    s.Deb += m.Debito;
-    s.Cred += m.Credito;
-  }
-  for (const TnMovimento& m : r.Encerramentos) {
-    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
-    s.Deb -= m.Debito;
-    s.Cred -= m.Credito;
-    s.Fora += m.Debito - m.Credito;
-  }
   for (auto& [k, v] : saldo) v = cotas.De(v);
-  for (const auto& [k, porMes] : meses)
-    for (const auto& [mes, s] : porMes) saldo[k] += cotas.De(s.Deb) - cotas.De(s.Cred) + cotas.De(s.Fora);
+  for (const TnMovimento& m : r.Movimentos) saldo[no(m.Conta, m.Filial)] += m.Debito - m.Credito;
   return saldo;
 }
 
@@ -211,16 +200,23 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
   const bool validarIFRS = P::Flag(p, "pValidarPeriodoIFRS", false);
   // A share of the quotas is a percentage: outside 0 to 100 it is refused,
-  // naming the parameter (a huge one overflowed the scaled amounts). A
-  // share of 0 is a share (every amount nothing); blank is no share.
-  const bool comCotas = !P::Texto(p, "pPercentualCotas").empty();
+  // naming the parameter and quoting the value as given (100.0001 is not
+  // 100). A share of 0 is a share (every amount nothing); blank is no share.
+  const std::string textoCotas = P::Texto(p, "pPercentualCotas");
+  const bool comCotas = !textoCotas.empty();
   const double percentual = P::Numero(p, "pPercentualCotas", 100);
-  if (!std::isfinite(percentual) || percentual < 0 || percentual > 100)
+  if (!(percentual >= 0 && percentual <= 100))
     throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                           {Variant("pPercentualCotas"), Variant(TextoParaMensagem(FormatFloat("0.##", percentual)))}));
+                           {Variant("pPercentualCotas"), Variant(TextoParaMensagem(textoCotas))}) +
+                    " O percentual das cotas vai de 0 a 100.");
   const TParteCotas cotas(percentual);
   const bool parte = comCotas && !cotas.Inteira();
   const P::TnData inicioCotas = P::Data(p, "pInicioCotas", true);
+  // A share carried from a day on or before the period's (a partner's
+  // book): each entry is shared by itself, as the book prints it.
+  const bool porLancamento =
+      parte && inicioCotas.Informada && cfg.TemDataInicial && DateOf(inicioCotas.Valor) <= DateOf(cfg.DataInicial);
+  if (porLancamento) cfg.CotasPorLancamento = &cotas;
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
   TnrwReport* relatorio = P::Relatorio(p);
@@ -392,10 +388,10 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const std::size_t nb = agrupar == 2 ? meses.size() : 1;
 
   // A share carried from an earlier day: every account's balance before the
-  // period is the chain of the months' shares (an account whose chain left a
-  // cent where its whole balance is nothing gets its node).
-  const bool emCadeia = parte && inicioCotas.Informada && cfg.TemDataInicial &&
-                        DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
+  // period is the share of its balance before that day plus its entries'
+  // shares since (an account whose chain left a cent where its whole
+  // balance is nothing gets its node).
+  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
   std::map<std::pair<int64_t, int>, int64_t> cadeia;
   if (emCadeia) {
     cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, cotas, FConsultas);
@@ -417,7 +413,9 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         } else {
           no.Anterior = cotas.De(no.Anterior);
         }
-        for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
+        // Shared entry by entry already, or here as whole sums.
+        if (!porLancamento)
+          for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
       }
     if (relacionar) {
       TNo total;

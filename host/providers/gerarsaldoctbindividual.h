@@ -44,16 +44,19 @@
 //   pConsiderarEntraBalanco     "0"         "1": only accounts entering the balance sheet
 //                                           (chart-cache code 1 or 10)
 //   pValidarPeriodoIFRS         "0"         "1": an IFRS adopter's period may not begin before the adoption
-//   pPercentualCotas            ""          a share (50 = half) of every amount, taken of whole cents,
-//                                           the half cent away from zero (TParteCotas); 0 is a share
-//                                           (every amount nothing); "" and 100 = whole
-//   pInicioCotas                ""          with a share, a day before pDataInicial from which the
-//                                           share is carried month by month: SALDOANTERIOR is the
-//                                           share of the balance before that day plus, for each
-//                                           month from it, the share of its debits, of its credits
-//                                           (each taken as above), so a run of monthly periods
-//                                           opens each at the close the one before printed;
-//                                           "" = the share of the balance before pDataInicial
+//   pPercentualCotas            ""          a share (50 = half) of every amount: the exact product of
+//                                           the percentage (as the text reads) and the whole cents,
+//                                           the half cent away from zero (TParteCotas), taken of each
+//                                           analytic account's figures; synthetic rows are the sums
+//                                           of the shares under them. 0 is a share (every amount
+//                                           nothing); "" and 100 = whole; beyond 0 to 100 refused
+//   pInicioCotas                ""          with a share, a day on or before pDataInicial from which
+//                                           the share is carried as a partner's book prints it:
+//                                           SALDOANTERIOR is the share of the balance before that
+//                                           day plus the share of each entry since, and DEBITO and
+//                                           CREDITO the sums of each entry's share, so a run of
+//                                           monthly periods opens each at the close the one before
+//                                           printed; "" = the share of each figure whole
 //   pReferReport                ""          the report's handle: progress and cancel
 //   pUsarSaldoArmazenado        "1"         "0" sums everything from the entries even when the
 //                                           stored daily and monthly sums could serve
