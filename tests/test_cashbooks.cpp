@@ -1079,6 +1079,44 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
   EXPECT_EQ(BalancetesDoLivro(PrintModule("nRptRuralCashBook", schema.Uri(), params).Log), esperados);
 }
 
+// The bank (112) of kCotas moves in January and again in April (0,05 in on
+// the 2nd, 60 % of it 0,03): the partner's book of the bank prints January
+// and April, and April's trial balance opens every account at the share of
+// its balance before January plus the shares of its entries since, the
+// months without a trial balance counted (the cash: 6,01 + 0,01 - 0,01 +
+// 0,02 + 0,60 = 6,63). The trial balance printed by itself from the same
+// first day ("pInicioCotas") prints the same figures.
+TEST(RuralCashBookMonths, PartnerTrialBalanceAfterMonthsWithoutCashEntries) {
+  const char* abril = R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (6, 6, 1, '2024-04-02', 112, 311, 0.05, 1, 'Venda', 'LN');
+)SQL";
+  FixtureDb f({kCaixa, kCotas, abril});
+  using TLinhas = std::map<std::string, std::vector<std::string>>;
+  const TLinhas abrilEsperado = {{"1", {"12,65", "0,03", "0,00", "12,68"}},
+                                 {"1.1", {"12,65", "0,03", "0,00", "12,68"}},
+                                 {"1.1.01", {"6,63", "0,00", "0,00", "6,63"}},
+                                 {"1.1.02", {"6,02", "0,03", "0,00", "6,05"}},
+                                 {"3", {"0,63", "0,00", "0,03", "0,66"}},
+                                 {"3.1", {"0,63", "0,00", "0,03", "0,66"}}};
+  const auto livro = BalancetesDoLivro(f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "6"}, {"pContaCtb", "112"},
+                                                                     {"pDataInicial", "01/01/2024"},
+                                                                     {"pDataFinal", "30/04/2024"}, {"pBasePerc", "1"},
+                                                                     {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"}})
+                                           .Log);
+  ASSERT_EQ(livro.size(), 2u);
+  EXPECT_EQ(livro.at("Período: 01/04/2024 a 30/04/2024"), abrilEsperado);
+  const auto avulso = BalancetesDoLivro(f.Print("nRptTrialBalances", {{"pCodigoEmpresa", "6"}, {"pDataInicial", "01/04/2024"},
+                                                                      {"pDataFinal", "30/04/2024"},
+                                                                      {"pPercentualCotas", "60"},
+                                                                      {"pInicioCotas", "01/01/2024"},
+                                                                      {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}})
+                                            .Log);
+  ASSERT_EQ(avulso.size(), 1u);
+  EXPECT_EQ(avulso.begin()->second, abrilEsperado);
+}
+
 namespace {
 
 // Company 6 of kCotas changed: partner 1 holds 70 % of the quotas,

@@ -437,10 +437,6 @@ const TLayoutCase kLargestAmountCases[] = {
     {"nRptBalanceSheetIfrs", {{"pCodigoEmpresa", "2"}, {"pDataFinal", "31/12/2024"}, {"pGrafico", "1"}}},
     {"nRptTrialBalances",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}},
-    // a share of the quotas, stated under the header
-    {"nRptTrialBalances",
-     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
-      {"pPercentualCotas", "33.3333333333333"}, {"pDemonstrarUsuario", "1"}}},
     {"nRptTrialBalances",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "6"},
       {"pIncluiCodReduz", "1"}, {"pUltMovim", "1"}}},

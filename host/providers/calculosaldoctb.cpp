@@ -145,10 +145,10 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
           {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
 }
 
-// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB, [N]): the
-// debit and the credit account of a group of entries (one of them null in
-// the two-sided form), its day and branch when asked, and the summed amounts
-// (per amount, PorValor: the amounts of one entry, and N the entries);
+// Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
+// and the credit account of a group of entries (one of them null in the
+// two-sided form), its day and branch when asked, and the summed amounts;
+// per entry (PorValor) a row is one entry, both its accounts, ungrouped;
 // K (0 before the period, 1 within it) when one statement reads both
 // ranges, each range in selects of its own, so that every entry is read
 // once and none is tested against the period's start.
@@ -208,16 +208,7 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
   const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
                                     : "cast(0 as numeric)";
-  // Per amount: each group holds the entries of one amount (VA, VB as one
-  // entry has them), N of them.
   const bool porValor = PorValor(faixa);
-  const std::string somaA = porValor ? "cast(" + a + " as numeric)" : "cast(sum(" + a + ") as numeric)";
-  const std::string colB =
-      !porValor ? b
-      : Funcional() ? "cast(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end as numeric)"
-                    : "cast(0 as numeric)";
-  const std::string colN = porValor ? ", count(*) as N" : "";
-  const std::string valorL = porValor ? ", " + a + (Funcional() ? ", L.VALORLCTOCTB" : "") : "";
   std::string datasL, datasZ;
   if (faixa == TFaixa::Anterior) {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
@@ -255,16 +246,28 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   };
   const std::string nulo = "cast(null as integer)";
   std::string sql;
-  if (Pares()) {
-    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", " + somaA + " as VA, " + colB + " as VB" +
-          colN + " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
-          " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED") + valorL;
+  if (porValor) {
+    // Each entry by itself, both its accounts in one row: each amount is
+    // shared once, for its debit and its credit alike.
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(" + a + " as numeric) as VA, " +
+          (Funcional() ? "cast(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end as numeric)"
+                       : "cast(0 as numeric)") +
+          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar;
     if (Funcional() && ComZeramento)
-      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") + ", " +
-             (porValor ? "cast(Z.VALORZERAMENTO as numeric)" : "sum(Z.VALORZERAMENTO)") +
-             " as VA, cast(0 as numeric) as VB" + colN + " from ZERAMENTOCTBMOEDA Z "
+      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
+             ", cast(Z.VALORZERAMENTO as numeric) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
+             "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar;
+    return sql;
+  }
+  if (Pares()) {
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
+          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
+          " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
+    if (Funcional() && ComZeramento)
+      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
+             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
-             " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED") + (porValor ? ", Z.VALORZERAMENTO" : "");
+             " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
     return sql;
   }
   for (int lado = 1; lado <= 2; ++lado) {
@@ -279,8 +282,8 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
              ", cast(sum(X.VA) as numeric) as VA, " + b + " as VB from (select L.DATALCTOCTB as DIA, " + deb + " as DEB, " +
              cred + " as CRED, sum(" + a + ") as VA" + de + " group by L.DATALCTOCTB, " + conta + ") X group by X.DEB, X.CRED";
     else
-      sql += selecao("L", deb, cred) + ", " + somaA + " as VA, " + colB + " as VB" + colN + de + " group by " +
-             grupo("L", conta) + valorL;
+      sql += selecao("L", deb, cred) + ", cast(sum(" + a + ") as numeric) as VA, " + b + " as VB" + de + " group by " +
+             grupo("L", conta);
   }
   return sql;
 }
@@ -298,16 +301,17 @@ double TCalculo::Converter(double a, double b, TDateTime dia) {
   return v;
 }
 
-// Rows that carry their day (many: one per account and day) are read
-// forward in blocks and summed as they come, so that the result is never
-// held whole; rows per account (few) are read at once, without the
-// round trips of a cursor.
+// Rows that carry their day (many: one per account and day) or an entry
+// each are read forward in blocks and summed as they come, so that the
+// result is never held whole; rows per account (few) are read at once,
+// without the round trips of a cursor.
 void TCalculo::LerLancamentos(TFaixa faixa) {
   const std::string sql = SqlLancamentos(faixa);
   const bool dia = DiaNaFaixa(faixa);
   std::unique_ptr<Nutildb::TnLeituraEmBlocos> blocos;
   std::unique_ptr<TnClientDataSet> inteiro;
-  if (dia) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
+  // One row per entry is read in blocks as well.
+  if (dia || PorValor(faixa)) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
   else inteiro = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
   TnClientDataSet* ds = blocos ? blocos->Tabela() : inteiro.get();
@@ -322,7 +326,7 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
-  TField* fN = PorValor(faixa) ? ds->Fields(i++) : nullptr;
+  const bool porValor = PorValor(faixa);
   // Each row looks at a stop request (one atomic read), so a long read ends
   // within moments of Ctrl-C.
   for (; !fim(); proxima()) {
@@ -330,13 +334,10 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
-    auto ondePar = [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); };
-    int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d), ondePar);
-    // One amount's share, as many times as entries have it.
-    if (fN) {
-      const int64_t parte = C.CotasPorLancamento->De(v), n = fN->AsLargeInt();
-      if (__builtin_mul_overflow(parte, n, &v)) RecusarCentavosForaDoLimite(static_cast<__int128>(parte) * n, ondePar());
-    }
+    int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
+                                [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
+    // An entry's share, the same for its debit and its credit.
+    if (porValor) v = C.CotasPorLancamento->De(v);
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {

@@ -55,6 +55,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pValidarPeriodoIFRS", "0"},
       {"pPercentualCotas", ""},
       {"pInicioCotas", ""},
+      {"pCadeiaCotas", ""},
       {"pReferReport", ""},
       {"pUsarSaldoArmazenado", "1"},
       {"pUsouValorCotacaoInvalida", "0"},
@@ -99,15 +100,18 @@ struct TConta {
   std::map<int, TNo> Nos; // branch -> node; kConsolidado = the company
 };
 
+using TSaldosNos = std::map<std::pair<int64_t, int>, int64_t>;
+
 // A share's balance before the period carried from an earlier day `inicio`,
-// as a partner's book prints it: the share of the balance before that day,
-// then the share of each entry from it to the day before the period, each
-// taken by itself (`cfg` asks for that, CotasPorLancamento). So a run of
-// months opens each month at the close the month before printed, and the
-// book, whose lines are the entries' shares, agrees with it to the cent.
-// Keyed by account and node (a branch, or kConsolidado).
-std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio,
-                                                              const TParteCotas& cotas, int& consultas) {
+// as a partner's book prints it: the share of the balance before that day
+// (or `partida`, the balances a run before left for that day), then the
+// share of each entry from it to the day before the period, each taken by
+// itself (`cfg` asks for that, CotasPorLancamento). So a run of months
+// opens each month at the close the month before printed, and the book,
+// whose lines are the entries' shares, agrees with it to the cent. Keyed by
+// account and node (a branch, or kConsolidado).
+TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const TParteCotas& cotas, int& consultas,
+                              const TSaldosNos* partida) {
   TnConfigSaldo c = cfg;
   c.TemDataInicial = true;
   c.DataInicial = DateOf(inicio);
@@ -121,11 +125,27 @@ std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSald
   const TnResultadoSaldo r = CalcularSaldos(c);
   consultas += r.Consultas;
   auto no = [&](int64_t conta, int filial) { return std::make_pair(conta, cfg.PorFilial ? filial : kConsolidado); };
-  std::map<std::pair<int64_t, int>, int64_t> saldo;
-  for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
-  for (auto& [k, v] : saldo) v = cotas.De(v);
+  TSaldosNos saldo;
+  if (partida) {
+    saldo = *partida;
+  } else {
+    for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
+    for (auto& [k, v] : saldo) v = cotas.De(v);
+  }
   for (const TnMovimento& m : r.Movimentos) saldo[no(m.Conta, m.Filial)] += m.Debito - m.Credito;
   return saldo;
+}
+
+// What a carried share depends on besides the period: the company, the
+// share, the first day, the branches and every filter of the entries.
+std::string ChaveDaCadeia(const TnConfigSaldo& c, const TParteCotas& cotas, TDateTime inicio) {
+  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.Texto() + "|" + std::to_string(int32_t(inicio)) + "|" +
+                  c.CodigoEstab + "|" + c.CodigoHistCtb + "|" + c.FiltroOrigemLcto + "|" + c.ExcluirOrigemLcto + "|" +
+                  std::to_string(c.ConsiderarFiltroLctoCtb) + std::to_string(c.TipoSaldoCtb) + "|" +
+                  std::to_string(c.CodigoMoeda) + std::to_string(c.GerarMoedaFuncionalEmReais) +
+                  std::to_string(c.PorFilial) + std::to_string(c.RestringirContas) + "|";
+  for (int64_t conta : c.Contas) k += std::to_string(conta) + ",";
+  return k;
 }
 
 }  // namespace
@@ -392,9 +412,21 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   // shares since (an account whose chain left a cent where its whole
   // balance is nothing gets its node).
   const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
-  std::map<std::pair<int64_t, int>, int64_t> cadeia;
+  // A run before for the same book and company left its closing balances:
+  // this one goes on from there.
+  TnCadeiaCotas* guardada =
+      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
+  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
+  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
+                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
+  TSaldosNos cadeia;
+  if (emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial)) {
+    cadeia = guardada->Saldos;
+  } else if (emCadeia) {
+    cadeia = AnterioresEmCadeia(cfg, continuaCadeia ? guardada->Dia : inicioCotas.Valor, cotas, FConsultas,
+                                continuaCadeia ? &guardada->Saldos : nullptr);
+  }
   if (emCadeia) {
-    cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, cotas, FConsultas);
     for (const auto& [k, v] : cadeia) {
       auto it = porCodigo.find(k.first);
       if (it != porCodigo.end() && v != 0) contas[std::size_t(it->second)].Nos[k.second];
@@ -447,6 +479,20 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         if (b != kConsolidado)
           for (std::size_t i = 0; i < nb; ++i) total.Tem[i] |= no.Tem[i];
     }
+  }
+  // Each account's closing share, for the run of the next month.
+  if (guardada && porLancamento && cfg.TemDataFinal) {
+    TSaldosNos fecho;
+    for (const TConta& c : contas)
+      for (const auto& [b, no] : c.Nos) {
+        if (relacionar && b == kConsolidado) continue;
+        int64_t saldo = no.Anterior;
+        for (const auto& [k, s] : no.Mov) saldo += s.Liquido();
+        if (saldo != 0) fecho[{c.Codigo, b}] = saldo;
+      }
+    guardada->Chave = chaveCadeia;
+    guardada->Dia = DateOf(cfg.DataFinal) + 1;
+    guardada->Saldos = std::move(fecho);
   }
   for (int i = int(contas.size()) - 1; i >= 0; --i) {
     VerificarInterrupcao();

@@ -23,6 +23,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmreport.h"
+#include "host/providers/gerarsaldoctbindividual.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
 #include "host/report/form.h"
@@ -58,8 +59,10 @@ private:
   // anything prints; a percentage left blank or beyond 0 to 100 refuses the
   // run, naming company and partner.
   std::map<int, TSocio> LerSocios(const std::string& empresas, int codigoSocio);
+  // `cadeia` carries a partner's balances from one month's trial balance to
+  // the next.
   void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, const TSocio* socio,
-                                 const std::string& inicioCotas);
+                                 const std::string& inicioCotas, const TnCadeiaCotas& cadeia);
 };
 
 std::string TnRptRuralCashBook::TextoControle(const char* nome) {
@@ -83,7 +86,8 @@ void TnRptRuralCashBook::DoParamChange(TObject*, TnpqParamItem* Item) {
 // ("pCabecalho"): its pages follow the book's last page and the book goes
 // on after its last one, front and back without a gap.
 void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim,
-                                                   const TSocio* socio, const std::string& inicioCotas) {
+                                                   const TSocio* socio, const std::string& inicioCotas,
+                                                   const TnCadeiaCotas& cadeia) {
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("nDmTrialBalanceMovement"));
   TnDMReport* rep = dynamic_cast<TnDMReport*>(dm.get());
   if (!rep) throw Exception("Invalid class typecast");
@@ -123,6 +127,7 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       // entry as the book prints it, so each month's trial balance opens at
       // the close the month before printed.
       {"pInicioCotas", socio ? inicioCotas : std::string()},
+      {"pCadeiaCotas", socio ? cadeia.HandleText() : std::string()},
       {"pCabecalho", std::to_string(FCabecalho->Handle())},
       // Whose share the trial balance's pages show.
       {"pNomeSocio", socio ? socio->Nome : std::string()},
@@ -245,6 +250,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
       bool temFechamento = false;
       int64_t fechamento = 0;
       caixa::TSomasPorMes somas(empresa, lista, estab, filtro);
+      TnCadeiaCotas cadeia;
       for (periodos->First(); !periodos->Eof(); periodos->Next()) {
         const TDateTime ini = periodos->Fields(0)->AsDateTime(), fim = periodos->Fields(1)->AsDateTime();
         RepParam("pDataInicial", DateToStr(ini));
@@ -286,7 +292,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
         if (r == caixa::TnDiaCaixa::Vazio) continue;
         imprimiu = true;
         if (r == caixa::TnDiaCaixa::Impresso && totalizacaoMes)
-          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), socio, DateToStr(dataIni));
+          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), socio, DateToStr(dataIni), cadeia);
       }
     }
     if (imprimiu && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);

@@ -160,7 +160,9 @@ void TnRptTrialBalances::Configurar() {
   item("pConsiderarFiltroLctoCtb", "1");
   item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
   item("pReferReport", Report->HandleText());
-  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCodigoIdioma", "pCodigoMoeda"}) item(n, Par(n));
+  // "pCadeiaCotas" comes from a partner's book, beside "pCabecalho".
+  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCadeiaCotas", "pCodigoIdioma", "pCodigoMoeda"})
+    item(n, Par(n));
   if (p->ParamExists("pGerarMoedaFuncionalEmReais"))
     item("pGerarMoedaFuncionalEmReais", Par("pGerarMoedaFuncionalEmReais"));
 
