@@ -79,8 +79,6 @@ public:
   bool Inteira() const { return FNumerador == 100 && FExpoente == 0; }
   // The share of an amount in cents.
   int64_t De(int64_t centavos) const;
-  // The percentage as stored.
-  double Percentual() const { return FPercentual; }
   // The percentage in the fewest digits that read back as the same double,
   // with a decimal comma ("60", "33,333333333333336"): what a page shows and
   // what a report hands another so that both take the same share.
@@ -88,7 +86,8 @@ public:
   static std::string TextoPercentual(double percentual);
 
 private:
-  // The percentage is FNumerador / 2^FExpoente exactly (FExpoente >= 0).
+  // The percentage as stored, which is FNumerador / 2^FExpoente exactly
+  // (FExpoente >= 0).
   double FPercentual = 100;
   uint64_t FNumerador = 100;
   int FExpoente = 0;
