@@ -51,7 +51,7 @@ std::string TParteCotas::TextoPercentual(double percentual) {
 TParteCotas::TParteCotas(double percentual) {
   if (!(percentual >= 0 && percentual <= 100))
     throw Exception("Percentual das cotas " + TextoPercentual(percentual) + " fora de 0 a 100.");
-  FPercentual = percentual;
+  FPercentual = percentual == 0 ? 0.0 : percentual;  // -0 is 0
   FNumerador = 0;
   FExpoente = 0;
   if (percentual == 0) return;
