@@ -318,7 +318,7 @@ TEST_F(BooksKit, BranchTextOtherThanOneCodeMeansTheHeadOffice) {
   }
 }
 
-TEST_F(BooksKit, CurrentFolioIsReadAndContinuedFromAWrittenValue) {
+TEST_F(BooksKit, CurrentFolioIsReadAndContinuedFromAnotherBook) {
   TImpressao::TOpcoes o;
   o.LivroFolha = true;
   o.Folha = 5;
@@ -329,7 +329,14 @@ TEST_F(BooksKit, CurrentFolioIsReadAndContinuedFromAWrittenValue) {
   imp.Linhas(9);
   EXPECT_EQ(imp.Cab->FolhaAtual(), 6);
   // A book printed inside this one (a monthly trial balance) ended at folio 9 of book 2.
-  imp.Cab->SetFolhaAtual(9);
+  TImpressao::TOpcoes d = o;
+  d.Folha = 9;
+  d.Livro = 2;
+  TImpressao dentro(d);
+  dentro.Cab->Executar(1);
+  dentro.Linhas(1);
+  EXPECT_EQ(dentro.Cab->FolhaAtual(), 9);
+  imp.Cab->ContinuarFolhas(*dentro.Cab);
   imp.Cab->SetLivroAtual(2);
   imp.R->SetCSLIsPageEnd(true);
   imp.Linhas(1);

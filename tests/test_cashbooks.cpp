@@ -820,7 +820,7 @@ TEST(CashBookCents, BothEnginesPrintAlike) {
 
 // A partner's book: each share rounds the half cent away from zero, each
 // month opens at the close the month before printed, his registration
-// prints with its mask.
+// prints with its mask and his percentage.
 TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
   FixtureDb f({kCaixa, kCentavos});
   TPrintResult r = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
@@ -842,13 +842,13 @@ TEST(CashBookCents, PartnerShareAndMonthlyOpening) {
   std::set<std::string> inscricoes;
   for (const PrintedSection& s : PrintedSections(r.Log))
     if (s.Number == 13) inscricoes.insert(s["EtqCNPJ"]);
-  EXPECT_EQ(inscricoes, (std::set<std::string>{"CPF: 438.103.036-23"}));
+  EXPECT_EQ(inscricoes, (std::set<std::string>{"CPF: 438.103.036-23 – Participação nas cotas: 50 %"}));
   TPrintResult pj = f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "3"}, {"pContaCtb", "111"},
                                                    {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
                                                    {"pBasePerc", "1"}, {"pCodigoSocio", "2"}});
   for (const PrintedSection& s : PrintedSections(pj.Log))
     if (s.Number == 13) {
-      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81");
+      EXPECT_EQ(s["EtqCNPJ"], "CNPJ: 11.222.333/0001-81 – Participação nas cotas: 50 %");
     }
 }
 
@@ -1079,6 +1079,44 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
   EXPECT_EQ(BalancetesDoLivro(PrintModule("nRptRuralCashBook", schema.Uri(), params).Log), esperados);
 }
 
+// The bank (112) of kCotas moves in January and again in April (0,05 in on
+// the 2nd, 60 % of it 0,03): the partner's book of the bank prints January
+// and April, and April's trial balance opens every account at the share of
+// its balance before January plus the shares of its entries since, the
+// months without a trial balance counted (the cash: 6,01 + 0,01 - 0,01 +
+// 0,02 + 0,60 = 6,63). The trial balance printed by itself from the same
+// first day ("pInicioCotas") prints the same figures.
+TEST(RuralCashBookMonths, PartnerTrialBalanceAfterMonthsWithoutCashEntries) {
+  const char* abril = R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
+  VALORLCTOCTB, CODIGOHISTCTB, COMPLHIST, CODIGOORIGLCTOCTB) values
+  (6, 6, 1, '2024-04-02', 112, 311, 0.05, 1, 'Venda', 'LN');
+)SQL";
+  FixtureDb f({kCaixa, kCotas, abril});
+  using TLinhas = std::map<std::string, std::vector<std::string>>;
+  const TLinhas abrilEsperado = {{"1", {"12,65", "0,03", "0,00", "12,68"}},
+                                 {"1.1", {"12,65", "0,03", "0,00", "12,68"}},
+                                 {"1.1.01", {"6,63", "0,00", "0,00", "6,63"}},
+                                 {"1.1.02", {"6,02", "0,03", "0,00", "6,05"}},
+                                 {"3", {"0,63", "0,00", "0,03", "0,66"}},
+                                 {"3.1", {"0,63", "0,00", "0,03", "0,66"}}};
+  const auto livro = BalancetesDoLivro(f.Print("nRptRuralCashBook", {{"pCodigoEmpresa", "6"}, {"pContaCtb", "112"},
+                                                                     {"pDataInicial", "01/01/2024"},
+                                                                     {"pDataFinal", "30/04/2024"}, {"pBasePerc", "1"},
+                                                                     {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"}})
+                                           .Log);
+  ASSERT_EQ(livro.size(), 2u);
+  EXPECT_EQ(livro.at("Período: 01/04/2024 a 30/04/2024"), abrilEsperado);
+  const auto avulso = BalancetesDoLivro(f.Print("nRptTrialBalances", {{"pCodigoEmpresa", "6"}, {"pDataInicial", "01/04/2024"},
+                                                                      {"pDataFinal", "30/04/2024"},
+                                                                      {"pPercentualCotas", "60"},
+                                                                      {"pInicioCotas", "01/01/2024"},
+                                                                      {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}})
+                                            .Log);
+  ASSERT_EQ(avulso.size(), 1u);
+  EXPECT_EQ(avulso.begin()->second, abrilEsperado);
+}
+
 namespace {
 
 // Company 6 of kCotas changed: partner 1 holds 70 % of the quotas,
@@ -1086,10 +1124,13 @@ namespace {
 // 846,25 in the bank (112). January: 846,25 sold in cash on the 10th (key
 // 1), 0,05 returned from the cash on the 20th (key 2); February: 0,15 sold
 // in cash on the 5th (key 3), 10,25 from the cash into the bank on the 12th
-// (key 4). Every 70 % share ends in half a cent: of 100,05 is 70,035
-// (70,04), of 846,25 is 592,375 (592,38; the double product 592,37499...
-// rounds down), of 0,05 is 0,035 (0,04), of 0,15 is 0,105 (0,11), of 10,25
-// is 7,175 (7,18).
+// (key 4), 0,05 sold in cash on the 20th (key 5). Every 70 % share ends in
+// half a cent: of 100,05 is 70,035 (70,04), of 846,25 is 592,375 (592,38;
+// the double product 592,37499... rounds down), of 0,05 is 0,035 (0,04), of
+// 0,15 is 0,105 (0,11), of 10,25 is 7,175 (7,18). So the shares of a sum
+// are not the share of the sum: the cash and the bank before January hold
+// 70,04 + 592,38 = 662,42, where 70 % of 946,30 is 662,41; February's sales
+// in cash are 0,11 + 0,04 = 0,15, where 70 % of 0,20 is 0,14.
 const char* kCotasMeioCentavo = R"SQL(
 update SOCIO set PERCENTCOTAS = 70 where CODIGOEMPRESA = 6 and CODIGOSOCIO = 1;
 insert into SOCIO (CODIGOEMPRESA, CODIGOSOCIO, NOMESOCIO, TIPOINSCR, INSCRFEDERAL, PERCENTCOTAS) values
@@ -1102,15 +1143,21 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
   (6, 1, 1, '2024-01-10', 111, 311, 846.25, 1, 'Safra', 'LN'),
   (6, 2, 1, '2024-01-20', 311, 111, 0.05, 2, 'Devolução', 'LN'),
   (6, 3, 1, '2024-02-05', 111, 311, 0.15, 1, 'Venda', 'LN'),
-  (6, 4, 1, '2024-02-12', 112, 111, 10.25, 2, 'Depósito', 'LN');
+  (6, 4, 1, '2024-02-12', 112, 111, 10.25, 2, 'Depósito', 'LN'),
+  (6, 5, 1, '2024-02-20', 111, 311, 0.05, 1, 'Venda', 'LN');
 )SQL";
 
 }  // namespace
 
-// A partner's book and its monthly trial balances take every share of
-// whole cents, the half cent away from zero, and a partner with no quotas
-// gets nothing: his lines are 0,00 and his trial balances, whose lines are
-// all nothing, leave them out ("pImpSaldoZero" 0). On both engines alike.
+// A partner's book of two cash accounts and its monthly trial balances
+// take every share of whole cents, the half cent away from zero, each
+// account's balance and each entry by itself, so that the book opens and
+// closes each month where the two accounts of its trial balance add up (the
+// transfer between them left out of the book, in both accounts of the trial
+// balance); the trial balance's pages name the partner and his share. A
+// partner with no quotas gets nothing: his lines are 0,00 and his trial
+// balances, whose lines are all nothing, leave them out ("pImpSaldoZero"
+// 0). On both engines alike.
 TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
   using TLinhas = std::map<std::string, std::vector<std::string>>;
   struct Caso {
@@ -1118,18 +1165,19 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
     std::vector<std::string> Linhas;  // entry lines, debit|credit
     std::vector<std::vector<std::string>> Fechamentos;
     std::map<std::string, TLinhas> Balancetes;
+    std::set<std::vector<std::string>> Cabecalhos;  // the trial balances' lines naming the share
   };
   const std::vector<Caso> casos = {
       {"1",
-       {"592,38|", "|0,04", "0,11|", "|7,18"},
-       {{"Totais do dia 10/01/2024", "592,38", "0,00"}, {"Saldo anterior", "70,04", ""},
-        {"Saldo atual", "", "662,42"}, {"Somas", "662,42", "662,42"},
-        {"Totais do dia 20/01/2024", "0,00", "0,04"}, {"Saldo anterior", "662,42", ""},
-        {"Saldo atual", "", "662,38"}, {"Somas", "662,42", "662,42"},
-        {"Totais do dia 05/02/2024", "0,11", "0,00"}, {"Saldo anterior", "662,38", ""},
-        {"Saldo atual", "", "662,49"}, {"Somas", "662,49", "662,49"},
-        {"Totais do dia 12/02/2024", "0,00", "7,18"}, {"Saldo anterior", "662,49", ""},
-        {"Saldo atual", "", "655,31"}, {"Somas", "662,49", "662,49"}},
+       {"592,38|", "|0,04", "0,11|", "0,04|"},
+       {{"Totais do dia 10/01/2024", "592,38", "0,00"}, {"Saldo anterior", "662,42", ""},
+        {"Saldo atual", "", "1.254,80"}, {"Somas", "1.254,80", "1.254,80"},
+        {"Totais do dia 20/01/2024", "0,00", "0,04"}, {"Saldo anterior", "1.254,80", ""},
+        {"Saldo atual", "", "1.254,76"}, {"Somas", "1.254,80", "1.254,80"},
+        {"Totais do dia 05/02/2024", "0,11", "0,00"}, {"Saldo anterior", "1.254,76", ""},
+        {"Saldo atual", "", "1.254,87"}, {"Somas", "1.254,87", "1.254,87"},
+        {"Totais do dia 20/02/2024", "0,04", "0,00"}, {"Saldo anterior", "1.254,87", ""},
+        {"Saldo atual", "", "1.254,91"}, {"Somas", "1.254,91", "1.254,91"}},
        {{"Período: 01/01/2024 a 31/01/2024",
          {{"1", {"662,42", "592,38", "0,04", "1.254,76"}},
           {"1.1", {"662,42", "592,38", "0,04", "1.254,76"}},
@@ -1138,22 +1186,24 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
           {"3", {"0,00", "0,04", "592,38", "592,34"}},
           {"3.1", {"0,00", "0,04", "592,38", "592,34"}}}},
         {"Período: 01/02/2024 a 29/02/2024",
-         {{"1", {"1.254,76", "7,29", "7,18", "1.254,87"}},
-          {"1.1", {"1.254,76", "7,29", "7,18", "1.254,87"}},
-          {"1.1.01", {"662,38", "0,11", "7,18", "655,31"}},
+         {{"1", {"1.254,76", "7,33", "7,18", "1.254,91"}},
+          {"1.1", {"1.254,76", "7,33", "7,18", "1.254,91"}},
+          {"1.1.01", {"662,38", "0,15", "7,18", "655,35"}},
           {"1.1.02", {"592,38", "7,18", "0,00", "599,56"}},
-          {"3", {"592,34", "0,00", "0,11", "592,45"}},
-          {"3.1", {"592,34", "0,00", "0,11", "592,45"}}}}}},
+          {"3", {"592,34", "0,00", "0,15", "592,49"}},
+          {"3.1", {"592,34", "0,00", "0,15", "592,49"}}}}},
+       {{"Sócio: Ana Lúcia Ferraz", "CPF: 438.103.036-23 – Participação nas cotas: 70 %"}}},
       {"2",
-       {"0,00|", "|0,00", "0,00|", "|0,00"},
+       {"0,00|", "|0,00", "0,00|", "0,00|"},
        {{"Totais do dia 10/01/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
         {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
         {"Totais do dia 20/01/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
         {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
         {"Totais do dia 05/02/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
         {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"},
-        {"Totais do dia 12/02/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
+        {"Totais do dia 20/02/2024", "0,00", "0,00"}, {"Saldo anterior", "", "0,00"},
         {"Saldo atual", "", "0,00"}, {"Somas", "0,00", "0,00"}},
+       {},
        {}},
   };
   const std::vector<const char*> scripts = {kCaixa, kCotas, kCotasMeioCentavo};
@@ -1167,7 +1217,7 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
   }
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string("sócio ") + c.Socio);
-    const TParams params = {{"pCodigoEmpresa", "6"}, {"pContaCtb", "111"}, {"pDataInicial", "01/01/2024"},
+    const TParams params = {{"pCodigoEmpresa", "6"}, {"pContaCtb", "111;112"}, {"pDataInicial", "01/01/2024"},
                             {"pDataFinal", "29/02/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", c.Socio},
                             {"pTotalizacaoMensal", "1"}};
     std::vector<std::string> bancos = {f.Path};
@@ -1183,6 +1233,10 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
       EXPECT_EQ(linhas, c.Linhas);
       EXPECT_EQ(Fechamentos(r.Log), c.Fechamentos);
       EXPECT_EQ(BalancetesDoLivro(r.Log), c.Balancetes);
+      std::set<std::vector<std::string>> cabecalhos;
+      for (const PrintedSection& s : PrintedSections(r.Log))
+        if (s.Number == 1 && s["EtqTitulo"] == "Balancete de Verificação") cabecalhos.insert({s["EtqCotas1"], s["EtqCotas2"]});
+      EXPECT_EQ(cabecalhos, c.Cabecalhos);
     }
   }
   // Printed by itself with no share ("pPercentualCotas" blank) the trial

@@ -94,6 +94,10 @@ const TLayoutCase kLayoutCases[] = {
     // trial balance and income statements
     {"nRptTrialBalances",
      {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}, {"pTipoBalancete", "2"}}},
+    // a share of the quotas, stated under the header
+    {"nRptTrialBalances",
+     {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+      {"pPercentualCotas", "33.3333333333333"}, {"pDemonstrarUsuario", "1"}}},
     {"nRptTrialBalanceCostCenterChartMgmt", {{"pCodigoEmpresa", "1"}, {"pTotalizarCentroCusto", "1"}}},
     {"nRptTrialBalanceCostCenterChartMgmt",
      {{"pCodigoEmpresa", "2"}, {"pImprimirModoGrafico", "1"}, {"pListar", "2"}, {"pIncluiCodReduz", "1"}, {"pIncluiClassif", "1"}}},

@@ -63,23 +63,34 @@ template <class Onde> void ConferirSoma(int64_t soma, Onde&& onde) {
 }
 
 // A share of the amounts (a partner's quotas: 70 = 70 %), taken of whole
-// cents in integer arithmetic, the half cent away from zero: 70 % of
-// 846,25 is 592,38, where the double product (592,37499...) would round
-// down. The percentage is kept in millionths of a percent. A share of 0 %
-// is a share (every amount nothing); 100 % leaves the amounts whole.
+// cents: the exact product of the percentage as stored (a double, whose
+// value is a fraction of a power of two) and the amount in cents, divided
+// by 100, the half cent away from zero. 70 % of 846,25 is 592,38, where the
+// double product (592,37499...) would round down; a stored third
+// (33,3333333333333) of 581.422,67 is 193.807,56. The arithmetic is of
+// integers (128 bits), exact for every amount of 64 bits. A share of 0 % is
+// a share (every amount nothing); 100 % leaves the amounts whole.
 class TParteCotas {
 public:
   TParteCotas() = default;  // 100 %
   // A percentage from 0 to 100; anything else (not a number too) raises
-  // Exception naming it.
+  // Exception naming it as stored ("Percentual das cotas 150 fora de 0 a 100.").
   explicit TParteCotas(double percentual);
-  bool Inteira() const { return FMilionesimos == kInteira; }
+  bool Inteira() const { return FNumerador == 100 && FExpoente == 0; }
   // The share of an amount in cents.
   int64_t De(int64_t centavos) const;
+  // The percentage in the fewest digits that read back as the same double,
+  // with a decimal comma ("60", "33,333333333333336"): what a page shows and
+  // what a report hands another so that both take the same share.
+  std::string Texto() const { return TextoPercentual(FPercentual); }
+  static std::string TextoPercentual(double percentual);
 
 private:
-  static constexpr int64_t kInteira = 100000000;  // 100 % in millionths of a percent
-  int64_t FMilionesimos = kInteira;
+  // The percentage as stored, which is FNumerador / 2^FExpoente exactly
+  // (FExpoente >= 0).
+  double FPercentual = 100;
+  uint64_t FNumerador = 100;
+  int FExpoente = 0;
 };
 
 // An account's figures over a period, in cents: its balance before the

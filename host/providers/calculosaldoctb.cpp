@@ -108,6 +108,10 @@ private:
   // apart by a column K).
   enum class TFaixa { Periodo, Anterior, Ambos };
   bool Pares() const;
+  // Whether a range's rows come per entry amount (each amount shared by
+  // itself, then times the entries that have it): the period's, with a
+  // share taken of each entry.
+  bool PorValor(TFaixa faixa) const { return C.CotasPorLancamento && faixa != TFaixa::Anterior; }
   bool DiaNaFaixa(TFaixa faixa) const;
   bool DiaPrimeiro() const;
   std::string SqlLancamentos(TFaixa faixa) const;
@@ -144,6 +148,7 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
 // Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
 // and the credit account of a group of entries (one of them null in the
 // two-sided form), its day and branch when asked, and the summed amounts;
+// per entry (PorValor) a row is one entry, both its accounts, ungrouped;
 // K (0 before the period, 1 within it) when one statement reads both
 // ranges, each range in selects of its own, so that every entry is read
 // once and none is tested against the period's start.
@@ -172,7 +177,9 @@ bool TCalculo::Pares() const {
 // once, a statement per range: one statement for both ranges was measured
 // slower there (a test of every entry against the period's start, or a
 // parallel plan for the joined ranges).
-bool TCalculo::DiaPrimeiro() const { return !Pares() && nDMConexao::Connection()->Engine() == "sqlite"; }
+bool TCalculo::DiaPrimeiro() const {
+  return !Pares() && !C.CotasPorLancamento && nDMConexao::Connection()->Engine() == "sqlite";
+}
 
 // Whether the rows of a range carry their day: the days of the period when
 // they are kept apart, and every day when amounts are converted at the
@@ -201,6 +208,7 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
   const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
                                     : "cast(0 as numeric)";
+  const bool porValor = PorValor(faixa);
   std::string datasL, datasZ;
   if (faixa == TFaixa::Anterior) {
     datasL = " and L.DATALCTOCTB < :pDataInicial";
@@ -238,6 +246,19 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   };
   const std::string nulo = "cast(null as integer)";
   std::string sql;
+  if (porValor) {
+    // Each entry by itself, both its accounts in one row: each amount is
+    // shared once, for its debit and its credit alike.
+    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(" + a + " as numeric) as VA, " +
+          (Funcional() ? "cast(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end as numeric)"
+                       : "cast(0 as numeric)") +
+          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar;
+    if (Funcional() && ComZeramento)
+      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
+             ", cast(Z.VALORZERAMENTO as numeric) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
+             "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar;
+    return sql;
+  }
   if (Pares()) {
     sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(sum(" + a + ") as numeric) as VA, " + b +
           " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar +
@@ -280,16 +301,17 @@ double TCalculo::Converter(double a, double b, TDateTime dia) {
   return v;
 }
 
-// Rows that carry their day (many: one per account and day) are read
-// forward in blocks and summed as they come, so that the result is never
-// held whole; rows per account (few) are read at once, without the
-// round trips of a cursor.
+// Rows that carry their day (many: one per account and day) or an entry
+// each are read forward in blocks and summed as they come, so that the
+// result is never held whole; rows per account (few) are read at once,
+// without the round trips of a cursor.
 void TCalculo::LerLancamentos(TFaixa faixa) {
   const std::string sql = SqlLancamentos(faixa);
   const bool dia = DiaNaFaixa(faixa);
   std::unique_ptr<Nutildb::TnLeituraEmBlocos> blocos;
   std::unique_ptr<TnClientDataSet> inteiro;
-  if (dia) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
+  // One row per entry is read in blocks as well.
+  if (dia || PorValor(faixa)) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
   else inteiro = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
   TnClientDataSet* ds = blocos ? blocos->Tabela() : inteiro.get();
@@ -304,6 +326,7 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
+  const bool porValor = PorValor(faixa);
   // Each row looks at a stop request (one atomic read), so a long read ends
   // within moments of Ctrl-C.
   for (; !fim(); proxima()) {
@@ -311,8 +334,10 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
-    const int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
-                                      [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
+    int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
+                                [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
+    // An entry's share, the same for its debit and its credit.
+    if (porValor) v = C.CotasPorLancamento->De(v);
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
@@ -457,6 +482,7 @@ void TCalculo::LerImplantados() {
     } else {
       R.ExisteMovimento = true;
       k.Dia = DiasOuMeses() ? dia : 0;
+      if (C.CotasPorLancamento) v = C.CotasPorLancamento->De(v);
       TSoma& s = Mov[k];
       SomarCentavos(v >= 0 ? s.Deb : s.Cred, v >= 0 ? v : -v, onde);
     }
@@ -479,7 +505,7 @@ bool TCalculo::PodeUsarArmazenado() const {
 // sums were never stored).
 bool TCalculo::MovimentoDoArmazenado() const {
   return MesFinal > 0 && R.Modo == TnModoValor::Reais && PodeUsarArmazenado() && !C.PorDia &&
-         !(C.ConsiderarFiltroLctoCtb && Filtro.Configurado);
+         !(C.ConsiderarFiltroLctoCtb && Filtro.Configurado) && !C.CotasPorLancamento;
 }
 
 void TCalculo::LerMesFinal() {

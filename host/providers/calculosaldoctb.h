@@ -46,6 +46,7 @@
 #include "host/report/params.h"
 
 namespace nrw {
+class TParteCotas;
 namespace Ncalculosaldoctb_u {
 
 // How amounts are expressed.
@@ -82,6 +83,14 @@ struct TnConfigSaldo {
   int MesFinalMensal = -1;         // last month (yyyymm) read from the monthly sums, 0 = none,
                                    // kTodosOsMeses = all; -1: all when the database has them
   std::vector<int64_t> Contas;     // accounts whose amounts are wanted (any order)
+  // A share taken of each entry by itself (a partner's book, which prints
+  // the share of every entry): each amount of the period's movement (an
+  // entry, a closing or zeroing entry, an opening balance dated within the
+  // period) is shared before it is summed, so that an account's debits are
+  // the sum of its entries' shares. The movement then comes from the
+  // entries, never from the stored sums. The balance before the period
+  // stays whole. nullptr: every amount whole.
+  const TParteCotas* CotasPorLancamento = nullptr;
 };
 
 // Reads the parameters every balance run shares: the company (required), the

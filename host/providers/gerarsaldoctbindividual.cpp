@@ -55,6 +55,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pValidarPeriodoIFRS", "0"},
       {"pPercentualCotas", ""},
       {"pInicioCotas", ""},
+      {"pCadeiaCotas", ""},
       {"pReferReport", ""},
       {"pUsarSaldoArmazenado", "1"},
       {"pUsouValorCotacaoInvalida", "0"},
@@ -99,44 +100,52 @@ struct TConta {
   std::map<int, TNo> Nos; // branch -> node; kConsolidado = the company
 };
 
-// A share's balance before the period carried from an earlier day `inicio`:
-// the share of the balance before that day, then, for each month from it to
-// the day before the period (the first from `inicio`), the share of its
-// debits, of its credits and of the closing entries kept apart, each rounded
-// to the cent, as that month's own run printed them. So a run of months
-// opens each month at the close the month before printed. Keyed by account
-// and node (a branch, or kConsolidado).
-std::map<std::pair<int64_t, int>, int64_t> AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio,
-                                                              const TParteCotas& cotas, int& consultas) {
+using TSaldosNos = std::map<std::pair<int64_t, int>, int64_t>;
+
+// A share's balance before the period carried from an earlier day `inicio`,
+// as a partner's book prints it: the share of the balance before that day
+// (or `partida`, the balances a run before left for that day), then the
+// share of each entry from it to the day before the period, each taken by
+// itself (`cfg` asks for that, CotasPorLancamento). So a run of months
+// opens each month at the close the month before printed, and the book,
+// whose lines are the entries' shares, agrees with it to the cent. Keyed by
+// account and node (a branch, or kConsolidado).
+TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const TParteCotas& cotas, int& consultas,
+                              const TSaldosNos* partida) {
   TnConfigSaldo c = cfg;
   c.TemDataInicial = true;
   c.DataInicial = DateOf(inicio);
   c.TemDataFinal = true;
   c.DataFinal = DateOf(cfg.DataInicial) - 1;
   c.PorDia = false;
-  c.PorMes = true;
+  c.PorMes = false;
   c.SomenteSaldoAnterior = false;
+  // The closing entries count in a balance like any other.
+  c.MovimentoSemEncerramento = false;
   const TnResultadoSaldo r = CalcularSaldos(c);
   consultas += r.Consultas;
   auto no = [&](int64_t conta, int filial) { return std::make_pair(conta, cfg.PorFilial ? filial : kConsolidado); };
-  std::map<std::pair<int64_t, int>, int64_t> saldo;
-  std::map<std::pair<int64_t, int>, std::map<int32_t, TSoma>> meses;
-  for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
-  for (const TnMovimento& m : r.Movimentos) {
-    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
-    s.Deb += m.Debito;
-    s.Cred += m.Credito;
+  TSaldosNos saldo;
+  if (partida) {
+    saldo = *partida;
+  } else {
+    for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
+    for (auto& [k, v] : saldo) v = cotas.De(v);
   }
-  for (const TnMovimento& m : r.Encerramentos) {
-    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
-    s.Deb -= m.Debito;
-    s.Cred -= m.Credito;
-    s.Fora += m.Debito - m.Credito;
-  }
-  for (auto& [k, v] : saldo) v = cotas.De(v);
-  for (const auto& [k, porMes] : meses)
-    for (const auto& [mes, s] : porMes) saldo[k] += cotas.De(s.Deb) - cotas.De(s.Cred) + cotas.De(s.Fora);
+  for (const TnMovimento& m : r.Movimentos) saldo[no(m.Conta, m.Filial)] += m.Debito - m.Credito;
   return saldo;
+}
+
+// What a carried share depends on besides the period: the company, the
+// share, the first day, the branches and every filter of the entries.
+std::string ChaveDaCadeia(const TnConfigSaldo& c, const TParteCotas& cotas, TDateTime inicio) {
+  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.Texto() + "|" + std::to_string(int32_t(inicio)) + "|" +
+                  c.CodigoEstab + "|" + c.CodigoHistCtb + "|" + c.FiltroOrigemLcto + "|" + c.ExcluirOrigemLcto + "|" +
+                  std::to_string(c.ConsiderarFiltroLctoCtb) + std::to_string(c.TipoSaldoCtb) + "|" +
+                  std::to_string(c.CodigoMoeda) + std::to_string(c.GerarMoedaFuncionalEmReais) +
+                  std::to_string(c.PorFilial) + std::to_string(c.RestringirContas) + "|";
+  for (int64_t conta : c.Contas) k += std::to_string(conta) + ",";
+  return k;
 }
 
 }  // namespace
@@ -211,16 +220,23 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool entraBalanco = P::Flag(p, "pConsiderarEntraBalanco", false);
   const bool validarIFRS = P::Flag(p, "pValidarPeriodoIFRS", false);
   // A share of the quotas is a percentage: outside 0 to 100 it is refused,
-  // naming the parameter (a huge one overflowed the scaled amounts). A
-  // share of 0 is a share (every amount nothing); blank is no share.
-  const bool comCotas = !P::Texto(p, "pPercentualCotas").empty();
+  // naming the parameter and quoting the value as given (100.0001 is not
+  // 100). A share of 0 is a share (every amount nothing); blank is no share.
+  const std::string textoCotas = P::Texto(p, "pPercentualCotas");
+  const bool comCotas = !textoCotas.empty();
   const double percentual = P::Numero(p, "pPercentualCotas", 100);
-  if (!std::isfinite(percentual) || percentual < 0 || percentual > 100)
+  if (!(percentual >= 0 && percentual <= 100))
     throw Exception(Format(Zhconsts::nCtbSDPParametroInvalido,
-                           {Variant("pPercentualCotas"), Variant(TextoParaMensagem(FormatFloat("0.##", percentual)))}));
+                           {Variant("pPercentualCotas"), Variant(TextoParaMensagem(textoCotas))}) +
+                    " O percentual das cotas vai de 0 a 100.");
   const TParteCotas cotas(percentual);
   const bool parte = comCotas && !cotas.Inteira();
   const P::TnData inicioCotas = P::Data(p, "pInicioCotas", true);
+  // A share carried from a day on or before the period's (a partner's
+  // book): each entry is shared by itself, as the book prints it.
+  const bool porLancamento =
+      parte && inicioCotas.Informada && cfg.TemDataInicial && DateOf(inicioCotas.Valor) <= DateOf(cfg.DataInicial);
+  if (porLancamento) cfg.CotasPorLancamento = &cotas;
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
   TnrwReport* relatorio = P::Relatorio(p);
@@ -392,13 +408,25 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const std::size_t nb = agrupar == 2 ? meses.size() : 1;
 
   // A share carried from an earlier day: every account's balance before the
-  // period is the chain of the months' shares (an account whose chain left a
-  // cent where its whole balance is nothing gets its node).
-  const bool emCadeia = parte && inicioCotas.Informada && cfg.TemDataInicial &&
-                        DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
-  std::map<std::pair<int64_t, int>, int64_t> cadeia;
+  // period is the share of its balance before that day plus its entries'
+  // shares since (an account whose chain left a cent where its whole
+  // balance is nothing gets its node).
+  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
+  // A run before for the same book and company left its closing balances:
+  // this one goes on from there.
+  TnCadeiaCotas* guardada =
+      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
+  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
+  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
+                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
+  TSaldosNos cadeia;
+  if (emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial)) {
+    cadeia = guardada->Saldos;
+  } else if (emCadeia) {
+    cadeia = AnterioresEmCadeia(cfg, continuaCadeia ? guardada->Dia : inicioCotas.Valor, cotas, FConsultas,
+                                continuaCadeia ? &guardada->Saldos : nullptr);
+  }
   if (emCadeia) {
-    cadeia = AnterioresEmCadeia(cfg, inicioCotas.Valor, cotas, FConsultas);
     for (const auto& [k, v] : cadeia) {
       auto it = porCodigo.find(k.first);
       if (it != porCodigo.end() && v != 0) contas[std::size_t(it->second)].Nos[k.second];
@@ -417,7 +445,9 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         } else {
           no.Anterior = cotas.De(no.Anterior);
         }
-        for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
+        // Shared entry by entry already, or here as whole sums.
+        if (!porLancamento)
+          for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
       }
     if (relacionar) {
       TNo total;
@@ -449,6 +479,20 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
         if (b != kConsolidado)
           for (std::size_t i = 0; i < nb; ++i) total.Tem[i] |= no.Tem[i];
     }
+  }
+  // Each account's closing share, for the run of the next month.
+  if (guardada && porLancamento && cfg.TemDataFinal) {
+    TSaldosNos fecho;
+    for (const TConta& c : contas)
+      for (const auto& [b, no] : c.Nos) {
+        if (relacionar && b == kConsolidado) continue;
+        int64_t saldo = no.Anterior;
+        for (const auto& [k, s] : no.Mov) saldo += s.Liquido();
+        if (saldo != 0) fecho[{c.Codigo, b}] = saldo;
+      }
+    guardada->Chave = chaveCadeia;
+    guardada->Dia = DateOf(cfg.DataFinal) + 1;
+    guardada->Saldos = std::move(fecho);
   }
   for (int i = int(contas.size()) - 1; i >= 0; --i) {
     VerificarInterrupcao();

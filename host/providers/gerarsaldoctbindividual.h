@@ -44,16 +44,23 @@
 //   pConsiderarEntraBalanco     "0"         "1": only accounts entering the balance sheet
 //                                           (chart-cache code 1 or 10)
 //   pValidarPeriodoIFRS         "0"         "1": an IFRS adopter's period may not begin before the adoption
-//   pPercentualCotas            ""          a share (50 = half) of every amount, taken of whole cents,
-//                                           the half cent away from zero (TParteCotas); 0 is a share
-//                                           (every amount nothing); "" and 100 = whole
-//   pInicioCotas                ""          with a share, a day before pDataInicial from which the
-//                                           share is carried month by month: SALDOANTERIOR is the
-//                                           share of the balance before that day plus, for each
-//                                           month from it, the share of its debits, of its credits
-//                                           (each taken as above), so a run of monthly periods
-//                                           opens each at the close the one before printed;
-//                                           "" = the share of the balance before pDataInicial
+//   pPercentualCotas            ""          a share (50 = half) of every amount: the exact product of
+//                                           the percentage (as the text reads) and the whole cents,
+//                                           the half cent away from zero (TParteCotas), taken of each
+//                                           analytic account's figures; synthetic rows are the sums
+//                                           of the shares under them. 0 is a share (every amount
+//                                           nothing); "" and 100 = whole; beyond 0 to 100 refused
+//   pInicioCotas                ""          with a share, a day on or before pDataInicial from which
+//                                           the share is carried as a partner's book prints it:
+//                                           SALDOANTERIOR is the share of the balance before that
+//                                           day plus the share of each entry since, and DEBITO and
+//                                           CREDITO the sums of each entry's share, so a run of
+//                                           monthly periods opens each at the close the one before
+//                                           printed; "" = the share of each figure whole
+//   pCadeiaCotas                ""          with pInicioCotas, the handle of a TnCadeiaCotas the
+//                                           caller keeps from one monthly run to the next: each run
+//                                           starts from the balances it holds and leaves there its
+//                                           own closing ones
 //   pReferReport                ""          the report's handle: progress and cancel
 //   pUsarSaldoArmazenado        "1"         "0" sums everything from the entries even when the
 //                                           stored daily and monthly sums could serve
@@ -77,11 +84,30 @@
 // Property "ExisteMovimento": the run found movement within the filters.
 // Interrompido: the user cancelled in the report's progress display.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
+#include "host/core/object.h"
+#include "host/core/rtl.h"
 #include "host/providers/dmpowerparam.h"
 
 namespace nrw {
+
+// A partner's balances carried from one run of the provider to the next
+// (a partner's book prints a trial balance after each month, each a run of
+// its own): every account's share at the close of the last period run, so
+// that the next month opens there instead of summing every entry's share
+// since "pInicioCotas" again. The caller keeps it for a company and hands
+// its handle ("pCadeiaCotas"); balances kept for another company, share or
+// selection are not used.
+class TnCadeiaCotas : public TObject {
+public:
+  std::string Chave;  // what the balances are of: company, share, branches, filters, first day
+  TDateTime Dia = 0;  // the balances are those before this day; 0 none yet
+  std::map<std::pair<int64_t, int>, int64_t> Saldos;  // (account, branch or company node) -> cents
+};
 
 class TnCtbDPGerarSaldoCtbIndividual : public TnDMPowerParam {
 public:

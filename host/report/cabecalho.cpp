@@ -145,14 +145,6 @@ std::string TnCabecalhoRelatorio::MensagemFolhaDemais() {
          ": informe uma folha inicial menor (\"pNumeroFolha\").";
 }
 
-void TnCabecalhoRelatorio::SetFolhaAtual(int folha) {
-  if (folha >= kMaiorFolha) throw Exception(MensagemFolhaDemais());
-  FFolhaAtual = folha;
-  FFolhaInicial = folha + 1;
-  FPaginaLivro = 0;
-  FNovoLivro = false;
-}
-
 void TnCabecalhoRelatorio::ContinuarFolhas(const TnCabecalhoRelatorio& outro) {
   // Nothing to follow before the other began a page.
   if (outro.FFolhaAtual <= 0) return;

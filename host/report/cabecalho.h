@@ -39,10 +39,9 @@
 //     and the next front the next folio.
 //   - First folio flag off (book and folio only): the first page of each book
 //     shows no folio text (its folio is the book's opening); it still counts.
-//   - FolhaAtual is the folio of the page begun last (0 before the first);
-//     setting it makes the next page continue with the following folio (a
-//     front page). LivroAtual is the book number on the pages; setting it
-//     changes the number for the pages that follow.
+//   - FolhaAtual is the folio of the page begun last (0 before the first).
+//     LivroAtual is the book number on the pages; setting it changes the
+//     number for the pages that follow.
 //   - ContinuarFolhas(outro): the next page follows the page another header
 //     object began last (a report printed inside another's book, and the
 //     book after it): with front and back, the back of that folio when that
@@ -119,7 +118,6 @@ public:
   // MensagemFolhaDemais() instead of wrapping the count around.
   static constexpr int kMaiorFolha = 99999999;
   static std::string MensagemFolhaDemais();
-  void SetFolhaAtual(int folha);
   void ContinuarFolhas(const TnCabecalhoRelatorio& outro);
   int LivroAtual() const { return FLivroAtual; }
   void SetLivroAtual(int livro);

@@ -56,11 +56,12 @@ bool TFiltroAtivo::Exclui(TDateTime dia, const std::string& origem) const {
 }
 
 namespace {
-// The sums of the days before `ate`, and from `de` on when `de` is given.
-TSomas SomasAte(int empresa, const std::string& contas, const std::string& estabs, const TDateTime* de,
-                TDateTime ate, const TFiltroAtivo& filtro) {
-  TSomas s;
-  if (contas.empty()) return s;
+// The sums of each listed account over the days before `ate`, and from `de`
+// on when `de` is given.
+TSomasPorConta SomasAte(int empresa, const std::string& contas, const std::string& estabs, const TDateTime* de,
+                        TDateTime ate, const TFiltroAtivo& filtro) {
+  TSomasPorConta out;
+  if (contas.empty()) return out;
   const std::string contasLn = Nutilinclusao::FilterInterval({"CONTACTB"}, contas, {1}, false, 0);
   const std::string desde = de ? " and DATASALDO >= :pDataDe" : "";
   // The implanted balances carry the pseudo-origin "SI": the filter may
@@ -69,13 +70,14 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
   if (filtro.Exclui(filtro.DataInicial, "SI"))
     semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
   const std::string sql =
-      "select sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
-      ":pDataInicial" + desde + " and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) +
-      " and " + contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
-      "union all select sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
+      "select 0 as K, CONTACTB, sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa "
+      "and DATASALDO < :pDataInicial" + desde + " and TIPOLANCAMENTO = " +
+      Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " + contasLn + " " +
+      CondicaoEstab("CODIGOESTAB", estabs) + "group by CONTACTB "
+      "union all select 1 as K, CONTACTB, sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
       "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
       ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
-      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI;
+      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI + " group by CONTACTB";
   VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(ate))};
   if (de) v.push_back(Variant::Date(std::floor(*de)));
   if (!semSI.empty()) {
@@ -83,45 +85,64 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
     v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
   }
   auto ds = Nutildb::Query(sql, VarArrayOf(v));
-  // The first row sums the stored daily sums, the second the implanted balances.
+  // K 0 sums the stored daily sums, K 1 the implanted balances; each
+  // table's sums over the accounts hold within what an amount column holds.
   const char* tabelas[] = {"saldos diários (SALDOCTB, VALORDEB e VALORCRED)",
                            "saldos implantados (SALDOIMPLANTADO, VALORSALDO)"};
-  int linha = 0;
-  for (ds->First(); !ds->Eof(); ds->Next(), ++linha) {
+  TSomas porTabela[2];
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const int k = std::clamp(ds->Fields(0)->AsInteger(), 0, 1);
     auto onde = [&] {
-      return std::string(tabelas[std::min(linha, 1)]) + " da empresa " + std::to_string(empresa) + ", contas " + contas;
+      return std::string(tabelas[k]) + " da empresa " + std::to_string(empresa) + ", contas " + contas;
     };
-    if (!ds->Fields(0)->IsNull()) SomarCentavos(s.Deb, ValorEmCentavos(ds->Fields(0)->AsFloat(), onde), onde);
-    if (!ds->Fields(1)->IsNull()) SomarCentavos(s.Cred, ValorEmCentavos(ds->Fields(1)->AsFloat(), onde), onde);
+    TSomas& s = out[ds->Fields(1)->AsLargeInt()];
+    for (int lado = 0; lado < 2; ++lado) {
+      TField* f = ds->Fields(2 + lado);
+      if (f->IsNull()) continue;
+      const int64_t c = ValorEmCentavos(f->AsFloat(), onde);
+      SomarCentavos(lado == 0 ? porTabela[k].Deb : porTabela[k].Cred, c, onde);
+      ConferirSoma(lado == 0 ? porTabela[k].Deb : porTabela[k].Cred, onde);
+      SomarCentavos(lado == 0 ? s.Deb : s.Cred, c, onde);
+    }
   }
-  return s;
+  return out;
+}
+
+TSomas Total(int empresa, const std::string& contas, const TSomasPorConta& porConta) {
+  TSomas t;
+  auto onde = [&] { return "saldos diários (SALDOCTB) da empresa " + std::to_string(empresa) + ", contas " + contas; };
+  for (const auto& [conta, s] : porConta) {
+    SomarCentavos(t.Deb, s.Deb, onde);
+    SomarCentavos(t.Cred, s.Cred, onde);
+  }
+  return t;
 }
 }  // namespace
 
 TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
                        const TFiltroAtivo& filtro) {
-  return SomasAte(empresa, contas, estabs, nullptr, dia, filtro);
+  return Total(empresa, contas, SomasAte(empresa, contas, estabs, nullptr, dia, filtro));
 }
 
 TSomas TSomasPorMes::Antes(TDateTime dia) {
   dia = std::floor(dia);
   if (!FLido || dia < FDia) {
-    FSomas = SomasAnteriores(FEmpresa, FContas, FEstabs, dia, FFiltro);
+    FPorConta = SomasAte(FEmpresa, FContas, FEstabs, nullptr, dia, FFiltro);
     FLido = true;
     FDia = dia;
-    return FSomas;
-  }
-  if (dia > FDia) {
+  } else if (dia > FDia) {
     // Only the days since the day asked before are read.
-    const TSomas s = SomasAte(FEmpresa, FContas, FEstabs, &FDia, dia, FFiltro);
     auto onde = [&] {
       return "saldos diários (SALDOCTB) da empresa " + std::to_string(FEmpresa) + ", contas " + FContas;
     };
-    SomarCentavos(FSomas.Deb, s.Deb, onde);
-    SomarCentavos(FSomas.Cred, s.Cred, onde);
+    for (const auto& [conta, s] : SomasAte(FEmpresa, FContas, FEstabs, &FDia, dia, FFiltro)) {
+      TSomas& t = FPorConta[conta];
+      SomarCentavos(t.Deb, s.Deb, onde);
+      SomarCentavos(t.Cred, s.Cred, onde);
+    }
     FDia = dia;
   }
-  return FSomas;
+  return Total(FEmpresa, FContas, FPorConta);
 }
 
 int NaturezaPrimeiraConta(TnClientDataSet*& cache, int empresa, const std::string& contas) {

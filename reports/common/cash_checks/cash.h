@@ -66,6 +66,8 @@ struct TSomas {
 };
 TSomas SomasAnteriores(int empresa, const std::string& contas, const std::string& estabs, TDateTime dia,
                        const TFiltroAtivo& filtro);
+// The same sums account by account.
+using TSomasPorConta = std::map<int64_t, TSomas>;
 
 // The same sums before each of a run of days in ascending order (the first
 // days of the months a book prints): the first is read whole, each next one
@@ -77,6 +79,9 @@ public:
   TSomasPorMes(int empresa, std::string contas, std::string estabs, const TFiltroAtivo& filtro)
       : FEmpresa(empresa), FContas(std::move(contas)), FEstabs(std::move(estabs)), FFiltro(filtro) {}
   TSomas Antes(TDateTime dia);
+  // Each account's sums before the day asked last (a partner's share is
+  // taken of each account's balance).
+  const TSomasPorConta& PorConta() const { return FPorConta; }
 
 private:
   int FEmpresa;
@@ -84,7 +89,7 @@ private:
   TFiltroAtivo FFiltro;
   bool FLido = false;
   TDateTime FDia = 0;
-  TSomas FSomas;
+  TSomasPorConta FPorConta;
 };
 
 // The nature (1 debit, -1 credit) of the first account of a list, debit

@@ -36,6 +36,7 @@ private:
   void Liberar();
   void DoAfterSection(int secao);
   int TipoSaldoEmpresa();
+  void NomearCotas();
   Nassinaturaconfiguracao_u::TRecParams& MontarParametrosAssinatura(Nassinaturaconfiguracao_u::TRecParams& rec);
 
   // ---- rows and totals below (linhas.cpp) ----
@@ -86,6 +87,9 @@ private:
   std::unique_ptr<TnClientDataSet> cdsDataUltMov;
   std::unique_ptr<TnApelidoEstab> ApelidoEstab;
   std::vector<std::string> lstClienteFornec;
+  // The page header as defined, before the lines of a share were added
+  // (-1 until they first are).
+  int FAlturaCabecalho = -1, FTopoLinhaCabecalho = -1;
 
   // ---- fields of the provider's result, taken once per company (the
   // shared ones are TCamposBalancete's) ----

@@ -16,6 +16,7 @@
 #include "frame/nrwBaseDllReg.h"
 #include "host/books/opcoes.h"
 #include "host/books/utilmoeda.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/object.h"
 #include "host/core/rtl.h"
@@ -113,6 +114,7 @@ void TnRptTrialBalances::Configurar() {
   for (const char* n : {"EtqDataUltMovLBL", "EtqDataUltMovDIS"})
     if (TnpqLabel* l = Report->LabelByName(n)) l->Visible = FUltMovim;
   AjustarLarguraColunas(ATipoBalancete, FUltMovim, FIncluiCodReduz);
+  NomearCotas();
 
   // 12. Band height.
   if (FReportFor) {
@@ -158,7 +160,9 @@ void TnRptTrialBalances::Configurar() {
   item("pConsiderarFiltroLctoCtb", "1");
   item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
   item("pReferReport", Report->HandleText());
-  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCodigoIdioma", "pCodigoMoeda"}) item(n, Par(n));
+  // "pCadeiaCotas" comes from a partner's book, beside "pCabecalho".
+  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCadeiaCotas", "pCodigoIdioma", "pCodigoMoeda"})
+    item(n, Par(n));
   if (p->ParamExists("pGerarMoedaFuncionalEmReais"))
     item("pGerarMoedaFuncionalEmReais", Par("pGerarMoedaFuncionalEmReais"));
 
@@ -167,6 +171,45 @@ void TnRptTrialBalances::Configurar() {
   if (!FFiltroOrigemLcto.empty() || Nctbsfuncoes_u::FiltroLctoCtbAtivo(FDataFinal))
     Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
   CriarCdsDados();
+}
+
+// A share of the quotas ("pPercentualCotas") is stated under the page
+// header, on lines of their own added below the header's last one: whose
+// share it is, when a partner's book hands his name and registration
+// ("pNomeSocio", "pInscricaoSocio"), and the percentage as the provider
+// reads it. Without a share the header is as defined (the lines of an
+// earlier print of the same report hidden again).
+void TnRptTrialBalances::NomearCotas() {
+  std::vector<std::string> linhas;
+  double percentual = 0;
+  if (TryStrToFloat(Trim(Par("pPercentualCotas")), percentual) && percentual >= 0 && percentual <= 100) {
+    const std::string nome = Trim(Par("pNomeSocio")), inscricao = Trim(Par("pInscricaoSocio"));
+    if (!nome.empty()) linhas.push_back("Sócio: " + nome);
+    const std::string parte = "Participação nas cotas: " + TParteCotas::TextoPercentual(percentual) + " %";
+    linhas.push_back(inscricao.empty() ? parte : inscricao + " – " + parte);
+  }
+  TnpqSection* cabecalho = Report->GetSections(1);
+  TnpqShape* linhaTopo = Report->ShapeByName("LinhaTopo");
+  const TnpqLabel* modelo = Report->LabelByName("EtqPeriodo");
+  if (!cabecalho || !linhaTopo || !modelo) return;
+  if (FAlturaCabecalho < 0) {
+    if (linhas.empty()) return;
+    FAlturaCabecalho = cabecalho->Height;
+    FTopoLinhaCabecalho = linhaTopo->Top;
+  }
+  constexpr int kAltura = 14;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string nome = "EtqCotas" + std::to_string(i + 1);
+    if (!Report->ObjectNameExists(nome)) {
+      if (i >= linhas.size()) continue;
+      Report->AddLabel(1, nome, 0, FTopoLinhaCabecalho + int(i) * kAltura, kAltura, linhaTopo->Width, "");
+      Report->LabelByName(nome)->Font = modelo->Font;
+    }
+    Report->SetNativeObjCaption(nome, i < linhas.size() ? linhas[i] : std::string());
+    Report->LabelByName(nome)->Visible = i < linhas.size();
+  }
+  cabecalho->Height = FAlturaCabecalho + int(linhas.size()) * kAltura;
+  linhaTopo->Top = FTopoLinhaCabecalho + int(linhas.size()) * kAltura;
 }
 
 // One company of the main query: its balances, lines, totals, recognition
