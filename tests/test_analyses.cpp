@@ -343,6 +343,41 @@ TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
   }
 }
 
+// A balance that turns: Caixa holds 100,00 at January's end, owes 100,00 at
+// February's and is empty at March's. The three balances are no row without
+// amounts (added over the months they make 0): the line prints, in both
+// groups; its movement, which does add up to 0, leaves the line out.
+const char* const kSaldoQueVira = R"SQL(
+insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (22, 'Épsilon Análises Ltda');
+insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (22, 1, 'MATRIZ');
+insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (22, 1, -1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
+  (22, 1, '1', 'ATIVO', 1, 1, 1), (22, 111, '1.1.01', 'Caixa', 2, 1, 1),
+  (22, 2, '2', 'PASSIVO', 1, -1, 1), (22, 211, '2.1.01', 'Fornecedores', 2, -1, 1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (22, 1, 1, '2024-01-10', 111, 211, 100), (22, 2, 1, '2024-02-10', 211, 111, 200),
+  (22, 3, 1, '2024-03-10', 111, 211, 100);
+)SQL";
+
+TEST(AnaliseMensal, BalancesThatAddUpToNothingStillPrint) {
+  FixtureDb db({kSaldoQueVira});
+  const TParams base{{"pCodigoEmpresa", "22"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"}};
+  TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis", MesclarParams(base, {{"pListar", "1"}}));
+  const auto linhas = Secoes(r.Log, {8});
+  for (const char* conta : {"1.1.01 Caixa", "1 ATIVO"}) {
+    SCOPED_TRACE(conta);
+    const auto l = Achar(linhas, "EtqDescr", conta);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Colunas(*l, "R"), (V{"100,00", "(100,00", "0,00"}));
+    EXPECT_EQ((*l)["R4"], "");
+  }
+  EXPECT_TRUE(Achar(linhas, "EtqDescr", "2.1.01 Fornecedores"));
+  // The quarter's movement of Caixa: 0,00 in total, the rows left out (and
+  // with them every row: no page).
+  TPrintResult m = db.Print("nRptMonthlyTrackingHorizontalAnalysis", MesclarParams(base, {{"pListar", "4"}}));
+  EXPECT_FALSE(Achar(Secoes(m.Log, {8}), "EtqDescr", "1.1.01 Caixa"));
+}
+
 TEST_F(Analises, MonthlyGroupPagesCloseWithBlankLinesAndTheClosingLine) {
   TPrintResult r = Db->Print("nRptMonthlyTrackingHorizontalAnalysis",
                              {{"pCodigoEmpresa", "20"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"},
