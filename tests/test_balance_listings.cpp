@@ -322,55 +322,84 @@ std::vector<std::string> FaltasDePagina(const TPrintLog& log) {
 
 }  // namespace
 
+namespace {
+
 // With branches, each account's bold "Total" holds the account's figures
 // whatever its lines are (one per branch, per branch and month, per branch
-// and day), with and without zero balances, in every company: the previous
-// balance, debits, credits and current balance of plain SQL over the
-// entries. No page opens inside an account without naming it, nor with a
-// total alone, and an account that fits on a page is not split.
-TEST_F(BalanceListingsDemo, AccountingTotalsOverDatesMatchTheEntries) {
-  struct TCaso {
-    int TipoCons;
-    const char* De;
-    const char* Ate;
-  };
-  // By day a quarter (the branch of company 1 that closes on 30/09 within it).
-  const TCaso casos[] = {{0, "01/01/2024", "31/12/2024"}, {1, "01/09/2024", "31/12/2024"}, {2, "01/01/2024", "31/12/2024"}};
-  int totais = 0, divididas = 0;
-  for (int empresa = 1; empresa <= 4; ++empresa)
-    for (const TCaso& c : casos) {
-      const std::map<int, TFigurasConta> sql = FigurasPorSql(*Conn, empresa, c.De, c.Ate);
+// and day), with and without zero balances, in every company of the demo on
+// `db`: the previous balance, debits, credits, movement and current balance
+// of plain SQL over the entries. No page opens inside an account without
+// naming it, nor with a total alone, and an account that fits on a page is
+// not split. Returns the totals checked and the continuation headings seen.
+std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& conn) {
+  int totais = 0, continuacoes = 0;
+  for (int empresa = 1; empresa <= 4; ++empresa) {
+    const std::map<int, TFigurasConta> sql = FigurasPorSql(conn, empresa, "01/01/2024", "31/12/2024");
+    for (const char* tipoCons : {"0", "1", "2"})
       for (const char* zero : {"0", "1"}) {
-        SCOPED_TRACE("empresa " + std::to_string(empresa) + " pTipoCons " + std::to_string(c.TipoCons) +
-                     " pImpSaldoZero " + zero);
-        TPrintResult r = Print("nRptBalances", empresa,
-                               {{"pRelacionarFiliais", "1"}, {"pTipoCons", std::to_string(c.TipoCons)},
-                                {"pImpSaldoZero", zero}, {"pDataInicial", c.De}, {"pDataFinal", c.Ate}});
+        SCOPED_TRACE("empresa " + std::to_string(empresa) + " pTipoCons " + tipoCons + " pImpSaldoZero " + zero);
+        const TPrintResult r = PrintModule(
+            "nRptBalances", db,
+            {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+             {"pRelacionarFiliais", "1"}, {"pTipoCons", tipoCons}, {"pImpSaldoZero", zero}});
         for (const TBloco& b : Blocos(r.Log)) {
+          const std::string conta = b.Cabecalho["EtqGrupo"];
           const std::vector<PrintedSection> l = b.Linhas();
-          ASSERT_GE(l.size(), 2u) << b.Cabecalho["EtqGrupo"];
+          EXPECT_GE(l.size(), 2u) << conta;
+          if (l.empty() || l.back()["R7"] != "Total") {
+            ADD_FAILURE() << conta << " sem total";
+            continue;
+          }
           const PrintedSection& total = l.back();
-          ASSERT_EQ(total["R7"], "Total") << b.Cabecalho["EtqGrupo"];
-          const int conta = CodigoDe(b.Cabecalho["EtqGrupo"]);
-          auto it = sql.find(conta);
+          auto it = sql.find(CodigoDe(conta));
           const TFigurasConta f = it == sql.end() ? TFigurasConta{} : it->second;
           EXPECT_TRUE(Perto(DebitoPositivo(total["EtqSaldoAnterior"]), f.Anterior))
-              << b.Cabecalho["EtqGrupo"] << ": " << total["EtqSaldoAnterior"] << " " << f.Anterior;
-          EXPECT_TRUE(Perto(Numero(total["EtqDebito"]), f.Debito)) << b.Cabecalho["EtqGrupo"];
-          EXPECT_TRUE(Perto(Numero(total["EtqCredito"]), f.Credito)) << b.Cabecalho["EtqGrupo"];
-          EXPECT_TRUE(Perto(DebitoPositivo(total["EtqMovimento"]), f.Debito - f.Credito)) << b.Cabecalho["EtqGrupo"];
+              << conta << ": " << total["EtqSaldoAnterior"] << " x " << f.Anterior;
+          EXPECT_TRUE(Perto(Numero(total["EtqDebito"]), f.Debito)) << conta << ": " << total["EtqDebito"];
+          EXPECT_TRUE(Perto(Numero(total["EtqCredito"]), f.Credito)) << conta << ": " << total["EtqCredito"];
+          EXPECT_TRUE(Perto(DebitoPositivo(total["EtqMovimento"]), f.Debito - f.Credito))
+              << conta << ": " << total["EtqMovimento"];
           EXPECT_TRUE(Perto(DebitoPositivo(total["EtqSaldoAtual"]), f.Atual()))
-              << b.Cabecalho["EtqGrupo"] << ": " << total["EtqSaldoAtual"] << " " << f.Atual();
+              << conta << ": " << total["EtqSaldoAtual"] << " x " << f.Atual();
           ++totais;
         }
         for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
         for (const PrintedSection& s : PrintedSections(r.Log))
-          if (s.Number == 8 && s["EtqGrupoDescricao"].find("(continuação)") != std::string::npos) ++divididas;
+          if (s.Number == 8 && s["EtqGrupoDescricao"].find("(continuação)") != std::string::npos) ++continuacoes;
       }
+    // Without branches (no totals) the pages keep the same rule.
+    for (const char* tipoCons : {"1", "2"}) {
+      SCOPED_TRACE("empresa " + std::to_string(empresa) + " pTipoCons " + tipoCons + " sem filiais");
+      const TPrintResult r =
+          PrintModule("nRptBalances", db,
+                      {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", "01/01/2024"},
+                       {"pDataFinal", "31/12/2024"}, {"pTipoCons", tipoCons}, {"pImpSaldoZero", "0"}});
+      for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
     }
+  }
+  return {totais, continuacoes};
+}
+
+}  // namespace
+
+TEST_F(BalanceListingsDemo, AccountingTotalsOverDatesMatchTheEntries) {
+  const auto [totais, continuacoes] = ConferirTotaisPorData(Db, *Conn);
   EXPECT_GT(totais, 1000);
   // Accounts longer than a page go on under their heading repeated.
-  EXPECT_GT(divididas, 10);
+  EXPECT_GT(continuacoes, 100);
+}
+
+// The same on PostgreSQL, over a smaller demo generated there.
+TEST(BalanceListingsPg, AccountingTotalsOverDatesMatchTheEntries) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwsaldos");
+  TDemoOptions o;
+  o.Entries = 6000;
+  GenerateDemoDatabase(schema.Uri(), o);
+  auto conn = OpenConnection(schema.Uri());
+  const auto [totais, continuacoes] = ConferirTotaisPorData(schema.Uri(), *conn);
+  EXPECT_GT(totais, 1000);
+  EXPECT_GT(continuacoes, 10);
 }
 
 // "pImpCtaAnalitica" 0 narrows the listing to the accounts of "pContaCtb";

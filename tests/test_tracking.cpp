@@ -1070,8 +1070,14 @@ TEST(AcompanhamentoMaximos, LargestAmountWidensTheColumnsOnlyWhenPrinted) {
 TEST(AcompanhamentoMaximos, TotalOfTheMonthsBeyondTheLimitIsRefusedNamingTheAccount) {
   const std::string sql = FixtureMaximos("9999999999999.99");
   FixtureDb db({sql.c_str()});
-  FixtureDb dobro({sql.c_str(), "insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, "
-                                "CONTACTBCRED, VALORLCTOCTB) values (1, 4, 1, '2024-04-15', 121, 211, 9999999999999.99);"});
+  // The largest amount once more in April, into a bank from services: the
+  // assets' debits hold it twice, each account's once.
+  FixtureDb dobro({sql.c_str(), R"SQL(
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 112, '1.1.02', 'Bancos', 2, 1), (1, 312, '3.1.02', 'Serviços', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 4, 1, '2024-04-15', 112, 312, 9999999999999.99);
+)SQL"});
   TempDir t;
   const std::string out = t / "saida.pdf";
   const CmdResult r = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(dobro.Path) +
