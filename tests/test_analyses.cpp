@@ -310,25 +310,29 @@ TEST_F(Analises, MonthlyColumnsSumTheirMonthsAndTheTotal) {
   EXPECT_EQ(Secoes(r.Log, {11})[0]["EtqC4"], "");
 }
 
-// A first quarter whose months cancel out: Caixa moves 0,10, 0,20 and
-// (0,30) in the last quarter of 2023 (a sum of binary fractions that is
-// not 0) and 500,00 in February 2024. The quarter prints 0,00 and is no
-// base: every percentage of the line is blank, whatever the run's order
-// of adding the months.
-const char* const kTrimestreQueSeAnula = R"SQL(
+// Company 21: Caixa against Fornecedores.
+const char* const kPlanoDelta = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (21, 'Delta Análises Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (21, 1, 'MATRIZ');
 insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (21, 1, -1);
 insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
   (21, 1, '1', 'ATIVO', 1, 1, 1), (21, 111, '1.1.01', 'Caixa', 2, 1, 1),
   (21, 2, '2', 'PASSIVO', 1, -1, 1), (21, 211, '2.1.01', 'Fornecedores', 2, -1, 1);
+)SQL";
+
+// A first quarter whose months cancel out: Caixa moves 0,10, 0,20 and
+// (0,30) in the last quarter of 2023 (a sum of binary fractions that is
+// not 0) and 500,00 in February 2024. The quarter prints 0,00 and is no
+// base: every percentage of the line is blank, whatever the run's order
+// of adding the months.
+const char* const kTrimestreQueSeAnula = R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
   (21, 1, 1, '2023-10-10', 111, 211, 0.10), (21, 2, 1, '2023-11-10', 111, 211, 0.20),
   (21, 3, 1, '2023-12-10', 211, 111, 0.30), (21, 4, 1, '2024-02-10', 111, 211, 500);
 )SQL";
 
 TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
-  FixtureDb db({kTrimestreQueSeAnula});
+  FixtureDb db({kPlanoDelta, kTrimestreQueSeAnula});
   TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis",
                             {{"pCodigoEmpresa", "21"}, {"pPeriodo", "3"}, {"pDataBase", "30/06/2024"},
                              {"pListar", "4"}});
@@ -348,20 +352,14 @@ TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
 // amounts (added over the months they make 0): the line prints, in both
 // groups; its movement, which does add up to 0, leaves the line out.
 const char* const kSaldoQueVira = R"SQL(
-insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (22, 'Épsilon Análises Ltda');
-insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (22, 1, 'MATRIZ');
-insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (22, 1, -1);
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
-  (22, 1, '1', 'ATIVO', 1, 1, 1), (22, 111, '1.1.01', 'Caixa', 2, 1, 1),
-  (22, 2, '2', 'PASSIVO', 1, -1, 1), (22, 211, '2.1.01', 'Fornecedores', 2, -1, 1);
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
-  (22, 1, 1, '2024-01-10', 111, 211, 100), (22, 2, 1, '2024-02-10', 211, 111, 200),
-  (22, 3, 1, '2024-03-10', 111, 211, 100);
+  (21, 1, 1, '2024-01-10', 111, 211, 100), (21, 2, 1, '2024-02-10', 211, 111, 200),
+  (21, 3, 1, '2024-03-10', 111, 211, 100);
 )SQL";
 
 TEST(AnaliseMensal, BalancesThatAddUpToNothingStillPrint) {
-  FixtureDb db({kSaldoQueVira});
-  const TParams base{{"pCodigoEmpresa", "22"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"}};
+  FixtureDb db({kPlanoDelta, kSaldoQueVira});
+  const TParams base{{"pCodigoEmpresa", "21"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"}};
   TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis", MesclarParams(base, {{"pListar", "1"}}));
   const auto linhas = Secoes(r.Log, {8});
   for (const char* conta : {"1.1.01 Caixa", "1 ATIVO"}) {
