@@ -364,6 +364,7 @@ std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& c
           ++totais;
         }
         for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
+        for (const std::string& falta : PaginasDentroDeGrupoSemNome(r.Log)) ADD_FAILURE() << falta;
         for (const PrintedSection& s : PrintedSections(r.Log))
           if (s.Number == 8 && s["EtqGrupoDescricao"].find("(continuação)") != std::string::npos) ++continuacoes;
       }
@@ -375,6 +376,7 @@ std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& c
                       {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", "01/01/2024"},
                        {"pDataFinal", "31/12/2024"}, {"pTipoCons", tipoCons}, {"pImpSaldoZero", "0"}});
       for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
+      for (const std::string& falta : PaginasDentroDeGrupoSemNome(r.Log)) ADD_FAILURE() << falta;
     }
   }
   return {totais, continuacoes};
