@@ -310,25 +310,29 @@ TEST_F(Analises, MonthlyColumnsSumTheirMonthsAndTheTotal) {
   EXPECT_EQ(Secoes(r.Log, {11})[0]["EtqC4"], "");
 }
 
-// A first quarter whose months cancel out: Caixa moves 0,10, 0,20 and
-// (0,30) in the last quarter of 2023 (a sum of binary fractions that is
-// not 0) and 500,00 in February 2024. The quarter prints 0,00 and is no
-// base: every percentage of the line is blank, whatever the run's order
-// of adding the months.
-const char* const kTrimestreQueSeAnula = R"SQL(
+// Company 21: Caixa against Fornecedores.
+const char* const kPlanoDelta = R"SQL(
 insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (21, 'Delta Análises Ltda');
 insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, APELIDOESTAB) values (21, 1, 'MATRIZ');
 insert into CFGPLANOESPEC (CODIGOEMPRESA, NATURGRUPO1, NATURGRUPO2) values (21, 1, -1);
 insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, SITUACAOCONTA) values
   (21, 1, '1', 'ATIVO', 1, 1, 1), (21, 111, '1.1.01', 'Caixa', 2, 1, 1),
   (21, 2, '2', 'PASSIVO', 1, -1, 1), (21, 211, '2.1.01', 'Fornecedores', 2, -1, 1);
+)SQL";
+
+// A first quarter whose months cancel out: Caixa moves 0,10, 0,20 and
+// (0,30) in the last quarter of 2023 (a sum of binary fractions that is
+// not 0) and 500,00 in February 2024. The quarter prints 0,00 and is no
+// base: every percentage of the line is blank, whatever the run's order
+// of adding the months.
+const char* const kTrimestreQueSeAnula = R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
   (21, 1, 1, '2023-10-10', 111, 211, 0.10), (21, 2, 1, '2023-11-10', 111, 211, 0.20),
   (21, 3, 1, '2023-12-10', 211, 111, 0.30), (21, 4, 1, '2024-02-10', 111, 211, 500);
 )SQL";
 
 TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
-  FixtureDb db({kTrimestreQueSeAnula});
+  FixtureDb db({kPlanoDelta, kTrimestreQueSeAnula});
   TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis",
                             {{"pCodigoEmpresa", "21"}, {"pPeriodo", "3"}, {"pDataBase", "30/06/2024"},
                              {"pListar", "4"}});
@@ -341,6 +345,35 @@ TEST(AnaliseMensal, AQuarterThatCancelsOutIsNoBaseForThePercentages) {
     EXPECT_EQ(Colunas(*l, "D"), (V{"", "", ""}));
     EXPECT_EQ((*l)["R4"], "500,00");
   }
+}
+
+// A balance that turns: Caixa holds 100,00 at January's end, owes 100,00 at
+// February's and is empty at March's. The three balances are no row without
+// amounts (added over the months they make 0): the line prints, in both
+// groups; its movement, which does add up to 0, leaves the line out.
+const char* const kSaldoQueVira = R"SQL(
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (21, 1, 1, '2024-01-10', 111, 211, 100), (21, 2, 1, '2024-02-10', 211, 111, 200),
+  (21, 3, 1, '2024-03-10', 111, 211, 100);
+)SQL";
+
+TEST(AnaliseMensal, BalancesThatAddUpToNothingStillPrint) {
+  FixtureDb db({kPlanoDelta, kSaldoQueVira});
+  const TParams base{{"pCodigoEmpresa", "21"}, {"pPeriodo", "1"}, {"pDataBase", "31/03/2024"}};
+  TPrintResult r = db.Print("nRptMonthlyTrackingHorizontalAnalysis", MesclarParams(base, {{"pListar", "1"}}));
+  const auto linhas = Secoes(r.Log, {8});
+  for (const char* conta : {"1.1.01 Caixa", "1 ATIVO"}) {
+    SCOPED_TRACE(conta);
+    const auto l = Achar(linhas, "EtqDescr", conta);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Colunas(*l, "R"), (V{"100,00", "(100,00", "0,00"}));
+    EXPECT_EQ((*l)["R4"], "");
+  }
+  EXPECT_TRUE(Achar(linhas, "EtqDescr", "2.1.01 Fornecedores"));
+  // The quarter's movement of Caixa: 0,00 in total, the rows left out (and
+  // with them every row: no page).
+  TPrintResult m = db.Print("nRptMonthlyTrackingHorizontalAnalysis", MesclarParams(base, {{"pListar", "4"}}));
+  EXPECT_FALSE(Achar(Secoes(m.Log, {8}), "EtqDescr", "1.1.01 Caixa"));
 }
 
 TEST_F(Analises, MonthlyGroupPagesCloseWithBlankLinesAndTheClosingLine) {

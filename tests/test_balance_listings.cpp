@@ -3,6 +3,7 @@
 // and on small fixtures; figures checked against plain SQL over the entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,188 @@ TEST_F(BalanceListingsDemo, AccountingByMonthAndByDay) {
       EXPECT_FALSE(l[i]["EtqDebito"] == "0,00" && l[i]["EtqCredito"] == "0,00") << b.Cabecalho["EtqGrupo"];
   }
   EXPECT_GT(linhas, 50);
+}
+
+namespace {
+
+// An account's figures for a period by plain SQL over the entries and the
+// opening balances, debit-positive: its previous balance (everything dated
+// before the period), its debits and credits in the period (an opening
+// balance dated in it counts on its side, per branch and day); a synthetic
+// account carries the analytic accounts under its classification.
+struct TFigurasConta {
+  double Anterior = 0, Debito = 0, Credito = 0;
+  double Atual() const { return Anterior + Debito - Credito; }
+};
+std::map<int, TFigurasConta> FigurasPorSql(TnConnection& c, int empresa, const std::string& de, const std::string& ate) {
+  const std::string sql =
+      "select S.CONTACTB, "
+      "coalesce(sum(case when X.D < :i then X.V else 0 end), 0), "
+      "coalesce(sum(case when X.D >= :i and X.D <= :f then X.DEB else 0 end), 0), "
+      "coalesce(sum(case when X.D >= :i and X.D <= :f then X.CRED else 0 end), 0) "
+      "from PLANOESPEC S "
+      "join PLANOESPEC A on A.CODIGOEMPRESA = S.CODIGOEMPRESA and A.TIPOCONTA = 2 and "
+      "  (A.CLASSIFCONTA = S.CLASSIFCONTA or A.CLASSIFCONTA like S.CLASSIFCONTA || '.%') "
+      "join (select CONTACTBDEB as CONTA, DATALCTOCTB as D, VALORLCTOCTB as V, VALORLCTOCTB as DEB, 0 as CRED "
+      "        from LCTOCTB where CODIGOEMPRESA = :e and CONTACTBDEB is not null "
+      "      union all "
+      "      select CONTACTBCRED, DATALCTOCTB, -VALORLCTOCTB, 0, VALORLCTOCTB "
+      "        from LCTOCTB where CODIGOEMPRESA = :e and CONTACTBCRED is not null "
+      "      union all "
+      "      select CONTACTB, DATASALDO, sum(VALORSALDO * NATUREZASALDO), "
+      "             case when sum(VALORSALDO * NATUREZASALDO) > 0 then sum(VALORSALDO * NATUREZASALDO) else 0 end, "
+      "             case when sum(VALORSALDO * NATUREZASALDO) < 0 then -sum(VALORSALDO * NATUREZASALDO) else 0 end "
+      "        from SALDOIMPLANTADO where CODIGOEMPRESA = :e and CODIGOMOEDA in (0, 1) "
+      "        group by CODIGOESTAB, CONTACTB, DATASALDO) X on X.CONTA = A.CONTACTB "
+      "where S.CODIGOEMPRESA = :e group by S.CONTACTB";
+  auto ds = c.Query(sql, VarArrayOf({Variant::Date(StrToDate(de)), Variant::Date(StrToDate(ate)), Variant(empresa)}));
+  std::map<int, TFigurasConta> out;
+  for (ds->First(); !ds->Eof(); ds->Next())
+    out[ds->Fields(0)->AsInteger()] = {ds->Fields(1)->AsFloat(), ds->Fields(2)->AsFloat(), ds->Fields(3)->AsFloat()};
+  return out;
+}
+
+// The faults of the pages of a balance listing: a page that opens inside an
+// account (on a line) without repeating its heading " (continuação)", or
+// repeating another account's; a "Total" that is the first line of its page;
+// an account split over pages that started below the top of its first page's
+// body though all of it (heading, lines, total) would have fitted there.
+std::vector<std::string> FaltasDePagina(const TPrintLog& log) {
+  std::vector<std::string> faltas;
+  const int util = log.Page.Height - log.Page.MarginTop - log.Page.MarginBottom;
+  std::string aberta;          // the account whose lines are printing
+  int altura = 0;              // its height (heading and lines, on any page)
+  bool abriuNoTopo = false;    // its heading was the first section of its page's body
+  bool dividida = false;
+  int topoDoCorpo = 0;         // where a page's body begins under its header
+  auto fecharConta = [&] {
+    if (!aberta.empty() && dividida && !abriuNoTopo && altura <= util - topoDoCorpo)
+      faltas.push_back(aberta + ": dividida entre folhas com " + std::to_string(altura) + " de altura, numa folha de " +
+                       std::to_string(util - topoDoCorpo));
+    aberta.clear();
+  };
+  for (const TPrintPage& p : log.Pages) {
+    bool primeira = true;
+    int linhasNaFolha = 0;
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != 8 && s.Number != 9) continue;
+      const std::string titulo = Text(s, "EtqGrupo") + " " + Text(s, "EtqGrupoDescricao");
+      const std::string marca = " (continuação)";
+      const bool continuacao = s.Number == 8 && titulo.size() > marca.size() &&
+                               titulo.compare(titulo.size() - marca.size(), marca.size(), marca) == 0;
+      const std::string folha = "folha " + std::to_string(p.Index);
+      if (primeira) {
+        topoDoCorpo = s.Top;
+        if (s.Number == 9) faltas.push_back(folha + " abre dentro de " + aberta + " sem nomeá-la");
+        if (continuacao) {
+          if (titulo != aberta + marca) faltas.push_back(folha + " abre com " + titulo + " dentro de " + aberta);
+          dividida = true;
+        }
+      } else if (continuacao) {
+        faltas.push_back(folha + " repete " + titulo + " fora do topo");
+      }
+      if (s.Number == 8 && !continuacao) {
+        fecharConta();
+        aberta = titulo;
+        altura = s.Height;
+        abriuNoTopo = primeira;
+        dividida = false;
+        linhasNaFolha = 0;
+      } else if (s.Number == 9) {
+        altura += s.Height;
+        if (Text(s, "R7") == "Total" && linhasNaFolha == 0)
+          faltas.push_back(folha + " abre com o total de " + aberta);
+        ++linhasNaFolha;
+      }
+      primeira = false;
+    }
+  }
+  fecharConta();
+  return faltas;
+}
+
+}  // namespace
+
+namespace {
+
+// With branches, each account's bold "Total" holds the account's figures
+// whatever its lines are (one per branch, per branch and month, per branch
+// and day), with and without zero balances, in every company of the demo on
+// `db`: the previous balance, debits, credits, movement and current balance
+// of plain SQL over the entries. No page opens inside an account without
+// naming it, nor with a total alone, and an account that fits on a page is
+// not split. Returns the totals checked and the continuation headings seen.
+std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& conn) {
+  int totais = 0, continuacoes = 0;
+  for (int empresa = 1; empresa <= 4; ++empresa) {
+    const std::map<int, TFigurasConta> sql = FigurasPorSql(conn, empresa, "01/01/2024", "31/12/2024");
+    for (const char* tipoCons : {"0", "1", "2"})
+      for (const char* zero : {"0", "1"}) {
+        SCOPED_TRACE("empresa " + std::to_string(empresa) + " pTipoCons " + tipoCons + " pImpSaldoZero " + zero);
+        const TPrintResult r = PrintModule(
+            "nRptBalances", db,
+            {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
+             {"pRelacionarFiliais", "1"}, {"pTipoCons", tipoCons}, {"pImpSaldoZero", zero}});
+        for (const TBloco& b : Blocos(r.Log)) {
+          const std::string conta = b.Cabecalho["EtqGrupo"];
+          const std::vector<PrintedSection> l = b.Linhas();
+          EXPECT_GE(l.size(), 2u) << conta;
+          if (l.empty() || l.back()["R7"] != "Total") {
+            ADD_FAILURE() << conta << " sem total";
+            continue;
+          }
+          const PrintedSection& total = l.back();
+          auto it = sql.find(CodigoDe(conta));
+          const TFigurasConta f = it == sql.end() ? TFigurasConta{} : it->second;
+          EXPECT_TRUE(Perto(DebitoPositivo(total["EtqSaldoAnterior"]), f.Anterior))
+              << conta << ": " << total["EtqSaldoAnterior"] << " x " << f.Anterior;
+          EXPECT_TRUE(Perto(Numero(total["EtqDebito"]), f.Debito)) << conta << ": " << total["EtqDebito"];
+          EXPECT_TRUE(Perto(Numero(total["EtqCredito"]), f.Credito)) << conta << ": " << total["EtqCredito"];
+          EXPECT_TRUE(Perto(DebitoPositivo(total["EtqMovimento"]), f.Debito - f.Credito))
+              << conta << ": " << total["EtqMovimento"];
+          EXPECT_TRUE(Perto(DebitoPositivo(total["EtqSaldoAtual"]), f.Atual()))
+              << conta << ": " << total["EtqSaldoAtual"] << " x " << f.Atual();
+          ++totais;
+        }
+        for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
+        for (const std::string& falta : PaginasDentroDeGrupoSemNome(r.Log)) ADD_FAILURE() << falta;
+        for (const PrintedSection& s : PrintedSections(r.Log))
+          if (s.Number == 8 && s["EtqGrupoDescricao"].find("(continuação)") != std::string::npos) ++continuacoes;
+      }
+    // Without branches (no totals) the pages keep the same rule.
+    for (const char* tipoCons : {"1", "2"}) {
+      SCOPED_TRACE("empresa " + std::to_string(empresa) + " pTipoCons " + tipoCons + " sem filiais");
+      const TPrintResult r =
+          PrintModule("nRptBalances", db,
+                      {{"pCodigoEmpresa", std::to_string(empresa)}, {"pDataInicial", "01/01/2024"},
+                       {"pDataFinal", "31/12/2024"}, {"pTipoCons", tipoCons}, {"pImpSaldoZero", "0"}});
+      for (const std::string& falta : FaltasDePagina(r.Log)) ADD_FAILURE() << falta;
+      for (const std::string& falta : PaginasDentroDeGrupoSemNome(r.Log)) ADD_FAILURE() << falta;
+    }
+  }
+  return {totais, continuacoes};
+}
+
+}  // namespace
+
+TEST_F(BalanceListingsDemo, AccountingTotalsOverDatesMatchTheEntries) {
+  const auto [totais, continuacoes] = ConferirTotaisPorData(Db, *Conn);
+  EXPECT_GT(totais, 1000);
+  // Accounts longer than a page go on under their heading repeated.
+  EXPECT_GT(continuacoes, 100);
+}
+
+// The same on PostgreSQL, over a smaller demo generated there.
+TEST(BalanceListingsPg, AccountingTotalsOverDatesMatchTheEntries) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  PgSchema schema("nrwsaldos");
+  TDemoOptions o;
+  o.Entries = 6000;
+  GenerateDemoDatabase(schema.Uri(), o);
+  auto conn = OpenConnection(schema.Uri());
+  const auto [totais, continuacoes] = ConferirTotaisPorData(schema.Uri(), *conn);
+  EXPECT_GT(totais, 1000);
+  EXPECT_GT(continuacoes, 10);
 }
 
 // "pImpCtaAnalitica" 0 narrows the listing to the accounts of "pContaCtb";

@@ -1062,32 +1062,46 @@ TEST(AcompanhamentoMaximos, LargestAmountWidensTheColumnsOnlyWhenPrinted) {
       << a.Out;
 }
 
-// The total of the months of balances that hold the largest amount is more
-// than a column holds: the run is refused before it prints, naming the
+// The total of the months of debits that hold the largest amount twice is
+// more than a column holds: the run is refused before it prints, naming the
 // company, the account and the figure (the assets' group comes first), and
-// writes nothing.
+// writes nothing. Balances are not added over months: the total of a line of
+// balances is its last month's, which a column holds.
 TEST(AcompanhamentoMaximos, TotalOfTheMonthsBeyondTheLimitIsRefusedNamingTheAccount) {
   const std::string sql = FixtureMaximos("9999999999999.99");
   FixtureDb db({sql.c_str()});
+  // The largest amount once more in April, into a bank from services: the
+  // assets' debits hold it twice, each account's once.
+  FixtureDb dobro({sql.c_str(), R"SQL(
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO) values
+  (1, 112, '1.1.02', 'Bancos', 2, 1), (1, 312, '3.1.02', 'Serviços', 2, -1);
+insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED, VALORLCTOCTB) values
+  (1, 4, 1, '2024-04-15', 112, 312, 9999999999999.99);
+)SQL"});
   TempDir t;
   const std::string out = t / "saida.pdf";
-  const CmdResult r = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) +
-                             " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024 -p pListar=1"
+  const CmdResult r = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(dobro.Path) +
+                             " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024 -p pListar=2"
                              " -p pIncluirTotais=1 -o " + Quote(out));
   EXPECT_EQ(r.Status, 1) << r.Err;
-  // 1.234,56 + 0,00 + 2 x 9.999.999.999.999,99 (the assets' balances of January to April).
+  // 1.234,56 + 0,00 + 2 x 9.999.999.999.999,99 (the assets' debits of January to April).
   EXPECT_EQ(r.Err.find("Valor 20000000001234,54 em acompanhamento mensal da empresa 1, conta 1, total dos meses fora do "
                        "limite de um valor contábil (9.999.999.999.999,99)"),
             0u)
       << r.Err;
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(out));
-  // Without the total the same months print.
-  const CmdResult semTotal = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) +
-                                    " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024"
-                                    " -p pListar=1 --format text");
-  EXPECT_EQ(semTotal.Status, 0) << semTotal.Err;
-  EXPECT_NE(semTotal.Out.find("9.999.999.999.999,99"), std::string::npos) << semTotal.Out;
+  // The balances of the same months print with their total: April's balance
+  // of the assets (1.234,56 in and out of the cash, the largest amount in
+  // the buildings), not the sum of four months.
+  const CmdResult saldos = RunCmd(Nrw() + " print " + kMensal + " --db " + Quote(db.Path) +
+                                  " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=30/04/2024"
+                                  " -p pListar=1 -p pIncluirTotais=1 -p pTipoRel=1 --format text");
+  EXPECT_EQ(saldos.Status, 0) << saldos.Err;
+  EXPECT_EQ(ValoresNoTexto(saldos.Out, "1"),
+            (std::vector<std::string>{"1.234,56", "0,00", "9.999.999.999.999,99", "9.999.999.999.999,99",
+                                      "9.999.999.999.999,99"}))
+      << saldos.Out;
 }
 
 // ---- cost-centre tracking -------------------------------------------------------

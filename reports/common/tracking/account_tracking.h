@@ -90,8 +90,8 @@ struct TLinhaPivo {
   int Tipo = 2;                       // 1 synthetic, 2 analytic
   std::string Descr;
   std::vector<double> Valores;
-  double TotalImpresso = 0;  // the total of the months as a column prints it, summed in cents
-  double Media = 0;          // the monthly average: that whole-cents total over the months
+  double TotalImpresso = 0;  // the total column's figure, in whole cents: the months summed (balances: the last month's)
+  double Media = 0;          // the monthly average: the months' whole-cents sum over the months
   double Percent = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "host/books/moeda.h"
 #include "host/report/paramread.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "reports/common/books/pages.h"
 #include "reports/common/trial_balances/balance_routines.h"
 
 namespace nrw::balancetes {
@@ -24,12 +25,48 @@ void TListagemSaldos::Liberar() {
   FChamador.Restaurar();
 }
 
+void TListagemSaldos::ImprimirTitulo(const std::string& codigo, const std::string& sintetica,
+                                     const std::string& descricao) {
+  FTitulo.Fechar();
+  TnpqPowerParam* p = Report->GetParams();
+  p->SetValues("R1", codigo);
+  p->SetValues("R2", sintetica);
+  p->SetValues("R3", descricao);
+  RepPrintSection(8);
+  FCodigoTitulo = codigo;
+  FSinteticaTitulo = sintetica;
+  FTitulo.Abrir(descricao);
+}
+
+// The line being printed keeps its texts: the heading's variables are given
+// back after it.
+void TListagemSaldos::ContinuarPagina() {
+  FTitulo.Repetir([this](const std::string& descricao) {
+    TnpqPowerParam* p = Report->GetParams();
+    std::vector<std::string> linha;
+    for (int i = 1; i <= 3; ++i) linha.push_back(p->GetValues("R" + std::to_string(i)));
+    p->SetValues("R1", FCodigoTitulo);
+    p->SetValues("R2", FSinteticaTitulo);
+    p->SetValues("R3", descricao);
+    RepPrintSection(8);
+    ContinuarSubtitulo();
+    for (int i = 1; i <= 3; ++i) p->SetValues("R" + std::to_string(i), linha[std::size_t(i - 1)]);
+  });
+}
+
+bool TListagemSaldos::CabeEmFolhaNova(const std::vector<int>& pares) {
+  std::vector<int> todos{SecaoCabecalho(), 1, SecaoExtra(), 1};
+  todos.insert(todos.end(), pares.begin(), pares.end());
+  return livros::ParesCabemEmFolhaVazia(Report, todos);
+}
+
 void TListagemSaldos::NovaEmpresa(TnClientDataSet* dados, int empresa) {
   // A company's lines begin on a page of their own: the page header shows
   // the company loaded when the page begins.
   if (FEmpresaImpressa != 0 && FEmpresaImpressa != empresa && Report->PageCount() > 0 && !Report->CSLIsPageEnd())
     Report->SetCSLIsPageEnd(true);
   FEmpresaImpressa = empresa;
+  FTitulo.Fechar();
   Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
   FCabecalho->Executar(empresa);
   if (FApelidos) FApelidos->Refresh(empresa);

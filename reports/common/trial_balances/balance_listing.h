@@ -23,6 +23,7 @@
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/caller_rows.h"
+#include "reports/common/trial_balances/mgmt.h"
 
 namespace nrw::balancetes {
 
@@ -52,9 +53,21 @@ protected:
   // Before-section event of page 1's header, after the title (a caption
   // variable of its own).
   virtual void PrimeiraPagina() {}
-  // After the page header of every page (the header object's sections
-  // printed): a listing whose page goes on inside a heading repeats it.
-  virtual void ContinuarPagina() {}
+  // After the heading repeated on a page that opens inside it: a listing
+  // whose lines go on under a sub-heading repeats that too.
+  virtual void ContinuarSubtitulo() {}
+
+  // The heading (section 8: "R1" the code, "R2" the synthetic mark, "R3"
+  // classification and description) of the lines that follow: printed here
+  // and kept open until FecharTitulo, so that a page that opens inside it
+  // repeats it, " (continuação)", under its page header. The caller decides
+  // first whether the heading starts a new page.
+  void ImprimirTitulo(const std::string& codigo, const std::string& sintetica, const std::string& descricao);
+  void FecharTitulo() { FTitulo.Fechar(); }
+  // Whether the header sections and then the (section, count) pairs fit on a
+  // page holding only its header: lines that would go over a new page anyway
+  // are no reason to leave this one.
+  bool CabeEmFolhaNova(const std::vector<int>& pares);
 
   // Parameters shared by both listings.
   int FTipoCons = 0;
@@ -82,6 +95,10 @@ protected:
 private:
   void Liberar();
   void NovaEmpresa(TnClientDataSet* dados, int empresa);
+  // After the page header of every page: the open heading repeated.
+  void ContinuarPagina();
+  TTituloGrupoGer FTitulo;
+  std::string FCodigoTitulo, FSinteticaTitulo;
   livros::TLinhasChamador FChamador;
   int FEmpresaImpressa = 0;
 };

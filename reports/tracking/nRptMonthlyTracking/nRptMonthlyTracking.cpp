@@ -677,14 +677,19 @@ void TnRptMonthlyTracking::ImprimirEmpresa(std::unique_ptr<ac::TPivo> pivo) {
 }
 
 // Each line's total of the months and its percentage of its group's. The
-// total is summed in cents, so that it prints exact; beyond
-// what an amount column holds (the balances of many months of the largest
+// debits, credits or movement of the months add up; balances do not: a
+// month's balance already holds the months before it, so the total of a
+// line of balances is its last month's, the balance at the period's end.
+// The total is taken in cents, so that it prints exact; beyond what an
+// amount column holds (the movement of many months of the largest
 // accounts) it is refused before anything prints, naming the account. The
-// percentage and the monthly average divide that whole-cents total, so
-// months that cancel out total and average exactly 0, and a percentage of
-// such a group, or a variation against such an average, is 0.
+// percentage divides that whole-cents total and the monthly average the
+// months' whole-cents sum, so months that cancel out total and average
+// exactly 0, and a percentage of such a group, or a variation against such
+// an average, is 0.
 void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa) {
   const int de = FImpTotal || FGerarPercVariacao ? 0 : FIntervalo - 1;
+  const bool saldos = FListar == 1;
   double ref = 0;
   std::string k;
   for (ac::TLinhaPivo& l : pivo.Linhas()) {
@@ -695,8 +700,9 @@ void TnRptMonthlyTracking::CalcularTotalPercentual(ac::TPivo& pivo, int empresa)
     int64_t soma = 0;
     for (int m = std::max(0, de); m < FIntervalo; ++m)
       SomarCentavos(soma, ValorEmCentavos(l.Valores[std::size_t(m)], onde), onde);
-    if (FImpTotal) ConferirSoma(soma, onde);
-    l.TotalImpresso = double(soma) / 100.0;
+    const int64_t total = saldos ? ValorEmCentavos(l.Valores[std::size_t(FIntervalo - 1)], onde) : soma;
+    if (FImpTotal) ConferirSoma(total, onde);
+    l.TotalImpresso = double(total) / 100.0;
     l.Media = double(soma) / (100.0 * FIntervalo);
     const std::string g = Nrwutilapp::PegarGrupoClassif(l.Classif);
     if (g != k) {

@@ -46,6 +46,7 @@ private:
   void ImprimirEmpresa(int linha);
   void Preencher(TnClientDataSet* resultado);
   void ImprimirCursor();
+  bool LinhaSemValores() const;
   void ProximoRegistro();
   void FecharPagina();
   void ImprimeCabecalhoColunas();
@@ -251,6 +252,16 @@ void TnRptMonthlyTrackingHorizontalAnalysis::ProximoRegistro() {
     FecharPagina();
 }
 
+// A row is left out when it has nothing to show: its columns' total is 0.
+// Balances are not added over columns (balances of +x and -x are no row
+// without amounts): a row of balances is left out when every column is 0.
+bool TnRptMonthlyTrackingHorizontalAnalysis::LinhaSemValores() const {
+  if (FListar != 1) return Nutil::RoundValor(PegarValorTotal(), 2) == 0;
+  for (int k = 1; k <= kColunas; ++k)
+    if (Nutil::RoundValor(PegarValorColuna(k), 2) != 0) return false;
+  return true;
+}
+
 void TnRptMonthlyTrackingHorizontalAnalysis::ImprimirCursor() {
   TnClientDataSet* c = CursorDeDados;
   int linha = 0;
@@ -258,7 +269,7 @@ void TnRptMonthlyTrackingHorizontalAnalysis::ImprimirCursor() {
     ++linha;
     FProgresso->SetProgressoParcial(linha, "Imprimindo registro " + IntToStr(linha) + " de " + IntToStr(FLinhasCursor));
     const std::string classif = c->Fields(ixDadosCLASSIFCONTA)->AsString();
-    if (Nutil::RoundValor(PegarValorTotal(), 2) == 0 ||
+    if (LinhaSemValores() ||
         (FImpNivel > 0 && Zhsfuncoes_u::QtdNiveis(classif) > FImpNivel)) {
       ProximoRegistro();
       continue;

@@ -8,6 +8,7 @@
 // caller's table ("pClientRefer", by handle).
 #include <array>
 #include <string>
+#include <vector>
 
 #include "frame/nrwBaseDllReg.h"
 #include "host/core/rtl.h"
@@ -20,8 +21,19 @@ using namespace nrw;
 
 namespace {
 
-// The running sums of the current account's printed lines (with branches).
+// The figures of an account over its branches (with branches): the
+// debits, credits and movement of every line added up, the previous balance
+// of each branch's first line and the current balance of its last line
+// added up. A branch with a line per day or month carries its balance from
+// line to line: adding every line's balance would count it once per date.
 struct TnTotalBaixo {
+  double SaldoAnterior = 0, Debito = 0, Credito = 0, Movimento = 0, SaldoAtual = 0;
+};
+
+// A line the listing prints under its account.
+struct TLinhaSaldo {
+  Variant Data;
+  int Estab = 0;
   double SaldoAnterior = 0, Debito = 0, Credito = 0, Movimento = 0, SaldoAtual = 0;
 };
 
@@ -47,12 +59,20 @@ protected:
   void ImprimirEmpresa(TnClientDataSet* dados, int empresa) override;
 
 private:
-  void ImprimirTotal();
+  void ImprimirConta();
   void LinhaValores(double saldoAnt, double deb, double cred, double mov, double saldoAtual);
 
-  TnTotalBaixo FTotal;
   std::array<int, 10> FNaturezas{};
   int FNatureza = 1;
+  // The account whose rows are being read: its heading, the lines it
+  // prints and its total over the branches.
+  std::string FConta, FSintetica, FDescricao;
+  std::vector<TLinhaSaldo> FLinhas;
+  TnTotalBaixo FTotal;
+  // The branch of the account's last row read, and that row's current balance.
+  int FEstab = 0;
+  bool FTemEstab = false;
+  double FSaldoEstab = 0;
 };
 
 std::string TnRptBalances::FiltroLinhas() {
@@ -88,22 +108,46 @@ void TnRptBalances::LinhaValores(double saldoAnt, double deb, double cred, doubl
   p->SetValues("R6", livros::FormatarSaldoNatureza(saldoAtual, FNatureza));
 }
 
-// The "Total" line of the account just printed: its branch lines' sums, in
-// bold, with the nature of the account's last line.
-void TnRptBalances::ImprimirTotal() {
+// The account whose rows were read, when any of them prints: its heading,
+// its lines and, with branches, its bold "Total". The account starts a new
+// page when its lines (with the total) do not fit in the room left but fit
+// on a new page; one longer than a page starts where its heading and first
+// line fit, and a page that opens inside it repeats the heading. Its last
+// line and its total stay together.
+void TnRptBalances::ImprimirConta() {
+  if (FTemEstab) FTotal.SaldoAtual += FSaldoEstab;
+  FTemEstab = false;
+  if (FLinhas.empty()) return;
   TnpqPowerParam* p = Report->GetParams();
-  TnpqLabel* r7 = Report->LabelByName("R7");
-  if (r7) r7->Font.Style = fsBold;
-  p->SetValues("R7", "Total");
-  p->SetValues("R1", "");
-  LinhaValores(FTotal.SaldoAnterior, FTotal.Debito, FTotal.Credito, FTotal.Movimento, FTotal.SaldoAtual);
-  RepPrintSection(9);
-  if (r7) r7->Font.Style = 0;
-  FTotal = {};
+  const int linhas = int(FLinhas.size()) + (FRelacionarFiliais ? 1 : 0);
+  const std::vector<int> conta{8, 1, 9, linhas};
+  if (!Report->NativeCanPrintSection(13) || (Report->HeadingNeedsNewPage(conta) && CabeEmFolhaNova(conta)))
+    Report->SetCSLIsPageEnd(true);
+  ImprimirTitulo("Conta: " + FConta, FSintetica, FDescricao);
+  for (std::size_t i = 0; i < FLinhas.size(); ++i) {
+    const TLinhaSaldo& l = FLinhas[i];
+    if (FRelacionarFiliais && i + 1 == FLinhas.size() && !Report->NativeCanPrintSection(std::vector<int>{9, 2}))
+      Report->SetCSLIsPageEnd(true);
+    p->SetValues("R1", balancetes::DataSaldoTexto(l.Data, FTipoCons));
+    LinhaValores(l.SaldoAnterior, l.Debito, l.Credito, l.Movimento, l.SaldoAtual);
+    if (FRelacionarFiliais) p->SetValues("R7", FApelidos ? FApelidos->PegarApelidoEstab(l.Estab) : "");
+    RepPrintSection(9);
+  }
+  if (FRelacionarFiliais) {
+    // In bold, with the nature of the account's lines.
+    TnpqLabel* r7 = Report->LabelByName("R7");
+    if (r7) r7->Font.Style = fsBold;
+    p->SetValues("R7", "Total");
+    p->SetValues("R1", "");
+    LinhaValores(FTotal.SaldoAnterior, FTotal.Debito, FTotal.Credito, FTotal.Movimento, FTotal.SaldoAtual);
+    RepPrintSection(9);
+    if (r7) r7->Font.Style = 0;
+  }
+  FecharTitulo();
+  FLinhas.clear();
 }
 
 void TnRptBalances::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
-  TnpqPowerParam* p = Report->GetParams();
   TField* fClassif = dados->FieldByName("CLASSIFCONTA");
   TField* fTipo = dados->FieldByName("TIPOCONTA");
   TField* fDescr = dados->FieldByName("DESCRCONTA");
@@ -119,42 +163,51 @@ void TnRptBalances::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
   FNaturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
   dados->SetIndexFieldNames(FRelacionarFiliais ? "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO"
                                                : "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;DATASALDO");
-  FTotal = {};
-  std::string ultimaConta;
-  bool imprimiuConta = false;
+  // An account is read whole before it prints: how many lines it prints
+  // decides where it starts, and its total is known by its last row.
+  FConta.clear();
+  FLinhas.clear();
+  FTemEstab = false;
+  std::string ultimaImpressa;
+  bool primeira = true;
   for (dados->First(); !dados->Eof(); dados->Next()) {
     MostrarProgresso();
     if (FRelacionarFiliais && fEstab->AsInteger() == 0) continue;
     const std::string conta = fConta->AsString();
-    const bool novaConta = conta != ultimaConta;
-    if (!FImpSaldoZero) {
-      if (!fSemSaldo->IsNull() && fSemSaldo->AsInteger() == 1) continue;
-      if (FTipoCons == 1 && fDeb->AsFloat() == 0 && fCred->AsFloat() == 0 && !novaConta) continue;
+    if (primeira || conta != FConta) {
+      ImprimirConta();
+      primeira = false;
+      FConta = conta;
+      FSintetica = fTipo->AsInteger() == 1 ? "S" : "";
+      FDescricao = fClassif->AsString() + "   " + fDescr->AsString();
+      FNatureza = balancetes::NaturezaClassif(FNaturezas, fClassif->AsString());
+      FTotal = {};
     }
-    if (novaConta) {
-      imprimiuConta = true;
-      if (FRelacionarFiliais && !ultimaConta.empty()) ImprimirTotal();
-      p->SetValues("R1", "Conta: " + conta);
-      p->SetValues("R2", fTipo->AsInteger() == 1 ? "S" : "");
-      p->SetValues("R3", fClassif->AsString() + "   " + fDescr->AsString());
-      if (!Report->NativeCanPrintSection(13)) Report->SetCSLIsPageEnd(true);
-      RepPrintSection(8);
-    }
-    FNatureza = balancetes::NaturezaClassif(FNaturezas, fClassif->AsString());
+    // Every row of the account counts in its total, printed or not (a row
+    // left out has no debit or credit; its balances are those of the
+    // branch's lines around it).
     if (FRelacionarFiliais) {
-      FTotal.SaldoAnterior += fSaldoAnt->AsFloat();
+      const int estab = fEstab->AsInteger();
+      if (!FTemEstab || estab != FEstab) {
+        if (FTemEstab) FTotal.SaldoAtual += FSaldoEstab;
+        FTotal.SaldoAnterior += fSaldoAnt->AsFloat();
+        FEstab = estab;
+        FTemEstab = true;
+      }
+      FSaldoEstab = fSaldoAtual->AsFloat();
       FTotal.Debito += fDeb->AsFloat();
       FTotal.Credito += fCred->AsFloat();
       FTotal.Movimento += fMov->AsFloat();
-      FTotal.SaldoAtual += fSaldoAtual->AsFloat();
     }
-    p->SetValues("R1", balancetes::DataSaldoTexto(fData->Value(), FTipoCons));
-    LinhaValores(fSaldoAnt->AsFloat(), fDeb->AsFloat(), fCred->AsFloat(), fMov->AsFloat(), fSaldoAtual->AsFloat());
-    if (FRelacionarFiliais) p->SetValues("R7", FApelidos ? FApelidos->PegarApelidoEstab(fEstab->AsInteger()) : "");
-    RepPrintSection(9);
-    ultimaConta = conta;
+    if (!FImpSaldoZero) {
+      if (!fSemSaldo->IsNull() && fSemSaldo->AsInteger() == 1) continue;
+      if (FTipoCons == 1 && fDeb->AsFloat() == 0 && fCred->AsFloat() == 0 && conta == ultimaImpressa) continue;
+    }
+    FLinhas.push_back({fData->Value(), fEstab->AsInteger(), fSaldoAnt->AsFloat(), fDeb->AsFloat(), fCred->AsFloat(),
+                       fMov->AsFloat(), fSaldoAtual->AsFloat()});
+    ultimaImpressa = conta;
   }
-  if (FRelacionarFiliais && imprimiuConta) ImprimirTotal();
+  ImprimirConta();
 }
 
 NRW_MAIN_BLOCK(TnRptBalances)

@@ -38,7 +38,7 @@ protected:
   void Validar() override;
   void ConfigurarProvedor(TnDMPowerParam* provedor) override;
   void ImprimirEmpresa(TnClientDataSet* dados, int empresa) override;
-  void ContinuarPagina() override;
+  void ContinuarSubtitulo() override;
 
 private:
   void ImprimirLinha();
@@ -50,9 +50,8 @@ private:
   // listed under it (their classification is the centre's).
   std::map<std::string, int> FNatPorConta;
   std::string FCentroAnterior, FContaAnterior;
-  // The heading ("R1" to "R3" of section 8) and sub-heading ("R1" of
-  // section 10) whose lines are printing; a new page repeats them.
-  std::vector<std::string> FTitulo;
+  // The sub-heading ("R1" of section 10) whose lines are printing; a new
+  // page repeats it under the heading.
   std::string FSubtitulo;
   // Field positions of the current company's rows.
   TField *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fConta = nullptr, *fCentro = nullptr,
@@ -128,16 +127,11 @@ void TnRptBalancesMgmt::ImprimirLinha() {
   // A heading starts the next page when it and the first line under it do
   // not fit together: no page ends on a heading.
   auto cabecalho = [&](const std::string& r1, bool comSubtitulo) {
-    FTitulo.clear();
+    FecharTitulo();
     FSubtitulo.clear();
     if (!Report->NativeCanPrintSection(13) || Report->HeadingNeedsNewPage({8, 1, 10, comSubtitulo ? 1 : 0, 9, 1}))
       Report->SetCSLIsPageEnd(true);
-    const std::vector<std::string> titulo{r1, fTipo->AsInteger() == 1 ? "S" : "", classifDescr};
-    p->SetValues("R1", titulo[0]);
-    p->SetValues("R2", titulo[1]);
-    p->SetValues("R3", titulo[2]);
-    RepPrintSection(8);
-    FTitulo = titulo;
+    ImprimirTitulo(r1, fTipo->AsInteger() == 1 ? "S" : "", classifDescr);
   };
   auto subtitulo = [&](const std::string& r1) {
     FSubtitulo.clear();
@@ -201,29 +195,19 @@ void TnRptBalancesMgmt::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
         FNatPorConta.emplace(fConta->AsString(), balancetes::NaturezaClassif(FNatContas, fClassif->AsString()));
   FCentroAnterior.clear();
   FContaAnterior.clear();
-  FTitulo.clear();
+  FecharTitulo();
   FSubtitulo.clear();
   for (dados->First(); !dados->Eof(); dados->Next()) ImprimirLinha();
-  FTitulo.clear();
+  FecharTitulo();
   FSubtitulo.clear();
 }
 
-// A page that goes on inside a heading repeats it (and its sub-heading),
-// "(continuação)"; the line being printed keeps its texts.
-void TnRptBalancesMgmt::ContinuarPagina() {
-  if (FTitulo.empty()) return;
-  TnpqPowerParam* p = Report->GetParams();
-  std::vector<std::string> linha;
-  for (int i = 1; i <= 3; ++i) linha.push_back(p->GetValues("R" + std::to_string(i)));
-  p->SetValues("R1", FTitulo[0]);
-  p->SetValues("R2", FTitulo[1]);
-  p->SetValues("R3", FTitulo[2] + " (continuação)");
-  RepPrintSection(8);
-  if (!FSubtitulo.empty()) {
-    p->SetValues("R1", FSubtitulo + " (continuação)");
-    RepPrintSection(10);
-  }
-  for (int i = 1; i <= 3; ++i) p->SetValues("R" + std::to_string(i), linha[std::size_t(i - 1)]);
+// Under the heading repeated on a page that opens inside it, the sub-heading
+// whose lines go on, "(continuação)".
+void TnRptBalancesMgmt::ContinuarSubtitulo() {
+  if (FSubtitulo.empty()) return;
+  Report->GetParams()->SetValues("R1", FSubtitulo + " (continuação)");
+  RepPrintSection(10);
 }
 
 NRW_MAIN_BLOCK(TnRptBalancesMgmt)
