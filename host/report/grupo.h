@@ -1,5 +1,6 @@
-// A group of lines on its pages: the lines a heading opens (an account with
-// its entries and its total, a branch, a day, a centre with its accounts).
+// A group of lines on its pages: a heading section, the lines it opens and
+// the lines that close it (a total). The report says what a group is; these
+// keep its heading named on the pages it goes on and its lines together.
 //
 // - TTituloContinuado: the heading of the group printing; a page that opens
 //   inside the group repeats it marked " (continuação)", so that no page
@@ -52,8 +53,8 @@ public:
   TDepoisDoCabecalho(const TDepoisDoCabecalho&) = delete;
   TDepoisDoCabecalho& operator=(const TDepoisDoCabecalho&) = delete;
   // What the page header's handlers printed under it on the last page
-  // opened, before `depois` (a book's column titles): the height a group
-  // moved to a new page finds taken there (0 before the first page).
+  // opened, before `depois` (column titles): the height a group moved to a
+  // new page finds taken there (0 before the first page).
   int64_t SobCabecalho() const { return FSobCabecalho; }
 
 private:
