@@ -418,6 +418,10 @@ void TnDiaCaixa::FecharDia(int64_t& saldo) {
     if (novaPagina) FReport->SetCSLIsPageEnd(true);
     Soltar(aqui || novaPagina);
   }
+  // The closing block is the day's, not its last property's or
+  // counterpart's: a page it opens names the day alone.
+  FTituloImovel.Fechar();
+  FTituloContra.Fechar();
   // The closing block is kept whole on one page.
   if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(11);
