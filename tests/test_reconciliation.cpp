@@ -257,6 +257,8 @@ struct TExtrato {
 std::vector<TExtrato> Extratos(const Secs& s) {
   std::vector<TExtrato> out;
   for (const PrintedSection& x : s) {
+    // A page that opens inside an account repeats its heading: the same account.
+    if (x.Number == 8 && x["EtqConta"].find(" (continuação)") != std::string::npos) continue;
     if (x.Number == 8) {
       TExtrato e;
       e.Conta = x["EtqConta"];

@@ -644,7 +644,16 @@ bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<in
   if (!P->PageOpen || FPageEndPending) return false;
   const int64_t need = headingHeight + PairsHeight(pairs);
   // It fits here, or a new page (the room under its page header) holds it no better.
-  return need > RemainingHeight() && need <= PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
+  return need > RemainingHeight() && need <= RoomOfNewPage();
+}
+
+bool TnrwReport::GroupNeedsNewPage(int64_t height, int64_t underHeader) {
+  if (!P->PageOpen || FPageEndPending) return false;
+  return height > RemainingHeight() && height + underHeader <= RoomOfNewPage();
+}
+
+int TnrwReport::RoomOfNewPage() const {
+  return PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
 }
 
 // ---- printing --------------------------------------------------------------------

@@ -166,6 +166,14 @@ public:
   // a heading whose text wraps takes all its lines) and the (section, count)
   // pairs of the first lines it opens.
   bool HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs);
+  // The same rule for a whole group of a height the caller measured (its
+  // heading, lines and total) on a report whose page-header event prints
+  // `underHeader` units under the header of every page (column titles, the
+  // heading a page repeats): true when the group does not fit in the room
+  // left but fits whole on a new page.
+  bool GroupNeedsNewPage(int64_t height, int64_t underHeader);
+  // The room under the page header of a new page (the footer's kept).
+  int RoomOfNewPage() const;
   void SetCSLIsPageEnd(bool v);
   bool CSLIsPageEnd() const { return FPageEndPending; }
   void RepEndOfPage(bool v) { SetCSLIsPageEnd(v); }

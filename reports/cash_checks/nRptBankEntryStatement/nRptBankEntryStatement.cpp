@@ -6,7 +6,9 @@
 // columns, or one value column) and whether it is reconciled. Listing every
 // entry ("pLancamentosConciliados" "1;0" or a blank) adds the balance before
 // the period and the balance at the end of each day, on the account's side.
-// The statement never ends a page. With --export each printed line is a row:
+// An account whose lines fit on a page prints on one; a page that opens
+// inside an account repeats its heading (with the column titles) marked
+// " (continuação)". With --export each printed line is a row:
 // company, branch, account, date, description, document, the debit and
 // credit amounts, the balance where the line shows it and the mark.
 #include <array>
@@ -25,6 +27,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "reports/common/cash_checks/reconciliation.h"
@@ -66,6 +69,16 @@ private:
   void CarregarPlano(int empresa);
   void Cabecalho(const TChave& chave, const std::string& nomeEstab);
   void ImprimirLinha(TLinha& l, bool mostraSaldo);
+  // A line of the open account (section 9, R1 to R7 set): held while the
+  // account may fit on a page.
+  void Linha();
+  // Ends the holding: the account's heading (kept with its first lines, or,
+  // with `inteira`, printed where the whole account was found to fit) and
+  // its lines held; the later lines print as they come.
+  void Soltar(bool inteira);
+  // After the account's last line: the account known whole prints on a new
+  // page when it does not fit here but fits there.
+  void FecharConta();
   std::string Saldo(int64_t centavos) const;
   // The account's balance plus `centavos`, refused beyond what its column
   // holds (naming the account and the day).
@@ -87,6 +100,14 @@ private:
   int FNatureza = 0;
   int64_t FSaldo = 0;  // cents
   bool FCabecalhoImpresso = false;
+  // The open account: its heading's texts and height, the heading a page
+  // repeats, the lines held while it may fit on a page.
+  std::string FTitulo, FTituloEstab;
+  int64_t FAlturaTitulo = 0;
+  TTituloContinuado FContinuado;
+  std::unique_ptr<TSecoesRetidas> FRetidas;
+  bool FRetendo = false;
+  const TDepoisDoCabecalho* FContinuacao = nullptr;  // the run's page-header event
 };
 
 // The conditions of the statement on its table's alias: company, account and
@@ -225,10 +246,11 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   }
   RepParam("pEstab", "Estabelecimento: " + IntToStr(std::get<1>(chave)) + " - " + nomeEstab);
   if (FCabecalhoImpresso) RepPrintSection(10);
-  // Room for a heading grown by wrapped texts, and its first line.
-  const std::vector<int> pares = {8, 1, 9, 3};
-  if (Report->HeadingNeedsNewPage(pares)) Report->SetCSLIsPageEnd(true);
-  RepPrintSection(8);
+  // The heading waits with the account's lines.
+  FTitulo = RepParam("R1");
+  FTituloEstab = RepParam("pEstab");
+  FAlturaTitulo = Report->AlturaAtual(8);
+  FRetendo = true;
   FCabecalhoImpresso = true;
   FSaldo = 0;
   if (!FCompleto) return;
@@ -245,8 +267,42 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
              Valor(FSaldo));
   else
     RepParam("R5", Saldo(FSaldo));
-  RepPrintSection(9);
+  Linha();
   Exportar(chave, Variant(), "Saldo Anterior...", "", Variant(), Variant(), ValorExportado(FSaldo), "");
+}
+
+void TnRptBankEntryStatement::Linha() {
+  if (!FRetendo) {
+    RepPrintSection(9);
+    return;
+  }
+  FRetidas->Reter(9);
+  // Taller than a page with its heading: it goes over pages as it comes.
+  if (FAlturaTitulo + FRetidas->Altura() > Report->RoomOfNewPage() - FContinuacao->SobCabecalho()) Soltar(false);
+}
+
+void TnRptBankEntryStatement::Soltar(bool inteira) {
+  FRetendo = false;
+  const std::string r1 = RepParam("R1");
+  RepParam("R1", FTitulo);
+  RepParam("pEstab", FTituloEstab);
+  // Room for a heading grown by wrapped texts, and its first lines.
+  if (!inteira && Report->HeadingNeedsNewPage({8, 1, 9, 3})) Report->SetCSLIsPageEnd(true);
+  RepPrintSection(8);
+  RepParam("R1", r1);
+  FContinuado.Abrir(FTitulo);
+  FRetidas->Imprimir();
+}
+
+void TnRptBankEntryStatement::FecharConta() {
+  if (FRetendo) {
+    const int64_t altura = FAlturaTitulo + FRetidas->Altura();
+    const bool aqui = altura <= Report->RemainingHeight();
+    const bool novaPagina = !aqui && Report->GroupNeedsNewPage(altura, FContinuacao->SobCabecalho());
+    if (novaPagina) Report->SetCSLIsPageEnd(true);
+    Soltar(aqui || novaPagina);
+  }
+  FContinuado.Fechar();
 }
 
 void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
@@ -257,7 +313,7 @@ void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
       l.R[4] = Saldo(l.Saldo);
   }
   for (int i = 0; i < 7; ++i) RepParam("R" + IntToStr(i + 1), l.R[std::size_t(i)]);
-  RepPrintSection(9);
+  Linha();
   Exportar(l.Chave, Variant::Date(l.Dia), l.Descricao, l.Documento, l.Debito, l.Credito,
            mostraSaldo && FCompleto ? ValorExportado(l.Saldo) : Variant(), l.R[5]);
 }
@@ -301,6 +357,12 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   DefinirColunas();
   DefinirCabecalho(concil::CriarCabecalho(Report, FEstabs));
   if (FCompleto) CarregarSaldosAnteriores();
+  FRetidas = std::make_unique<TSecoesRetidas>(Report, std::vector<std::string>{"R1", "R2", "R3", "R4", "R5", "R6", "R7"});
+  FRetendo = false;
+  FContinuado.Fechar();
+  // A page that opens inside an account names it, with the column titles.
+  TDepoisDoCabecalho continuacao(Report, [this] { FContinuado.Repetir(Report, 8, "R1"); });
+  FContinuacao = &continuacao;
 
   // 5. The statement, read a block at a time in company, branch, account and
   // date order.
@@ -333,6 +395,8 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     // The line before shows the balance when it closes its day or account.
     if (pendente) ImprimirLinha(linha, linha.Data != data || linha.Chave != chave);
     pendente = false;
+    // The account printed whole before the header object turns to another company.
+    if (contador > 0 && linha.Chave != chave) FecharConta();
     if (std::get<0>(chave) != empresaAnterior) {
       empresaAnterior = std::get<0>(chave);
       CabecalhoImpressao()->Executar(empresaAnterior);
@@ -370,6 +434,7 @@ void TnRptBankEntryStatement::ImprimirInterno() {
     ++contador;
   }
   if (pendente) ImprimirLinha(linha, true);
+  if (contador > 0) FecharConta();
 }
 
 }  // namespace nrw

@@ -50,7 +50,7 @@ public:
 private:
   void ImprimirPorSQL(const conferencia::TParametros& p);
   void ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas);
-  void Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* deb,
+  void Linha(conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* deb,
              const TField* cred, const TField* valor, int64_t centavos, const std::string& historico);
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
 };
@@ -80,7 +80,7 @@ void TnRptEntryCheck::ImprimirInterno() {
 
 // Prints an entry's line and adds it to the export rows, in the columns the
 // caller's rows are read from.
-void TnRptEntryCheck::Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data,
+void TnRptEntryCheck::Linha(conferencia::TQuebras& quebras, const TField* chave, const TField* data,
                             const TField* deb, const TField* cred, const TField* valor, int64_t centavos,
                             const std::string& historico) {
   RepParam("R1", chave->AsString());
@@ -89,8 +89,7 @@ void TnRptEntryCheck::Linha(const conferencia::TQuebras& quebras, const TField* 
   RepParam("R4", cred->AsString());
   RepParam("R5", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R6", historico);
-  quebras.ImprimirTitulo(8);
-  RepPrintSection(8);
+  quebras.Linha(8);
   conferencia::ExportarLinha(*this, quebras,
                              {conferencia::CodigoExportado(chave),
                               data->IsNull() ? Variant() : Variant::Date(data->AsDateTime()),

@@ -57,7 +57,7 @@ public:
 private:
   void ImprimirPorSQL(const conferencia::TParametros& p);
   void ImprimirPorDataSet(const conferencia::TParametros& p, TnClientDataSet* linhas);
-  void Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* centro,
+  void Linha(conferencia::TQuebras& quebras, const TField* chave, const TField* data, const TField* centro,
              const TField* deb, const TField* cred, const TField* valor, int64_t centavos,
              const std::string& historico);
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
@@ -76,7 +76,7 @@ void TnRptEntryCheckMgmt::ImprimirInterno() {
 // Prints an entry's line (the account on its side: `deb` or `cred`, the
 // other null) and adds it to the export rows, in the columns the caller's
 // rows are read from.
-void TnRptEntryCheckMgmt::Linha(const conferencia::TQuebras& quebras, const TField* chave, const TField* data,
+void TnRptEntryCheckMgmt::Linha(conferencia::TQuebras& quebras, const TField* chave, const TField* data,
                                 const TField* centro, const TField* deb, const TField* cred, const TField* valor,
                                 int64_t centavos, const std::string& historico) {
   RepParam("R1", chave->AsString());
@@ -86,8 +86,7 @@ void TnRptEntryCheckMgmt::Linha(const conferencia::TQuebras& quebras, const TFie
   RepParam("R5", cred ? cred->AsString() : std::string());
   RepParam("R6", FormatFloat("#,##0.00", valor->IsNull() ? 0.0 : valor->AsFloat()));
   RepParam("R7", historico);
-  quebras.ImprimirTitulo(8);
-  RepPrintSection(8);
+  quebras.Linha(8);
   conferencia::ExportarLinha(*this, quebras,
                              {conferencia::CodigoExportado(chave),
                               data->IsNull() ? Variant() : Variant::Date(data->AsDateTime()),

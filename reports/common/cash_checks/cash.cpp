@@ -299,7 +299,16 @@ double TnLivroCaixaBase::ConverterMoeda(double valor, TDateTime data, bool negat
 
 // ------------------------------------------------------------------ the day engine
 
-TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes) : FReport(report), FOpcoes(std::move(opcoes)) {}
+TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes)
+    : FReport(report),
+      FOpcoes(std::move(opcoes)),
+      FRetidas(report, {"R1", "R2", "R3", "R4"}),
+      // A page that opens inside a day names it, and the group within it.
+      FDepoisDoCabecalho(report, [this] {
+        FTituloDia.Repetir(FReport, 9, "R1");
+        FTituloImovel.Repetir(FReport, 12, "R1");
+        FTituloContra.Repetir(FReport, 12, "R1");
+      }) {}
 
 void TnDiaCaixa::Par(const char* nome, const std::string& valor) { FReport->GetParams()->SetValues(nome, valor); }
 
@@ -331,10 +340,56 @@ void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
   FDiaAberto = true;
   FDia = std::floor(dia);
   FDeb = FCred = 0;
-  Par("R1", FormatDateTime(" d \"de\" mmmm \"de\" yyyy", FDia));
+  FTextoDia = FormatDateTime(" d \"de\" mmmm \"de\" yyyy", FDia);
+  Par("R1", FTextoDia);
+  FAlturaDia = FReport->AlturaAtual(9);
+  FCabecalhosDia = cabecalhos;
+  FRetendo = true;
+}
+
+void TnDiaCaixa::Soltar(bool inteiro) {
+  FRetendo = false;
+  TnpqPowerParam* p = FReport->GetParams();
+  const std::string r1 = p->GetValues("R1");
+  Par("R1", FTextoDia);
   // The day's heading stays with its first line.
-  if (FReport->HeadingNeedsNewPage({9, 1, 12, cabecalhos, 8, 1})) FReport->SetCSLIsPageEnd(true);
+  if (!inteiro && FReport->HeadingNeedsNewPage({9, 1, 12, FCabecalhosDia, 8, 1})) FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(9);
+  Par("R1", r1);
+  FTituloDia.Abrir(FTextoDia);
+  FRetidas.Imprimir();
+}
+
+void TnDiaCaixa::TituloGrupo(const std::string& texto, int seguintes, bool imovel) {
+  Par("R1", texto);
+  auto abrir = [this, texto, imovel] {
+    // A property heading closes the counterpart's: the lines below it are its own.
+    if (imovel) FTituloContra.Fechar();
+    (imovel ? FTituloImovel : FTituloContra).Abrir(texto);
+  };
+  if (FRetendo) {
+    FRetidas.Reter(12, abrir);
+    return;
+  }
+  if (FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
+  FReport->RepPrintSection(12);
+  abrir();
+}
+
+void TnDiaCaixa::Linha() {
+  if (!FRetendo) {
+    FReport->RepPrintSection(8);
+    return;
+  }
+  FRetidas.Reter(8);
+  // Taller than a page with its heading: it goes over pages as it comes.
+  if (FAlturaDia + FRetidas.Altura() > FReport->RoomOfNewPage() - FDepoisDoCabecalho.SobCabecalho()) Soltar(false);
+}
+
+void TnDiaCaixa::FecharTitulos() {
+  FTituloDia.Fechar();
+  FTituloImovel.Fechar();
+  FTituloContra.Fechar();
 }
 
 std::function<std::string()> TnDiaCaixa::Onde(const char* figura) const {
@@ -356,23 +411,47 @@ void TnDiaCaixa::FecharDia(int64_t& saldo) {
   // The balance after it goes on the opposite column: credit when nothing or above.
   SomarImpresso(atual >= 0 ? somaCred : somaDeb, atual >= 0 ? atual : -atual, Onde("somas"));
 
+  struct TLinhaFecho {
+    std::string Texto, Deb, Cred;
+  };
+  const TLinhaFecho linhas[] = {
+      {"Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), ValorCentavos(FDeb), ValorCentavos(FCred)},
+      anterior > 0 ? TLinhaFecho{"Saldo anterior", ValorCentavos(anterior), " "}
+                   : TLinhaFecho{"Saldo anterior", " ", ValorCentavos(-anterior)},
+      atual >= 0 ? TLinhaFecho{"Saldo atual", " ", ValorCentavos(atual)}
+                 : TLinhaFecho{"Saldo atual", ValorCentavos(-atual), " "},
+      {"Somas", ValorCentavos(somaDeb), ValorCentavos(somaCred)}};
+  auto valores = [&](const TLinhaFecho& l) {
+    Par("R1", l.Texto);
+    Par("R2", l.Deb);
+    Par("R3", l.Cred);
+    Par("R4", "");
+  };
+  if (FRetendo) {
+    // The day known whole: on a new page when it does not fit here but fits there.
+    int64_t altura = FAlturaDia + FRetidas.Altura() + FReport->AlturaAtual(11) + FReport->AlturaAtual(10);
+    for (const TLinhaFecho& l : linhas) {
+      valores(l);
+      altura += FReport->AlturaAtual(8);
+    }
+    const bool aqui = altura <= FReport->RemainingHeight();
+    const bool novaPagina = !aqui && FReport->GroupNeedsNewPage(altura, FDepoisDoCabecalho.SobCabecalho());
+    if (novaPagina) FReport->SetCSLIsPageEnd(true);
+    Soltar(aqui || novaPagina);
+  }
+  // The closing block is the day's, not its last property's or
+  // counterpart's: a page it opens names the day alone.
+  FTituloImovel.Fechar();
+  FTituloContra.Fechar();
   // The closing block is kept whole on one page.
   if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
   FReport->RepPrintSection(11);
-  auto linha = [&](const std::string& texto, const std::string& deb, const std::string& cred) {
-    Par("R1", texto);
-    Par("R2", deb);
-    Par("R3", cred);
-    Par("R4", "");
+  for (const TLinhaFecho& l : linhas) {
+    valores(l);
     FReport->RepPrintSection(8);
-  };
-  linha("Totais do dia " + FormatDateTime("dd/mm/yyyy", FDia), ValorCentavos(FDeb), ValorCentavos(FCred));
-  if (anterior > 0) linha("Saldo anterior", ValorCentavos(anterior), " ");
-  else linha("Saldo anterior", " ", ValorCentavos(-anterior));
-  if (atual >= 0) linha("Saldo atual", " ", ValorCentavos(atual));
-  else linha("Saldo atual", ValorCentavos(-atual), " ");
-  linha("Somas", ValorCentavos(somaDeb), ValorCentavos(somaCred));
+  }
   FReport->RepPrintSection(10);
+  FecharTitulos();
   saldo = atual;
   FDeb = FCred = 0;
   FDiaAberto = false;
@@ -384,6 +463,8 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
   FDiaAberto = false;
   FContraPartida = -1;
   FImovel = -1;
+  FRetendo = false;
+  FecharTitulos();
   if (FListadas.empty()) return Vazio;
   TSqlLctos q;
   q.Contas = FContas;
@@ -416,12 +497,10 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
         if (abriu || imovel != FImovel || nulo != FImovelNulo) {
           FImovel = imovel;
           FImovelNulo = nulo;
-          Par("R1", nulo ? std::string("Lançamento sem Imóvel informado")
-                         : std::to_string(imovel) + " " + c.NomeImovel->AsString());
           // A counterpart heading may follow it.
-          const int seguintes = FOpcoes.ContraPartida && !c.Contra->IsNull() ? 2 : 1;
-          if (!abriu && FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
-          FReport->RepPrintSection(12);
+          TituloGrupo(nulo ? std::string("Lançamento sem Imóvel informado")
+                           : std::to_string(imovel) + " " + c.NomeImovel->AsString(),
+                      FOpcoes.ContraPartida && !c.Contra->IsNull() ? 2 : 1, true);
         }
       }
       if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
@@ -429,10 +508,9 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
         if (abriu || contra != FContraPartida) {
           FContraPartida = contra;
           auto it = FDescricoes.find(contra);
-          Par("R1", FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
-                        (it == FDescricoes.end() ? std::string() : it->second));
-          if (!abriu && FReport->HeadingNeedsNewPage({12, 1, 8, 1})) FReport->SetCSLIsPageEnd(true);
-          FReport->RepPrintSection(12);
+          TituloGrupo(FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
+                          (it == FDescricoes.end() ? std::string() : it->second),
+                      1, false);
         }
       }
       // The amount as booked, then as it prints (a share of its whole
@@ -455,13 +533,18 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
         SomarImpresso(FDeb, centavos, Onde("totais"));
       }
       Par("R4", c.Chave->AsString());
-      FReport->RepPrintSection(8);
+      Linha();
       Par("R4", "");
     }
     ++linhas;
     return !FReport->CSLShowProgress(linhas, int(std::max<int64_t>(lidas, linhas)));
   });
-  if (!inteiro) return Cancelado;
+  if (!inteiro) {
+    // The lines read print, without the open day's closing block.
+    if (FRetendo) Soltar(false);
+    FecharTitulos();
+    return Cancelado;
+  }
   if (FDiaAberto) FecharDia(saldo);
   return impresso ? Impresso : Vazio;
 }

@@ -33,6 +33,7 @@
 #include "host/ledger/contaparcial.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/report.h"
 
 namespace nrw::caixa {
@@ -193,7 +194,10 @@ protected:
   TnClientDataSet* curNaturezaGrupoConta = nullptr;
 };
 
-// The day engine of the cash books.
+// The day engine of the cash books. A day whose lines and closing block fit
+// on a page prints on one; a page that opens inside a day repeats its
+// heading, and the property and counterpart headings open in it, marked
+// " (continuação)".
 class TnDiaCaixa {
 public:
   struct TOpcoes {
@@ -210,6 +214,8 @@ public:
   enum TResultado { Vazio, Impresso, Cancelado };
 
   TnDiaCaixa(TnrwReport* report, TOpcoes opcoes);
+  TnDiaCaixa(const TnDiaCaixa&) = delete;
+  TnDiaCaixa& operator=(const TnDiaCaixa&) = delete;
 
   // The company whose entries come next: its listed accounts, the nature of
   // their group, the branch interval and the filter; reads the chart's
@@ -225,10 +231,21 @@ public:
   TResultado Imprimir(TDateTime ini, TDateTime fim, int64_t& saldo, const std::function<void()>& antesDaPrimeira);
 
 private:
-  // Opens the day with its heading, kept on a page with the headings
-  // (`cabecalhos`) and the line that follow it.
+  // Opens the day; its heading waits with its lines (Soltar).
   void AbrirDia(TDateTime dia, int cabecalhos);
   void FecharDia(int64_t& saldo);
+  // A property (`imovel`) or counterpart heading (section 12, `texto` in
+  // R1) kept with the `seguintes` headings and line that follow it; a page
+  // repeats it from its printing on.
+  void TituloGrupo(const std::string& texto, int seguintes, bool imovel);
+  // A line of the open day (section 8, R1 to R4 set): held while the day
+  // may fit on a page.
+  void Linha();
+  // Ends the holding: the day's heading (kept with the headings and the
+  // line that follow it, or, with `inteiro`, printed where the whole day was
+  // found to fit) and the sections held; the later ones print as they come.
+  void Soltar(bool inteiro);
+  void FecharTitulos();
   // The open day's figure named in a refusal: "livro caixa da empresa 1, saldo atual do dia 05/01/2024".
   std::function<std::string()> Onde(const char* figura) const;
   void Par(const char* nome, const std::string& valor);
@@ -249,6 +266,15 @@ private:
   int64_t FContraPartida = -1;
   int64_t FImovel = -1;
   bool FImovelNulo = false;
+  // The open day's heading (its text, height and the headings and line
+  // kept with it), the headings a page repeats, the sections held.
+  std::string FTextoDia;
+  int64_t FAlturaDia = 0;
+  int FCabecalhosDia = 0;
+  TTituloContinuado FTituloDia, FTituloImovel, FTituloContra;
+  TSecoesRetidas FRetidas;
+  bool FRetendo = false;
+  TDepoisDoCabecalho FDepoisDoCabecalho;
 };
 
 }  // namespace nrw::caixa

@@ -91,7 +91,13 @@ std::string TextoCentavos(int64_t centavos, const char* mascara) { return Format
 // ---- breaks ------------------------------------------------------------------
 
 TQuebras::TQuebras(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, int colunas, bool porEmpresa)
-    : FRpt(rpt), FCabecalho(cabecalho), FColunas(colunas), FPorEmpresa(porEmpresa) {}
+    : FRpt(rpt),
+      FCabecalho(cabecalho),
+      FColunas(colunas),
+      FPorEmpresa(porEmpresa),
+      FRetidas(rpt.Report, {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}),
+      // A page that opens inside a branch names it.
+      FDepoisDoCabecalho(rpt.Report, [this] { FContinuado.Repetir(FRpt.Report, 10, "R1"); }) {}
 
 bool TQuebras::Abrir(const TGrupo& g) {
   if (FAberto && g.Empresa == FAtual.Empresa && g.Estab == FAtual.Estab) return false;
@@ -107,22 +113,55 @@ bool TQuebras::Abrir(const TGrupo& g) {
   FAtual = g;
   if (FPorEmpresa) FCabecalho.Executar(g.Empresa);
   FTitulo = TextoFilial("  Filial: ", g.Estab, g.NomeEstab, g.Apelido);
+  FAlturaTitulo = AlturaRotulo(FTitulo);
   FTituloPendente = true;
+  FRetendo = true;
   return true;
 }
 
-void TQuebras::ImprimirTitulo(int seguinte) const {
+int64_t TQuebras::AlturaRotulo(const std::string& texto) {
+  TnrwReport* r = FRpt.Report;
+  const std::string r1 = FRpt.RepParam("R1");
+  FRpt.RepParam("R1", texto);
+  const int64_t altura = int64_t(r->AlturaAtual(12)) + r->AlturaAtual(10);
+  FRpt.RepParam("R1", r1);
+  return altura;
+}
+
+void TQuebras::ImprimirTitulo(int64_t seguinte) {
   if (!FTituloPendente) return;
   FTituloPendente = false;
   TnrwReport* r = FRpt.Report;
   // The heading and the line share "R1": the line's value is put back.
-  const int64_t linha = r->AlturaAtual(seguinte);
   const std::string r1 = FRpt.RepParam("R1");
   FRpt.RepParam("R1", FTitulo);
-  if (r->HeadingNeedsNewPage(int64_t(r->AlturaAtual(10)) + linha, {12, 1})) r->SetCSLIsPageEnd(true);
+  if (r->HeadingNeedsNewPage(FAlturaTitulo + seguinte, {})) r->SetCSLIsPageEnd(true);
   FRpt.RepPrintSection(12);
   FRpt.RepPrintSection(10);
   FRpt.RepParam("R1", r1);
+  FContinuado.Abrir(FTitulo);
+}
+
+void TQuebras::Soltar() {
+  FRetendo = false;
+  ImprimirTitulo(FRetidas.AlturaDaPrimeira());
+  FRetidas.Imprimir();
+}
+
+void TQuebras::Linha(int secao) {
+  if (!FRetendo) {
+    ImprimirTitulo(FRpt.Report->AlturaAtual(secao));
+    FRpt.RepPrintSection(secao);
+    return;
+  }
+  FRetidas.Reter(secao);
+  // Taller than a page with its heading: it goes over pages as it comes.
+  if (FAlturaTitulo + FRetidas.Altura() > FRpt.Report->RoomOfNewPage() - FDepoisDoCabecalho.SobCabecalho()) Soltar();
+}
+
+void TQuebras::Interromper() {
+  if (FRetendo) Soltar();
+  FContinuado.Fechar();
 }
 
 void TQuebras::Somar(bool debito, bool credito, int64_t centavos) {
@@ -143,12 +182,23 @@ void TQuebras::Encerrar() {
 }
 
 void TQuebras::FecharFilial() {
-  ImprimirTitulo(9);
-  if (FAtual.ControlaFecham == 2) {
-    Rotulo(TextoFilial("  Total da Filial: ", FAtual.Estab, FAtual.NomeEstab, FAtual.Apelido), 9);
+  const bool total = FAtual.ControlaFecham == 2;
+  const std::string rotulo = TextoFilial("  Total da Filial: ", FAtual.Estab, FAtual.NomeEstab, FAtual.Apelido);
+  if (FRetendo) {
+    // The branch known whole: its heading, lines and total on a new page
+    // when they do not fit here but fit there.
+    const int64_t fecho = total ? AlturaRotulo(rotulo) + FRpt.Report->AlturaAtual(9) + FRpt.Report->AlturaAtual(11) : 0;
+    if (FRpt.Report->GroupNeedsNewPage(FAlturaTitulo + FRetidas.Altura() + fecho, FDepoisDoCabecalho.SobCabecalho()))
+      FRpt.Report->SetCSLIsPageEnd(true);
+    Soltar();
+  }
+  ImprimirTitulo(FRpt.Report->AlturaAtual(9));
+  if (total) {
+    Rotulo(rotulo, 9);
     Totais(FFilial, "da filial " + std::to_string(FAtual.Estab) + " da empresa " + std::to_string(FAtual.Empresa));
     FRpt.RepPrintSection(11);
   }
+  FContinuado.Fechar();
   FFilial = TTotais();
 }
 
@@ -242,7 +292,10 @@ void PercorrerConsulta(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const 
   int contador = 0;
   for (; !leitura.Eof(); leitura.Next()) {
     ++contador;
-    if (rpt.Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) return;
+    if (rpt.Report->CSLShowProgress(contador, int(std::max<int64_t>(leitura.Lidas(), contador)))) {
+      quebras.Interromper();
+      return;
+    }
     const std::string complemento = fCompl->AsString();
     if (!ComplementoContem(complemento, p.ComplementoHist)) continue;
     const int empresa = fEmpresa->AsInteger();
@@ -281,7 +334,10 @@ void PercorrerChamador(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, const 
   int contador = 0;
   TField* fChave = linhas->FindField("CHAVELCTOCTB");
   for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-    if (rpt.Report->CSLShowProgress(++contador, total)) return;
+    if (rpt.Report->CSLShowProgress(++contador, total)) {
+      quebras.Interromper();
+      return;
+    }
     // A branch code beyond a whole number of 32 bits is no branch: refused
     // rather than printed wrapped.
     if (!fEstab->IsNull() && (fEstab->AsLargeInt() < INT32_MIN || fEstab->AsLargeInt() > INT32_MAX)) {

@@ -8,7 +8,9 @@
 // branch ends with its total (label, then section 9 with the totals and
 // section 11), and every company with its total (label and section 9). A
 // branch's or company's total prints when the next listed row belongs to
-// another (or the data end), so rows left out never join two branches.
+// another (or the data end), so rows left out never join two branches. A
+// branch whose lines and total fit on a page prints on one; a page that opens
+// inside a branch repeats its heading marked " (continuação)".
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "host/data/cursor.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 
 namespace nrw::conferencia {
@@ -63,9 +66,9 @@ std::unique_ptr<TnCabecalhoRelatorio> CriarCabecalho(TnrwBaseDll& rpt, const TPa
 // empty text keeps every row.
 bool ComplementoContem(const std::string& complemento, const std::string& procurado);
 
-// The breaks of a listing. Abrir before each listed row's line, Somar with
-// the row's counts, Encerrar after the last row (not after a cancel: the open
-// totals are not printed then).
+// The breaks of a listing. Abrir before each listed row's line, Linha to
+// print it, Somar with the row's counts, Encerrar after the last row; after
+// a cancel Interromper (the open totals are not printed then).
 class TQuebras {
 public:
   // `colunas` 6 prints the credit-minus-debit column in R6; 5 clears R6 and
@@ -77,19 +80,32 @@ public:
   bool Mudou(int empresa, int estab) const { return !FAberto || empresa != FAtual.Empresa || estab != FAtual.Estab; }
   // Closes the open branch (and company) when the row starts another and
   // opens a new branch; True when it did. The branch's heading waits for its
-  // first line (ImprimirTitulo).
+  // first line.
   bool Abrir(const TGrupo& g);
-  // Prints the waiting branch heading, kept on one page with the section
-  // that follows it (`seguinte`, measured with its values set: an entry's
-  // history of several lines counts whole). Called by a line just before it
-  // prints; nothing when no heading waits.
-  void ImprimirTitulo(int seguinte) const;
+  // Prints a row's line, section `secao` with its variables (R1 to R7) set.
+  // The branch's lines are held until the branch is known whole, then print
+  // with their heading and total on a new page when they do not fit in the
+  // room left but fit on one; a branch taller than a page prints as it
+  // comes, its heading kept with its first line (an entry's history of
+  // several lines counts whole).
+  void Linha(int secao);
   void Somar(bool debito, bool credito, int64_t centavos);
   void Encerrar();
+  // After a cancel: the lines held print under their heading, without the
+  // open totals.
+  void Interromper();
   // The branch and company of the rows being listed.
   const TGrupo& Atual() const { return FAtual; }
 
 private:
+  // Prints the waiting branch heading, kept on one page with the line of
+  // height `seguinte` that follows it; nothing when no heading waits.
+  void ImprimirTitulo(int64_t seguinte);
+  // Ends the holding: the heading and the lines held print, and the later
+  // lines print as they come.
+  void Soltar();
+  // The height of a label (section 12 and section 10 with `texto` in R1).
+  int64_t AlturaRotulo(const std::string& texto);
   void FecharFilial();
   void FecharEmpresa();
   void Rotulo(const std::string& texto, int seguinte);
@@ -100,10 +116,17 @@ private:
   int FColunas;
   bool FPorEmpresa;
   bool FAberto = false;
-  mutable bool FTituloPendente = false;
+  bool FTituloPendente = false;
   std::string FTitulo;
+  int64_t FAlturaTitulo = 0;
   TGrupo FAtual;
   TTotais FFilial, FEmpresa;
+  // The heading a page repeats while the branch is open (from its heading
+  // to its total), and the lines held while the branch may fit on a page.
+  TTituloContinuado FContinuado;
+  TSecoesRetidas FRetidas;
+  bool FRetendo = false;
+  TDepoisDoCabecalho FDepoisDoCabecalho;
 };
 
 // The walk of a listing over its statement's rows, read a block at a time:

@@ -75,26 +75,6 @@ int LarguraColunasValorGer(double maior, const std::string& abertura, TnpqFont f
 // would reach the figure.
 int LarguraAteValorGer(int left, const TnpqLabel* valor, const std::string& texto, int folga);
 
-// ---- a group's heading on the pages it goes on --------------------------------
-
-// The heading of the group of lines printing (a centre with its accounts,
-// an account with its centres): a page that opens inside the group repeats
-// it, marked " (continuação)", so that no page starts with lines that never
-// say whose they are.
-class TTituloGrupoGer {
-public:
-  void Abrir(std::string titulo) { FTitulo = std::move(titulo); }
-  void Fechar() { FTitulo.clear(); }
-  // After the page header: the open heading, marked, through `imprimir`.
-  template <class F>
-  void Repetir(F&& imprimir) const {
-    if (!FTitulo.empty()) imprimir(FTitulo + " (continuação)");
-  }
-
-private:
-  std::string FTitulo;
-};
-
 // ---- printed lines of the crossed reports ----------------------------------
 
 // The columns of the table: CODIGOEMPRESA, CENTROCUSTO, CONTACONTABIL (with

@@ -15,6 +15,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/larguras.h"
 #include "reports/common/trial_balances/mgmt.h"
 #include "reports/common/trial_balances/lines.h"
@@ -90,7 +91,7 @@ private:
   double FBaseGrupoMov = 0, FBaseGrupoAtual = 0, FBaseMov = 0, FBaseAtual = 0;
   TCamposSaldoGer F;
   TField* fLinhaBranco = nullptr;
-  TTituloGrupoGer FTitulo;      // the group whose lines are printing
+  TTituloContinuado FTitulo;      // the group whose lines are printing
   bool FLinhaPartida = false;   // a wrapped row's later line is printing
 };
 

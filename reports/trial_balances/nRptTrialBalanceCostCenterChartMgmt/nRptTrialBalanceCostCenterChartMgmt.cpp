@@ -32,6 +32,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/trial_balances/mgmt.h"
@@ -160,7 +161,7 @@ private:
 
   // ---- the centre being printed ----
   std::string FOldCentro, FOldClassifCentro, FOldDescrCentro;
-  balancetes::TTituloGrupoGer FTituloCentro;  // heading of the centre whose lines are printing
+  TTituloContinuado FTituloCentro;  // heading of the centre whose lines are printing
   std::vector<double> FTotalizadorCC;
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
