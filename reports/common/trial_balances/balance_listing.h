@@ -21,6 +21,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/caller_rows.h"
 #include "reports/common/trial_balances/mgmt.h"
@@ -97,7 +98,7 @@ private:
   void NovaEmpresa(TnClientDataSet* dados, int empresa);
   // After the page header of every page: the open heading repeated.
   void ContinuarPagina();
-  TTituloGrupoGer FTitulo;
+  TTituloContinuado FTitulo;
   std::string FCodigoTitulo, FSinteticaTitulo;
   livros::TLinhasChamador FChamador;
   int FEmpresaImpressa = 0;
