@@ -68,14 +68,18 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
   std::string semSI;
   if (filtro.Exclui(filtro.DataInicial, "SI"))
     semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
+  // The implanted balances are read row by row (an amount or a nature that
+  // is not a number, summed by the statement, would count as nothing; read,
+  // it is refused naming its row), ahead of the one row of the stored daily
+  // sums, so that their columns take the implanted table's kinds.
   const std::string sql =
-      "select sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
-      ":pDataInicial" + desde + " and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) +
-      " and " + contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
-      "union all select sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
-      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
-      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
-      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI;
+      "select 1 as K, null as D, null as C, NATUREZASALDO, VALORSALDO from SALDOIMPLANTADO where CODIGOEMPRESA = "
+      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " + contasLn + " " +
+      CondicaoEstab("CODIGOESTAB", estabs) + semSI +
+      " union all select 0, sum(VALORDEB), sum(VALORCRED), null, null from SALDOCTB where CODIGOEMPRESA = "
+      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and TIPOLANCAMENTO = " +
+      Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " + contasLn + " " +
+      CondicaoEstab("CODIGOESTAB", estabs);
   VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(ate))};
   if (de) v.push_back(Variant::Date(std::floor(*de)));
   if (!semSI.empty()) {
@@ -83,17 +87,26 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
     v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
   }
   auto ds = Nutildb::Query(sql, VarArrayOf(v));
-  // The first row sums the stored daily sums, the second the implanted balances.
-  const char* tabelas[] = {"saldos diários (SALDOCTB, VALORDEB e VALORCRED)",
-                           "saldos implantados (SALDOIMPLANTADO, VALORSALDO)"};
-  int linha = 0;
-  for (ds->First(); !ds->Eof(); ds->Next(), ++linha) {
-    auto onde = [&] {
-      return std::string(tabelas[std::min(linha, 1)]) + " da empresa " + std::to_string(empresa) + ", contas " + contas;
-    };
-    if (!ds->Fields(0)->IsNull()) SomarCentavos(s.Deb, ValorEmCentavos(ds->Fields(0)->AsFloat(), onde), onde);
-    if (!ds->Fields(1)->IsNull()) SomarCentavos(s.Cred, ValorEmCentavos(ds->Fields(1)->AsFloat(), onde), onde);
+  auto somar = [&](const char* tabela, double deb, double cred) {
+    auto onde = [&] { return std::string(tabela) + " da empresa " + std::to_string(empresa) + ", contas " + contas; };
+    SomarCentavos(s.Deb, ValorEmCentavos(deb, onde), onde);
+    SomarCentavos(s.Cred, ValorEmCentavos(cred, onde), onde);
+  };
+  double implDeb = 0, implCred = 0;
+  bool implantados = false;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    if (ds->Fields(0)->AsInteger() == 0) {
+      // The stored daily sums: null when no day has any.
+      if (!ds->Fields(1)->IsNull() || !ds->Fields(2)->IsNull())
+        somar("saldos diários (SALDOCTB, VALORDEB e VALORCRED)", ds->Fields(1)->AsFloat(), ds->Fields(2)->AsFloat());
+      continue;
+    }
+    if (ds->Fields(4)->IsNull()) continue;
+    implantados = true;
+    const bool credito = !ds->Fields(3)->IsNull() && ds->Fields(3)->AsInteger() < 0;
+    (credito ? implCred : implDeb) += ds->Fields(4)->AsFloat();
   }
+  if (implantados) somar("saldos implantados (SALDOIMPLANTADO, VALORSALDO)", implDeb, implCred);
   return s;
 }
 }  // namespace
@@ -139,7 +152,7 @@ std::string SqlLancamentos(const TSqlLctos& s) {
                       " CONTRAPARTIDA, r.CODIGOIMOVEL, r.NOMEIMOVEL from LCTOCTB l left join HISTORICOCTB h on "
                       "l.CODIGOHISTCTB = h.CODIGOHISTCTB left join LCTOCTBQ100 q on l.CODIGOEMPRESA = "
                       "q.CODIGOEMPRESA and l.CHAVELCTOCTB = q.CHAVELCTOCTB left join IMOVELRURALPESSOAFISICA r on "
-                      "q.CODIGOIMOVEL = r.CODIGOIMOVEL where l.DATALCTOCTB between :pDataInicial and :pDataFinal "
+                      "q.CODIGOIMOVEL = r.CODIGOIMOVEL where l.DATALCTOCTB >= :pDataInicial and l.DATALCTOCTB < :pDiaSeguinte "
                       "and l.CODIGOEMPRESA = :pCodigoEmpresa and " +
                       (s.ContaMarcador ? std::string("l.") + conta + " = :pContaCtb"
                                        : Nutilinclusao::FilterInterval({std::string("l.") + conta}, s.Contas, {1}, false, 0)) +
@@ -196,10 +209,10 @@ std::map<int64_t, TFaixa> FaixasPorConta(int empresa, const std::string& contas,
   // listed accounts' entries of the period are seen.
   auto lado = [&](const char* coluna) {
     return std::string("select ") + coluna + " CONTA, min(DATALCTOCTB) INI, max(DATALCTOCTB) FIM from LCTOCTB where "
-           "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB between :pDataInicial and :pDataFinal and " +
+           "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB >= :pDataInicial and DATALCTOCTB < :pDiaSeguinte and " +
            Nutilinclusao::FilterInterval({coluna}, contas, {1}, false, 0) + " group by " + coluna;
   };
-  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(std::floor(fim));
+  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(std::floor(fim) + 1);
   auto ds = Nutildb::Query(lado("CONTACTBDEB") + " union all " + lado("CONTACTBCRED"), VarArrayOf({e, i, f}));
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ds->Fields(0)->IsNull() || ds->Fields(1)->IsNull()) continue;
@@ -237,7 +250,9 @@ bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTi
   if (std::floor(ini) > std::floor(fim)) return true;
   std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
   for (meses->First(); !meses->Eof(); meses->Next()) {
-    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};
+    // The month's last day read whole (before the next): a day stored with
+    // more after it is read, and refused by name.
+    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime() + 1)};
     v.insert(v.end(), valores.begin(), valores.end());
     // One month of entries at a time, read in blocks.
     Nutildb::TnLeituraEmBlocos leitura(sql, VarArrayOf(v));
