@@ -178,7 +178,6 @@ private:
   TField *fOrigem = nullptr, *fChave = nullptr, *fData = nullptr, *fConta = nullptr, *fValor = nullptr,
          *fDescrHist = nullptr, *fCompl = nullptr, *fDcto = nullptr, *fDescrConta = nullptr, *fClassif = nullptr,
          *fCodEstab = nullptr, *fApelido = nullptr;
-  TField* fContaPlano = nullptr;  // the account as the chart holds it: null for one the chart lacks
   TnClientDataSet* curNaturezaGrupo = nullptr;
   livros::TContasCaixa FCaixas;              // cash accounts of the run's companies
   TnClientDataSet* curPlanoEspec = nullptr;  // the chart's accounts (simplified model), with descriptions

@@ -52,15 +52,14 @@ std::string TnRptJournal::MontarSQLDetalhado() const {
   auto lado = [&](const char* origem, const char* conta) {
     const std::string c = conta;
     // Every side with an account, the chart's row left joined: an account
-    // the chart lacks reaches the book (CONTAPLANO null), which refuses it
+    // the chart lacks reaches the book (no classification), which refuses it
     // by name. The period's last day is read whole (before the next day), so
     // that a day stored with more after it is read, and refused, too.
     return std::string("select CAST('") + origem + "' as varChar(1)) ORIGEM, L.CHAVELCTOCTB, L.DATALCTOCTB, L." + c +
            " CONTACTB, L." + valor +
            " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) "
-           "DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, E.APELIDOESTAB, P.CONTACTB CONTAPLANO from LCTOCTB L left "
-           "join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = "
-           "P.CODIGOEMPRESA and L." +
+           "DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, E.APELIDOESTAB from LCTOCTB L left join HISTORICOCTB H on "
+           "L.CODIGOHISTCTB = H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
            c +
            " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
            "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
@@ -93,8 +92,8 @@ std::string TnRptJournal::MontarSQLZeramentoDetalhado() const {
            "L.DATAZERAMENTO DataLctoCtb, L." + c +
            " ContaCtb, L.VALORZERAMENTO ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, cast('' as varchar(20)) "
            "NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, "
-           "E.APELIDOESTAB, P.CONTACTB CONTAPLANO from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on "
-           "L.CODIGOHISTCTB = H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           "E.APELIDOESTAB from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = "
+           "H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
            c +
            " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
            "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
@@ -163,7 +162,6 @@ void TnRptJournal::LocalizarCamposLctos() {
   FLctos.Ligar(fDcto, "NumeroDcto");
   FLctos.Ligar(fDescrConta, "DescrConta");
   FLctos.Ligar(fClassif, "ClassifConta");
-  FLctos.Ligar(fContaPlano, "ContaPlano");
 }
 
 // The entry query's text, built at the first run and again whenever the

@@ -266,9 +266,14 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   TnpqLabel* etqDescr = Etq("EtqContaDescr");
   auto cabecalhoConta = [&] {
     // Each run of an account's rows opens with its heading: an account the
-    // chart lacks stops the book there, named, rather than print a side
-    // without its account.
-    if (fContaPlano->IsNull()) Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, fConta->AsLargeInt(), fChave->AsLargeInt());
+    // chart lacks (the chart's row joined gives no classification, and the
+    // chart holds no such account) stops the book there, named, rather than
+    // print a side without its account.
+    if (fClassif->IsNull() &&
+        nDMSQLDataSet::PegarQtdRegistro("PLANOESPEC", "", "CODIGOEMPRESA = :pEmpresa and CONTACTB = :pConta",
+                                        VarArrayOf({Variant(static_cast<long long>(empresa)),
+                                                    Variant(static_cast<long long>(fConta->AsLargeInt()))})) == 0)
+      Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, fConta->AsLargeInt(), fChave->AsLargeInt());
     const std::string texto = fDescrConta->AsString();
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());

@@ -316,9 +316,12 @@ void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, c
       "PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = "
       ":pCodigoIdioma where P.CODIGOEMPRESA = :pCodigoEmpresa",
       VarArrayOf({Inteiro(FOpcoes.CodigoIdioma), Inteiro(empresa)}));
-  for (ds->First(); !ds->Eof(); ds->Next())
+  FPlano.clear();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    FPlano.insert(ds->Fields(0)->AsLargeInt());
     if (!FOpcoes.SomenteAnaliticas || ds->Fields(2)->AsInteger() == 2)
       FDescricoes[ds->Fields(0)->AsLargeInt()] = ds->Fields(1)->AsString();
+  }
 }
 
 void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
@@ -421,6 +424,9 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
       if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
         const int64_t contra = c.Contra->AsLargeInt();
         if (abriu || contra != FContraPartida) {
+          // A counterpart the chart lacks is refused by name, not headed
+          // with its code alone.
+          if (!FPlano.count(contra)) Zhsfuncoes_u::RecusarContaForaDoPlano(FEmpresa, contra, c.Chave->AsLargeInt());
           FContraPartida = contra;
           auto it = FDescricoes.find(contra);
           Par("R1", FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
