@@ -141,7 +141,7 @@ std::map<std::string, Variant> TCalculo::Marcadores() const {
   return {{"PCODIGOEMPRESA", Variant(C.CodigoEmpresa)},
           {"PDATAINICIAL", Variant::Date(DateOf(C.DataInicial))},
           {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))},
-          {"PDIASEGUINTE", Variant::Date(DateOf(C.DataFinal) + 1)}};
+          {"PDIASEGUINTE", Variant::Date(DiaSeguinte(C.DataFinal))}};
 }
 
 // Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit

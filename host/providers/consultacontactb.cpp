@@ -284,7 +284,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   std::map<std::string, Variant> marcadores = {{"PCODIGOEMPRESA", Variant(cfg.CodigoEmpresa)},
                                                {"PDATAINICIAL", Variant::Date(cfg.DataInicial)},
                                                {"PDATAFINAL", Variant::Date(cfg.DataFinal)},
-                                               {"PDIASEGUINTE", Variant::Date(DateOf(cfg.DataFinal) + 1)}};
+                                               {"PDIASEGUINTE", Variant::Date(DiaSeguinte(cfg.DataFinal))}};
   filtros.Marcadores(marcadores);
   auto listagem = [&](const std::string& a, const std::string& valor, const std::string& compl_, bool zeramento) {
     return filtros.Condicao(a, valor, compl_, zeramento);

@@ -136,7 +136,7 @@ Variant TnRptJournal::ValoresLctos(int empresa, int filial, TDateTime ini, TDate
   VariantArray v;
   if (FModelo != 2) v.push_back(Variant(static_cast<long long>(FCodigoIdioma)));
   v.push_back(Variant::Date(ini));
-  v.push_back(Variant::Date(fim + 1));
+  v.push_back(Variant::Date(DiaSeguinte(fim)));
   v.push_back(Variant(static_cast<long long>(empresa)));
   if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
   return VarArrayOf(v);
@@ -187,14 +187,16 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   FLctos.Fechar();
   const TDateTime primeiro = std::floor(FDataInicial), ultimo = std::floor(FDataFinal);
   if (primeiro > ultimo) return false;
-  VariantArray v = {Variant::Date(primeiro), Variant::Date(ultimo + 1), Variant(static_cast<long long>(empresa))};
+  VariantArray v = {Variant::Date(primeiro), Variant::Date(DiaSeguinte(ultimo)),
+                    Variant(static_cast<long long>(empresa))};
   if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
   const Variant valores = VarArrayOf(v);
   std::set<std::pair<int, int>> meses;
   auto lerDias = [&](const char* tabela, const char* campo) {
     const std::string c = std::string("L.") + campo;
     std::unique_ptr<TnClientDataSet> dias = Nutildb::Query(
-        "select " + c + " from " + tabela + " L where " + c + " >= :pDataInicial and " + c + " < :pDiaSeguinte and " +
+        "select " + c + " from " + tabela + " L where " + c + " >= :pDataInicial and " + c +
+            " < :pDiaSeguinte and " +
             "L.CODIGOEMPRESA = :pCodigoEmpresa " + CondicaoFilial() + "group by " + c,
         valores);
     TField* dia = dias->Fields(0);

@@ -5,7 +5,6 @@
 // each company. The credit-minus-debit column shows entries with one side.
 // Each company starts a page numbered from 1. A cancel ends the listing where
 // it is, without the open totals.
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -116,7 +115,7 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
     // Days: the last one read whole (before the next), so that a day stored
     // with more after it is read, and refused by name, not passed over.
     sql += " and " + colunaPeriodo + " < :pPeriodoFinal";
-    valores.push_back(Variant::Date(std::floor(p.Final) + 1));
+    valores.push_back(Variant::Date(DiaSeguinte(p.Final)));
   }
   if (!p.CodigoEmpresa.empty()) sql += Nutilinclusao::FilterInterval({"L.CODIGOEMPRESA"}, p.CodigoEmpresa, {1}, true, 1);
   if (!p.CodigoEstab.empty()) sql += Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, p.CodigoEstab, {1}, true, 1);

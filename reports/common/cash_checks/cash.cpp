@@ -212,7 +212,7 @@ std::map<int64_t, TFaixa> FaixasPorConta(int empresa, const std::string& contas,
            "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB >= :pDataInicial and DATALCTOCTB < :pDiaSeguinte and " +
            Nutilinclusao::FilterInterval({coluna}, contas, {1}, false, 0) + " group by " + coluna;
   };
-  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(std::floor(fim) + 1);
+  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(DiaSeguinte(fim));
   auto ds = Nutildb::Query(lado("CONTACTBDEB") + " union all " + lado("CONTACTBCRED"), VarArrayOf({e, i, f}));
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ds->Fields(0)->IsNull() || ds->Fields(1)->IsNull()) continue;
@@ -252,7 +252,8 @@ bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTi
   for (meses->First(); !meses->Eof(); meses->Next()) {
     // The month's last day read whole (before the next): a day stored with
     // more after it is read, and refused by name.
-    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime() + 1)};
+    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()),
+                      Variant::Date(DiaSeguinte(meses->Fields(1)->AsDateTime()))};
     v.insert(v.end(), valores.begin(), valores.end());
     // One month of entries at a time, read in blocks.
     Nutildb::TnLeituraEmBlocos leitura(sql, VarArrayOf(v));

@@ -186,7 +186,7 @@ std::map<std::string, Variant> TnRptTrialBalanceCashFlow::ValoresSQL(int empresa
   return {{"PCODIGOEMPRESA", Variant(static_cast<long long>(empresa))},
           {"PDATAINICIAL", Variant::Date(FDataInicial)},
           {"PDATAFINAL", Variant::Date(FDataFinal)},
-          {"PDIASEGUINTE", Variant::Date(std::floor(FDataFinal) + 1)},
+          {"PDIASEGUINTE", Variant::Date(DiaSeguinte(FDataFinal))},
           {"PCLASSIF", Variant(PadraoPrefixo(FClassifIncluir))},
           {"PCODIGOIDIOMA", Variant(static_cast<long long>(StrToIntDef(Trim(Par("pCodigoIdioma")), 0)))}};
 }
