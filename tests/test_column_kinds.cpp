@@ -6,7 +6,10 @@
 // the row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/exception.h"
@@ -202,6 +205,209 @@ TEST(ColumnKinds, AValueNotOfItsColumnsKindIsRefusedNamingWhereItIs) {
       EXPECT_EQ(r.Err, c.Esperado + ": corrija o valor antes de imprimir.\n") << m << " " << c.Alteracao;
       EXPECT_FALSE(std::filesystem::exists(saida)) << m << " " << c.Alteracao;
     }
+  }
+}
+
+namespace {
+
+// A damaged value of the demo ledger and what each module that reads it
+// answers: the one refusal naming the value, the table, the row's key and the
+// column (`Esperado`, "" for a print of the same figures as the undamaged
+// ledger's). The entries damaged are company 1's first entry of 2024 with a
+// cash account on the other side (so that the cash book reads it as a
+// counterpart): KDEB has the cash account on the credit side, KCRED on the
+// debit side; "%K" stands for the entry's key, "%M" for its month (yyyymm)
+// and "%F" for its branch.
+struct TDano {
+  const char* Nome;
+  const char* Sql;
+  int Empresa;  // the company whose prints read it
+  std::vector<std::pair<const char*, std::string>> Modulos;
+};
+
+// The parameters of a module's print of the company over 2024, as far as
+// the module declares them; the entry differences over every day (the
+// opening balances lie before 2024).
+std::string Parametros(const std::string& modulo, int empresa) {
+  const std::string e = " -p pCodigoEmpresa=" + std::to_string(empresa);
+  if (modulo == "nRptStandardChartWithoutBalance") return "";
+  if (modulo == "nRptOpeningBalances" || modulo == "nRptEntryDifferences") return e;
+  if (modulo == "nRptBalanceSheet") return e + " -p pDataFinal=31/12/2024";
+  return e + " -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024";
+}
+
+const std::string kRecusa = ": corrija o valor antes de imprimir.";
+const std::string kForaDoPlano = " não é uma conta do plano de contas da empresa: corrija o lançamento ou o plano de contas "
+                                 "antes de imprimir.";
+
+std::string Substituir(std::string s, const std::string& de, const std::string& para) {
+  for (std::size_t p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
+  return s;
+}
+
+}  // namespace
+
+// Every module that reads a damaged value of the ledger (a database another
+// program wrote, past the columns' checks) ends with the same refusal naming
+// it, or, where it reads only what stands for it (stored sums that count an
+// entry on its day), prints the figures of the undamaged ledger: no module
+// leaves part of an entry out in silence. Before, the journal dropped an
+// entry's side whose account was not a whole number of the chart (status 0,
+// the day unbalanced), the ledger named the other column and no key, a day
+// stored with a time was printed twice or left out, an opening balance that
+// was no number counted as 0 and made a difference that does not exist, a
+// branch's start of activity written dd/mm/aaaa emptied the journal (status
+// 3), and a number beyond 32 bits was printed cut or refused naming nothing.
+TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
+  TempDir t;
+  const std::string base = CopiaDoDemo(t, "base.sqlite", 4, 400);
+  struct TEntrada {
+    std::string Chave, Mes, Filial;
+  };
+  auto entrada = [&](const char* caixa, const char* outro) {
+    auto k = OpenConnection(base)->Query(
+        std::string("select CHAVELCTOCTB, DATALCTOCTB, CODIGOESTAB from LCTOCTB where CODIGOEMPRESA = 1 and "
+                    "DATALCTOCTB between '2024-01-01' and '2024-12-30' and ") +
+            caixa + " in (1102, 1103) and " + outro + " is not null order by CHAVELCTOCTB limit 1",
+        Variant());
+    EXPECT_FALSE(k->Eof());
+    const std::string data = k->Fields(1)->AsString();  // dd/mm/aaaa
+    return TEntrada{k->Fields(0)->AsString(), data.substr(6, 4) + data.substr(3, 2), k->Fields(2)->AsString()};
+  };
+  const TEntrada deb = entrada("CONTACTBCRED", "CONTACTBDEB"), cred = entrada("CONTACTBDEB", "CONTACTBCRED");
+  const std::string lcto = "LCTOCTB, chave (1, %K), coluna ";
+  const std::string mensal = "SALDOCTBMENSAL, chave (1, %M, %V, %F), coluna CONTACTB não é um número inteiro" + kRecusa;
+  // The same answer from each of the modules.
+  using TModulos = std::vector<std::pair<const char*, std::string>>;
+  auto mesma = [](const std::string& m, std::initializer_list<const char*> modulos, TModulos outros = {}) {
+    for (const char* modulo : modulos) outros.emplace_back(modulo, m);
+    return outros;
+  };
+  const std::initializer_list<const char*> lancamentos = {"nRptJournal", "nRptLedger", "nRptEntryCheck",
+                                                          "nRptCashBook", "nRptTrialBalanceCashFlow"};
+  // An entry's account that is not a whole number of 32 bits: the modules
+  // that read the entries name it there, the trial balance in the stored
+  // sums that the entry's side made.
+  auto numa = [&](const std::string& valor, const std::string& coluna) {
+    const std::string v = valor[0] == '\'' ? valor.substr(1, valor.size() - 2) : valor;
+    return mesma("Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + kRecusa, lancamentos,
+                 {{"nRptTrialBalances", "Valor " + valor + " em " + Substituir(mensal, "%V", v)}});
+  };
+  const std::string naoData = " não é uma data (aaaa-mm-dd)" + kRecusa;
+  const std::string implantado = "em SALDOIMPLANTADO, chave (3, 1, 1, 1212, 2022-12-31), coluna ";
+  const std::initializer_list<const char*> implantados = {"nRptEntryDifferences", "nRptOpeningBalances",
+                                                          "nRptTrialBalances", "nRptLedger"};
+  const std::string filial = "Valor '%V' em ESTAB, chave (4, 2), coluna DATAINICIOATIV" + naoData;
+  const std::vector<TDano> danos = {
+      {"CONTACTBDEB texto", "update LCTOCTB set CONTACTBDEB = 'abc' where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KDEB", 1,
+       numa("'abc'", "CONTACTBDEB")},
+      {"CONTACTBDEB fração", "update LCTOCTB set CONTACTBDEB = 1105.5 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KDEB", 1,
+       numa("1105.5", "CONTACTBDEB")},
+      {"CONTACTBDEB além de 32 bits",
+       "update LCTOCTB set CONTACTBDEB = 99999999999 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KDEB", 1,
+       numa("99999999999", "CONTACTBDEB")},
+      {"CONTACTBCRED texto", "update LCTOCTB set CONTACTBCRED = 'xyz' where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KCRED", 1,
+       numa("'xyz'", "CONTACTBCRED")},
+      // A day with a time, on the period's last day: read, and refused, by
+      // whatever reads the day; the stored sums count it on its day.
+      {"DATALCTOCTB com hora",
+       "update LCTOCTB set DATALCTOCTB = '2024-12-31 10:30:00' where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KDEB", 1,
+       mesma("Valor '2024-12-31 10:30:00' em " + lcto + "DATALCTOCTB" + naoData,
+             {"nRptJournal", "nRptLedger", "nRptEntryCheck", "nRptCashBook"},
+             {{"nRptTrialBalances", ""}, {"nRptTrialBalanceCashFlow", ""}})},
+      // An account the chart does not hold: every module that maps the
+      // entries to the chart names the entry and the account (the cash book
+      // where it heads the counterparts); the listing of the entries prints
+      // the code as it stands.
+      {"CONTACTBDEB fora do plano",
+       "update LCTOCTB set CONTACTBDEB = 77777 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = KDEB", 1,
+       mesma("Valor 77777 em " + lcto + "CONTACTBDEB" + kForaDoPlano,
+             {"nRptJournal", "nRptLedger", "nRptTrialBalances", "nRptBalanceSheet", "nRptTrialBalanceCashFlow",
+              "nRptCashBook -p pEmiteContraPart=1"})},
+      {"VALORSALDO texto", "update SALDOIMPLANTADO set VALORSALDO = 'abc' where CODIGOEMPRESA = 3 and CONTACTB = 1212", 3,
+       mesma("Valor 'abc' " + implantado + "VALORSALDO não é um número" + kRecusa, implantados)},
+      {"NATUREZASALDO texto",
+       "update SALDOIMPLANTADO set NATUREZASALDO = 'abc' where CODIGOEMPRESA = 3 and CONTACTB = 1212", 3,
+       mesma("Valor 'abc' " + implantado + "NATUREZASALDO não é um número inteiro" + kRecusa, implantados)},
+      {"DATAINICIOATIV dd/mm/aaaa",
+       "update ESTAB set DATAINICIOATIV = '15/06/2024' where CODIGOEMPRESA = 4 and CODIGOESTAB = 2", 4,
+       {{"nRptJournal", Substituir(filial, "%V", "15/06/2024")}}},
+      {"DATAINICIOATIV texto", "update ESTAB set DATAINICIOATIV = 'abc' where CODIGOEMPRESA = 4 and CODIGOESTAB = 2", 4,
+       {{"nRptJournal", Substituir(filial, "%V", "abc")}}},
+      {"EMITIRBALANCO além de 32 bits",
+       "update PLANOPADRAO set EMITIRBALANCO = '-9223372036854775808' where CODIGOPADRAO = 1 and CONTACTB = 1000", 1,
+       {{"nRptStandardChartWithoutBalance",
+         "Valor -9223372036854775808 em PLANOPADRAO, chave (1, 1000), coluna EMITIRBALANCO não é um número inteiro" +
+             kRecusa}}},
+  };
+  auto imprimir = [&](const std::string& db, const std::string& modulo, int empresa, const std::string& saida) {
+    std::filesystem::remove(saida);
+    return RunCmd(Nrw() + " print " + modulo + " --db " + Quote(db) + Parametros(modulo, empresa) +
+                  " --date 13/12/2026 -o " + Quote(saida));
+  };
+  for (const TDano& d : danos) {
+    SCOPED_TRACE(d.Nome);
+    const std::string db = t / "alterado.sqlite";
+    std::filesystem::copy_file(base, db, std::filesystem::copy_options::overwrite_existing);
+    EscreverSemChecagens(db, Substituir(Substituir(d.Sql, "KDEB", deb.Chave), "KCRED", cred.Chave));
+    const TEntrada& e = std::string(d.Sql).find("KCRED") != std::string::npos ? cred : deb;
+    for (const auto& [modulo, esperado] : d.Modulos) {
+      SCOPED_TRACE(modulo);
+      const std::string saida = t / "saida.txt";
+      const CmdResult r = imprimir(db, modulo, d.Empresa, saida);
+      if (esperado.empty()) {
+        // The same figures as the undamaged ledger.
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const std::string impresso = ReadFile(saida);
+        EXPECT_EQ(imprimir(base, modulo, d.Empresa, saida).Status, 0);
+        EXPECT_EQ(impresso, ReadFile(saida));
+        continue;
+      }
+      // The refusal is the run's one message (the debit-and-credit trial
+      // balance, which goes on with the next company, says it as a
+      // company's error, then that nothing printed).
+      EXPECT_EQ(r.Status, 1) << r.Err;
+      const std::string m = Substituir(Substituir(Substituir(esperado, "%K", e.Chave), "%M", e.Mes), "%F", e.Filial);
+      if (modulo == std::string("nRptTrialBalanceCashFlow"))
+        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), "Erro: " + m + "\n");
+      else
+        EXPECT_EQ(r.Err, m + "\n");
+      EXPECT_FALSE(std::filesystem::exists(saida));
+    }
+  }
+}
+
+// On PostgreSQL, which holds an account missing from the chart (and no value
+// of another kind), the modules answer it with the same refusal.
+TEST(ColumnKinds, AnAccountMissingFromTheChartIsRefusedAlikeOnPostgreSQL) {
+  if (!PgSchema::Available()) GTEST_SKIP() << "NRW_TEST_PG not set";
+  TempDir t;
+  const std::string lite = CopiaDoDemo(t, "base.sqlite", 4, 400);
+  PgSchema schema("nrwcolunas");
+  TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 400;
+  GenerateDemoDatabase(schema.Uri(), o);
+  const std::string chave = OpenConnection(lite)
+                                ->Query("select min(CHAVELCTOCTB) from LCTOCTB where CODIGOEMPRESA = 1 and DATALCTOCTB "
+                                        "between '2024-01-01' and '2024-12-31' and CONTACTBCRED is not null",
+                                        Variant())
+                                ->Fields(0)
+                                ->AsString();
+  const std::string sql = "update LCTOCTB set CONTACTBDEB = 77777 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + chave;
+  EscreverSemChecagens(lite, sql);
+  OpenConnection(schema.Uri())->ExecuteScript(sql);
+  for (const char* m : {"nRptJournal", "nRptLedger", "nRptTrialBalances"}) {
+    SCOPED_TRACE(m);
+    std::vector<CmdResult> r;
+    for (const std::string& db : {lite, schema.Uri()})
+      r.push_back(RunCmd(Nrw() + " print " + m + " --db " + Quote(db) +
+                         " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 --date 13/12/2026 "
+                         "-o " + Quote(t / "saida.txt")));
+    EXPECT_EQ(r[0].Status, 1);
+    EXPECT_EQ(r[0].Err, "Valor 77777 em LCTOCTB, chave (1, " + chave + "), coluna CONTACTBDEB" + kForaDoPlano + "\n");
+    EXPECT_EQ(r[1].Status, r[0].Status);
+    EXPECT_EQ(r[1].Err, r[0].Err);
   }
 }
 

@@ -1120,6 +1120,11 @@ TDateTime DateOf(TDateTime d) {
   return double(days);
 }
 
+TDateTime DiaSeguinte(TDateTime d) {
+  const TDateTime dia = DateOf(d);
+  return dia + 1 < kMaxDate ? dia + 1 : dia + 86399.0 / 86400.0;
+}
+
 int YearOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return y; }
 int MonthOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return m; }
 int DayOf(TDateTime d) { int y, m, dd; DecodeDate(d, y, m, dd); return dd; }

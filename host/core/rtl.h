@@ -52,6 +52,11 @@ TDateTime IncMonth(TDateTime d, int months);               // clamps the day to 
 TDateTime StartOfTheMonth(TDateTime d);
 TDateTime EndOfTheMonth(TDateTime d);                     // last day, 23:59:59.999
 TDateTime DateOf(TDateTime d);
+// The bound that a period ending on the day of `d` reads up to, not
+// including it (`coluna < :limite`): the next day, so that a day stored
+// with a time after it counts within its day; for the last day a date can
+// be (31/12/9999), its last second.
+TDateTime DiaSeguinte(TDateTime d);
 int YearOf(TDateTime d);
 int MonthOf(TDateTime d);
 int DayOf(TDateTime d);

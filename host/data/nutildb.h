@@ -36,8 +36,12 @@ void Clear();
 namespace Nutildb {
 
 // Runs a query on the connection (nullptr = the current one) and returns an
-// open table on its first row, owned by the caller. The flags, count and text
-// arguments of the original call forms are accepted and ignored.
+// open table on its first row, owned by the caller. The unnamed flags, row
+// count and text between the values and the connection (and the last flag)
+// change nothing: every call reads the whole result into a new table the
+// same way. Modules pass them as their calls were written
+// (`ExecutarSQL(sql, v, true, false, -1, "", nullptr, true)`), so they are
+// accepted rather than each call rewritten.
 TnClientDataSet* ExecutarSQL(const std::string& sql, const Variant& values = Variant(),
                              bool = false, bool = false, int = -1, const std::string& = "",
                              TnConnection* conn = nullptr, bool = true);

@@ -289,26 +289,52 @@ bool TipoData(TFieldType t) { return t == ftDate || t == ftDateTime; }
 
 [[noreturn]] void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type);
 
+// A whole number beyond 32 bits: what no column of whole numbers holds on
+// PostgreSQL (each is an integer of 32 bits there).
+bool Alem32Bits(int64_t x) { return x > INT32_MAX || x < INT32_MIN; }
+
+// The text of a number or date column read as its kind: the number or the
+// day it writes. A value of a table's column that is not of its declared
+// kind is refused (RecusarValorDoBanco), and so is a day with more after it
+// (a time, a zone) in a column of days: PostgreSQL holds the day alone, and
+// read as written it would fall after its day's other rows in every order
+// and outside a period that ends on that day. Any other text is kept as it
+// stands, for the field's conversions to judge.
+Variant TextoComoTipo(sqlite3_stmt* st, int col, TFieldType type, const char* p, std::size_t n) {
+  std::string text(p, n);
+  Variant v = detail::TextToFieldValue(static_cast<const std::string&>(text), type);
+  const bool daTabela = sqlite3_column_table_name(st, col) != nullptr;
+  if (daTabela && (v.Type() == VarType::String || (type == ftDate && n != 10)))
+    RecusarValorDoBanco(st, col, type);
+  if (v.Type() == VarType::String) return Variant(std::move(text));
+  if (daTabela && type == ftInteger &&
+      (v.Type() == VarType::Float || (v.Type() == VarType::Int && Alem32Bits(v.AsInt64()))))
+    RecusarValorDoBanco(st, col, type);
+  return v;
+}
+
 // A column value read straight as the field's kind: the same value as
 // Convert(ReadRaw(...)), without the intermediate copy of texts. A value
 // read from a table's column whose declared kind (a number or a date) it
 // does not have, which PostgreSQL would have refused to store, is refused
 // naming the table, the row's key and the column (RecusarValorDoBanco):
 // read as a text it would drop the row from every period and code it is
-// asked by, or fail later with nothing named.
+// asked by, or fail later with nothing named. A text of a text column is
+// handed to the value that returns it, never copied or moved on the way.
 Variant ReadAs(sqlite3_stmt* st, int col, TFieldType type) {
   const int kind = sqlite3_column_type(st, col);
   const bool numeroOuData = TipoInteiro(type) || TipoReal(type) || TipoData(type);
   if (kind == SQLITE_TEXT) {
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    std::string text(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)));
-    Variant v = detail::TextToFieldValue(std::move(text), type);
-    if (numeroOuData && v.Type() == VarType::String && sqlite3_column_table_name(st, col))
-      RecusarValorDoBanco(st, col, type);
-    return v;
+    const std::size_t n = std::size_t(sqlite3_column_bytes(st, col));
+    if (numeroOuData) return TextoComoTipo(st, col, type, p ? p : "", n);
+    return detail::TextToFieldValue(std::string(p ? p : "", n), type);
   }
-  if (kind == SQLITE_INTEGER && (type == ftInteger || type == ftLargeint))
-    return Variant(static_cast<long long>(sqlite3_column_int64(st, col)));
+  if (kind == SQLITE_INTEGER && (type == ftInteger || type == ftLargeint)) {
+    const int64_t x = sqlite3_column_int64(st, col);
+    if (type == ftInteger && Alem32Bits(x) && sqlite3_column_table_name(st, col)) RecusarValorDoBanco(st, col, type);
+    return Variant(static_cast<long long>(x));
+  }
   if (kind == SQLITE_FLOAT && TipoReal(type)) return Variant(sqlite3_column_double(st, col));
   if (kind == SQLITE_NULL) return Variant();
   // A whole number in a column of reals is one; anything else here (a
@@ -463,53 +489,153 @@ std::string Identificador(const char* nome) {
   return q + "\"";
 }
 
-// The key of the row whose column `col` (`coluna` of `tabela`) the
-// statement stands on: the key columns' values when the statement reads them
-// from the same table, else those of a row of the table holding that value
-// (the rowid where the table has no key). "" when it cannot be told. Read
-// only for a value cut or refused: an ordinary read never comes here.
-std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const char* coluna) {
-  sqlite3* db = sqlite3_db_handle(st);
-  const char* banco = sqlite3_column_database_name(st, col);
-  if (!banco) banco = "main";
+// A table's column a value was read from.
+struct TOrigem {
+  std::string Banco, Tabela, Coluna;
+};
+
+// The selects of a compound statement ("select … union all select …"),
+// each a statement of its own (with the statement's WITH clause, without
+// its final ORDER BY and LIMIT); empty for a statement of one select.
+std::vector<std::string> SelectsDoComposto(const std::string& sql) {
+  const std::vector<Token> tk = Tokenize(sql);
+  auto palavra = [&](std::size_t i, const char* w) {
+    return tk[i].kind == 'w' && SameText(sql.substr(tk[i].begin, tk[i].end - tk[i].begin), w);
+  };
+  std::size_t inicio = 0, prefixo = 0;
+  int depth = 0;
+  if (!tk.empty() && palavra(0, "WITH"))
+    for (std::size_t i = 0; i < tk.size(); ++i) {
+      if (tk[i].kind == '(') ++depth;
+      else if (tk[i].kind == ')') --depth;
+      else if (depth == 0 && palavra(i, "SELECT")) { inicio = prefixo = tk[i].begin; break; }
+    }
+  std::vector<std::string> selects;
+  std::size_t fim = sql.size();
+  depth = 0;
+  for (std::size_t i = 0; i < tk.size(); ++i) {
+    if (tk[i].kind == '(') ++depth;
+    else if (tk[i].kind == ')') --depth;
+    else if (depth == 0 && tk[i].begin >= inicio && (palavra(i, "UNION") || palavra(i, "INTERSECT") || palavra(i, "EXCEPT"))) {
+      selects.push_back(sql.substr(0, prefixo) + sql.substr(inicio, tk[i].begin - inicio));
+      if (i + 1 < tk.size() && palavra(i + 1, "ALL")) ++i;
+      inicio = i + 1 < tk.size() ? tk[i + 1].begin : sql.size();
+      fim = sql.size();
+    } else if (depth == 0 && !selects.empty() && fim == sql.size() && (palavra(i, "ORDER") || palavra(i, "LIMIT"))) {
+      fim = tk[i].begin;
+    }
+  }
+  if (selects.empty()) return {};
+  selects.push_back(sql.substr(0, prefixo) + sql.substr(inicio, fim - inicio));
+  return selects;
+}
+
+// The key columns of a table, in the key's order.
+std::vector<std::string> ColunasDaChave(sqlite3* db, const TOrigem& o) {
   std::vector<std::string> chaves;
   sqlite3_stmt* q = nullptr;
   if (sqlite3_prepare_v2(db, "select name from pragma_table_info(?1, ?2) where pk > 0 order by pk", -1, &q, nullptr) ==
       SQLITE_OK) {
-    sqlite3_bind_text(q, 1, tabela, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(q, 2, banco, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 1, o.Tabela.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, o.Banco.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(q) == SQLITE_ROW) chaves.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
   }
   sqlite3_finalize(q);
+  return chaves;
+}
+
+// Where column `col` of the statement may come from: its own table and
+// column first; then, since a statement's columns name those of its first
+// select, the table's column at the same place of each other select of a
+// compound statement ("select … union all select …"), and the other columns
+// of the same declared type of those tables (a select of a subquery or of a
+// WITH clause may read any of them).
+std::vector<TOrigem> OrigensDaColuna(sqlite3_stmt* st, int col) {
+  std::vector<TOrigem> origens;
+  auto juntar = [&](TOrigem o) {
+    for (const TOrigem& x : origens)
+      if (SameText(x.Tabela, o.Tabela) && SameText(x.Coluna, o.Coluna) && x.Banco == o.Banco) return;
+    origens.push_back(std::move(o));
+  };
+  auto daColuna = [&](sqlite3_stmt* s) {
+    const char* t = sqlite3_column_table_name(s, col);
+    const char* c = sqlite3_column_origin_name(s, col);
+    const char* b = sqlite3_column_database_name(s, col);
+    if (t && c) juntar({b ? b : "main", t, c});
+  };
+  daColuna(st);
+  if (origens.empty()) return origens;
+  sqlite3* db = sqlite3_db_handle(st);
+  const char* sql = sqlite3_sql(st);
+  for (const std::string& select : SelectsDoComposto(sql ? sql : "")) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, select.c_str(), -1, &s, nullptr) == SQLITE_OK && s && col < sqlite3_column_count(s))
+      daColuna(s);
+    sqlite3_finalize(s);
+  }
+  const std::size_t lidas = origens.size();
+  for (std::size_t i = 0; i < lidas; ++i) {
+    const TOrigem o = origens[i];
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "select name from pragma_table_info(?1, ?2) where type = (select type from "
+                           "pragma_table_info(?1, ?2) where name = ?3 collate nocase) order by cid",
+                           -1, &q, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(q, 1, o.Tabela.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(q, 2, o.Banco.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(q, 3, o.Coluna.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(q) == SQLITE_ROW) juntar({o.Banco, o.Tabela, reinterpret_cast<const char*>(sqlite3_column_text(q, 0))});
+    }
+    sqlite3_finalize(q);
+  }
+  return origens;
+}
+
+// The key of the row of `o` whose column holds the value of column `col`
+// of the statement, "" when none is found: with `tentativa` 1 a row that
+// also holds the part of the key the statement reads from that table (the
+// whole key, mostly), with 2 any row that holds the value (the rowid where
+// the table has no key). The row is always looked for: the statement's
+// columns name those of its first select, which a subquery or a compound
+// statement may have read from another column. Read only for a value cut or
+// refused: an ordinary read never comes here.
+std::string ChaveDaLinha(sqlite3_stmt* st, int col, const TOrigem& o, int tentativa) {
+  sqlite3* db = sqlite3_db_handle(st);
+  const std::vector<std::string> chaves = ColunasDaChave(db, o);
   auto juntar = [](const std::vector<std::string>& v) {
     std::string out;
     for (const std::string& x : v) out += (out.empty() ? "" : ", ") + x;
     return v.size() > 1 ? "(" + out + ")" : out;
   };
-  // The key read by the statement itself.
-  std::vector<std::string> valores;
-  for (const std::string& k : chaves)
+  // The key columns the statement reads from the table (-1 where it does not).
+  std::vector<int> lidas(chaves.size(), -1);
+  std::size_t quantas = 0;
+  for (std::size_t k = 0; k < chaves.size(); ++k)
     for (int j = 0; j < sqlite3_column_count(st); ++j) {
       const char* t = sqlite3_column_table_name(st, j);
-      const char* o = sqlite3_column_origin_name(st, j);
-      if (t && o && SameText(t, tabela) && SameText(o, k) && sqlite3_column_type(st, j) != SQLITE_NULL) {
-        // A whole number read as one: the value the row still gives its field.
-        valores.push_back(sqlite3_column_type(st, j) == SQLITE_INTEGER
-                              ? std::to_string(sqlite3_column_int64(st, j))
-                              : std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, j))));
+      const char* c = sqlite3_column_origin_name(st, j);
+      if (t && c && SameText(t, o.Tabela) && SameText(c, chaves[k]) && sqlite3_column_type(st, j) != SQLITE_NULL) {
+        lidas[k] = j;
+        ++quantas;
         break;
       }
     }
-  if (!chaves.empty() && valores.size() == chaves.size()) return juntar(valores);
-  // Else a row of the table that holds the text.
-  valores.clear();
+  if (tentativa == 1 && quantas == 0) return "";
   std::string lista;
   for (const std::string& k : chaves) lista += (lista.empty() ? "" : ", ") + Identificador(k.c_str());
   if (lista.empty()) lista = "rowid";
-  const std::string sql = "select " + lista + " from " + Identificador(banco) + "." + Identificador(tabela) +
-                          " where " + Identificador(coluna) + " = ?1 limit 1";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) == SQLITE_OK) {
+  std::string sql = "select " + lista + " from " + Identificador(o.Banco.c_str()) + "." + Identificador(o.Tabela.c_str()) +
+                    " where " + Identificador(o.Coluna.c_str()) + " = ?1";
+  if (tentativa == 1)
+    for (std::size_t k = 0; k < chaves.size(); ++k)
+      if (lidas[k] >= 0) sql += " and " + Identificador(chaves[k].c_str()) + " = ?" + std::to_string(k + 2);
+  std::vector<std::string> valores;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, (sql + " limit 1").c_str(), -1, &q, nullptr) == SQLITE_OK) {
     sqlite3_bind_value(q, 1, sqlite3_column_value(st, col));
+    if (tentativa == 1)
+      for (std::size_t k = 0; k < chaves.size(); ++k)
+        if (lidas[k] >= 0) sqlite3_bind_value(q, int(k + 2), sqlite3_column_value(st, lidas[k]));
     if (sqlite3_step(q) == SQLITE_ROW)
       for (int j = 0; j < sqlite3_column_count(q); ++j) {
         const unsigned char* v = sqlite3_column_text(q, j);
@@ -517,20 +643,29 @@ std::string ChaveDaLinha(sqlite3_stmt* st, int col, const char* tabela, const ch
       }
   }
   sqlite3_finalize(q);
-  return juntar(valores);
+  return valores.empty() ? "" : juntar(valores);
 }
 
 // Where the value of column `col` was read: "TABELA, chave K, coluna C"
-// for a table's column, the key left out where it cannot be told.
+// for a table's column, the key left out where it cannot be told: the first
+// of the columns it may come from (OrigensDaColuna, the statement's own
+// first) where a row with the part of the key the statement read holds the
+// value, else where any row holds it.
 std::string OndeNoBanco(sqlite3_stmt* st, int col) {
-  const char* tabela = sqlite3_column_table_name(st, col);
-  const char* coluna = sqlite3_column_origin_name(st, col);
-  if (!tabela || !coluna) {
+  const std::vector<TOrigem> origens = OrigensDaColuna(st, col);
+  if (origens.empty()) {
     const char* nome = sqlite3_column_name(st, col);
     return std::string("coluna ") + (nome ? nome : "?");
   }
-  const std::string chave = ChaveDaLinha(st, col, tabela, coluna);
-  return std::string(tabela) + (chave.empty() ? "" : ", chave " + chave) + ", coluna " + coluna;
+  auto nomear = [](const TOrigem& o, const std::string& chave) {
+    return o.Tabela + (chave.empty() ? "" : ", chave " + chave) + ", coluna " + o.Coluna;
+  };
+  for (int tentativa = 1; tentativa <= 2; ++tentativa)
+    for (const TOrigem& o : origens) {
+      const std::string chave = ChaveDaLinha(st, col, o, tentativa);
+      if (!chave.empty()) return nomear(o, chave);
+    }
+  return nomear(origens.front(), "");
 }
 
 void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type) {
@@ -619,7 +754,12 @@ void LerLinha(sqlite3_stmt* st, TnColunas& c, detail::TnRowBlocks& rows) {
     }
     if (c.Cols[k].Type == ftInteger && sqlite3_column_type(st, i) == SQLITE_INTEGER) {
       int64_t x = sqlite3_column_int64(st, i);
-      if (x > INT32_MAX || x < INT32_MIN) c.Wide[k] = 1;
+      if (Alem32Bits(x)) {
+        // A table's column holds 32 bits; a wide value elsewhere (a sum, a
+        // cast) makes the column a large integer.
+        if (sqlite3_column_table_name(st, i)) RecusarValorDoBanco(st, i, ftInteger);
+        c.Wide[k] = 1;
+      }
       rows.Push(Variant(static_cast<long long>(x)));
       continue;
     }
@@ -672,7 +812,7 @@ public:
   int64_t AsLargeInt(int col) const override {
     sqlite3_value* v = V(col);
     const int kind = sqlite3_value_type(v);
-    if (kind == SQLITE_INTEGER && Numerica(col)) return sqlite3_value_int64(v);
+    if (kind == SQLITE_INTEGER && Numerica(col) && !Largo(col, v)) return sqlite3_value_int64(v);
     if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col))
       return int64_t(std::llround(sqlite3_value_double(v)));
     if (kind == SQLITE_NULL) return 0;
@@ -687,7 +827,7 @@ private:
   template <class F> double Real(int col, F conversao) const {
     sqlite3_value* v = V(col);
     const int kind = sqlite3_value_type(v);
-    if (kind == SQLITE_INTEGER && Numerica(col)) return double(sqlite3_value_int64(v));
+    if (kind == SQLITE_INTEGER && Numerica(col) && !Largo(col, v)) return double(sqlite3_value_int64(v));
     if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col)) return sqlite3_value_double(v);
     if (kind == SQLITE_NULL) return 0;
     return conversao(Valor(col));
@@ -709,6 +849,12 @@ private:
   bool InteiroDeclarado(int col) const {
     const std::size_t k = std::size_t(col);
     return FCol.Typed[k] && TipoInteiro(FCol.Cols[k].Type);
+  }
+  // A whole number beyond 32 bits in a column declared of whole numbers:
+  // read through the table's value, which refuses it in a table's column.
+  bool Largo(int col, sqlite3_value* v) const {
+    const std::size_t k = std::size_t(col);
+    return FCol.Typed[k] && FCol.Cols[k].Type == ftInteger && Alem32Bits(sqlite3_value_int64(v));
   }
   Variant Valor(int col) const {
     const std::size_t k = std::size_t(col);

@@ -90,43 +90,51 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
 
   // Opening balances (SALDOIMPLANTADO, national currency), summed per day
   // (and branch); their days are summed with the day's entries when they do
-  // not balance.
+  // not balance. The rows are read and summed here, not summed by the
+  // statement, which would take an amount or a nature that is not a number
+  // for nothing: read, such a value is refused naming its row.
   auto abertura = Nutildb::Query(
-      "select DATASALDO" + estab + ", sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
-      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO "
+      "select DATASALDO" + estab + ", NATUREZASALDO, VALORSALDO from SALDOIMPLANTADO "
       "where CODIGOEMPRESA = :pCodigoEmpresa and CODIGOMOEDA in (0, 1)" +
-          CondicaoDatas("DATASALDO", dataInicial, dataFinal) + " group by DATASALDO" + estab,
+          CondicaoDatas("DATASALDO", dataInicial, dataFinal) + " order by DATASALDO" + estab,
       Variant(codigoEmpresa));
   const int nc = porFilial ? 2 : 1;
+  std::set<TChave> diasAbertura;
   for (abertura->First(); !abertura->Eof(); abertura->Next()) {
     if (abertura->Fields(0)->IsNull()) continue;
-    double dia = DateOf(abertura->Fields(0)->AsDateTime());
-    int filial = porFilial ? abertura->Fields(1)->AsInteger() : 0;
+    const double dia = DateOf(abertura->Fields(0)->AsDateTime());
+    const int filial = porFilial ? abertura->Fields(1)->AsInteger() : 0;
+    const bool credito = !abertura->Fields(nc)->IsNull() && abertura->Fields(nc)->AsInteger() < 0;
     TSoma& s = dias[{dia, filial}];
-    s.Deb += abertura->Fields(nc)->AsFloat();
-    s.Cred += abertura->Fields(nc + 1)->AsFloat();
-    if (Centavos(s.Deb, codigoEmpresa, dia, "débitos") != Centavos(s.Cred, codigoEmpresa, dia, "créditos"))
-      datas.insert(dia);
+    (credito ? s.Cred : s.Deb) += abertura->Fields(nc + 1)->AsFloat();
+    diasAbertura.insert({dia, filial});
+  }
+  for (const TChave& k : diasAbertura) {
+    const TSoma& s = dias[k];
+    if (Centavos(s.Deb, codigoEmpresa, k.first, "débitos") != Centavos(s.Cred, codigoEmpresa, k.first, "créditos"))
+      datas.insert(k.first);
   }
 
-  // Whole-day sums of the candidate days, a bounded list of days per query.
+  // Whole-day sums of the candidate days, a bounded list of days per query;
+  // the entries' rows read and summed here, as the opening balances are.
   std::vector<double> lista(datas.begin(), datas.end());
   for (std::size_t i = 0; i < lista.size(); i += 500) {
     std::string in;
     for (std::size_t k = i; k < lista.size() && k < i + 500; ++k)
       in += (in.empty() ? "" : ", ") + Nutil::ValorParaSQL(Variant::Date(lista[k]), ftDate);
-    auto somas = Nutildb::Query(
+    auto linhas = Nutildb::Query(
         "select DATALCTOCTB" + estab +
-            ", sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end)"
-            ", sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end)"
-            " from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB in (" + in + ") group by DATALCTOCTB" + estab,
+            ", case when CONTACTBDEB is not null then 1 else 0 end, case when CONTACTBCRED is not null then 1 else 0 "
+            "end, VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB in (" + in +
+            ") order by DATALCTOCTB" + estab + ", CHAVELCTOCTB",
         Variant(codigoEmpresa));
-    for (somas->First(); !somas->Eof(); somas->Next()) {
-      double dia = DateOf(somas->Fields(0)->AsDateTime());
-      int filial = porFilial ? somas->Fields(1)->AsInteger() : 0;
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+      const double dia = DateOf(linhas->Fields(0)->AsDateTime());
+      const int filial = porFilial ? linhas->Fields(1)->AsInteger() : 0;
+      const double valor = linhas->Fields(nc + 2)->IsNull() ? 0.0 : linhas->Fields(nc + 2)->AsFloat();
       TSoma& s = dias[{dia, filial}];
-      s.Deb += somas->Fields(nc)->AsFloat();
-      s.Cred += somas->Fields(nc + 1)->AsFloat();
+      if (linhas->Fields(nc)->AsInteger() == 1) s.Deb += valor;
+      if (linhas->Fields(nc + 1)->AsInteger() == 1) s.Cred += valor;
     }
   }
 
@@ -180,6 +188,62 @@ void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report) {
   for (ds->First(); !ds->Eof(); ds->Next())
     report->MsgMensagem(1, Format(Zhconsts::nCtbSEmpresaSemFilial,
                                   {Variant(EmpresaDoAviso(ds->Fields(0)->AsInteger(), ds->Fields(1)->Value()))}));
+}
+
+void RecusarContaForaDoPlano(int64_t conta, const std::string& tabela, const std::string& chave,
+                             const std::string& coluna) {
+  throw Exception("Valor " + std::to_string(conta) + " em " + tabela + (chave.empty() ? "" : ", chave " + chave) +
+                  ", coluna " + coluna +
+                  " não é uma conta do plano de contas da empresa: corrija o lançamento ou o plano de contas antes "
+                  "de imprimir.");
+}
+
+void RecusarContaForaDoPlano(int codigoEmpresa, int64_t conta, int64_t chave) {
+  // Where an account's sums come from, in the order looked at: the table,
+  // its key columns, the one that numbers an entry, the columns that hold
+  // an account, the order of its rows.
+  struct TFonte {
+    const char* Tabela;
+    const char* Chave;
+    const char* Numero;
+    std::vector<const char*> Colunas;
+    const char* Ordem;
+  };
+  static const TFonte kFontes[] = {
+      {"LCTOCTB", "CODIGOEMPRESA, CHAVELCTOCTB", "CHAVELCTOCTB", {"CONTACTBDEB", "CONTACTBCRED"},
+       "DATALCTOCTB, CHAVELCTOCTB"},
+      {"ZERAMENTOCTBMOEDA", "CODIGOEMPRESA, CHAVEZERAMENTO", "CHAVEZERAMENTO", {"CONTACTBDEB", "CONTACTBCRED"},
+       "DATAZERAMENTO, CHAVEZERAMENTO"},
+      {"SALDOIMPLANTADO", "CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO", nullptr, {"CONTACTB"},
+       "DATASALDO, CODIGOESTAB, CODIGOMOEDA"},
+      {"SALDOCTBMENSAL", "CODIGOEMPRESA, MESSALDO, CONTACTB, CODIGOESTAB", nullptr, {"CONTACTB"},
+       "MESSALDO, CODIGOESTAB"},
+      {"SALDOCTB", "CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO", nullptr, {"CONTACTB"},
+       "DATASALDO, CODIGOESTAB, TIPOLANCAMENTO"},
+  };
+  const Variant valores = VarArrayOf({Variant(static_cast<long long>(codigoEmpresa)),
+                                      Variant(static_cast<long long>(conta)), Variant(static_cast<long long>(chave))});
+  // The entry of the key given first, where one was; then any row.
+  for (int porChave = chave != 0 ? 1 : 0; porChave >= 0; --porChave)
+    for (const TFonte& f : kFontes) {
+      if (porChave && !f.Numero) continue;
+      for (const char* coluna : f.Colunas) {
+        std::unique_ptr<TnClientDataSet> ds = Nutildb::Query(
+            "select " + std::string(f.Chave) + " from " + f.Tabela + " where CODIGOEMPRESA = :pCodigoEmpresa and " +
+                coluna + " = :pConta" + (porChave ? " and " + std::string(f.Numero) + " = :pChave" : "") +
+                " order by " + f.Ordem + " limit 1",
+            porChave ? valores : VarArrayOf({valores[0], valores[1]}));
+        if (ds->IsEmpty()) continue;
+        std::string texto;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+          const TField* c = ds->Fields(i);
+          texto += (i ? ", " : "") +
+                   (c->DataType() == ftDate ? FormatDateTime("yyyy-mm-dd", c->AsDateTime()) : c->AsString());
+        }
+        RecusarContaForaDoPlano(conta, f.Tabela, "(" + texto + ")", coluna);
+      }
+    }
+  RecusarContaForaDoPlano(conta, "SALDOCTB", "", "CONTACTB");
 }
 
 int MonthsBetween(TDateTime dataInicial, TDateTime dataFinal) {

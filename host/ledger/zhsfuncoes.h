@@ -75,5 +75,22 @@ void VerificarDiferencasLcto(int codigoEmpresa, TnrwReport* report);
 // company, and the notice says why. One query.
 void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report);
 
+// An entry's side (or a zeroing entry's, or an opening balance) on an
+// account the company's chart of accounts does not hold: refused as a value
+// read from the database is, naming the value, the table, the row's key and
+// the column ("Valor 77777 em LCTOCTB, chave (1, 17), coluna CONTACTBDEB não
+// é uma conta do plano de contas da empresa: …"). A report that printed
+// the rest would leave that side out of its lines and totals in silence.
+[[noreturn]] void RecusarContaForaDoPlano(int64_t conta, const std::string& tabela, const std::string& chave,
+                                          const std::string& coluna);
+// The same refusal for an account of the company that a report read (in its
+// sums, or as an entry's account) and its chart does not hold: the row that
+// brought it is looked for and named: the entry (or zeroing entry) of key
+// `chave` when one is given and holds it, else the earliest entry with it on
+// either side, a zeroing entry, an opening balance, a stored sum. A few
+// bound queries through the account indexes, run only on the way to the
+// refusal.
+[[noreturn]] void RecusarContaForaDoPlano(int codigoEmpresa, int64_t conta, int64_t chave = 0);
+
 }  // namespace Zhsfuncoes_u
 }  // namespace nrw

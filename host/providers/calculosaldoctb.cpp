@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "host/providers/parametrosdp.h"
 
 namespace nrw {
@@ -142,7 +144,8 @@ TDateTime PrimeiroDia(int mes) { return EncodeDate(mes / 100, mes % 100, 1); }
 std::map<std::string, Variant> TCalculo::Marcadores() const {
   return {{"PCODIGOEMPRESA", Variant(C.CodigoEmpresa)},
           {"PDATAINICIAL", Variant::Date(DateOf(C.DataInicial))},
-          {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))}};
+          {"PDATAFINAL", Variant::Date(DateOf(C.DataFinal))},
+          {"PDIASEGUINTE", Variant::Date(DiaSeguinte(C.DataFinal))}};
 }
 
 // Every form gives rows ([K], DEB, CRED, [DIA], [FILIAL], VA, VB): the debit
@@ -215,7 +218,10 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
     datasZ = " and Z.DATAZERAMENTO < :pDataInicial";
   } else {
     if (C.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
-    if (C.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
+    // The last day read whole (before the next): a day stored with more
+    // after it still counts on its day, or is refused where its day is read.
+    if (C.TemDataFinal)
+      datasL += " and L.DATALCTOCTB < :pDiaSeguinte", datasZ += " and Z.DATAZERAMENTO < :pDiaSeguinte";
   }
   // The closing entries alone, by the origin as the closing writes it: an
   // equality the (company, origin, date) index answers (a list of letter
@@ -802,6 +808,21 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
 TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) {
   VerificarInterrupcao();
   return TCalculo(cfg).Executar();
+}
+
+void ConferirContasDoPlano(const TnResultadoSaldo& r, int empresa, const std::function<bool(int64_t)>& noPlano) {
+  // The rows come ordered by account: each account is asked once.
+  int64_t ultima = 0;
+  bool primeira = true;
+  auto conferir = [&](int64_t conta) {
+    if (!primeira && conta == ultima) return;
+    primeira = false;
+    ultima = conta;
+    if (!noPlano(conta)) Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, conta);
+  };
+  for (const TnMovimento& m : r.Movimentos) conferir(m.Conta);
+  for (const TnSaldoAnterior& a : r.Anteriores) conferir(a.Conta);
+  for (const TnMovimento& m : r.Encerramentos) conferir(m.Conta);
 }
 
 bool TemSaldoMensal() {

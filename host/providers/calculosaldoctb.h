@@ -37,6 +37,7 @@
 // is exact and totals add up at every level.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,13 @@ bool SomasArmazenadasCobrem(int empresa);
 // Runs the engine. Raises Exception naming the parameter for a malformed
 // interval text, and the data layer's errors.
 TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg);
+
+// For a run over every account (no RestringirContas): refuses the first
+// account of the sums that the company's chart does not hold (`noPlano`
+// false), naming the row that brought it (Zhsfuncoes_u::
+// RecusarContaForaDoPlano); a report would leave its amounts out of every
+// line and total.
+void ConferirContasDoPlano(const TnResultadoSaldo& r, int empresa, const std::function<bool(int64_t)>& noPlano);
 
 // Columns of an entry table for CondicaoLancamentos.
 struct TnColunasLcto {

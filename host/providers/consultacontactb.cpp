@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/books/moeda.h"
 #include "host/core/centavos.h"
@@ -16,6 +17,7 @@
 #include "host/ledger/intervalo.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "host/providers/calculosaldoctb.h"
 #include "host/providers/filtrolistagem.h"
 #include "host/providers/parametrosdp.h"
@@ -104,6 +106,10 @@ void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::si
 // cursor in the same order (account position, then day, key and side).
 struct TnCtbDPConsultaContaCtb::TnLeitura {
   std::vector<TConta> Contas;
+  int Empresa = 0;
+  // Every account of the company's chart: an entry's counterpart elsewhere
+  // is an account the chart lacks, whose side no account's rows show.
+  std::unordered_set<int64_t> Plano;
   std::unordered_map<int64_t, int64_t> Anterior;
   bool ContasSemMov = true;
   TnModoValor Modo = TnModoValor::Reais;
@@ -257,6 +263,11 @@ void TnCtbDPConsultaContaCtb::Executar() {
   // ---- the balances before the period
   TnResultadoSaldo saldos = CalcularSaldos(cfg);
   FConsultas += saldos.Consultas;
+  std::unordered_set<int64_t> codigosPlano;
+  codigosPlano.reserve(linhasPlano.size());
+  for (const TLinhaPlano& l : linhasPlano) codigosPlano.insert(l.Conta.Codigo);
+  if (!restringir)
+    ConferirContasDoPlano(saldos, cfg.CodigoEmpresa, [&](int64_t conta) { return codigosPlano.count(conta) > 0; });
   std::unordered_map<int64_t, int64_t> anterior;
   for (const TnSaldoAnterior& a : saldos.Anteriores) anterior[a.Conta] += a.Saldo;
   bool desatualizada = saldos.CotacaoDesatualizada;
@@ -272,14 +283,18 @@ void TnCtbDPConsultaContaCtb::Executar() {
   }
   std::map<std::string, Variant> marcadores = {{"PCODIGOEMPRESA", Variant(cfg.CodigoEmpresa)},
                                                {"PDATAINICIAL", Variant::Date(cfg.DataInicial)},
-                                               {"PDATAFINAL", Variant::Date(cfg.DataFinal)}};
+                                               {"PDATAFINAL", Variant::Date(cfg.DataFinal)},
+                                               {"PDIASEGUINTE", Variant::Date(DiaSeguinte(cfg.DataFinal))}};
   filtros.Marcadores(marcadores);
   auto listagem = [&](const std::string& a, const std::string& valor, const std::string& compl_, bool zeramento) {
     return filtros.Condicao(a, valor, compl_, zeramento);
   };
   std::string datasL, datasZ;
   if (cfg.TemDataInicial) datasL += " and L.DATALCTOCTB >= :pDataInicial", datasZ += " and Z.DATAZERAMENTO >= :pDataInicial";
-  if (cfg.TemDataFinal) datasL += " and L.DATALCTOCTB <= :pDataFinal", datasZ += " and Z.DATAZERAMENTO <= :pDataFinal";
+  // The last day read whole (before the next), so that a day stored with
+  // more after it is read, and refused by name.
+  if (cfg.TemDataFinal)
+    datasL += " and L.DATALCTOCTB < :pDiaSeguinte", datasZ += " and Z.DATAZERAMENTO < :pDiaSeguinte";
   const std::string lista = Lista(codigos);
   const std::string condL = CondicaoLancamentos(cfg, {"L.DATALCTOCTB", "L.CODIGOESTAB", "L.CODIGOHISTCTB", "L.CODIGOORIGLCTOCTB"}, false) +
                             listagem("L", "L.VALORLCTOCTB", "L.COMPLHIST", false);
@@ -386,6 +401,8 @@ void TnCtbDPConsultaContaCtb::Executar() {
   if (cancelou(3)) return;
 
   leitura->Contas = std::move(contas);
+  leitura->Empresa = cfg.CodigoEmpresa;
+  leitura->Plano = std::move(codigosPlano);
   leitura->Anterior = std::move(anterior);
   leitura->ContasSemMov = contasSemMov;
   leitura->Modo = modo;
@@ -474,6 +491,8 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
     }
     const bool debito = e.Lado->AsInteger() == 1;
     const TDateTime dia = DateOf(e.Data->AsDateTime());
+    if (!e.Contra->IsNull() && !e.Plano.count(e.Contra->AsLargeInt()))
+      Zhsfuncoes_u::RecusarContaForaDoPlano(e.Empresa, e.Contra->AsLargeInt(), e.Chave->AsLargeInt());
     double v = 0;
     switch (e.Modo) {
       case TnModoValor::Reais: v = e.Valor->AsFloat(); break;

@@ -355,6 +355,10 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   FExisteMovimento = r.ExisteMovimento;
   Param("pUsouValorCotacaoInvalida")->SetValue(r.CotacaoDesatualizada ? "1" : "0");
   Param("pImplSaldoMoedaInvalida")->SetValue(r.ImplantadoSemMoeda ? "1" : "0");
+  // Every account takes part: an account of the sums not in the chart would
+  // fall out of every line and total.
+  if (!cfg.RestringirContas)
+    ConferirContasDoPlano(r, cfg.CodigoEmpresa, [&](int64_t conta) { return porCodigo.count(conta) > 0; });
   if (cancelou(2)) return;
 
   // ---- buckets

@@ -291,6 +291,8 @@ void TCalculoDre::LerSaldos() {
   TnResultadoSaldo r = CalcularSaldos(Cfg);
   Consultas += r.Consultas;
   ExisteMovimento = r.ExisteMovimento;
+  if (!Cfg.RestringirContas)
+    ConferirContasDoPlano(r, Cfg.CodigoEmpresa, [&](int64_t conta) { return PorCodigo.count(conta) > 0; });
   for (const TnSaldoAnterior& a : r.Anteriores) {
     auto it = PorCodigo.find(a.Conta);
     if (it != PorCodigo.end()) Plano[it->second].V.Anterior += a.Saldo;

@@ -184,7 +184,7 @@ private:
          *fCodEstab = nullptr, *fApelido = nullptr;
   TnClientDataSet* curNaturezaGrupo = nullptr;
   livros::TContasCaixa FCaixas;              // cash accounts of the run's companies
-  TnClientDataSet* curPlanoEspec = nullptr;  // account descriptions (simplified variant 2)
+  TnClientDataSet* curPlanoEspec = nullptr;  // the chart's accounts (simplified model), with descriptions
   std::unique_ptr<TnControleAssinaturas> FControleAssinatura;
   // The company whose signatures print at the foot of a page and at the end:
   // the last company row that printed.

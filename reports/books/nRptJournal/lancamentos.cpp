@@ -55,17 +55,21 @@ std::string TnRptJournal::MontarSQLDetalhado() const {
   const std::string filial = CondicaoFilial();
   auto lado = [&](const char* origem, const char* conta) {
     const std::string c = conta;
+    // Every side with an account, the chart's row left joined: an account
+    // the chart lacks reaches the book (no classification), which refuses it
+    // by name. The period's last day is read whole (before the next day), so
+    // that a day stored with more after it is read, and refused, too.
     return std::string("select CAST('") + origem + "' as varChar(1)) ORIGEM, L.CHAVELCTOCTB, L.DATALCTOCTB, L." + c +
            " CONTACTB, L." + valor +
            " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) "
            "DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, E.APELIDOESTAB from LCTOCTB L left join HISTORICOCTB H on "
-           "L.CODIGOHISTCTB = H.CODIGOHISTCTB join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           "L.CODIGOHISTCTB = H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
            c +
            " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
            "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
-           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATALCTOCTB between :pDataInicial and :pDataFinal and "
-           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
-           filial + "and L." + valor + " > 0 ";
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATALCTOCTB >= :pDataInicial and L.DATALCTOCTB < "
+           ":pDiaSeguinte and L.CODIGOEMPRESA = :pCodigoEmpresa and L." +
+           c + " is not null " + filial + "and L." + valor + " > 0 ";
   };
   // The two sides never hold the same row (the side letter differs, and an
   // entry is one row of a side: its key is unique in the company and every
@@ -92,14 +96,14 @@ std::string TnRptJournal::MontarSQLZeramentoDetalhado() const {
            "L.DATAZERAMENTO DataLctoCtb, L." + c +
            " ContaCtb, L.VALORZERAMENTO ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, cast('' as varchar(20)) "
            "NUMERODCTO, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, P.CLASSIFCONTA, E.CODIGOESTAB, "
-           "E.APELIDOESTAB from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB "
-           "join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
+           "E.APELIDOESTAB from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = "
+           "H.CODIGOHISTCTB left join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA and L." +
            c +
            " = P.CONTACTB left join PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = "
            "P.CONTACTB and I.CODIGOIDIOMA = :pCodigoidioma left join ESTAB E on L.CODIGOESTAB = E.CODIGOESTAB and "
-           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATAZERAMENTO between :pDataInicial and :pDataFinal and "
-           "L.CODIGOEMPRESA = :pCodigoEmpresa " +
-           filial;
+           "L.CODIGOEMPRESA = E.CODIGOEMPRESA where L.DATAZERAMENTO >= :pDataInicial and L.DATAZERAMENTO < "
+           ":pDiaSeguinte and L.CODIGOEMPRESA = :pCodigoEmpresa and L." +
+           c + " is not null " + filial;
   };
   return lado("D", "CONTACTBDEB") + "union " + lado("C", "CONTACTBCRED");
 }
@@ -110,8 +114,8 @@ std::string TnRptJournal::MontarSQLSimplificado() const {
   std::string sql = "select L.CODIGOEMPRESA, L.DATALCTOCTB, L.CONTACTBDEB, L.CONTACTBCRED, L." + valor +
                     " VALORLCTOCTB, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVELCTOCTB, E.CODIGOESTAB, E.APELIDOESTAB "
                     "from LCTOCTB L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
-                    "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATALCTOCTB "
-                    "between :pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+                    "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATALCTOCTB >= "
+                    ":pDataInicial and DATALCTOCTB < :pDiaSeguinte and L.CODIGOEMPRESA = :pCodigoEmpresa " +
                     filial + "and L." + valor + " > 0 ";
   if (FGerarSaldoMoedaFuncional) sql += " union all " + MontarSQLZeramentoSimplificado();
   return sql + "order by 1, 2, 8";
@@ -122,20 +126,21 @@ std::string TnRptJournal::MontarSQLZeramentoSimplificado() const {
   return "select L.CODIGOEMPRESA, L.DATAZERAMENTO DataLctoCtb, L.CONTACTBDEB, L.CONTACTBCRED, L.VALORZERAMENTO "
          "ValorLctoCtb, H.DESCRHISTCTB, L.COMPLHIST, L.CHAVEZERAMENTO ChaveLctoCtb, E.CODIGOESTAB, E.APELIDOESTAB "
          "from ZERAMENTOCTBMOEDA L left join HISTORICOCTB H on L.CODIGOHISTCTB = H.CODIGOHISTCTB left join ESTAB E "
-         "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATAZERAMENTO between "
-         ":pDataInicial and :pDataFinal and L.CODIGOEMPRESA = :pCodigoEmpresa " +
+         "on L.CODIGOESTAB = E.CODIGOESTAB and L.CODIGOEMPRESA = E.CODIGOEMPRESA where DATAZERAMENTO >= "
+         ":pDataInicial and DATAZERAMENTO < :pDiaSeguinte and L.CODIGOEMPRESA = :pCodigoEmpresa " +
          filial;
 }
 
 // ---------------------------------------------------------------- reading, one month at a time
 
 // The marker values of the entry query in the order of their first
-// appearance: the detailed query names the language first.
+// appearance: the detailed query names the language first; the period ends
+// before the day after its last.
 Variant TnRptJournal::ValoresLctos(int empresa, int filial, TDateTime ini, TDateTime fim) const {
   VariantArray v;
   if (FModelo != 2) v.push_back(Variant(static_cast<long long>(FCodigoIdioma)));
   v.push_back(Variant::Date(ini));
-  v.push_back(Variant::Date(fim));
+  v.push_back(Variant::Date(DiaSeguinte(fim)));
   v.push_back(Variant(static_cast<long long>(empresa)));
   if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
   return VarArrayOf(v);
@@ -243,7 +248,8 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   FLctos.Fechar();
   const TDateTime primeiro = std::floor(FDataInicial), ultimo = std::floor(FDataFinal);
   if (primeiro > ultimo) return false;
-  VariantArray v = {Variant::Date(primeiro), Variant::Date(ultimo), Variant(static_cast<long long>(empresa))};
+  VariantArray v = {Variant::Date(primeiro), Variant::Date(DiaSeguinte(ultimo)),
+                    Variant(static_cast<long long>(empresa))};
   if (FImpRelCadaFilial) v.push_back(Variant(static_cast<long long>(filial)));
   const Variant valores = VarArrayOf(v);
   std::set<std::pair<int, int>> meses;
@@ -251,7 +257,8 @@ bool TnRptJournal::AbrirLctos(int empresa, int filial) {
   auto lerDias = [&](const char* tabela, const char* campo) {
     const std::string c = std::string("L.") + campo;
     std::unique_ptr<TnClientDataSet> dias = Nutildb::Query(
-        "select " + c + ", count(*) from " + tabela + " L where " + c + " between :pDataInicial and :pDataFinal and " +
+        "select " + c + ", count(*) from " + tabela + " L where " + c + " >= :pDataInicial and " + c +
+            " < :pDiaSeguinte and " +
             "L.CODIGOEMPRESA = :pCodigoEmpresa " + CondicaoFilial() + "group by " + c,
         valores);
     TField* dia = dias->Fields(0);

@@ -17,6 +17,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "reports/common/books/pages.h"
 
 namespace nrw {
@@ -264,6 +265,15 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
   FDescricoesQuebradas.clear();
   TnpqLabel* etqDescr = Etq("EtqContaDescr");
   auto cabecalhoConta = [&] {
+    // Each run of an account's rows opens with its heading: an account the
+    // chart lacks (the chart's row joined gives no classification, and the
+    // chart holds no such account) stops the book there, named, rather than
+    // print a side without its account.
+    if (fClassif->IsNull() &&
+        nDMSQLDataSet::PegarQtdRegistro("PLANOESPEC", "", "CODIGOEMPRESA = :pEmpresa and CONTACTB = :pConta",
+                                        VarArrayOf({Variant(static_cast<long long>(empresa)),
+                                                    Variant(static_cast<long long>(fConta->AsLargeInt()))})) == 0)
+      Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, fConta->AsLargeInt(), fChave->AsLargeInt());
     const std::string texto = fDescrConta->AsString();
     Par("R2", fClassif->AsString());
     Par("R3", fConta->AsString());
@@ -496,24 +506,26 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
   if (!AbrirLctos(empresa, filial)) return true;
   // Variant 2 (and any value other than 1) shows the accounts' descriptions.
   const bool descricoes = FIncSimplificado != 1;
-  if (descricoes) {
-    const Variant v = VarArrayOf({Variant(static_cast<long long>(FCodigoIdioma)),
-                                  Variant(static_cast<long long>(empresa))});
-    if (curPlanoEspec) {
-      Nutildb::RefreshSQL(curPlanoEspec, v, true);
-    } else {
-      curPlanoEspec = Nutildb::ExecutarSQL(
-          " select P.CONTACTB, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA from PLANOESPEC P  left join "
-          "PLANOESPECIDIOMA I  on I.CODIGOEMPRESA = P.CODIGOEMPRESA  and I.CONTACTB = P.CONTACTB  and "
-          "I.CODIGOIDIOMA = :pCodigoidioma where P.CODIGOEMPRESA = :pCodigoEmpresa order by P.CONTACTB ",
-          v, true, true, -1, "", nullptr, true);
-      curPlanoEspec->SetIndexFieldNames("CONTACTB");
-    }
+  // The chart's accounts, for the descriptions and so that an account the
+  // chart lacks stops the book, named, rather than print it unexplained.
+  const Variant v = VarArrayOf({Variant(static_cast<long long>(FCodigoIdioma)),
+                                Variant(static_cast<long long>(empresa))});
+  if (curPlanoEspec) {
+    Nutildb::RefreshSQL(curPlanoEspec, v, true);
+  } else {
+    curPlanoEspec = Nutildb::ExecutarSQL(
+        " select P.CONTACTB, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA from PLANOESPEC P  left join "
+        "PLANOESPECIDIOMA I  on I.CODIGOEMPRESA = P.CODIGOEMPRESA  and I.CONTACTB = P.CONTACTB  and "
+        "I.CODIGOIDIOMA = :pCodigoidioma where P.CODIGOEMPRESA = :pCodigoEmpresa order by P.CONTACTB ",
+        v, true, true, -1, "", nullptr, true);
+    curPlanoEspec->SetIndexFieldNames("CONTACTB");
   }
-  TField* fPlanoDescr = descricoes ? curPlanoEspec->FieldByName("DESCRCONTA") : nullptr;
+  TField* fPlanoDescr = curPlanoEspec->FieldByName("DESCRCONTA");
   auto contaTexto = [&](TField* f) -> std::string {
+    if (f->IsNull()) return descricoes ? std::string() : f->AsString();
+    if (!curPlanoEspec->FindKey({Variant(static_cast<long long>(f->AsLargeInt()))}))
+      Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, f->AsLargeInt(), fChave->AsLargeInt());
     if (!descricoes) return f->AsString();
-    if (f->IsNull() || !curPlanoEspec->FindKey({Variant(static_cast<long long>(f->AsInteger()))})) return "";
     return f->AsString() + "  " + fPlanoDescr->AsString();
   };
   FCabecalho->Executar(empresa);

@@ -228,7 +228,6 @@ void TnRptJournal::ImprimirInterno() {
     const int cb = fFil->AsInteger();
     FProgresso.IniciarParte(std::size_t(cdsLivroDiario->RecNo() - 1));
     const std::string ceTxt = IntToStr(ce), cbTxt = IntToStr(cb);
-    const VariantArray chave{Variant(static_cast<long long>(ce)), Variant(static_cast<long long>(cb))};
 
     // Whether the row prints is settled before anything of the book printed
     // last (its header, its period, its parity) is touched, so that a row
@@ -245,21 +244,9 @@ void TnRptJournal::ImprimirInterno() {
     // company by the earliest start of its branches and, only when every
     // branch is closed (a Null closing date is a branch still open), by the
     // latest closing date.
-    Variant ini, fim;
-    if (cb != 0) {
-      const livros::TAtividadeFilial a = livros::AtividadeFilial(ce, cb);
-      ini = a.Inicio;
-      fim = a.Encerramento;
-    } else {
-      Variant par = nDMSQLDataSet::PegarValorCampo(
-          "ESTAB",
-          "MIN(DATAINICIOATIV), case when count(*) = count(DATAENCERATIV) then MAX(DATAENCERATIV) end",
-          "CODIGOEMPRESA = :pEmp", VarArrayOf({chave[0]}));
-      if (par.IsArray() && par.ArrayCount() == 2) {
-        ini = par[0];
-        fim = par[1];
-      }
-    }
+    const livros::TAtividadeFilial atividade = cb != 0 ? livros::AtividadeFilial(ce, cb) : livros::AtividadeEmpresa(ce);
+    const Variant& ini = atividade.Inicio;
+    const Variant& fim = atividade.Encerramento;
     FDataInicial = ini.IsNull() ? dataIni : std::max(dataIni, ini.AsDateTime());
     FDataFinal = fim.IsNull() ? dataFim : std::min(dataFim, fim.AsDateTime());
     // A period that ends before it starts after clipping: nothing to print.

@@ -107,9 +107,14 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
     sql += " and " + colunaPeriodo + " >= :pPeriodoInicial";
     valores.push_back(Variant::Date(p.Inicial));
   }
-  if (p.Final != 0) {
+  if (p.Final != 0 && p.TipoPeriodo == 2) {
     sql += " and " + colunaPeriodo + " <= :pPeriodoFinal";
     valores.push_back(Variant::Date(p.Final));
+  } else if (p.Final != 0) {
+    // Days: the last one read whole (before the next), so that a day stored
+    // with more after it is read, and refused by name, not passed over.
+    sql += " and " + colunaPeriodo + " < :pPeriodoFinal";
+    valores.push_back(Variant::Date(DiaSeguinte(p.Final)));
   }
   if (!p.CodigoEmpresa.empty()) sql += Nutilinclusao::FilterInterval({"L.CODIGOEMPRESA"}, p.CodigoEmpresa, {1}, true, 1);
   if (!p.CodigoEstab.empty()) sql += Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, p.CodigoEstab, {1}, true, 1);

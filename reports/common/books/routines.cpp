@@ -1,6 +1,7 @@
 #include "reports/common/books/routines.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
@@ -64,11 +65,36 @@ std::string SqlEmpresasLivro(const std::string& empresas, const std::string& est
   return sql + " order by E.CODIGOEMPRESA, F.CODIGOESTAB";
 }
 
+// The dates are read as the rows hold them (not through MIN or MAX in the
+// statement, which would compare a value not of its kind as a text and hand
+// it over unnamed): a value that is not a day is refused naming its row.
 TAtividadeFilial AtividadeFilial(int empresa, int estab) {
   const Variant chave = VarArrayOf({Variant(static_cast<long long>(empresa)), Variant(static_cast<long long>(estab))});
-  const std::string w = "CODIGOEMPRESA = :pEmpresa and CODIGOESTAB = :pEstab";
-  return {nDMSQLDataSet::PegarValorCampo("ESTABHISTORICO", "MIN(DATAHISTORICO)", w, chave),
-          nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", w, chave)};
+  const std::string w = " where CODIGOEMPRESA = :pEmpresa and CODIGOESTAB = :pEstab";
+  TAtividadeFilial a;
+  std::unique_ptr<TnClientDataSet> historico = Nutildb::Query("select DATAHISTORICO from ESTABHISTORICO" + w, chave);
+  for (historico->First(); !historico->Eof(); historico->Next()) {
+    const Variant d = historico->Fields(0)->Value();
+    if (!d.IsNull() && (a.Inicio.IsNull() || d.AsDateTime() < a.Inicio.AsDateTime())) a.Inicio = d;
+  }
+  a.Encerramento = nDMSQLDataSet::PegarValorCampo("ESTAB", "DATAENCERATIV", w.substr(7), chave);
+  return a;
+}
+
+TAtividadeFilial AtividadeEmpresa(int empresa) {
+  TAtividadeFilial a;
+  bool todasEncerradas = true;
+  std::unique_ptr<TnClientDataSet> filiais =
+      Nutildb::Query("select DATAINICIOATIV, DATAENCERATIV from ESTAB where CODIGOEMPRESA = :pEmpresa",
+                     Variant(static_cast<long long>(empresa)));
+  for (filiais->First(); !filiais->Eof(); filiais->Next()) {
+    const Variant inicio = filiais->Fields(0)->Value(), fim = filiais->Fields(1)->Value();
+    if (!inicio.IsNull() && (a.Inicio.IsNull() || inicio.AsDateTime() < a.Inicio.AsDateTime())) a.Inicio = inicio;
+    if (fim.IsNull()) todasEncerradas = false;
+    else if (a.Encerramento.IsNull() || fim.AsDateTime() > a.Encerramento.AsDateTime()) a.Encerramento = fim;
+  }
+  if (!todasEncerradas || filiais->IsEmpty()) a.Encerramento = Variant();
+  return a;
 }
 
 bool VersoEmBrancoDevido(int empresa, int estab, int tipoLivro, int paginasDoLivro) {

@@ -64,6 +64,10 @@ struct TAtividadeFilial {
   Variant Inicio, Encerramento;
 };
 TAtividadeFilial AtividadeFilial(int empresa, int estab);
+// The same for a company as a whole: the earliest start of activity of its
+// branches (ESTAB.DATAINICIOATIV) and, only when every branch is closed, the
+// latest closing date.
+TAtividadeFilial AtividadeEmpresa(int empresa);
 
 // True when a legal book of kind `tipoLivro` (CONTROLELIVRO.TIPOLIVRO: 12
 // the general ledger, 13 the journal) of the company and branch is printed

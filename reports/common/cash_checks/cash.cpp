@@ -69,15 +69,18 @@ TSomasPorConta SomasAte(int empresa, const std::string& contas, const std::strin
   std::string semSI;
   if (filtro.Exclui(filtro.DataInicial, "SI"))
     semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
+  // The implanted balances are read row by row (an amount or a nature that
+  // is not a number, summed by the statement, would count as nothing; read,
+  // it is refused naming its row), ahead of the one row of the stored daily
+  // sums, so that their columns take the implanted table's kinds.
   const std::string sql =
-      "select 0 as K, CONTACTB, sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa "
-      "and DATASALDO < :pDataInicial" + desde + " and TIPOLANCAMENTO = " +
+      "select 1 as K, CONTACTB, null as D, null as C, NATUREZASALDO, VALORSALDO from SALDOIMPLANTADO where "
+      "CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
+      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI +
+      " union all select 0, CONTACTB, sum(VALORDEB), sum(VALORCRED), null, null from SALDOCTB where CODIGOEMPRESA = "
+      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and TIPOLANCAMENTO = " +
       Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " + contasLn + " " +
-      CondicaoEstab("CODIGOESTAB", estabs) + "group by CONTACTB "
-      "union all select 1 as K, CONTACTB, sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
-      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
-      ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
-      contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI + " group by CONTACTB";
+      CondicaoEstab("CODIGOESTAB", estabs) + "group by CONTACTB";
   VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(ate))};
   if (de) v.push_back(Variant::Date(std::floor(*de)));
   if (!semSI.empty()) {
@@ -85,8 +88,9 @@ TSomasPorConta SomasAte(int empresa, const std::string& contas, const std::strin
     v.push_back(Variant::Date(std::floor(filtro.DataFinal)));
   }
   auto ds = Nutildb::Query(sql, VarArrayOf(v));
-  // K 0 sums the stored daily sums, K 1 the implanted balances; each
-  // table's sums over the accounts hold within what an amount column holds.
+  // K 0 sums the stored daily sums of an account, K 1 is one implanted
+  // balance; each table's sums over the accounts hold within what an amount
+  // column holds.
   const char* tabelas[] = {"saldos diários (SALDOCTB, VALORDEB e VALORCRED)",
                            "saldos implantados (SALDOIMPLANTADO, VALORSALDO)"};
   TSomas porTabela[2];
@@ -96,14 +100,20 @@ TSomasPorConta SomasAte(int empresa, const std::string& contas, const std::strin
       return std::string(tabelas[k]) + " da empresa " + std::to_string(empresa) + ", contas " + contas;
     };
     TSomas& s = out[ds->Fields(1)->AsLargeInt()];
-    for (int lado = 0; lado < 2; ++lado) {
-      TField* f = ds->Fields(2 + lado);
-      if (f->IsNull()) continue;
+    auto somar = [&](int lado, TField* f) {
       const int64_t c = ValorEmCentavos(f->AsFloat(), onde);
       SomarCentavos(lado == 0 ? porTabela[k].Deb : porTabela[k].Cred, c, onde);
       ConferirSoma(lado == 0 ? porTabela[k].Deb : porTabela[k].Cred, onde);
       SomarCentavos(lado == 0 ? s.Deb : s.Cred, c, onde);
+    };
+    if (k == 0) {
+      for (int lado = 0; lado < 2; ++lado)
+        if (!ds->Fields(2 + lado)->IsNull()) somar(lado, ds->Fields(2 + lado));
+      continue;
     }
+    if (ds->Fields(5)->IsNull()) continue;
+    const bool credito = !ds->Fields(4)->IsNull() && ds->Fields(4)->AsInteger() < 0;
+    somar(credito ? 1 : 0, ds->Fields(5));
   }
   return out;
 }
@@ -160,7 +170,7 @@ std::string SqlLancamentos(const TSqlLctos& s) {
                       " CONTRAPARTIDA, r.CODIGOIMOVEL, r.NOMEIMOVEL from LCTOCTB l left join HISTORICOCTB h on "
                       "l.CODIGOHISTCTB = h.CODIGOHISTCTB left join LCTOCTBQ100 q on l.CODIGOEMPRESA = "
                       "q.CODIGOEMPRESA and l.CHAVELCTOCTB = q.CHAVELCTOCTB left join IMOVELRURALPESSOAFISICA r on "
-                      "q.CODIGOIMOVEL = r.CODIGOIMOVEL where l.DATALCTOCTB between :pDataInicial and :pDataFinal "
+                      "q.CODIGOIMOVEL = r.CODIGOIMOVEL where l.DATALCTOCTB >= :pDataInicial and l.DATALCTOCTB < :pDiaSeguinte "
                       "and l.CODIGOEMPRESA = :pCodigoEmpresa and " +
                       (s.ContaMarcador ? std::string("l.") + conta + " = :pContaCtb"
                                        : Nutilinclusao::FilterInterval({std::string("l.") + conta}, s.Contas, {1}, false, 0)) +
@@ -217,10 +227,10 @@ std::map<int64_t, TFaixa> FaixasPorConta(int empresa, const std::string& contas,
   // listed accounts' entries of the period are seen.
   auto lado = [&](const char* coluna) {
     return std::string("select ") + coluna + " CONTA, min(DATALCTOCTB) INI, max(DATALCTOCTB) FIM from LCTOCTB where "
-           "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB between :pDataInicial and :pDataFinal and " +
+           "CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB >= :pDataInicial and DATALCTOCTB < :pDiaSeguinte and " +
            Nutilinclusao::FilterInterval({coluna}, contas, {1}, false, 0) + " group by " + coluna;
   };
-  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(std::floor(fim));
+  const Variant e = Inteiro(empresa), i = Variant::Date(std::floor(ini)), f = Variant::Date(DiaSeguinte(fim));
   auto ds = Nutildb::Query(lado("CONTACTBDEB") + " union all " + lado("CONTACTBCRED"), VarArrayOf({e, i, f}));
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ds->Fields(0)->IsNull() || ds->Fields(1)->IsNull()) continue;
@@ -258,7 +268,10 @@ bool PercorrerMeses(const std::string& sql, const VariantArray& valores, TDateTi
   if (std::floor(ini) > std::floor(fim)) return true;
   std::unique_ptr<TnClientDataSet> meses = Zhsfuncoes_u::GerarDataPeriodo(std::floor(ini), std::floor(fim), 3);
   for (meses->First(); !meses->Eof(); meses->Next()) {
-    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()), Variant::Date(meses->Fields(1)->AsDateTime())};
+    // The month's last day read whole (before the next): a day stored with
+    // more after it is read, and refused by name.
+    VariantArray v = {Variant::Date(meses->Fields(0)->AsDateTime()),
+                      Variant::Date(DiaSeguinte(meses->Fields(1)->AsDateTime()))};
     v.insert(v.end(), valores.begin(), valores.end());
     // One month of entries at a time, read in blocks.
     Nutildb::TnLeituraEmBlocos leitura(sql, VarArrayOf(v));
@@ -331,9 +344,12 @@ void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, c
       "PLANOESPECIDIOMA I on I.CODIGOEMPRESA = P.CODIGOEMPRESA and I.CONTACTB = P.CONTACTB and I.CODIGOIDIOMA = "
       ":pCodigoIdioma where P.CODIGOEMPRESA = :pCodigoEmpresa",
       VarArrayOf({Inteiro(FOpcoes.CodigoIdioma), Inteiro(empresa)}));
-  for (ds->First(); !ds->Eof(); ds->Next())
+  FPlano.clear();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    FPlano.insert(ds->Fields(0)->AsLargeInt());
     if (!FOpcoes.SomenteAnaliticas || ds->Fields(2)->AsInteger() == 2)
       FDescricoes[ds->Fields(0)->AsLargeInt()] = ds->Fields(1)->AsString();
+  }
 }
 
 void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
@@ -506,6 +522,9 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
       if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
         const int64_t contra = c.Contra->AsLargeInt();
         if (abriu || contra != FContraPartida) {
+          // A counterpart the chart lacks is refused by name, not headed
+          // with its code alone.
+          if (!FPlano.count(contra)) Zhsfuncoes_u::RecusarContaForaDoPlano(FEmpresa, contra, c.Chave->AsLargeInt());
           FContraPartida = contra;
           auto it = FDescricoes.find(contra);
           TituloGrupo(FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +

@@ -257,6 +257,7 @@ private:
   std::string FContas, FEstabs;
   std::set<int64_t> FListadas;
   std::map<int64_t, std::string> FDescricoes;
+  std::set<int64_t> FPlano;  // every account of the chart (with the counterparts' headings)
   TFiltroAtivo FFiltro;
   TFaixa FFaixa;
   // the open day

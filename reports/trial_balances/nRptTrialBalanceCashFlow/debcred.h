@@ -56,7 +56,7 @@ private:
   std::map<std::string, Variant> ValoresSQL(int empresa) const;
   void CarregarMovimento(int empresa);
   void CarregarPlanoContas(int empresa);
-  void AtualizarDados();
+  void AtualizarDados(int empresa);
 
   // ---- lines and totals below (linhas.cpp) ----
   void ImprimirLinhas(int empresa);

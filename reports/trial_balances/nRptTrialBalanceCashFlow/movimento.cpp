@@ -8,7 +8,9 @@
 // credit. So a group account carries what it received and gave, an account
 // outside the group what it gave to or took from the group, an entry inside
 // the group counts on both sides and one outside it nowhere.
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "host/books/opcoes.h"
 #include "host/core/centavos.h"
@@ -17,6 +19,7 @@
 #include "host/data/connection.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
+#include "host/ledger/zhsfuncoes.h"
 #include "reports/trial_balances/nRptTrialBalanceCashFlow/debcred.h"
 
 namespace nrw {
@@ -77,21 +80,23 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
       "with M as ("
       " select L.CONTACTBDEB DEB, L.CONTACTBCRED CRED, L.CODIGOESTAB ESTAB, sum(L." + valor + ") VALOR"
       " from LCTOCTB L"
-      " where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
+      " where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB >= :pDataInicial"
+      " and L.DATALCTOCTB < :pDiaSeguinte"
       " and L.CONTACTBDEB is not null and L.CONTACTBCRED is not null" + origem + filialL +
       " group by L.CONTACTBDEB, L.CONTACTBCRED, L.CODIGOESTAB";
   if (IncluirZeramento())
     sql += " union all"
            " select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB, sum(Z.VALORZERAMENTO)"
            " from ZERAMENTOCTBMOEDA Z"
-           " where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO between :pDataInicial and :pDataFinal"
+           " where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO >= :pDataInicial and Z.DATAZERAMENTO < "
+           ":pDiaSeguinte"
            " and Z.CONTACTBDEB is not null and Z.CONTACTBCRED is not null" +
            Nutilinclusao::FilterInterval({"Z.CODIGOESTAB"}, FCodigoEstab, {1}, true) +
            " group by Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB";
   sql += "), C as ("
          " select M.DEB, M.CRED, M.ESTAB, M.VALOR,"
-         " case when PD.CLASSIFCONTA" + std::string(kNoGrupo) + "then 1 when PD.CLASSIFCONTA is not null then 0 end GD,"
-         " case when PC.CLASSIFCONTA" + kNoGrupo + "then 1 when PC.CLASSIFCONTA is not null then 0 end GC"
+         " case when PD.CLASSIFCONTA" + std::string(kNoGrupo) + "then 1 else 0 end GD,"
+         " case when PC.CLASSIFCONTA" + kNoGrupo + "then 1 else 0 end GC"
          " from M"
          " left join PLANOESPEC PD on PD.CODIGOEMPRESA = :pCodigoEmpresa and PD.CONTACTB = M.DEB"
          " left join PLANOESPEC PC on PC.CODIGOEMPRESA = :pCodigoEmpresa and PC.CONTACTB = M.CRED"
@@ -134,14 +139,14 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLPlanoContas() const {
     const std::string valor = FGerarSaldoMoedaFuncional ? "VALORLCTOMOEDA" : "VALORLCTOCTB";
     const std::string filialL = Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, FCodigoEstab, {1}, true);
     const std::string periodoL =
-        " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and"
-        " :pDataFinal and L." + valor + " > 0" + filialL;
+        " from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB >= :pDataInicial and"
+        " L.DATALCTOCTB < :pDiaSeguinte and L." + valor + " > 0" + filialL;
     std::string estabs = "select L.CONTACTBDEB CONTACTB, L.CODIGOESTAB" + periodoL +
                          " union select L.CONTACTBCRED, L.CODIGOESTAB" + periodoL;
     if (FGerarSaldoMoedaFuncional) {
       const std::string periodoZ =
-          " from ZERAMENTOCTBMOEDA Z where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO between"
-          " :pDataInicial and :pDataFinal" + Nutilinclusao::FilterInterval({"Z.CODIGOESTAB"}, FCodigoEstab, {1}, true);
+          " from ZERAMENTOCTBMOEDA Z where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO >="
+          " :pDataInicial and Z.DATAZERAMENTO < :pDiaSeguinte" + Nutilinclusao::FilterInterval({"Z.CODIGOESTAB"}, FCodigoEstab, {1}, true);
       estabs += " union select Z.CONTACTBDEB, Z.CODIGOESTAB" + periodoZ + " union select Z.CONTACTBCRED, Z.CODIGOESTAB" +
                 periodoZ;
     }
@@ -181,6 +186,7 @@ std::map<std::string, Variant> TnRptTrialBalanceCashFlow::ValoresSQL(int empresa
   return {{"PCODIGOEMPRESA", Variant(static_cast<long long>(empresa))},
           {"PDATAINICIAL", Variant::Date(FDataInicial)},
           {"PDATAFINAL", Variant::Date(FDataFinal)},
+          {"PDIASEGUINTE", Variant::Date(DiaSeguinte(FDataFinal))},
           {"PCLASSIF", Variant(PadraoPrefixo(FClassifIncluir))},
           {"PCODIGOIDIOMA", Variant(static_cast<long long>(StrToIntDef(Trim(Par("pCodigoIdioma")), 0)))}};
 }
@@ -213,12 +219,19 @@ void TnRptTrialBalanceCashFlow::CarregarPlanoContas(int empresa) {
   cdsPlanoConta->SetIndexFieldNames(FRelacionarFiliais == 0 ? "CONTACTB" : "CONTACTB;CODESTAB");
 }
 
-// One keyed lookup per movement row; a movement without a chart row is
-// dropped. Then the title rows are re-totalled and the walk order set.
-void TnRptTrialBalanceCashFlow::AtualizarDados() {
+// One keyed lookup per movement row. A movement of an account the chart
+// does not hold (a counterpart outside the group, too: its side is listed)
+// is refused naming the entry; one of a branch the chart's rows do not list
+// is dropped. Then the title rows are re-totalled and the walk order set.
+void TnRptTrialBalanceCashFlow::AtualizarDados(int empresa) {
   Report->CSLShowProgressText("Atualizando Dados, aguarde...");
   const TMapBalancete& m = FMapBalancete;
+  std::set<int64_t> plano;
+  for (cdsPlanoConta->First(); !cdsPlanoConta->Eof(); cdsPlanoConta->Next())
+    plano.insert(FMapPlano.ContaCtb->AsLargeInt());
   for (cdsBalancete->First(); !cdsBalancete->Eof(); cdsBalancete->Next()) {
+    if (!m.Conta->IsNull() && !plano.count(m.Conta->AsLargeInt()))
+      Zhsfuncoes_u::RecusarContaForaDoPlano(empresa, m.Conta->AsLargeInt());
     const bool achou = FRelacionarFiliais != 0 ? cdsPlanoConta->FindKey({m.Conta->Value(), m.CodigoEstab->Value()})
                                                : cdsPlanoConta->FindKey({m.Conta->Value()});
     if (!achou) continue;

@@ -66,7 +66,7 @@ void TnRptTrialBalanceCashFlow::ImprimirEmpresa() {
   VerificarMoedaFuncional(empresa);
   CarregarMovimento(empresa);
   CarregarPlanoContas(empresa);
-  AtualizarDados();
+  AtualizarDados(empresa);
   FImprimeRec = false;
   if (cdsPlanoConta->IsEmpty()) return;
   if (FTotalEmBaixo) balancetes::PrepararTotalBaixo(cdsTotalBaixo, cdsPlanoConta);
