@@ -92,8 +92,8 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
   // (and branch); their days are summed with the day's entries when they do
   // not balance.
   auto abertura = Nutildb::Query(
-      "select DATASALDO" + estab + ", sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
-      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO "
+      "select DATASALDO" + estab + ", sum(case when NATUREZASALDO < 0 then 0 else " + Nutildb::ValorSql("VALORSALDO") +
+          " end), sum(case when NATUREZASALDO < 0 then " + Nutildb::ValorSql("VALORSALDO") + " else 0 end) from SALDOIMPLANTADO "
       "where CODIGOEMPRESA = :pCodigoEmpresa and CODIGOMOEDA in (0, 1)" +
           CondicaoDatas("DATASALDO", dataInicial, dataFinal) + " group by DATASALDO" + estab,
       Variant(codigoEmpresa));
@@ -117,8 +117,8 @@ std::vector<TnDiferencaLcto> BuscarDiferencasLcto(int codigoEmpresa, TDateTime d
       in += (in.empty() ? "" : ", ") + Nutil::ValorParaSQL(Variant::Date(lista[k]), ftDate);
     auto somas = Nutildb::Query(
         "select DATALCTOCTB" + estab +
-            ", sum(case when CONTACTBDEB is not null then VALORLCTOCTB else 0 end)"
-            ", sum(case when CONTACTBCRED is not null then VALORLCTOCTB else 0 end)"
+            ", sum(case when CONTACTBDEB is not null then " + Nutildb::ValorSql("VALORLCTOCTB") + " else 0 end)"
+            ", sum(case when CONTACTBCRED is not null then " + Nutildb::ValorSql("VALORLCTOCTB") + " else 0 end)"
             " from LCTOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATALCTOCTB in (" + in + ") group by DATALCTOCTB" + estab,
         Variant(codigoEmpresa));
     for (somas->First(); !somas->Eof(); somas->Next()) {

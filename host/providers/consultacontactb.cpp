@@ -103,6 +103,7 @@ void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::si
 // their balances before the period, and the entries read from the database
 // cursor in the same order (account position, then day, key and side).
 struct TnCtbDPConsultaContaCtb::TnLeitura {
+  int Empresa = 0;
   std::vector<TConta> Contas;
   std::unordered_map<int64_t, int64_t> Anterior;
   bool ContasSemMov = true;
@@ -385,6 +386,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   }
   if (cancelou(3)) return;
 
+  leitura->Empresa = cfg.CodigoEmpresa;
   leitura->Contas = std::move(contas);
   leitura->Anterior = std::move(anterior);
   leitura->ContasSemMov = contasSemMov;
@@ -490,7 +492,14 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
       return "LCTOCTB, conta " + std::to_string(c.Codigo) + ", coluna VALORLCTOCTB";
     });
     const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
-    e.Saldo += debito ? cent : -cent;
+    // The running balance is printed: refused by name beyond what an amount
+    // column holds, as the balance providers refuse an account's figures.
+    auto ondeSaldo = [&] {
+      return "lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa " + std::to_string(e.Empresa) + ", conta " +
+             std::to_string(c.Codigo) + ", saldo após a chave " + std::to_string(e.Chave->AsLargeInt());
+    };
+    SomarCentavos(e.Saldo, debito ? cent : -cent, ondeSaldo);
+    ConferirSoma(e.Saldo, ondeSaldo);
     TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
     linha.emplace_back(static_cast<long long>(c.Codigo));
     linha.emplace_back(c.Classif);

@@ -69,11 +69,12 @@ TSomas SomasAte(int empresa, const std::string& contas, const std::string& estab
   if (filtro.Exclui(filtro.DataInicial, "SI"))
     semSI = " and not (DATASALDO between :pFiltroIni and :pFiltroFim)";
   const std::string sql =
-      "select sum(VALORDEB), sum(VALORCRED) from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
+      "select sum(" + Nutildb::ValorSql("VALORDEB") + "), sum(" + Nutildb::ValorSql("VALORCRED") +
+      ") from SALDOCTB where CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < "
       ":pDataInicial" + desde + " and TIPOLANCAMENTO = " + Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) +
       " and " + contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) +
-      "union all select sum(case when NATUREZASALDO < 0 then 0 else VALORSALDO end), "
-      "sum(case when NATUREZASALDO < 0 then VALORSALDO else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
+      "union all select sum(case when NATUREZASALDO < 0 then 0 else " + Nutildb::ValorSql("VALORSALDO") + " end), "
+      "sum(case when NATUREZASALDO < 0 then " + Nutildb::ValorSql("VALORSALDO") + " else 0 end) from SALDOIMPLANTADO where CODIGOEMPRESA = "
       ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
       contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI;
   VariantArray v = {Inteiro(empresa), Variant::Date(std::floor(ate))};

@@ -75,14 +75,14 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
   const std::string filialL = Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, FCodigoEstab, {1}, true);
   std::string sql =
       "with M as ("
-      " select L.CONTACTBDEB DEB, L.CONTACTBCRED CRED, L.CODIGOESTAB ESTAB, sum(L." + valor + ") VALOR"
+      " select L.CONTACTBDEB DEB, L.CONTACTBCRED CRED, L.CODIGOESTAB ESTAB, sum(" + Nutildb::ValorSql("L." + valor) + ") VALOR"
       " from LCTOCTB L"
       " where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB between :pDataInicial and :pDataFinal"
       " and L.CONTACTBDEB is not null and L.CONTACTBCRED is not null" + origem + filialL +
       " group by L.CONTACTBDEB, L.CONTACTBCRED, L.CODIGOESTAB";
   if (IncluirZeramento())
     sql += " union all"
-           " select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB, sum(Z.VALORZERAMENTO)"
+           " select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB, sum(" + Nutildb::ValorSql("Z.VALORZERAMENTO") + ")"
            " from ZERAMENTOCTBMOEDA Z"
            " where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO between :pDataInicial and :pDataFinal"
            " and Z.CONTACTBDEB is not null and Z.CONTACTBCRED is not null" +
