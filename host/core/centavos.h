@@ -44,12 +44,29 @@ constexpr int64_t kCentavosMaximo = 999999999999999;
 // and once in SQL (SqlValorNaEscala), the same arithmetic step by step, so
 // that an amount rounded as it is read and one summed by SQLite agree.
 
-// Whether `valor` holds more decimals than `escala` (0 to 6) at 15
-// significant digits; the cheap test every read makes first.
-bool TemCasasAlemDaEscala(double valor, int escala);
+// The scales the rule knows (NUMERIC(p,0) to NUMERIC(p,6)): the factor to
+// whole units of the scale, and the margin, relative to the amount, under
+// which a real is whole there (a real nearest a value of the scale is within
+// 2.3e-16 of it, one nearest a value with a further decimal at 15 digits at
+// least 7.7e-16 away; the margin, 5e-16, relative to the whole units).
+inline constexpr int kEscalaMaxima = 6;
+inline constexpr double kFatorEscala[kEscalaMaxima + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+inline constexpr double kFolgaEscala[kEscalaMaxima + 1] = {5e-16, 5e-15, 5e-14, 5e-13, 5e-12, 5e-11, 5e-10};
+
+// Whether `valor` holds more decimals than `escala` (0 to kEscalaMaxima) at
+// 15 significant digits; the cheap test every read makes first.
+inline bool TemCasasAlemDaEscala(double valor, int escala) {
+  const double y = valor * kFatorEscala[escala];
+  return std::fabs(y - std::nearbyint(y)) > std::fabs(valor) * kFolgaEscala[escala];
+}
+
+// An amount with more decimals than `escala`, as the column holds it.
+double ValorArredondadoNaEscala(double valor, int escala);
 
 // `valor` as a NUMERIC column of scale `escala` holds it.
-double ValorNaEscala(double valor, int escala);
+inline double ValorNaEscala(double valor, int escala) {
+  return TemCasasAlemDaEscala(valor, escala) ? ValorArredondadoNaEscala(valor, escala) : valor;
+}
 
 // An amount in whole cents by the rule above, computed as SqlValorNaEscala
 // computes it (CentavosPelaRegra's way near a half cent).
