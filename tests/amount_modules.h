@@ -5,11 +5,13 @@
 // limit and of one rule for the amounts on every path.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "host/app/runner.h"
 #include "test_support.h"
 
 namespace nrwtest {
@@ -122,6 +124,18 @@ inline std::vector<int64_t> Figuras(const std::string& texto) {
     v.push_back(std::stoll(digitos));
   }
   return v;
+}
+
+// Prints `c` on `db` into `r`; a refusal's text, or "" when it printed.
+inline std::string ImprimirCaso(const TCaso& c, const std::string& db, nrw::TPrintResult& r) {
+  nrw::TPrintRequest req = PrintRequest(c.Module, db, c.Params);
+  req.Definition = c.Definition;
+  try {
+    r = nrw::PrintReport(req);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 }  // namespace nrwtest

@@ -63,14 +63,9 @@ void TodosNoMaximo(const std::string& path) {
 // the copy whose amounts are all the largest, where a figure past the limit
 // may print whole; on the other every module must refuse.
 std::string Falha(const TCaso& c, const std::string& db, bool todosNoMaximo) {
-  TPrintRequest req = PrintRequest(c.Module, db, c.Params);
-  req.Definition = c.Definition;
   TPrintResult r;
-  try {
-    r = PrintReport(req);
-  } catch (const std::exception& e) {
-    return RecusaPeloNome(e.what()) ? "" : std::string("refused without naming the amount: ") + e.what();
-  }
+  const std::string recusa = ImprimirCaso(c, db, r);
+  if (!recusa.empty()) return RecusaPeloNome(recusa) ? "" : "refused without naming the amount: " + recusa;
   bool recusou = false;
   for (const TPrintMessage& m : r.Log.Messages) recusou = recusou || RecusaPeloNome(m.Text);
   std::string falhas;

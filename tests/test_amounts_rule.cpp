@@ -49,14 +49,9 @@ const char* const kDoisLancamentosGrandes =
 // How a print ended: the refusal's text, or the print's sections (page,
 // number and each object's text) one a line.
 std::string Desfecho(const TCaso& c, const std::string& db) {
-  TPrintRequest req = PrintRequest(c.Module, db, c.Params);
-  req.Definition = c.Definition;
   TPrintResult r;
-  try {
-    r = PrintReport(req);
-  } catch (const std::exception& e) {
-    return std::string("recusa: ") + e.what();
-  }
+  const std::string recusa = ImprimirCaso(c, db, r);
+  if (!recusa.empty()) return "recusa: " + recusa;
   std::ostringstream out;
   for (const TPrintMessage& m : r.Log.Messages) out << "mensagem: " << m.Text << "\n";
   for (const PrintedSection& s : PrintedSections(r.Log)) {
