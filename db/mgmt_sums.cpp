@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/core/centavos.h"
 #include "host/core/variant.h"
 #include "host/data/connection.h"
 
@@ -24,12 +25,15 @@ const char* const kColunasLcto = "CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB";
 
 bool IsPostgres(TnConnection& conn) { return conn.Engine() == "postgresql"; }
 
-// The debit and credit amounts of a part (alias or row image `g`).
-std::string Debito(const std::string& g) {
-  return "(case when " + g + ".NATURLCTOCTB = 1 then coalesce(" + g + ".VALORLCTOGER, 0) else 0 end)";
+// The debit and credit amounts of a part (alias or row image `g`); `valor`
+// the amount's SQL when not the column as stored.
+std::string Debito(const std::string& g, const std::string& valor = "") {
+  return "(case when " + g + ".NATURLCTOCTB = 1 then coalesce(" + (valor.empty() ? g + ".VALORLCTOGER" : valor) +
+         ", 0) else 0 end)";
 }
-std::string Credito(const std::string& g) {
-  return "(case when " + g + ".NATURLCTOCTB = 1 then 0 else coalesce(" + g + ".VALORLCTOGER, 0) end)";
+std::string Credito(const std::string& g, const std::string& valor = "") {
+  return "(case when " + g + ".NATURLCTOCTB = 1 then 0 else coalesce(" + (valor.empty() ? g + ".VALORLCTOGER" : valor) +
+         ", 0) end)";
 }
 // The month (year * 100 + month) of a date column; null for a date SQLite
 // cannot read.
@@ -245,10 +249,12 @@ void RebuildMgmtSums(TnConnection& conn) {
   if (!conn.TableExists(kTabela)) return;
   const bool pg = IsPostgres(conn);
   const std::string mes = Mes(pg, "G.DATALCTOCTB");
+  // Each part's amount as PostgreSQL would have stored it.
+  const std::string valor = SqlValorNaEscala(conn.Engine(), "G.VALORLCTOGER");
   conn.Execute("delete from " + std::string(kTabela), Variant());
   conn.Execute("insert into " + std::string(kTabela) + " (" + kColunas + ") select G.CODIGOEMPRESA, " + mes +
                    ", G.CONTACTB, G.CODIGOCENTROCUSTO, case when L.CHAVELCTOCTB is null then -1 else "
-                   "coalesce(L.CODIGOESTAB, 0) end, round(sum(" + Debito("G") + "), 2), round(sum(" + Credito("G") +
+                   "coalesce(L.CODIGOESTAB, 0) end, round(sum(" + Debito("G", valor) + "), 2), round(sum(" + Credito("G", valor) +
                    "), 2), count(*) from LCTOGER G left join LCTOCTB L on L.CODIGOEMPRESA = G.CODIGOEMPRESA "
                    "and L.CHAVELCTOCTB = G.CHAVELCTOCTB where G.CONTACTB is not null and G.CODIGOCENTROCUSTO is not null "
                    "and " + mes + " is not null group by 1, 2, 3, 4, 5",

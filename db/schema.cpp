@@ -9,6 +9,7 @@
 
 #include "db/demo_generator.h"
 #include "db/stored_sums.h"
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
@@ -242,12 +243,15 @@ char CeiDigit(const std::string& digits) {
 // ---- what a column's type refuses, on SQLite ---------------------------------
 //
 // On SQLite a declared type is only an affinity: a DATE column takes 'abc',
-// an INTEGER column 1.5 or 'x', a NUMERIC(15,2) column 1e300, and a query by
-// period or code then silently misses the row. PostgreSQL's types refuse
-// those values when they are written, so the SQLite form of each table
-// carries one CHECK per column saying what its type holds there:
+// an INTEGER column 1.5 or 'x', a NUMERIC(15,2) column 1e300 or 1.005, and a
+// query by period or code then silently misses the row, or a sum differs
+// from PostgreSQL's. PostgreSQL's types refuse those values when they are
+// written (or, for the decimals, round them), so the SQLite form of each
+// table carries one CHECK per column saying what its type holds there:
 //   INTEGER        a whole number of 32 bits
-//   NUMERIC(p,s)   a number no larger than p-s integer and s decimal digits
+//   NUMERIC(p,s)   a number no larger than p-s integer and s decimal digits,
+//                  with no more than s decimals (at 15 significant digits,
+//                  the rule of ValorNaEscala, host/core/centavos.h)
 //   DOUBLE ...     a number
 //   DATE           a day as SQLite's date() writes it, 'YYYY-MM-DD'
 //   TIMESTAMP      a day as above, with or without a time after it
@@ -255,6 +259,18 @@ char CeiDigit(const std::string& digits) {
 // characters and says so, host/data).
 // Each constraint is named after its column and type, which SQLite's refusal
 // quotes ("CHECK constraint failed: DATALCTOCTB DATE").
+//
+// SQLite parses every table's text each time a database is opened (and a
+// connection that may write resolves and keeps each CHECK), about a
+// thousand instructions for each term of an expression, so the conditions
+// are written with as few terms as tell the kind; and they are evaluated
+// on every row written, so they compare and shift rather than call
+// functions where that tells, and use no IN list (which SQLite builds into
+// a table on each run of a one-row insert). They rest on the order SQLite
+// sorts values of different kinds in (numbers, then texts, then bytes) and
+// on the column's affinity, which stores a text that reads as a number as
+// the number: in a numeric column any text left is not one. A null passes
+// (the comparison with it is neither true nor false).
 
 // The largest magnitude of NUMERIC(p,s): p-s nines, a point and s nines.
 std::string NumericMax(int p, int s) {
@@ -263,32 +279,44 @@ std::string NumericMax(int p, int s) {
   return out;
 }
 
+// The tables of the stored sums: the triggers write their rows at every
+// entry written (several upserts of each an entry), so their checks run
+// that often, and the triggers round every sum to cents as they write it.
+// Their amounts are checked for their magnitude and kind alone (a reader
+// takes a stored amount with a third decimal as PostgreSQL would have
+// stored it all the same, host/core/centavos.h).
+bool SomasGuardadas(const std::string& tabela) {
+  for (const char* t : {"SALDOCTB", "SALDOCTBMENSAL", "SALDOCTBTOTAL", "SALDOGERMENSAL"})
+    if (tabela == t) return true;
+  return false;
+}
+
 // The condition of a column's CHECK, "" for a type that holds any text
-// (VARCHAR, TEXT, BLOB). `c` is the column's name, `type` its declared type. The
-// conditions are checked on every row written, so they compare rather than
-// call functions where a comparison tells, and use no IN list (which SQLite
-// builds into a table on each run of a one-row insert). They rest on the
-// order SQLite sorts values of different kinds in (numbers, then texts,
-// then bytes) and on the column's affinity, which stores a text that reads
-// as a number as the number: in a numeric column any text left is not one.
-// A null passes (the comparison with it is neither true nor false).
-std::string TypeCheck(const std::string& c, const std::string& type) {
+// (VARCHAR, TEXT, BLOB). `c` is the column's name, `type` its declared type;
+// `escala`: whether an amount's decimals are checked too.
+std::string TypeCheck(const std::string& c, const std::string& type, bool escala) {
   const std::string t = Upper(type);
   auto starts = [&](const char* w) { return t.compare(0, std::strlen(w), w) == 0; };
-  if (starts("INTEGER"))
-    return c + " BETWEEN -2147483648 AND 2147483647 AND CAST(" + c + " AS INTEGER) = " + c;
+  // Its low 32 bits, sign-extended, give the number back: a whole number of
+  // 32 bits (a shift reads a fraction, a text or bytes as a whole number,
+  // which then differs from the value).
+  if (starts("INTEGER")) return c + "=" + c + "<<32>>32";
   if (starts("NUMERIC(")) {
     int p = 0, s = 0;
     if (std::sscanf(t.c_str(), "NUMERIC(%d,%d)", &p, &s) != 2) throw Exception("Esquema: tipo sem precisão: " + type);
-    return c + " BETWEEN -" + NumericMax(p, s) + " AND " + NumericMax(p, s);
+    // Within the magnitude, and no decimal past the scale (SqlAlemDaEscala,
+    // the test a reading of such an amount makes first).
+    const std::string faixa = c + " BETWEEN -" + NumericMax(p, s) + " AND " + NumericMax(p, s);
+    return escala ? faixa + " AND NOT " + SqlAlemDaEscala(c, s) : faixa;
   }
-  if (starts("DOUBLE")) return "typeof(" + c + ") <> 'text' AND typeof(" + c + ") <> 'blob'";
+  // Below every text (and so below bytes too): a number.
+  if (starts("DOUBLE")) return c + "<''";
   // A text from 0001-01-01 on (PostgreSQL has no year 0) that date() writes
   // back the same: no 2024-02-30, no 2024-6-1, no time after a day.
   // (date() without a modifier writes back 2024-02-30 as it reads it; with
   // one it writes the day it counts, 2024-03-01.)
-  if (starts("DATE")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS " + c;
-  if (starts("TIMESTAMP")) return c + " >= '0001-01-01' AND date(" + c + ", '+0 days') IS substr(" + c + ", 1, 10)";
+  if (starts("DATE")) return c + ">='0001-01-01' AND date(" + c + ",'+0 days')IS " + c;
+  if (starts("TIMESTAMP")) return c + ">='0001-01-01' AND date(" + c + ",'+0 days')IS substr(" + c + ",1,10)";
   return "";
 }
 
@@ -325,6 +353,7 @@ std::string WithTypeChecks(const std::string& script) {
       else if (script[close] == ')' && --depth == 0) break;
     }
     const std::string body = StripComments(script.substr(open + 1, close - open - 1));
+    const std::string tabela = Upper(TrimBlank(script.substr(at + head.size(), open - at - head.size())));
     std::string checks;
     for (const std::string& item : SplitBody(body)) {
       const std::size_t sp = item.find_first_of(" \t\n");
@@ -339,7 +368,7 @@ std::string WithTypeChecks(const std::string& script) {
       const std::string first = Upper(name);
       if (first == "PRIMARY" || first == "CONSTRAINT" || first == "CHECK" || first == "UNIQUE" || first == "FOREIGN")
         continue;
-      const std::string cond = TypeCheck(name, type);
+      const std::string cond = TypeCheck(name, type, !SomasGuardadas(tabela));
       if (!cond.empty())
         checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + cond + ")";
     }

@@ -9,6 +9,7 @@
 
 #include "db/mgmt_sums.h"
 
+#include "host/core/centavos.h"
 #include "host/core/variant.h"
 #include "host/data/connection.h"
 
@@ -334,13 +335,15 @@ void RebuildStoredSums(TnConnection& conn) {
   const std::string mes = pg ? "extract(year from S.DATASALDO)::integer * 100 + extract(month from S.DATASALDO)::integer"
                              : "cast(strftime('%Y%m', S.DATASALDO) as integer)";
   const std::string lado = "from LCTOCTB L where L.DATALCTOCTB is not null and L.VALORLCTOCTB <> 0 and L.";
+  // Each entry's amount as PostgreSQL would have stored it.
+  const std::string valor = SqlValorNaEscala(conn.Engine(), "L.VALORLCTOCTB");
   conn.Execute("delete from SALDOCTB where TIPOLANCAMENTO = 'LN'", Variant());
   conn.Execute("delete from SALDOCTBMENSAL", Variant());
   conn.Execute("delete from SALDOCTBTOTAL", Variant());
   const std::string comData = pg ? "L.DATALCTOCTB is not null" : "date(L.DATALCTOCTB) is not null";
   auto totalLado = [&](const char* conta) {
     return "round(sum(case when L." + std::string(conta) + " is not null and " + comData +
-           " then coalesce(L.VALORLCTOCTB, 0) else 0 end), 2)";
+           " then coalesce(" + valor + ", 0) else 0 end), 2)";
   };
   conn.Execute("insert into SALDOCTBTOTAL (CODIGOEMPRESA, QTDELCTOCTB, VALORDEB, VALORCRED) select L.CODIGOEMPRESA, "
                "count(*), " + totalLado("CONTACTBDEB") + ", " + totalLado("CONTACTBCRED") +
@@ -350,10 +353,10 @@ void RebuildStoredSums(TnConnection& conn) {
                    ", VALORDEB, VALORCRED) "
                    "select E, C, B, D, 'LN', round(sum(VD), 2), round(sum(VC), 2) from ("
                    "select L.CODIGOEMPRESA as E, L.CONTACTBDEB as C, coalesce(L.CODIGOESTAB, 0) as B, " +
-                   dia + " as D, L.VALORLCTOCTB as VD, 0 as VC " + lado +
+                   dia + " as D, " + valor + " as VD, 0 as VC " + lado +
                    "CONTACTBDEB is not null "
                    "union all select L.CODIGOEMPRESA, L.CONTACTBCRED, coalesce(L.CODIGOESTAB, 0), " +
-                   dia + ", 0, L.VALORLCTOCTB " + lado +
+                   dia + ", 0, " + valor + " " + lado +
                    "CONTACTBCRED is not null) X "
                    "group by E, C, B, D having round(sum(VD), 2) <> 0 or round(sum(VC), 2) <> 0",
                Variant());

@@ -84,11 +84,28 @@ const TValorEscrito kValores[] = {
     {"LCTOCTB", "VALORLCTOCTB", "1e18", true},
     {"LCTOCTB", "VALORLCTOCTB", "'1e400'", true},
     {"LCTOCTB", "VALORLCTOCTB", "x'01'", true},
+    // No decimal past the scale (which PostgreSQL would round away as it
+    // stored the amount), told at 15 significant digits: a sum of reals
+    // that are cents is cents.
+    {"LCTOCTB", "VALORLCTOCTB", "0.29", false},
+    {"LCTOCTB", "VALORLCTOCTB", "0.1 + 0.2", false},
+    {"LCTOCTB", "VALORLCTOCTB", "56483.34", false},
+    {"LCTOCTB", "VALORLCTOCTB", "1234.56 + 0.01", false},
+    {"LCTOCTB", "VALORLCTOCTB", "1.005", true},
+    {"LCTOCTB", "VALORLCTOCTB", "56483.34 + 0.005", true},
+    {"LCTOCTB", "VALORLCTOCTB", "-0.125", true},
+    {"LCTOCTB", "VALORLCTOCTB", "'12.001'", true},
+    {"LCTOCTB", "VALORLCTOCTB", "123456789012.345", true},
     // Another scale: NUMERIC(7,4) and NUMERIC(18,2).
     {"TABELARATEIO", "PERCRATEIO", "999.9999", false},
+    {"TABELARATEIO", "PERCRATEIO", "12.3456", false},
+    {"TABELARATEIO", "PERCRATEIO", "12.34565", true},
     {"TABELARATEIO", "PERCRATEIO", "1000", true},
     {"SALDOCTBTOTAL", "VALORDEB", "99999999999999.99", false},
     {"SALDOCTBTOTAL", "VALORDEB", "1e17", true},
+    // The stored sums' tables, which the triggers write at every entry,
+    // check the magnitude alone (the triggers round each sum to cents).
+    {"SALDOCTBTOTAL", "VALORDEB", "1234567.891", false},
     // A whole number of 32 bits.
     {"LCTOCTB", "CODIGOHISTCTB", "2147483647", false},
     {"LCTOCTB", "CODIGOHISTCTB", "-2147483648", false},

@@ -30,11 +30,86 @@ constexpr int64_t kCentavosMaximo = 999999999999999;
 // is passed in 128.
 [[noreturn]] void RecusarCentavosForaDoLimite(__int128 centavos, const std::string& onde);
 
-// The amount in whole cents, rounded half away from zero. `onde()` gives
-// the place named in the refusal; it is called only for a refused amount.
+// ---- an amount as a NUMERIC(p,s) column holds it -----------------------
+//
+// SQLite keeps an amount as a real, and a real written past the schema's
+// checks (an older database, or a writer that turned them off) may carry
+// more decimals than its column's scale: 1.005 in a NUMERIC(15,2), which
+// PostgreSQL would have rounded to 1.01 as it stored it. Such an amount is
+// read as PostgreSQL would have stored it: the real to 15 significant digits
+// (the text SQLite writes for a real, and what PostgreSQL makes of one),
+// then rounded at the scale, half away from zero (1.005 is 1,01, -0.125 at
+// two decimals -0,13). An amount without more decimals than its scale reads
+// as itself. The rule holds once in C++ (ValorNaEscala, CentavosNaEscala)
+// and once in SQL (SqlValorNaEscala), the same arithmetic step by step, so
+// that an amount rounded as it is read and one summed by SQLite agree.
+
+// The scales the rule knows (NUMERIC(p,0) to NUMERIC(p,6)): the factor to
+// whole units of the scale, and the margin, relative to the amount, under
+// which a real is whole there (a real nearest a value of the scale is within
+// 2.3e-16 of it, one nearest a value with a further decimal at 15 digits at
+// least 7.7e-16 away; the margin, 5e-16, relative to the whole units).
+inline constexpr int kEscalaMaxima = 6;
+inline constexpr double kFatorEscala[kEscalaMaxima + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+inline constexpr double kFolgaEscala[kEscalaMaxima + 1] = {5e-16, 5e-15, 5e-14, 5e-13, 5e-12, 5e-11, 5e-10};
+
+// Whether `valor` holds more decimals than `escala` (0 to kEscalaMaxima) at
+// 15 significant digits; the cheap test every read makes first.
+inline bool TemCasasAlemDaEscala(double valor, int escala) {
+  const double y = valor * kFatorEscala[escala];
+  return std::fabs(y - std::nearbyint(y)) > std::fabs(valor) * kFolgaEscala[escala];
+}
+
+// An amount with more decimals than `escala`, as the column holds it.
+double ValorArredondadoNaEscala(double valor, int escala);
+
+// `valor` as a NUMERIC column of scale `escala` holds it.
+inline double ValorNaEscala(double valor, int escala) {
+  return TemCasasAlemDaEscala(valor, escala) ? ValorArredondadoNaEscala(valor, escala) : valor;
+}
+
+// An amount in whole cents by the rule above, computed as SqlValorNaEscala
+// computes it (CentavosPelaRegra's way near a half cent).
+int64_t CentavosAlemDaEscala(double valor);
+
+// The SQLite condition true for the amount `termo` (a column, or an
+// expression in parentheses) holding more decimals than `escala`: the
+// first test of SqlValorNaEscala, and what the schema's CHECK of a NUMERIC
+// column refuses.
+std::string SqlAlemDaEscala(const std::string& termo, int escala);
+
+// The SQL expression of the amount `expr` as a column of scale `escala`
+// holds it, for a statement that sums or compares amounts on `engine`: on
+// SQLite the rule above (an amount without more decimals is itself), on an
+// engine whose NUMERIC columns round as they store, `expr` as it is.
+std::string SqlValorNaEscala(const std::string& engine, const std::string& expr, int escala = 2);
+
+// An amount (within what a real holds to the cent) in whole cents by the
+// rule above: away from a half cent the nearest cent is the rule's; near
+// one, the rule tells (a real's 15 digits are within 5e-15 of it).
+inline int64_t CentavosPelaRegra(double valor) {
+  const double y = valor * 100.0;
+  const int64_t centavos = std::llround(y);
+  if (std::fabs(y - double(centavos)) < 0.5 - std::fabs(y) * 1e-14) return centavos;
+  return CentavosAlemDaEscala(valor);
+}
+
+// The amount in whole cents, rounded half away from zero (an amount with
+// a third decimal by the rule above). `onde()` gives the place named in
+// the refusal; it is called only for a refused amount.
 template <class Onde> int64_t ValorEmCentavos(double valor, Onde&& onde) {
   if (!(std::fabs(valor) <= kValorMaximo)) RecusarValorForaDoLimite(valor, onde());
-  return std::llround(valor * 100.0);
+  return CentavosPelaRegra(valor);
+}
+
+// A sum of amounts read from the database (an SQL sum, a stored sum of
+// several months) in whole cents, by the same rule: it may pass what one
+// amount column holds (the figures it makes are checked where they are
+// printed, ConferirSoma and ConferirFiguras), and is refused naming
+// `onde()` only past what a real holds to the cent (2^53 cents).
+template <class Onde> int64_t SomaEmCentavos(double soma, Onde&& onde) {
+  if (!(std::fabs(soma) < 90071992547409.0)) RecusarValorForaDoLimite(soma, onde());
+  return CentavosPelaRegra(soma);
 }
 
 // `valor` itself, for a caller that goes on with the amount as read, once

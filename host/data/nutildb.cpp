@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/connection_internal.h"
@@ -173,6 +174,10 @@ void ListCDSPegar(std::unique_ptr<TListaCDS>& lista, TnClientDataSet* ds, const 
 
 void ListCDSDestruir(TListaCDS* lista) {
   if (lista) lista->Limpar();
+}
+
+std::string ValorSql(const std::string& expr, int escala) {
+  return SqlValorNaEscala(nDMConexao::Connection()->Engine(), expr, escala);
 }
 
 }  // namespace Nutildb

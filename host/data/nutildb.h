@@ -77,6 +77,12 @@ void ListCDSPegar(std::unique_ptr<TListaCDS>& lista, TnClientDataSet* ds, const 
 // Frees the copies kept; the list stays, empty. A null list is accepted.
 void ListCDSDestruir(TListaCDS* lista);
 
+// The SQL of an amount column (or expression of one) that a statement sums
+// or compares on the current connection: on SQLite an amount with more
+// decimals than `escala` as PostgreSQL would have stored it
+// (SqlValorNaEscala, host/core/centavos.h), elsewhere `expr` itself.
+std::string ValorSql(const std::string& expr, int escala = 2);
+
 }  // namespace Nutildb
 
 namespace nDMSQLDataSet {

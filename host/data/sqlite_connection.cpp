@@ -25,6 +25,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/interrupcao.h"
 #include "host/core/rtl.h"
@@ -88,6 +89,16 @@ bool KindFromDeclaredType(const std::string& decl, TFieldType& type, int& size) 
   }
   if (has("TIME")) { type = ftString; return true; }
   return false;
+}
+
+// The scale of a declared "NUMERIC(p,s)" or "DECIMAL(p,s)" (0 to 6), else -1.
+int EscalaDeclarada(const std::string& decl) {
+  const std::string t = Upper(decl);
+  std::size_t at = t.find("NUMERIC(");
+  if (at == std::string::npos) at = t.find("DECIMAL(");
+  int p = 0, s = -1;
+  if (at == std::string::npos || std::sscanf(t.c_str() + at + 8, "%d , %d", &p, &s) != 2) return -1;
+  return s >= 0 && s <= 6 ? s : -1;
 }
 
 // ---- select list: the type named by a top-level CAST, per column -----------
@@ -717,6 +728,10 @@ struct TnColunas {
   // any other column): a longer text is cut to it, as PostgreSQL would have
   // refused to store it, and noticed once in `Cortes`.
   std::vector<int> Limite;
+  // The scale of a column declared or cast NUMERIC(p,s) (-1 for any
+  // other): a real with more decimals (stored past the schema's checks) is
+  // read as PostgreSQL would have stored it (ValorNaEscala).
+  std::vector<signed char> Escala;
   TCortes* Cortes = nullptr;
 };
 
@@ -728,6 +743,7 @@ TnColunas Descrever(sqlite3_stmt* st, const std::vector<std::string>& castTypes)
   out.Typed.assign(nc, 0);
   out.Wide.assign(nc, 0);
   out.Limite.assign(nc, 0);
+  out.Escala.assign(nc, -1);
   for (int i = 0; i < ncol; ++i) {
     ResultColumn& col = out.Cols[std::size_t(i)];
     const char* name = sqlite3_column_name(st, i);
@@ -735,8 +751,11 @@ TnColunas Descrever(sqlite3_stmt* st, const std::vector<std::string>& castTypes)
     const char* decl = sqlite3_column_decltype(st, i);
     bool known = decl && KindFromDeclaredType(decl, col.Type, col.Size);
     if (known && col.Type == ftString) out.Limite[std::size_t(i)] = col.Size;
-    if (!known && castTypes.size() == nc && !castTypes[std::size_t(i)].empty())
+    if (known) out.Escala[std::size_t(i)] = static_cast<signed char>(EscalaDeclarada(decl));
+    if (!known && castTypes.size() == nc && !castTypes[std::size_t(i)].empty()) {
       known = KindFromDeclaredType(castTypes[std::size_t(i)], col.Type, col.Size);
+      if (known) out.Escala[std::size_t(i)] = static_cast<signed char>(EscalaDeclarada(castTypes[std::size_t(i)]));
+    }
     out.Typed[std::size_t(i)] = known ? 1 : 0;
   }
   return out;
@@ -766,6 +785,10 @@ void LerLinha(sqlite3_stmt* st, TnColunas& c, detail::TnRowBlocks& rows) {
     // A text of more bytes than its column's size may have more characters.
     if (c.Limite[k] > 0 && sqlite3_column_type(st, i) == SQLITE_TEXT && sqlite3_column_bytes(st, i) > c.Limite[k]) {
       rows.Push(TextoCortado(st, i, c.Limite[k], c.Cortes));
+      continue;
+    }
+    if (c.Escala[k] >= 0 && sqlite3_column_type(st, i) == SQLITE_FLOAT) {
+      rows.Push(Variant(ValorNaEscala(sqlite3_column_double(st, i), c.Escala[k])));
       continue;
     }
     rows.Push(ReadAs(st, i, c.Cols[k].Type));
@@ -828,7 +851,10 @@ private:
     sqlite3_value* v = V(col);
     const int kind = sqlite3_value_type(v);
     if (kind == SQLITE_INTEGER && Numerica(col) && !Largo(col, v)) return double(sqlite3_value_int64(v));
-    if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col)) return sqlite3_value_double(v);
+    if (kind == SQLITE_FLOAT && Numerica(col) && !InteiroDeclarado(col)) {
+      const int escala = FCol.Escala[std::size_t(col)];
+      return escala >= 0 ? ValorNaEscala(sqlite3_value_double(v), escala) : sqlite3_value_double(v);
+    }
     if (kind == SQLITE_NULL) return 0;
     return conversao(Valor(col));
   }

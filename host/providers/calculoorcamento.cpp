@@ -135,7 +135,7 @@ TnResultadoOrcamento CalcularOrcamento(const TnConfigOrcamento& cfg) {
   const std::string tabela = cfg.Gerencial ? "ORCAMENTOGER" : "ORCAMENTOCTB";
   const std::string centro = cfg.Gerencial ? ", CODIGOCENTROCUSTO" : "";
   std::string sql = "select CODIGOTIPOORCAM, CODIGOESTAB, CONTACTB, COMPETENCIA" + centro +
-                    ", sum(VALORORCADO) from " + tabela +
+                    ", sum(" + Nutildb::ValorSql("VALORORCADO") + ") from " + tabela +
                     " where CODIGOEMPRESA = :pCodigoEmpresa and COMPETENCIA >= :pInicio and COMPETENCIA <= :pFim";
   sql += Nutilinclusao::FilterInterval({"CODIGOTIPOORCAM"}, cfg.Tipos, {1}, true);
   sql += Nutilinclusao::FilterInterval({"CODIGOESTAB"}, cfg.CodigoEstab, {1}, true);

@@ -208,8 +208,10 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   // functional modes, for entries booked without a functional amount. Both
   // are typed: a block of rows read with whole sums only must not make the
   // column an integer.
-  const std::string a = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
-  const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end) as numeric)"
+  // Each amount as PostgreSQL would have stored it (Nutildb::ValorSql).
+  const std::string a = Nutildb::ValorSql(Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB");
+  const std::string b = Funcional() ? "cast(sum(case when L.VALORLCTOMOEDA is null then " +
+                                          Nutildb::ValorSql("L.VALORLCTOCTB") + " else 0 end) as numeric)"
                                     : "cast(0 as numeric)";
   const bool porValor = PorValor(faixa);
   std::string datasL, datasZ;
@@ -271,7 +273,7 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
           " group by " + grupo("L", "L.CONTACTBDEB, L.CONTACTBCRED");
     if (Funcional() && ComZeramento)
       sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
-             ", sum(Z.VALORZERAMENTO) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
+             ", sum(" + Nutildb::ValorSql("Z.VALORZERAMENTO") + ") as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
              "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar +
              " group by " + grupo("Z", "Z.CONTACTBDEB, Z.CONTACTBCRED");
     return sql;
@@ -389,7 +391,8 @@ void TCalculo::LerSaldosDiarios() {
   std::string colunas = "S.CONTACTB";
   if (C.PorFilial) colunas += ", S.CODIGOESTAB";
   if (porDia) colunas = "S.DATASALDO, " + colunas;
-  const std::string sql = "select " + colunas + ", sum(S.VALORDEB) as VD, sum(S.VALORCRED) as VC from SALDOCTB S "
+  const std::string sql = "select " + colunas + ", sum(" + Nutildb::ValorSql("S.VALORDEB") + ") as VD, sum(" +
+                          Nutildb::ValorSql("S.VALORCRED") + ") as VC from SALDOCTB S "
                           "where S.CODIGOEMPRESA = :pCodigoEmpresa and S.DATASALDO < :pDataInicial and S.TIPOLANCAMENTO = 'LN'" +
                           Intervalo("S.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab") + CondContasS + " group by " + colunas;
   auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
@@ -410,8 +413,9 @@ void TCalculo::LerSaldosDiarios() {
         return OndeConta("saldos diários (SALDOCTB)", C.CodigoEmpresa, k.Conta) + ", soma de " + coluna;
       };
     };
-    const int64_t deb = ValorEmCentavos(Converter(fDeb->AsFloat(), 0, d), onde("VALORDEB")),
-                  cred = ValorEmCentavos(Converter(fCred->AsFloat(), 0, d), onde("VALORCRED"));
+    // Sums of days: an account's figures are checked as a whole (ConferirSomas).
+    const int64_t deb = SomaEmCentavos(Converter(fDeb->AsFloat(), 0, d), onde("VALORDEB")),
+                  cred = SomaEmCentavos(Converter(fCred->AsFloat(), 0, d), onde("VALORCRED"));
     SomarCentavos(Ant[k], deb - cred, onde("VALORDEB e VALORCRED"));
   }
 }
@@ -551,7 +555,8 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
     const bool mes = k == 1 && C.PorMes;
     unir(std::to_string(k) + " as K, M.CONTACTB" + filialM + (mes ? ", M.MESSALDO" : ", 0") +
          " as MES, cast(null as date) as DIA, " +
-         (agruparMeses ? "sum(M.VALORDEB) as VD, sum(M.VALORCRED) as VC" : "M.VALORDEB as VD, M.VALORCRED as VC") +
+         (agruparMeses ? "sum(" + Nutildb::ValorSql("M.VALORDEB") + ") as VD, sum(" + Nutildb::ValorSql("M.VALORCRED") + ") as VC"
+                       : std::string("M.VALORDEB as VD, M.VALORCRED as VC")) +
          " from SALDOCTBMENSAL M where M.CODIGOEMPRESA = :pCodigoEmpresa" +
          (de > 0 ? " and M.MESSALDO >= " + std::to_string(de) : std::string()) + " and M.MESSALDO <= " + std::to_string(ate) +
          estabM + contasM +
@@ -563,7 +568,8 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
     if (temDe && temAte && DateOf(de) > DateOf(ate)) return;
     const bool dia = k == 1 && C.PorMes;
     unir(std::to_string(k) + " as K, S.CONTACTB" + filialS + ", 0 as MES, " + (dia ? "S.DATASALDO" : "cast(null as date)") +
-         " as DIA, sum(S.VALORDEB) as VD, sum(S.VALORCRED) as VC from SALDOCTB S "
+         " as DIA, sum(" + Nutildb::ValorSql("S.VALORDEB") + ") as VD, sum(" + Nutildb::ValorSql("S.VALORCRED") +
+         ") as VC from SALDOCTB S "
          "where S.CODIGOEMPRESA = :pCodigoEmpresa and S.TIPOLANCAMENTO = 'LN'" +
          (temDe ? " and S.DATASALDO >= " + data(de) : std::string()) + (temAte ? " and S.DATASALDO <= " + data(ate) : std::string()) +
          estabS + CondContasS + " group by S.CONTACTB" + filialS + (dia ? ", S.DATASALDO" : ""));
@@ -601,15 +607,17 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
     ++R.LinhasLidas;
     const int64_t conta = l.AsLargeInt(1);
     TChave k{conta, cFilial >= 0 ? l.AsInteger(cFilial) : 0, 0};
-    // Each sum is checked where it is read, naming the account it sums.
+    // A row is a month, a sum of months (grouped by the server) or of days:
+    // summed in cents, its account's figures checked as a whole
+    // (ConferirSomas) however the server grouped them.
     auto onde = [&](const char* coluna) {
       return [&, coluna] {
         return "saldos armazenados (SALDOCTB, SALDOCTBMENSAL) da empresa " + std::to_string(C.CodigoEmpresa) +
                ", conta " + std::to_string(conta) + ", soma de " + coluna;
       };
     };
-    const int64_t deb = ValorEmCentavos(l.AsFloat(cDeb), onde("VALORDEB")),
-                  cred = ValorEmCentavos(l.AsFloat(cCred), onde("VALORCRED"));
+    const int64_t deb = SomaEmCentavos(l.AsFloat(cDeb), onde("VALORDEB")),
+                  cred = SomaEmCentavos(l.AsFloat(cCred), onde("VALORCRED"));
     if (l.AsInteger(0) == 0) {
       SomarCentavos(Ant[k], deb - cred, onde("VALORDEB e VALORCRED"));
       return;
@@ -630,7 +638,9 @@ void TCalculo::LerArmazenados(bool anterior, bool periodo) {
 // end, each within what an amount column holds (the sums of an account's
 // days and branches included), or the run is refused naming the account.
 void TCalculo::ConferirSomas() const {
-  std::unordered_map<int64_t, TFigurasConta> contas;
+  // By account code: the account refused first is the same whatever order
+  // the sums came in (grouped by the server or summed here).
+  std::map<int64_t, TFigurasConta> contas;
   auto onde = [&](int64_t conta, const char* figura) {
     return [=, this] {
       return OndeConta("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)", C.CodigoEmpresa, conta) + ", " + figura;

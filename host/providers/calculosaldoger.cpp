@@ -373,12 +373,13 @@ void LerComSomas(const TnConfigSaldoGer& cfg, bool lctos, const std::string& con
   std::string sql;
   auto unir = [&](const std::string& parte) { sql += (sql.empty() ? "select " : " union all select ") + parte; };
   const std::string filialG = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
+  const std::string valor = Nutildb::ValorSql("G.VALORLCTOGER");
   for (const TDias& d : dias) {
     const bool comDia = d.K == 1 && (cfg.PorDia || cfg.PorMes);
     unir("G.CONTACTB, G.CODIGOCENTROCUSTO, " + filialG + " as FILIAL, " + (comDia ? "G.DATALCTOCTB" : "cast(null as date)") +
          " as DIA, 0 as MES, " + std::to_string(d.K) +
-         " as PER, sum(case when G.NATURLCTOCTB = 1 then G.VALORLCTOGER else 0 end) as DEB, "
-         "sum(case when G.NATURLCTOCTB = 1 then 0 else G.VALORLCTOGER end) as CRED from LCTOGER G" + juncao +
+         " as PER, sum(case when G.NATURLCTOCTB = 1 then " + valor + " else 0 end) as DEB, "
+         "sum(case when G.NATURLCTOCTB = 1 then 0 else " + valor + " end) as CRED from LCTOGER G" + juncao +
          " where G.CODIGOEMPRESA = :pCodigoEmpresa and G.CONTACTB is not null and G.CODIGOCENTROCUSTO is not null" +
          (d.TemDe ? " and G.DATALCTOCTB >= " + data(d.De) : std::string()) +
          (d.TemAte ? " and G.DATALCTOCTB <= " + data(d.Ate) : std::string()) + cond + " group by 1, 2, 3, 4, 5, 6");
@@ -541,8 +542,10 @@ TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
     else if (periodo && (cfg.PorDia || cfg.PorMes))
       colDia = ambos ? "case when " + antes + " then null else G.DATALCTOCTB end" : "G.DATALCTOCTB";
     const std::string filial = cfg.PorFilial ? "L.CODIGOESTAB" : "0";
-    const std::string reais = funcional ? "case when G.VALORLCTOGERMOEDA is null then G.VALORLCTOGER else 0 end" : "G.VALORLCTOGER";
-    const std::string moeda = funcional ? "coalesce(G.VALORLCTOGERMOEDA, 0)" : "0";
+    const std::string reais = funcional ? "case when G.VALORLCTOGERMOEDA is null then " + Nutildb::ValorSql("G.VALORLCTOGER") +
+                                              " else 0 end"
+                                        : Nutildb::ValorSql("G.VALORLCTOGER");
+    const std::string moeda = funcional ? "coalesce(" + Nutildb::ValorSql("G.VALORLCTOGERMOEDA") + ", 0)" : "0";
     std::string sql = "select G.CONTACTB, G.CODIGOCENTROCUSTO, " + filial + " as FILIAL, " + colDia + " as DIA, " + per +
                       " as PER, sum(case when G.NATURLCTOCTB = 1 then " + reais + " else 0 end) as DEB, " +
                       "sum(case when G.NATURLCTOCTB = 1 then 0 else " + reais + " end) as CRED, " +

@@ -105,6 +105,7 @@ void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::si
 // their balances before the period, and the entries read from the database
 // cursor in the same order (account position, then day, key and side).
 struct TnCtbDPConsultaContaCtb::TnLeitura {
+  int Empresa = 0;
   std::vector<TConta> Contas;
   int Empresa = 0;
   // Every account of the company's chart: an entry's counterpart elsewhere
@@ -400,6 +401,7 @@ void TnCtbDPConsultaContaCtb::Executar() {
   }
   if (cancelou(3)) return;
 
+  leitura->Empresa = cfg.CodigoEmpresa;
   leitura->Contas = std::move(contas);
   leitura->Empresa = cfg.CodigoEmpresa;
   leitura->Plano = std::move(codigosPlano);
@@ -509,7 +511,14 @@ bool TnCtbDPConsultaContaCtb::GerarLinhas() {
       return "LCTOCTB, conta " + std::to_string(c.Codigo) + ", coluna VALORLCTOCTB";
     });
     const double antesLcto = double(e.Saldo * c.Natureza) / 100.0;
-    e.Saldo += debito ? cent : -cent;
+    // The running balance is printed: refused by name beyond what an amount
+    // column holds, as the balance providers refuse an account's figures.
+    auto ondeSaldo = [&] {
+      return "lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa " + std::to_string(e.Empresa) + ", conta " +
+             std::to_string(c.Codigo) + ", saldo após a chave " + std::to_string(e.Chave->AsLargeInt());
+    };
+    SomarCentavos(e.Saldo, debito ? cent : -cent, ondeSaldo);
+    ConferirSoma(e.Saldo, ondeSaldo);
     TextoSaldo(e.Saldo, c.Natureza, tDeb, tCred);
     linha.emplace_back(static_cast<long long>(c.Codigo));
     linha.emplace_back(c.Classif);

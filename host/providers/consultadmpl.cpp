@@ -215,7 +215,7 @@ void TnCtbDPConsultaDMPL::Executar() {
     const std::string ajuste = origem ? "case when L.CODIGOORIGLCTOCTB = 'AA' then 1 else 0 end" : "0";
     const bool porDia = converter && !funcional;
     return std::string("select L.") + contaPL + " CONTAPL, L." + contra + " CONTRA, " + ajuste + " AJUSTE, " +
-           (porDia ? std::string("L.") + data : std::string("null")) + " DIA, sum(" + sinal + "L." + valor +
+           (porDia ? std::string("L.") + data : std::string("null")) + " DIA, sum(" + sinal + Nutildb::ValorSql(std::string("L.") + valor) +
            ") VALOR from " + tabela + " L where L.CODIGOEMPRESA = :pCodigoEmpresa and L." + contaPL + " in (" + lista +
            ") and L." + data + " between :pDataInicial and :pDataFinal" + filtroEstab +
            (origem ? filtroOrigem : std::string(" ")) + "group by L." + contaPL + ", L." + contra +

@@ -289,7 +289,14 @@ void TnCtbDPConsultaRazaoGer::Executar() {
         const int lado = pNatur->AsInteger() < 0 ? -1 : 1;
         const int64_t parte = emMoeda(pValor, pMoeda, dia);
         const int64_t lcto = emMoeda(pValorCtb, pMoedaCtb, dia);
-        saldoGrupo += lado * parte;
+        // The running balance is printed: refused by name beyond what an
+        // amount column holds.
+        auto ondeSaldo = [&] {
+          return "LCTOGER da empresa " + std::to_string(c.CodigoEmpresa) + ", " + cabecalho(g, contasPrimeiro) +
+                 ", saldo após a chave " + pChave->AsString();
+        };
+        SomarCentavos(saldoGrupo, lado * parte, ondeSaldo);
+        ConferirSoma(saldoGrupo, ondeSaldo);
         linha(Variant::Date(dia), std::to_string(pChave->AsLargeInt()), Nutil::MontarHist(pHist->AsString(), pCompl->AsString()),
               double(lcto) / 100.0, double(parte) / 100.0, pApelido->AsString(),
               pEstab->IsNull() ? Variant() : Variant(pEstab->AsInteger()), lado, Variant(), saldoTexto(saldoGrupo, naturGrupo));

@@ -3,6 +3,7 @@
 #include "host/core/exception.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
+#include "host/data/nutildb.h"
 #include "host/providers/calculosaldoctb.h"
 #include "host/providers/parametrosdp.h"
 
@@ -49,8 +50,8 @@ std::string TnFiltroListagem::Condicao(const std::string& a, const std::string& 
   } catch (const EConvertError& e) {
     throw Exception(e.GetMessage());
   }
-  if (!ValorMin.empty()) s += " and " + valor + " >= " + Nutil::ValorParaSQL(Variant(VMin), ftFloat);
-  if (!ValorMax.empty()) s += " and " + valor + " <= " + Nutil::ValorParaSQL(Variant(VMax), ftFloat);
+  if (!ValorMin.empty()) s += " and " + Nutildb::ValorSql(valor) + " >= " + Nutil::ValorParaSQL(Variant(VMin), ftFloat);
+  if (!ValorMax.empty()) s += " and " + Nutildb::ValorSql(valor) + " <= " + Nutil::ValorParaSQL(Variant(VMax), ftFloat);
   if (!Documento.empty() && !zeramento) s += " and " + a + ".NUMERODCTO = :pNumDocumento";
   if (!Complemento.empty()) s += " and upper(" + complemento + ") like :pComplementoHist escape '!'";
   if (!Origens.empty()) s += Ncalculosaldoctb_u::CondicaoOrigens(Origens, a + ".CODIGOORIGLCTOCTB", nullptr);

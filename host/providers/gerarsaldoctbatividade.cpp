@@ -186,7 +186,8 @@ void TnCtbDPGerarSaldoCtbAtividade::Executar() {
     }
   }
   const bool porDia = modo == TnModoValor::Conversao;
-  const std::string valor = modo == TnModoValor::Funcional ? "coalesce(L.VALORLCTOMOEDA, 0)" : "L.VALORLCTOCTB";
+  const std::string valor = modo == TnModoValor::Funcional ? "coalesce(" + Nutildb::ValorSql("L.VALORLCTOMOEDA") + ", 0)"
+                                                            : Nutildb::ValorSql("L.VALORLCTOCTB");
   const std::string grupo = std::string("L.CONTACTBDEB, L.CONTACTBCRED, L.CODIGOATIVDIF") + (porDia ? ", L.DATALCTOCTB" : "");
   std::vector<Variant> marcas = {Variant(cfg.CodigoEmpresa)};
   std::string datas;

@@ -227,7 +227,7 @@ double TnRptLedger::LerLimiteValores(int empresa, TDateTime inicio, TDateTime fi
         "from M), "
         "B as (select C, F, max(" + valor + ") as V, sum(case when N = 1 then D else 0 end) as TD, "
         "sum(case when N = 1 then K else 0 end) as TK from A group by C, F), "
-        "I as (select CONTACTB as C, sum(abs(VALORSALDO)) as V from SALDOIMPLANTADO where CODIGOEMPRESA = "
+        "I as (select CONTACTB as C, sum(abs(" + Nutildb::ValorSql("VALORSALDO") + ")) as V from SALDOIMPLANTADO where CODIGOEMPRESA = "
         ":pCodigoEmpresa and DATASALDO <= :pDataFinal and CODIGOMOEDA in (0, " +
         std::to_string(Nutilmoeda_u::kMoedaNacional) + ", :pCodigoMoeda) group by CONTACTB), "
         "T as (select C, sum(V) as V, sum(TD) as TD, sum(TK) as TK from (select C, V, TD, TK from B "

@@ -165,6 +165,9 @@ private:
   void AtivarNegritoLinha();
   void DesativarNegritoLinha();
   void ImprimirLinhaTotal(const std::string& legenda, double debito, double credito, bool zeroEmBranco);
+  // A figure the ledger sums itself (a consolidated day, its running
+  // balance, a total): refused by name beyond what an amount column holds.
+  void ConferirFigura(double valor, const std::string& figura);
   bool ContarProgresso();
   // The next row of the ledger; past the last row of the provider's block,
   // the first row of its next block.

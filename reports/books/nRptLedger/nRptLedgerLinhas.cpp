@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "host/core/centavos.h"
+
 namespace {
 
 const char* const kMascaraValor = "#,##0.00";
@@ -386,7 +388,16 @@ void TnRptLedger::DesativarNegritoLinha() {
     if (TnpqLabel* l = Report->LabelByName(n)) l->Font.Style = 0;
 }
 
+void TnRptLedger::ConferirFigura(double valor, const std::string& figura) {
+  ValorNoLimite(valor, [&] {
+    return "razão da empresa " + curEmpresas->Fields(ixCodigoEmpresa)->AsString() + ", conta " + AContaCtbAnt + ", " +
+           figura;
+  });
+}
+
 void TnRptLedger::ImprimirLinhaTotal(const std::string& legenda, double debito, double credito, bool zeroEmBranco) {
+  ConferirFigura(debito, legenda + " a débito");
+  ConferirFigura(credito, legenda + " a crédito");
   // As many asterisks as the date column holds in the text output.
   TnpqLabel* data = Report->LabelByName("DataLcto");
   const int asteriscos = data ? std::max(1, data->Width / 6) : 10;
@@ -614,10 +625,12 @@ void TnRptLedger::ImprimirCaixa() {
   }
   E.DataLembrada = data;
   auto linha = [&](bool debito, double valor) {
+    ConferirFigura(valor, std::string(debito ? "débitos" : "créditos") + " do dia " + data);
     if (debito)
       E.SaldoCaixa += E.Natureza == -1 ? -valor : valor;
     else
       E.SaldoCaixa += E.Natureza == -1 ? valor : -valor;
+    ConferirFigura(E.SaldoCaixa, "saldo do dia " + data);
     Rv(1, data);
     Rv(2, Nutil::MontarHist(debito ? E.DescrDeb : E.DescrCred, ""));
     Rv(5, apelido);

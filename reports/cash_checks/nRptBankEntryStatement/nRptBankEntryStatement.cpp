@@ -176,7 +176,8 @@ void TnRptBankEntryStatement::CarregarSaldosAnteriores() {
   for (auto& [k, d] : implantados) FSaldosAnteriores[k] = d.second;
   std::unique_ptr<TnClientDataSet> mov = Nutildb::Query(
       "select L.CODIGOEMPRESA, L.CODIGOESTAB, L.CONTACTB, L." + ColunaData() +
-          ", sum(case when L.NATURLCTO = -1 then -L.VALORLCTO else L.VALORLCTO end) from " + Tabela() + " L" +
+          ", sum(case when L.NATURLCTO = -1 then -" + Nutildb::ValorSql("L.VALORLCTO") + " else " +
+          Nutildb::ValorSql("L.VALORLCTO") + " end) from " + Tabela() + " L" +
           FiltroExtrato("L", false) + " and L." + ColunaData() + " < :pDataInicial group by L.CODIGOEMPRESA, " +
           "L.CODIGOESTAB, L.CONTACTB, L." + ColunaData(),
       inicio);

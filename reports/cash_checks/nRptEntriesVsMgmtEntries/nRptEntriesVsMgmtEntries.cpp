@@ -64,8 +64,8 @@ Variant ValoresLancamentos(int empresa, TDateTime inicial, TDateTime final) {
 class TSomasGerenciais {
 public:
   void Carregar(int empresa, TDateTime inicial, TDateTime final, bool moedaFuncional) {
-    std::string sql = std::string("select CHAVELCTOCTB, NATURLCTOCTB, sum(") +
-                      (moedaFuncional ? "VALORLCTOGERMOEDA" : "VALORLCTOGER") +
+    std::string sql = "select CHAVELCTOCTB, NATURLCTOCTB, sum(" +
+                      Nutildb::ValorSql(moedaFuncional ? "VALORLCTOGERMOEDA" : "VALORLCTOGER") +
                       ") as VALORLCTOGER from LCTOGER where CODIGOEMPRESA = :pCodigoEmpresa";
     if (inicial != 0) sql += " and DATALCTOCTB >= :pDataInicial";
     if (final != 0) sql += " and DATALCTOCTB <= :pDataFinal";

@@ -123,8 +123,8 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
            Nutilinclusao::FilterInterval({"L.CONTACTBCRED"}, p.ContaCtb, {1}, false, 1) + ")";
   const double valorMin = StrToFloatDef(Trim(RepParam("pValorMin")), 0);
   const double valorMax = StrToFloatDef(Trim(RepParam("pValorMax")), 0);
-  if (valorMin != 0) sql += " and L.VALORLCTOCTB >= :pValorMin", valores.push_back(Variant(valorMin));
-  if (valorMax != 0) sql += " and L.VALORLCTOCTB <= :pValorMax", valores.push_back(Variant(valorMax));
+  if (valorMin != 0) sql += " and " + Nutildb::ValorSql("L.VALORLCTOCTB") + " >= :pValorMin", valores.push_back(Variant(valorMin));
+  if (valorMax != 0) sql += " and " + Nutildb::ValorSql("L.VALORLCTOCTB") + " <= :pValorMax", valores.push_back(Variant(valorMax));
   if (p.ChaveInicial != 0) sql += " and L.CHAVELCTOCTB >= :pChaveInicial", valores.push_back(Variant(p.ChaveInicial));
   if (p.ChaveFinal != 0) sql += " and L.CHAVELCTOCTB <= :pChaveFinal", valores.push_back(Variant(p.ChaveFinal));
   if (!p.CodigoHistCtb.empty()) sql += Nutilinclusao::FilterInterval({"L.CODIGOHISTCTB"}, p.CodigoHistCtb, {1}, true, 1);

@@ -56,9 +56,10 @@ std::string Detalhe(int tipo, bool porFilial) {
   }
   auto lado = [&](const char* conta, bool debito) {
     const std::string l = tipo == 2 ? "L." : "";
+    const std::string valor = Nutildb::ValorSql(l + "VALORLCTOCTB");
     return "select " + interno + " , " +
-           (debito ? "cast(SUM(" + l + "VALORLCTOCTB) as numeric(15,2)) VALORLCTODEB , cast(0 as Numeric(14,2)) VALORLCTOCRED "
-                   : "cast(0 as Numeric(14,2)) VALORLCTODEB , cast(SUM(" + l + "VALORLCTOCTB) as numeric(15,2)) VALORLCTOCRED ") +
+           (debito ? "cast(SUM(" + valor + ") as numeric(15,2)) VALORLCTODEB , cast(0 as Numeric(14,2)) VALORLCTOCRED "
+                   : "cast(0 as Numeric(14,2)) VALORLCTODEB , cast(SUM(" + valor + ") as numeric(15,2)) VALORLCTOCRED ") +
            fonte + l + conta + " is not null %0:s group by " + interno;
   };
   return "select " + externo +

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/core/centavos.h"
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/cursor.h"
@@ -200,8 +201,13 @@ void TnRptUnreconciledEntries::ContinuarConta() {
 void TnRptUnreconciledEntries::FecharConta() {
   TnClientDataSet* saldos = FProvedor->ClientDataSet();
   const double atual = saldos->FindKey({Variant(FContaAtual)}) ? saldos->FieldByName("SALDOATUAL")->AsFloat() : 0;
-  RepParam("pTotalDebito", FormatFloat("#,##0.00", FTotalDebito));
-  RepParam("pTotalCredito", FormatFloat("#,##0.00", FTotalCredito));
+  // The account's totals of unreconciled sides are printed: refused by name
+  // beyond what an amount column holds.
+  auto onde = [&](const char* lado) {
+    return [&, lado] { return "lançamentos não conciliados da conta " + std::to_string(FContaAtual) + ", total a " + lado; };
+  };
+  RepParam("pTotalDebito", FormatFloat("#,##0.00", ValorNoLimite(FTotalDebito, onde("débito"))));
+  RepParam("pTotalCredito", FormatFloat("#,##0.00", ValorNoLimite(FTotalCredito, onde("crédito"))));
   RepParam("pTotalSaldo", "Saldo: " + livros::FormatarSaldoNatureza(atual, FNatureza));
   RepPrintSection(11);
   FContaAberta = false;

@@ -16,9 +16,10 @@ using namespace nrw;
 namespace {
 
 // Sum of one batch's entries; the batch and company go in as markers.
-const char* const kSqlSomaLote =
-    "select Sum(VALORLCTOCTB) from LCTOCTB L  where L.CODIGOLOTECTB = :pCodigoLoteCtb and "
-    "L.CODIGOEMPRESA = :pCodigoEmpresa ";
+std::string SqlSomaLote() {
+  return "select Sum(" + Nutildb::ValorSql("VALORLCTOCTB") +
+         ") from LCTOCTB L  where L.CODIGOLOTECTB = :pCodigoLoteCtb and L.CODIGOEMPRESA = :pCodigoEmpresa ";
+}
 
 }  // namespace
 
@@ -60,7 +61,7 @@ void TnRptEntryBatches::ImprimirInterno() {
   while (!DataSet->Eof()) {
     if (comValor) {
       const Variant valores = VarArrayOf({fldLote->AsInteger(), fldEmpresa->AsInteger()});
-      if (!soma) soma = Nutildb::ExecutarSQL(kSqlSomaLote, valores, false, true, -1, "", nullptr, true);
+      if (!soma) soma = Nutildb::ExecutarSQL(SqlSomaLote(), valores, false, true, -1, "", nullptr, true);
       else Nutildb::RefreshSQL(soma, valores, true);
       RepObjCaption("valorlctotitulo", "Valor Lcto");
       RepObjCaption("valorlcto", FormatFloat("#,##0.00", soma->Fields(0)->AsFloat()));

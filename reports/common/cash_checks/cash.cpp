@@ -77,7 +77,7 @@ TSomasPorConta SomasAte(int empresa, const std::string& contas, const std::strin
       "select 1 as K, CONTACTB, null as D, null as C, NATUREZASALDO, VALORSALDO from SALDOIMPLANTADO where "
       "CODIGOEMPRESA = :pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and CODIGOMOEDA in (0, 1) and " +
       contasLn + " " + CondicaoEstab("CODIGOESTAB", estabs) + semSI +
-      " union all select 0, CONTACTB, sum(VALORDEB), sum(VALORCRED), null, null from SALDOCTB where CODIGOEMPRESA = "
+      " union all select 0, CONTACTB, sum(" + Nutildb::ValorSql("VALORDEB") + "), sum(" + Nutildb::ValorSql("VALORCRED") + "), null, null from SALDOCTB where CODIGOEMPRESA = "
       ":pCodigoEmpresa and DATASALDO < :pDataInicial" + desde + " and TIPOLANCAMENTO = " +
       Nutil::ValorParaSQL(Variant(std::string("LN")), ftString) + " and " + contasLn + " " +
       CondicaoEstab("CODIGOESTAB", estabs) + "group by CONTACTB";

@@ -106,7 +106,7 @@ std::string ParteContrapartidas(const char* origem, const std::string& tabela, c
                                 const std::string& valor, const char* ladoContra, const char* ladoPL,
                                 const std::string& idioma, const std::string& filial) {
   return std::string("select Cast('") + origem + "' as VarChar(1)) ORIGEM, L." + ladoContra + " CONTACTB, " +
-         "P.TIPOCONTA, P.CLASSIFCONTA, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, sum(L." + valor +
+         "P.TIPOCONTA, P.CLASSIFCONTA, coalesce(I.DESCRCONTA, P.DESCRCONTA) DESCRCONTA, sum(" + Nutildb::ValorSql("L." + valor) +
          ") VALORLCTOCTB from " + tabela + " L left outer join PLANOESPEC P on L.CODIGOEMPRESA = P.CODIGOEMPRESA " +
          "and L." + ladoContra + " = P.CONTACTB left join PLANOESPECIDIOMA I  on I.CODIGOEMPRESA = P.CODIGOEMPRESA " +
          " and I.CONTACTB = P.CONTACTB  and I.CODIGOIDIOMA = " + idioma + " where L.CODIGOEMPRESA = :pCodigoEmpresa " +

@@ -69,6 +69,16 @@ bool TnRptTrialBalanceCashFlow::IncluirZeramento() const {
   return false;
 }
 
+namespace {
+
+// An amount column in whole cents, as PostgreSQL would have stored it: the
+// movement is summed in cents, which SQLite adds exactly (a sum of reals
+// of many figures may miss the cent past 10^12), and turned back to the
+// amount once, at the end.
+std::string Centavos(const std::string& coluna) { return "round(" + Nutildb::ValorSql(coluna) + " * 100)"; }
+
+}  // namespace
+
 std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
   const std::string valor = FGerarSaldoMoedaFuncional ? "VALORLCTOMOEDA" : "VALORLCTOCTB";
   const std::string estab = FRelacionarFiliais != 0 ? ", ESTAB" : "";
@@ -78,7 +88,7 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
   const std::string filialL = Nutilinclusao::FilterInterval({"L.CODIGOESTAB"}, FCodigoEstab, {1}, true);
   std::string sql =
       "with M as ("
-      " select L.CONTACTBDEB DEB, L.CONTACTBCRED CRED, L.CODIGOESTAB ESTAB, sum(L." + valor + ") VALOR"
+      " select L.CONTACTBDEB DEB, L.CONTACTBCRED CRED, L.CODIGOESTAB ESTAB, sum(" + Centavos("L." + valor) + ") VALOR"
       " from LCTOCTB L"
       " where L.CODIGOEMPRESA = :pCodigoEmpresa and L.DATALCTOCTB >= :pDataInicial"
       " and L.DATALCTOCTB < :pDiaSeguinte"
@@ -86,7 +96,7 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
       " group by L.CONTACTBDEB, L.CONTACTBCRED, L.CODIGOESTAB";
   if (IncluirZeramento())
     sql += " union all"
-           " select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB, sum(Z.VALORZERAMENTO)"
+           " select Z.CONTACTBDEB, Z.CONTACTBCRED, Z.CODIGOESTAB, sum(" + Centavos("Z.VALORZERAMENTO") + ")"
            " from ZERAMENTOCTBMOEDA Z"
            " where Z.CODIGOEMPRESA = :pCodigoEmpresa and Z.DATAZERAMENTO >= :pDataInicial and Z.DATAZERAMENTO < "
            ":pDiaSeguinte"
@@ -102,7 +112,7 @@ std::string TnRptTrialBalanceCashFlow::MontarSQLMovimento() const {
          " left join PLANOESPEC PC on PC.CODIGOEMPRESA = :pCodigoEmpresa and PC.CONTACTB = M.CRED"
          ")"
          " select CONTA" + (FRelacionarFiliais != 0 ? std::string(", ESTAB CODIGOESTAB") : std::string()) +
-         ", sum(VALORDEB) DEBITO, sum(VALORCRED) CREDITO from ("
+         ", sum(VALORDEB) / 100.0 DEBITO, sum(VALORCRED) / 100.0 CREDITO from ("
          // the group's debits, the group's credits, the credit and the debit counterparts
          " select DEB CONTA, ESTAB, VALOR VALORDEB, cast(0 as numeric(14,2)) VALORCRED from C where GD = 1"
          " union all select CRED, ESTAB, cast(0 as numeric(14,2)), VALOR from C where GC = 1"
