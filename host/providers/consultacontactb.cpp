@@ -107,7 +107,6 @@ void PosicaoPorBusca(const std::string& coluna, const std::pair<int64_t, std::si
 struct TnCtbDPConsultaContaCtb::TnLeitura {
   int Empresa = 0;
   std::vector<TConta> Contas;
-  int Empresa = 0;
   // Every account of the company's chart: an entry's counterpart elsewhere
   // is an account the chart lacks, whose side no account's rows show.
   std::unordered_set<int64_t> Plano;
