@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -550,6 +552,266 @@ TParams MesclarParams(TParams base, const TParams& extra) {
     if (!achou) base.emplace_back(n, v);
   }
   return base;
+}
+
+// ---- pages that open inside a group -----------------------------------------
+
+namespace {
+
+bool MostraTexto(const nrw::TPrintObject& o) {
+  return o.Visible && o.Text.find_first_not_of(" \n\r\t") != std::string::npos;
+}
+
+// A section that prints no text (a spacer, a rule) is no line of a page.
+bool LinhaDaPagina(const nrw::TPrintSection& s) {
+  return s.Number != 1 && s.Number != 50 && std::any_of(s.Objects.begin(), s.Objects.end(), MostraTexto);
+}
+
+std::string TextosDaSecao(const nrw::TPrintSection& s) {
+  std::string t;
+  for (const nrw::TPrintObject& o : s.Objects)
+    if (MostraTexto(o)) t += (t.empty() ? "" : " | ") + o.Text;
+  return t;
+}
+
+// A text on one line, for a message.
+std::string NumaLinha(std::string t) {
+  std::replace(t.begin(), t.end(), '\n', ' ');
+  return t;
+}
+
+// Where a text is marked as going on from the page before ("(continuação)",
+// "Continuação..."), in any case; npos when it is not.
+std::size_t MarcaDeContinuacao(const std::string& t) {
+  for (const char* m : {"continuação", "Continuação", "CONTINUAÇÃO"}) {
+    const std::size_t at = t.find(m);
+    if (at != std::string::npos) return at;
+  }
+  return std::string::npos;
+}
+
+bool MarcadaContinuacao(const nrw::TPrintSection& s) {
+  return std::any_of(s.Objects.begin(), s.Objects.end(), [](const nrw::TPrintObject& o) {
+    return MostraTexto(o) && MarcaDeContinuacao(o.Text) != std::string::npos;
+  });
+}
+
+// What a heading names: its first text, the continuation mark with what
+// leads it ("(", " - ") left out.
+std::string TituloDoGrupo(const nrw::TPrintSection& s) {
+  for (const nrw::TPrintObject& o : s.Objects) {
+    if (!MostraTexto(o)) continue;
+    std::string t = o.Text.substr(0, MarcaDeContinuacao(o.Text));
+    const std::size_t fim = t.find_last_not_of(" \n\r\t(-");
+    t.resize(fim == std::string::npos ? 0 : fim + 1);
+    const std::size_t ini = t.find_first_not_of(" \n\r\t");
+    return ini == std::string::npos ? std::string() : t.substr(ini);
+  }
+  return {};
+}
+
+// Two digit runs of a page header that differ between two pages of one header:
+// the page or folio number (the later one the page's number, or one or two
+// past the earlier: a folio of two faces).
+bool NumeroDeFolha(const std::string& antes, const std::string& depois, const nrw::TPrintPage& pagina) {
+  const long a = std::stol(antes.substr(0, 9)), d = std::stol(depois.substr(0, 9));
+  return d == pagina.PageNo || d == pagina.Index || (d > a && d - a <= 2);
+}
+
+// Whether two texts differ only in page or folio numbers.
+bool SoNumeroDeFolha(const std::string& a, const std::string& b, const nrw::TPrintPage& pagina) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = std::isdigit(static_cast<unsigned char>(a[i])), db = std::isdigit(static_cast<unsigned char>(b[j]));
+    if (da && db) {
+      std::size_t fi = i, fj = j;
+      while (fi < a.size() && std::isdigit(static_cast<unsigned char>(a[fi]))) ++fi;
+      while (fj < b.size() && std::isdigit(static_cast<unsigned char>(b[fj]))) ++fj;
+      const std::string na = a.substr(i, fi - i), nb = b.substr(j, fj - j);
+      if (na != nb && !NumeroDeFolha(na, nb, pagina)) return false;
+      i = fi;
+      j = fj;
+    } else if (a[i] != b[j]) {
+      return false;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  return i == a.size() && j == b.size();
+}
+
+const nrw::TPrintSection* CabecalhoDaPagina(const nrw::TPrintPage& p) {
+  for (const nrw::TPrintSection& s : p.Sections)
+    if (s.Number == 1) return &s;
+  return nullptr;
+}
+
+// Whether `depois` goes on under the header of `antes`: the same company,
+// branch and book, only the page or folio number changed.
+bool MesmoCabecalho(const nrw::TPrintPage& antes, const nrw::TPrintPage& depois) {
+  const nrw::TPrintSection *a = CabecalhoDaPagina(antes), *d = CabecalhoDaPagina(depois);
+  if (!a || !d) return !a && !d;
+  if (a->Objects.size() != d->Objects.size()) return false;
+  for (std::size_t k = 0; k < a->Objects.size(); ++k) {
+    const nrw::TPrintObject &oa = a->Objects[k], &od = d->Objects[k];
+    const std::string ta = MostraTexto(oa) ? oa.Text : std::string(), td = MostraTexto(od) ? od.Text : std::string();
+    if (ta != td && !SoNumeroDeFolha(ta, td, depois)) return false;
+  }
+  return true;
+}
+
+struct TGrupoAberto {
+  int Secao = 0;
+  std::string Titulo;
+  std::set<int> Secoes;  // the sections printed inside it so far
+};
+
+// The walk of a log's groups, in two passes: the first learns the sections
+// each kind of group holds, the second finds the pages that go on inside one.
+class TCensoGrupos {
+public:
+  explicit TCensoGrupos(const nrw::TPrintLog& log) : FLog(log) {}
+
+  TCensoDeGrupos Executar() {
+    Percorrer(false);
+    TCensoDeGrupos censo;
+    FCenso = &censo;
+    Percorrer(true);
+    return censo;
+  }
+
+private:
+  // Whether sections of `secao` were seen inside a group of the heading
+  // section `grupo` closed by the next of its kind.
+  bool Pertence(int grupo, int secao) const {
+    auto it = FSecoesDoGrupo.find(grupo);
+    return it != FSecoesDoGrupo.end() && it->second.count(secao) > 0;
+  }
+
+  // The open group a heading goes on with, or -1 when it opens one.
+  int Continua(const nrw::TPrintSection& h) const {
+    const std::string titulo = TituloDoGrupo(h);
+    for (int g = int(FAbertos.size()) - 1; g >= 0; --g)
+      if (FAbertos[std::size_t(g)].Titulo == titulo) return g;
+    if (!MarcadaContinuacao(h)) return -1;
+    for (int g = int(FAbertos.size()) - 1; g >= 0; --g)
+      if (FAbertos[std::size_t(g)].Secao == h.Number) return g;
+    return int(FAbertos.size()) - 1;
+  }
+
+  // How many of the open groups a new heading opens inside: those under the
+  // open group of its own section, else under the innermost one it is known
+  // to belong to (while learning, every open group).
+  std::size_t AbreDentroDe(int secao, bool aprendido) const {
+    std::size_t n = FAbertos.size();
+    for (std::size_t g = FAbertos.size(); g-- > 0;)
+      if (FAbertos[g].Secao == secao) {
+        n = g;
+        break;
+      }
+    if (aprendido)
+      while (n > 0 && FAbertos[n - 1].Secao != secao && !Pertence(FAbertos[n - 1].Secao, secao)) --n;
+    return n;
+  }
+
+  void Imprimir(const nrw::TPrintSection& s, bool aprendido) {
+    if (s.Heading && Continua(s) >= 0) return;
+    for (TGrupoAberto& g : FAbertos) g.Secoes.insert(s.Number);
+    if (!s.Heading) return;
+    const std::size_t n = AbreDentroDe(s.Number, aprendido);
+    // A group closed by the next of its kind: what it held is what its kind holds.
+    if (!aprendido && n < FAbertos.size() && FAbertos[n].Secao == s.Number) {
+      std::set<int>& secoes = FSecoesDoGrupo[s.Number];
+      secoes.insert(FAbertos[n].Secoes.begin(), FAbertos[n].Secoes.end());
+      secoes.erase(s.Number);
+    }
+    FAbertos.resize(n);
+    FAbertos.push_back({s.Number, TituloDoGrupo(s), {}});
+  }
+
+  // A page that follows one of its header: the groups it goes on inside
+  // that its opening headings do not name.
+  void Verificar(const nrw::TPrintPage& p, const std::vector<const nrw::TPrintSection*>& linhas, std::size_t inicio) {
+    std::set<int> nomeados;
+    int dentro = -1;  // the innermost open group the page goes on inside
+    const nrw::TPrintSection* linha = nullptr;  // the line that goes on inside it
+    for (std::size_t k = inicio; k < linhas.size(); ++k) {
+      const nrw::TPrintSection& s = *linhas[k];
+      if (s.Heading) {
+        const int g = Continua(s);
+        if (g >= 0) {
+          nomeados.insert(g);
+          dentro = std::max(dentro, g);
+          continue;
+        }
+        dentro = std::max(dentro, int(AbreDentroDe(s.Number, true)) - 1);
+        linha = &s;
+        break;
+      }
+      int g = int(FAbertos.size()) - 1;
+      while (g >= 0 && !Pertence(FAbertos[std::size_t(g)].Secao, s.Number)) --g;
+      if (g < 0) continue;  // belongs to no open group: look at the next line
+      dentro = std::max(dentro, g);
+      linha = &s;
+      break;
+    }
+    TPaginaDentroDeGrupo falta;
+    for (int g = 0; g <= dentro; ++g)
+      if (!nomeados.count(g)) falta.Grupos.push_back(NumaLinha(FAbertos[std::size_t(g)].Titulo));
+    if (falta.Grupos.empty()) return;
+    falta.Pagina = p.Index;
+    if (linha) falta.Linha = NumaLinha(TextosDaSecao(*linha));
+    FCenso->SemNome.push_back(std::move(falta));
+  }
+
+  void Percorrer(bool aprendido) {
+    FAbertos.clear();
+    std::vector<const nrw::TPrintSection*> anteriores;
+    for (std::size_t i = 0; i < FLog.Pages.size(); ++i) {
+      const nrw::TPrintPage& p = FLog.Pages[i];
+      std::vector<const nrw::TPrintSection*> linhas;
+      for (const nrw::TPrintSection& s : p.Sections)
+        if (LinhaDaPagina(s)) linhas.push_back(&s);
+      const bool segue = i > 0 && MesmoCabecalho(FLog.Pages[i - 1], p);
+      std::size_t inicio = 0;
+      if (!segue) {
+        FAbertos.clear();
+      } else {
+        // The head of the page: what it repeats of the top of the page before.
+        while (inicio < linhas.size() && inicio < anteriores.size() && !linhas[inicio]->Heading &&
+               linhas[inicio]->Number == anteriores[inicio]->Number &&
+               TextosDaSecao(*linhas[inicio]) == TextosDaSecao(*anteriores[inicio]))
+          ++inicio;
+        if (aprendido) {
+          ++FCenso->Continuadas;
+          if (!FAbertos.empty()) Verificar(p, linhas, inicio);
+        }
+      }
+      for (std::size_t k = inicio; k < linhas.size(); ++k) Imprimir(*linhas[k], aprendido);
+      anteriores = std::move(linhas);
+    }
+  }
+
+  const nrw::TPrintLog& FLog;
+  std::vector<TGrupoAberto> FAbertos;
+  std::map<int, std::set<int>> FSecoesDoGrupo;
+  TCensoDeGrupos* FCenso = nullptr;
+};
+
+}  // namespace
+
+TCensoDeGrupos PaginasDentroDeGrupo(const nrw::TPrintLog& log) { return TCensoGrupos(log).Executar(); }
+
+std::vector<std::string> PaginasDentroDeGrupoSemNome(const nrw::TPrintLog& log) {
+  std::vector<std::string> out;
+  for (const TPaginaDentroDeGrupo& p : PaginasDentroDeGrupo(log).SemNome) {
+    std::string grupos;
+    for (const std::string& g : p.Grupos) grupos += (grupos.empty() ? "\"" : ", \"") + g + "\"";
+    out.push_back("page " + std::to_string(p.Pagina) + " opens inside " + grupos + " without naming it: \"" + p.Linha +
+                  "\"");
+  }
+  return out;
 }
 
 }  // namespace nrwtest

@@ -277,4 +277,53 @@ std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s);
 // `base` with the values of `extra` set over it (added when absent).
 TParams MesclarParams(TParams base, const TParams& extra);
 
+// ---- pages that open inside a group ----------------------------------------
+//
+// A group is the lines a heading opens (a section the definition marks
+// "heading": true): an account with its lines and its total, a centre with its
+// accounts, a day with its entries, a branch. A page that goes on inside a
+// group must say which: it opens with the group's heading again (marked
+// "(continuação)"), for every group it goes on inside (a centre and the
+// account within it alike).
+//
+// Read from the print log alone, in order:
+// - A page's lines are its printed sections that show some text, the page
+//   header (section 1) and footer (section 50) aside. What a page repeats at
+//   its top, under the header, before its first heading (the column titles:
+//   the same sections with the same texts as at the top of the page before)
+//   is part of its head.
+// - A heading instance goes on with an open group when its text (the first
+//   it shows, the mark "continuação" aside) is that group's, or when it is
+//   marked "continuação" (then the innermost open group of its section, else
+//   the innermost open group). Any other heading opens a group: it closes the
+//   open group of its own section, with every group opened inside that one,
+//   and opens inside the groups left open.
+// - The sections of a group are learnt from the log: those printed between a
+//   heading and the next heading of the same section (a group closed by
+//   another of its kind: what follows the last group of a company, a grand
+//   total or a closing block, belongs to none of its kind). A group whose
+//   kind never closes so has no sections known and is never taken as gone on.
+// - A page whose header differs from the page before's in more than its page
+//   or folio number (another company, branch or book) opens no group.
+// A page after the first of its header opens inside a group when its first
+// line (skipping any section that belongs to no open group) is one of the
+// group's sections, or it opens with a heading that opens inside the group;
+// it is inside that group and the groups around it, and names those its
+// opening headings go on with.
+struct TPaginaDentroDeGrupo {
+  int Pagina = 0;                     // the page's index in the log (from 1)
+  std::vector<std::string> Grupos;    // the groups it goes on inside without naming them, outermost first
+  std::string Linha;                  // the line that goes on inside them: its texts, " | " between them
+};
+struct TCensoDeGrupos {
+  int Continuadas = 0;                // pages that follow a page of the same header
+  std::vector<TPaginaDentroDeGrupo> SemNome;
+};
+TCensoDeGrupos PaginasDentroDeGrupo(const nrw::TPrintLog& log);
+
+// The census as messages, one a page ("page 7 opens inside "Data:
+// 25/03/2024" without naming it: ..."); none when every such page names its
+// groups.
+std::vector<std::string> PaginasDentroDeGrupoSemNome(const nrw::TPrintLog& log);
+
 }  // namespace nrwtest
