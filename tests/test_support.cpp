@@ -778,10 +778,11 @@ private:
       if (!segue) {
         FAbertos.clear();
       } else {
-        // The head of the page: what it repeats of the top of the page before.
+        // The head of the page: what it repeats of the top of the page before
+        // (its page number aside).
         while (inicio < linhas.size() && inicio < anteriores.size() && !linhas[inicio]->Heading &&
                linhas[inicio]->Number == anteriores[inicio]->Number &&
-               TextosDaSecao(*linhas[inicio]) == TextosDaSecao(*anteriores[inicio]))
+               SoNumeroDeFolha(TextosDaSecao(*anteriores[inicio]), TextosDaSecao(*linhas[inicio]), p))
           ++inicio;
         if (aprendido) {
           ++FCenso->Continuadas;
