@@ -1092,6 +1092,11 @@ TEST(AcompanhamentoMaximos, TotalOfTheMonthsBeyondTheLimitIsRefusedNamingTheAcco
 
 // ---- cost-centre tracking -------------------------------------------------------
 
+// A line of an item's figures in the tracking by cost centre: its first, the
+// item's heading (an account's, 13, or in totals mode a centre's, 14), or
+// one of the rest (9).
+bool LinhaDeValores(int secao) { return secao == 9 || secao == 13 || secao == 14; }
+
 class CentrosCusto : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
@@ -1125,7 +1130,7 @@ protected:
     for (const TPrintPage& p : log.Pages)
       for (const TPrintSection& s : p.Sections) {
         if (s.Number == 8) centro = Text(s, "R1");
-        if (s.Number != 9) continue;
+        if (!LinhaDeValores(s.Number)) continue;
         if (!Text(s, "R3").empty()) conta = Trim(Text(s, "R3"));
         for (int k = 4; k <= 7; ++k)
           if (!Text(s, "R" + IntToStr(k)).empty()) out[centro][conta].push_back(Text(s, "R" + IntToStr(k)));
@@ -1208,7 +1213,7 @@ TEST_F(CentrosCusto, PeriodTotalPrintsOnItsRowUnderItsCaption) {
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections) {
         if (s.Number == 8) centro = Text(s, "R1");
-        if (s.Number != 9) {
+        if (!LinhaDeValores(s.Number)) {
           atual = nullptr;
           continue;
         }
@@ -1276,7 +1281,7 @@ TEST_F(CentrosCusto, SyntheticCentreExpandsOnceAndTotalsModeListsItsLines) {
   TPrintResult t = Imprimir({{"pTotalizaCentroCusto", "1"}, {"pListar", "4"}});
   std::vector<std::string> r3;
   for (const TPrintSection& s : t.Log.Pages[0].Sections)
-    if (s.Number == 9 && !Text(s, "R3").empty()) r3.push_back(Trim(Text(s, "R3")));
+    if (LinhaDeValores(s.Number) && !Text(s, "R3").empty()) r3.push_back(Trim(Text(s, "R3")));
   ASSERT_GE(r3.size(), 4u);
   EXPECT_EQ(r3[0], "Centro de Custo: 0000000001 - 1   Administração");
   EXPECT_EQ(r3[1], "Centro de Custo: 0000000002 - 1.01   Financeiro");
@@ -1364,7 +1369,7 @@ delete from LCTOGER where CODIGOEMPRESA = 22 and CODIGOCENTROCUSTO = 2;
     bool achou = false;
     for (std::size_t i = std::size_t(vazia - paginas.begin()); i < r.Log.Pages.size(); ++i)
       for (const TPrintSection& s : r.Log.Pages[i].Sections)
-        if (s.Number == 9 && Trim(Text(s, "R3")) == "4101  4.1.01     Salários") achou |= Text(s, "R4") == janeiro;
+        if (LinhaDeValores(s.Number) && Trim(Text(s, "R3")) == "4101  4.1.01     Salários") achou |= Text(s, "R4") == janeiro;
     EXPECT_TRUE(achou) << janeiro;
   }
 }
