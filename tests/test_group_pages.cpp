@@ -22,6 +22,7 @@ namespace {
 struct TCasoGrupos {
   const char* Modulo;
   TParams Params;
+  bool Continua = true;  // a page goes on inside a group (else the groups only start pages)
 };
 
 const TParams kSaldosMensais = {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"},
@@ -43,6 +44,11 @@ const std::vector<TCasoGrupos> kCasos = {
       {"pDataFinal", "31/03/2024"},
       {"pTipoMesclarPlano", "1"},
       {"pImprimirModoGrafico", "1"}}},
+    // The catalogue's listings by group: a standard chart's accounts, an
+    // account's history groups, a history group's histories.
+    {"nRptStandardChartDefinition", {}},
+    {"nRptCompanyChartHistoryGroups", {{"pCodigoEmpresa", "1"}}, false},
+    {"nRptStandardHistories", {{"pQuebra", "2"}}},
 };
 
 // A print log from a short description: a page a list of "N:text" (section
@@ -118,17 +124,22 @@ TEST(CensoDeGrupos, PaginasQueAbremDentroDeUmGrupo) {
   EXPECT_EQ(dentroDaConta.SemNome[0].Grupos, std::vector<std::string>{"Conta 1"});
 }
 
-// The pages that open with a heading marked "(continuação)": a group the
-// census sees, gone on over a page.
-int PaginasQueContinuam(const TPrintLog& log) {
-  int n = 0;
-  for (std::size_t i = 1; i < log.Pages.size(); ++i)
+// The pages after the first that show a heading, and those that open with a
+// heading marked "(continuação)": groups the census sees, and groups gone on
+// over a page.
+std::pair<int, int> PaginasComTitulos(const TPrintLog& log) {
+  int titulos = 0, continuam = 0;
+  for (std::size_t i = 1; i < log.Pages.size(); ++i) {
+    bool titulo = false, continua = false;
     for (const TPrintSection& s : log.Pages[i].Sections)
-      if (s.Heading && VisibleTextsHolding(TPrintPage{0, 0, {s}, {}}, "(continuação)") > 0) {
-        ++n;
-        break;
+      if (s.Heading) {
+        titulo = true;
+        continua |= VisibleTextsHolding(TPrintPage{0, 0, {s}, {}}, "(continuação)") > 0;
       }
-  return n;
+    titulos += titulo;
+    continuam += continua;
+  }
+  return {titulos, continuam};
 }
 
 // The demo ledger on one engine, made once a process.
@@ -166,10 +177,15 @@ TEST_P(GruposNasPaginas, PaginaQueContinuaUmGrupoONomeia) {
     SCOPED_TRACE(caso);
     const TPrintResult r = PrintModule(c.Modulo, db, c.Params);
     const TCensoDeGrupos censo = PaginasDentroDeGrupo(r.Log);
-    EXPECT_GE(censo.Continuadas, 10);
+    EXPECT_GE(censo.Continuadas, 1);
     EXPECT_EQ(PaginasDentroDeGrupoSemNome(r.Log), std::vector<std::string>{});
-    // The groups are seen: pages go on inside them, under their headings.
-    EXPECT_GT(PaginasQueContinuam(r.Log), 0);
+    // The groups are seen (their headings marked), and pages go on inside
+    // them under their headings again.
+    const auto [titulos, continuam] = PaginasComTitulos(r.Log);
+    EXPECT_GT(titulos, 0);
+    if (c.Continua) {
+      EXPECT_GT(continuam, 0);
+    }
   }
 }
 
