@@ -1182,6 +1182,24 @@ TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
   EXPECT_EQ(Text(*titulos[1], "C6"), "Total Saldo");
 }
 
+// A balance's total column is its last month's balance, which already holds
+// the months before it, not the months' balances added up: Financeiro's
+// Salários, booked in January only, shows one balance in each month and in
+// the total.
+TEST_F(CentrosCusto, TotalOfBalancesIsTheLastMonths) {
+  TPrintResult r = Imprimir({{"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}});
+  auto v = Valores(r.Log);
+  for (const TItemCentro& i : kItensCentros) {
+    SCOPED_TRACE(i.Caption);
+    const std::vector<std::string>& valores = v[i.Heading][i.Caption];
+    ASSERT_EQ(valores.size(), 4u);  // three months and the total
+    EXPECT_EQ(valores[3], valores[2]);
+  }
+  const std::vector<std::string>& salarios = v[kItensCentros[0].Heading][kItensCentros[0].Caption];
+  EXPECT_NE(salarios[0], "0,00");
+  EXPECT_EQ(salarios[1], salarios[0]);
+}
+
 // The total column sits where its caption "Total Saldo" does, whatever the
 // account's last month holds: on the line of the period's last month when
 // that line has room (3 and 6 months), alone under the first month column

@@ -113,7 +113,10 @@ private:
   // "pParent7" (the closing bracket of a negative amount), by column.
   TnpqParamItem* FR[8] = {};
   TnpqParamItem* FParent[8] = {};
-  int64_t FTotalPeriodo = 0;  // the item's months summed, in cents
+  // The item's total column, in cents: its months summed, or for balances
+  // ("pListar" 4) its last month's balance, which already holds the months
+  // before it.
+  int64_t FTotalPeriodo = 0;
   // The heading of the centre whose lines are printing: a page that goes on
   // inside it repeats it. Empty between centres.
   std::string FCentroAberto;
@@ -526,13 +529,16 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
+    int64_t centavos = 0;
     if (r < linhas.size() && linhas[r].Mes == mes) {
       valor = linhas[r].Valor;
       const auto onde = [&] { return item + ", mês " + FormatDateTime("mm/yyyy", mes); };
-      SomarCentavos(FTotalPeriodo, ValorEmCentavos(valor, onde), onde);
+      centavos = ValorEmCentavos(valor, onde);
+      if (FListar != 4) SomarCentavos(FTotalPeriodo, centavos, onde);
       IncluirExportacao(centro, linhas[r]);
       ++r;
     }
+    if (FListar == 4) FTotalPeriodo = centavos;
     FormatarValor(coluna, valor);
     if (++coluna > 7) {
       FR[3]->SetValue(numero == 1 ? legenda : std::string());
