@@ -49,6 +49,8 @@ const std::vector<TCasoGrupos> kCasos = {
     {"nRptStandardChartDefinition", {}},
     {"nRptCompanyChartHistoryGroups", {{"pCodigoEmpresa", "1"}}, false},
     {"nRptStandardHistories", {{"pQuebra", "2"}}},
+    // The free account codes of a company under their group's root account.
+    {"nRptCompanyChartAvailableAccounts", {{"pCodigoEmpresa", "1"}, {"pTipoNumeracao", "1"}}},
 };
 
 // A print log from a short description: a page a list of "N:text" (section
