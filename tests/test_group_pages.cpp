@@ -1,6 +1,6 @@
 // Pages that go on inside a group of lines say which: the lines of one
 // account, with its total, stay on one page where they fit, and a page that
-// opens inside a centre, an account or a day opens with its heading again,
+// opens inside a centre, an account, a day or a group opens with its heading again,
 // " (continuação)". Asserted through the test support's census of such pages
 // (PaginasDentroDeGrupo) on the prints where pages used to open among an
 // account's figures, a centre's accounts or a day's entries without naming
@@ -51,6 +51,9 @@ const std::vector<TCasoGrupos> kCasos = {
     {"nRptStandardHistories", {{"pQuebra", "2"}}},
     // The free account codes of a company under their group's root account.
     {"nRptCompanyChartAvailableAccounts", {{"pCodigoEmpresa", "1"}, {"pTipoNumeracao", "1"}}},
+    // A revenue group's months over seven years: more months than a page holds.
+    {"nRptRevenue",
+     {{"pCodigoEmpresa", "1"}, {"pModelo", "2"}, {"pDataInicial", "01/01/2019"}, {"pDataFinal", "31/12/2025"}}},
 };
 
 // A print log from a short description: a page a list of "N:text" (section
