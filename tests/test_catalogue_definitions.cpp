@@ -145,6 +145,15 @@ std::vector<std::string> Column(const std::vector<Sec>& secs, int number, const 
 }
 
 using Strings = std::vector<std::string>;
+
+// The available numbers' lines in print order: a group's heading (section
+// 10) and the lines of the lists (section 9).
+Strings Lista(const std::vector<Sec>& secs) {
+  Strings out;
+  for (const Sec& s : secs)
+    if (s.Number == 9 || s.Number == 10) out.push_back(s[s.Number == 9 ? "etiTexto" : "etiGrupo"]);
+  return out;
+}
 using Params = std::vector<std::pair<std::string, std::string>>;
 
 class DefinitionListings : public ::testing::Test {
@@ -519,17 +528,18 @@ TEST_F(DefinitionListings, AvailableNumbersOneGeneralList) {
             {{"pCodigoEmpresa", "1"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "10"}, {"pTipoNumeracao", "0"}});
   EXPECT_EQ(r.Log.Version, "[versao: 1.1.22.0]");
   std::vector<Sec> s = Flatten(r.Log);
-  EXPECT_EQ(Column(s, 9, "etiTexto"), (Strings{"Grupo Geral", "", "1, 2, 4, 5, 6, 8, 9, 10"}));
+  EXPECT_EQ(Lista(s), (Strings{"Grupo Geral", "", "1, 2, 4, 5, 6, 8, 9, 10"}));
   EXPECT_EQ(s[0]["EtqEmpresa"], "Alfa Indústria Ltda");
-  // The range under every page header (the header object's section).
-  EXPECT_EQ(Numbers(s), (std::vector<int>{1, 8, 9, 9, 9}));
+  // The range under every page header (the header object's section); the
+  // list's heading, a blank line, the list.
+  EXPECT_EQ(Numbers(s), (std::vector<int>{1, 8, 10, 9, 9}));
   EXPECT_EQ(s[1]["EtqFaixa"], "Códigos reduzidos livres de 1 a 10");
   // Any other layout: one list without heading.
   std::vector<Sec> n = Flatten(
       Print("nRptCompanyChartAvailableAccounts",
             {{"pCodigoEmpresa", "1"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "10"}, {"pTipoNumeracao", "5"}})
           .Log);
-  EXPECT_EQ(Column(n, 9, "etiTexto"), (Strings{"1, 2, 4, 5, 6, 8, 9, 10"}));
+  EXPECT_EQ(Lista(n), (Strings{"1, 2, 4, 5, 6, 8, 9, 10"}));
 }
 
 TEST_F(DefinitionListings, AvailableNumbersPerGroupUnderTheRootAccount) {
@@ -539,7 +549,7 @@ TEST_F(DefinitionListings, AvailableNumbersPerGroupUnderTheRootAccount) {
       Print("nRptCompanyChartAvailableAccounts",
             {{"pCodigoEmpresa", "1"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "25"}, {"pTipoNumeracao", "1"}})
           .Log);
-  EXPECT_EQ(Column(s, 9, "etiTexto"), (Strings{"1 - ATIVO", "", "1, 2, 4, 5, 6, 8, 9, 10, 11", "", "2 - PASSIVO", "",
+  EXPECT_EQ(Lista(s), (Strings{"1 - ATIVO", "", "1, 2, 4, 5, 6, 8, 9, 10, 11", "", "2 - PASSIVO", "",
                                                "13, 14, 16, 17, 18, 19, 20, 22, 23, 24, 25"}));
   // Codes of a group without root account ahead of the first heading are
   // printed before it, not dropped.
@@ -547,7 +557,7 @@ TEST_F(DefinitionListings, AvailableNumbersPerGroupUnderTheRootAccount) {
       Print("nRptCompanyChartAvailableAccounts",
             {{"pCodigoEmpresa", "2"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "6"}, {"pTipoNumeracao", "1"}})
           .Log);
-  EXPECT_EQ(Column(b, 9, "etiTexto"), (Strings{"2, 3", "", "1 - ATIVO BETA", "", "5, 6"}));
+  EXPECT_EQ(Lista(b), (Strings{"2, 3", "", "1 - ATIVO BETA", "", "5, 6"}));
 }
 
 TEST_F(DefinitionListings, AvailableNumbersSingleCodeRangesAndCompanies) {
@@ -568,7 +578,7 @@ TEST_F(DefinitionListings, AvailableNumbersSingleCodeRangesAndCompanies) {
                          {{"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "8"}, {"pTipoNumeracao", "2"}});
   std::vector<Sec> s = Flatten(r.Log);
   ASSERT_EQ(r.Log.Pages.size(), 3u);
-  EXPECT_EQ(Column(s, 9, "etiTexto"), (Strings{"1, 2, 4, 5, 6, 8", "2, 3, 5, 6, 7", "2, 3, 4, 5, 6, 7, 8"}));
+  EXPECT_EQ(Lista(s), (Strings{"1, 2, 4, 5, 6, 8", "2, 3, 5, 6, 7", "2, 3, 4, 5, 6, 7, 8"}));
   EXPECT_EQ(Column(s, 1, "EtqEmpresa"), (Strings{"Alfa Indústria Ltda", "Beta Comércio S.A.", "Gama Serviços"}));
   // Pages numbered through the run: no restart per company.
   EXPECT_EQ(r.Log.Pages[2].PageNo, 3);
@@ -581,7 +591,7 @@ TEST_F(DefinitionListings, AvailableNumbersWrapToTheLabelWidth) {
       "nRptCompanyChartAvailableAccounts",
       {{"pCodigoEmpresa", "3"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "3000"}, {"pTipoNumeracao", "2"}});
   std::vector<Sec> s = Flatten(r.Log);
-  Strings linhas = Column(s, 9, "etiTexto");
+  Strings linhas = Lista(s);
   ASSERT_GT(linhas.size(), 20u);
   EXPECT_GT(r.Log.Pages.size(), 1u);
   TnpqFont fonte;
@@ -612,7 +622,7 @@ TEST_F(DefinitionListings, AvailableNumbersRangeChecks) {
   TPrintResult r = Print(
       modulo,
       {{"pCodigoEmpresa", "2"}, {"pNumeracaoInicial", "1"}, {"pNumeracaoFinal", "100000"}, {"pTipoNumeracao", "0"}});
-  Strings linhas = Column(Flatten(r.Log), 9, "etiTexto");
+  Strings linhas = Lista(Flatten(r.Log));
   ASSERT_GT(linhas.size(), 2u);
   EXPECT_EQ(linhas[0], "Grupo Geral");
   EXPECT_EQ(linhas[2].substr(0, 12), "2, 3, 5, 6, ");

@@ -667,7 +667,12 @@ TEST(CatalogueListingsCli, EveryListingPrintsTheDemoDatabase) {
             count("select count(*) from PLPADGRUPOHIST"));
   nlohmann::json def = print("nRptStandardChartDefinition", "");
   EXPECT_EQ(int(sections(def, 9).size()), count("select count(*) from PLANOPADRAO"));
-  EXPECT_EQ(int(sections(def, 8).size()), count("select count(*) from CADPLANOPADRAO"));
+  // One head per standard chart; a page that goes on inside one repeats it, marked.
+  int cabecalhos = 0;
+  for (const auto& s : sections(def, 8))
+    if (text(s, "EtqCabecalho").find(" (continuação)") == std::string::npos) ++cabecalhos;
+  EXPECT_EQ(cabecalhos, count("select count(*) from CADPLANOPADRAO"));
+  EXPECT_GT(int(sections(def, 8).size()), cabecalhos);
   EXPECT_EQ(int(sections(print("nRptDeletedAccounts", ""), 8).size()),
             count("select count(*) from PLANOPADRAODESATIV"));
   EXPECT_EQ(int(sections(print("nRptEntryOrigins", ""), 8).size()), count("select count(*) from ORIGEMLCTOCTB"));

@@ -1,6 +1,6 @@
 // The journal by cost centre (Diário Gerencial) printed through the host:
 // blocked companies, every part once on the line of its side, headings and
-// day headings, continued days, one book per branch, two companies sharing
+// day headings, continued groups and days named again, one book per branch, two companies sharing
 // their first group, the layout guard.
 #include <gtest/gtest.h>
 
@@ -98,8 +98,8 @@ TEST_F(JournalCostCenter, TwoCompaniesSharingTheFirstGroup) {
   EXPECT_NE(porPagina1, porPagina2);
 }
 
-// A day that goes on to the next page says so under the column titles and
-// the heading of the centre it continues.
+// A day that goes on to the next page is named again under the column
+// titles and the heading of the account it continues.
 TEST_F(JournalCostCenter, ContinuedDay) {
   TnClientDataSet ds;
   CriarTabelaRazaoGer(ds, false);
@@ -121,26 +121,20 @@ TEST_F(JournalCostCenter, ContinuedDay) {
   }
   TPrintResult r = Print({{"pClientRefer", ds.HandleText()}});
   ASSERT_GE(r.Log.Pages.size(), 2u);
-  auto v = Linhas(r.Log);
-  int continua = 0, partes = 0;
-  for (const TLinha& l : v) {
-    if (l.Secao == 16) {
-      EXPECT_EQ(l["R13"], "Continuação...");
-      EXPECT_NE(l.Pagina, r.Log.Pages.front().Index);
-      ++continua;
-    }
+  int partes = 0;
+  for (const TLinha& l : Linhas(r.Log))
     if (l.Secao == 12 && !l["R6"].empty()) ++partes;
-  }
-  EXPECT_EQ(continua, int(r.Log.Pages.size()) - 1);
   EXPECT_EQ(partes, 120);
-  // Each further page names the account it goes on with, above the day's mark.
+  // Each further page names the account and the day it goes on with.
   for (std::size_t i = 1; i < r.Log.Pages.size(); ++i) {
     std::vector<std::string> abertura;
     for (const TPrintSection& s : r.Log.Pages[i].Sections)
-      if (s.Number == 9 || s.Number == 16) abertura.push_back(s.Number == 9 ? Text(s, "R2") : Text(s, "R13"));
-    EXPECT_EQ(abertura, (std::vector<std::string>{"Conta: 4101 - 4.1.01 Salários (continuação)", "Continuação..."}))
+      if (s.Number == 9 || s.Number == 10) abertura.push_back(Text(s, s.Number == 9 ? "R2" : "EtqData"));
+    EXPECT_EQ(abertura, (std::vector<std::string>{"Conta: 4101 - 4.1.01 Salários (continuação)",
+                                                  "Data:  02/02/2024 (continuação)"}))
         << "page " << r.Log.Pages[i].Index;
   }
+  EXPECT_EQ(PaginasDentroDeGrupoSemNome(r.Log), std::vector<std::string>{});
 }
 
 // The caller's rows of two companies, in no order of their own: both

@@ -838,25 +838,19 @@ TEST_F(LayoutGuard, TextOutputShowsEveryFreeCode) {
   EXPECT_GT(livres, 100);
 }
 
-// The tracking by cost centre's total column sums the months it shows: the
-// balance of March and April, each the largest amount, is twice what a
-// column holds and is refused naming company, centre and account; over
-// January to March the total is the one balance and prints whole.
-TEST_F(LayoutGuard, TrackingTotalBeyondAColumnIsRefusedByName) {
+// The tracking by cost centre's total column of balances is the last
+// month's balance: March and April each hold the largest amount, and the
+// total prints it whole, once (their sum is no balance the ledger holds).
+TEST_F(LayoutGuard, TrackingTotalOfBalancesIsTheLastMonthsWhole) {
   const std::string db = *Dir / "maximos.sqlite";
   const std::string args = " --db " + Quote(db) + " -p pCodigoEmpresa=2 -p pListar=4 -p pTotalizarPeriodos=1";
-  TempDir t;
-  const std::string out = t / "saida.txt";
-  CmdResult r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=30/04/2024 -o " +
-                       Quote(out));
-  EXPECT_EQ(r.Status, 1) << r.Err;
-  EXPECT_EQ(r.Err.find("Valor 19999999999999,98 em Total Saldo da empresa 2, centro de custo "), 0u) << r.Err;
-  EXPECT_NE(r.Err.find(", conta 3000 fora do limite de um valor contábil (9.999.999.999.999,99)"), std::string::npos)
-      << r.Err;
-  EXPECT_FALSE(std::filesystem::exists(out));
-  r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=31/03/2024");
-  ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(r.Out.find(std::string(kValorMaximoTexto) + "    " + kValorMaximoTexto), std::string::npos) << r.Out;
+  for (const char* fim : {"31/03/2024", "30/04/2024"}) {
+    SCOPED_TRACE(fim);
+    const CmdResult r = RunCmd(Nrw() + " print nRptCostCenterTrackingByAccount" + args + " -p pDataFinal=" + fim);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find(std::string(kValorMaximoTexto) + "    " + kValorMaximoTexto), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("19.999.999.999.999,98"), std::string::npos) << r.Out;
+  }
 }
 
 // The branch comparison draws each account's branches as a chart: on the

@@ -500,6 +500,14 @@ TEST(StatementLayoutsCli, EveryModulePrintsTheDemoLayouts) {
       for (const auto& sec : page["sections"])
         if (sec["number"] == 8) ++printed;
     EXPECT_EQ(printed, c.Lines);
+    // A line goes to a new page with its formula lines: no page opens with
+    // formula lines whose line is on the page before.
+    for (std::size_t i = 1; i < log["pages"].size(); ++i)
+      for (const auto& sec : log["pages"][i]["sections"]) {
+        if (sec["number"] == 1 || sec["number"] == 50) continue;
+        EXPECT_NE(sec["number"], 10) << "page " << i + 1;
+        break;
+      }
   }
 
   // The income statement as text: the computed line lists what it adds and subtracts.

@@ -1106,6 +1106,11 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
 
 // ---- cost-centre tracking -------------------------------------------------------
 
+// A line of an item's figures in the tracking by cost centre: its first, the
+// item's heading (an account's, 13, or in totals mode a centre's, 14), or
+// one of the rest (9).
+bool LinhaDeValores(int secao) { return secao == 9 || secao == 13 || secao == 14; }
+
 class CentrosCusto : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { Db = new FixtureDb({kFixtureGer, kCopiaEmpresa22}); }
@@ -1139,7 +1144,7 @@ protected:
     for (const TPrintPage& p : log.Pages)
       for (const TPrintSection& s : p.Sections) {
         if (s.Number == 8) centro = Text(s, "R1");
-        if (s.Number != 9) continue;
+        if (!LinhaDeValores(s.Number)) continue;
         if (!Text(s, "R3").empty()) conta = Trim(Text(s, "R3"));
         for (int k = 4; k <= 7; ++k)
           if (!Text(s, "R" + IntToStr(k)).empty()) out[centro][conta].push_back(Text(s, "R" + IntToStr(k)));
@@ -1191,6 +1196,24 @@ TEST_F(CentrosCusto, EachMonthIsTheCentresPartsAndAMissingMonthPrintsZero) {
   EXPECT_EQ(Text(*titulos[1], "C6"), "Total Saldo");
 }
 
+// A balance's total column is its last month's balance, which already holds
+// the months before it, not the months' balances added up: Financeiro's
+// Salários, booked in January only, shows one balance in each month and in
+// the total.
+TEST_F(CentrosCusto, TotalOfBalancesIsTheLastMonths) {
+  TPrintResult r = Imprimir({{"pListar", "4"}, {"pTotalizarPeriodos", "1"}, {"pDataFinal", "31/03/2024"}});
+  auto v = Valores(r.Log);
+  for (const TItemCentro& i : kItensCentros) {
+    SCOPED_TRACE(i.Caption);
+    const std::vector<std::string>& valores = v[i.Heading][i.Caption];
+    ASSERT_EQ(valores.size(), 4u);  // three months and the total
+    EXPECT_EQ(valores[3], valores[2]);
+  }
+  const std::vector<std::string>& salarios = v[kItensCentros[0].Heading][kItensCentros[0].Caption];
+  EXPECT_NE(salarios[0], "0,00");
+  EXPECT_EQ(salarios[1], salarios[0]);
+}
+
 // The total column sits where its caption "Total Saldo" does, whatever the
 // account's last month holds: on the line of the period's last month when
 // that line has room (3 and 6 months), alone under the first month column
@@ -1222,7 +1245,7 @@ TEST_F(CentrosCusto, PeriodTotalPrintsOnItsRowUnderItsCaption) {
     for (const TPrintPage& p : r.Log.Pages)
       for (const TPrintSection& s : p.Sections) {
         if (s.Number == 8) centro = Text(s, "R1");
-        if (s.Number != 9) {
+        if (!LinhaDeValores(s.Number)) {
           atual = nullptr;
           continue;
         }
@@ -1290,7 +1313,7 @@ TEST_F(CentrosCusto, SyntheticCentreExpandsOnceAndTotalsModeListsItsLines) {
   TPrintResult t = Imprimir({{"pTotalizaCentroCusto", "1"}, {"pListar", "4"}});
   std::vector<std::string> r3;
   for (const TPrintSection& s : t.Log.Pages[0].Sections)
-    if (s.Number == 9 && !Text(s, "R3").empty()) r3.push_back(Trim(Text(s, "R3")));
+    if (LinhaDeValores(s.Number) && !Text(s, "R3").empty()) r3.push_back(Trim(Text(s, "R3")));
   ASSERT_GE(r3.size(), 4u);
   EXPECT_EQ(r3[0], "Centro de Custo: 0000000001 - 1   Administração");
   EXPECT_EQ(r3[1], "Centro de Custo: 0000000002 - 1.01   Financeiro");
@@ -1378,7 +1401,7 @@ delete from LCTOGER where CODIGOEMPRESA = 22 and CODIGOCENTROCUSTO = 2;
     bool achou = false;
     for (std::size_t i = std::size_t(vazia - paginas.begin()); i < r.Log.Pages.size(); ++i)
       for (const TPrintSection& s : r.Log.Pages[i].Sections)
-        if (s.Number == 9 && Trim(Text(s, "R3")) == "4101  4.1.01     Salários") achou |= Text(s, "R4") == janeiro;
+        if (LinhaDeValores(s.Number) && Trim(Text(s, "R3")) == "4101  4.1.01     Salários") achou |= Text(s, "R4") == janeiro;
     EXPECT_TRUE(achou) << janeiro;
   }
 }

@@ -59,6 +59,7 @@ private:
   void DoAfterSection(int secao);
   void VerificarEspacoSection(int secao);
   void EncerrarPagina();
+  void FecharGrupo();
   void QuebrarAntesDoTitulo(const std::vector<int>& pares);
   void ImprimirTituloGrupo(const std::string& titulo);
   void AbrirLivro(int empresa, const std::string& estab);
@@ -66,6 +67,7 @@ private:
 
   std::string FOldData, FOldCabecalho;
   std::string FTituloGrupo;  // heading of the group being printed; a new page repeats it
+  std::string FDiaAberto;    // the day whose heading printed last in that group
   int FTipoMescla = 0;
   bool FImpRelCadaFilial = false, FGrafico = false, FInclLivroFol = false;
   int FNumeroLivro = 1, FNumeroFolha = 1;
@@ -85,19 +87,20 @@ void TnRptJournalCostCenter::DoBeforeSection(int secao) {
 }
 
 // After the page header: the company header and the column titles; a page
-// that goes on inside a group repeats its heading, "(continuação)", and a day
-// that goes on from the previous page says so.
+// that goes on inside a group repeats its heading, "(continuação)", and so
+// does a day that goes on from the previous page within it.
 void TnRptJournalCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   CabecalhoImpressao()->ImpressaoCabecalho();
   RepPrintSection(8);
-  if (!FTituloGrupo.empty()) ImprimirTituloGrupo(FTituloGrupo + " (continuação)");
-  if (cdsRazGer && !cdsRazGer->Eof() && C.Data && !C.Data->IsNull() && C.Data->AsString() == FOldCabecalho &&
-      C.Ordem->IsNull()) {
-    Par("R13", "Continuação...");
-    RepPrintSection(16);
+  if (FTituloGrupo.empty()) return;
+  ImprimirTituloGrupo(FTituloGrupo + " (continuação)");
+  if (!FDiaAberto.empty() && cdsRazGer && !cdsRazGer->Eof() && C.Data->AsString() == FDiaAberto) {
+    const std::string dia = Par("R1");
+    Par("R1", "Data:  " + FDiaAberto + " (continuação)");
+    RepPrintSection(10);
+    Par("R1", dia);
   }
-  Par("R13", "");
 }
 
 void TnRptJournalCostCenter::VerificarEspacoSection(int secao) {
@@ -119,6 +122,14 @@ void TnRptJournalCostCenter::ImprimirTituloGrupo(const std::string& titulo) {
     RepObjCaption("R2", t);
     RepPrintSection(9);
   }
+}
+
+// The group's lines end: its closing rule under them, where it fits (the end
+// of a page closes them as well, and no page opens with that rule alone).
+void TnRptJournalCostCenter::FecharGrupo() {
+  FTituloGrupo.clear();
+  FDiaAberto.clear();
+  if (Report->NativeCanPrintSection(std::vector<int>{17, 1, 13, FGrafico ? 3 : 0})) RepPrintSection(17);
 }
 
 void TnRptJournalCostCenter::EncerrarPagina() {
@@ -164,12 +175,13 @@ std::vector<std::vector<std::string>> TnRptJournalCostCenter::LinhasQuebradas(co
 
 // Prints a section once per line of its longest column, the columns side
 // by side; the other variables show on the first line only. The lines of
-// one entry stay on one page.
+// one entry stay on one page (in the graphic layout with the room its page
+// close keeps below every line).
 void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const TColunas& colunas) {
   const std::vector<std::vector<std::string>> linhas = LinhasQuebradas(colunas);
   std::size_t n = 1;
   for (const auto& l : linhas) n = std::max(n, l.size());
-  if (n > 1 && Report->HeadingNeedsNewPage({secao, int(n)})) EncerrarPagina();
+  if (n > 1 && Report->HeadingNeedsNewPage({secao, int(n), 13, FGrafico ? 3 : 0})) EncerrarPagina();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t c = 0; c < colunas.size(); ++c) Par(colunas[c].first, i < linhas[c].size() ? linhas[c][i] : "");
     if (i == 1)
@@ -204,9 +216,8 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     if (estab != estabAnterior) {
       // A company begins its book; per branch, each branch begins its own.
       if (estabAnterior == "\x01" || FImpRelCadaFilial) {
-        if (grupoAberto) RepPrintSection(17);
+        if (grupoAberto) FecharGrupo();
         grupoAberto = false;
-        FTituloGrupo.clear();
         chaveAnterior.clear();
         FOldCabecalho.clear();
         FOldData.clear();
@@ -224,8 +235,7 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     Par("R5", Trim(C.Historico->AsString()));
     PreencherLadoLancamento();
     if (chave != chaveAnterior) {
-      if (grupoAberto) RepPrintSection(17);
-      FTituloGrupo.clear();
+      if (grupoAberto) FecharGrupo();
       const std::string titulo = MontarTituloGrupo();
       std::vector<std::string> linhas{titulo};
       livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
@@ -235,10 +245,12 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
       grupoAberto = true;
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
+      FDiaAberto = data;
     } else if (data != FOldData) {
       QuebrarAntesDoTitulo({14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
       if (FGrafico) RepPrintSection(14);
       RepPrintSection(10);
+      FDiaAberto = data;
     }
     Par("R1", "");
     if (semOrdem) FOldData = data;
@@ -247,8 +259,7 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     chaveAnterior = chave;
     if (!Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(18)) Report->SetCSLIsPageEnd(true);
   }
-  if (grupoAberto) RepPrintSection(17);
-  FTituloGrupo.clear();
+  if (grupoAberto) FecharGrupo();
 }
 
 // A new book: a page of its own, the branch, book and folio of its header.

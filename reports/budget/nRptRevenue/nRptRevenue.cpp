@@ -2,7 +2,8 @@
 // groups, revenues and their account lines), valued from the account
 // balances of the period: group by group with each revenue's value,
 // optionally branch by branch (model 1); or each group month by month with
-// its total, a page per group (every other model). Pages of the company's
+// its total, a page per group (every other model; a page that goes on inside
+// a group's months names the group again, "(continuação)"). Pages of the company's
 // books: the frame of reports/common/budget/book_frame.h.
 //
 // Sections: 1 page header; 8 and 11 the column heading (model 1); 9 a
@@ -110,6 +111,9 @@ private:
   std::unique_ptr<Nutildb::TListaCDS> FListDataSets;
   std::unique_ptr<TnApelidoEstab> FApelidoEstab;
   std::unique_ptr<TnClientDataSet> cdsDadosModeloSimpl;
+  // Monthly model: the group whose months are printing (empty between groups),
+  // named again at the top of a page that goes on inside it.
+  std::string FGrupoAberto;
 };
 
 void TnRptRevenue::ImprimirInterno() {
@@ -143,7 +147,19 @@ void TnRptRevenue::ImprimirInterno() {
   FInterrompido = false;
   Report->MsgConfigurar({"Mensagem"});
   if (!lv.AbrirCursor(FConf.cdsConfLivroFolha.get())) return;
-  lv.Preparar();
+  lv.Preparar([this] {
+    if (FModelo == 1) {
+      Report->RepPrintSection(secColunas);
+      Report->RepPrintSection(secColunasLinha);
+      return;
+    }
+    if (FGrupoAberto.empty()) return;
+    const std::string grupo = Report->GetParams()->GetValues("P3");
+    Var("P3", FGrupoAberto + " (continuação)");
+    Report->RepPrintSection(secGrupoMensal);
+    Report->RepPrintSection(secColunasLinha);
+    Var("P3", grupo);
+  });
   if (FModelo != 1) FArrayCompet = livro::MesesDoPeriodo(lv.DataInicial, lv.DataFinal);
   if (Nctbsfuncoes_u::FiltroLctoCtbAtivo(lv.DataFinal)) Report->MsgMensagem(1, Zhconsts::nCtbSRelatorioFiltrosAtivos);
   if (FRelFiliais) FApelidoEstab = std::make_unique<TnApelidoEstab>();
@@ -373,14 +389,22 @@ void TnRptRevenue::ImprimirMensal(const std::string& estab) {
   if (meses->IsEmpty()) return;
   auto cabecalhoGrupo = [&] {
     const int grupo = meses->Fields(ixMCodigoGrupo)->AsInteger();
+    std::string descr;
     for (const TReceita& r : FReceitas)
       if (r.Grupo == grupo) {
-        Var("P3", r.DescrGrupo);
+        descr = r.DescrGrupo;
         break;
       }
+    Var("P3", descr);
     Report->RepPrintSection(secGrupoMensal);
     Report->RepPrintSection(secColunasLinha);
+    FGrupoAberto = descr;
   };
+  // A group closes with its total: what follows it names no group.
+  struct TFechar {
+    std::string& G;
+    ~TFechar() { G.clear(); }
+  } fechar{FGrupoAberto};
   lv.ExecutarCabecalho();
   meses->First();
   cabecalhoGrupo();
@@ -398,6 +422,7 @@ void TnRptRevenue::ImprimirMensal(const std::string& estab) {
     Var("P1", "Total");
     FormatarValorReceita(soma);
     Report->RepPrintSection(secMes);
+    FGrupoAberto.clear();
     lv.ImprimirReconhecimento();
     lv.ImprimirAssinaturas(false, false);
     lv.CancelarRestoFolha();

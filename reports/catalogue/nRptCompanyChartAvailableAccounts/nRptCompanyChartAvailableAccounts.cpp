@@ -45,6 +45,7 @@ class TnRptCompanyChartAvailableAccounts : public TnrwBaseDll {
   void ImprimirContasDisponiveis();
   void ImprimirLista(const std::string& lista);
   void ImprimirLinhaEmBranco();
+  void ImprimirGrupo(const std::string& titulo);
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::vector<std::string> FStrLista;
@@ -58,10 +59,19 @@ class TnRptCompanyChartAvailableAccounts : public TnrwBaseDll {
   TnClientDataSet* curContaTitulo = nullptr;
   TnClientDataSet* curContaCtb = nullptr;
   std::unique_ptr<TnClientDataSet> cdsContaDisp;
+  std::string FGrupoAberto;  // heading of the group whose list is printing
 };
 
+// After the page header: the header object's lines, then, on a page that
+// goes on inside a group's list, the group's heading again, marked.
 void TnRptCompanyChartAvailableAccounts::DoAfterSection(TObject*, int section) {
-  if (section == 1 && FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (section != 1) return;
+  if (FCabecalho) FCabecalho->ImpressaoCabecalho();
+  if (FGrupoAberto.empty()) return;
+  const std::string texto = RepParam("pTexto");
+  RepParam("pTexto", FGrupoAberto + " (continuação)");
+  RepPrintSection(10);
+  RepParam("pTexto", texto);
 }
 
 void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
@@ -102,6 +112,7 @@ void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
       Nutildb::DestruirSQL(Self->curContaTitulo);
       Nutildb::DestruirSQL(Self->curContaCtb);
       Self->Report->OnAfterSection = nullptr;
+      Self->FGrupoAberto.clear();
     }
   } liberar{this};
   FStrLista.clear();
@@ -195,11 +206,7 @@ void TnRptCompanyChartAvailableAccounts::ImprimirContasDisponiveis() {
   // 1. Nothing free: nothing printed for this company, no page end either.
   if (cdsContaDisp->IsEmpty()) return;
   // 2. One general list.
-  if (FTipoNumeracao == 0) {
-    RepParam("pTexto", "Grupo Geral");
-    RepPrintSection(9);
-    ImprimirLinhaEmBranco();
-  }
+  if (FTipoNumeracao == 0) ImprimirGrupo("Grupo Geral");
   // 3. The codes in order; per group under its root account when asked.
   TField* fConta = cdsContaDisp->Fields(ixCD_ContaCtb);
   TField* fGrupo = cdsContaDisp->Fields(ixCD_Grupo);
@@ -212,11 +219,10 @@ void TnRptCompanyChartAvailableAccounts::ImprimirContasDisponiveis() {
       // they belong to a group without root account (no heading of their own).
       if (!lista.empty()) {
         ImprimirLista(lista);
+        FGrupoAberto.clear();
         ImprimirLinhaEmBranco();
       }
-      RepParam("pTexto", grupo + " - " + curContaTitulo->Fields(ixCP_DescrConta)->AsString());
-      RepPrintSection(9);
-      ImprimirLinhaEmBranco();
+      ImprimirGrupo(grupo + " - " + curContaTitulo->Fields(ixCP_DescrConta)->AsString());
       grupoAtual = grupo;
       lista.clear();
     }
@@ -224,7 +230,19 @@ void TnRptCompanyChartAvailableAccounts::ImprimirContasDisponiveis() {
   }
   // 4. The last list; every company with free codes ends its page.
   ImprimirLista(lista);
+  FGrupoAberto.clear();
   if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
+}
+
+// A group's heading (section 10) and the blank line under it, on a new page
+// with the first line of its list when they do not fit in the room left; the
+// group's list goes on from there.
+void TnRptCompanyChartAvailableAccounts::ImprimirGrupo(const std::string& titulo) {
+  RepParam("pTexto", titulo);
+  if (Report->HeadingNeedsNewPage({10, 1, 9, 2})) Report->SetCSLIsPageEnd(true);
+  RepPrintSection(10);
+  FGrupoAberto = titulo;
+  ImprimirLinhaEmBranco();
 }
 
 // One list: its text without the leading ", ", wrapped to the label's width,

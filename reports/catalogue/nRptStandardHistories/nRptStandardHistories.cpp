@@ -1,7 +1,8 @@
 // Standard histories: the entry history texts of the main query, sorted by
 // code or description, optionally grouped by history group with a head line
-// before each group, optionally under the company header (logo, book and
-// folio). One pass over the main query; the listing cannot be cancelled.
+// before each group (kept with the group's first line; a page that goes on
+// inside a group repeats it, " (continuação)"), optionally under the company
+// header (logo, book and folio). One pass over the main query; the listing cannot be cancelled.
 // On the parameter form a change of the host's active company empties the
 // book and folio fields.
 #include <memory>
@@ -43,6 +44,13 @@ private:
     if (section != 1) return;
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     else RepPrintSection(9);
+    if (!FGrupoAberto.empty()) {
+      TnpqPowerParam* params = Report->GetParams();
+      const std::string r1 = params->GetValues("R1");
+      params->SetValues("R1", FGrupoAberto + " (continuação)");
+      RepPrintSection(12);
+      params->SetValues("R1", r1);
+    }
   }
   void CarregarLogotipo(const std::string& codigoEmpresa);
 
@@ -50,6 +58,7 @@ private:
   bool FInclLogotipo = false;
   bool FInclLivroFolha = false;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
+  std::string FGrupoAberto;  // head of the group whose lines are printing
 };
 
 // The company's logo into "ImgLogotipo". The company code is bound as an
@@ -91,6 +100,7 @@ void TnRptStandardHistories::ImprimirInterno() {
     ~TFinal() {
       S->Report->OnAfterSection = nullptr;
       S->FCabecalho.reset();
+      S->FGrupoAberto.clear();
     }
   } fim{this};
 
@@ -139,6 +149,7 @@ void TnRptStandardHistories::ImprimirInterno() {
     if (agrupar && DataSet->RecNo() == 1) {
       params->SetValues("R1", TextoGrupo(fCodGrupo, fDescrGrupo));
       RepPrintSection(12);
+      FGrupoAberto = params->GetValues("R1");
     }
     RepPrintSection(8);
     std::string anterior;
@@ -146,11 +157,13 @@ void TnRptStandardHistories::ImprimirInterno() {
     DataSet->Next();
     if (agrupar && fChave && !DataSet->Eof() && fChave->AsString() != anterior) {
       // A blank separator and the head, kept together with the head's line.
+      FGrupoAberto.clear();
       params->SetValues("R1", "");
       if (!Report->NativeCanPrintSection(std::vector<int>{12, 2, 8, 1})) Report->SetCSLIsPageEnd(true);
       else RepPrintSection(12);
       params->SetValues("R1", TextoGrupo(fCodGrupo, fDescrGrupo));
       RepPrintSection(12);
+      FGrupoAberto = params->GetValues("R1");
     }
   }
 }

@@ -19,11 +19,15 @@ const TLayoutGrupos& EscolherLayout(const TListagemGrupos& def, const std::strin
 
 }  // namespace
 
-void ImprimeCabecalho(TnrwBaseDll* modulo, const TEstadoGrupos& estado) {
+void ImprimeCabecalho(TnrwBaseDll* modulo, TEstadoGrupos& estado) {
   TnClientDataSet* ds = modulo->DataSet;
-  modulo->RepParam("pCabecalho", estado.FTituloCabecalho + ds->Fields(estado.FIndexCodigoCabecalho)->AsString() + " " +
-                                     ds->Fields(estado.FIndexDescrCabecalho)->AsString());
+  const std::string cabecalho = estado.FTituloCabecalho + ds->Fields(estado.FIndexCodigoCabecalho)->AsString() + " " +
+                                ds->Fields(estado.FIndexDescrCabecalho)->AsString();
+  modulo->RepParam("pCabecalho", cabecalho);
+  TnrwReport* report = modulo->Report;
+  if (report->HeadingNeedsNewPage(report->AlturaAtual(8), {9, 1})) report->SetCSLIsPageEnd(true);
   modulo->RepPrintSection(8);
+  estado.FCabecalhoAberto = cabecalho;
 }
 
 void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrupos& estado,
@@ -59,6 +63,20 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
   TnCabecalhoRelatorio* cabecalho = nullptr;
   if (criarCabecalho) cabecalho = criarCabecalho(fldChave ? fldChave->AsInteger() : 0);
 
+  // A page that goes on inside a group names it: its head again, marked.
+  estado.FCabecalhoAberto.clear();
+  struct TSemEvento {
+    TnrwReport* R;
+    ~TSemEvento() { R->OnAfterSection = nullptr; }
+  } semEvento{report};
+  report->OnAfterSection = [modulo, &estado](TObject*, int secao) {
+    if (secao != 1 || estado.FCabecalhoAberto.empty()) return;
+    const std::string cabecalho = modulo->RepParam("pCabecalho");
+    modulo->RepParam("pCabecalho", estado.FCabecalhoAberto + " (continuação)");
+    modulo->RepPrintSection(8);
+    modulo->RepParam("pCabecalho", cabecalho);
+  };
+
   // 5. The first head, then one line per row.
   ImprimeCabecalho(modulo, estado);
   while (!ds->Eof()) {
@@ -76,13 +94,16 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
     if (fldChave && fldChave->AsInteger() != estado.FChaveExterna) {
       // A new company or standard chart: a new page numbered from 1, without
       // closing the previous group.
+      estado.FCabecalhoAberto.clear();
       IniciarEmpresa(report, cabecalho, fldChave->AsInteger());
       ImprimeCabecalho(modulo, estado);
     } else if (fldGrupo->AsInteger() != grupo) {
+      estado.FCabecalhoAberto.clear();
       modulo->RepPrintSection(10);
       ImprimeCabecalho(modulo, estado);
     }
   }
+  estado.FCabecalhoAberto.clear();
 }
 
 }  // namespace nrw::catalogo

@@ -5,9 +5,12 @@
 // groups follow their code or their description. An optional outer key (the
 // company, the standard chart) starts a new page numbered from 1.
 //
-// Sections of the report definition: 8 the group's head ("pCabecalho"), 9 a
-// line ("R1" code, "R2" description), 10 the closing line of a group; the
-// layout variable "pTitulo" holds the column heading of the lines.
+// Sections of the report definition: 8 the group's head ("pCabecalho", a
+// heading), 9 a line ("R1" code, "R2" description), 10 the closing line of a
+// group; the layout variable "pTitulo" holds the column heading of the lines.
+// A head goes with its group's first line to a new page when they do not fit
+// together, and a page that goes on inside a group repeats its head,
+// " (continuação)".
 #pragma once
 #include <functional>
 #include <string>
@@ -42,6 +45,7 @@ struct TEstadoGrupos {
   int FIndexDescrCabecalho = -1;   // position of the group's description field
   std::string FTituloCabecalho;    // text put before the code in each head
   int FChaveExterna = 0;           // outer key of the row printed last
+  std::string FCabecalhoAberto;    // head of the group whose lines are printing ("" between groups)
 };
 
 // Prints the listing on the module's report. `criarCabecalho`, when given,
@@ -55,7 +59,9 @@ struct TEstadoGrupos {
 void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrupos& estado,
                     const std::function<TnCabecalhoRelatorio*(int chaveExterna)>& criarCabecalho = nullptr);
 
-// Sets "pCabecalho" to the head text of the current row's group and prints section 8.
-void ImprimeCabecalho(TnrwBaseDll* modulo, const TEstadoGrupos& estado);
+// Sets "pCabecalho" to the head text of the current row's group and prints
+// section 8, on a new page with the group's first line when the two do not
+// fit in the room left; the group is open from then on.
+void ImprimeCabecalho(TnrwBaseDll* modulo, TEstadoGrupos& estado);
 
 }  // namespace nrw::catalogo

@@ -61,23 +61,39 @@ TFormulasDRE::TFormulasDRE(TnrwBaseDll* dll, bool textoFormula)
 
 TFormulasDRE::~TFormulasDRE() { Nutildb::DestruirSQL(FLinhas); }
 
+void TFormulasDRE::FaixaDaLinha() {
+  if (!FLinhas) {
+    // Every layout's formula lines at once; an entering line missing from DRE
+    // still lists with its number, so a broken reference shows.
+    FLinhas = Nutildb::ExecutarSQL(
+        "select DD.CODIGODRE, DD.CONTADRE, DD.CONTADRECALC, D.DESCRCONTADRE, DD.OPERACAO from DREDETALHE DD "
+        "left join DRE D on DD.CODIGODRE = D.CODIGODRE and DD.CONTADRECALC = D.CONTADRE",
+        Variant(), false, true, -1, "", nullptr, true);
+    FLinhas->SetIndexFieldNames("CODIGODRE;CONTADRE;CONTADRECALC");
+  }
+  const Variant codigo(static_cast<long long>(FCodigo->AsInteger()));
+  const Variant conta(static_cast<long long>(FConta->AsInteger()));
+  FLinhas->SetRange({codigo, conta}, {codigo, conta});
+}
+
+int TFormulasDRE::Linhas() {
+  if (!FListar) return 0;
+  const std::string tipo = Trim(FTipo->AsString());
+  if (tipo == "2") {
+    FaixaDaLinha();
+    const int n = FLinhas->RecordCount();
+    FLinhas->CancelRange();
+    return n;
+  }
+  return FTextoFormula && tipo == "3" && !Trim(FFormula->AsString()).empty() ? 1 : 0;
+}
+
 void TFormulasDRE::ImprimirFormulas() {
   if (!FListar) return;
   TnpqPowerParam* params = FDll->Report->GetParams();
   const std::string tipo = Trim(FTipo->AsString());
   if (tipo == "2") {
-    if (!FLinhas) {
-      // Every layout's formula lines at once; an entering line missing from DRE
-      // still lists with its number, so a broken reference shows.
-      FLinhas = Nutildb::ExecutarSQL(
-          "select DD.CODIGODRE, DD.CONTADRE, DD.CONTADRECALC, D.DESCRCONTADRE, DD.OPERACAO from DREDETALHE DD "
-          "left join DRE D on DD.CODIGODRE = D.CODIGODRE and DD.CONTADRECALC = D.CONTADRE",
-          Variant(), false, true, -1, "", nullptr, true);
-      FLinhas->SetIndexFieldNames("CODIGODRE;CONTADRE;CONTADRECALC");
-    }
-    const Variant codigo(static_cast<long long>(FCodigo->AsInteger()));
-    const Variant conta(static_cast<long long>(FConta->AsInteger()));
-    FLinhas->SetRange({codigo, conta}, {codigo, conta});
+    FaixaDaLinha();
     TField* calc = FLinhas->FieldByName("CONTADRECALC");
     TField* descr = FLinhas->FieldByName("DESCRCONTADRE");
     TField* operacao = FLinhas->FieldByName("OPERACAO");
@@ -97,6 +113,23 @@ void TFormulasDRE::ImprimirFormulas() {
     FDll->RepPrintSection(10);
   }
 }
+
+namespace {
+
+// A layout line (after a blank line, with `branco`) and its formula lines,
+// which go to a new page together when they do not fit in the room left: no
+// page opens with formula lines whose line is on the page before.
+void ImprimirLinhaComFormulas(TnrwBaseDll* dll, TFormulasDRE& formulas, bool branco) {
+  TnrwReport* report = dll->Report;
+  const int n = formulas.Linhas();
+  if (n > 0 && report->HeadingNeedsNewPage(report->AlturaAtual(8) + (branco ? report->AlturaAtual(9) : 0), {10, n}))
+    report->SetCSLIsPageEnd(true);
+  if (branco) dll->RepPrintSection(9);
+  dll->RepPrintSection(8);
+  formulas.ImprimirFormulas();
+}
+
+}  // namespace
 
 // ---- statement-layout listing ---------------------------------------------------
 
@@ -170,9 +203,7 @@ void ImprimirPlanoDRE(TnrwBaseDll* dll, const TOpcoesPlanoDRE& opcoes) {
 
     ++contador;
     if (report->CSLShowProgress(contador, total)) break;
-    if (!detalhe && pularLinha) dll->RepPrintSection(9);
-    dll->RepPrintSection(8);
-    formulas.ImprimirFormulas();
+    ImprimirLinhaComFormulas(dll, formulas, !detalhe && pularLinha);
     avancar();
   }
 }
@@ -209,9 +240,7 @@ void ImprimirPlanoDRESemSaldo(TnrwBaseDll* dll, bool quebraEmpresa) {
 
     ++contador;
     if (report->CSLShowProgress(contador, total)) break;
-    if (!detalhe && pularLinha) dll->RepPrintSection(9);
-    dll->RepPrintSection(8);
-    formulas.ImprimirFormulas();
+    ImprimirLinhaComFormulas(dll, formulas, !detalhe && pularLinha);
 
     const int empresa = fldEmpresa ? fldEmpresa->AsInteger() : 0;
     ds->Next();

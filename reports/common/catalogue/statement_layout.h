@@ -14,7 +14,8 @@
 // Layout variables: "pCLassif" (printed classification), "pTipo" (title mark),
 // "pContaCalc", "pDescrConta", "pOperacao" (one formula line).
 // Sections: 8 the layout line, 9 a blank line before a title line, 10 one
-// formula line.
+// formula line. A line and its formula lines go to a new page together when
+// they do not fit in the room left.
 #pragma once
 #include <memory>
 #include <string>
@@ -75,8 +76,12 @@ public:
 
   // Prints the formula lines of the main query's current row.
   void ImprimirFormulas();
+  // How many formula lines the current row prints (each section 10 once).
+  int Linhas();
 
 private:
+  // The formula lines read (the first time) and ranged on the current row.
+  void FaixaDaLinha();
   TnrwBaseDll* FDll;
   bool FTextoFormula;
   bool FListar;

@@ -6,9 +6,12 @@
 // (synthetic ones included) before its accounts. The figures come from the
 // management balance provider, one run per company over the centres printed,
 // centres first, walked centre by centre (and one for the centres' own rows
-// in totals mode). Pages are numbered per company. Every
-// figure printed is also a row of the export table that replaces the main
-// query when the run ends well.
+// in totals mode). Pages are numbered per company. An item's lines (an
+// account's, or a centre's own) stay on one page, its first line a heading
+// (sections 13 and 14, section 9's objects); a page that goes on inside a
+// centre names it again, " (continuação)". Every figure printed is also a row
+// of the export table that replaces the main query when the run ends well.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +87,9 @@ private:
   bool CentroTemLinhas(double centro);
   void ImprimirContasCentro();
   void ImprimirLinhasCentro();
-  void ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda, double centro);
+  void ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda, double centro, int titulo,
+                     bool espaco);
+  int LinhasDoItem() const;
   void ImprimirColunaTotal(int coluna, int linha, bool imprimirAgora, const std::string& item);
   void FormatarValor(int coluna, double valor);
   void LimparLinha();
@@ -108,7 +113,13 @@ private:
   // "pParent7" (the closing bracket of a negative amount), by column.
   TnpqParamItem* FR[8] = {};
   TnpqParamItem* FParent[8] = {};
-  int64_t FTotalPeriodo = 0;  // the item's months summed, in cents
+  // The item's total column, in cents: its months summed, or for balances
+  // ("pListar" 4) its last month's balance, which already holds the months
+  // before it.
+  int64_t FTotalPeriodo = 0;
+  // The heading of the centre whose lines are printing: a page that goes on
+  // inside it repeats it. Empty between centres.
+  std::string FCentroAberto;
   double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
   int FEmpresa = 0;
   // The company's start (page end, numbers from 1, the empty initial page)
@@ -313,6 +324,7 @@ void TnRptCostCenterTrackingByAccount::CarregarCentrosCusto(int empresa) {
 void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
   FEmpresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
   FEmpresaIniciada = false;
+  FCentroAberto.clear();
   Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
   FCabecalho->Executar(FEmpresa);
   FDMSaldoGer->Param("pCodigoEmpresa")->SetValue(IntToStr(FEmpresa));
@@ -355,6 +367,8 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
   FOldCentroCusto = 0;
   FOldCentroCustoControle = 0;
   for (cc->First(); !cc->Eof();) {
+    // A centre is open from its heading to its last line.
+    FCentroAberto.clear();
     const double codigo = fCodigo->AsFloat();
     if (FImprimirTotalCentroCusto) {
       if (codigo != FOldCentroCusto) {
@@ -378,6 +392,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
     ++contador;
     if (Report->CSLShowProgress(contador, total)) break;
   }
+  FCentroAberto.clear();
 }
 
 // The codes of the centres of the walk, as a list the provider reads.
@@ -424,6 +439,11 @@ void TnRptCostCenterTrackingByAccount::ImprimirCabecalhoColunas() {
     }
   }
   RepPrintSection(11);
+  // A page that goes on inside a centre names it.
+  if (!FCentroAberto.empty()) {
+    Par("R1", FCentroAberto + " (continuação)");
+    RepPrintSection(8);
+  }
 }
 
 void TnRptCostCenterTrackingByAccount::FormatarValor(int coluna, double valor) {
@@ -479,16 +499,28 @@ void TnRptCostCenterTrackingByAccount::IncluirExportacao(double centro, const TL
   cdsDados->Post();
 }
 
+// The lines an item takes: four columns a line, the months and the total.
+int TnRptCostCenterTrackingByAccount::LinhasDoItem() const {
+  const int colunas = int(FMesesPeriodo.size()) + (FImprimirTotalPeriodo ? 1 : 0);
+  return std::max(1, (colunas + 3) / 4);
+}
+
 // The month columns of one item (an account, or a cost centre's own rows):
 // each month of the period takes the row of its month, or 0 when it has
 // none; a row of no remaining month is passed over. Four months to a line,
-// the caption on the first; then the total column, which follows the last
-// month as its caption does ("Total Saldo" after the last month's caption):
-// on the line of the last month when that line has room, else alone under
-// the first month column of a line of its own.
+// the caption on the first, which is the item's heading (section `titulo`);
+// then the total column, which follows the last month as its caption does
+// ("Total Saldo" after the last month's caption): on the line of the last
+// month when that line has room, else alone under the first month column of
+// a line of its own. The item's lines (after a spacer, with `espaco`) start a
+// new page together when they do not fit in the room left.
 void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes>& linhas, const std::string& legenda,
-                                                     double centro) {
+                                                     double centro, int titulo, bool espaco) {
   LimparLinha();
+  FR[3]->SetValue(legenda);
+  const int64_t alturaTitulo = Report->AlturaAtual(titulo) + (espaco ? Report->AlturaAtual(10) : 0);
+  if (Report->HeadingNeedsNewPage(alturaTitulo, {9, LinhasDoItem() - 1})) Report->SetCSLIsPageEnd(true);
+  if (espaco) RepPrintSection(10);
   int coluna = 4, numero = 1;
   std::size_t r = 0;
   // The item as a refused amount names it.
@@ -497,17 +529,20 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   for (const TDateTime mes : FMesesPeriodo) {
     while (r < linhas.size() && linhas[r].Mes < mes) ++r;
     double valor = 0;
+    int64_t centavos = 0;
     if (r < linhas.size() && linhas[r].Mes == mes) {
       valor = linhas[r].Valor;
       const auto onde = [&] { return item + ", mês " + FormatDateTime("mm/yyyy", mes); };
-      SomarCentavos(FTotalPeriodo, ValorEmCentavos(valor, onde), onde);
+      centavos = ValorEmCentavos(valor, onde);
+      if (FListar != 4) SomarCentavos(FTotalPeriodo, centavos, onde);
       IncluirExportacao(centro, linhas[r]);
       ++r;
     }
+    if (FListar == 4) FTotalPeriodo = centavos;
     FormatarValor(coluna, valor);
     if (++coluna > 7) {
       FR[3]->SetValue(numero == 1 ? legenda : std::string());
-      RepPrintSection(9);
+      RepPrintSection(numero == 1 ? titulo : 9);
       LimparLinha();
       coluna = 4;
       ++numero;
@@ -517,7 +552,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
     // The last month's line is still pending: the total joins it.
     FR[3]->SetValue(numero == 1 ? legenda : std::string());
     ImprimirColunaTotal(coluna, numero, false, item);
-    RepPrintSection(9);
+    RepPrintSection(numero == 1 ? titulo : 9);
   } else {
     ImprimirColunaTotal(4, numero, true, item);
   }
@@ -528,12 +563,15 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
   IniciarImpressaoEmpresa();
   TnClientDataSet* p = curPlanoEspec;
   if (!FImprimirTotalCentroCusto) {
-    Par("R1", "Centro de Custo: " + FormatFloat("0000000000", curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat()) +
-                  " - " + curCentroCusto->FieldByName("CLASSIFCENTROCUSTO")->AsString() + "   " +
-                  curCentroCusto->FieldByName("DESCRCENTROCUSTO")->AsString());
+    const std::string titulo = "Centro de Custo: " +
+                               FormatFloat("0000000000", curCentroCusto->FieldByName("CODIGOCENTROCUSTO")->AsFloat()) +
+                               " - " + curCentroCusto->FieldByName("CLASSIFCENTROCUSTO")->AsString() + "   " +
+                               curCentroCusto->FieldByName("DESCRCENTROCUSTO")->AsString();
+    Par("R1", titulo);
     // No page ends on the centre's heading: it goes with its first account's lines.
-    if (Report->HeadingNeedsNewPage({8, 1, 10, 1, 9, 2})) Report->SetCSLIsPageEnd(true);
+    if (Report->HeadingNeedsNewPage({8, 1, 10, 1, 9, LinhasDoItem()})) Report->SetCSLIsPageEnd(true);
     RepPrintSection(8);
+    FCentroAberto = titulo;
   }
   const std::string campo = CampoProvedor(FListar);
   // The centre's account rows (within the range CentroTemLinhas set); without
@@ -552,13 +590,16 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
   while (!p->Eof()) {
     const double conta = fConta->AsFloat();
     const std::string classif = fClassif->AsString(), descr = fDescr->AsString();
-    if (fTipo->AsInteger() == 1) RepPrintSection(10);
+    const bool sintetica = fTipo->AsInteger() == 1;
     std::vector<TLinhaMes> linhas;
     for (; !p->Eof() && fConta->AsFloat() == conta; p->Next())
       linhas.push_back({StartOfTheMonth(fData->AsDateTime()), fValor->AsFloat(), conta, classif, descr});
-    ImprimirMeses(linhas, LegendaConta(conta, classif, descr), centro);
+    ImprimirMeses(linhas, LegendaConta(conta, classif, descr), centro, 13, sintetica);
   }
-  RepPrintSection(11);
+  // The centre's lines end here, under its closing rule; the end of a page
+  // closes them as well, and no page opens with that rule alone.
+  FCentroAberto.clear();
+  if (Report->NativeCanPrintSection(11)) RepPrintSection(11);
   // The provider's table keeps no filter of ours into the next run.
   p->SetFiltered(false);
   p->SetFilter("");
@@ -577,14 +618,15 @@ void TnRptCostCenterTrackingByAccount::ImprimirLinhasCentro() {
   if (!t->Eof()) IniciarImpressaoEmpresa();
   while (!t->Eof()) {
     const double codigo = fCodigo->AsFloat();
-    if (fTipo->AsInteger() == 1) RepPrintSection(10);
+    const bool sintetico = fTipo->AsInteger() == 1;
     const std::string legenda = "Centro de Custo: " + FormatFloat("0000000000", codigo) + " - " + fClassif->AsString() +
                                 "   " + fDescr->AsString();
     std::vector<TLinhaMes> linhas;
     for (; !t->Eof() && fCodigo->AsFloat() == codigo; t->Next())
       linhas.push_back({StartOfTheMonth(fData->AsDateTime()), fValor->AsFloat(), 0, fClassif->AsString(),
                         fDescr->AsString()});
-    ImprimirMeses(linhas, legenda, codigo);
+    ImprimirMeses(linhas, legenda, codigo, 14, sintetico);
+    FCentroAberto = legenda;
   }
   t->CancelRange();
 }
