@@ -34,9 +34,10 @@ const std::vector<TCasoGrupos> kCasos = {
      {{"pCodigoEmpresa", "1"}, {"pTotalizarPeriodos", "1"}, {"pTotalizaCentroCusto", "1"}}},
     // The centre's heading over its accounts.
     {"nRptCostCenterTrackingByAccount", {{"pCodigoEmpresa", "1"}}},
-    // An account's months and its total over its branches; without branches.
+    // An account's months and its total over its branches; without branches
+    // an account's twelve months fit on a page and go whole to the next.
     {"nRptBalances", MesclarParams(kSaldosMensais, {{"pRelacionarFiliais", "1"}})},
-    {"nRptBalances", kSaldosMensais},
+    {"nRptBalances", kSaldosMensais, false},
     // A centre's days and a day's entries.
     {"nRptJournalCostCenter",
      {{"pCodigoEmpresa", "1"},
