@@ -20,6 +20,7 @@
 #include "host/core/interrupcao.h"
 #include "host/data/connection.h"
 #include "host/data/sqlite_steps.h"
+#include "reports/common/tracking/account_tracking.h"
 #include "tests/test_support.h"
 
 using namespace nrwtest;
@@ -219,7 +220,8 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
 // fill of the month columns, the long step that follows, looks at the
 // request on every row instead of going on to the next section. Counted,
 // not timed: from the request on, no statement runs (the next company's
-// balances would run many).
+// balances would run many), and the fill, stopped at a row, reads no
+// further row.
 TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   struct TLimpar {
     ~TLimpar() { nrw::LimparInterrupcao(); }
@@ -240,6 +242,30 @@ TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   EXPECT_THROW(nrw::PrintReport(req), nrw::EInterrupcao);
   ASSERT_TRUE(pedida) << "the provider never reached its last step";
   EXPECT_EQ(nrw::SQLiteStatements(), comandos) << "statements ran after the request";
+
+  // The fill itself: a balance table of a thousand rows, the stop asked for
+  // while the third is placed.
+  nrw::LimparInterrupcao();
+  nrw::TnClientDataSet saldos;
+  for (const auto& [n, t] : std::vector<std::pair<const char*, nrw::TFieldType>>{{"CONTACTB", nrw::ftInteger},
+                                                                              {"CLASSIFCONTA", nrw::ftString},
+                                                                              {"TIPOCONTA", nrw::ftInteger},
+                                                                              {"DESCRCONTA", nrw::ftString},
+                                                                              {"SALDOATUAL", nrw::ftFloat}})
+    saldos.FieldDefs().Add(n, t, t == nrw::ftString ? 60 : 0);
+  saldos.CreateDataSet();
+  for (int i = 1; i <= 1000; ++i)
+    saldos.AppendRecord({nrw::Variant(i), nrw::Variant("1.1." + std::to_string(i)), nrw::Variant(2),
+                         nrw::Variant("Conta " + std::to_string(i)), nrw::Variant(1.0)});
+  nrw::acompanhamento::TPivo pivo(12);
+  int lidas = 0;
+  EXPECT_THROW(pivo.Preencher(&saldos, "SALDOATUAL", true, nullptr,
+                              [&](nrw::TnClientDataSet*) {
+                                if (++lidas == 3) nrw::PedirInterrupcao();
+                                return 0;
+                              }),
+               nrw::EInterrupcao);
+  EXPECT_EQ(lidas, 3) << "the fill went on after the stop";
 }
 
 // A print that produces no page (a selection without rows) writes no file and
