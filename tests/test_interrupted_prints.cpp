@@ -201,12 +201,14 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
     int status = 0;
     // A handler of a signal that is not ignored says that nrw set them up.
     if (!TratadoresInstalados(pid, status, c.Sinal == SIGINT ? SIGTERM : SIGINT)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
+    // A run that ended before the signal (a machine fast enough) had
+    // nothing to ignore; its end is still checked.
     if (Esperar(pid, std::chrono::milliseconds(300), status)) {
-      std::printf("%s: the run ended before the signal, nothing to ignore\n", c.Nome);
-      continue;
+      std::printf("%s: the run ended before the signal\n", c.Nome);
+    } else {
+      ASSERT_EQ(kill(pid, c.Sinal), 0);
+      if (!EsperarSemTravar(pid, status)) FAIL() << "hung: still running: " << ReadFile(t / "stderr");
     }
-    ASSERT_EQ(kill(pid, c.Sinal), 0);
-    if (!EsperarSemTravar(pid, status)) FAIL() << "hung: still running: " << ReadFile(t / "stderr");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << ReadFile(t / "stderr");
     if (std::string(c.Comando) == "demo-db")
       EXPECT_GT(nrw::OpenConnection(saida)->Query("select count(*) from LCTOCTB", nrw::Variant())->Fields(0)->AsInteger(), 0);
@@ -219,9 +221,8 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
 // balances (its last progress step) ends the run at once: the tracking's
 // fill of the month columns, the long step that follows, looks at the
 // request on every row instead of going on to the next section. Counted,
-// not timed: from the request on, no statement runs (the next company's
-// balances would run many), and the fill, stopped at a row, reads no
-// further row.
+// not timed: from the request on, no statement runs (no later company's
+// balances are read), and the fill, stopped at a row, reads no further row.
 TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   struct TLimpar {
     ~TLimpar() { nrw::LimparInterrupcao(); }
