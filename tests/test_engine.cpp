@@ -689,8 +689,8 @@ TEST(EngineWrap, LinesFitAreFullAndLoseNothing) {
 // A word of a million characters and a million characters of short words
 // break into lines that fit, and nothing is lost. The time of these breaks
 // (in proportion to the text's length) is measured by bench/bench_wrap, not
-// here: a quadratic break would take minutes, which the suite's timeout
-// catches.
+// here: a break that grew with the square of the length would run for many
+// minutes on these texts, where a linear one takes a fraction of a second.
 TEST(EngineWrap, LongTextsBreakInLinearTime) {
   TnrwReport r(Def());
   const std::string palavra(1 << 20, 'x');
