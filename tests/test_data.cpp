@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "host/core/dataset.h"
@@ -796,14 +798,15 @@ TEST_F(PostgresData, ErrorsMaskThePassword) {
 }
 
 // A stop asked for while the server runs a long statement cancels it there:
-// the statement ends within moments with the stop, not when it is done, and
-// the connection serves the next statement. Also when the stop came just
-// before the statement reached the server (a cancel the server drops, as it
-// had nothing running), and on a connection that found no stop slot free.
-// Each statement runs twenty seconds when nothing stops it.
+// the statement ends with the stop, not when it is done, and the connection
+// serves the next statement. Also when the stop came just before the
+// statement reached the server (a cancel the server drops, as it had
+// nothing running), and on a connection that found no stop slot free.
+// Each statement runs for a day (the count, for minutes) when nothing
+// stops it, so a stop that does not reach the server is not timed but
+// seen: a guard cancels a statement still running after two minutes (ten
+// under the sanitizers) from another session and the case fails as hung.
 TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
-  // As a stopped print on a busy machine; wider under the sanitizers.
-  const long long kLimiteMs = nrwtest::SanitizedBuild() ? 5000 : 3000;
   struct TLimpar {
     std::vector<int> Slots;
     ~TLimpar() {
@@ -812,12 +815,12 @@ TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
     }
   } limpar;
   using Passo = std::function<void(TnConnection&)>;
-  const Passo consulta = [](TnConnection& c) { c.Query("select pg_sleep(20)", Variant()); };
+  const Passo consulta = [](TnConnection& c) { c.Query("select pg_sleep(86400)", Variant()); };
   const Passo contagem = [](TnConnection& c) {
     c.Query("select count(*) from generate_series(1, 2000000000)", Variant());
   };
-  const Passo execucao = [](TnConnection& c) { c.Execute("select pg_sleep(20)", Variant()); };
-  const Passo preparado = [](TnConnection& c) { c.Prepare("select pg_sleep(:s)")->Run({Variant(20)}); };
+  const Passo execucao = [](TnConnection& c) { c.Execute("select pg_sleep(86400)", Variant()); };
+  const Passo preparado = [](TnConnection& c) { c.Prepare("select pg_sleep(:s)")->Run({Variant(86400)}); };
   const Passo cursor = [](TnConnection& c) {
     c.BeginSnapshot();
     struct TFim {
@@ -825,7 +828,7 @@ TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
       ~TFim() { C.EndSnapshot(); }
     } fim{c};
     TnClientDataSet ds;
-    OpenCursor(c, "select pg_sleep(20) as x", Variant())->Fetch(ds, 100);
+    OpenCursor(c, "select pg_sleep(86400) as x", Variant())->Fetch(ds, 100);
   };
   struct Caso {
     const char* Nome;
@@ -847,18 +850,39 @@ TEST_F(PostgresData, StopCancelsALongStatementOnTheServer) {
       propria = OpenConnection(Uri);
     }
     TnConnection& conn = propria ? *propria : *Conn;
+    const long long sessao = conn.Query("select pg_backend_pid()", Variant())->Fields(0)->AsInteger();
     if (c.PedidoAntes) PedirInterrupcao();
+    std::mutex mu;
+    std::condition_variable fim;
+    bool acabou = false, travou = false;
     std::thread parar([&] {
-      if (c.PedidoAntes) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      PedirInterrupcao();
+      if (!c.PedidoAntes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PedirInterrupcao();
+      }
+      // The hang guard: the cancel comes from psql, as this process's
+      // connections refuse work while a stop is asked for.
+      std::unique_lock<std::mutex> l(mu);
+      if (fim.wait_for(l, std::chrono::minutes(nrwtest::SanitizedBuild() ? 10 : 2), [&] { return acabou; })) return;
+      travou = true;
+      l.unlock();
+      const std::string cancelar = "select pg_cancel_backend(" + std::to_string(sessao) + ")";
+      nrwtest::RunCmd("psql " + nrwtest::Quote(Uri) + " -Atc " + nrwtest::Quote(cancelar));
     });
-    const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_THROW((*c.Rodar)(conn), EInterrupcao);
-    const long long ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    try {
+      (*c.Rodar)(conn);
+      ADD_FAILURE() << "the statement ended without the stop";
+    } catch (const EInterrupcao&) {
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "ended by another error: " << e.Message;
+    }
+    {
+      std::lock_guard<std::mutex> l(mu);
+      acabou = true;
+    }
+    fim.notify_all();
     parar.join();
-    EXPECT_LT(ms, kLimiteMs + (c.PedidoAntes ? 0 : 300));
+    EXPECT_FALSE(travou) << "hung: the stop did not cancel the statement on the server";
     LimparInterrupcao();
     EXPECT_EQ(conn.Query("select 7", Variant())->Fields(0)->AsInteger(), 7);
     propria.reset();

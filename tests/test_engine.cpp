@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -687,20 +686,18 @@ TEST(EngineWrap, LinesFitAreFullAndLoseNothing) {
   }
 }
 
-// A text's breaking costs time in proportion to its length: a word of a
-// million characters and a million characters of short words break within
-// a second or two (the sanitizer build runs several times slower), and
-// nothing is lost.
+// A word of a million characters and a million characters of short words
+// break into lines that fit, and nothing is lost. The time of these breaks
+// (in proportion to the text's length) is measured by bench/bench_wrap, not
+// here: a break that grew with the square of the length would run for many
+// minutes on these texts, where a linear one takes a fraction of a second.
 TEST(EngineWrap, LongTextsBreakInLinearTime) {
   TnrwReport r(Def());
   const std::string palavra(1 << 20, 'x');
   std::string palavras;
   while (palavras.size() < (1u << 20)) palavras += "ação ";
   for (const std::string* texto : std::vector<const std::string*>{&palavra, &palavras}) {
-    const auto inicio = std::chrono::steady_clock::now();
     const std::vector<std::string> linhas = r.WrapText(*texto, 150);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_LT(s, 20.0);
     ASSERT_GT(linhas.size(), 1000u);
     for (const std::string& l : linhas) ASSERT_LE(Utf8Length(l), 25) << l;
     EXPECT_EQ(NoBlanks(JoinAll(linhas)), NoBlanks(*texto));

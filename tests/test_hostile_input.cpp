@@ -267,10 +267,6 @@ struct HostileRun {
   bool RefusedBeforeReport = false;
 };
 
-// The longest a run may take: a few seconds on the demo; the sanitizer
-// build runs every step several times slower.
-double SegundosPorRodada() { return SanitizedBuild() ? 40 : 10; }
-
 // Values for the parameters that a required one without a default would
 // stop short of: each run reaches the parameter under test.
 std::map<std::string, std::string> ValoresDeBase(const TReportDefinition& def) {
@@ -339,9 +335,9 @@ struct HostileTally {
 // report's error shown), says it has no page and writes nothing (3), ends
 // with the report's error and writes nothing (1), or refuses in one line
 // naming one of its parameters, the value cut and escaped, leaving no file
-// (1); within SegundosPorRodada(). A run the definition's checks refuse
-// must be refused so, before the report (status 1 and its one line, no
-// report error).
+// (1). A run the definition's checks refuse must be refused so, before the
+// report (status 1 and its one line, no report error). A run still going
+// after 120 s is stopped and reported as hung.
 //
 // The sanitizer build leaves those runs out: they end in the host's checks
 // before any of the module's code runs, code that the release build's runs
@@ -364,18 +360,20 @@ HostileTally RodarHostis(const std::vector<HostileRun>& todas, const std::string
       const std::string out = outDir + "/w" + std::to_string(w) + ".txt";
       std::error_code ec;
       fs::remove(out, ec);
-      const auto inicio = std::chrono::steady_clock::now();
+      // The timeout only keeps a run that hangs from holding the suite: a run
+      // takes a few seconds at most (bench/ measures the prints).
       const CmdResult res = RunCmd("timeout 120 " + Nrw() + " print " + r.Module + " --modules " +
                                    Quote(ModulesDir()) + " --db " + Quote(db) + " --date 13/12/2026" + r.Args +
                                    " -o " + Quote(out));
-      const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
       std::string problema;
       const bool nomeado = std::any_of(r.Names.begin(), r.Names.end(),
                                        [&](const std::string& n) { return res.Err.find(n) != std::string::npos; });
       // A report's own error ("Erro: ...") ends a run without pages with
       // status 1, and one with pages with status 4 (its file written).
       const bool erroDoRelatorio = res.Err.find("Erro: ") != std::string::npos;
-      if (r.MustRefuse && res.Status != 1) {
+      if (res.Status == 124) {
+        problema = "travou: encerrado após 120 s";
+      } else if (r.MustRefuse && res.Status != 1) {
         problema = "aceito (status " + std::to_string(res.Status) + ")";
       } else if (r.RefusedBeforeReport && (res.Status != 1 || erroDoRelatorio)) {
         problema = "não recusado antes do relatório (status " + std::to_string(res.Status) + ")";
@@ -401,8 +399,6 @@ HostileTally RodarHostis(const std::vector<HostileRun>& todas, const std::string
       } else if (fs::exists(out)) {
         problema = "arquivo de saída deixado";
       }
-      if (segundos > SegundosPorRodada())
-        problema += (problema.empty() ? "" : "; ") + std::string("levou ") + FormatFloat("0.0", segundos) + " s";
       std::lock_guard<std::mutex> l(mu);
       tally.Printed += res.Status == 0 || res.Status == 4;
       tally.Refused += res.Status == 1;

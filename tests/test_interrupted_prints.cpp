@@ -1,8 +1,10 @@
 // How a print ends when it is stopped or prints nothing: a print stopped by
 // Ctrl-C, SIGTERM or SIGHUP, or killed outright (as a crash would end it),
 // leaves no file of any name in the output folder, and a stop is obeyed
-// within moments, also inside a long provider loop; a print that produces
-// no page writes no file and says so in its status.
+// where the run is, also inside a long fill (no further statement runs);
+// a print that produces no page writes no file and says so in its status.
+// No case bounds the time a stop takes (bench/ measures prints): a child
+// still running two minutes after its signal is killed and reported hung.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,8 @@
 #include "host/app/runner.h"
 #include "host/core/interrupcao.h"
 #include "host/data/connection.h"
+#include "host/data/sqlite_steps.h"
+#include "reports/common/tracking/account_tracking.h"
 #include "tests/test_support.h"
 
 using namespace nrwtest;
@@ -59,6 +63,17 @@ bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
   return false;
 }
 
+// Waits for the process to end; one still running after a guard of two
+// minutes (ten under the sanitizers), far beyond any run here, is hung: it
+// is killed and reaped so that it does not hold the suite, and false is
+// answered.
+bool EsperarSemTravar(pid_t pid, int& status) {
+  if (Esperar(pid, std::chrono::seconds(SanitizedBuild() ? 600 : 120), status)) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 // Waits up to 30 seconds for nrw to install its signal handlers (that of
 // `sinal`); false (the process killed and reaped) when it never does.
 bool TratadoresInstalados(pid_t pid, int& status, int sinal = SIGINT) {
@@ -84,13 +99,10 @@ struct Interrupcao {
 class ImpressaoInterrompida
     : public TSuiteComDemo<ImpressaoInterrompida, 9, 150000, ::testing::TestWithParam<Interrupcao>> {};
 
-// How long a stopped print may take to end: three seconds; the sanitizer
-// build runs every step several times slower, so its limit is wider.
-static std::chrono::milliseconds LimiteParada() { return std::chrono::milliseconds(SanitizedBuild() ? 8000 : 3000); }
-
 // The print runs for a second (each case prints for several seconds when
-// nothing stops it, also on a quiet machine), gets the signal, and must be gone within
-// three seconds, by the expected status, leaving the folder empty.
+// nothing stops it), gets the signal, and ends by it: the expected status,
+// the folder left empty. A print that ended before the signal could be sent
+// (a machine fast enough) says nothing of the stop: the case is skipped.
 TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const Interrupcao& caso = GetParam();
   const std::string& db = Db;
@@ -113,21 +125,15 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   int status = 0;
   if (!TratadoresInstalados(pid, status)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
   if (Esperar(pid, std::chrono::milliseconds(1200), status))
-    FAIL() << "the print ended before the signal: " << ReadFile(t / "stderr");
+    GTEST_SKIP() << "the print ended before the signal (status " << status << "): " << ReadFile(t / "stderr");
   ASSERT_EQ(kill(pid, caso.Sinal), 0);
-  const auto enviado = Relogio::now();
-  const bool terminou = Esperar(pid, LimiteParada(), status);
-  if (!terminou) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_TRUE(terminou) << "still printing " << LimiteParada().count() << " ms after the signal: "
-                        << ReadFile(t / "stderr");
-  if (terminou)
-    std::printf("%s: ended %lld ms after the signal\n", caso.Nome,
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - enviado).count());
+  ASSERT_TRUE(EsperarSemTravar(pid, status)) << "hung: still printing after the signal: " << ReadFile(t / "stderr");
   if (caso.StatusSaida >= 0) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == caso.StatusSaida) << status << " " << ReadFile(t / "stderr");
+    // Said so: the print, or the form whose print was stopped.
+    const std::string dito = caso.Formulario ? "Formulário cancelado pelo usuário."
+                                             : "Impressão cancelada pelo usuário: nenhum arquivo foi gravado.";
+    EXPECT_NE(ReadFile(t / "stderr").find(dito), std::string::npos) << ReadFile(t / "stderr");
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == caso.Sinal) << status << " " << ReadFile(t / "stderr");
   }
@@ -195,13 +201,13 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
     int status = 0;
     // A handler of a signal that is not ignored says that nrw set them up.
     if (!TratadoresInstalados(pid, status, c.Sinal == SIGINT ? SIGTERM : SIGINT)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
-    if (Esperar(pid, std::chrono::milliseconds(300), status))
-      FAIL() << "the run ended before the signal: " << ReadFile(t / "stderr");
-    ASSERT_EQ(kill(pid, c.Sinal), 0);
-    if (!Esperar(pid, std::chrono::seconds(SanitizedBuild() ? 600 : 120), status)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "still running: " << ReadFile(t / "stderr");
+    // A run that ended before the signal (a machine fast enough) had
+    // nothing to ignore; its end is still checked.
+    if (Esperar(pid, std::chrono::milliseconds(300), status)) {
+      std::printf("%s: the run ended before the signal\n", c.Nome);
+    } else {
+      ASSERT_EQ(kill(pid, c.Sinal), 0);
+      if (!EsperarSemTravar(pid, status)) FAIL() << "hung: still running: " << ReadFile(t / "stderr");
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << ReadFile(t / "stderr");
     if (std::string(c.Comando) == "demo-db")
@@ -214,13 +220,10 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
 // A stop asked for just as the balance provider hands over a company's
 // balances (its last progress step) ends the run at once: the tracking's
 // fill of the month columns, the long step that follows, looks at the
-// request on every row instead of going on to the next section.
+// request on every row instead of going on to the next section. Counted,
+// not timed: from the request on, no statement runs (no later company's
+// balances are read), and the fill, stopped at a row, reads no further row.
 TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
-  using Ms = std::chrono::milliseconds;
-  // What remains between the provider's last step and the fill (copying and
-  // sorting its table) is not checked; on a busy machine it takes up to a
-  // second, the whole fill several.
-  const Ms kLimite{SanitizedBuild() ? 4000 : 1500};
   struct TLimpar {
     ~TLimpar() { nrw::LimparInterrupcao(); }
   } limpar;
@@ -228,20 +231,42 @@ TEST_F(ImpressaoInterrompida, ParadaLogoAposOProvedorEncerraOPreenchimento) {
   nrw::TPrintRequest req = PrintRequest("nRptMonthlyTracking", Db,
                                         {{"pDataInicial", "01/01/2020"}, {"pDataFinal", "31/12/2024"}, {"pListar", "4"}});
   bool pedida = false;
-  Relogio::time_point pedidaEm;
+  uint64_t comandos = 0;
   req.Progress = [&](int passo, int total) {
     if (!pedida && passo == 4 && total == 4) {
       pedida = true;
-      pedidaEm = Relogio::now();
+      comandos = nrw::SQLiteStatements();
       nrw::PedirInterrupcao();
     }
     return false;
   };
   EXPECT_THROW(nrw::PrintReport(req), nrw::EInterrupcao);
   ASSERT_TRUE(pedida) << "the provider never reached its last step";
-  const auto ms = std::chrono::duration_cast<Ms>(Relogio::now() - pedidaEm);
-  std::printf("stopped %lld ms after the request\n", (long long)ms.count());
-  EXPECT_LT(ms, kLimite);
+  EXPECT_EQ(nrw::SQLiteStatements(), comandos) << "statements ran after the request";
+
+  // The fill itself: a balance table of a thousand rows, the stop asked for
+  // while the third is placed.
+  nrw::LimparInterrupcao();
+  nrw::TnClientDataSet saldos;
+  for (const auto& [n, t] : std::vector<std::pair<const char*, nrw::TFieldType>>{{"CONTACTB", nrw::ftInteger},
+                                                                              {"CLASSIFCONTA", nrw::ftString},
+                                                                              {"TIPOCONTA", nrw::ftInteger},
+                                                                              {"DESCRCONTA", nrw::ftString},
+                                                                              {"SALDOATUAL", nrw::ftFloat}})
+    saldos.FieldDefs().Add(n, t, t == nrw::ftString ? 60 : 0);
+  saldos.CreateDataSet();
+  for (int i = 1; i <= 1000; ++i)
+    saldos.AppendRecord({nrw::Variant(i), nrw::Variant("1.1." + std::to_string(i)), nrw::Variant(2),
+                         nrw::Variant("Conta " + std::to_string(i)), nrw::Variant(1.0)});
+  nrw::acompanhamento::TPivo pivo(12);
+  int lidas = 0;
+  EXPECT_THROW(pivo.Preencher(&saldos, "SALDOATUAL", true, nullptr,
+                              [&](nrw::TnClientDataSet*) {
+                                if (++lidas == 3) nrw::PedirInterrupcao();
+                                return 0;
+                              }),
+               nrw::EInterrupcao);
+  EXPECT_EQ(lidas, 3) << "the fill went on after the stop";
 }
 
 // A print that produces no page (a selection without rows) writes no file and
@@ -337,7 +362,7 @@ TEST(LinhaDeProgresso, BarraNuncaPassaDaLargura) {
 }
 
 // The demo database stopped while it is being made: Ctrl-C, SIGTERM or
-// SIGHUP end it at once, it says that nothing was written, and the
+// SIGHUP end it, it says that nothing was written, and the
 // folder holds neither the database nor its temporary file.
 TEST(DemoDbInterrompido, DizQueNadaFoiGravado) {
   for (int sinal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -353,12 +378,7 @@ TEST(DemoDbInterrompido, DizQueNadaFoiGravado) {
       FAIL() << "demo-db never installed its signal handlers: " << ReadFile(t / "stderr");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, sinal), 0);
-    const bool terminou = Esperar(pid, LimiteParada(), status);
-    if (!terminou) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(terminou) << ReadFile(t / "stderr");
+    ASSERT_TRUE(EsperarSemTravar(pid, status)) << "hung: still running after the signal: " << ReadFile(t / "stderr");
     // Ended by the signal, or with the status a shell shows for it (128 + signal).
     EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sinal) ||
                 (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sinal))
