@@ -29,7 +29,7 @@ using namespace nrwtest;
 
 namespace {
 
-// The update: one entry in fifty gets half a cent more. SQLite
+// A damaged ledger: one entry in fifty gets half a cent more. SQLite
 // stores the real; PostgreSQL rounds it half away from zero as it stores
 // it: a cent more for an amount of zero or more, nothing for a negative one
 // (-1,00 + 0,005 is -0,995, stored -1,00).
