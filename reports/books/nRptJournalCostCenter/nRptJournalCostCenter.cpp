@@ -24,6 +24,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "reports/common/books/caller_rows.h"
@@ -94,10 +95,10 @@ void TnRptJournalCostCenter::DoAfterSection(int secao) {
   CabecalhoImpressao()->ImpressaoCabecalho();
   RepPrintSection(8);
   if (FTituloGrupo.empty()) return;
-  ImprimirTituloGrupo(FTituloGrupo + " (continuação)");
+  ImprimirTituloGrupo(TTituloContinuado::Marcado(FTituloGrupo));
   if (!FDiaAberto.empty() && cdsRazGer && !cdsRazGer->Eof() && C.Data->AsString() == FDiaAberto) {
     const std::string dia = Par("R1");
-    Par("R1", "Data:  " + FDiaAberto + " (continuação)");
+    Par("R1", TTituloContinuado::Marcado("Data:  " + FDiaAberto));
     RepPrintSection(10);
     Par("R1", dia);
   }

@@ -25,6 +25,7 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
 #include "host/providers/dmpowerparam.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/budget/book_frame.h"
 #include "reports/common/catalogue/activecompany.h"
@@ -155,7 +156,7 @@ void TnRptRevenue::ImprimirInterno() {
     }
     if (FGrupoAberto.empty()) return;
     const std::string grupo = Report->GetParams()->GetValues("P3");
-    Var("P3", FGrupoAberto + " (continuação)");
+    Var("P3", TTituloContinuado::Marcado(FGrupoAberto));
     Report->RepPrintSection(secGrupoMensal);
     Report->RepPrintSection(secColunasLinha);
     Var("P3", grupo);

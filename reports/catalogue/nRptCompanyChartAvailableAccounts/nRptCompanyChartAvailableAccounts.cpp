@@ -13,6 +13,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/paramread.h"
 
 using namespace nrw;
@@ -69,7 +70,7 @@ void TnRptCompanyChartAvailableAccounts::DoAfterSection(TObject*, int section) {
   if (FCabecalho) FCabecalho->ImpressaoCabecalho();
   if (FGrupoAberto.empty()) return;
   const std::string texto = RepParam("pTexto");
-  RepParam("pTexto", FGrupoAberto + " (continuação)");
+  RepParam("pTexto", TTituloContinuado::Marcado(FGrupoAberto));
   RepPrintSection(10);
   RepParam("pTexto", texto);
 }

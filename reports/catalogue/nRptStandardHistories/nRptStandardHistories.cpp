@@ -12,6 +12,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/activecompany.h"
 
@@ -47,7 +48,7 @@ private:
     if (!FGrupoAberto.empty()) {
       TnpqPowerParam* params = Report->GetParams();
       const std::string r1 = params->GetValues("R1");
-      params->SetValues("R1", FGrupoAberto + " (continuação)");
+      params->SetValues("R1", TTituloContinuado::Marcado(FGrupoAberto));
       RepPrintSection(12);
       params->SetValues("R1", r1);
     }

@@ -3,6 +3,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "reports/common/catalogue/walk.h"
+#include "host/report/grupo.h"
 
 namespace nrw::catalogo {
 
@@ -72,7 +73,7 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
   report->OnAfterSection = [modulo, &estado](TObject*, int secao) {
     if (secao != 1 || estado.FCabecalhoAberto.empty()) return;
     const std::string cabecalho = modulo->RepParam("pCabecalho");
-    modulo->RepParam("pCabecalho", estado.FCabecalhoAberto + " (continuação)");
+    modulo->RepParam("pCabecalho", TTituloContinuado::Marcado(estado.FCabecalhoAberto));
     modulo->RepPrintSection(8);
     modulo->RepParam("pCabecalho", cabecalho);
   };

@@ -28,6 +28,7 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "reports/common/tracking/account_tracking.h"
 #include "reports/common/trial_balances/lines.h"
 
@@ -441,7 +442,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirCabecalhoColunas() {
   RepPrintSection(11);
   // A page that goes on inside a centre names it.
   if (!FCentroAberto.empty()) {
-    Par("R1", FCentroAberto + " (continuação)");
+    Par("R1", TTituloContinuado::Marcado(FCentroAberto));
     RepPrintSection(8);
   }
 }
