@@ -1,17 +1,17 @@
 #!/bin/bash
-# What the schema's checks cost (on SQLite each column of every table has a
-# CHECK of what its type holds, db/schema.cpp): the same work on a copy of
+# What the schema's checks cost (on SQLite the tables carry CHECKs of what
+# their types hold, db/schema.cpp): the same work on a copy of
 # DB and on a second copy whose tables have the checks taken out (their
 # text cut at the first CONSTRAINT, every page of data left as it is), each
 # counted by valgrind's callgrind (millions of instructions, the whole
 # process: a figure that holds on a loaded machine) and, with --runs N, as
 # CPU seconds (user + system, medians of N alternated runs):
 #   - a short print: the balance sheet of company 1 at 31/12/2023, text
-#     (SQLite parses every table's text when a print opens the file, and a
-#     connection that may write keeps each check);
+#     (SQLite parses every table's text when a print opens the file; the
+#     print's connection, read-only, drops the checks after the parse);
 #   - an insert of every entry of DB once more (new keys), by the sqlite3
 #     shell in one statement, through the stored sums' triggers (each entry
-#     and each stored row it writes passes its table's checks).
+#     passes its table's checks; the stored sums' tables carry none).
 # Prints each figure with and without the checks and their ratio. Run by
 # hand; not part of the test suite.
 #

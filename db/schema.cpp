@@ -247,8 +247,11 @@ char CeiDigit(const std::string& digits) {
 // query by period or code then silently misses the row, or a sum differs
 // from PostgreSQL's. PostgreSQL's types refuse those values when they are
 // written (or, for the decimals, round them), so the SQLite form of each
-// table carries one CHECK per column saying what its type holds there:
-//   INTEGER        a whole number of 32 bits
+// table carries CHECKs saying what its types hold there:
+//   INTEGER        a whole number: of 32 bits in the entries' tables;
+//                  elsewhere one check for all such columns of a table (a
+//                  whole number beyond 32 bits there is refused by the
+//                  print that reads it, host/data/sqlite_connection.cpp)
 //   NUMERIC(p,s)   a number no larger than p-s integer and s decimal digits,
 //                  with no more than s decimals (at 15 significant digits,
 //                  the rule of ValorNaEscala, host/core/centavos.h)
@@ -257,20 +260,39 @@ char CeiDigit(const std::string& digits) {
 //   TIMESTAMP      a day as above, with or without a time after it
 // A text longer than its VARCHAR(n) is stored (a reader cuts it to n
 // characters and says so, host/data).
-// Each constraint is named after its column and type, which SQLite's refusal
-// quotes ("CHECK constraint failed: DATALCTOCTB DATE").
+// Each constraint is named after its column (or columns) and type, which
+// SQLite's refusal quotes ("CHECK constraint failed: DATALCTOCTB DATE").
 //
-// SQLite parses every table's text each time a database is opened (and a
-// connection that may write resolves and keeps each CHECK), about a
-// thousand instructions for each term of an expression, so the conditions
-// are written with as few terms as tell the kind; and they are evaluated
-// on every row written, so they compare and shift rather than call
-// functions where that tells, and use no IN list (which SQLite builds into
-// a table on each run of a one-row insert). They rest on the order SQLite
-// sorts values of different kinds in (numbers, then texts, then bytes) and
-// on the column's affinity, which stores a text that reads as a number as
-// the number: in a numeric column any text left is not one. A null passes
-// (the comparison with it is neither true nor false).
+// SQLite parses every table's text each time a database is opened, about a
+// thousand instructions for each column an expression names, and a
+// connection that may write also resolves and keeps each CHECK (a print
+// opens the file read-only, which drops them after the parse). So the
+// whole numbers of a table, most of its columns, are told apart by one
+// function of them all: json_array writes a whole number as its digits, a
+// null as null, a real always with a point ("1.0e+20", "0.0") or as Inf,
+// a text in quotes, and refuses bytes. A column's own check would name it
+// twice and cost as much again: the range of 32 bits is left to the
+// reader, which refuses such a value naming the table, the key and the
+// column. The entries' tables (LCTOCTB, LCTOGER), written in bulk, are the
+// exception: json_array costs some 10,000 instructions a row written,
+// against a few hundred for a check of each column that also tells 32 bits
+// (WholeNumber32). The other conditions are written with as few terms as tell the
+// kind; they are evaluated on every row written, so they compare and shift
+// rather than call functions where that tells, and use no IN list (which
+// SQLite builds into a table on each run of a one-row insert). They rest on
+// the order SQLite sorts values of different kinds in (numbers, then texts,
+// then bytes) and on the column's affinity, which stores a text that reads
+// as a number as the number: in a numeric column any text left is not one.
+// A null passes (the comparison with it is neither true nor false).
+//
+// The stored sums are written by their triggers at every entry written
+// (several upserts of each an entry, each of which would evaluate every
+// check of its table), from the entry's checked columns: keys and days
+// copied, months computed from a checked day, sums rounded to cents. Their
+// tables carry no checks (the totals row, SALDOCTBTOTAL, tells a print
+// whether they may be read at all; a reader refuses a value of the wrong
+// kind by name), except SALDOCTB's rows of other kinds than 'LN', the
+// opening balances other programs write, which are checked as any table's.
 
 // The largest magnitude of NUMERIC(p,s): p-s nines, a point and s nines.
 std::string NumericMax(int p, int s) {
@@ -279,28 +301,21 @@ std::string NumericMax(int p, int s) {
   return out;
 }
 
-// The tables of the stored sums: the triggers write their rows at every
-// entry written (several upserts of each an entry), so their checks run
-// that often, and the triggers round every sum to cents as they write it.
-// Their amounts are checked for their magnitude and kind alone (a reader
-// takes a stored amount with a third decimal as PostgreSQL would have
-// stored it all the same, host/core/centavos.h).
-bool SomasGuardadas(const std::string& tabela) {
-  for (const char* t : {"SALDOCTB", "SALDOCTBMENSAL", "SALDOCTBTOTAL", "SALDOGERMENSAL"})
+// The tables only the stored sums' triggers write (and the rebuild, from
+// the entries): no checks.
+bool SomasDerivadas(const std::string& tabela) {
+  for (const char* t : {"SALDOCTBMENSAL", "SALDOCTBTOTAL", "SALDOGERMENSAL"})
     if (tabela == t) return true;
   return false;
 }
 
 // The condition of a column's CHECK, "" for a type that holds any text
-// (VARCHAR, TEXT, BLOB). `c` is the column's name, `type` its declared type;
-// `escala`: whether an amount's decimals are checked too.
+// (VARCHAR, TEXT, BLOB) and for INTEGER (checked by table, WholeNumbers).
+// `c` is the column's name, `type` its declared type; `escala`: whether an
+// amount's decimals are checked too.
 std::string TypeCheck(const std::string& c, const std::string& type, bool escala) {
   const std::string t = Upper(type);
   auto starts = [&](const char* w) { return t.compare(0, std::strlen(w), w) == 0; };
-  // Its low 32 bits, sign-extended, give the number back: a whole number of
-  // 32 bits (a shift reads a fraction, a text or bytes as a whole number,
-  // which then differs from the value).
-  if (starts("INTEGER")) return c + "=" + c + "<<32>>32";
   if (starts("NUMERIC(")) {
     int p = 0, s = 0;
     if (std::sscanf(t.c_str(), "NUMERIC(%d,%d)", &p, &s) != 2) throw Exception("Esquema: tipo sem precisão: " + type);
@@ -318,6 +333,23 @@ std::string TypeCheck(const std::string& c, const std::string& type, bool escala
   if (starts("DATE")) return c + ">='0001-01-01' AND date(" + c + ",'+0 days')IS " + c;
   if (starts("TIMESTAMP")) return c + ">='0001-01-01' AND date(" + c + ",'+0 days')IS substr(" + c + ",1,10)";
   return "";
+}
+
+// The tables whose whole-number columns are each checked on its own, for
+// 32 bits too (WholeNumber32): those written in bulk.
+bool EmVolume(const std::string& tabela) { return tabela == "LCTOCTB" || tabela == "LCTOGER"; }
+
+// Its low 32 bits, sign-extended, give the number back: a whole number of
+// 32 bits (a shift reads a fraction, a text or bytes as a whole number,
+// which then differs from the value).
+std::string WholeNumber32(const std::string& c) { return c + "=" + c + "<<32>>32"; }
+
+// The condition of a table's check of its whole-number columns `cs`: none
+// holds a text, a real or bytes (json_array refuses bytes outright).
+std::string WholeNumbers(const std::vector<std::string>& cs) {
+  std::string lista;
+  for (const std::string& c : cs) lista += (lista.empty() ? "" : ",") + c;
+  return "json_array(" + lista + ")NOT GLOB'*[.\"I]*'";
 }
 
 // Items of a table's body separated by the commas outside parentheses.
@@ -354,8 +386,12 @@ std::string WithTypeChecks(const std::string& script) {
     }
     const std::string body = StripComments(script.substr(open + 1, close - open - 1));
     const std::string tabela = Upper(TrimBlank(script.substr(at + head.size(), open - at - head.size())));
+    // SALDOCTB's rows of kind 'LN' are the triggers'; the others are checked.
+    const std::string salvo = tabela == "SALDOCTB" ? "TIPOLANCAMENTO='LN' OR " : "";
     std::string checks;
+    std::vector<std::string> inteiras;
     for (const std::string& item : SplitBody(body)) {
+      if (SomasDerivadas(tabela)) break;
       const std::size_t sp = item.find_first_of(" \t\n");
       if (sp == std::string::npos) continue;
       const std::string name = item.substr(0, sp);
@@ -368,9 +404,19 @@ std::string WithTypeChecks(const std::string& script) {
       const std::string first = Upper(name);
       if (first == "PRIMARY" || first == "CONSTRAINT" || first == "CHECK" || first == "UNIQUE" || first == "FOREIGN")
         continue;
-      const std::string cond = TypeCheck(name, type, !SomasGuardadas(tabela));
+      const bool inteira = Upper(type).compare(0, 7, "INTEGER") == 0;
+      if (inteira && !EmVolume(tabela)) {
+        inteiras.push_back(name);
+        continue;
+      }
+      const std::string cond = inteira ? WholeNumber32(name) : TypeCheck(name, type, tabela != "SALDOCTB");
       if (!cond.empty())
-        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + cond + ")";
+        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + salvo + (salvo.empty() ? cond : "(" + cond + ")") + ")";
+    }
+    if (!inteiras.empty()) {
+      std::string nomes;
+      for (const std::string& c : inteiras) nomes += c + " ";
+      checks = ",\n  CONSTRAINT \"" + nomes + "INTEGER\" CHECK (" + salvo + WholeNumbers(inteiras) + ")" + checks;
     }
     // Before the newline that precedes the closing parenthesis, if any.
     std::size_t end = close;

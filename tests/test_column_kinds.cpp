@@ -24,7 +24,8 @@ using namespace nrwtest;
 namespace {
 
 // One value written to one column of a new database: refused by the
-// column's CHECK (named after the column and its type) or stored.
+// column's CHECK (named after the column, or the table's columns of its
+// type, and the type) or stored.
 struct TValorEscrito {
   const char* Tabela;
   const char* Coluna;
@@ -38,7 +39,8 @@ const char* const kLinhas = R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB) values (1, 1);
 insert into COTACAO (CODIGOMOEDA, DATACOTACAO) values (2, '2024-06-14');
 insert into TABELARATEIO (CODIGOEMPRESA, CONTACTB, CODIGOCENTROCUSTO) values (1, 1, 1);
-insert or ignore into SALDOCTBTOTAL (CODIGOEMPRESA) values (1);
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB) values (1, 1);
+insert into SALDOCTB (CODIGOEMPRESA, CONTACTB, CODIGOESTAB, DATASALDO, TIPOLANCAMENTO) values (1, 1, 0, '2024-01-01', 'SI');
 )SQL";
 
 const TValorEscrito kValores[] = {
@@ -101,12 +103,14 @@ const TValorEscrito kValores[] = {
     {"TABELARATEIO", "PERCRATEIO", "12.3456", false},
     {"TABELARATEIO", "PERCRATEIO", "12.34565", true},
     {"TABELARATEIO", "PERCRATEIO", "1000", true},
-    {"SALDOCTBTOTAL", "VALORDEB", "99999999999999.99", false},
-    {"SALDOCTBTOTAL", "VALORDEB", "1e17", true},
-    // The stored sums' tables, which the triggers write at every entry,
-    // check the magnitude alone (the triggers round each sum to cents).
-    {"SALDOCTBTOTAL", "VALORDEB", "1234567.891", false},
-    // A whole number of 32 bits.
+    // An opening balance of SALDOCTB, which other programs write (the
+    // rows of kind 'LN' are the triggers'): the magnitude alone, as the
+    // stored sums beside it.
+    {"SALDOCTB", "VALORDEB", "9999999999999.99", false},
+    {"SALDOCTB", "VALORDEB", "1e14", true},
+    {"SALDOCTB", "VALORDEB", "'abc'", true},
+    {"SALDOCTB", "VALORDEB", "1234567.891", false},
+    // A whole number of 32 bits, in the entries' tables.
     {"LCTOCTB", "CODIGOHISTCTB", "2147483647", false},
     {"LCTOCTB", "CODIGOHISTCTB", "-2147483648", false},
     {"LCTOCTB", "CODIGOHISTCTB", "'42'", false},
@@ -119,11 +123,48 @@ const TValorEscrito kValores[] = {
     {"LCTOCTB", "CODIGOHISTCTB", "-2147483649", true},
     {"LCTOCTB", "CODIGOHISTCTB", "1e308", true},
     {"LCTOCTB", "CODIGOHISTCTB", "''", true},
+    {"LCTOCTB", "CODIGOHISTCTB", "x'01'", true},
+    // A whole number, in the other tables (one check for all of a table's
+    // whole-number columns; one beyond 32 bits is refused by the print that
+    // reads it, as in a database made otherwise).
+    {"PLANOESPEC", "TIPOCONTA", "42", false},
+    {"PLANOESPEC", "TIPOCONTA", "'42'", false},
+    {"PLANOESPEC", "TIPOCONTA", "-2147483648", false},
+    {"PLANOESPEC", "TIPOCONTA", "3.0", false},
+    {"PLANOESPEC", "TIPOCONTA", "null", false},
+    {"PLANOESPEC", "TIPOCONTA", "2147483648", false},
+    {"PLANOESPEC", "TIPOCONTA", "'abc'", true},
+    {"PLANOESPEC", "TIPOCONTA", "''", true},
+    {"PLANOESPEC", "TIPOCONTA", "'null'", true},
+    {"PLANOESPEC", "TIPOCONTA", "1.5", true},
+    {"PLANOESPEC", "TIPOCONTA", "'1.5'", true},
+    {"PLANOESPEC", "TIPOCONTA", "-0.5", true},
+    {"PLANOESPEC", "TIPOCONTA", "1e308", true},
+    {"PLANOESPEC", "TIPOCONTA", "1e999", true},
+    {"PLANOESPEC", "TIPOCONTA", "-1e999", true},
+    {"PLANOESPEC", "TIPOCONTA", "x'01'", true},
     // A real number.
     {"COTACAO", "VALORCOTACAO", "5.2512", false},
     {"COTACAO", "VALORCOTACAO", "'5.2512'", false},
     {"COTACAO", "VALORCOTACAO", "'5,2512'", true},
 };
+
+// The name of the check of `coluna` (declared `tipo`) in `tabela`: its own,
+// "COLUNA TIPO", or the table's, "A B C INTEGER", that names it among
+// others.
+std::string Restricao(TnConnection& conn, const std::string& tabela, const std::string& coluna,
+                      const std::string& tipo) {
+  auto q = conn.Query("select sql from sqlite_master where name = :pTabela", VarArrayOf({Variant(tabela)}));
+  const std::string sql = q->Fields(0)->AsString();
+  for (std::size_t at = sql.find("CONSTRAINT \""); at != std::string::npos; at = sql.find("CONSTRAINT \"", at + 1)) {
+    const std::size_t ini = at + 12, fim = sql.find('"', ini);
+    const std::string nome = sql.substr(ini, fim - ini);
+    if (nome.size() > tipo.size() && nome.compare(nome.size() - tipo.size(), tipo.size(), tipo) == 0 &&
+        (" " + nome + " ").find(" " + coluna + " ") != std::string::npos)
+      return nome;
+  }
+  return coluna + " " + tipo;
+}
 
 }  // namespace
 
@@ -133,7 +174,9 @@ const TValorEscrito kValores[] = {
 // stored is read back by nrw as the day written (before 1900 too). The rule
 // is nrw's, stricter than PostgreSQL's input in places: PostgreSQL stores
 // '2024-6-1', ' 2024-06-14', '20240614' and '2024-06-14 10:30:00' in a DATE
-// and 1.5 in an INTEGER (as 2), which are refused here.
+// and 1.5 in an INTEGER (as 2), which are refused here. A whole number
+// beyond 32 bits, outside the entries' tables, is stored and refused when
+// read (AValueNotOfItsColumnsKindIsRefusedNamingWhereItIs).
 TEST(ColumnKinds, TheSchemaRefusesWhatTheColumnsTypeDoesNotHold) {
   TempDir t;
   auto conn = CreateSchemaDb(t / "novo.sqlite");
@@ -143,14 +186,18 @@ TEST(ColumnKinds, TheSchemaRefusesWhatTheColumnsTypeDoesNotHold) {
     auto tipo = conn->Query("select type from pragma_table_info(:pTabela) where name = :pColuna",
                             VarArrayOf({Variant(c.Tabela), Variant(c.Coluna)}));
     ASSERT_FALSE(tipo->Eof()) << caso;
-    const std::string restricao = std::string(c.Coluna) + " " + tipo->Fields(0)->AsString();
+    const std::string restricao = Restricao(*conn, c.Tabela, c.Coluna, tipo->Fields(0)->AsString());
     std::string erro;
     try {
       conn->Execute("update " + std::string(c.Tabela) + " set " + c.Coluna + " = " + c.Valor, Variant());
     } catch (const Exception& e) {
       erro = e.Message;
     }
-    if (c.Recusado)
+    // Bytes are refused by the check's function itself, before it answers.
+    if (c.Recusado && std::string(c.Valor).rfind("x'", 0) == 0 && restricao.find(" INTEGER") != std::string::npos &&
+        restricao != std::string(c.Coluna) + " INTEGER")
+      EXPECT_NE(erro.find("JSON cannot hold BLOB values"), std::string::npos) << caso << ": " << erro;
+    else if (c.Recusado)
       EXPECT_NE(erro.find("CHECK constraint failed: " + restricao), std::string::npos) << caso << ": " << erro;
     else
       EXPECT_EQ(erro, "") << caso;
@@ -206,6 +253,9 @@ TEST(ColumnKinds, AValueNotOfItsColumnsKindIsRefusedNamingWhereItIs) {
        "Valor 'abc' em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
       {"update CFGPLANOESPEC set NATURGRUPO2 = 2.5 where CODIGOEMPRESA = 1", {"nRptTrialBalances"},
        "Valor 2.5 em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
+      // A whole number beyond 32 bits, which this table's check lets by.
+      {"update CFGPLANOESPEC set NATURGRUPO2 = 2147483648 where CODIGOEMPRESA = 1", {"nRptTrialBalances"},
+       "Valor 2147483648 em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
   };
   for (const TCaso& c : casos) {
     const std::string db = t / "alterado.sqlite";

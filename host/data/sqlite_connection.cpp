@@ -926,16 +926,20 @@ void ConfigurarSQLite() {
 
 // How a print opens a file it only reads, so that it works on a file the
 // user may only read (a read-only folder or medium) and leaves no file
-// beside it. A database in the rollback-journal mode opens read-only. A
-// database in WAL mode makes SQLite create the -wal and -shm files, which
-// a read-only connection cannot remove: when the file and its folder are
-// writable it opens for writing with every change refused (query_only),
-// whether or not a -wal file is there already (another print or a writer
-// has it open, or one left it behind), so that the last connection to
-// close, whichever it is, removes them. Otherwise, with no -wal file no
-// writer can hold it open, and it opens as immutable (no lock, no file
-// created); with a -wal file and its -shm it opens read-only (the -shm
-// shared with a writer that may hold the file).
+// beside it. A print's connection is always read-only: SQLite then parses
+// each table's CHECKs and drops them, where a connection that may write
+// resolves and keeps every one (a quarter of a short print's opening). A
+// database in the rollback-journal mode needs nothing more. A database in
+// WAL mode makes SQLite create the -wal and -shm files, which a read-only
+// connection cannot remove: when the file and its folder are writable, the
+// connection's close (FecharNaVez) opens the file once more for writing,
+// reads its header alone (no schema) and closes it, so that the last
+// connection to close, whichever it is, removes them; whether or not a -wal
+// file is there already (another print or a writer has it open, or one left
+// it behind). Otherwise, with no -wal file no writer can hold it open, and
+// it opens as immutable (no lock, no file created); with a -wal file and
+// its -shm it opens read-only (the -shm shared with a writer that may hold
+// the file).
 //
 // A -wal without its -shm (a copy of a database taken with its log, on a
 // read-only medium or folder) has no index SQLite could share, and none it
@@ -948,7 +952,7 @@ void ConfigurarSQLite() {
 struct TAberturaLeitura {
   std::string Nome;  // the file name or URI handed to SQLite
   int Flags = SQLITE_OPEN_READONLY;
-  bool SomenteConsulta = false;  // opened for writing: PRAGMA query_only
+  bool Limpar = false;           // its close removes the -wal and -shm (FecharNaVez)
   bool IndiceEmMemoria = false;  // a -wal without its -shm: index in memory
 };
 
@@ -988,8 +992,7 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   const bool gravavel = ::access(path.c_str(), W_OK) == 0 && ::access(pasta.c_str(), W_OK) == 0 &&
                         (!temWal || ::access((path + "-wal").c_str(), W_OK) == 0) && CabeNoLimiteDeArquivo(path);
   if (gravavel) {
-    a.Flags = SQLITE_OPEN_READWRITE;
-    a.SomenteConsulta = true;
+    a.Limpar = true;
   } else if (!temWal) {
     a.Nome = UriImutavel(path);
     a.Flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
@@ -1025,10 +1028,9 @@ public:
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, 10000);
-    FSomenteConsulta = abertura.SomenteConsulta;
-    FVezAoFechar = FSomenteConsulta || (!readOnly && FPath != ":memory:");
+    FLimpar = abertura.Limpar;
+    FVezAoFechar = FLimpar || (!readOnly && FPath != ":memory:");
     try {
-      if (abertura.SomenteConsulta) ExecuteScript("PRAGMA query_only = 1");
       if (abertura.IndiceEmMemoria) ExecuteScript("PRAGMA locking_mode = EXCLUSIVE");
       // Reading the schema first tells at once when the file is not a database.
       ExecuteScript("SELECT count(*) FROM sqlite_master");
@@ -1067,19 +1069,21 @@ public:
   // -shm: SQLite's close finds it the last when no other connection holds the
   // file. Two that closed at the same moment would each find the other still
   // open and neither remove them, so the close of every connection that may
-  // remove them (one opened for writing: a print's under query_only, a
-  // report's that writes) takes its turn. It holds, while it closes, a lock
+  // remove them (a print's, a report's that writes) takes its turn. It holds, while it closes, a lock
   // of its own on the -wal file: an open-file-description lock, which waits
   // without polling for the close that holds it. SQLite locks the database
   // file and the -shm, never the -wal, and a flock of any of them (or of the
   // folder), by whatever program, is apart from these locks: only another
   // close can make one wait, for the few hundred microseconds it takes. Of
   // two closing at once the second finds the first gone. With no -wal there
-  // is nothing to remove and no turn to take. Where the -wal cannot be
-  // locked (a file system without byte-range locks, a -wal the user may not
-  // write), the close goes without its turn, and a -wal left after it is
-  // tried once more by opening and closing the file; a file still in use
-  // then is left to its other holder.
+  // is nothing to remove and no turn to take. A print's connection is
+  // read-only and cannot remove them: in its turn, once it has closed, the
+  // file is opened for writing, its header read (which opens the log, and
+  // reads no schema) and closed, which removes them if no one else holds
+  // the file. Where the -wal cannot be locked (a file system without
+  // byte-range locks, a -wal the user may not write), the close goes
+  // without its turn, and a -wal left after it is tried the same way; a
+  // file still in use then is left to its other holder.
   void FecharNaVez() {
     const int fd = ::open((FPath + "-wal").c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     const bool naVez = fd >= 0 && TomarAVez(fd);
@@ -1088,7 +1092,7 @@ public:
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     struct stat st;
-    if (!naVez && ::stat((FPath + "-wal").c_str(), &st) == 0) {
+    if ((FLimpar || !naVez) && ::stat((FPath + "-wal").c_str(), &st) == 0) {
       sqlite3* db = nullptr;
       if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
         sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA schema_version", nullptr, nullptr, nullptr);
@@ -1457,8 +1461,8 @@ private:
   std::string FPath;
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
-  bool FSomenteConsulta = false;  // opened for writing under query_only (AberturaLeitura)
-  bool FVezAoFechar = false;      // opened for writing: its close takes its turn (FecharNaVez)
+  bool FLimpar = false;       // read-only, its close removes the -wal and -shm (AberturaLeitura)
+  bool FVezAoFechar = false;  // its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;
   bool FSnapshot = false;
   bool FGravou = false;   // a change was kept inside the snapshot

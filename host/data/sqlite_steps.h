@@ -16,8 +16,9 @@ uint64_t SQLiteSteps();
 // see, counts here.
 uint64_t SQLiteStatements();
 
-// The closes of this process's connections opened for writing (a print's
-// under query_only, a writing report's, any other) so far, and how many of
+// The closes of this process's connections that may remove a -wal (a
+// print's, read-only, through a second opening for writing; a writing
+// report's; any other opened for writing) so far, and how many of
 // them took their turn: held a lock of their own on the database's -wal
 // while they closed, so that of two closing at once the second finds the
 // first gone and removes the -wal and -shm (a database in WAL mode).
