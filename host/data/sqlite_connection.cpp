@@ -928,7 +928,8 @@ void ConfigurarSQLite() {
 // user may only read (a read-only folder or medium) and leaves no file
 // beside it. A print's connection is always read-only: SQLite then parses
 // each table's CHECKs and drops them, where a connection that may write
-// resolves and keeps every one (a quarter of a short print's opening). A
+// resolves and keeps every one (on the demo, 1.5 of the 39 million
+// instructions of a short print). A
 // database in the rollback-journal mode needs nothing more. A database in
 // WAL mode makes SQLite create the -wal and -shm files, which a read-only
 // connection cannot remove: when the file and its folder are writable, the
@@ -1069,8 +1070,9 @@ public:
   // -shm: SQLite's close finds it the last when no other connection holds the
   // file. Two that closed at the same moment would each find the other still
   // open and neither remove them, so the close of every connection that may
-  // remove them (a print's, a report's that writes) takes its turn. It holds, while it closes, a lock
-  // of its own on the -wal file: an open-file-description lock, which waits
+  // remove them (a print's, a report's that writes) takes its turn. It
+  // holds, while it closes, a lock of its own on the -wal file: an
+  // open-file-description lock, which waits
   // without polling for the close that holds it. SQLite locks the database
   // file and the -shm, never the -wal, and a flock of any of them (or of the
   // folder), by whatever program, is apart from these locks: only another
