@@ -1072,11 +1072,11 @@ public:
   // open and neither remove them, so the close of every connection that may
   // remove them (a print's, a report's that writes) takes its turn. It
   // holds, while it closes, a lock of its own on the -wal file: an
-  // open-file-description lock, which waits
-  // without polling for the close that holds it. SQLite locks the database
-  // file and the -shm, never the -wal, and a flock of any of them (or of the
-  // folder), by whatever program, is apart from these locks: only another
-  // close can make one wait, for the few hundred microseconds it takes. Of
+  // open-file-description lock, which waits without polling for the close
+  // that holds it. SQLite locks the database file and the -shm, never the
+  // -wal, and a flock of any of them (or of the folder), by whatever
+  // program, is apart from these locks: only another close can make one
+  // wait, for the few hundred microseconds it takes. Of
   // two closing at once the second finds the first gone. With no -wal there
   // is nothing to remove and no turn to take. A print's connection is
   // read-only and cannot remove them: in its turn, once it has closed, the
