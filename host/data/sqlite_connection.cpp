@@ -1096,8 +1096,12 @@ public:
     struct stat st;
     if ((FLimpar || !naVez) && ::stat((FPath + "-wal").c_str(), &st) == 0) {
       sqlite3* db = nullptr;
-      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        // As patient as the print's own connection with a writer that holds
+        // the file for a moment (a log being recovered).
+        sqlite3_busy_timeout(db, 10000);
         sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA schema_version", nullptr, nullptr, nullptr);
+      }
       sqlite3_close_v2(db);
     }
     // Closing the descriptor releases the turn (the -wal holds no lock of
