@@ -276,14 +276,15 @@ char CeiDigit(const std::string& digits) {
 // column. The entries' tables (LCTOCTB, LCTOGER), written in bulk, are the
 // exception: json_array costs some 10,000 instructions a row written,
 // against a few hundred for a check of each column that also tells 32 bits
-// (WholeNumber32). The other conditions are written with as few terms as tell the
-// kind; they are evaluated on every row written, so they compare and shift
-// rather than call functions where that tells, and use no IN list (which
-// SQLite builds into a table on each run of a one-row insert). They rest on
-// the order SQLite sorts values of different kinds in (numbers, then texts,
-// then bytes) and on the column's affinity, which stores a text that reads
-// as a number as the number: in a numeric column any text left is not one.
-// A null passes (the comparison with it is neither true nor false).
+// (WholeNumber32). The other conditions are written with as few terms as
+// tell the kind; they are evaluated on every row written, so they compare
+// and shift rather than call functions where that tells, and use no IN
+// list (which SQLite builds into a table on each run of a one-row insert).
+// They rest on the order SQLite sorts values of different kinds in
+// (numbers, then texts, then bytes) and on the column's affinity, which
+// stores a text that reads as a number as the number: in a numeric column
+// any text left is not one. A null passes (the comparison with it is
+// neither true nor false).
 //
 // The stored sums are written by their triggers at every entry written
 // (several upserts of each an entry, each of which would evaluate every
@@ -390,8 +391,7 @@ std::string WithTypeChecks(const std::string& script) {
     const std::string salvo = tabela == "SALDOCTB" ? "TIPOLANCAMENTO='LN' OR " : "";
     std::string checks;
     std::vector<std::string> inteiras;
-    for (const std::string& item : SplitBody(body)) {
-      if (SomasDerivadas(tabela)) break;
+    for (const std::string& item : SomasDerivadas(tabela) ? std::vector<std::string>() : SplitBody(body)) {
       const std::size_t sp = item.find_first_of(" \t\n");
       if (sp == std::string::npos) continue;
       const std::string name = item.substr(0, sp);
@@ -411,7 +411,8 @@ std::string WithTypeChecks(const std::string& script) {
       }
       const std::string cond = inteira ? WholeNumber32(name) : TypeCheck(name, type, tabela != "SALDOCTB");
       if (!cond.empty())
-        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + salvo + (salvo.empty() ? cond : "(" + cond + ")") + ")";
+        checks += ",\n  CONSTRAINT \"" + name + " " + type + "\" CHECK (" + salvo +
+                  (salvo.empty() ? cond : "(" + cond + ")") + ")";
     }
     if (!inteiras.empty()) {
       std::string nomes;

@@ -929,18 +929,17 @@ void ConfigurarSQLite() {
 // beside it. A print's connection is always read-only: SQLite then parses
 // each table's CHECKs and drops them, where a connection that may write
 // resolves and keeps every one (on the demo, 1.5 of the 39 million
-// instructions of a short print). A
-// database in the rollback-journal mode needs nothing more. A database in
-// WAL mode makes SQLite create the -wal and -shm files, which a read-only
-// connection cannot remove: when the file and its folder are writable, the
-// connection's close (FecharNaVez) opens the file once more for writing,
-// reads its header alone (no schema) and closes it, so that the last
-// connection to close, whichever it is, removes them; whether or not a -wal
-// file is there already (another print or a writer has it open, or one left
-// it behind). Otherwise, with no -wal file no writer can hold it open, and
-// it opens as immutable (no lock, no file created); with a -wal file and
-// its -shm it opens read-only (the -shm shared with a writer that may hold
-// the file).
+// instructions of a short print). A database in the rollback-journal mode
+// needs nothing more. A database in WAL mode makes SQLite create the -wal
+// and -shm files, which a read-only connection cannot remove: when the file
+// and its folder are writable, the connection's close (FecharNaVez) opens
+// the file once more for writing, reads its header alone (no schema) and
+// closes it, so that the last connection to close, whichever it is, removes
+// them; whether or not a -wal file is there already (another print or a
+// writer has it open, or one left it behind). Otherwise, with no -wal file
+// no writer can hold it open, and it opens as immutable (no lock, no file
+// created); with a -wal file and its -shm it opens read-only (the -shm
+// shared with a writer that may hold the file).
 //
 // A -wal without its -shm (a copy of a database taken with its log, on a
 // read-only medium or folder) has no index SQLite could share, and none it
@@ -1070,22 +1069,21 @@ public:
   // -shm: SQLite's close finds it the last when no other connection holds the
   // file. Two that closed at the same moment would each find the other still
   // open and neither remove them, so the close of every connection that may
-  // remove them (a print's, a report's that writes) takes its turn. It
-  // holds, while it closes, a lock of its own on the -wal file: an
-  // open-file-description lock, which waits without polling for the close
-  // that holds it. SQLite locks the database file and the -shm, never the
-  // -wal, and a flock of any of them (or of the folder), by whatever
-  // program, is apart from these locks: only another close can make one
-  // wait, for the few hundred microseconds it takes. Of
-  // two closing at once the second finds the first gone. With no -wal there
-  // is nothing to remove and no turn to take. A print's connection is
-  // read-only and cannot remove them: in its turn, once it has closed, the
-  // file is opened for writing, its header read (which opens the log, and
-  // reads no schema) and closed, which removes them if no one else holds
-  // the file. Where the -wal cannot be locked (a file system without
-  // byte-range locks, a -wal the user may not write), the close goes
-  // without its turn, and a -wal left after it is tried the same way; a
-  // file still in use then is left to its other holder.
+  // remove them (a print's, a report's that writes) takes its turn. It holds,
+  // while it closes, a lock of its own on the -wal file: an
+  // open-file-description lock, which waits without polling for the close that
+  // holds it. SQLite locks the database file and the -shm, never the -wal, and
+  // a flock of any of them (or of the folder), by whatever program, is apart
+  // from these locks: only another close can make one wait, for the few
+  // hundred microseconds it takes. Of two closing at once the second finds the
+  // first gone. With no -wal there is nothing to remove and no turn to take. A
+  // print's connection is read-only and cannot remove them: in its turn, once
+  // it has closed, the file is opened for writing, its header read (which
+  // opens the log, and reads no schema) and closed, which removes them if no
+  // one else holds the file. Where the -wal cannot be locked (a file system
+  // without byte-range locks, a -wal the user may not write), the close goes
+  // without its turn, and a -wal left after it is tried the same way; a file
+  // still in use then is left to its other holder.
   void FecharNaVez() {
     const int fd = ::open((FPath + "-wal").c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     const bool naVez = fd >= 0 && TomarAVez(fd);
