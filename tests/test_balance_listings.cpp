@@ -20,6 +20,7 @@
 #include "reports/common/books/routines.h"
 #include "reports/common/trial_balances/balance_routines.h"
 #include "tests/test_support.h"
+#include "tests/widest_amounts_fixture.h"
 
 using namespace nrw;
 using namespace nrwtest;
@@ -324,13 +325,61 @@ std::vector<std::string> FaltasDePagina(const TPrintLog& log) {
 
 namespace {
 
+// A printed figure in whole cents, debit-positive ("1.234,56C" -> -123456):
+// the figure as the page shows it, read exactly.
+int64_t CentavosImpressos(const std::string& t) {
+  int64_t v = 0;
+  for (char c : t)
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  return !t.empty() && (t.back() == 'C' || t.front() == '-') ? -v : v;
+}
+
+// What a "Total" line does not add up of the lines printed above it under
+// its account (on whatever pages they fell): its debits, credits and
+// movement are the sums of the lines' own; its previous balance the sum of
+// each branch's first line's, its current balance the sum of each branch's
+// last line's (a branch's lines are consecutive, named by its nickname);
+// each line goes from its previous balance by its debits and credits to its
+// current one, and a branch's next line starts where its last one ended.
+std::vector<std::string> TotalForaDasLinhas(const TBloco& b) {
+  std::vector<std::string> faltas;
+  const std::vector<PrintedSection> l = b.Linhas();
+  if (l.size() < 2 || l.back()["R7"] != "Total") return {b.Cabecalho["EtqGrupo"] + " sem total"};
+  int64_t ant = 0, deb = 0, cred = 0, mov = 0, atual = 0;
+  for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+    const int64_t a = CentavosImpressos(l[i]["EtqSaldoAnterior"]), d = CentavosImpressos(l[i]["EtqDebito"]),
+                  c = CentavosImpressos(l[i]["EtqCredito"]), m = CentavosImpressos(l[i]["EtqMovimento"]),
+                  s = CentavosImpressos(l[i]["EtqSaldoAtual"]);
+    const bool primeiraDoEstab = i == 0 || l[i]["R7"] != l[i - 1]["R7"];
+    const bool ultimaDoEstab = i + 2 == l.size() || l[i]["R7"] != l[i + 1]["R7"];
+    if (primeiraDoEstab) ant += a;
+    else if (a != CentavosImpressos(l[i - 1]["EtqSaldoAtual"]))
+      faltas.push_back(l[i]["EtqData"] + " " + l[i]["R7"] + ": saldo anterior diferente do saldo da linha de cima");
+    if (ultimaDoEstab) atual += s;
+    deb += d;
+    cred += c;
+    mov += m;
+    if (a + d - c != s || m != d - c) faltas.push_back(l[i]["EtqData"] + " " + l[i]["R7"] + ": a linha não fecha");
+  }
+  const PrintedSection& t = l.back();
+  const std::pair<const char*, int64_t> somas[] = {{"EtqSaldoAnterior", ant}, {"EtqDebito", deb}, {"EtqCredito", cred},
+                                                   {"EtqMovimento", mov},     {"EtqSaldoAtual", atual}};
+  for (const auto& [coluna, soma] : somas)
+    if (CentavosImpressos(t[coluna]) != soma)
+      faltas.push_back(std::string(coluna) + " do total " + t[coluna] + ", soma das linhas " + std::to_string(soma) +
+                       " centavos");
+  for (std::string& f : faltas) f = b.Cabecalho["EtqGrupo"] + ": " + f;
+  return faltas;
+}
+
 // With branches, each account's bold "Total" holds the account's figures
 // whatever its lines are (one per branch, per branch and month, per branch
 // and day), with and without zero balances, in every company of the demo on
 // `db`: the previous balance, debits, credits, movement and current balance
 // of plain SQL over the entries. No page opens inside an account without
 // naming it, nor with a total alone, and an account that fits on a page is
-// not split. Returns the totals checked and the continuation headings seen.
+// not split; and each total is the sum of the lines printed above it.
+// Returns the totals checked and the continuation headings seen.
 std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& conn) {
   int totais = 0, continuacoes = 0;
   for (int empresa = 1; empresa <= 4; ++empresa) {
@@ -351,6 +400,7 @@ std::pair<int, int> ConferirTotaisPorData(const std::string& db, TnConnection& c
             continue;
           }
           const PrintedSection& total = l.back();
+          for (const std::string& falta : TotalForaDasLinhas(b)) ADD_FAILURE() << falta;
           auto it = sql.find(CodigoDe(conta));
           const TFigurasConta f = it == sql.end() ? TFigurasConta{} : it->second;
           EXPECT_TRUE(Perto(DebitoPositivo(total["EtqSaldoAnterior"]), f.Anterior))
@@ -389,6 +439,53 @@ TEST_F(BalanceListingsDemo, AccountingTotalsOverDatesMatchTheEntries) {
   EXPECT_GT(totais, 1000);
   // Accounts longer than a page go on under their heading repeated.
   EXPECT_GT(continuacoes, 100);
+}
+
+// The same where the figures are as wide as the columns hold: every amount
+// of a smaller demo a thousand times over, and one whose only amounts are
+// the largest a column holds (an account's lines and total at the limit).
+TEST(BalanceListingsWidest, AccountingTotalsOverDatesMatchTheEntries) {
+  TempDir dir;
+  TDemoOptions o;
+  o.Entries = 3000;
+  CopyPreparedDemoDatabase(dir / "amplos.sqlite", "amplos", o, [](const std::string& p) { AmpliarValores(p); });
+  CopyPreparedDemoDatabase(dir / "maximos.sqlite", "maximos", o, [](const std::string& p) { MaximizarValores(p); });
+  for (const char* copia : {"amplos.sqlite", "maximos.sqlite"}) {
+    SCOPED_TRACE(copia);
+    auto conn = OpenConnection(dir / copia);
+    EXPECT_GT(ConferirTotaisPorData(dir / copia, *conn).first, 500);
+  }
+}
+
+// A caller's rows whose total no amount column holds (three branches of the
+// largest amount): the run is refused naming the account's total and the
+// figure, with the sum's exact cents, and writes nothing.
+TEST(BalanceListingsWidest, CallerRowsPastTheLimitAreRefusedByTheTotal) {
+  TempDir dir;
+  const std::string db = dir / "demo.sqlite";
+  CopyDemoDatabase(db);
+  const std::string linhas = dir / "linhas.csv";
+  {
+    std::ofstream f(linhas);
+    f << "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO;SaldoAnterior;Debito;Credito;Movimento;"
+         "SaldoAtual;SemSaldoMov\n";
+    for (int estab = 1; estab <= 3; ++estab)
+      f << "1.1.01.003.01;2;Banco;1105;" << estab << ";31/01/2024;0,00;9999999999999,99;0,00;9999999999999,99;"
+        << "9999999999999,99;0\n";
+  }
+  const std::string saida = dir / "saida.txt";
+  const std::string comando = Nrw() + " print nRptBalances --db " + Quote(db) +
+                              " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024 "
+                              "--table pClientRefer=" + Quote(linhas) + " -o " + Quote(saida);
+  // Without branches the rows print as they stand (no total).
+  EXPECT_EQ(RunCmd(comando).Status, 0);
+  std::filesystem::remove(saida);
+  const CmdResult r = RunCmd(comando + " -p pRelacionarFiliais=1");
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_NE(r.Err.find("Valor 29999999999999,97 em Total da conta 1105 da empresa 0001, débitos fora do limite"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(saida));
 }
 
 // The same on PostgreSQL, over a smaller demo generated there.

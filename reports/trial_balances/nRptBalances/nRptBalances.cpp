@@ -7,10 +7,12 @@
 // from the accounting balance provider, run once per company, or from the
 // caller's table ("pClientRefer", by handle).
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "frame/nrwBaseDllReg.h"
+#include "host/core/centavos.h"
 #include "host/core/rtl.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "reports/common/books/routines.h"
@@ -26,8 +28,10 @@ namespace {
 // of each branch's first line and the current balance of its last line
 // added up. A branch with a line per day or month carries its balance from
 // line to line: adding every line's balance would count it once per date.
+// In whole cents, so the total is the sum of the cents its lines print, and
+// a total no amount column holds is refused by name instead of printed.
 struct TnTotalBaixo {
-  double SaldoAnterior = 0, Debito = 0, Credito = 0, Movimento = 0, SaldoAtual = 0;
+  int64_t SaldoAnterior = 0, Debito = 0, Credito = 0, Movimento = 0, SaldoAtual = 0;
 };
 
 // A line the listing prints under its account.
@@ -62,8 +66,13 @@ private:
   void ImprimirConta();
   void LinhaValores(double saldoAnt, double deb, double cred, double mov, double saldoAtual);
 
+  // Adds `valor` (a figure of the account's row) to `total`, in cents.
+  void Somar(int64_t& total, double valor, const char* figura);
+  std::string OndeTotal(const char* figura) const;
+
   std::array<int, 10> FNaturezas{};
   int FNatureza = 1;
+  int FEmpresa = 0;
   // The account whose rows are being read: its heading, the lines it
   // prints and its total over the branches.
   std::string FConta, FSintetica, FDescricao;
@@ -74,6 +83,15 @@ private:
   bool FTemEstab = false;
   double FSaldoEstab = 0;
 };
+
+std::string TnRptBalances::OndeTotal(const char* figura) const {
+  return "Total da conta " + FConta + " da empresa " + FormatFloat("0000", FEmpresa) + ", " + figura;
+}
+
+void TnRptBalances::Somar(int64_t& total, double valor, const char* figura) {
+  auto onde = [&] { return OndeTotal(figura); };
+  SomarCentavos(total, ValorEmCentavos(valor, onde), onde);
+}
 
 std::string TnRptBalances::FiltroLinhas() {
   TnpqPowerParam* p = Report->GetParams();
@@ -115,7 +133,7 @@ void TnRptBalances::LinhaValores(double saldoAnt, double deb, double cred, doubl
 // line fit, and a page that opens inside it repeats the heading. Its last
 // line and its total stay together.
 void TnRptBalances::ImprimirConta() {
-  if (FTemEstab) FTotal.SaldoAtual += FSaldoEstab;
+  if (FTemEstab) Somar(FTotal.SaldoAtual, FSaldoEstab, "saldo atual");
   FTemEstab = false;
   if (FLinhas.empty()) return;
   TnpqPowerParam* p = Report->GetParams();
@@ -134,12 +152,18 @@ void TnRptBalances::ImprimirConta() {
     RepPrintSection(9);
   }
   if (FRelacionarFiliais) {
+    for (const auto& [soma, figura] : {std::pair{FTotal.SaldoAnterior, "saldo anterior"},
+                                       {FTotal.Debito, "débitos"}, {FTotal.Credito, "créditos"},
+                                       {FTotal.Movimento, "movimento"}, {FTotal.SaldoAtual, "saldo atual"}})
+      ConferirSoma(soma, [&] { return OndeTotal(figura); });
     // In bold, with the nature of the account's lines.
     TnpqLabel* r7 = Report->LabelByName("R7");
     if (r7) r7->Font.Style = fsBold;
     p->SetValues("R7", "Total");
     p->SetValues("R1", "");
-    LinhaValores(FTotal.SaldoAnterior, FTotal.Debito, FTotal.Credito, FTotal.Movimento, FTotal.SaldoAtual);
+    auto reais = [](int64_t centavos) { return double(centavos) / 100; };
+    LinhaValores(reais(FTotal.SaldoAnterior), reais(FTotal.Debito), reais(FTotal.Credito), reais(FTotal.Movimento),
+                 reais(FTotal.SaldoAtual));
     RepPrintSection(9);
     if (r7) r7->Font.Style = 0;
   }
@@ -161,6 +185,7 @@ void TnRptBalances::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
   TField* fSaldoAtual = dados->FieldByName("SaldoAtual");
   TField* fSemSaldo = dados->FieldByName("SemSaldoMov");
   FNaturezas = Nctbsfuncoes_u::NaturezasGrupos(empresa);
+  FEmpresa = empresa;
   dados->SetIndexFieldNames(FRelacionarFiliais ? "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO"
                                                : "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;DATASALDO");
   // An account is read whole before it prints: how many lines it prints
@@ -168,7 +193,11 @@ void TnRptBalances::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
   FConta.clear();
   FLinhas.clear();
   FTemEstab = false;
+  // The account and branch of the last line kept: a row without movement
+  // after it only repeats its balance. Each branch's first row is kept (its
+  // balance is in the account's total).
   std::string ultimaImpressa;
+  int ultimoEstab = 0;
   bool primeira = true;
   for (dados->First(); !dados->Eof(); dados->Next()) {
     MostrarProgresso();
@@ -186,26 +215,29 @@ void TnRptBalances::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
     // Every row of the account counts in its total, printed or not (a row
     // left out has no debit or credit; its balances are those of the
     // branch's lines around it).
+    const int estab = fEstab->AsInteger();
     if (FRelacionarFiliais) {
-      const int estab = fEstab->AsInteger();
       if (!FTemEstab || estab != FEstab) {
-        if (FTemEstab) FTotal.SaldoAtual += FSaldoEstab;
-        FTotal.SaldoAnterior += fSaldoAnt->AsFloat();
+        if (FTemEstab) Somar(FTotal.SaldoAtual, FSaldoEstab, "saldo atual");
+        Somar(FTotal.SaldoAnterior, fSaldoAnt->AsFloat(), "saldo anterior");
         FEstab = estab;
         FTemEstab = true;
       }
       FSaldoEstab = fSaldoAtual->AsFloat();
-      FTotal.Debito += fDeb->AsFloat();
-      FTotal.Credito += fCred->AsFloat();
-      FTotal.Movimento += fMov->AsFloat();
+      Somar(FTotal.Debito, fDeb->AsFloat(), "débitos");
+      Somar(FTotal.Credito, fCred->AsFloat(), "créditos");
+      Somar(FTotal.Movimento, fMov->AsFloat(), "movimento");
     }
     if (!FImpSaldoZero) {
       if (!fSemSaldo->IsNull() && fSemSaldo->AsInteger() == 1) continue;
-      if (FTipoCons == 1 && fDeb->AsFloat() == 0 && fCred->AsFloat() == 0 && conta == ultimaImpressa) continue;
+      if (FTipoCons == 1 && fDeb->AsFloat() == 0 && fCred->AsFloat() == 0 && conta == ultimaImpressa &&
+          (!FRelacionarFiliais || estab == ultimoEstab))
+        continue;
     }
-    FLinhas.push_back({fData->Value(), fEstab->AsInteger(), fSaldoAnt->AsFloat(), fDeb->AsFloat(), fCred->AsFloat(),
+    FLinhas.push_back({fData->Value(), estab, fSaldoAnt->AsFloat(), fDeb->AsFloat(), fCred->AsFloat(),
                        fMov->AsFloat(), fSaldoAtual->AsFloat()});
     ultimaImpressa = conta;
+    ultimoEstab = estab;
   }
   ImprimirConta();
 }
