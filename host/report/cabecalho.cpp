@@ -248,7 +248,31 @@ void TnCabecalhoRelatorio::NovaPagina() {
   }
 }
 
-void TnCabecalhoRelatorio::Preencher() {
+// The folio and book texts the header section and the extra section of the
+// page show (each when it is in the definition and visible): a visible label
+// of either whose template names them, or a label of the label list.
+TnCabecalhoRelatorio::TNasSecoes TnCabecalhoRelatorio::MostradoNasSecoes() const {
+  TNasSecoes out;
+  const int secoes[] = {SecaoCabecalho(), FSecaoExtra};
+  auto impressa = [&](int n) {
+    if (n < 1) return false;
+    const TnpqSection* s = FReport->GetSections(n);
+    return s && s->Visible;
+  };
+  if (!impressa(secoes[0]) && !impressa(secoes[1])) return out;
+  for (int i = 0; i < FReport->GetObjectCount(); ++i) {
+    const auto* l = dynamic_cast<const TnpqLabel*>(FReport->GetObjects(i));
+    if (!l || !l->Visible || (l->Section != secoes[0] && l->Section != secoes[1]) || !impressa(l->Section)) continue;
+    const std::string c = UpperCase(l->Caption);
+    const bool lista = std::find(FEtiquetas.begin(), FEtiquetas.end(), l->Name) != FEtiquetas.end();
+    const bool ambos = lista || c.find("[CABLIVROFOLHA]") != std::string::npos;
+    out.Folha = out.Folha || ambos || c.find("[CABFOLHA]") != std::string::npos;
+    out.Livro = out.Livro || ambos || c.find("[CABLIVRO]") != std::string::npos;
+  }
+  return out;
+}
+
+void TnCabecalhoRelatorio::Preencher(TNasSecoes paraSecao1) {
   TnpqPowerParam* p = FReport->GetParams();
   p->SetValues("CabEmpresa", NomeEmpresa);
   p->SetValues("CabInscricao", Inscricao);
@@ -260,11 +284,11 @@ void TnCabecalhoRelatorio::Preencher() {
   p->SetValues("CabTitulo", FReport->Definition().Title);
   std::string di = p->GetValues("pDataInicial"), df = p->GetValues("pDataFinal");
   p->SetValues("CabPeriodo", !di.empty() && !df.empty() ? "Período: " + di + " a " + df : "");
-  p->SetValues("CabFolha", FTextoFolha);
-  p->SetValues("CabLivro", FTextoLivro);
-  std::string livroFolha = FTextoLivro.empty() ? FTextoFolha
-                           : FTextoFolha.empty() ? FTextoLivro
-                                                 : FTextoLivro + " - " + FTextoFolha;
+  const std::string folha = paraSecao1.Folha ? std::string() : FTextoFolha;
+  const std::string livro = paraSecao1.Livro ? std::string() : FTextoLivro;
+  p->SetValues("CabFolha", folha);
+  p->SetValues("CabLivro", livro);
+  std::string livroFolha = livro.empty() ? folha : folha.empty() ? livro : livro + " - " + folha;
   p->SetValues("CabLivroFolha", livroFolha);
   for (const std::string& nome : FEtiquetas)
     if (TnpqLabel* l = FReport->LabelByName(nome)) l->Caption = livroFolha;
@@ -287,8 +311,13 @@ void TnCabecalhoRelatorio::ImprimirSecoesCabecalho() {
 }
 
 void TnCabecalhoRelatorio::ImpressaoCabecalho() {
-  Preencher();
+  // The page header just printed takes the texts again, less the folio and
+  // book its header sections show; those, and what prints after them on
+  // the page, take every text.
+  const TNasSecoes nasSecoes = MostradoNasSecoes();
+  Preencher(nasSecoes);
   FReport->RefreshLastInstance(1);
+  if (nasSecoes.Folha || nasSecoes.Livro) Preencher();
   ImprimirSecoesCabecalho();
 }
 

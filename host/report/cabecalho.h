@@ -58,6 +58,12 @@
 // of section 1 calls ImpressaoCabecalho. A section the definition lacks prints
 // nothing. The labels of the ";"-separated label list show the
 // [CabLivroFolha] text on every page.
+//
+// A page carries its folio and book once: when the header section or the
+// extra section of the page shows the folio ([CabFolha], [CabLivroFolha], a
+// label of the label list), the page header (section 1) shows no folio, and
+// when it shows the book ([CabLivro], [CabLivroFolha], a label of the list),
+// no book; what the page header shows apart from them stays.
 #pragma once
 #include <string>
 #include <vector>
@@ -141,8 +147,16 @@ public:
   int NumeroFolha = 0;
 
 private:
+  // What the page header leaves to the header sections of the page.
+  struct TNasSecoes {
+    bool Folha = false, Livro = false;
+  };
+  TNasSecoes MostradoNasSecoes() const;
   void NovaPagina();
-  void Preencher();
+  // The header's layout variables; `paraSecao1` leaves out what the header
+  // sections show.
+  void Preencher(TNasSecoes paraSecao1);
+  void Preencher() { Preencher(TNasSecoes()); }
   void ImprimirSecoesCabecalho();
   int AlturaSecao(int n);
 

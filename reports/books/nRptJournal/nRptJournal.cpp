@@ -158,7 +158,7 @@ void TnRptJournal::ImprimirInterno() {
   Par("pValoresExpressos", Nutilmoeda_u::TextoValoresExpressosParametro(Report->GetParams(), FCodigoMoeda));
   FCabecalho = std::make_unique<TnCabecalhoRelatorio>(
       Report, false, inclLivroFol, InteiroEstrito(p, "pImpressaoIndividual", 0) == 1, InteiroEstrito(p, "pFrenteVerso", 0) == 1,
-      InteiroEstrito(p, "pImpFolhaInicial", 0) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
+      InteiroEstrito(p, "pImpFolhaInicial", 1) == 1, VarArrayOf({20, 20, 20}), -1, numeroFolha, numeroLivro, "", "",
       FImpRelCadaFilial);
   Report->MsgConfigurar({"Mensagem"});
   Report->MsgLimparListaMensagem();

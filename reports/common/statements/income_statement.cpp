@@ -407,8 +407,10 @@ void TnDemonstracaoResultado::ImprimirLinhas() {
 // Prints one statement line (`modo`: 0 text only, 1 a line's amount, 2 a
 // group total's): `prefixo` (indentation, total mark), the description
 // (letter-spaced when asked) and `sufixo` (note marks). A text wider than its
-// column goes on over lines of its own, broken between words (letter-spaced
-// words stay whole), two blanks deeper; the amounts stand on the last line.
+// column but not than the line prints whole on a line of its own, as wide
+// as the line, the amounts on the line under it; one wider than the line
+// goes on over lines of its own, broken between words (letter-spaced words
+// stay whole), two blanks deeper, the amounts on the last line.
 void TnDemonstracaoResultado::ImprimirLinhaTexto(const std::string& prefixo, const std::string& descricao, bool espacar,
                                                  const std::string& sufixo, bool negrito, int natureza,
                                                  double valorPer, double valor, int modo) {
@@ -416,14 +418,30 @@ void TnDemonstracaoResultado::ImprimirLinhaTexto(const std::string& prefixo, con
   auto formatar = [&](const std::string& t) { return espacar ? Nrwutilapp::PorEspacosEntreLetras(t) : t; };
   std::vector<std::string> partes = {prefixo + formatar(descricao) + sufixo};
   TnpqLabel* etq = FReport->LabelByName(FTrimestral ? "R19" : "R1");
+  // The width of the first line's text when it prints on a line of its
+  // own, as wide as the line; 0: the column's.
+  int larguraDoTexto = 0;
   if (etq) {
     TPrintFont f;
     if (!etq->Font.Name.empty()) f.Name = etq->Font.Name;
     f.Size = etq->Font.Size;
     f.Bold = true;  // measured bold: any line may print bold
+    auto cabeEm = [&](const std::string& t, int largura) {
+      return Utf8Length(t) * 6 <= largura && MeasureTextWidth(t, f) <= largura;
+    };
     const int largura = etq->Width;
-    auto cabe = [&](const std::string& t) { return Utf8Length(t) * 6 <= largura && MeasureTextWidth(t, f) <= largura; };
+    auto cabe = [&](const std::string& t) { return cabeEm(t, largura); };
     if (!cabe(partes.front())) {
+      // The line's right edge: that of its last amount column.
+      int direita = etq->Left + etq->Width;
+      for (const char* nome : {FTrimestral ? "R21" : "R3", FTrimestral ? "R20" : "R2"})
+        if (const TnpqLabel* l = FReport->LabelByName(nome)) direita = std::max(direita, l->Left + l->Width);
+      if (cabeEm(partes.front(), direita - etq->Left)) {
+        larguraDoTexto = direita - etq->Left;
+        if (modo != 0) partes.push_back("");
+      }
+    }
+    if (!cabe(partes.front()) && larguraDoTexto == 0) {
       const std::size_t inicio = prefixo.find_first_not_of(' ');
       const std::string continuacao((inicio == std::string::npos ? prefixo.size() : inicio) + 2, ' ');
       std::vector<std::string> palavras = Nutil::StrToStrArray(descricao, " ");
@@ -466,9 +484,19 @@ void TnDemonstracaoResultado::ImprimirLinhaTexto(const std::string& prefixo, con
       partes = cortadas;
     }
   }
+  // The column is as wide as the text's room for its line only.
+  const int larguraDaColuna = etq ? etq->Width : 0;
+  struct TColuna {
+    TnpqLabel* Etiqueta;
+    int Largura;
+    ~TColuna() {
+      if (Etiqueta) Etiqueta->Width = Largura;
+    }
+  } coluna{etq, larguraDaColuna};
   for (std::size_t i = 0; i < partes.size(); ++i) {
     LimparLinha();
     Var("R1", partes[i]);
+    if (etq) etq->Width = larguraDoTexto > 0 && i == 0 ? larguraDoTexto : larguraDaColuna;
     if (i + 1 == partes.size() && modo != 0) {
       if (FTrimestral) {
         Var("R2", FormatarValorParentesesDRE(vars, valorPer, natureza, 1));
