@@ -13,12 +13,15 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "host/app/modules.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/report/definition.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -361,3 +364,147 @@ INSTANTIATE_TEST_SUITE_P(Modulos, DemonstracoesPorFilial,
 }  // namespace demonstracoes_por_empresa
 
 }  // namespace
+
+// A legal book's folios, over every item of `nrw list` (each module and each
+// other definition beside it) that takes "pInclLivroFol": printed in book form
+// from folio 5, every page carries its folio once, page 1 folio 5 and every
+// next page the next folio (front and back: the back of the folio its front
+// began, then the next front); printed without book and folio, page 1 is
+// numbered 1 whatever the first folio says, as the first folio's help tells.
+namespace folhas_do_livro {
+
+struct TItem {
+  std::string Modulo, Definicao;  // "" for the module's own definition
+  std::string Nome() const { return Definicao.empty() ? Modulo : Definicao; }
+};
+
+TReportDefinition Definicao(const TItem& item) {
+  for (const TModuleInfo& m : FindModules(ModulesDir()))
+    if (m.Name == item.Modulo) return TReportDefinition::LoadFromFile(ArquivoDefinicao(m, item.Definicao));
+  throw std::runtime_error("module " + item.Modulo + " not found");
+}
+
+bool Declara(const TReportDefinition& def, const std::string& nome) {
+  return std::any_of(def.Params.begin(), def.Params.end(), [&](const TDefParam& p) { return p.Name == nome; });
+}
+
+std::vector<TItem> ItensComLivroEFolha() {
+  std::vector<TItem> out;
+  for (const TModuleInfo& m : FindModules(ModulesDir())) {
+    std::vector<std::string> definicoes = {""};
+    for (const std::string& d : DefinicoesDoModulo(m)) definicoes.push_back(d);
+    for (const std::string& d : definicoes)
+      if (Declara(TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d)), "pInclLivroFol")) out.push_back({m.Name, d});
+  }
+  return out;
+}
+
+// A page's folio texts: the folio and whether it is the folio's back.
+struct TFolha {
+  int Numero = 0;
+  bool Verso = false;
+};
+std::vector<TFolha> FolhasDaPagina(const TPrintPage& p) {
+  static const std::regex folha("(Folha|Página): 0*([0-9]+)( - Verso)?");
+  std::vector<TFolha> out;
+  for (const TPrintSection& s : p.Sections)
+    for (const TPrintObject& o : s.Objects) {
+      if (!o.Visible) continue;
+      for (auto it = std::sregex_iterator(o.Text.begin(), o.Text.end(), folha); it != std::sregex_iterator(); ++it)
+        out.push_back({std::stoi((*it)[2]), (*it)[3].matched});
+    }
+  return out;
+}
+
+// The book a page belongs to: its page header's texts, its folio left out
+// (a new company or branch with a book of its own shows another).
+std::string Livro(const TPrintPage& p) {
+  static const std::regex folha("(Folha|Página): [0-9]+( - Verso)?");
+  std::string out;
+  if (p.Sections.empty()) return out;
+  for (const TPrintObject& o : p.Sections.front().Objects)
+    if (o.Visible) out += std::regex_replace(o.Text, folha, "") + "|";
+  return out;
+}
+
+class FolhasDoLivro : public TSuiteComDemo<FolhasDoLivro, 4, 2000, ::testing::TestWithParam<TItem>> {
+protected:
+  // A print of the item with `extra` over a year of the demo and what its
+  // definition needs, for the first company (1 to 4) it prints pages for.
+  static TPrintResult Imprimir(const TItem& item, const TReportDefinition& def, const TParams& extra) {
+    TParams params;
+    for (const TDefParam& p : def.Params) {
+      if (p.Name == "pDataInicial" && p.Kind == "date") params.push_back({p.Name, "01/01/2024"});
+      else if ((p.Name == "pDataFinal" || p.Name == "pDataBase") && p.Kind == "date")
+        params.push_back({p.Name, "31/12/2024"});
+      else if (p.Required && Trim(p.Default).empty())
+        params.push_back({p.Name, p.Kind == "date" ? "31/12/2024" : "1"});
+    }
+    params = MesclarParams(params, extra);
+    std::string erros;
+    for (const char* empresa : {"1", "2", "3", "4"}) {
+      TPrintRequest req =
+          PrintRequest(item.Modulo, Db, Declara(def, "pCodigoEmpresa") ? MesclarParams(params, {{"pCodigoEmpresa", empresa}})
+                                                                          : params);
+      req.Definition = item.Definicao;
+      req.VerificarValores = true;
+      try {
+        TPrintResult r = PrintReport(req);
+        if (!r.Log.Pages.empty()) return r;
+      } catch (const std::exception& e) {
+        erros += std::string("\n  empresa ") + empresa + ": " + e.what();
+      }
+      if (!Declara(def, "pCodigoEmpresa")) break;
+    }
+    ADD_FAILURE() << item.Nome() << " printed no page" << erros;
+    return {};
+  }
+};
+
+TEST_P(FolhasDoLivro, EveryPageCarriesItsFolioOnceFromTheFirstFolio) {
+  const TItem& item = GetParam();
+  const TReportDefinition def = Definicao(item);
+  ASSERT_TRUE(Declara(def, "pNumeroFolha")) << item.Nome();
+
+  const TPrintResult livro = Imprimir(item, def, {{"pInclLivroFol", "1"}, {"pNumeroFolha", "5"}});
+  const std::vector<TPrintPage>& paginas = livro.Log.Pages;
+  // Front and back when the second page is the first folio's back.
+  const bool frenteVerso = paginas.size() > 1 && FolhasDaPagina(paginas[1]).size() == 1 && FolhasDaPagina(paginas[1])[0].Verso;
+  int inicioDoLivro = 0;  // the book's first page (another company or branch begins another book)
+  for (std::size_t i = 0; i < paginas.size(); ++i) {
+    const std::vector<TFolha> f = FolhasDaPagina(paginas[i]);
+    ASSERT_EQ(f.size(), 1u) << item.Nome() << ": page " << i + 1 << " carries its folio " << f.size() << " times";
+    if (i > 0 && f[0].Numero == 5 && !f[0].Verso && Livro(paginas[i]) != Livro(paginas[i - 1])) inicioDoLivro = int(i);
+    const int n = int(i) - inicioDoLivro;
+    ASSERT_EQ(f[0].Numero, 5 + (frenteVerso ? n / 2 : n)) << item.Nome() << ": page " << i + 1;
+    ASSERT_EQ(f[0].Verso, frenteVerso && n % 2 == 1) << item.Nome() << ": page " << i + 1;
+  }
+
+  // Without book and folio the pages are numbered from 1, and the help says so.
+  const TPrintResult semLivro = Imprimir(item, def, {{"pInclLivroFol", "0"}, {"pNumeroFolha", "5"}});
+  if (!semLivro.Log.Pages.empty()) {
+    const std::vector<TFolha> f = FolhasDaPagina(semLivro.Log.Pages[0]);
+    ASSERT_EQ(f.size(), 1u) << item.Nome() << " without book and folio";
+    EXPECT_EQ(f[0].Numero, 1) << item.Nome() << " without book and folio";
+  }
+  for (const TDefParam& p : def.Params)
+    if (p.Name == "pNumeroFolha") {
+      EXPECT_NE(p.Help.find("com livro e folha (pInclLivroFol = 1)"), std::string::npos) << item.Nome() << ": " << p.Help;
+      EXPECT_NE(p.Help.find("sem livro e folha, as folhas são numeradas a partir de 1"), std::string::npos)
+          << item.Nome() << ": " << p.Help;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TodosOsItens, FolhasDoLivro, ::testing::ValuesIn(ItensComLivroEFolha()),
+                         [](const ::testing::TestParamInfo<TItem>& i) { return i.param.Nome(); });
+
+// The walk over `nrw list` finds the legal books and the trial balance (a
+// list found empty would test nothing).
+TEST(FolhasDoLivroItens, TheWalkFindsTheBooks) {
+  std::set<std::string> nomes;
+  for (const TItem& i : ItensComLivroEFolha()) nomes.insert(i.Nome());
+  for (const char* m : {"nRptJournal", "nRptLedger", "nRptCashBook", "nRptTrialBalances", "nRptAccountingStatementDVA"})
+    EXPECT_TRUE(nomes.count(m)) << m;
+}
+
+}  // namespace folhas_do_livro

@@ -583,6 +583,45 @@ TEST_F(IncomeStatementDemo, FourQuartersAddUpToTheYear) {
   EXPECT_TRUE(ano.count("RESULTADO LÍQUIDO DO EXERCÍCIO#0"));
 }
 
+// In book form the first-level lines are letter-spaced, and a line wider
+// than its column but not than the page's line prints whole on a line of its
+// own with its amounts on the line under it ("R E S U L T A D O   A N T E S
+// ... L U C R O" in the two-column statement): every company's book form
+// holds the lines of its plain print, text for text (blanks aside) and
+// amount for amount, none broken over two lines.
+TEST_F(IncomeStatementDemo, BookFormHoldsThePlainLinesEachOnOneLine) {
+  for (const char* m : {kAnual, kTrimestral}) {
+    const bool trimestral = std::string(m) == kTrimestral;
+    for (const char* empresa : {"1", "2", "3", "4"}) {
+      SCOPED_TRACE(std::string(m) + " empresa " + empresa);
+      const TParams p = {{"pCodigoEmpresa", empresa}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/12/2024"}};
+      // Each line as "text | period | amount", an amounts-only line joined
+      // to the text above it, the blanks of the text left out.
+      auto linhas = [&](const TPrintLog& log) {
+        std::vector<std::string> out;
+        for (const Linha& l : Linhas(log, trimestral)) {
+          std::string texto = StringReplaceAll(l.Texto(), " ", "");
+          const std::string valores = " | " + l.R2 + l.P1 + " | " + l.R3 + l.P2;
+          if (texto.empty() && !out.empty() && out.back().size() >= 6 &&
+              out.back().compare(out.back().size() - 6, 6, " |  | ") == 0)
+            out.back() = out.back().substr(0, out.back().size() - 6) + valores;
+          else
+            out.push_back(texto + valores);
+        }
+        return out;
+      };
+      const TPrintResult plano = PrintModule(m, Path, p);
+      const TPrintResult livro = PrintModule(m, Path, MesclarParams(p, {{"pInclLivroFol", "1"}}));
+      EXPECT_EQ(linhas(livro.Log), linhas(plano.Log));
+      bool espacado = false;
+      for (const Linha& l : Linhas(livro.Log, trimestral))
+        espacado = espacado || l.Texto() == Nrwutilapp::PorEspacosEntreLetras("RESULTADO ANTES DOS TRIBUTOS SOBRE O LUCRO");
+      EXPECT_TRUE(espacado);
+      ConferirLayout(livro.Log);
+    }
+  }
+}
+
 TEST_F(IncomeStatementDemo, CommandLinePrintsEveryFormat) {
   TempDir t;
   for (const char* m : {kAnual, kTrimestral}) {
