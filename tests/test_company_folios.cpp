@@ -13,12 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "host/app/modules.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
 #include "host/report/definition.h"
@@ -373,16 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Modulos, DemonstracoesPorFilial,
 // numbered 1 whatever the first folio says, as the first folio's help tells.
 namespace folhas_do_livro {
 
-struct TItem {
-  std::string Modulo, Definicao;  // "" for the module's own definition
-  std::string Nome() const { return Definicao.empty() ? Modulo : Definicao; }
-};
-
-TReportDefinition Definicao(const TItem& item) {
-  for (const TModuleInfo& m : FindModules(ModulesDir()))
-    if (m.Name == item.Modulo) return TReportDefinition::LoadFromFile(ArquivoDefinicao(m, item.Definicao));
-  throw std::runtime_error("module " + item.Modulo + " not found");
-}
+using TItem = TDefinicaoDoModulo;
 
 bool Declara(const TReportDefinition& def, const std::string& nome) {
   return std::any_of(def.Params.begin(), def.Params.end(), [&](const TDefParam& p) { return p.Name == nome; });
@@ -390,12 +379,8 @@ bool Declara(const TReportDefinition& def, const std::string& nome) {
 
 std::vector<TItem> ItensComLivroEFolha() {
   std::vector<TItem> out;
-  for (const TModuleInfo& m : FindModules(ModulesDir())) {
-    std::vector<std::string> definicoes = {""};
-    for (const std::string& d : DefinicoesDoModulo(m)) definicoes.push_back(d);
-    for (const std::string& d : definicoes)
-      if (Declara(TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d)), "pInclLivroFol")) out.push_back({m.Name, d});
-  }
+  for (const TItem& d : TodasAsDefinicoes())
+    if (Declara(d.Def, "pInclLivroFol")) out.push_back(d);
   return out;
 }
 
@@ -456,15 +441,15 @@ protected:
       }
       if (!Declara(def, "pCodigoEmpresa")) break;
     }
-    ADD_FAILURE() << item.Nome() << " printed no page" << erros;
+    ADD_FAILURE() << item.Nome << " printed no page" << erros;
     return {};
   }
 };
 
 TEST_P(FolhasDoLivro, EveryPageCarriesItsFolioOnceFromTheFirstFolio) {
   const TItem& item = GetParam();
-  const TReportDefinition def = Definicao(item);
-  ASSERT_TRUE(Declara(def, "pNumeroFolha")) << item.Nome();
+  const TReportDefinition& def = item.Def;
+  ASSERT_TRUE(Declara(def, "pNumeroFolha")) << item.Nome;
 
   const TPrintResult livro = Imprimir(item, def, {{"pInclLivroFol", "1"}, {"pNumeroFolha", "5"}});
   const std::vector<TPrintPage>& paginas = livro.Log.Pages;
@@ -473,36 +458,36 @@ TEST_P(FolhasDoLivro, EveryPageCarriesItsFolioOnceFromTheFirstFolio) {
   int inicioDoLivro = 0;  // the book's first page (another company or branch begins another book)
   for (std::size_t i = 0; i < paginas.size(); ++i) {
     const std::vector<TFolha> f = FolhasDaPagina(paginas[i]);
-    ASSERT_EQ(f.size(), 1u) << item.Nome() << ": page " << i + 1 << " carries its folio " << f.size() << " times";
+    ASSERT_EQ(f.size(), 1u) << item.Nome << ": page " << i + 1 << " carries its folio " << f.size() << " times";
     if (i > 0 && f[0].Numero == 5 && !f[0].Verso && Livro(paginas[i]) != Livro(paginas[i - 1])) inicioDoLivro = int(i);
     const int n = int(i) - inicioDoLivro;
-    ASSERT_EQ(f[0].Numero, 5 + (frenteVerso ? n / 2 : n)) << item.Nome() << ": page " << i + 1;
-    ASSERT_EQ(f[0].Verso, frenteVerso && n % 2 == 1) << item.Nome() << ": page " << i + 1;
+    ASSERT_EQ(f[0].Numero, 5 + (frenteVerso ? n / 2 : n)) << item.Nome << ": page " << i + 1;
+    ASSERT_EQ(f[0].Verso, frenteVerso && n % 2 == 1) << item.Nome << ": page " << i + 1;
   }
 
   // Without book and folio the pages are numbered from 1, and the help says so.
   const TPrintResult semLivro = Imprimir(item, def, {{"pInclLivroFol", "0"}, {"pNumeroFolha", "5"}});
   if (!semLivro.Log.Pages.empty()) {
     const std::vector<TFolha> f = FolhasDaPagina(semLivro.Log.Pages[0]);
-    ASSERT_EQ(f.size(), 1u) << item.Nome() << " without book and folio";
-    EXPECT_EQ(f[0].Numero, 1) << item.Nome() << " without book and folio";
+    ASSERT_EQ(f.size(), 1u) << item.Nome << " without book and folio";
+    EXPECT_EQ(f[0].Numero, 1) << item.Nome << " without book and folio";
   }
   for (const TDefParam& p : def.Params)
     if (p.Name == "pNumeroFolha") {
-      EXPECT_NE(p.Help.find("com livro e folha (pInclLivroFol = 1)"), std::string::npos) << item.Nome() << ": " << p.Help;
+      EXPECT_NE(p.Help.find("com livro e folha (pInclLivroFol = 1)"), std::string::npos) << item.Nome << ": " << p.Help;
       EXPECT_NE(p.Help.find("sem livro e folha, as folhas são numeradas a partir de 1"), std::string::npos)
-          << item.Nome() << ": " << p.Help;
+          << item.Nome << ": " << p.Help;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(TodosOsItens, FolhasDoLivro, ::testing::ValuesIn(ItensComLivroEFolha()),
-                         [](const ::testing::TestParamInfo<TItem>& i) { return i.param.Nome(); });
+                         [](const ::testing::TestParamInfo<TItem>& i) { return i.param.Nome; });
 
 // The walk over `nrw list` finds the legal books and the trial balance (a
 // list found empty would test nothing).
 TEST(FolhasDoLivroItens, TheWalkFindsTheBooks) {
   std::set<std::string> nomes;
-  for (const TItem& i : ItensComLivroEFolha()) nomes.insert(i.Nome());
+  for (const TItem& i : ItensComLivroEFolha()) nomes.insert(i.Nome);
   for (const char* m : {"nRptJournal", "nRptLedger", "nRptCashBook", "nRptTrialBalances", "nRptAccountingStatementDVA"})
     EXPECT_TRUE(nomes.count(m)) << m;
 }

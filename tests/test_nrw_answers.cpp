@@ -58,24 +58,6 @@ std::string ValoresDeBase(const TReportDefinition& def, const std::string& excet
   return args;
 }
 
-// Every module and every other definition beside it: the module, the
-// definition's name ("" for the module's own), the name a run is known by,
-// and the definition.
-struct TDefinicaoDoModulo {
-  std::string Modulo, Definicao, Nome;
-  TReportDefinition Def;
-};
-std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
-  std::vector<TDefinicaoDoModulo> out;
-  for (const TModuleInfo& m : FindModules(ModulesDir())) {
-    std::vector<std::string> definicoes = {""};
-    for (const std::string& d : DefinicoesDoModulo(m)) definicoes.push_back(d);
-    for (const std::string& d : definicoes)
-      out.push_back({m.Name, d, d.empty() ? m.Name : d, TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d))});
-  }
-  return out;
-}
-
 // Runs the command lines four at a time; the results in their order.
 std::vector<CmdResult> RodarEmLotes(const std::vector<std::string>& comandos) {
   std::vector<CmdResult> out;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "host/app/modules.h"
 #include "host/core/rtl.h"
 #include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
@@ -811,6 +812,17 @@ std::vector<std::string> PaginasDentroDeGrupoSemNome(const nrw::TPrintLog& log) 
     for (const std::string& g : p.Grupos) grupos += (grupos.empty() ? "\"" : ", \"") + g + "\"";
     out.push_back("page " + std::to_string(p.Pagina) + " opens inside " + grupos + " without naming it: \"" + p.Linha +
                   "\"");
+  }
+  return out;
+}
+
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
+  std::vector<TDefinicaoDoModulo> out;
+  for (const nrw::TModuleInfo& m : nrw::FindModules(ModulesDir())) {
+    std::vector<std::string> definicoes = {""};
+    for (const std::string& d : nrw::DefinicoesDoModulo(m)) definicoes.push_back(d);
+    for (const std::string& d : definicoes)
+      out.push_back({m.Name, d, d.empty() ? m.Name : d, nrw::TReportDefinition::LoadFromFile(nrw::ArquivoDefinicao(m, d))});
   }
   return out;
 }

@@ -19,6 +19,7 @@
 #include "db/demo_generator.h"
 #include "host/app/runner.h"
 #include "host/data/connection.h"
+#include "host/report/definition.h"
 #include "host/report/printlog.h"
 
 namespace nrwtest {
@@ -273,6 +274,15 @@ std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t lim
 // "Name \"line\"". A section whose texts all fit loses nothing in either
 // renderer.
 std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s);
+
+// Every item of `nrw list`: each module and every other definition beside
+// it, with the module, the definition's name ("" for the module's own), the
+// name a run is known by, and the definition.
+struct TDefinicaoDoModulo {
+  std::string Modulo, Definicao, Nome;
+  nrw::TReportDefinition Def;
+};
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes();
 
 // `base` with the values of `extra` set over it (added when absent).
 TParams MesclarParams(TParams base, const TParams& extra);
