@@ -471,8 +471,7 @@ TEST_F(Journal, BookAndFolioDialogChoosesTheBranchBooks) {
   ASSERT_NE(f.Pressionar(TextToShortCut("F6"), executou), nullptr);
   EXPECT_FALSE(executou);
   f.Alterar("pImpRelCadaFilial", "1");
-  // The dialog leaves branch 1 out and gives branch 2 book 5 from folio 20
-  // (a book's first page shows the book without the folio).
+  // The dialog leaves branch 1 out and gives branch 2 book 5 from folio 20.
   f.DefinirUsuarioDialogo("CODIGOEMPRESA;CODIGOESTAB;LIVRO;FOLHA;INDICE\n6;1;0;0;0\n6;2;5;20;2\n", false);
   ASSERT_NE(f.Pressionar(TextToShortCut("F6"), executou), nullptr);
   ASSERT_TRUE(executou);
@@ -497,7 +496,7 @@ TEST_F(Journal, BookAndFolioDialogChoosesTheBranchBooks) {
   Livro dialogo = imprimir();
   EXPECT_EQ(dialogo.Linhas, std::vector<std::string>{"Venda conforme NF filial"});
   ASSERT_FALSE(dialogo.Folhas.empty());
-  EXPECT_EQ(dialogo.Folhas[0], "Livro: 0005");
+  EXPECT_EQ(dialogo.Folhas[0], "Livro: 0005 - Folha: 0020");
 
   // Other branch filters than the dialog's: the rows come from the database
   // again, every branch with the book of the parameters.
