@@ -58,24 +58,6 @@ std::string ValoresDeBase(const TReportDefinition& def, const std::string& excet
   return args;
 }
 
-// Every module and every other definition beside it: the module, the
-// definition's name ("" for the module's own), the name a run is known by,
-// and the definition.
-struct TDefinicaoDoModulo {
-  std::string Modulo, Definicao, Nome;
-  TReportDefinition Def;
-};
-std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
-  std::vector<TDefinicaoDoModulo> out;
-  for (const TModuleInfo& m : FindModules(ModulesDir())) {
-    std::vector<std::string> definicoes = {""};
-    for (const std::string& d : DefinicoesDoModulo(m)) definicoes.push_back(d);
-    for (const std::string& d : definicoes)
-      out.push_back({m.Name, d, d.empty() ? m.Name : d, TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d))});
-  }
-  return out;
-}
-
 // Runs the command lines four at a time; the results in their order.
 std::vector<CmdResult> RodarEmLotes(const std::vector<std::string>& comandos) {
   std::vector<CmdResult> out;
@@ -417,21 +399,23 @@ TEST(NrwDescribe, ListsTheTablesColumnsAndWhatExportWrites) {
   ASSERT_EQ(c.Status, 0) << c.Err;
   EXPECT_EQ(secao(c.Out, "Tabela de pDados (--table pDados=ARQUIVO.csv"),
             (std::vector<std::string>{
-                "  CLIENTEFORNEC        obrigatória  código (número inteiro de 32 bits)",
-                "  SEQ                  obrigatória  código (número inteiro de 32 bits)",
+                "  CLIENTEFORNEC        obrigatória  código (número inteiro de 32 bits), em toda linha",
+                "  SEQ                  obrigatória  código (número inteiro de 32 bits), em toda linha",
                 "  DATA                 obrigatória  data (dd/mm/aaaa), em toda linha",
-                "  CONTACTB             obrigatória  código de conta (número inteiro de até 9 dígitos)",
+                "  CONTACTB             obrigatória  código de conta (número inteiro de até 9 dígitos), em toda linha",
                 "  HISTORICO            obrigatória  texto",
-                "  DEBITO               obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
-                "  CREDITO              obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
+                "  DEBITO               obrigatória  valor (número com vírgula decimal, até os centavos, ex.: 1234,56), "
+                "em branco só onde CHAVELCTO também está",
+                "  CREDITO              obrigatória  valor (número com vírgula decimal, até os centavos, ex.: 1234,56), "
+                "em branco só onde CHAVELCTO também está",
                 "  CHAVELCTO            obrigatória  texto",
-                "  SALDO                obrigatória  saldo (valor com D ou C, ex.: 1.234,56D)",
+                "  SALDO                obrigatória  saldo (valor com D ou C, ex.: 1.234,56D), pode ficar em branco",
             }))
       << c.Out;
   const CmdResult e = RunCmd(Nrw() + " describe nRptEntryCheck" + modulos);
   ASSERT_EQ(e.Status, 0) << e.Err;
-  EXPECT_TRUE(Has(e.Out, "  CODIGOEMPRESA        opcional     código (número inteiro de 32 bits); a empresa de -p "
-                         "pCodigoEmpresa, em toda linha\n"))
+  EXPECT_TRUE(Has(e.Out, "  CODIGOEMPRESA        opcional     código (número inteiro de 32 bits), em toda linha; a "
+                         "empresa de -p pCodigoEmpresa\n"))
       << e.Out;
   EXPECT_EQ(secao(e.Out, "Exportação (--export ARQUIVO.csv): uma linha por linha impressa, colunas"),
             (std::vector<std::string>{"  CODIGOEMPRESA:int;CODIGOESTAB:int;APELIDOESTAB:text;CHAVELCTOCTB:int;"

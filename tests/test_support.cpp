@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "host/app/modules.h"
 #include "host/core/rtl.h"
 #include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
@@ -99,6 +100,17 @@ void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o) {
     fs::rename(novo, cached);
   }
   fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+}
+
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
+  std::vector<TDefinicaoDoModulo> out;
+  for (const nrw::TModuleInfo& m : nrw::FindModules(ModulesDir())) {
+    std::vector<std::string> definicoes = {""};
+    for (const std::string& d : nrw::DefinicoesDoModulo(m)) definicoes.push_back(d);
+    for (const std::string& d : definicoes)
+      out.push_back({m.Name, d, d.empty() ? m.Name : d, nrw::TReportDefinition::LoadFromFile(nrw::ArquivoDefinicao(m, d))});
+  }
+  return out;
 }
 
 std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos) {

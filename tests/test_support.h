@@ -19,6 +19,7 @@
 #include "db/demo_generator.h"
 #include "host/app/runner.h"
 #include "host/data/connection.h"
+#include "host/report/definition.h"
 #include "host/report/printlog.h"
 
 namespace nrwtest {
@@ -52,6 +53,15 @@ struct TempDir {
 // and renamed into place, so that tests starting together never read half a
 // file.
 void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
+
+// Every item of `nrw list`: each module and each other definition beside
+// it (the module, the definition's name, "" for the module's own, the name
+// a run is known by) with its definition.
+struct TDefinicaoDoModulo {
+  std::string Modulo, Definicao, Nome;
+  nrw::TReportDefinition Def;
+};
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes();
 
 // A copy of the demo (`empresas` companies, `lancamentos` entries) named
 // `nome` in the folder `t`; its path.
