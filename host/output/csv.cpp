@@ -375,8 +375,6 @@ bool TipoColunaPorNome(const std::string& nome, TTipoColuna& tipo) {
 }
 const char* DescricaoDoTipoColuna(TTipoColuna tipo) { return Tipo(tipo).Descricao; }
 
-bool PodeFicarEmBranco(const TColunaDeclarada& coluna) { return RegraDeBranco(coluna) != TBrancoColuna::Nunca; }
-
 std::string DescricaoDoBranco(const TColunaDeclarada& coluna) {
   switch (RegraDeBranco(coluna)) {
     case TBrancoColuna::Nunca: return ", em toda linha";

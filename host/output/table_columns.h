@@ -54,8 +54,6 @@ struct TColunaDeclarada {
 bool TipoColunaPorNome(const std::string& nome, TTipoColuna& tipo);
 // What a value of the kind is, in the user's words ("data (dd/mm/aaaa)").
 const char* DescricaoDoTipoColuna(TTipoColuna tipo);
-// Whether a row may leave the column blank at all (on some row).
-bool PodeFicarEmBranco(const TColunaDeclarada& coluna);
 // When a row may leave it blank, in the user's words, after its kind:
 // ", em toda linha", ", em branco só onde CHAVELCTOCTB também está", ...;
 // "" for a text that may be blank anywhere.
