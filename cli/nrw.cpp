@@ -450,10 +450,12 @@ int CmdDescribe(const std::vector<std::string>& args) {
   for (const TDefParam& p : def.Params) {
     if (p.Columns.empty()) continue;
     std::cout << "\nTabela de " << p.Name << " (--table " << p.Name << "=ARQUIVO.csv, campos separados por \";\"):\n";
-    for (const TColunaDeclarada& c : p.Columns)
+    for (const TColunaDeclarada& c : p.Columns) {
       std::cout << "  " << PadRight(c.Nome, 20) << " " << PadRight(c.Opcional ? "opcional" : "obrigatória", 11) << "  "
-                << DescricaoDoTipoColuna(c.Tipo) << (c.Preenchida ? ", em toda linha" : "")
-                << (c.Empresa ? "; a empresa de -p pCodigoEmpresa, em toda linha" : "") << "\n";
+                << DescricaoDoTipoColuna(c.Tipo) << DescricaoDoBranco(c) << (c.Empresa ? "; a empresa de -p pCodigoEmpresa" : "");
+      for (const std::string& outro : c.OutrosNomes) std::cout << "; também escrita " << outro;
+      std::cout << "\n";
+    }
   }
   if (!def.ExportColumns.empty()) {
     std::cout << "\nExportação (--export ARQUIVO.csv): uma linha por linha impressa, colunas\n  ";

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -414,5 +415,56 @@ TEST_F(DeclaredValuesNrw, ModulesQuoteLongValuesCut) {
     EXPECT_EQ(r.Status, 1) << c.Modulo << " " << c.Parametro;
     EXPECT_LT(Utf8Length(r.Err), 300) << r.Err.substr(0, 300);
     EXPECT_NE(r.Err.find("…"), std::string::npos) << r.Err.substr(0, 300);
+  }
+}
+
+// ---- a number as the user writes it ------------------------------------------------
+
+// A number is never read two ways: one point followed by exactly three
+// digits ("1.000", "-12.500") is a thousands separator to one reader and a
+// decimal point to another. Every number parameter of every item of `nrw
+// list` refuses it before the run, naming the parameter and the forms that
+// say either; it takes those forms, and what the README and the tests write
+// ("33.3333333333333"). The entry check's minimum written 1000, 1000,00 or
+// 1.000,00 lists the entries plain SQL counts at 1000 or more.
+TEST_F(DeclaredValuesNrw, ANumberIsNeverReadTwoWays) {
+  int numeros = 0;
+  for (const TDefinicaoDoModulo& d : TodasAsDefinicoes())
+    for (const TDefParam& p : d.Def.Params) {
+      if (p.Kind != "float") continue;
+      ++numeros;
+      SCOPED_TRACE(d.Nome + " " + p.Name);
+      for (const char* aceito : {"1000", "1.000,00", "1,000", "1.000,5", "1.000.000", "33.3333333333333", "0.125",
+                                 "1234.567", "12.5", "-5", "1e3", ""})
+        EXPECT_EQ(Recusa([&] { VerificarValorParametro(p, aceito); }), "") << aceito;
+      EXPECT_EQ(Recusa([&] { VerificarValorParametro(p, "-12.500"); }),
+                MensagemValorInvalido(p, "-12.500",
+                                      "Ambíguo: o ponto seguido de três dígitos pode separar milhares (-12500) ou "
+                                      "decimais (-12,500); informe -12500 ou -12.500,00 para o primeiro, -12,500 para o "
+                                      "segundo."));
+      const CmdResult r =
+          Nrw(d.Modulo + (d.Definicao.empty() ? "" : " --definition " + d.Definicao) + " -p " + p.Name + "=1.000");
+      EXPECT_EQ(r.Status, 1) << r.Err;
+      EXPECT_EQ(r.Err, MensagemValorInvalido(p, "1.000",
+                                             "Ambíguo: o ponto seguido de três dígitos pode separar milhares (1000) ou "
+                                             "decimais (1,000); informe 1000 ou 1.000,00 para o primeiro, 1,000 para o "
+                                             "segundo.") +
+                           "\n");
+    }
+  EXPECT_GE(numeros, 4);
+
+  const int esperadas = int(OpenConnection(Db)
+                                ->Query("select count(*) from LCTOCTB where CODIGOEMPRESA = 1 and VALORLCTOCTB >= 1000",
+                                        Variant())
+                                ->Fields(0)
+                                ->AsInteger());
+  ASSERT_GT(esperadas, 0);
+  for (const char* mil : {"1000", "1000,00", "1.000,00"}) {
+    const std::string exportado = *Dir / "conferencia.csv";
+    const CmdResult r =
+        Nrw(std::string("nRptEntryCheck -p pCodigoEmpresa=1 -p pValorMin=") + mil + " --export " + Quote(exportado));
+    ASSERT_EQ(r.Status, 0) << mil << ": " << r.Err;
+    const std::string linhas = ReadFile(exportado);
+    EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '\n') - 1, esperadas) << mil;
   }
 }

@@ -30,6 +30,7 @@
 #include "host/report/definition.h"
 #include "host/report/paramcheck.h"
 #include "test_support.h"
+#include "tests/caller_tables.h"
 
 using namespace nrw;
 using namespace nrwtest;
@@ -1070,17 +1071,17 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;999999999;202;10;a;1;SP\n", 0, "999999999"},
       // The reconciliation's amounts and dates: none prints as something else
       // (a 2023 row under a 2024 period, an amount wrapped).
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;99999999999999999999;0;1;0\n", 1,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;99999999999999999999;0;1;0,00D\n", 1,
        "linhas.csv (--table pDados), linha 2, coluna DEBITO fora do limite"},
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;0;1e308;1;0\n", 1,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;0;1e308;1;0,00D\n", 1,
        "linhas.csv (--table pDados), linha 2, coluna CREDITO: \"1e308\" não é um valor"},
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;1;0;1;0\n1;2;abc;1201;dois;1;0;2;0\n", 1,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/01/2024;1201;um;1;0;1;0,00D\n1;2;abc;1201;dois;1;0;2;0,00D\n", 1,
        "linhas.csv (--table pDados), linha 3, coluna DATA: \"abc\" não é uma data válida (dd/mm/aaaa)."},
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;2023-03-15;1201;um;1;0;1;0\n", 1,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;2023-03-15;1201;um;1;0;1;0,00D\n", 1,
        "linhas.csv (--table pDados), linha 2, coluna DATA: \"2023-03-15\" não é uma data válida"},
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/23;1201;um;1;0;1;0\n", 1,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/23;1201;um;1;0;1;0,00D\n", 1,
        "linhas.csv (--table pDados), linha 2, coluna DATA: \"15/03/23\" não é uma data válida"},
-      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/2024;1201;um;9999999999999,99;0;1;0\n", 0,
+      {"nRptSupplierReconciliation", "pDados", kConcil + "1;1;15/03/2024;1201;um;9999999999999,99;0;1;0,00D\n", 0,
        "9.999.999.999.999,99"},
       {"nRptEntryCheck", "pClientRefer", cab + "1;02/05/2024;101;;9999999999999,99;a;1;SP\n", 0,
        "9.999.999.999.999,99"},
@@ -1104,43 +1105,6 @@ TEST(ValoresForaDoLimite, CallerRowsFromAFile) {
 }
 
 // ---- the caller's tables of --table ---------------------------------------------------
-
-namespace {
-
-// A small copy of the demo for the runs over caller's tables.
-struct DemoDasTabelas {
-  TempDir Dir;
-  std::string Db;
-  DemoDasTabelas() : Db(CopiaDoDemo(Dir, "demo.sqlite", 2, 50)) {}
-};
-
-// The fields of a line of a ";"-separated file (none quoted here).
-std::vector<std::string> Split(const std::string& linha, char separador) {
-  std::vector<std::string> v(1);
-  for (char c : linha)
-    if (c == separador) v.emplace_back();
-    else v.back().push_back(c);
-  return v;
-}
-
-// The words of a line, blanks of any width between them.
-std::vector<std::string> Palavras(const std::string& linha) {
-  std::vector<std::string> v;
-  std::istringstream in(linha);
-  for (std::string w; in >> w;) v.push_back(w);
-  return v;
-}
-
-// The printed lines (as words) that start with `inicio`.
-std::vector<std::vector<std::string>> LinhasQueComecam(const std::string& texto, const std::string& inicio) {
-  std::vector<std::vector<std::string>> out;
-  std::istringstream in(texto);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(inicio, 0) == 0) out.push_back(Palavras(l));
-  return out;
-}
-
-}  // namespace
 
 // The ledger prints rows of its own shape: the seventeen columns its
 // provider gives (an origin code "LN", balances written "1.350,00D", the
@@ -1201,7 +1165,9 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
        "1;1;SP;7;02/05/2024;101;202;10,00;um",
        {{"CODIGOEMPRESA", "abc"}, {"CODIGOESTAB", "2147483648"}, {"CHAVELCTOCTB", "9223372036854775807"},
         {"CHAVELCTOCTB", "92233720368547758070"}, {"DATALCTOCTB", "31/02/2024"}, {"CONTACTBDEB", "1234567890"},
-        {"CONTACTBCRED", "-1"}, {"VALORLCTOCTB", "99999999999999999999"}, {"VALORLCTOCTB", "1e3"}}},
+        {"CONTACTBCRED", "-1"}, {"VALORLCTOCTB", "99999999999999999999"}, {"VALORLCTOCTB", "1e3"},
+        // A blank the row cannot go without; a figure beyond the cent.
+        {"DATALCTOCTB", ""}, {"CODIGOESTAB", ""}, {"CHAVELCTOCTB", ""}, {"VALORLCTOCTB", ""}, {"VALORLCTOCTB", "10,005"}}},
       {"nRptEntryCheckMgmt", "pClientRefer", "-p pCodigoEmpresa=1",
        "CODIGOEMPRESA:int;CODIGOESTAB:int;APELIDOESTAB:text;CHAVELCTOCTB:int;DATALCTOCTB:date;CODIGOCENTROCUSTO:int;"
        "CONTACTBDEB:int;CONTACTBCRED:int;VALORLCTOGER:float;HISTORICO:text",
@@ -1214,7 +1180,10 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
        {{"CLIENTEFORNEC", "abc"}, {"DATA", ""}, {"DATA", "15/13/2024"}, {"CONTACTB", "12345678901"},
         {"DEBITO", "99999999999999999999"}, {"CREDITO", "abc"}, {"SALDO", "99999999999999999999"}, {"SALDO", "abc"},
         {"SALDO", "1.2.3D"}, {"SEQ", "1,5"}, {"CLIENTEFORNEC", "2147483648"}, {"CLIENTEFORNEC", "1\x1b[2J"},
-        {"CLIENTEFORNEC", "1\x07"}, {"DATA", "02/01/2024 10:30:00"}}},
+        {"CLIENTEFORNEC", "1\x07"}, {"DATA", "02/01/2024 10:30:00"},
+        // A balance is a figure to the cent with its side, and nothing else.
+        {"SALDO", "10,00"}, {"SALDO", "-10,00D"}, {"SALDO", "10,005D"}, {"SALDO", "10,00d"}, {"DEBITO", "0,001"},
+        {"CLIENTEFORNEC", ""}, {"SEQ", ""}, {"CONTACTB", ""}, {"CREDITO", ""}}},
       // A company column declared a text is still read as the company's code.
       {"nRptEntryCheck", "pClientRefer", "-p pCodigoEmpresa=1",
        "CODIGOEMPRESA:text;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;VALORLCTOCTB;"
@@ -1228,7 +1197,10 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
        {{"CONTACTB", "1105x"}, {"DATALCTOCTB", "02/01/24"}, {"CHAVELCTOCTB", "9223372036854775807"},
         {"VALORSALDOANT", "abc"}, {"VALORLCTODEB", "99999999999999999999"}, {"VALORLCTOCRED", "1.000,00"},
         {"VALORSALDODEB", "10,00X"}, {"VALORSALDOCRED", "99.999.999.999.999,99C"}, {"CODIGOESTAB", "2147483648"},
-        {"DATALCTOCTB", "02/01/2024 10:30:00"}}},
+        {"DATALCTOCTB", "02/01/2024 10:30:00"},
+        // An entry (its key given) without a date or a branch; a balance without its side.
+        {"DATALCTOCTB", ""}, {"CODIGOESTAB", ""}, {"CONTACTB", ""}, {"VALORLCTODEB", ""}, {"VALORLCTOCRED", "0,005"},
+        {"VALORSALDODEB", "10,00"}, {"VALORSALDODEB", ""}}},
   };
   // The management books read one shape of rows.
   const std::string kCabRazaoGer = "Data;Sequencia;Historico;ValorLctoCtb;ValorLctoGer;Filial;ContaCtb;ClassifConta;DescrConta;"
@@ -1238,7 +1210,10 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
       {"Data", "31/02/2024"},        {"ValorLctoCtb", "abc"},          {"ValorLctoGer", "99999999999999999999"},
       {"ContaCtb", "1234567890"},    {"CodigoCentroCusto", "2147483648"}, {"CodigoEstab", "x"},
       {"NaturezaLctoGer", "abc"},    {"Ordem", "abc"},                 {"Saldo", "abc"},
-      {"Sequencia", "1,5"},          {"Sequencia", "NF 12"}};
+      {"Sequencia", "1,5"},          {"Sequencia", "NF 12"},
+      // An entry (its key given) without its date, branch or account; a balance with a sign.
+      {"Data", ""},                  {"CodigoEstab", ""},              {"ContaCtb", ""},
+      {"NaturezaLctoGer", ""},       {"ValorLctoGer", "1,005"},        {"Saldo", "-10,00D"}};
   std::vector<Modulo> todos(std::begin(modulos), std::end(modulos));
   const char* const kPeriodo = "-p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/01/2024";
   for (const char* livro : {"nRptLedgerCostCenter", "nRptJournalCostCenter"})
@@ -1247,7 +1222,8 @@ TEST(TabelasDoChamador, EveryColumnRefusesAHostileValue) {
   const std::vector<Coluna> kHostisSaldos = {
       {"TIPOCONTA", "x"},        {"CONTACTB", "1234567890"}, {"CODIGOESTAB", "2147483648"}, {"DATASALDO", "31/02/2024"},
       {"SaldoAnterior", "abc"},  {"Debito", "99999999999999999999"}, {"Credito", "abc"},   {"Movimento", "1.0"},
-      {"SaldoAtual", "1e5"}};
+      {"SaldoAtual", "1e5"},     {"CODIGOESTAB", ""},        {"DATASALDO", ""},            {"Debito", "0,125"},
+      {"TIPOCONTA", ""}};
   todos.push_back({"nRptBalances", "pClientRefer", kPeriodo,
                    "CLASSIFCONTA;TIPOCONTA;DESCRCONTA;CONTACTB;CODIGOESTAB;DATASALDO;SaldoAnterior;Debito;Credito;"
                    "Movimento;SaldoAtual;SemSaldoMov",
@@ -1301,6 +1277,13 @@ TEST(TabelasDoChamador, FilesOfAnotherShapeAreToldInOneLine) {
   const std::string kConfer = "CODIGOEMPRESA;CODIGOESTAB;APELIDOESTAB;CHAVELCTOCTB;DATALCTOCTB;CONTACTBDEB;CONTACTBCRED;";
   const std::string kConcilArgs = "nRptSupplierReconciliation -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 ";
   const std::string kConferArgs = "nRptEntryCheck -p pCodigoEmpresa=1 ";
+  // The text in UTF-16, two bytes a character, low byte first.
+  auto utf16 = [](const std::string& texto) {
+    std::string b;
+    for (char c : texto) b += std::string{c, '\0'};
+    return b;
+  };
+  const std::string kLinhaConcil = "1;1;15/01/2024;1201;Preço;10,00;0;7;10,00D\n";
   struct Case {
     std::string Args;  // module, parameters and the --table parameter
     std::string Bytes;
@@ -1328,6 +1311,30 @@ TEST(TabelasDoChamador, FilesOfAnotherShapeAreToldInOneLine) {
       {kConferArgs + "--table pCodigoEmpresa", kConfer + "VALORLCTOCTB;HISTORICO\n1;1;SP;7;02/05/2024;101;202;10,00;um\n",
        2, "linhas.csv (--table pCodigoEmpresa): o parâmetro pCodigoEmpresa não recebe uma tabela; use --table "
           "pClientRefer."},
+      // Saved as UTF-16 (with its byte-order mark, or without), or as no text.
+      {kConcilArgs + "--table pDados", "\xFF\xFE" + utf16(kConcil + "\n1;1;15/01/2024;1201;um;10,00;0;7;10,00D\n"), 1,
+       "linhas.csv (--table pDados): o arquivo está em UTF-16; grave-o em UTF-8 (ou Windows-1252), como texto com os "
+       "campos separados por \";\"."},
+      {kConcilArgs + "--table pDados", utf16(kConcil + "\n"), 1,
+       "linhas.csv (--table pDados): o arquivo está em UTF-16; grave-o em UTF-8 (ou Windows-1252), como texto com os "
+       "campos separados por \";\"."},
+      {kConcilArgs + "--table pDados", kConcil + "\n" + kLinhaConcil + "1;2;16/01/2024;1201;um" + std::string(1, '\0') + ";10,00;0;8;20,00D\n",
+       1,
+       "linhas.csv (--table pDados), linha 3: byte nulo; o arquivo não é um texto (grave-o em UTF-8, com os campos "
+       "separados por \";\")."},
+      // Lines in UTF-8 and in Windows-1252 ("Preço" both ways): neither
+      // reading takes the whole file, so it is refused naming one of each.
+      {kConcilArgs + "--table pDados", kConcil + "\n" + kLinhaConcil + "1;2;16/01/2024;1201;Pre\xE7o;10,00;0;8;20,00D\n",
+       1,
+       "linhas.csv (--table pDados): o arquivo mistura linhas em UTF-8 (linha 2) e em Windows-1252 (linha 3); grave-o "
+       "todo numa só codificação, de preferência UTF-8."},
+      {kConcilArgs + "--table pDados",
+       "\xEF\xBB\xBF" + kConcil + "\n1;2;16/01/2024;1201;Pre\xE7o;10,00;0;8;20,00D\n", 1,
+       "linhas.csv (--table pDados), linha 2: a linha não está em UTF-8, e o arquivo começa com a marca de UTF-8; "
+       "grave-o todo em UTF-8."},
+      // Wholly in one or the other, it prints.
+      {kConcilArgs + "--table pDados", kConcil + "\n" + kLinhaConcil, 0, "Preço"},
+      {kConcilArgs + "--table pDados", kConcil + "\n1;2;16/01/2024;1201;Pre\xE7o;10,00;0;8;20,00D\n", 0, "Preço"},
       // Columns the report does not read, of any kind, and the one it reads
       // after them: the row prints.
       {kConferArgs + "--table pClientRefer",

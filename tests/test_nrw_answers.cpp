@@ -399,21 +399,23 @@ TEST(NrwDescribe, ListsTheTablesColumnsAndWhatExportWrites) {
   ASSERT_EQ(c.Status, 0) << c.Err;
   EXPECT_EQ(secao(c.Out, "Tabela de pDados (--table pDados=ARQUIVO.csv"),
             (std::vector<std::string>{
-                "  CLIENTEFORNEC        obrigatória  código (número inteiro de 32 bits)",
-                "  SEQ                  obrigatória  código (número inteiro de 32 bits)",
+                "  CLIENTEFORNEC        obrigatória  código (número inteiro de 32 bits), em toda linha",
+                "  SEQ                  obrigatória  código (número inteiro de 32 bits), em toda linha",
                 "  DATA                 obrigatória  data (dd/mm/aaaa), em toda linha",
-                "  CONTACTB             obrigatória  código de conta (número inteiro de até 9 dígitos)",
+                "  CONTACTB             obrigatória  código de conta (número inteiro de até 9 dígitos), em toda linha",
                 "  HISTORICO            obrigatória  texto",
-                "  DEBITO               obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
-                "  CREDITO              obrigatória  valor (número com vírgula decimal, ex.: 1234,56)",
+                "  DEBITO               obrigatória  valor (número com vírgula decimal, até os centavos, ex.: 1234,56), "
+                "em branco só onde CHAVELCTO também está",
+                "  CREDITO              obrigatória  valor (número com vírgula decimal, até os centavos, ex.: 1234,56), "
+                "em branco só onde CHAVELCTO também está",
                 "  CHAVELCTO            obrigatória  texto",
-                "  SALDO                obrigatória  saldo (valor com D ou C, ex.: 1.234,56D)",
+                "  SALDO                obrigatória  saldo (valor com D ou C, ex.: 1.234,56D), pode ficar em branco",
             }))
       << c.Out;
   const CmdResult e = RunCmd(Nrw() + " describe nRptEntryCheck" + modulos);
   ASSERT_EQ(e.Status, 0) << e.Err;
-  EXPECT_TRUE(Has(e.Out, "  CODIGOEMPRESA        opcional     código (número inteiro de 32 bits); a empresa de -p "
-                         "pCodigoEmpresa, em toda linha\n"))
+  EXPECT_TRUE(Has(e.Out, "  CODIGOEMPRESA        opcional     código (número inteiro de 32 bits), em toda linha; a "
+                         "empresa de -p pCodigoEmpresa\n"))
       << e.Out;
   EXPECT_EQ(secao(e.Out, "Exportação (--export ARQUIVO.csv): uma linha por linha impressa, colunas"),
             (std::vector<std::string>{"  CODIGOEMPRESA:int;CODIGOESTAB:int;APELIDOESTAB:text;CHAVELCTOCTB:int;"

@@ -454,12 +454,12 @@ TEST_F(ConciliacaoExtratos, ReconciliationBlocksPagesAndSeparators) {
   EXPECT_EQ(s[1]["EtqDebito"], "");
   EXPECT_EQ(s[1]["EtqCredito"], "");
   EXPECT_EQ(s[1]["EtqHistorico"], "Saldo anterior do cliente Alfa");
-  EXPECT_EQ(s[1]["EtqSaldo"], "1.500,00");
+  EXPECT_EQ(s[1]["EtqSaldo"], "1.500,00D");
   // An entry line.
   EXPECT_EQ(s[2]["EtqData"], "15/01/2024");
   EXPECT_EQ(s[2]["EtqDebito"], "2.500,00");
   EXPECT_EQ(s[2]["EtqCredito"], "0,00");
-  EXPECT_EQ(s[2]["EtqSaldo"], "4.000,00");
+  EXPECT_EQ(s[2]["EtqSaldo"], "4.000,00D");
   std::set<std::string> historicos;
   for (const PrintedSection& x : s)
     if (x.Number == 8) historicos.insert(x["EtqHistorico"]);

@@ -102,6 +102,17 @@ void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o) {
   fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
 }
 
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
+  std::vector<TDefinicaoDoModulo> out;
+  for (const nrw::TModuleInfo& m : nrw::FindModules(ModulesDir())) {
+    std::vector<std::string> definicoes = {""};
+    for (const std::string& d : nrw::DefinicoesDoModulo(m)) definicoes.push_back(d);
+    for (const std::string& d : definicoes)
+      out.push_back({m.Name, d, d.empty() ? m.Name : d, nrw::TReportDefinition::LoadFromFile(nrw::ArquivoDefinicao(m, d))});
+  }
+  return out;
+}
+
 std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos) {
   const std::string db = t / nome;
   nrw::TDemoOptions o;

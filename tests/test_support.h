@@ -54,6 +54,15 @@ struct TempDir {
 // file.
 void CopyDemoDatabase(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
 
+// Every item of `nrw list`: each module and each other definition beside
+// it (the module, the definition's name, "" for the module's own, the name
+// a run is known by) with its definition.
+struct TDefinicaoDoModulo {
+  std::string Modulo, Definicao, Nome;
+  nrw::TReportDefinition Def;
+};
+std::vector<TDefinicaoDoModulo> TodasAsDefinicoes();
+
 // A copy of the demo (`empresas` companies, `lancamentos` entries) named
 // `nome` in the folder `t`; its path.
 std::string CopiaDoDemo(const TempDir& t, const std::string& nome, int empresas, int lancamentos);

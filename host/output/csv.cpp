@@ -73,20 +73,58 @@ namespace {
 
 // The records of the text: fields split at ";", quoted fields may hold ";",
 // doubled quotes and line breaks. Each record keeps the line it starts on.
-// A line ended by a lone CR (what an old Mac spreadsheet writes) would read
-// as one record of the whole file: refused as such.
+// A file whose lines end in a lone CR (no LF after it) would read as one
+// record of the whole file: refused as such.
 struct TRegistroCSV {
   int Linha = 0;
   std::vector<std::string> Campos;
 };
 
+// The file's text in UTF-8. A spreadsheet saves a ";"-separated file in
+// UTF-8 (with or without a byte-order mark) or in code page 1252 (Latin-1
+// with the typographic signs, what it saves here by default), read as
+// such. A file in UTF-16 (two bytes a character, a NUL beside every ASCII
+// one) is refused saying so, and a NUL elsewhere as no text. A file whose
+// lines mix UTF-8 and 1252 (two files joined, a line pasted from another
+// program) is refused naming a line of each: read whole as 1252 its UTF-8
+// lines would print "Ã§" for "ç", and neither reading takes both.
+std::string TextoEmUtf8(std::string texto, const std::string& origem) {
+  auto comeca = [&](const char* marca, std::size_t n) { return texto.compare(0, n, marca, n) == 0; };
+  if (comeca("\xFF\xFE", 2) || comeca("\xFE\xFF", 2) || (texto.size() >= 2 && (texto[0] == '\0') != (texto[1] == '\0')))
+    throw Exception(origem + ": o arquivo está em UTF-16; grave-o em UTF-8 (ou Windows-1252), como texto com os campos "
+                             "separados por \";\".");
+  const bool marcaUtf8 = comeca("\xEF\xBB\xBF", 3);
+  if (marcaUtf8) texto.erase(0, 3);
+  auto linhaDe = [&](std::size_t pos) {
+    return std::to_string(1 + std::count(texto.begin(), texto.begin() + std::ptrdiff_t(pos), '\n'));
+  };
+  if (const std::size_t nulo = texto.find('\0'); nulo != std::string::npos)
+    throw Exception(origem + ", linha " + linhaDe(nulo) + ": byte nulo; o arquivo não é um texto (grave-o em UTF-8, "
+                             "com os campos separados por \";\").");
+  if (IsValidUtf8(texto)) return texto;
+  // The first line in UTF-8 beyond ASCII, and the first one not in UTF-8.
+  std::size_t emUtf8 = std::string::npos, emOutra = std::string::npos;
+  for (std::size_t ini = 0; ini < texto.size() && emOutra == std::string::npos;) {
+    const std::size_t fim = std::min(texto.find('\n', ini), texto.size());
+    const std::string linha = texto.substr(ini, fim - ini);
+    if (!IsValidUtf8(linha)) emOutra = ini;
+    else if (emUtf8 == std::string::npos && std::any_of(linha.begin(), linha.end(), [](char c) { return c & 0x80; }))
+      emUtf8 = ini;
+    ini = fim + 1;
+  }
+  if (marcaUtf8)
+    throw Exception(origem + ", linha " + linhaDe(emOutra) + ": a linha não está em UTF-8, e o arquivo começa com a "
+                                                             "marca de UTF-8; grave-o todo em UTF-8.");
+  if (emUtf8 != std::string::npos)
+    throw Exception(origem + ": o arquivo mistura linhas em UTF-8 (linha " + linhaDe(emUtf8) + ") e em Windows-1252 (linha " +
+                    linhaDe(emOutra) + "); grave-o todo numa só codificação, de preferência UTF-8.");
+  return Cp1252ParaUtf8(texto);
+}
+
 std::vector<TRegistroCSV> LerRegistros(std::istream& in, const std::string& origem) {
   std::vector<TRegistroCSV> out;
-  std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (texto.compare(0, 3, "\xEF\xBB\xBF") == 0) texto.erase(0, 3);  // a spreadsheet's byte-order mark
-  // A file that is not UTF-8 is what a spreadsheet saves here by default:
-  // code page 1252 (Latin-1 with the typographic signs), read as such.
-  else if (!IsValidUtf8(texto)) texto = Cp1252ParaUtf8(texto);
+  const std::string texto =
+      TextoEmUtf8(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), origem);
   TRegistroCSV reg;
   std::string campo;
   bool aspas = false, algo = false;
@@ -174,16 +212,31 @@ bool FormaDeNumero(const std::string& s) {
   return SoDigitos(inteira, inteira[0] == '-' ? 1 : 0) && (v == std::string::npos || SoDigitos(s, v + 1));
 }
 
-// A balance as the ledger writes it: "-" or not, digits (points between
-// thousands allowed), "," and decimals or not, then D or C or nothing.
-// Gives the number without the points and the letter ("" when it is none).
-std::string NumeroDoSaldo(const std::string& v) {
+// Whether a number of that form holds a figure beyond the cent: a decimal
+// after the second that is not 0 ("1,005"; "1,000" is 1,00).
+bool AlemDoCentavo(const std::string& numero) {
+  const std::size_t v = numero.find(',');
+  return v != std::string::npos && numero.find_first_not_of('0', std::min(numero.size(), v + 3)) != std::string::npos;
+}
+
+// A balance as the ledger writes it: digits (points between thousands
+// allowed), "," and decimals or not, then D or C. Gives the number without
+// the points and the letter; "" and the reason when it is none.
+std::string NumeroDoSaldo(const std::string& v, std::string& motivo) {
+  const char* const kNaoESaldo = "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)";
   std::string s = v;
-  if (!s.empty() && (s.back() == 'D' || s.back() == 'C')) s.pop_back();
+  if (s.empty() || (s.back() != 'D' && s.back() != 'C')) {
+    motivo = kNaoESaldo + std::string(": falta o D ou o C do seu lado.");
+    return "";
+  }
+  s.pop_back();
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    motivo = kNaoESaldo + std::string(": um saldo não tem sinal; o seu lado é o D ou o C.");
+    return "";
+  }
+  motivo = kNaoESaldo + std::string(".");
   const std::size_t virgula = s.find(',');
   std::string inteira = s.substr(0, virgula);
-  const std::string sinal = !inteira.empty() && inteira[0] == '-' ? "-" : "";
-  inteira.erase(0, sinal.size());
   const std::size_t primeiro = inteira.find('.');
   if (primeiro != std::string::npos) {
     // A first group of one to three digits, then "." and three digits each.
@@ -193,8 +246,15 @@ std::string NumeroDoSaldo(const std::string& v) {
         return "";
     inteira.erase(std::remove(inteira.begin(), inteira.end(), '.'), inteira.end());
   }
-  const std::string numero = sinal + inteira + (virgula == std::string::npos ? "" : s.substr(virgula));
-  return FormaDeNumero(numero) ? numero : "";
+  const std::string numero = inteira + (virgula == std::string::npos ? "" : s.substr(virgula));
+  if (!FormaDeNumero(numero)) return "";
+  // Printed as it stands: a third decimal would print beside the cents.
+  if (virgula != std::string::npos && s.size() - virgula - 1 > 2) {
+    motivo = "tem mais de duas casas decimais: um saldo vai até os centavos (ex.: 1.234,56D).";
+    return "";
+  }
+  motivo.clear();
+  return numero;
 }
 
 struct TTipoDeclarado {
@@ -206,7 +266,7 @@ struct TTipoDeclarado {
 };
 const TTipoDeclarado kTipos[] = {
     {TTipoColuna::Texto, "text", "texto", ftString, ""},
-    {TTipoColuna::Valor, "amount", "valor (número com vírgula decimal, ex.: 1234,56)", ftFloat,
+    {TTipoColuna::Valor, "amount", "valor (número com vírgula decimal, até os centavos, ex.: 1234,56)", ftFloat,
      "não é um valor (número com vírgula decimal, ex.: 1234,56)."},
     {TTipoColuna::Saldo, "balance", "saldo (valor com D ou C, ex.: 1.234,56D)", ftString,
      "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)."},
@@ -222,25 +282,51 @@ const TTipoDeclarado& Tipo(TTipoColuna t) {
   return kTipos[0];
 }
 
-// Whether `v` (not blank) is a value of the declared kind; an amount or a
-// balance beyond what an amount column holds is refused here as beyond the
-// limit, naming `onde`.
-bool ValeComoDeclarado(TTipoColuna tipo, const std::string& v, const std::string& onde) {
+// Why `v` (not blank) is no value of the declared kind, "" when it is one.
+// An amount or a balance beyond what an amount column holds is refused
+// here as beyond the limit, naming `onde`. An amount holds cents, as the
+// schema's NUMERIC(15,2) does: a figure beyond them is refused rather than
+// rounded, so that every total is the sum of the cents its lines print and
+// the file is mended where it stands.
+std::string MotivoDoValor(TTipoColuna tipo, const std::string& v, const std::string& onde) {
+  const char* const motivo = Tipo(tipo).Motivo;
   switch (tipo) {
     case TTipoColuna::Valor:
-      if (!FormaDeNumero(v)) return false;
+      if (!FormaDeNumero(v)) return motivo;
       if (!(std::fabs(StrToFloat(v)) <= kValorMaximo)) RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
-      return true;
+      if (AlemDoCentavo(v)) return "tem mais de duas casas decimais: um valor vai até os centavos (ex.: 1234,56).";
+      return "";
     case TTipoColuna::Saldo: {
-      const std::string numero = NumeroDoSaldo(v);
-      if (numero.empty()) return false;
+      std::string porque;
+      const std::string numero = NumeroDoSaldo(v, porque);
+      if (numero.empty()) return porque;
       if (!(std::fabs(StrToFloat(numero)) <= kValorMaximo)) RecusarValorForaDoLimite(TextoParaMensagem(v), onde);
-      return true;
+      return "";
     }
-    case TTipoColuna::Data: return ehData(v);
-    case TTipoColuna::Conta: return SoDigitos(v, 0) && v.size() <= 9;
-    case TTipoColuna::Codigo: return ehInteiro32(v);
-    default: return true;
+    case TTipoColuna::Data: return ehData(v) ? "" : motivo;
+    case TTipoColuna::Conta: return SoDigitos(v, 0) && v.size() <= 9 ? "" : motivo;
+    case TTipoColuna::Codigo: return ehInteiro32(v) ? "" : motivo;
+    default: return "";
+  }
+}
+
+TBrancoColuna RegraDeBranco(const TColunaDeclarada& c) {
+  if (c.Branco != TBrancoColuna::Padrao) return c.Branco;
+  return c.Tipo == TTipoColuna::Texto ? TBrancoColuna::Sempre : TBrancoColuna::Nunca;
+}
+
+// Why a blank in the declared column `c` is refused on a row where its
+// other column is blank or not (`outraEmBranco`); "" when the row may
+// leave it blank.
+std::string MotivoDoBranco(const TColunaDeclarada& c, bool outraEmBranco) {
+  switch (RegraDeBranco(c)) {
+    case TBrancoColuna::Sempre: return "";
+    case TBrancoColuna::ComOutra:
+      return outraEmBranco ? "" : "em branco, e " + c.Outra + " não: a coluna só fica em branco onde " + c.Outra +
+                                      " também fica.";
+    case TBrancoColuna::SemOutra:
+      return outraEmBranco ? "em branco, e " + c.Outra + " também: a linha precisa de uma das duas." : "";
+    default: return "em branco; o relatório não imprime uma linha sem ela.";
   }
 }
 
@@ -289,6 +375,16 @@ bool TipoColunaPorNome(const std::string& nome, TTipoColuna& tipo) {
 }
 const char* DescricaoDoTipoColuna(TTipoColuna tipo) { return Tipo(tipo).Descricao; }
 
+std::string DescricaoDoBranco(const TColunaDeclarada& coluna) {
+  switch (RegraDeBranco(coluna)) {
+    case TBrancoColuna::Nunca: return ", em toda linha";
+    case TBrancoColuna::Sempre: return coluna.Tipo == TTipoColuna::Texto ? "" : ", pode ficar em branco";
+    case TBrancoColuna::ComOutra: return ", em branco só onde " + coluna.Outra + " também está";
+    case TBrancoColuna::SemOutra: return ", em branco só onde " + coluna.Outra + " está preenchida";
+    default: return "";
+  }
+}
+
 std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& origem, std::vector<int>* linhas,
                                          const std::vector<TColunaDeclarada>& colunas) {
   std::vector<TRegistroCSV> regs = LerRegistros(in, origem);
@@ -306,16 +402,29 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
   std::vector<std::string> nomes(n);
   std::vector<TFieldType> tipos(n, ftUnknown);
   std::vector<const TColunaDeclarada*> declaradas(n, nullptr);
+  // The declared column a header's name is, by its name or another
+  // spelling the definition gives it.
+  auto declaradaPorNome = [&](const std::string& nome) -> const TColunaDeclarada* {
+    for (const TColunaDeclarada& d : colunas) {
+      if (SameText(d.Nome, nome)) return &d;
+      for (const std::string& outro : d.OutrosNomes)
+        if (SameText(outro, nome)) return &d;
+    }
+    return nullptr;
+  };
   for (std::size_t c = 0; c < n; ++c) {
     const std::string& h = cab.Campos[c];
     const std::size_t dp = h.find(':');
     nomes[c] = Trim(dp == std::string::npos ? h : h.substr(0, dp));
     if (nomes[c].empty()) throw Exception(origem + ": coluna " + std::to_string(c + 1) + " sem nome no cabeçalho.");
-    for (std::size_t o = 0; o < c; ++o)
+    declaradas[c] = declaradaPorNome(nomes[c]);
+    for (std::size_t o = 0; o < c; ++o) {
       if (SameText(nomes[o], nomes[c])) throw Exception(origem + ": coluna repetida no cabeçalho: " + nomes[c] + ".");
+      if (declaradas[c] && declaradas[o] == declaradas[c])
+        throw Exception(origem + ": as colunas " + nomes[o] + " e " + nomes[c] + " do cabeçalho são a mesma coluna (" +
+                        declaradas[c]->Nome + ").");
+    }
     if (dp != std::string::npos) tipos[c] = TipoDoCabecalho(h.substr(dp + 1), origem + ", coluna " + nomes[c]);
-    for (const TColunaDeclarada& d : colunas)
-      if (SameText(d.Nome, nomes[c])) declaradas[c] = &d;
     // The report reads a declared column as its definition says.
     if (declaradas[c]) tipos[c] = Tipo(declaradas[c]->Tipo).Campo;
   }
@@ -325,18 +434,23 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
     if (regs[r].Campos.size() != n)
       throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ": " + std::to_string(regs[r].Campos.size()) +
                       (regs[r].Campos.size() == 1 ? " campo" : " campos") + ", o cabeçalho tem " + std::to_string(n) + ".");
+  // The field of the column a blank rule names (n: the file lacks it, so
+  // it is blank on every row).
+  std::vector<std::size_t> outra(n, n);
+  for (std::size_t c = 0; c < n; ++c)
+    for (std::size_t o = 0; declaradas[c] && !declaradas[c]->Outra.empty() && o < n; ++o)
+      if (declaradas[o] && SameText(declaradas[o]->Nome, declaradas[c]->Outra)) outra[c] = o;
   // The values of the declared columns, row by row.
   for (std::size_t r = 1; r < regs.size(); ++r)
     for (std::size_t c = 0; c < n; ++c) {
       if (!declaradas[c]) continue;
       const std::string& v = regs[r].Campos[c];
       const std::string onde = origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c];
-      if (v.empty()) {
-        if (declaradas[c]->Preenchida) throw Exception(onde + ": em branco; o relatório não imprime uma linha sem ela.");
-        continue;
-      }
-      if (!ValeComoDeclarado(declaradas[c]->Tipo, v, onde))
-        throw Exception(onde + ": \"" + TextoParaMensagem(v) + "\" " + Tipo(declaradas[c]->Tipo).Motivo);
+      const std::string motivo =
+          v.empty() ? MotivoDoBranco(*declaradas[c], outra[c] == n || regs[r].Campos[outra[c]].empty())
+                    : MotivoDoValor(declaradas[c]->Tipo, v, onde);
+      if (motivo.empty()) continue;
+      throw Exception(onde + ": " + (v.empty() ? "" : "\"" + TextoParaMensagem(v) + "\" ") + motivo);
     }
   auto ds = std::make_unique<TnClientDataSet>();
   for (std::size_t c = 0; c < n; ++c) {
@@ -375,13 +489,13 @@ std::unique_ptr<TnClientDataSet> ReadCSV(std::istream& in, const std::string& or
           throw Exception(origem + ", linha " + std::to_string(regs[r].Linha) + ", coluna " + nomes[c] + ": \"" +
                           TextoParaMensagem(regs[r].Campos[c]) + "\" não é um valor do tipo da coluna.");
     }
-    ds->FieldDefs().Add(nomes[c], t, t == ftString ? tamanho : 0);
+    // A column the file spells another way is the report's column.
+    ds->FieldDefs().Add(declaradas[c] ? declaradas[c]->Nome : nomes[c], t, t == ftString ? tamanho : 0);
   }
   // The columns the report reads that the file lacks, all of them at once.
   std::vector<std::string> faltam;
   for (const TColunaDeclarada& d : colunas)
-    if (!d.Opcional && std::none_of(nomes.begin(), nomes.end(), [&](const std::string& m) { return SameText(m, d.Nome); }))
-      faltam.push_back(d.Nome);
+    if (!d.Opcional && std::find(declaradas.begin(), declaradas.end(), &d) == declaradas.end()) faltam.push_back(d.Nome);
   if (!faltam.empty()) throw Exception(MensagemColunasAusentes(origem, faltam));
   ds->CreateDataSet();
   std::vector<Variant> valores(n);

@@ -5,6 +5,7 @@
 #include "host/core/object.h"
 #include "host/core/rtl.h"
 #include "host/ledger/zhconsts.h"
+#include "host/report/paramcheck.h"
 #include "host/report/report.h"
 
 namespace nrw {
@@ -36,7 +37,8 @@ double Numero(const TnpqPowerParam& p, const char* nome, double padrao) {
   std::string t = Texto(p, nome);
   if (t.empty()) return padrao;
   double v = 0;
-  if (!TryStrToFloat(t, v)) Invalido(nome, t);
+  std::string motivo;
+  if (!LerNumero(t, v, motivo)) Invalido(nome, t);
   return v;
 }
 

@@ -20,7 +20,9 @@ bool Flag(const TnpqPowerParam& p, const char* nome, bool padrao);
 // A whole number; blank gives `padrao`; anything else that is not a whole
 // number raises Exception "Parâmetro "X" inválido: "texto".".
 int Inteiro(const TnpqPowerParam& p, const char* nome, int padrao);
-// A number in the Brazilian or plain form ("1.234,56", "1234.56"); blank gives `padrao`.
+// A number in the Brazilian or plain form ("1.234,56", "1234.56"), never
+// read two ways ("1.000" raises, LerNumero in host/report/paramcheck.h);
+// blank gives `padrao`.
 double Numero(const TnpqPowerParam& p, const char* nome, double padrao);
 
 struct TnData {

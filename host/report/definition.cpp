@@ -162,17 +162,52 @@ public:
       resto >> tipo;
       if (col.Nome.empty() || !TipoColunaPorNome(tipo, col.Tipo))
         Fail(wk, "coluna '" + c + "': esperado \"NOME:tipo\" com tipo text, amount, balance, date, account ou code");
+      auto regraDeBranco = [&](TBrancoColuna regra) {
+        if (col.Branco != TBrancoColuna::Padrao) Fail(wk, "coluna '" + c + "': mais de uma regra de linhas em branco");
+        col.Branco = regra;
+      };
+      // The word after "blank-with", "blank-unless" or "also": a column's name.
+      auto nome = [&](const std::string& depois) {
+        std::string n;
+        if (!(resto >> n)) Fail(wk, "coluna '" + c + "': falta o nome de uma coluna depois de '" + depois + "'");
+        return n;
+      };
       while (resto >> palavra) {
         if (palavra == "optional") col.Opcional = true;
-        else if (palavra == "filled") col.Preenchida = true;
+        else if (palavra == "filled") regraDeBranco(TBrancoColuna::Nunca);
+        else if (palavra == "blank") regraDeBranco(TBrancoColuna::Sempre);
+        else if (palavra == "blank-with") regraDeBranco(TBrancoColuna::ComOutra), col.Outra = nome(palavra);
+        else if (palavra == "blank-unless") regraDeBranco(TBrancoColuna::SemOutra), col.Outra = nome(palavra);
+        else if (palavra == "also") col.OutrosNomes.push_back(nome(palavra));
         else if (palavra == "company") col.Empresa = true;
-        else Fail(wk, "coluna '" + c + "': palavra desconhecida '" + palavra + "' (use optional, filled ou company)");
+        else
+          Fail(wk, "coluna '" + c + "': palavra desconhecida '" + palavra +
+                       "' (use optional, filled, blank, blank-with, blank-unless, also ou company)");
       }
       if (col.Empresa && std::exchange(empresa, true)) Fail(wk, "mais de uma coluna \"company\"");
       for (const TColunaDeclarada& o : out)
-        if (SameText(o.Nome, col.Nome)) Fail(wk, "coluna '" + col.Nome + "' repetida");
+        for (const std::string& n : NomesDaColuna(col))
+          for (const std::string& m : NomesDaColuna(o))
+            if (SameText(m, n)) Fail(wk, "coluna '" + n + "' repetida");
       out.push_back(std::move(col));
     }
+    // The column a blank rule names is one of the table's, another one.
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const TColunaDeclarada& col = out[k];
+      if (col.Outra.empty()) continue;
+      const bool declarada = std::any_of(out.begin(), out.end(), [&](const TColunaDeclarada& o) {
+        return &o != &col && SameText(o.Nome, col.Outra);
+      });
+      if (!declarada)
+        Fail(w + "[" + std::to_string(k) + "]",
+             "coluna '" + col.Nome + "': '" + col.Outra + "' não é outra coluna da tabela");
+    }
+  }
+
+  static std::vector<std::string> NomesDaColuna(const TColunaDeclarada& col) {
+    std::vector<std::string> nomes{col.Nome};
+    nomes.insert(nomes.end(), col.OutrosNomes.begin(), col.OutrosNomes.end());
+    return nomes;
   }
 
   void ReadParams(const Json& arr, std::vector<TDefParam>& out) const {

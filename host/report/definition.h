@@ -50,18 +50,25 @@
 // report can print); a parameter holding the handle of a caller's table:
 // "columns", the columns the report reads from it, each "NOME:tipo" with
 // the words that apply after the kind, blank-separated:
-//   "columns": ["CODIGOEMPRESA:code optional company", "DATA:date filled",
-//               "CONTACTB:account", "DEBITO:amount", "SALDO:balance", ...]
-// tipo: text, amount (1234,56), balance (the ledger's "1.234,56D"), date
-// (dd/mm/aaaa), account (up to 9 digits), code (a whole number of 32 bits);
-// "optional": read only when the file has it (else the file must have it);
-// "filled": no row may leave it blank; "company": each row's company, which
-// must be the one "pCodigoEmpresa" names (one such column at most). The
-// host that reads the table (nrw print --table, host/output/csv.h ReadCSV)
-// reads each declared column as its kind, whatever the file's header says,
-// refuses a value of another kind by line and column, and names every
-// column the file lacks; a column the report does not read is taken as the
-// file says. `nrw describe` lists them. TDefParam below holds them.
+//   "columns": ["CODIGOEMPRESA:code optional company", "DATA:date",
+//               "CONTACTB:account", "DEBITO:amount blank-with CHAVELCTO",
+//               "SALDO:balance blank", ...]
+// tipo: text, amount (1234,56, to the cent), balance (the ledger's
+// "1.234,56D"), date (dd/mm/aaaa), account (up to 9 digits), code (a whole
+// number of 32 bits); "optional": read only when the file has it (else the
+// file must have it); "company": each row's company, which must be the one
+// "pCodigoEmpresa" names (one such column at most); "also NAME": another
+// spelling a file may give the column. Where a row may leave it blank (a
+// text may, a column of another kind may not, unless one of these says):
+// "filled" no row; "blank" any row; "blank-with X" a row where the column X
+// is blank too (a balance's row has neither date nor key); "blank-unless X"
+// a row where X is filled (an entry's debit or credit account, one at
+// least). The host that reads the table (nrw print --table,
+// host/output/csv.h ReadCSV) reads each declared column as its kind,
+// whatever the file's header says, refuses a value of another kind or a
+// blank where the column may not be blank by line and column, and names
+// every column the file lacks; a column the report does not read is taken
+// as the file says. `nrw describe` lists them. TDefParam below holds them.
 // A caption may hold layout variables "[R1]" and main-query fields
 // "[Step_1.Field]"; a label named "Step_1.Field" (or with "field") shows that
 // field of the current row, formatted with its "mask" when one is given.

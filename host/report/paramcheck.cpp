@@ -102,7 +102,37 @@ std::string MotivoIntervalo(const std::string& texto, bool numerico) {
   return "";
 }
 
+// "1.000", "-12.500": a point after one to three digits (the first not a
+// 0) and exactly three digits after it, no comma, no exponent.
+bool PontoAmbiguo(const std::string& t) {
+  const std::size_t sinal = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  const std::size_t ponto = t.find('.');
+  if (ponto == std::string::npos || ponto == sinal || ponto - sinal > 3 || t[sinal] == '0' || t.size() - ponto != 4)
+    return false;
+  for (std::size_t i = sinal; i < t.size(); ++i)
+    if (i != ponto && (t[i] < '0' || t[i] > '9')) return false;
+  return true;
+}
+
 }  // namespace
+
+bool LerNumero(const std::string& texto, double& valor, std::string& motivo) {
+  const std::string t = Trim(texto);
+  if (PontoAmbiguo(t)) {
+    const std::size_t ponto = t.find('.');
+    const std::string milhar = t.substr(0, ponto) + t.substr(ponto + 1), decimal = t.substr(0, ponto) + "," + t.substr(ponto + 1);
+    motivo = "Ambíguo: o ponto seguido de três dígitos pode separar milhares (" + milhar + ") ou decimais (" + decimal +
+             "); informe " + milhar + " ou " + t + ",00 para o primeiro, " + decimal + " para o segundo.";
+    return false;
+  }
+  double d = 0;
+  if (!TryStrToFloat(t, d) || !std::isfinite(d)) {
+    motivo = "Informe um número (ex.: 1.234,56).";
+    return false;
+  }
+  valor = d;
+  return true;
+}
 
 std::string NomeDoParametro(const TDefParam& param) {
   return param.Label.empty() ? param.Name : "\"" + param.Label + "\" (" + param.Name + ")";
@@ -159,7 +189,8 @@ void VerificarValorParametro(const TDefParam& param, const std::string& value) {
   } else if (kind == "float") {
     if (t.empty()) return;
     double d = 0;
-    if (!TryStrToFloat(t, d) || !std::isfinite(d)) recusar("Informe um número (ex.: 1.234,56).");
+    std::string motivo;
+    if (!LerNumero(t, d, motivo)) recusar(motivo);
   } else if (kind == "date") {
     if (t.empty()) return;
     if (!DataComAnoInteiro(t)) recusar("Informe uma data válida no formato dd/mm/aaaa.");

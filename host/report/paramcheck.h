@@ -27,6 +27,16 @@ std::string NomeDoParametro(const TDefParam& param);
 // date as it was typed, so "31/12/24" would head a balance sheet as such.
 bool DataComAnoInteiro(const std::string& texto);
 
+// A number as the user writes it (a parameter of kind "float", a number a
+// provider reads from its parameters): "1234,56", "1.234,56", "1234.56",
+// "-5", "33.3333333333333". A number is never read two ways: one point
+// followed by exactly three digits, after one to three digits and with no
+// comma ("1.000", "12.500"), is a thousands separator to one reader and a
+// decimal point to another, so it is refused with the forms that say
+// either ("1000" or "1.000,00"; "1,000"). Gives false and, in `motivo`,
+// what to write when the text is no number or such a one.
+bool LerNumero(const std::string& texto, double& valor, std::string& motivo);
+
 // Raises EConvertError when the value could not come from the form's editor.
 void VerificarValorParametro(const TDefParam& param, const std::string& value);
 

@@ -51,6 +51,15 @@ bool FlagEstrita(const TnpqPowerParam* params, const std::string& nome, int padr
   return InteiroEstrito(params, nome, padrao) == 1;
 }
 
+double NumeroEstrito(const TnpqPowerParam* params, const std::string& nome, double padrao) {
+  const std::string valor = params->GetValues(nome);
+  if (Trim(valor).empty()) return padrao;
+  double numero = 0;
+  std::string motivo;
+  if (!LerNumero(valor, numero, motivo)) RecusarParametro(params, nome, valor, motivo);
+  return numero;
+}
+
 TDateTime DataEstrita(const TnpqPowerParam* params, const std::string& nome) {
   const std::string valor = params->GetValues(nome);
   const std::string texto = Trim(valor);

@@ -40,6 +40,11 @@ int InteiroOuPadrao(const TnpqPowerParam* params, const std::string& nome, int p
 bool FlagEstrita(const TnpqPowerParam* params, const std::string& nome);
 bool FlagEstrita(const TnpqPowerParam* params, const std::string& nome, int padrao);
 
+// A number as the user writes it (LerNumero, host/report/paramcheck.h:
+// "1.000" is refused as ambiguous), `padrao` when blank; anything else is
+// refused.
+double NumeroEstrito(const TnpqPowerParam* params, const std::string& nome, double padrao);
+
 // A date (dd/mm/aaaa, a time after it accepted); blank or anything else is
 // refused.
 TDateTime DataEstrita(const TnpqPowerParam* params, const std::string& nome);

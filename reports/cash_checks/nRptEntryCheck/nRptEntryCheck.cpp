@@ -121,8 +121,8 @@ void TnRptEntryCheck::ImprimirPorSQL(const conferencia::TParametros& p) {
   if (!p.ContaCtb.empty())
     sql += " and (" + Nutilinclusao::FilterInterval({"L.CONTACTBDEB"}, p.ContaCtb, {1}, false, 1) + " or " +
            Nutilinclusao::FilterInterval({"L.CONTACTBCRED"}, p.ContaCtb, {1}, false, 1) + ")";
-  const double valorMin = StrToFloatDef(Trim(RepParam("pValorMin")), 0);
-  const double valorMax = StrToFloatDef(Trim(RepParam("pValorMax")), 0);
+  const double valorMin = NumeroEstrito(Report->GetParams(), "pValorMin", 0);
+  const double valorMax = NumeroEstrito(Report->GetParams(), "pValorMax", 0);
   if (valorMin != 0) sql += " and " + Nutildb::ValorSql("L.VALORLCTOCTB") + " >= :pValorMin", valores.push_back(Variant(valorMin));
   if (valorMax != 0) sql += " and " + Nutildb::ValorSql("L.VALORLCTOCTB") + " <= :pValorMax", valores.push_back(Variant(valorMax));
   if (p.ChaveInicial != 0) sql += " and L.CHAVELCTOCTB >= :pChaveInicial", valores.push_back(Variant(p.ChaveInicial));

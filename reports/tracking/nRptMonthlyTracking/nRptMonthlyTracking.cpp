@@ -29,6 +29,7 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
 #include "host/report/nrwutilapp.h"
+#include "host/report/paramread.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/tracking/account_tracking.h"
 #include "reports/common/trial_balances/debit_credit_setup.h"
@@ -255,7 +256,7 @@ void TnRptMonthlyTracking::CarregarParametros() {
   FImpPercent = booleano("pIncluirPercent");
   // Read before anything prints, also for the page set-up of the run.
   FGerarPercVariacao = FTipoRel == 2 && estrito("pGerarPercentualVariacao") == 1;
-  FPercVariacao = StrToFloatDef(Trim(p->GetValues("pPercentualVariacao")), 0);
+  FPercVariacao = NumeroEstrito(p, "pPercentualVariacao", 0);
   FCampoImprimir = ac::CampoValor(FListar);
 }
 
