@@ -690,8 +690,12 @@ void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type) {
       valor = "'" + TextoParaMensagem(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)))) + "'";
     }
   }
+  // A whole number read where the column holds 32 bits is refused for its
+  // size, not its kind.
+  const bool alem32 = type == ftInteger && sqlite3_column_type(st, col) == SQLITE_INTEGER;
   const char* tipo = type == ftDate       ? "uma data (aaaa-mm-dd)"
                      : type == ftDateTime ? "uma data e hora (aaaa-mm-dd hh:mm:ss)"
+                     : alem32             ? "um número inteiro de 32 bits (de -2147483648 a 2147483647)"
                      : TipoInteiro(type)  ? "um número inteiro"
                                           : "um número";
   throw Exception("Valor " + valor + " em " + TextoParaMensagem(OndeNoBanco(st, col), 200) + " não é " + tipo +
@@ -1002,6 +1006,41 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   return a;
 }
 
+// What a call of SQLite's that failed on `db` means, in the user's words
+// where nrw knows the cause; `comComando` tells whether the statement's
+// text helps the reader: not where the cause is known (a damaged file, a
+// full disk, another program's lock: whatever statement met it, the file,
+// the disk or the other program is what to see to).
+std::string MotivoDoSQLite(sqlite3* db, bool& comComando) {
+  comComando = false;
+  switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+      return "outro programa mantém o banco de dados bloqueado (a espera foi de 10 s): tente de novo quando ele o "
+             "liberar";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "o arquivo está danificado: restaure-o de uma cópia de segurança";
+    case SQLITE_FULL: return "disco cheio";
+    case SQLITE_IOERR:
+      switch (sqlite3_system_errno(db)) {
+        case ENOSPC:
+        case EDQUOT: return "disco cheio";
+        case EFBIG: return "um arquivo do banco de dados chegou ao limite de tamanho de arquivo deste processo (ulimit -f)";
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  comComando = true;
+  return sqlite3_errmsg(db);
+}
+
+// Raises the failure of the last call on `db` over the statement `sql`.
+[[noreturn]] void FalhaDoSQLite(const std::string& path, sqlite3* db, const std::string& sql) {
+  bool comComando = true;
+  const std::string motivo = MotivoDoSQLite(db, comComando);
+  RaiseSQLError(path, motivo, comComando ? sql : std::string());
+}
+
 class TnSQLiteConnection final : public TnConnection,
                                  public detail::TnResultLoader,
                                  public detail::TnCursorOpener,
@@ -1021,7 +1060,8 @@ public:
     int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX,
                              abertura.IndiceEmMemoria ? "unix-none" : nullptr);
     if (rc != SQLITE_OK) {
-      std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
+      bool comComando = true;
+      const std::string msg = FDb ? MotivoDoSQLite(FDb, comComando) : std::string(sqlite3_errstr(rc));
       sqlite3_close_v2(FDb);
       FDb = nullptr;
       RaiseSQLError(FPath, msg, "");
@@ -1042,7 +1082,10 @@ public:
       if (create && !existed && FPath != ":memory:")
         ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     } catch (...) {
-      sqlite3_close_v2(FDb);
+      // Closed as any connection of this file is, so that the -wal and
+      // -shm the open made (a damaged file, a full disk) go with it.
+      if (FVezAoFechar) FecharNaVez();
+      else sqlite3_close_v2(FDb);
       FDb = nullptr;
       throw;
     }
@@ -1102,9 +1145,40 @@ public:
       }
       sqlite3_close_v2(db);
     }
+    if (FLimpar) RemoverLogVazio(FPath);
     // Closing the descriptor releases the turn (the -wal holds no lock of
     // SQLite's that the close could release with it).
     if (fd >= 0) ::close(fd);
+  }
+
+  // A -wal left empty beside its -shm by connections that could not open
+  // the log's index (a full disk: the close's opening for writing fails as
+  // the print's did) is no one's once no connection holds the database.
+  // Every connection of SQLite's holds a shared lock of the database file's
+  // lock bytes while it is open, taken before it opens the log; where a lock
+  // of this close's own of those bytes is granted (an open-file-description
+  // lock, which conflicts with SQLite's in this process too), no one holds
+  // the database and no one can open it meanwhile, and both files are
+  // removed under it. A -wal with content holds changes not yet in the
+  // database: it is left.
+  static void RemoverLogVazio(const std::string& path) {
+    const std::string wal = path + "-wal", shm = path + "-shm";
+    struct stat st;
+    const bool temWal = ::stat(wal.c_str(), &st) == 0;
+    if ((temWal && st.st_size > 0) || (!temWal && ::stat(shm.c_str(), &st) != 0)) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    // SQLite's shared lock: 510 bytes from 2 past its pending byte, 2^30.
+    struct flock trava {};
+    trava.l_type = F_WRLCK;
+    trava.l_whence = SEEK_SET;
+    trava.l_start = 0x40000002;
+    trava.l_len = 510;
+    if (::fcntl(fd, F_OFD_SETLK, &trava) == 0 && (::stat(wal.c_str(), &st) != 0 || st.st_size == 0)) {
+      ::unlink(wal.c_str());
+      ::unlink(shm.c_str());
+    }
+    ::close(fd);
   }
 
   // Waits for the turn on the -wal open as `fd`: the whole file locked for
@@ -1242,10 +1316,13 @@ public:
       int rc;
       while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
       if (rc != SQLITE_DONE) {
-        std::string msg = sqlite3_errmsg(FDb);
         std::string stmt(p, std::size_t(tail - p));
+        // A statement the progress handler stopped: the user asked to stop.
+        VerificarInterrupcao();
+        bool comComando = true;
+        const std::string motivo = MotivoDoSQLite(FDb, comComando);
         sqlite3_finalize(st);
-        RaiseSQLError(FPath, msg, stmt);
+        RaiseSQLError(FPath, motivo, comComando ? stmt : std::string());
       }
       sqlite3_finalize(st);
       p = tail;
@@ -1381,7 +1458,7 @@ private:
   [[noreturn]] void Fail(const std::string& sql) {
     // A statement the progress handler stopped: the user asked to stop.
     VerificarInterrupcao();
-    RaiseSQLError(FPath, sqlite3_errmsg(FDb), sql);
+    FalhaDoSQLite(FPath, FDb, sql);
   }
 
   // Compiles exactly one statement; more than one in the text is an error
