@@ -344,15 +344,16 @@ bool PareceBanco(const std::string& a) {
   std::string dica;
   const std::size_t eq = opcao.find('=');
   const std::vector<std::string>& comValor = OpcoesComValor(comando);
+  auto mostrar = [](const std::string& s) { return TextoParaMensagem(s, 200); };
   if (opcao.rfind("--", 0) == 0 && eq != std::string::npos &&
       std::find(comValor.begin(), comValor.end(), opcao.substr(0, eq)) != comValor.end()) {
-    dica = "use " + opcao.substr(0, eq) + " " + opcao.substr(eq + 1) + ", a opção e o valor separados por um espaço; ";
+    dica = "use " + opcao.substr(0, eq) + " " + mostrar(opcao.substr(eq + 1)) +
+           ", a opção e o valor separados por um espaço; ";
   } else if (!opcao.empty() && opcao[0] != '-' && (comando == "print" || comando == "form")) {
-    if (eq != std::string::npos && eq > 0) dica = "um parâmetro vai com -p: -p " + opcao + "; ";
-    else if (PareceBanco(opcao)) dica = "o banco de dados vai com --db: --db " + opcao + "; ";
+    if (eq != std::string::npos && eq > 0) dica = "um parâmetro vai com -p: -p " + mostrar(opcao) + "; ";
+    else if (PareceBanco(opcao)) dica = "o banco de dados vai com --db: --db " + mostrar(opcao) + "; ";
   }
-  throw EUso("Opção desconhecida: " + TextoParaMensagem(opcao) + " (" + TextoParaMensagem(dica) + "veja nrw " +
-             comando + " --help).");
+  throw EUso("Opção desconhecida: " + mostrar(opcao) + " (" + dica + "veja nrw " + comando + " --help).");
 }
 
 // The value of an option that takes a whole number, refused naming the option.
