@@ -552,3 +552,44 @@ TEST(BancoSemArquivosDeixados, DiscoCheio) {
   EXPECT_FALSE(fs::exists(res / "contas.txt"));
   EXPECT_FALSE(fs::exists(res / "x.txt"));
 }
+
+// Another program holding the database locked for longer than a print waits
+// for it (10 s): the print ends with status 1 saying so in the user's words,
+// with what to do, and leaves nothing beside the database.
+TEST(BancoSemArquivosDeixados, TravaDeOutroPrograma) {
+  TempDir t;
+  const std::string db = CopiaDoDemo(t, "demo.sqlite", 1, 300);
+  OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
+  const std::set<std::string> antes = Arquivos(t.Path);
+  int pronto[2], fim[2];
+  ASSERT_EQ(::pipe(pronto), 0);
+  ASSERT_EQ(::pipe(fim), 0);
+  const pid_t outro = fork();
+  ASSERT_GE(outro, 0);
+  if (outro == 0) {
+    ::close(pronto[0]);
+    ::close(fim[1]);
+    char b = '1';
+    {
+      auto c = OpenConnection(db);
+      c->ExecuteScript("BEGIN EXCLUSIVE; UPDATE EMPRESA SET NOMEEMPRESA = NOMEEMPRESA");
+      if (::write(pronto[1], &b, 1) != 1 || ::read(fim[0], &b, 1) < 0) _exit(1);
+      c->Rollback();
+    }
+    _exit(0);
+  }
+  ::close(pronto[1]);
+  ::close(fim[0]);
+  char b = 0;
+  ASSERT_EQ(::read(pronto[0], &b, 1), 1);
+  const CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                             " --date 13/12/2026 -o " + Quote(t / "saida.txt"));
+  ::close(fim[1]);
+  int st = 0;
+  waitpid(outro, &st, 0);
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err, "Não foi possível abrir o banco de dados " + db +
+                       ": outro programa mantém o banco de dados bloqueado (a espera foi de 10 s): tente de novo "
+                       "quando ele o liberar\n");
+  EXPECT_EQ(Arquivos(t.Path), antes);
+}
