@@ -562,8 +562,8 @@ TEST(BancoSemArquivosDeixados, TravaDeOutroPrograma) {
   OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
   const std::set<std::string> antes = Arquivos(t.Path);
   int pronto[2], fim[2];
-  ASSERT_EQ(::pipe(pronto), 0);
-  ASSERT_EQ(::pipe(fim), 0);
+  ASSERT_EQ(::pipe2(pronto, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fim, O_CLOEXEC), 0);
   const pid_t outro = fork();
   ASSERT_GE(outro, 0);
   if (outro == 0) {

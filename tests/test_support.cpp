@@ -184,6 +184,17 @@ void EscreverSemChecagens(const std::string& path, const std::string& script) {
   nrw::OpenConnection(path)->ExecuteScript("PRAGMA ignore_check_constraints = ON;\n" + script);
 }
 
+void CopyDemoDatabaseSemFim(const std::string& path, const nrw::TDemoOptions& o) {
+  CopyPreparedDemoDatabase(path, "semfim", o, [](const std::string& db) {
+    // The view's first loop counts without end; the entries' loop inside
+    // it is never reached, whatever the statement asks of them.
+    nrw::OpenConnection(db)->ExecuteScript(
+        "ALTER TABLE LCTOCTB RENAME TO LCTOCTB_GRAVADO;\n"
+        "CREATE VIEW LCTOCTB AS WITH RECURSIVE SEMFIM(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM SEMFIM) "
+        "SELECT L.* FROM SEMFIM CROSS JOIN LCTOCTB_GRAVADO L WHERE SEMFIM.N < 0");
+  });
+}
+
 std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
   auto conn = nrw::OpenConnection(path, true);
   nrw::CreateSchema(*conn);

@@ -119,6 +119,13 @@ std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path);
 // print answers them.
 void EscreverSemChecagens(const std::string& path, const std::string& script);
 
+// A copy at `path` of the demo database with the options `o` whose entries
+// never come: the table of entries is a view over a statement that never
+// ends by itself (it counts without end and yields no row). A print that
+// reads the entries cannot end before a stop (a signal, a cancel), so a
+// test of the stop does not depend on how fast the machine is.
+void CopyDemoDatabaseSemFim(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
+
 using TParams = std::vector<std::pair<std::string, std::string>>;
 
 // A print request for a module on a database, with a fixed emission date so
