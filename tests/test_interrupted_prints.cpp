@@ -215,33 +215,11 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
     // A copy in the rollback-journal mode, where a writer's lock keeps
     // readers out, held by another process until the signal was sent.
     const std::string db = t / "demo.sqlite";
-    int pronto[2] = {-1, -1}, solta[2] = {-1, -1};
-    pid_t outro = -1;
+    std::unique_ptr<TTravaDeOutroProcesso> outro;
     if (!demo) {
       fs::copy_file(Db, db);
       nrw::OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
-      // Not inherited by nrw, which would hold them open.
-      ASSERT_EQ(::pipe2(pronto, O_CLOEXEC), 0);
-      ASSERT_EQ(::pipe2(solta, O_CLOEXEC), 0);
-      outro = fork();
-      ASSERT_GE(outro, 0);
-      if (outro == 0) {
-        ::close(pronto[0]);
-        ::close(solta[1]);
-        char b = '1';
-        {
-          auto trava = nrw::OpenConnection(db);
-          trava->ExecuteScript("BEGIN EXCLUSIVE; UPDATE EMPRESA SET NOMEEMPRESA = NOMEEMPRESA");
-          if (::write(pronto[1], &b, 1) != 1 || ::read(solta[0], &b, 1) < 0) _exit(1);
-          trava->Rollback();
-        }
-        _exit(0);
-      }
-      ::close(pronto[1]);
-      ::close(solta[0]);
-      char b = 0;
-      ASSERT_EQ(::read(pronto[0], &b, 1), 1);
-      ::close(pronto[0]);
+      outro = std::make_unique<TTravaDeOutroProcesso>(db);
     }
     const std::string modulo = "nRptLedger";
     std::vector<std::string> args{"print", modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026",
@@ -260,13 +238,7 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
       std::printf("%s: the run ended before the signal\n", c.Nome);
     } else {
       ASSERT_EQ(kill(pid, c.Sinal), 0);
-      if (!demo) {
-        const char b = '1';
-        EXPECT_EQ(::write(solta[1], &b, 1), 1);
-        ::close(solta[1]);
-        int st = 0;
-        waitpid(outro, &st, 0);
-      }
+      if (outro) outro->Soltar();
       if (!EsperarSemTravar(pid, status)) FAIL() << "hung: still running: " << ReadFile(t / "stderr");
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << ReadFile(t / "stderr");

@@ -561,32 +561,10 @@ TEST(BancoSemArquivosDeixados, TravaDeOutroPrograma) {
   const std::string db = CopiaDoDemo(t, "demo.sqlite", 1, 300);
   OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
   const std::set<std::string> antes = Arquivos(t.Path);
-  int pronto[2], fim[2];
-  ASSERT_EQ(::pipe2(pronto, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(fim, O_CLOEXEC), 0);
-  const pid_t outro = fork();
-  ASSERT_GE(outro, 0);
-  if (outro == 0) {
-    ::close(pronto[0]);
-    ::close(fim[1]);
-    char b = '1';
-    {
-      auto c = OpenConnection(db);
-      c->ExecuteScript("BEGIN EXCLUSIVE; UPDATE EMPRESA SET NOMEEMPRESA = NOMEEMPRESA");
-      if (::write(pronto[1], &b, 1) != 1 || ::read(fim[0], &b, 1) < 0) _exit(1);
-      c->Rollback();
-    }
-    _exit(0);
-  }
-  ::close(pronto[1]);
-  ::close(fim[0]);
-  char b = 0;
-  ASSERT_EQ(::read(pronto[0], &b, 1), 1);
+  TTravaDeOutroProcesso outro(db);
   const CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
                              " --date 13/12/2026 -o " + Quote(t / "saida.txt"));
-  ::close(fim[1]);
-  int st = 0;
-  waitpid(outro, &st, 0);
+  outro.Soltar();
   EXPECT_EQ(r.Status, 1) << r.Err;
   EXPECT_EQ(r.Err, "Não foi possível abrir o banco de dados " + db +
                        ": outro programa mantém o banco de dados bloqueado (a espera foi de 10 s): tente de novo "
