@@ -1260,7 +1260,7 @@ int CmdDemoDb(const std::vector<std::string>& args) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, sig);
     pthread_sigmask(SIG_BLOCK, &sinais, &antes);
     try {
-      temporario = ArquivoTemporarioAoLado(destino, "o banco de demonstração " + destino);
+      temporario = ArquivoTemporarioAoLado(destino, "o banco de demonstração " + nome);
     } catch (...) {
       pthread_sigmask(SIG_SETMASK, &antes, nullptr);
       throw;

@@ -317,7 +317,7 @@ void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options
   }
   // Built in a file of its own beside the target (two runs never share
   // one) and renamed over it when complete.
-  const std::string tmp = ArquivoTemporarioAoLado(target, "o banco de demonstração " + target);
+  const std::string tmp = ArquivoTemporarioAoLado(target, "o banco de demonstração " + TextoParaMensagem(target, 200));
   try {
     GenerateDemoFile(tmp, options);
     ReplaceWithDemoFile(tmp, target);

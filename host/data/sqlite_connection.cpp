@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1006,6 +1007,17 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   return a;
 }
 
+// Whether the folder of the file `path` has almost no room left for the
+// user (less than a mebibyte: a page or the log's index no longer fits).
+bool DiscoQuaseCheio(const char* path) {
+  if (!path || !*path) return false;
+  std::string pasta = path;
+  const std::size_t barra = pasta.find_last_of('/');
+  pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : pasta.substr(0, barra);
+  struct statvfs vfs {};
+  return ::statvfs(pasta.c_str(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize < (uint64_t(1) << 20);
+}
+
 // What a call of SQLite's that failed on `db` means, in the user's words
 // where nrw knows the cause; `comComando` tells whether the statement's
 // text helps the reader: not where the cause is known (a damaged file, a
@@ -1027,6 +1039,10 @@ std::string MotivoDoSQLite(sqlite3* db, bool& comComando) {
         case EFBIG: return "um arquivo do banco de dados chegou ao limite de tamanho de arquivo deste processo (ulimit -f)";
         default: break;
       }
+      // SQLite may keep no reason (the system's was overwritten by the
+      // calls that tidied up after it): a folder with almost no room left
+      // tells it.
+      if (DiscoQuaseCheio(sqlite3_db_filename(db, "main"))) return "disco cheio";
       break;
     default: break;
   }
@@ -1153,32 +1169,27 @@ public:
 
   // A -wal left empty beside its -shm by connections that could not open
   // the log's index (a full disk: the close's opening for writing fails as
-  // the print's did) is no one's once no connection holds the database.
-  // Every connection of SQLite's holds a shared lock of the database file's
-  // lock bytes while it is open, taken before it opens the log; where a lock
-  // of this close's own of those bytes is granted (an open-file-description
-  // lock, which conflicts with SQLite's in this process too), no one holds
-  // the database and no one can open it meanwhile, and both files are
-  // removed under it. A -wal with content holds changes not yet in the
-  // database: it is left.
+  // the print's did) is no one's once no connection holds the database. A
+  // connection in the exclusive locking mode reads a database in WAL mode
+  // without the index, holding the database file's exclusive lock, which it
+  // gets (without waiting) only when no other connection, of any process,
+  // has the database open; while it holds it no one can open it. Then the
+  // -shm is removed, and its close removes the -wal. (The lock is SQLite's
+  // own: a descriptor of the database file opened and closed here would drop
+  // the locks of this process's other connections.) A -wal with content
+  // holds changes not yet in the database: it is left.
   static void RemoverLogVazio(const std::string& path) {
     const std::string wal = path + "-wal", shm = path + "-shm";
     struct stat st;
     const bool temWal = ::stat(wal.c_str(), &st) == 0;
     if ((temWal && st.st_size > 0) || (!temWal && ::stat(shm.c_str(), &st) != 0)) return;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return;
-    // SQLite's shared lock: 510 bytes from 2 past its pending byte, 2^30.
-    struct flock trava {};
-    trava.l_type = F_WRLCK;
-    trava.l_whence = SEEK_SET;
-    trava.l_start = 0x40000002;
-    trava.l_len = 510;
-    if (::fcntl(fd, F_OFD_SETLK, &trava) == 0 && (::stat(wal.c_str(), &st) != 0 || st.st_size == 0)) {
-      ::unlink(wal.c_str());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA locking_mode = EXCLUSIVE; PRAGMA schema_version", nullptr,
+                     nullptr, nullptr) == SQLITE_OK &&
+        (::stat(wal.c_str(), &st) != 0 || st.st_size == 0))
       ::unlink(shm.c_str());
-    }
-    ::close(fd);
+    sqlite3_close_v2(db);
   }
 
   // Waits for the turn on the -wal open as `fd`: the whole file locked for
