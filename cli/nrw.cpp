@@ -1,7 +1,9 @@
 // nrw: the command-line host. It finds the report modules, describes them,
 // prints them on a database as PDF, text or the JSON print log, and creates
 // the demo database.
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +260,19 @@ std::string UmaLinha(const std::string& msg) {
   return TextoParaMensagem(Trim(s), 4000);
 }
 
+// SQLite's own files (the temporary files of its sorts, a database's log)
+// are held to the process's file-size limit too, and a write past it fails
+// as a disk's error, or as the limit where SQLite kept the reason: with a
+// limit set, such a failure is told the limit and what to do (`deNovo`, the
+// last words); "" otherwise.
+std::string DicaDoLimite(const std::string& msg, const std::string& deNovo) {
+  if (LimiteDeArquivo() == 0 ||
+      (msg.find("disk I/O error") == std::string::npos && msg.find("(ulimit -f)") == std::string::npos))
+    return "";
+  return " (este processo tem um limite de tamanho de arquivo, " + LimiteDeArquivoEmTexto() +
+         ": se foi ele, aumente-o, ulimit -f unlimited, e " + deNovo + ")";
+}
+
 bool WantsHelp(const std::vector<std::string>& args) {
   for (const auto& a : args)
     if (a == "--help" || a == "-h") return true;
@@ -279,16 +294,66 @@ std::string TakeValue(const std::vector<std::string>& args, std::size_t& i) {
 }
 
 // The file of -o or --export: an empty name would print nowhere the user
-// could find it (-o "" wrote to stdout in silence), so it is refused.
+// could find it (-o "" wrote to stdout in silence), and a name of blanks
+// alone (-o " ", a variable left empty between quotes) makes a file no
+// listing shows, so both are refused.
 std::string OpcaoArquivo(const std::vector<std::string>& args, std::size_t& i, const char* oQueFazer) {
   const std::string opcao = args[i];
   std::string v = TakeValue(args, i);
   if (v.empty()) throw EUso("A opção " + opcao + " recebeu um nome de arquivo vazio: " + oQueFazer + ".");
+  if (Trim(v).empty())
+    throw EUso("A opção " + opcao + " recebeu um nome de arquivo só com espaços ('" + TextoParaMensagem(v) + "'): " +
+               oQueFazer + ".");
   return v;
 }
 
+// The options of each command that take a value, for the hint about
+// "--opção=valor".
+const std::vector<std::string>& OpcoesComValor(const std::string& comando) {
+  static const std::vector<std::string> print = {"--db",   "--param",  "--format",     "--output", "--export",
+                                                 "--cancel-at", "--date", "--company", "--user",   "--modules",
+                                                 "--definition", "--global", "--table"};
+  static const std::vector<std::string> form = {"--db", "--script", "--company", "--date", "--user", "--modules"};
+  static const std::vector<std::string> demo = {"--companies", "--entries", "--seed"};
+  static const std::vector<std::string> describe = {"--modules", "--definition"};
+  static const std::vector<std::string> list = {"--modules"};
+  static const std::vector<std::string> nenhuma;
+  return comando == "print"      ? print
+         : comando == "form"     ? form
+         : comando == "demo-db"  ? demo
+         : comando == "describe" ? describe
+         : comando == "list"     ? list
+                                 : nenhuma;
+}
+
+// A word that names a database: a postgresql:// URI, a file of SQLite's or
+// a name with a database's extension.
+bool PareceBanco(const std::string& a) {
+  if (a.rfind("postgresql://", 0) == 0 || a.rfind("postgres://", 0) == 0) return true;
+  const std::string ext = LowerCase(fs::path(a).extension().string());
+  if (ext == ".sqlite" || ext == ".sqlite3" || ext == ".db") return true;
+  char cab[16] = {};
+  std::ifstream in(a, std::ios::binary);
+  return in.read(cab, sizeof cab) && std::memcmp(cab, "SQLite format 3", 16) == 0;
+}
+
+// An unknown option or a word out of place, with what the user most likely
+// meant: "--db=x.sqlite" is "--db x.sqlite", a database given alone goes
+// with --db, "NOME=VALOR" alone with -p.
 [[noreturn]] void OpcaoDesconhecida(const std::string& opcao, const std::string& comando) {
-  throw EUso("Opção desconhecida: " + TextoParaMensagem(opcao) + " (veja nrw " + comando + " --help).");
+  std::string dica;
+  const std::size_t eq = opcao.find('=');
+  const std::vector<std::string>& comValor = OpcoesComValor(comando);
+  auto mostrar = [](const std::string& s) { return TextoParaMensagem(s, 200); };
+  if (opcao.rfind("--", 0) == 0 && eq != std::string::npos &&
+      std::find(comValor.begin(), comValor.end(), opcao.substr(0, eq)) != comValor.end()) {
+    dica = "use " + opcao.substr(0, eq) + " " + mostrar(opcao.substr(eq + 1)) +
+           ", a opção e o valor separados por um espaço; ";
+  } else if (!opcao.empty() && opcao[0] != '-' && (comando == "print" || comando == "form")) {
+    if (eq != std::string::npos && eq > 0) dica = "um parâmetro vai com -p: -p " + mostrar(opcao) + "; ";
+    else if (PareceBanco(opcao)) dica = "o banco de dados vai com --db: --db " + mostrar(opcao) + "; ";
+  }
+  throw EUso("Opção desconhecida: " + mostrar(opcao) + " (" + dica + "veja nrw " + comando + " --help).");
 }
 
 // The value of an option that takes a whole number, refused naming the option.
@@ -780,16 +845,12 @@ int CmdPrint(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     // Whatever a stopped run raised on its way out, it was stopped.
     if (!InterrupcaoPedida()) {
-      // An output that reached the process's file-size limit is what
-      // failed, whatever the writer made of its refused write.
-      file.VerificarLimite();
-      if (exportFile) exportFile->VerificarLimite();
+      // An output whose write failed (a full disk, the process's
+      // file-size limit) is what failed, whatever the writer made of it.
+      file.VerificarEscrita();
+      if (exportFile) exportFile->VerificarEscrita();
       std::string msg = ErroComTabelas(e.what(), dynamic_cast<const EConvertError*>(&e) != nullptr, tabelas);
-      // SQLite's own files (its sorts' temporary files) are held to the
-      // same limit and fail as a disk's error.
-      if (LimiteDeArquivo() > 0 && msg.find("disk I/O error") != std::string::npos)
-        msg += " (este processo tem um limite de tamanho de arquivo, " + LimiteDeArquivoEmTexto() +
-               ": se foi ele, aumente-o, ulimit -f unlimited, e imprima de novo)";
+      msg += DicaDoLimite(msg, "imprima de novo");
       if (msg != e.what()) throw Exception(msg);
       throw;
     }
@@ -822,11 +883,12 @@ int CmdPrint(const std::vector<std::string>& args) {
   const int status = StatusDaImpressao(sink.Pages() + int(res.Log.Pages.size()), res.Log.Messages);
   ExplicarStatus(status);
   if (status == 1 || status == kStatusSemPaginas) return status;
-  file.Commit();
-  if (exportFile) {
-    if (res.Export) exportFile->Commit();
-    else std::cerr << "Aviso: o relatório não tem tabela para exportar; " << exportPath << " não foi gravado.\n";
+  // Both outputs are checked whole before either replaces its file.
+  if (exportFile && !res.Export) {
+    std::cerr << "Aviso: o relatório não tem tabela para exportar; " << exportPath << " não foi gravado.\n";
+    exportFile.reset();
   }
+  PublicarJuntos({&file, exportFile.get()});
   return status;
 }
 
@@ -1056,10 +1118,10 @@ int CmdForm(const std::vector<std::string>& args) {
   return gFormStatus;
 }
 
-// A demonstration database carries this SQLite application id ("nrwd"), so
-// that `nrw demo-db` knows a file it may replace from the user's own data.
-constexpr uint32_t kIdDemo = 0x6E727764;
-
+// Raises when the file at `destino` is one `nrw demo-db` may not replace: a
+// file that is not a demonstration database (the SQLite application id
+// kIdBancoDemo marks one), or not a regular file. A missing or empty file
+// may be made.
 void RecusarSeNaoForDemo(const std::string& destino) {
   std::error_code ec;
   const fs::file_status st = fs::status(destino, ec);
@@ -1073,13 +1135,8 @@ void RecusarSeNaoForDemo(const std::string& destino) {
   in.read(reinterpret_cast<char*>(cab), sizeof cab);
   const bool sqlite = in.gcount() == sizeof cab && std::memcmp(cab, "SQLite format 3", 16) == 0;
   const uint32_t id = uint32_t(cab[68]) << 24 | uint32_t(cab[69]) << 16 | uint32_t(cab[70]) << 8 | cab[71];
-  if (!sqlite || id != kIdDemo)
+  if (!sqlite || id != kIdBancoDemo)
     throw Exception(nome + " já existe e não foi criado por nrw demo-db: use --force para substituí-lo.");
-}
-
-void MarcarComoDemo(const std::string& destino) {
-  std::unique_ptr<TnConnection> conn = OpenConnection(destino);
-  conn->Query("PRAGMA application_id = " + std::to_string(kIdDemo), Variant());
 }
 
 // A PostgreSQL database keeps, in the table NRWDEMO, the names of the tables
@@ -1119,58 +1176,121 @@ void MarcarBancoPostgres(const std::string& destino) {
                 Variant());
 }
 
+// Why the demo database could not be made, in the user's words where nrw
+// knows the cause: the process's file-size limit, a full disk (SQLite says
+// "disk I/O error" of the file being made, which the user never named).
+std::string MotivoDoDemo(const std::string& msg, const std::string& temporario, const std::string& destino) {
+  struct stat st {};
+  const uint64_t limite = LimiteDeArquivo();
+  uint64_t maior = 0;
+  for (const char* sufixo : {"", "-journal", "-wal"})
+    if (::stat((temporario + sufixo).c_str(), &st) == 0) maior = std::max<uint64_t>(maior, uint64_t(st.st_size));
+  const std::string nome = TextoParaMensagem(destino, 200);
+  if (limite > 0 && maior >= limite)
+    return "Não foi possível criar o banco de demonstração " + nome + ": " + MotivoDoLimiteDeArquivo("crie-o de novo") +
+           ".";
+  // SQLite names the file being made, which the user never named.
+  std::string motivo = msg;
+  const std::string prefixo = "Erro no banco de dados " + temporario + ": ";
+  if (motivo.rfind(prefixo, 0) == 0) {
+    motivo = motivo.substr(prefixo.size());
+    const std::size_t comando = motivo.rfind(" [");
+    if (comando != std::string::npos && motivo.back() == ']') motivo.erase(comando);
+  }
+  return "Não foi possível criar o banco de demonstração " + nome + ": " + motivo +
+         (motivo.empty() || motivo.back() == '.' ? "" : ".") + DicaDoLimite(motivo, "crie-o de novo");
+}
+
 int CmdDemoDb(const std::vector<std::string>& args) {
   if (WantsHelp(args)) return std::cout << kDemoHelp, 0;
   if (args.empty()) return std::cerr << kDemoHelp, 2;
   TDemoOptions opt;
   bool forcar = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  std::string destino;
+  for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--force") forcar = true;
     else if (args[i] == "--companies") opt.Companies = int(OpcaoInteira(args, i, 1, 9));
     else if (args[i] == "--entries") opt.Entries = OpcaoInteira(args, i, 0, 1000000000);
     else if (args[i] == "--seed") opt.Seed = uint32_t(OpcaoInteira(args, i, 0, UINT32_MAX));
+    // The destination comes first among the words, before or after the options.
+    else if (destino.empty() && !args[i].empty() && args[i][0] != '-') destino = args[i];
     else OpcaoDesconhecida(args[i], "demo-db");
   }
-  const bool arquivo = args[0].rfind("postgresql://", 0) != 0 && args[0].rfind("postgres://", 0) != 0;
+  if (destino.empty()) throw EUso("Informe o destino: nrw demo-db DESTINO ... (um arquivo SQLite ou uma URI postgresql://).");
+  const bool arquivo = destino.rfind("postgresql://", 0) != 0 && destino.rfind("postgres://", 0) != 0;
   if (!forcar) {
-    if (arquivo) RecusarSeNaoForDemo(args[0]);
-    else RecusarBancoPostgresAlheio(args[0]);
+    if (arquivo) RecusarSeNaoForDemo(destino);
+    else RecusarBancoPostgresAlheio(destino);
   }
-  if (arquivo) {
-    // The folder must be there: the user is told which file could not be made.
-    const fs::path pasta = fs::path(args[0]).parent_path();
-    std::error_code ec;
-    if (!pasta.empty() && !fs::is_directory(pasta, ec))
-      throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
-                      ": a pasta " + TextoParaMensagem(pasta.string(), 200) + " não existe.");
-    // It is made beside the destination and renamed: the folder must be
-    // writable, which the user is told in those words rather than the
-    // engine's about a file they never named.
-    if (access(pasta.empty() ? "." : pasta.c_str(), W_OK | X_OK) != 0) {
-      const int erro = errno;
-      const std::string onde = pasta.empty() ? fs::current_path(ec).string() : pasta.string();
-      throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(args[0], 200) +
-                      ": a pasta " + TextoParaMensagem(onde, 200) + " não pode ser gravada (" + MotivoDaFalha(erro) +
-                      ").");
-    }
-  }
-  // The database is made in DESTINO.tmp and renamed when complete (a server
-  // database in one transaction): a run ended by Ctrl-C, SIGTERM or SIGHUP
-  // removes the file (and its journals) and says that nothing was written.
-  if (arquivo) {
-    int i = 0;
-    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) GuardarTemporario(i++, args[0] + ".tmp" + sufixo);
-  }
+  const std::string nome = TextoParaMensagem(MaskConnectionTarget(destino), 200);
   const std::string aviso = "\nCriação do banco de demonstração interrompida: nada foi gravado em " +
-                            TextoParaMensagem(MaskConnectionTarget(args[0]), 4000) + ".\n";
+                            TextoParaMensagem(MaskConnectionTarget(destino), 4000) + ".\n";
   if (aviso.size() < sizeof gMensagemAoEncerrar) std::memcpy(gMensagemAoEncerrar, aviso.c_str(), aviso.size() + 1);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Tratar(sig, EncerrarJa);
-  GenerateDemoDatabase(args[0], opt);
+  if (!arquivo) {
+    // A server database in one transaction: a run stopped by a signal
+    // leaves it as it was.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) Tratar(sig, EncerrarJa);
+    GenerateDemoDatabase(destino, opt);
+    gMensagemAoEncerrar[0] = '\0';
+    MarcarBancoPostgres(destino);
+    std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(destino) << "\n";
+    return 0;
+  }
+  // The folder must be there: the user is told which file could not be made.
+  const fs::path pasta = fs::path(destino).parent_path();
+  std::error_code ec;
+  if (!pasta.empty() && !fs::is_directory(pasta, ec))
+    throw Exception("Não foi possível criar o banco de demonstração " + nome + ": a pasta " +
+                    TextoParaMensagem(pasta.string(), 200) + " não existe.");
+  // It is made beside the destination and renamed: the folder must be
+  // writable, which the user is told in those words rather than the
+  // engine's about a file they never named.
+  if (access(pasta.empty() ? "." : pasta.c_str(), W_OK | X_OK) != 0) {
+    const int erro = errno;
+    const std::string onde = pasta.empty() ? fs::current_path(ec).string() : pasta.string();
+    throw Exception("Não foi possível criar o banco de demonstração " + nome + ": a pasta " +
+                    TextoParaMensagem(onde, 200) + " não pode ser gravada (" + MotivoDaFalha(erro) + ").");
+  }
+  // The database is made in a file of its own beside the destination and
+  // renamed over it when complete: a run ended by Ctrl-C, SIGTERM or SIGHUP
+  // removes that file (and its journals) and says that nothing was written.
+  // The signals wait while the file is made and its names kept for them.
+  std::string temporario;
+  {
+    sigset_t sinais, antes;
+    sigemptyset(&sinais);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sinais, sig);
+    pthread_sigmask(SIG_BLOCK, &sinais, &antes);
+    try {
+      temporario = ArquivoTemporarioAoLado(destino, "o banco de demonstração " + nome);
+    } catch (...) {
+      pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+      throw;
+    }
+    int i = 0;
+    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) GuardarTemporario(i++, temporario + sufixo);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) Tratar(sig, EncerrarJa);
+    pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+  }
+  try {
+    try {
+      GenerateDemoFile(temporario, opt);
+    } catch (const std::exception& e) {
+      throw Exception(MotivoDoDemo(e.what(), temporario, destino));
+    }
+    // Another run may have put its own file there meanwhile: it is replaced
+    // only as the destination would have been at the start (one run's
+    // database whole, never a mixture), and each run says what it did.
+    if (!forcar) RecusarSeNaoForDemo(destino);
+    ReplaceWithDemoFile(temporario, destino);
+  } catch (...) {
+    RemoveDemoFile(temporario);
+    for (char* t : gTemporarios) t[0] = '\0';
+    throw;
+  }
   for (char* t : gTemporarios) t[0] = '\0';
   gMensagemAoEncerrar[0] = '\0';
-  if (arquivo) MarcarComoDemo(args[0]);
-  else MarcarBancoPostgres(args[0]);
-  std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(args[0]) << "\n";
+  std::cerr << "Banco de demonstração criado: " << MaskConnectionTarget(destino) << "\n";
   return 0;
 }
 

@@ -15,6 +15,7 @@
 // (db/README.md lists them), sharing the private header demo_internal.h.
 #include "db/demo_internal.h"
 #include "db/stored_sums.h"
+#include "host/app/outputfile.h"
 
 namespace nrw {
 
@@ -270,40 +271,58 @@ void GenerateDemoData(TnConnection& conn, const TDemoOptions& options) {
   }
 }
 
+void GenerateDemoFile(const std::string& arquivo, const TDemoOptions& options) {
+  auto conn = OpenConnection(arquivo, true);
+  // The file is private until renamed and deleted on failure, so the
+  // rollback journal and disk syncs only cost time here.
+  for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536",
+                             "PRAGMA temp_store = MEMORY"}) {
+    try {
+      conn->Query(pragma, Variant());
+    } catch (const std::exception&) {
+    }
+  }
+  GenerateDemoData(*conn, options);
+  // Marked before it is published, so that a run that finds it at the
+  // destination knows it may replace it.
+  conn->Query("PRAGMA application_id = " + std::to_string(kIdBancoDemo), Variant());
+  // Kept in write-ahead-log mode: readers print from a snapshot while a
+  // writer goes on (the mode is stored in the file).
+  conn->Query("PRAGMA journal_mode = WAL", Variant());
+}
+
+void RemoveDemoFile(const std::string& arquivo) noexcept {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    std::filesystem::remove(std::filesystem::path(arquivo + suffix), ec);
+}
+
+void ReplaceWithDemoFile(const std::string& arquivo, const std::string& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A journal or write-ahead log left by the database being replaced
+  // would be replayed onto the new file: remove them first.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(target + suffix), ec);
+  fs::rename(arquivo, target, ec);
+  if (ec)
+    throw Exception("Não foi possível criar o banco de demonstração " + TextoParaMensagem(target, 200) + ": " +
+                    MotivoDaFalha(ec.value()) + ".");
+}
+
 void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options) {
   if (IsPostgresTarget(target)) {
     auto conn = OpenConnection(target, false);
     GenerateDemoData(*conn, options);
     return;
   }
-  namespace fs = std::filesystem;
-  const fs::path final = target, tmp = target + ".tmp";
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  fs::remove(fs::path(target + ".tmp-journal"), ec);
+  // Built in a file of its own beside the target (two runs never share
+  // one) and renamed over it when complete.
+  const std::string tmp = ArquivoTemporarioAoLado(target, "o banco de demonstração " + TextoParaMensagem(target, 200));
   try {
-    {
-      auto conn = OpenConnection(tmp.string(), true);
-      // The file is private until renamed and deleted on failure, so the
-      // rollback journal and disk syncs only cost time here.
-      for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA cache_size = -65536",
-                                 "PRAGMA temp_store = MEMORY"}) {
-        try {
-          conn->Query(pragma, Variant());
-        } catch (const std::exception&) {
-        }
-      }
-      GenerateDemoData(*conn, options);
-      // Kept in write-ahead-log mode: readers print from a snapshot while a
-      // writer goes on (the mode is stored in the file).
-      conn->Query("PRAGMA journal_mode = WAL", Variant());
-    }
-    // A journal or write-ahead log left by the database being replaced
-    // would be replayed onto the new file: remove them first.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(target + suffix), ec);
-    fs::rename(tmp, final);
+    GenerateDemoFile(tmp, options);
+    ReplaceWithDemoFile(tmp, target);
   } catch (...) {
-    fs::remove(tmp, ec);
+    RemoveDemoFile(tmp);
     throw;
   }
 }

@@ -142,9 +142,24 @@ inline constexpr int kApportionFaultYear = 2024, kApportionFaultMonth = 6, kAppo
 inline constexpr int64_t kApportionShortCents = 1000;  // R$ 10,00 short on a debit side
 inline constexpr int64_t kApportionOverCents = 500;    // R$ 5,00 over on a credit side
 
+// The SQLite application id a demo database carries ("nrwd"), so that
+// `nrw demo-db` tells a file it may replace from the user's own data.
+inline constexpr uint32_t kIdBancoDemo = 0x6E727764;
+
 // Creates (or replaces) the demo database at `target`: a SQLite file path or
-// a "postgresql://" URI. Raises on failure, leaving the target as it was.
+// a "postgresql://" URI. Raises on failure, leaving the target as it was. A
+// file is built in a file of its own beside the target
+// (ArquivoTemporarioAoLado, host/app/outputfile.h) and renamed over it.
 void GenerateDemoDatabase(const std::string& target, const TDemoOptions& options = TDemoOptions());
+// The steps of a file, for a caller that checks the destination again
+// before it replaces it: the whole demo built in `arquivo` (an empty or
+// absent file, left as the failure left it for the caller to tell why), in
+// WAL mode and marked kIdBancoDemo; then renamed over `target` (the
+// target's journals removed first). RemoveDemoFile removes such a file and
+// its journals.
+void GenerateDemoFile(const std::string& arquivo, const TDemoOptions& options);
+void ReplaceWithDemoFile(const std::string& arquivo, const std::string& target);
+void RemoveDemoFile(const std::string& arquivo) noexcept;
 // Same on an open connection (empty schema expected on SQLite; on PostgreSQL
 // the demo tables are dropped first). One transaction; rolled back on failure.
 void GenerateDemoData(TnConnection& conn, const TDemoOptions& options = TDemoOptions());

@@ -253,9 +253,11 @@ TEST(ColumnKinds, AValueNotOfItsColumnsKindIsRefusedNamingWhereItIs) {
        "Valor 'abc' em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
       {"update CFGPLANOESPEC set NATURGRUPO2 = 2.5 where CODIGOEMPRESA = 1", {"nRptTrialBalances"},
        "Valor 2.5 em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
-      // A whole number beyond 32 bits, which this table's check lets by.
+      // A whole number beyond 32 bits, which this table's check lets by:
+      // refused for its size.
       {"update CFGPLANOESPEC set NATURGRUPO2 = 2147483648 where CODIGOEMPRESA = 1", {"nRptTrialBalances"},
-       "Valor 2147483648 em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro"},
+       "Valor 2147483648 em CFGPLANOESPEC, chave 1, coluna NATURGRUPO2 não é um número inteiro de 32 bits (de "
+       "-2147483648 a 2147483647)"},
   };
   for (const TCaso& c : casos) {
     const std::string db = t / "alterado.sqlite";
@@ -355,10 +357,15 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
   // An entry's account that is not a whole number of 32 bits: the modules
   // that read the entries name it there, the trial balance in the stored
   // sums that the entry's side made.
+  // A whole number is refused for its size.
+  const std::string de32 = " de 32 bits (de -2147483648 a 2147483647)";
   auto numa = [&](const std::string& valor, const std::string& coluna) {
     const std::string v = valor[0] == '\'' ? valor.substr(1, valor.size() - 2) : valor;
-    return mesma("Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + kRecusa, lancamentos,
-                 {{"nRptTrialBalances", "Valor " + valor + " em " + Substituir(mensal, "%V", v)}});
+    const std::string tamanho = v.find_first_not_of("-0123456789") == std::string::npos ? de32 : "";
+    return mesma("Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + tamanho + kRecusa,
+                 lancamentos,
+                 {{"nRptTrialBalances",
+                   "Valor " + valor + " em " + Substituir(Substituir(mensal, "%V", v), " inteiro:", " inteiro" + tamanho + ":")}});
   };
   const std::string naoData = " não é uma data (aaaa-mm-dd)" + kRecusa;
   const std::string implantado = "em SALDOIMPLANTADO, chave (3, 1, 1, 1212, 2022-12-31), coluna ";
@@ -405,7 +412,7 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
        "update PLANOPADRAO set EMITIRBALANCO = '-9223372036854775808' where CODIGOPADRAO = 1 and CONTACTB = 1000", 1,
        {{"nRptStandardChartWithoutBalance",
          "Valor -9223372036854775808 em PLANOPADRAO, chave (1, 1000), coluna EMITIRBALANCO não é um número inteiro" +
-             kRecusa}}},
+             de32 + kRecusa}}},
   };
   auto imprimir = [&](const std::string& db, const std::string& modulo, int empresa, const std::string& saida) {
     std::filesystem::remove(saida);

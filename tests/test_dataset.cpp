@@ -1078,7 +1078,7 @@ TEST(DataSet, RandomOperationsMatchAModel) {
   }
 }
 
-TEST(DataSet, LargeTableSortsAndSearchesFast) {
+TEST(DataSet, LargeTableSortsAndSearches) {
   // An optimised build without the sanitizers sorts a million rows;
   // unoptimised or sanitized builds the same paths over fewer.
 #if defined(NDEBUG)
@@ -1096,20 +1096,10 @@ TEST(DataSet, LargeTableSortsAndSearchesFast) {
   for (int i = 0; i < n; ++i)
     ds.BulkAppend({Variant(int(rng() % 1000)), Variant("k" + std::to_string(rng() % 100000))});
   ds.EndBulkLoad();
-  // Processor time of this thread, so that other tests running beside this
-  // one do not count; the bound is loose, the benchmark gives the figure.
-  auto cpu = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-  };
-  double t0 = cpu();
+  // The order and the searches; how long the sort takes is bench_sort's
+  // (bench/README.md), not the suite's.
   ds.SetIndexFieldNames("A;B");
   ds.First();
-  double secs = cpu() - t0;
-  // Under a second alone; processor time still stretches when every core is
-  // busy (2.0 failed once so), and a sort gone quadratic takes minutes.
-  EXPECT_LT(secs, rapido ? 5.0 : 10.0);
   // Order check on a sample and searches.
   int prevA = -1;
   std::string prevB;

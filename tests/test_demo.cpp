@@ -288,8 +288,10 @@ TEST_F(DemoLedger, HoldsTheRequestedEntries) {
   EXPECT_EQ(Scalar(*Conn, "select count(*) from LCTOCTB where DATALCTOCTB < :i or DATALCTOCTB > :f",
                    VarArrayOf({Day(kDemoFirstYear, 1, 1), Day(kDemoFirstYear + 1, 12, 31)})),
             0);
-  // No file is left beside the database.
-  EXPECT_FALSE(std::filesystem::exists(Path + ".tmp"));
+  // No file is left beside the database (the file it was made in, under
+  // a hidden name of its own, is the database now).
+  for (const auto& e : std::filesystem::directory_iterator(Dir->Path))
+    EXPECT_EQ(e.path().filename().string(), "demo.db");
 }
 
 TEST_F(DemoLedger, Invariants) { CheckInvariants(*Conn); }
@@ -433,7 +435,8 @@ TEST(DemoGenerator, ReplacesTheTargetOnlyWhenComplete) {
   bad.Companies = 0;
   EXPECT_THROW(GenerateDemoDatabase(target, bad), Exception);
   EXPECT_EQ(DemoChecksum(*OpenConnection(target)), first);
-  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+    EXPECT_EQ(e.path().filename().string().rfind("alvo.db", 0), 0u) << e.path();
 
   // A second run replaces it, also when the database is open elsewhere.
   auto reader = OpenConnection(target);

@@ -851,14 +851,16 @@ TEST_F(HostileValues, CancelledRunLeavesNoFileAndFails) {
   EXPECT_EQ(toStdout.Out, "");
 }
 
-// Ctrl-C: the run ends with 130, the message, and no file.
+// Ctrl-C: the run ends with 130, the message, and no file. The ledger's
+// entries never come (CopyDemoDatabaseSemFim): the run cannot end before
+// the interrupt.
 TEST_F(HostileValues, CtrlCEndsWith130) {
   TempDir t;
   const std::string big = t / "grande.sqlite";
   TDemoOptions o;
-  o.Companies = 2;
-  o.Entries = 20000;
-  GenerateDemoDatabase(big, o);
+  o.Companies = 4;
+  o.Entries = 4000;
+  CopyDemoDatabaseSemFim(big, o);
   const std::string out = t / "razao.txt", err = t / "err.txt";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -890,9 +892,6 @@ TEST_F(HostileValues, CtrlCEndsWith130) {
   int st = 0;
   waitpid(pid, &st, 0);
   ASSERT_TRUE(WIFEXITED(st));
-  // A run that finished between its first output and the signal says
-  // nothing of the stop (the interrupted-prints suite stops long runs).
-  if (WEXITSTATUS(st) == 0) GTEST_SKIP() << "the run ended before the interrupt";
   EXPECT_EQ(WEXITSTATUS(st), 130) << ReadFile(err);
   EXPECT_NE(ReadFile(err).find("Impressão cancelada pelo usuário"), std::string::npos) << ReadFile(err);
   EXPECT_FALSE(fs::exists(out));

@@ -1,9 +1,12 @@
 // How a print ends when it is stopped or prints nothing: a print stopped by
 // Ctrl-C, SIGTERM or SIGHUP, or killed outright (as a crash would end it),
-// leaves no file of any name in the output folder, and a stop is obeyed
-// where the run is, also inside a long fill (no further statement runs);
-// a print that produces no page writes no file and says so in its status.
-// No case bounds the time a stop takes (bench/ measures prints): a child
+// or cancelled at a progress step (--cancel-at), leaves no file of any name
+// in the output folder, and a stop is obeyed where the run is, also inside a
+// statement that never ends by itself and inside a long fill (no further
+// statement runs); a print that produces no page writes no file and says so
+// in its status. The prints stopped cannot end first: they read entries
+// that never come (CopyDemoDatabaseSemFim), or are cancelled at a step. No
+// case bounds the time a stop takes (bench/stops.sh measures it): a child
 // still running two minutes after its signal is killed and reported hung.
 #include <gtest/gtest.h>
 
@@ -88,25 +91,31 @@ struct Interrupcao {
   const char* Modulo;
   std::vector<std::string> Params;
   const char* Saida;  // file name in the output folder
-  int Sinal;
+  int Sinal;          // the signal that stops the print, 0 for --cancel-at
   int StatusSaida;     // exit status expected, or -1 when the signal ends the process
   bool Formulario = false;  // printed by an action of nrw form
 };
 
 }  // namespace
 
-// A demo ledger large enough that its books take some seconds to print.
+// A demo ledger whose prints end in moments: what stops them is their
+// entries that never come, or a cancel.
 class ImpressaoInterrompida
-    : public TSuiteComDemo<ImpressaoInterrompida, 9, 150000, ::testing::TestWithParam<Interrupcao>> {};
+    : public TSuiteComDemo<ImpressaoInterrompida, 4, 4000, ::testing::TestWithParam<Interrupcao>> {};
 
-// The print runs for a second (each case prints for several seconds when
-// nothing stops it), gets the signal, and ends by it: the expected status,
-// the folder left empty. A print that ended before the signal could be sent
-// (a machine fast enough) says nothing of the stop: the case is skipped.
+// The print cannot end by itself (its entries never come, or it is
+// cancelled at a progress step): it gets the signal once nrw has set up its
+// handlers, or its cancel, and ends by it: the expected status and message,
+// the output folder left empty, nothing beside the database.
 TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   const Interrupcao& caso = GetParam();
-  const std::string& db = Db;
   TempDir t;
+  const std::string db = t / "demo.sqlite";
+  nrw::TDemoOptions o;
+  o.Companies = 4;
+  o.Entries = 4000;
+  if (caso.Sinal != 0) CopyDemoDatabaseSemFim(db, o);
+  else CopyDemoDatabase(db, o);
   const fs::path saida = t.Path / "saida";
   fs::create_directories(saida);
   std::vector<std::string> args{"print", caso.Modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026",
@@ -114,6 +123,10 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   for (const std::string& p : caso.Params) {
     args.push_back("-p");
     args.push_back(p);
+  }
+  if (caso.Sinal == 0) {
+    args.push_back("--cancel-at");
+    args.push_back("3");
   }
   if (caso.Formulario) {
     std::string acao = "print -o " + (saida / caso.Saida).string();
@@ -124,10 +137,13 @@ TEST_P(ImpressaoInterrompida, NaoDeixaArquivoEParaLogo) {
   ASSERT_GT(pid, 0);
   int status = 0;
   if (!TratadoresInstalados(pid, status)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
-  if (Esperar(pid, std::chrono::milliseconds(1200), status))
-    GTEST_SKIP() << "the print ended before the signal (status " << status << "): " << ReadFile(t / "stderr");
-  ASSERT_EQ(kill(pid, caso.Sinal), 0);
-  ASSERT_TRUE(EsperarSemTravar(pid, status)) << "hung: still printing after the signal: " << ReadFile(t / "stderr");
+  if (caso.Sinal != 0) {
+    // A moment for the run to reach its entries (not a bound: a stop that
+    // comes sooner must end the run alike).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kill(pid, caso.Sinal), 0);
+  }
+  ASSERT_TRUE(EsperarSemTravar(pid, status)) << "hung: still printing after the stop: " << ReadFile(t / "stderr");
   if (caso.StatusSaida >= 0) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == caso.StatusSaida) << status << " " << ReadFile(t / "stderr");
     // Said so: the print, or the form whose print was stopped.
@@ -156,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         Interrupcao{"DiarioPdfSigterm", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGTERM, -1},
         Interrupcao{"DiarioPdfSighup", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGHUP, -1},
         Interrupcao{"DiarioPdfSigkill", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", SIGKILL, -1},
+        Interrupcao{"DiarioPdfCancelAt", "nRptJournal", {"pCodigoEmpresa=1-9"}, "diario.pdf", 0, 1},
         Interrupcao{"RazaoPdfCtrlC", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.pdf", SIGINT, 130},
+        Interrupcao{"RazaoTextoCancelAt", "nRptLedger", {"pCodigoEmpresa=1-9"}, "razao.txt", 0, 1},
         Interrupcao{"AcompanhamentoMensalCtrlC", "nRptMonthlyTracking",
                     {"pDataInicial=01/01/2020", "pDataFinal=31/12/2024", "pListar=4"}, "mensal.pdf", SIGINT, 130},
         Interrupcao{"AcompanhamentoMensalSigterm", "nRptMonthlyTracking",
@@ -170,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
 // `nohup nrw print … &` survives logging out (SIGHUP), a background job of a
 // script is not stopped by Ctrl-C (SIGINT). The run gets the signal while it
 // prints, goes on, and ends with status 0 and its file written whole; the
-// other signals are still obeyed (the cases above).
+// other signals are still obeyed (the cases above). A print cannot end
+// before its signal: another program holds its database locked until the
+// signal was sent, and the print waits for it. The demo database being
+// made has no such wait: made large, it gets the signal while it is made,
+// unless the machine made it first, which is said.
 TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
   struct Caso {
     const char* Nome;
@@ -189,28 +211,38 @@ TEST_F(ImpressaoInterrompida, SinalIgnoradoAoIniciarContinuaIgnorado) {
     SCOPED_TRACE(c.Nome);
     TempDir t;
     const std::string saida = t / c.Saida;
+    const bool demo = std::string(c.Comando) == "demo-db";
+    // A copy in the rollback-journal mode, where a writer's lock keeps
+    // readers out, held by another process until the signal was sent.
+    const std::string db = t / "demo.sqlite";
+    std::unique_ptr<TTravaDeOutroProcesso> outro;
+    if (!demo) {
+      fs::copy_file(Db, db);
+      nrw::OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
+      outro = std::make_unique<TTravaDeOutroProcesso>(db);
+    }
     const std::string modulo = "nRptLedger";
-    std::vector<std::string> args{"print", modulo, "--modules", ModulesDir(), "--db", Db, "--date", "13/12/2026",
+    std::vector<std::string> args{"print", modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026",
                                   "-p", "pCodigoEmpresa=1-3", "-o", saida};
     if (std::string(c.Comando) == "form")
-      args = {"form", modulo, "--modules", ModulesDir(), "--db", Db, "--date", "13/12/2026",
+      args = {"form", modulo, "--modules", ModulesDir(), "--db", db, "--date", "13/12/2026",
               "print -p pCodigoEmpresa=1-3 -o " + saida};
-    if (std::string(c.Comando) == "demo-db") args = {"demo-db", saida, "--entries", "400000"};
+    if (demo) args = {"demo-db", saida, "--entries", "400000"};
     const pid_t pid = Iniciar(args, t / "stderr", {c.Sinal});
     ASSERT_GT(pid, 0);
     int status = 0;
     // A handler of a signal that is not ignored says that nrw set them up.
-    if (!TratadoresInstalados(pid, status, c.Sinal == SIGINT ? SIGTERM : SIGINT)) FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
-    // A run that ended before the signal (a machine fast enough) had
-    // nothing to ignore; its end is still checked.
-    if (Esperar(pid, std::chrono::milliseconds(300), status)) {
+    if (!TratadoresInstalados(pid, status, c.Sinal == SIGINT ? SIGTERM : SIGINT))
+      FAIL() << "nrw never installed its signal handlers: " << ReadFile(t / "stderr");
+    if (demo && Esperar(pid, std::chrono::milliseconds(300), status)) {
       std::printf("%s: the run ended before the signal\n", c.Nome);
     } else {
       ASSERT_EQ(kill(pid, c.Sinal), 0);
+      if (outro) outro->Soltar();
       if (!EsperarSemTravar(pid, status)) FAIL() << "hung: still running: " << ReadFile(t / "stderr");
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << ReadFile(t / "stderr");
-    if (std::string(c.Comando) == "demo-db")
+    if (demo)
       EXPECT_GT(nrw::OpenConnection(saida)->Query("select count(*) from LCTOCTB", nrw::Variant())->Fields(0)->AsInteger(), 0);
     else
       EXPECT_NE(ReadFile(saida).find("Razão"), std::string::npos) << ReadFile(t / "stderr");

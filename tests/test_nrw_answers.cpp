@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "host/app/modules.h"
@@ -121,6 +122,18 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
       {"print" + db, {"Informe o módulo: nrw print MÓDULO", "nrw list"}},
       {"describe --definition nRptAccountingStatementDVA", {"Informe o módulo: nrw describe MÓDULO"}},
       {"print nRptCostCenters nRptLedger" + db, {"Opção desconhecida: nRptLedger"}},
+      // A file name of blanks alone would make a file no listing shows.
+      {"print nRptCostCenters" + db + " -o ' '", {"A opção -o recebeu um nome de arquivo só com espaços"}},
+      {"print nRptLedger" + db + " --export '  '", {"A opção --export recebeu um nome de arquivo só com espaços"}},
+      // What the user most likely meant: the database goes with --db, an
+      // option's value after a blank, a parameter with -p.
+      {"print nRptCostCenters " + Quote(Db), {"Opção desconhecida: " + Db, "o banco de dados vai com --db: --db " + Db}},
+      {"print nRptCostCenters --db=" + Quote(Db),
+       {"Opção desconhecida: --db=" + Db, "use --db " + Db + ", a opção e o valor separados por um espaço"}},
+      {"print nRptCostCenters" + db + " pImpSintetica=1", {"um parâmetro vai com -p: -p pImpSintetica=1"}},
+      {"print nRptCostCenters" + db + " --format=pdf", {"use --format pdf"}},
+      {"demo-db --companies 2", {"Informe o destino: nrw demo-db DESTINO"}},
+      {"demo-db /tmp/nrw-nunca.sqlite --entries=5", {"use --entries 5"}},
   };
   for (const Case& c : cases) {
     const CmdResult r = RunCmd(c.Env + Nrw() + " " + c.Args);
@@ -130,6 +143,61 @@ TEST_F(NrwAnswers, WrongUsageEndsWithStatusTwoNamingWhatToFix) {
   }
   EXPECT_FALSE(fs::exists("/tmp/nrw-nunca.sqlite"));
   EXPECT_FALSE(fs::exists("balanco.csv"));
+}
+
+// ---- a failed run keeps the user's files -----------------------------------------------
+
+// The print and its export are checked whole before either replaces its
+// file: one that cannot be written (a name longer than the folder takes, a
+// full device) leaves the other's older file as it was; a name the folder
+// takes is written, however long; the two are one file by their resolved
+// path, whether it exists or not, in any spelling. Every format names the
+// file that could not be written and why. Nothing else is left in the
+// folder.
+TEST_F(NrwAnswers, AFailedRunKeepsTheUsersFiles) {
+  TempDir t;
+  const fs::path pasta = t.Path / "pasta";
+  fs::create_directories(pasta / "sub");
+  const std::string p = pasta.string();
+  const std::string longo = std::string(240, 'e') + ".csv", longoDemais = std::string(256, 'e') + ".csv";
+  struct Case {
+    std::string Args;
+    int Status;
+    std::string Err;                     // a part of stderr ("" for none)
+    std::set<std::string> Escritos;      // files of the folder that hold a print afterwards
+  } cases[] = {
+      // The folder takes 255 bytes: a name of 244 is written.
+      {"-o saida.txt --export " + longo, 0, "", {"saida.txt", longo}},
+      {"-o saida.txt --export " + longoDemais, 1, ": nome longo demais.", {}},
+      {"-o saida.txt --export /dev/full", 1, "Não foi possível gravar /dev/full: disco cheio.", {}},
+      {"-o mesmo.csv --export ./mesmo.csv", 1, "O relatório e a exportação não podem ir para o mesmo arquivo", {}},
+      {"-o " + Quote(p + "/mesmo.csv") + " --export mesmo.csv", 1, "não podem ir para o mesmo arquivo", {}},
+      {"-o sub/../mesmo.csv --export mesmo.csv", 1, "não podem ir para o mesmo arquivo", {}},
+      {"-o sub/../saida.txt --export ../pasta/saida.txt", 1, "não podem ir para o mesmo arquivo", {}},
+      {"-o /dev/full", 1, "Não foi possível gravar /dev/full: disco cheio.", {}},
+      {"-o /dev/full --format pdf", 1, "Não foi possível gravar /dev/full: disco cheio.", {}},
+      {"-o /dev/full --format json", 1, "Não foi possível gravar /dev/full: disco cheio.", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args);
+    for (const auto& e : fs::directory_iterator(pasta))
+      if (e.path().filename() != "sub") fs::remove(e.path());
+    std::ofstream(pasta / "saida.txt") << "VELHO";
+    const CmdResult r = RunCmd("cd " + Quote(p) + " && " + Print("nRptDeletedAccounts " + c.Args));
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+    if (c.Status != 0) {
+      EXPECT_EQ(Lines(r.Err), 1) << r.Err;
+    }
+    std::set<std::string> todos = {"saida.txt", "sub"};
+    todos.insert(c.Escritos.begin(), c.Escritos.end());
+    std::set<std::string> achados;
+    for (const auto& e : fs::directory_iterator(pasta)) achados.insert(e.path().filename().string());
+    EXPECT_EQ(achados, todos);
+    EXPECT_TRUE(fs::is_empty(pasta / "sub"));
+    EXPECT_EQ(ReadFile(pasta / "saida.txt") == "VELHO", !c.Escritos.count("saida.txt"));
+    for (const std::string& n : c.Escritos) EXPECT_GT(fs::file_size(pasta / n), 100u) << n;
+  }
 }
 
 // ---- --export on every report ------------------------------------------------------------
@@ -570,4 +638,49 @@ TEST(DemoDbCommand, MissingFolderNamesTheUsersFile) {
   EXPECT_EQ(r.Err, "Não foi possível criar o banco de demonstração " + alvo + ": a pasta " +
                        pasta + " não existe.\n");
   EXPECT_FALSE(fs::exists(pasta));
+}
+
+// Runs of demo-db on one destination at the same time each build a file of
+// their own and rename it whole over the destination: each says it made the
+// database, the database is one run's whole (its data's checksum that of one
+// seed), and nothing is left beside it. The destination may come after the
+// options. Under a file-size limit the run names the destination and the
+// limit, and leaves nothing.
+TEST(DemoDbCommand, RunsAtOnceLeaveOneWholeDatabaseAndNothingBeside) {
+  TempDir t;
+  std::set<std::string> referencias;
+  for (int semente : {1, 2}) {
+    TDemoOptions o;
+    o.Companies = 1;
+    o.Entries = 300;
+    o.Seed = uint32_t(semente);
+    const std::string ref = t / ("ref" + std::to_string(semente) + ".sqlite");
+    GenerateDemoDatabase(ref, o);
+    referencias.insert(DemoChecksum(*OpenConnection(ref)));
+  }
+  ASSERT_EQ(referencias.size(), 2u);
+  const fs::path pasta = t.Path / "pasta";
+  fs::create_directories(pasta);
+  const std::string alvo = (pasta / "dd.sqlite").string();
+  const std::string um = Nrw() + " demo-db --companies 1 --entries 300 --seed ";
+  for (int tentativa = 0; tentativa < 3; ++tentativa) {
+    SCOPED_TRACE(tentativa);
+    const CmdResult r = RunCmd("{ " + um + "1 " + Quote(alvo) + " & a=$!; " + um + "2 " + Quote(alvo) +
+                               " & b=$!; wait $a; echo $?; wait $b; echo $?; }");
+    EXPECT_EQ(r.Out, "0\n0\n") << r.Err;
+    EXPECT_EQ(r.Err, "Banco de demonstração criado: " + alvo + "\nBanco de demonstração criado: " + alvo + "\n");
+    std::set<std::string> arquivos;
+    for (const auto& e : fs::directory_iterator(pasta)) arquivos.insert(e.path().filename().string());
+    EXPECT_EQ(arquivos, std::set<std::string>{"dd.sqlite"});
+    EXPECT_EQ(referencias.count(DemoChecksum(*OpenConnection(alvo))), 1u);
+    fs::remove(alvo);
+  }
+  const std::string grande = (pasta / "grande.sqlite").string();
+  const CmdResult r = RunCmd("bash -c " + Quote("ulimit -f 200 && " + Nrw() + " demo-db " + Quote(grande) +
+                                                " --companies 1 --entries 2000"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "Não foi possível criar o banco de demonstração " + grande +
+                       ": o arquivo chegou ao limite de tamanho de arquivo deste processo (ulimit -f: 200 KiB); "
+                       "aumente o limite (ulimit -f unlimited) e crie-o de novo.\n");
+  EXPECT_TRUE(fs::is_empty(pasta));
 }

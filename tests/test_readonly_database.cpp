@@ -444,3 +444,130 @@ TEST(BancoSemArquivosDeixados, LimiteDeTamanhoDeArquivo) {
     for (const std::string& n : c.Saidas) fs::remove(saida / n);
   }
 }
+
+// A database file that is damaged (cut short, as by an interrupted copy, or
+// with pages overwritten) is refused in the user's words, the file named and
+// what to do, without SQLite's English or a statement's text, and no print
+// leaves a file beside it: neither the open that finds the damage nor a
+// statement that meets it in the middle of the run.
+TEST(BancoSemArquivosDeixados, BancoDanificado) {
+  TempDir t;
+  const std::string demo = CopiaDoDemo(t, "demo.sqlite", 1, 2000);
+  const std::string bytes = ReadFile(demo);
+  struct Caso {
+    const char* Nome;
+    std::string Bytes;
+    const char* Modulo;
+  };
+  // Pages of the entries overwritten past the schema: the open reads the
+  // schema, the journal meets the damage.
+  std::string sobrescrito = bytes;
+  for (std::size_t i = sobrescrito.size() / 2; i < sobrescrito.size() / 2 + 200000; ++i) sobrescrito[i] = char(0xA5);
+  const Caso casos[] = {
+      {"cortado ao meio", bytes.substr(0, bytes.size() / 2), "nRptCostCenters"},
+      {"cortado perto do fim", bytes.substr(0, bytes.size() - 5000), "nRptCostCenters"},
+      {"páginas sobrescritas", sobrescrito, "nRptJournal"},
+  };
+  const fs::path pasta = t.Path / "dados";
+  fs::create_directories(pasta);
+  const std::string db = (pasta / "banco.sqlite").string();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << c.Bytes;
+    const CmdResult r = RunCmd(Nrw() + " print " + c.Modulo + " --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                               " --date 13/12/2026 -p pCodigoEmpresa=1 -o " + Quote(t / "saida.txt"));
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find(db + ": o arquivo está danificado: restaure-o de uma cópia de segurança"), std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Err.find("malformed"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('['), std::string::npos) << "a statement's text: " << r.Err;
+    EXPECT_EQ(Arquivos(pasta), std::set<std::string>{"banco.sqlite"});
+    EXPECT_FALSE(fs::exists(t / "saida.txt"));
+  }
+}
+
+// A disk without room left (a file system of its own, filled): the print of
+// a database on it, each format of output written to it (a new file, or an
+// older one it would replace) and a demo database made on it end with
+// status 1, naming the file and the disk full, and leave nothing on it but
+// what was there; an older output stays as it was. The file system is a
+// tmpfs mounted in a mount namespace of the test's own (unshare), which
+// needs the right to mount: without it the case cannot be made.
+TEST(BancoSemArquivosDeixados, DiscoCheio) {
+  if (RunCmd("unshare -m true 2>/dev/null").Status != 0) GTEST_SKIP() << "no mount namespace of our own (unshare -m)";
+  TempDir t;
+  ::chmod(t.Path.c_str(), 0755);
+  const std::string demo = CopiaDoDemo(t, "origem.sqlite", 1, 300);
+  const fs::path cheio = t.Path / "cheio", res = t.Path / "res";
+  fs::create_directories(cheio);
+  fs::create_directories(res);
+  const std::string c = cheio.string();
+  struct Caso {
+    const char* Nome;
+    std::string Args;        // of nrw, the disk's folder as C
+    std::string Mensagem;    // a part of stderr
+  };
+  const std::string imprimir = "print nRptCostCenters --modules " + Quote(ModulesDir()) + " --date 13/12/2026 ";
+  const std::vector<Caso> casos = {
+      {"banco no disco cheio", imprimir + "--db " + Quote(c + "/demo.sqlite") + " -o " + Quote((res / "x.txt").string()),
+       "Não foi possível abrir o banco de dados " + c + "/demo.sqlite: disco cheio"},
+      {"texto sobre um arquivo", imprimir + "--db " + Quote(demo) + " -o " + Quote(c + "/velho.txt"),
+       "Não foi possível gravar " + c + "/velho.txt: disco cheio."},
+      {"texto novo", imprimir + "--db " + Quote(demo) + " -o " + Quote(c + "/novo.txt"),
+       "Não foi possível gravar " + c + "/novo.txt: disco cheio."},
+      {"PDF", imprimir + "--db " + Quote(demo) + " -o " + Quote(c + "/novo.pdf"),
+       "Não foi possível gravar " + c + "/novo.pdf: disco cheio."},
+      {"JSON", imprimir + "--db " + Quote(demo) + " -o " + Quote(c + "/novo.json"),
+       "Não foi possível gravar " + c + "/novo.json: disco cheio."},
+      {"exportação", "print nRptDeletedAccounts --modules " + Quote(ModulesDir()) + " --db " + Quote(demo) + " -o " +
+                         Quote((res / "contas.txt").string()) + " --export " + Quote(c + "/contas.csv"),
+       "Não foi possível gravar " + c + "/contas.csv: disco cheio."},
+      {"banco de demonstração", "demo-db " + Quote(c + "/novo.sqlite") + " --companies 1 --entries 300",
+       "Não foi possível criar o banco de demonstração " + c + "/novo.sqlite: disco cheio."},
+  };
+  // One shell in the namespace: the disk lives as long as it does. Each
+  // case's status, stderr and the disk's listing go to the results folder.
+  std::string script = "mount -t tmpfs -o size=4m tmpfs " + Quote(c) + " || exit 90\ncp " + Quote(demo) + " " +
+                       Quote(c + "/demo.sqlite") + " && echo VELHO > " + Quote(c + "/velho.txt") +
+                       " && dd if=/dev/zero of=" + Quote(c + "/enche") + " bs=4096 2>/dev/null\n";
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const std::string n = (res / std::to_string(i)).string();
+    script += Nrw() + " " + casos[i].Args + " >/dev/null 2>" + Quote(n + ".err") + "; echo $? >" + Quote(n + ".st") +
+              "; ls -A " + Quote(c) + " >" + Quote(n + ".ls") + "; cat " + Quote(c + "/velho.txt") + " >" +
+              Quote(n + ".velho") + "\n";
+  }
+  const CmdResult r = RunCmd("unshare -m bash -c " + Quote(script));
+  if (r.Status == 90) GTEST_SKIP() << "no tmpfs mounted in the namespace: " << r.Err;
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    SCOPED_TRACE(casos[i].Nome);
+    const std::string n = (res / std::to_string(i)).string();
+    EXPECT_EQ(ReadFile(n + ".st"), "1\n") << ReadFile(n + ".err");
+    EXPECT_NE(ReadFile(n + ".err").find(casos[i].Mensagem), std::string::npos) << ReadFile(n + ".err");
+    EXPECT_EQ(ReadFile(n + ".err").find("disk I/O error"), std::string::npos) << ReadFile(n + ".err");
+    EXPECT_EQ(ReadFile(n + ".ls"), "demo.sqlite\nenche\nvelho.txt\n");
+    EXPECT_EQ(ReadFile(n + ".velho"), "VELHO\n");
+  }
+  // Nor did a print whose other output failed publish its own.
+  EXPECT_FALSE(fs::exists(res / "contas.txt"));
+  EXPECT_FALSE(fs::exists(res / "x.txt"));
+}
+
+// Another program holding the database locked for longer than a print waits
+// for it (10 s): the print ends with status 1 saying so in the user's words,
+// with what to do, and leaves nothing beside the database.
+TEST(BancoSemArquivosDeixados, TravaDeOutroPrograma) {
+  TempDir t;
+  const std::string db = CopiaDoDemo(t, "demo.sqlite", 1, 300);
+  OpenConnection(db)->ExecuteScript("PRAGMA journal_mode = DELETE");
+  const std::set<std::string> antes = Arquivos(t.Path);
+  TTravaDeOutroProcesso outro(db);
+  const CmdResult r = RunCmd(Nrw() + " print nRptCostCenters --modules " + Quote(ModulesDir()) + " --db " + Quote(db) +
+                             " --date 13/12/2026 -o " + Quote(t / "saida.txt"));
+  outro.Soltar();
+  EXPECT_EQ(r.Status, 1) << r.Err;
+  EXPECT_EQ(r.Err, "Não foi possível abrir o banco de dados " + db +
+                       ": outro programa mantém o banco de dados bloqueado (a espera foi de 10 s): tente de novo "
+                       "quando ele o liberar\n");
+  EXPECT_EQ(Arquivos(t.Path), antes);
+}

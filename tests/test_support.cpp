@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,6 +197,62 @@ std::string ReadFile(const std::string& path) {
 void EscreverSemChecagens(const std::string& path, const std::string& script) {
   nrw::OpenConnection(path)->ExecuteScript("PRAGMA ignore_check_constraints = ON;\n" + script);
 }
+
+void CopyDemoDatabaseSemFim(const std::string& path, const nrw::TDemoOptions& o) {
+  CopyPreparedDemoDatabase(path, "semfim", o, [](const std::string& db) {
+    // The view's first loop counts without end; the entries' loop inside
+    // it is never reached, whatever the statement asks of them.
+    nrw::OpenConnection(db)->ExecuteScript(
+        "ALTER TABLE LCTOCTB RENAME TO LCTOCTB_GRAVADO;\n"
+        "CREATE VIEW LCTOCTB AS WITH RECURSIVE SEMFIM(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM SEMFIM) "
+        "SELECT L.* FROM SEMFIM CROSS JOIN LCTOCTB_GRAVADO L WHERE SEMFIM.N < 0");
+  });
+}
+
+TTravaDeOutroProcesso::TTravaDeOutroProcesso(const std::string& path) {
+  int pronto[2], solta[2];
+  if (::pipe2(pronto, O_CLOEXEC) != 0 || ::pipe2(solta, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  FPid = fork();
+  if (FPid == 0) {
+    ::close(pronto[0]);
+    ::close(solta[1]);
+    char b = '1';
+    {
+      auto c = nrw::OpenConnection(path);
+      c->ExecuteScript("BEGIN EXCLUSIVE; UPDATE EMPRESA SET NOMEEMPRESA = NOMEEMPRESA");
+      if (::write(pronto[1], &b, 1) != 1 || ::read(solta[0], &b, 1) < 0) _exit(1);
+      c->Rollback();
+    }
+    _exit(0);
+  }
+  ::close(pronto[1]);
+  ::close(solta[0]);
+  FSolta = solta[1];
+  char b = 0;
+  const bool travado = FPid > 0 && ::read(pronto[0], &b, 1) == 1;
+  ::close(pronto[0]);
+  if (!travado) {
+    Soltar();
+    throw std::runtime_error("the other process did not lock " + path);
+  }
+}
+
+void TTravaDeOutroProcesso::Soltar() {
+  if (FSolta >= 0) {
+    const char b = '1';
+    // Closing the pipe lets the process go too, should the byte not pass.
+    [[maybe_unused]] const ssize_t n = ::write(FSolta, &b, 1);
+    ::close(FSolta);
+    FSolta = -1;
+  }
+  if (FPid > 0) {
+    int st = 0;
+    waitpid(FPid, &st, 0);
+    FPid = -1;
+  }
+}
+
+TTravaDeOutroProcesso::~TTravaDeOutroProcesso() { Soltar(); }
 
 std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
   auto conn = nrw::OpenConnection(path, true);

@@ -129,6 +129,31 @@ std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path);
 // print answers them.
 void EscreverSemChecagens(const std::string& path, const std::string& script);
 
+// A copy at `path` of the demo database with the options `o` whose entries
+// never come: the table of entries is a view over a statement that never
+// ends by itself (it counts without end and yields no row). A print that
+// reads the entries cannot end before a stop (a signal, a cancel), so a
+// test of the stop does not depend on how fast the machine is.
+void CopyDemoDatabaseSemFim(const std::string& path, const nrw::TDemoOptions& o = nrw::TDemoOptions());
+
+// Another program holding the SQLite file `path` locked: a process of its
+// own that has begun an exclusive transaction (which, in the rollback-journal
+// mode, keeps every reader out) when the constructor returns, and ends it
+// at Soltar() or at the destruction. Its descriptors are not inherited by
+// the programs a test starts.
+class TTravaDeOutroProcesso {
+public:
+  explicit TTravaDeOutroProcesso(const std::string& path);
+  ~TTravaDeOutroProcesso();
+  TTravaDeOutroProcesso(const TTravaDeOutroProcesso&) = delete;
+  TTravaDeOutroProcesso& operator=(const TTravaDeOutroProcesso&) = delete;
+  void Soltar();
+
+private:
+  pid_t FPid = -1;
+  int FSolta = -1;
+};
+
 using TParams = std::vector<std::pair<std::string, std::string>>;
 
 // A print request for a module on a database, with a fixed emission date so

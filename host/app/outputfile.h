@@ -12,18 +12,26 @@
 //
 // The temporary file has no name on disk where the file system allows it
 // (O_TMPFILE, linked in at Commit), so a killed run leaves nothing behind.
+// Where it needs one (a hidden name beside the target while it is linked
+// in, or for the whole run where the file system has no unnamed files),
+// the name is cut to what the folder takes, whatever the target's length.
 //
 // Everything that can be known before the run is checked in the constructor,
 // so a run that could not publish its output does not start: a missing
 // folder, a folder or file without write permission, a folder given as the
-// file, and an output that is the database the run reads (the same file by
-// device and inode, whatever the name, or its journal). Dropped without
-// Commit, the temporary file is removed and the target is left untouched.
+// file, a name longer than the folder takes, and an output that is the
+// database the run reads (the same file by device and inode, whatever the
+// name, or its journal, by its resolved path while it does not exist).
+// Dropped without Commit, the temporary file is removed and the target is
+// left untouched. A write that fails (a full disk, the process's file-size
+// limit) is remembered with its reason, which every message about it gives.
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace nrw {
 
@@ -37,8 +45,9 @@ uint64_t LimiteDeArquivo();
 std::string LimiteDeArquivoEmTexto();
 // Why a file stopped at that limit, and what to do, in the user's language:
 // "o arquivo chegou ao limite de tamanho de arquivo deste processo (ulimit
-// -f: 200 KiB); aumente o limite (ulimit -f unlimited) e imprima de novo".
-std::string MotivoDoLimiteDeArquivo();
+// -f: 200 KiB); aumente o limite (ulimit -f unlimited) e imprima de novo"
+// (`deNovo` the last words).
+std::string MotivoDoLimiteDeArquivo(const std::string& deNovo = "imprima de novo");
 
 class TOutputFile {
 public:
@@ -51,9 +60,10 @@ public:
   std::ostream& Stream() { return FOut; }
   // Publishes the bytes; raises Exception with a clear message when it cannot.
   void Commit();
-  // Raises Exception naming the output when its bytes reached the process's
-  // file-size limit (a write past it failed), with what to do; else nothing.
-  void VerificarLimite() const;
+  // Raises Exception naming the output and the reason when a write of its
+  // bytes failed (a full disk: "disco cheio"; the process's file-size limit,
+  // with what to do); else nothing.
+  void VerificarEscrita() const;
 
   // The file the bytes end up in (the link's target for a symbolic link);
   // empty for standard output.
@@ -75,25 +85,57 @@ public:
     bool Named = false;          // it has a name in a folder
   };
 
+  class TBuffer;  // the stream's buffer over the temporary file
+
 private:
+  friend void PublicarJuntos(const std::vector<TOutputFile*>& saidas);
   enum class Mode { StdOut, Replace, InPlace };
   void Abrir(TTemporario t);
   void Descartar() noexcept;
+  // The steps of publishing (PublicarJuntos): the last bytes written and
+  // every write checked; a device's or standard output's bytes copied out;
+  // a file linked in under a hidden name beside the target, then renamed
+  // over it (or its hidden name removed when another output failed).
+  void Concluir();
+  void Copiar();
+  void Ligar();
+  void Renomear();
+  void Desligar() noexcept;
   std::string FPath;
   std::filesystem::path FTarget;
   std::filesystem::path FTmp;
+  std::filesystem::path FLigado;  // the hidden name it was linked in under ("" none)
   int FFd = -1;
   bool FNamed = false;
-  std::ofstream FOut;
+  std::unique_ptr<TBuffer> FBuffer;
+  std::ostream FOut;
   Mode FMode = Mode::StdOut;
   bool FDone = false;
 };
+
+// Publishes the outputs of one run together: each is checked whole (its
+// writes, its name linked in) before any replaces its target, so that one
+// that cannot be published leaves every target as it was. Null entries are
+// skipped.
+void PublicarJuntos(const std::vector<TOutputFile*>& saidas);
 
 // Writes bytes whole or not at all, by the rules above.
 void WriteFileWhole(const std::string& path, const std::string& bytes, const std::string& database = "");
 
 // True when both names reach the same existing file (device and inode).
 bool SameExistingFile(const std::string& a, const std::string& b);
+
+// The path a name reaches: absolute, its links and "." and ".." resolved as
+// far as it exists (the rest as written), so that two spellings of a file
+// that does not exist yet compare equal.
+std::filesystem::path CaminhoResolvido(const std::filesystem::path& p);
+
+// Creates a new empty file beside `target` under a hidden name of its own
+// (".NAME.nrw-NNNNNN", cut to what the folder takes) with the usual
+// permissions, for a file made there and renamed over the target when
+// complete: two runs on one target never share one. Its path; raises
+// naming `shown` when the folder does not let it be made.
+std::string ArquivoTemporarioAoLado(const std::string& target, const std::string& shown);
 
 // Raises when two outputs of one run would end up in the same file.
 void RefuseSameOutput(const TOutputFile& a, const TOutputFile& b);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -690,8 +691,12 @@ void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type) {
       valor = "'" + TextoParaMensagem(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)))) + "'";
     }
   }
+  // A whole number read where the column holds 32 bits is refused for its
+  // size, not its kind.
+  const bool alem32 = type == ftInteger && sqlite3_column_type(st, col) == SQLITE_INTEGER;
   const char* tipo = type == ftDate       ? "uma data (aaaa-mm-dd)"
                      : type == ftDateTime ? "uma data e hora (aaaa-mm-dd hh:mm:ss)"
+                     : alem32             ? "um número inteiro de 32 bits (de -2147483648 a 2147483647)"
                      : TipoInteiro(type)  ? "um número inteiro"
                                           : "um número";
   throw Exception("Valor " + valor + " em " + TextoParaMensagem(OndeNoBanco(st, col), 200) + " não é " + tipo +
@@ -1002,6 +1007,56 @@ TAberturaLeitura AberturaLeitura(const std::string& path) {
   return a;
 }
 
+// Whether the folder of the file `path` has almost no room left for the
+// user (less than a mebibyte: a page or the log's index no longer fits).
+bool DiscoQuaseCheio(const char* path) {
+  if (!path || !*path) return false;
+  std::string pasta = path;
+  const std::size_t barra = pasta.find_last_of('/');
+  pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : pasta.substr(0, barra);
+  struct statvfs vfs {};
+  return ::statvfs(pasta.c_str(), &vfs) == 0 && uint64_t(vfs.f_bavail) * vfs.f_frsize < (uint64_t(1) << 20);
+}
+
+// What a call of SQLite's that failed on `db` means, in the user's words
+// where nrw knows the cause; `comComando` tells whether the statement's
+// text helps the reader: not where the cause is known (a damaged file, a
+// full disk, another program's lock: whatever statement met it, the file,
+// the disk or the other program is what to see to).
+std::string MotivoDoSQLite(sqlite3* db, bool& comComando) {
+  comComando = false;
+  switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+      return "outro programa mantém o banco de dados bloqueado (a espera foi de 10 s): tente de novo quando ele o "
+             "liberar";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "o arquivo está danificado: restaure-o de uma cópia de segurança";
+    case SQLITE_FULL: return "disco cheio";
+    case SQLITE_IOERR:
+      switch (sqlite3_system_errno(db)) {
+        case ENOSPC:
+        case EDQUOT: return "disco cheio";
+        case EFBIG: return "um arquivo do banco de dados chegou ao limite de tamanho de arquivo deste processo (ulimit -f)";
+        default: break;
+      }
+      // SQLite may keep no reason (the system's was overwritten by the
+      // calls that tidied up after it): a folder with almost no room left
+      // tells it.
+      if (DiscoQuaseCheio(sqlite3_db_filename(db, "main"))) return "disco cheio";
+      break;
+    default: break;
+  }
+  comComando = true;
+  return sqlite3_errmsg(db);
+}
+
+// Raises the failure of the last call on `db` over the statement `sql`.
+[[noreturn]] void FalhaDoSQLite(const std::string& path, sqlite3* db, const std::string& sql) {
+  bool comComando = true;
+  const std::string motivo = MotivoDoSQLite(db, comComando);
+  RaiseSQLError(path, motivo, comComando ? sql : std::string());
+}
+
 class TnSQLiteConnection final : public TnConnection,
                                  public detail::TnResultLoader,
                                  public detail::TnCursorOpener,
@@ -1021,7 +1076,8 @@ public:
     int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX,
                              abertura.IndiceEmMemoria ? "unix-none" : nullptr);
     if (rc != SQLITE_OK) {
-      std::string msg = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
+      bool comComando = true;
+      const std::string msg = FDb ? MotivoDoSQLite(FDb, comComando) : std::string(sqlite3_errstr(rc));
       sqlite3_close_v2(FDb);
       FDb = nullptr;
       RaiseSQLError(FPath, msg, "");
@@ -1042,7 +1098,10 @@ public:
       if (create && !existed && FPath != ":memory:")
         ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     } catch (...) {
-      sqlite3_close_v2(FDb);
+      // Closed as any connection of this file is, so that the -wal and
+      // -shm the open made (a damaged file, a full disk) go with it.
+      if (FVezAoFechar) FecharNaVez();
+      else sqlite3_close_v2(FDb);
       FDb = nullptr;
       throw;
     }
@@ -1102,9 +1161,35 @@ public:
       }
       sqlite3_close_v2(db);
     }
+    if (FLimpar) RemoverLogVazio(FPath);
     // Closing the descriptor releases the turn (the -wal holds no lock of
     // SQLite's that the close could release with it).
     if (fd >= 0) ::close(fd);
+  }
+
+  // A -wal left empty beside its -shm by connections that could not open
+  // the log's index (a full disk: the close's opening for writing fails as
+  // the print's did) is no one's once no connection holds the database. A
+  // connection in the exclusive locking mode reads a database in WAL mode
+  // without the index, holding the database file's exclusive lock, which it
+  // gets (without waiting) only when no other connection, of any process,
+  // has the database open; while it holds it no one can open it. Then the
+  // -shm is removed, and its close removes the -wal. (The lock is SQLite's
+  // own: a descriptor of the database file opened and closed here would drop
+  // the locks of this process's other connections.) A -wal with content
+  // holds changes not yet in the database: it is left.
+  static void RemoverLogVazio(const std::string& path) {
+    const std::string wal = path + "-wal", shm = path + "-shm";
+    struct stat st;
+    const bool temWal = ::stat(wal.c_str(), &st) == 0;
+    if ((temWal && st.st_size > 0) || (!temWal && ::stat(shm.c_str(), &st) != 0)) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA query_only = 1; PRAGMA locking_mode = EXCLUSIVE; PRAGMA schema_version", nullptr,
+                     nullptr, nullptr) == SQLITE_OK &&
+        (::stat(wal.c_str(), &st) != 0 || st.st_size == 0))
+      ::unlink(shm.c_str());
+    sqlite3_close_v2(db);
   }
 
   // Waits for the turn on the -wal open as `fd`: the whole file locked for
@@ -1242,10 +1327,13 @@ public:
       int rc;
       while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
       if (rc != SQLITE_DONE) {
-        std::string msg = sqlite3_errmsg(FDb);
         std::string stmt(p, std::size_t(tail - p));
+        // A statement the progress handler stopped: the user asked to stop.
+        VerificarInterrupcao();
+        bool comComando = true;
+        const std::string motivo = MotivoDoSQLite(FDb, comComando);
         sqlite3_finalize(st);
-        RaiseSQLError(FPath, msg, stmt);
+        RaiseSQLError(FPath, motivo, comComando ? stmt : std::string());
       }
       sqlite3_finalize(st);
       p = tail;
@@ -1381,7 +1469,7 @@ private:
   [[noreturn]] void Fail(const std::string& sql) {
     // A statement the progress handler stopped: the user asked to stop.
     VerificarInterrupcao();
-    RaiseSQLError(FPath, sqlite3_errmsg(FDb), sql);
+    FalhaDoSQLite(FPath, FDb, sql);
   }
 
   // Compiles exactly one statement; more than one in the text is an error

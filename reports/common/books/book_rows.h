@@ -95,7 +95,8 @@ class TProgressoDoLivro {
 public:
   // The estimated rows of each part, in the run's order.
   void Planejar(std::vector<int64_t> estimativas);
-  // Part `i` (from 0) starts: the parts before it count whole.
+  // The run's `i`-th company or branch (from 0) starts: those before it
+  // count whole.
   void IniciarParte(std::size_t i);
   // The rows the current part holds.
   void LinhasDaParte(int64_t linhas);
