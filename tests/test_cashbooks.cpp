@@ -1085,7 +1085,9 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
 // its balance before January plus the shares of its entries since, the
 // months without a trial balance counted (the cash: 6,01 + 0,01 - 0,01 +
 // 0,02 + 0,60 = 6,63). The trial balance printed by itself from the same
-// first day ("pInicioCotas") prints the same figures.
+// first day ("pInicioCotas"), which shares every account's entries one by
+// one, prints the same figures: here no account has two entries on a side
+// in a month, so each month's share of its sums is the sum of its shares.
 TEST(RuralCashBookMonths, PartnerTrialBalanceAfterMonthsWithoutCashEntries) {
   const char* abril = R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
@@ -1151,13 +1153,15 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
 
 // A partner's book of two cash accounts and its monthly trial balances
 // take every share of whole cents, the half cent away from zero, each
-// account's balance and each entry by itself, so that the book opens and
-// closes each month where the two accounts of its trial balance add up (the
-// transfer between them left out of the book, in both accounts of the trial
-// balance); the trial balance's pages name the partner and his share. A
-// partner with no quotas gets nothing: his lines are 0,00 and his trial
-// balances, whose lines are all nothing, leave them out ("pImpSaldoZero"
-// 0). On both engines alike.
+// account's balance and each cash entry by itself, so that the book opens
+// and closes each month where the two accounts of its trial balance add up
+// (the transfer between them left out of the book, in both accounts of the
+// trial balance); an account the book does not print, the sales (311),
+// takes the share of its month's figures, as its own line shows them:
+// February's credits 0,14, 70 % of 0,20. The trial balance's pages name the
+// partner and his share. A partner with no quotas gets nothing: his lines
+// are 0,00 and his trial balances, whose lines are all nothing, leave them
+// out ("pImpSaldoZero" 0). On both engines alike.
 TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
   using TLinhas = std::map<std::string, std::vector<std::string>>;
   struct Caso {
@@ -1190,8 +1194,8 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
           {"1.1", {"1.254,76", "7,33", "7,18", "1.254,91"}},
           {"1.1.01", {"662,38", "0,15", "7,18", "655,35"}},
           {"1.1.02", {"592,38", "7,18", "0,00", "599,56"}},
-          {"3", {"592,34", "0,00", "0,15", "592,49"}},
-          {"3.1", {"592,34", "0,00", "0,15", "592,49"}}}}},
+          {"3", {"592,34", "0,00", "0,14", "592,48"}},
+          {"3.1", {"592,34", "0,00", "0,14", "592,48"}}}}},
        {{"Sócio: Ana Lúcia Ferraz", "CPF: 438.103.036-23 – Participação nas cotas: 70 %"}}},
       {"2",
        {"0,00|", "|0,00", "0,00|", "0,00|"},

@@ -21,6 +21,10 @@
 #include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/providers/gerarsaldoctbindividual.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -351,6 +355,71 @@ TEST_F(PartnerShareDemo, PartnersBookAndItsTrialBalancesAgreeEachMonth) {
     EXPECT_EQ(livro[mes], std::make_pair(abre, fecha));
     ConferirSinteticas(linhas, periodo);
   }
+}
+
+// A month's trial balance of a partner's book (60 %, from the month's first
+// day, company 1, February 2024) asks the balance provider to share only the
+// book's cash accounts entry by entry: their debits and credits are the sums
+// of their entries' shares, every other account's are the shares of its
+// month's sums, and the run reads those accounts' movement from the stored
+// sums, the entries of the cash accounts alone one by one (the rows it
+// reads beyond a run without a share are their entries' sides).
+TEST_F(PartnerShareDemo, MonthOfAPartnersBookReadsOnlyTheCashEntriesOneByOne) {
+  auto conn = OpenConnection(Db);
+  nDMConexao::SetConnection(conn.get());
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  struct TFinal {
+    ~TFinal() { nDMConexao::SetConnection(nullptr); }
+  } final;
+  auto rodar = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual", nullptr));
+    for (const auto& [n, v] : std::vector<std::pair<std::string, std::string>>{
+             {"pCodigoEmpresa", "1"}, {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"}})
+      dm->Param(n)->SetValue(v);
+    for (const auto& [n, v] : extra) dm->Param(n)->SetValue(v);
+    dm->Executar();
+    return dm;
+  };
+  auto figuras = [](TnDMPowerParam& dm, int conta) {
+    TnClientDataSet* ds = dm.ClientDataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+      if (ds->FieldByName("CONTACTB")->AsInteger() == conta)
+        return std::pair<int64_t, int64_t>(std::llround(ds->FieldByName("DEBITO")->AsFloat() * 100),
+                                           std::llround(ds->FieldByName("CREDITO")->AsFloat() * 100));
+    return std::pair<int64_t, int64_t>(-1, -1);
+  };
+  auto inteira = rodar({});
+  auto socio = rodar({{"pPercentualCotas", "60"}, {"pInicioCotas", "01/02/2024"}, {"pContasCotasPorLancamento", "1102;1103"}});
+  auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(socio.get());
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->MovimentoArmazenado());
+  // Each side's entries of an account in February, in cents.
+  auto entradas = [&](int conta, const char* coluna) {
+    std::vector<int64_t> v;
+    auto ds = conn->Query("select VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and " + std::string(coluna) + " = " +
+                              std::to_string(conta) + " and DATALCTOCTB between '2024-02-01' and '2024-02-29'",
+                          Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) v.push_back(std::llround(ds->Fields(0)->AsFloat() * 100));
+    return v;
+  };
+  int64_t lados = 0;
+  for (int conta : {1102, 1103, 1105, 1106}) {
+    SCOPED_TRACE(conta);
+    const std::vector<int64_t> deb = entradas(conta, "CONTACTBDEB"), cred = entradas(conta, "CONTACTBCRED");
+    int64_t somaDeb = 0, somaCred = 0, partesDeb = 0, partesCred = 0;
+    for (int64_t c : deb) somaDeb += c, partesDeb += ParteDecimal(60, c);
+    for (int64_t c : cred) somaCred += c, partesCred += ParteDecimal(60, c);
+    const bool caixa = conta == 1102 || conta == 1103;
+    if (caixa) lados += int64_t(deb.size() + cred.size());
+    ASSERT_GT(deb.size() + cred.size(), 1u);
+    using TFiguras = std::pair<int64_t, int64_t>;
+    const TFiguras esperadas =
+        caixa ? TFiguras(partesDeb, partesCred) : TFiguras(ParteDecimal(60, somaDeb), ParteDecimal(60, somaCred));
+    EXPECT_EQ(figuras(*socio, conta), esperadas);
+  }
+  EXPECT_EQ(p->LinhasLidasUltimaExecucao() -
+                dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(inteira.get())->LinhasLidasUltimaExecucao(),
+            lados);
 }
 
 // A percentage that is none is refused before the run, naming company and

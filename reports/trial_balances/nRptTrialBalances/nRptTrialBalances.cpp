@@ -160,8 +160,10 @@ void TnRptTrialBalances::Configurar() {
   item("pConsiderarFiltroLctoCtb", "1");
   item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
   item("pReferReport", Report->HandleText());
-  // "pCadeiaCotas" comes from a partner's book, beside "pCabecalho".
-  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCadeiaCotas", "pCodigoIdioma", "pCodigoMoeda"})
+  // "pCadeiaCotas" and "pContasCotasPorLancamento" come from a partner's
+  // book, beside "pCabecalho".
+  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pContasCotasPorLancamento", "pCadeiaCotas", "pCodigoIdioma",
+                        "pCodigoMoeda"})
     item(n, Par(n));
   if (p->ParamExists("pGerarMoedaFuncionalEmReais"))
     item("pGerarMoedaFuncionalEmReais", Par("pGerarMoedaFuncionalEmReais"));
