@@ -165,7 +165,7 @@ TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const 
 // What a carried share depends on besides the period: the company, the
 // share, the first day, the branches and every filter of the entries.
 std::string ChaveDaCadeia(const TnConfigSaldo& c, const TParteCotas& cotas, TDateTime inicio) {
-  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.Texto() + "|" + std::to_string(int32_t(inicio)) + "|" +
+  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.TextoExato() + "|" + std::to_string(int32_t(inicio)) + "|" +
                   c.CodigoEstab + "|" + c.CodigoHistCtb + "|" + c.FiltroOrigemLcto + "|" + c.ExcluirOrigemLcto + "|" +
                   std::to_string(c.ConsiderarFiltroLctoCtb) + std::to_string(c.TipoSaldoCtb) + "|" +
                   std::to_string(c.CodigoMoeda) + std::to_string(c.GerarMoedaFuncionalEmReais) +

@@ -122,7 +122,7 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pCodigoEstab", Trim(RepParam("pCodigoEstab"))},
       // A partner's share, 0 % too, as stored (the fewest digits that read
       // back as the same number); blank outside partner mode.
-      {"pPercentualCotas", socio ? socio->Cotas.Texto() : std::string()},
+      {"pPercentualCotas", socio ? socio->Cotas.TextoExato() : std::string()},
       // A partner's share is carried from the book's first day, so each
       // month's trial balance opens at the close the month before printed:
       // the cash accounts' entry by entry, as the book prints them (so that
@@ -228,11 +228,17 @@ void TnRptRuralCashBook::ImprimirInterno() {
     Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
     FContaCtb->BuscarDadosContasCtb(empresa);
     FCabecalho->Executar(empresa);
-    // The partner's row: a company without him is passed over.
+    // The partner's row: a company without him is passed over, and says so
+    // (a run where no company has him prints no page, and this is why).
     const TSocio* socio = nullptr;
     if (modoSocio) {
       auto it = socios.find(empresa);
-      if (it == socios.end()) continue;
+      if (it == socios.end()) {
+        Report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", empresa) + " " + curEmpresas->Fields(1)->AsString() +
+                                   " - Não tem o sócio " + std::to_string(codigoSocio) +
+                                   ": nenhum livro do sócio foi impresso para ela.");
+        continue;
+      }
       socio = &it->second;
     }
     const std::string lista = Nctbsfuncoes_u::PegarContasAnaliticas(empresa, contas);

@@ -256,7 +256,10 @@ void TnRptTrialBalances::ImprimirEmpresa() {
   }
   // 29. Every company begins a page of its own.
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+  // Inside another report's book (a partner's rural book prints one after
+  // each month) the book gave the company's notice once, at its start.
+  if (!HandleRegistry::ResolveAs<TnCabecalhoRelatorio>(FCabecalhoLivro))
+    Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
   FCabecalho->Executar(empresa);
   if (ApelidoEstab) ApelidoEstab->Refresh(empresa);
   // 30-31. The rows.
