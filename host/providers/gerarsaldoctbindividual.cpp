@@ -125,6 +125,8 @@ TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const 
   c.PorDia = false;
   c.PorMes = listadas != nullptr;
   c.SomenteSaldoAnterior = false;
+  // Carried from a run before, the whole balances before `inicio` are not wanted.
+  c.SemSaldoAnterior = partida != nullptr;
   // Entry by entry, the closing entries count in a balance like any other.
   if (!listadas) c.MovimentoSemEncerramento = false;
   const TnResultadoSaldo r = CalcularSaldos(c);
@@ -383,6 +385,22 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   }
   if (cancelou(1)) return;
 
+  // A share carried from an earlier day: every account's balance before the
+  // period is the share of its balance before that day plus what each run
+  // of a month since added (an account whose chain left a cent where its
+  // whole balance is nothing gets its node).
+  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
+  // A run before for the same book and company left its closing balances:
+  // this one goes on from there, and when they are those of the day before
+  // the period the whole balances before it are not read at all.
+  TnCadeiaCotas* guardada =
+      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
+  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
+  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
+                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
+  const bool cadeiaGuardada = emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial);
+  cfg.SemSaldoAnterior = cadeiaGuardada;
+
   // ---- the balances: a constant number of aggregate queries
   TnResultadoSaldo r = CalcularSaldos(cfg);
   FConsultas += r.Consultas;
@@ -449,20 +467,8 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   }
   const std::size_t nb = agrupar == 2 ? meses.size() : 1;
 
-  // A share carried from an earlier day: every account's balance before the
-  // period is the share of its balance before that day plus its entries'
-  // shares since (an account whose chain left a cent where its whole
-  // balance is nothing gets its node).
-  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
-  // A run before for the same book and company left its closing balances:
-  // this one goes on from there.
-  TnCadeiaCotas* guardada =
-      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
-  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
-  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
-                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
   TSaldosNos cadeia;
-  if (emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial)) {
+  if (cadeiaGuardada) {
     cadeia = guardada->Saldos;
   } else if (emCadeia) {
     cadeia = AnterioresEmCadeia(cfg, continuaCadeia ? guardada->Dia : inicioCotas.Valor, cotas, FConsultas,
