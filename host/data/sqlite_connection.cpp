@@ -1359,6 +1359,36 @@ public:
   std::string Engine() const override { return "sqlite"; }
   std::string DisplayName() const override { return FPath; }
 
+  // The schema's tables read once per connection (a raw statement, not one
+  // of the run's): for each column name, the scale every table declaring
+  // it NUMERIC(p,s) checks, -1 where one does not (an older database, whose
+  // checks bound the magnitude only, or another program's).
+  bool ColunaSemCasasAlemDaEscala(const std::string& coluna, int escala) override {
+    if (!FEscalasLidas) {
+      FEscalasLidas = true;
+      sqlite3_stmt* q = nullptr;
+      if (sqlite3_prepare_v2(FDb,
+                             "select m.sql, p.name, p.type from sqlite_master m join pragma_table_info(m.name) p "
+                             "where m.type = 'table' and m.sql is not null",
+                             -1, &q, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+          auto texto = [&](int i) {
+            const unsigned char* t = sqlite3_column_text(q, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+          };
+          const std::string tabela = texto(0), nome = Upper(texto(1));
+          const int s = EscalaDeclarada(texto(2));
+          const bool conferida = s >= 0 && tabela.find("NOT " + SqlAlemDaEscala(texto(1), s)) != std::string::npos;
+          auto [it, nova] = FEscalas.try_emplace(nome, conferida ? s : -1);
+          if (!nova && it->second != (conferida ? s : -1)) it->second = -1;
+        }
+      }
+      sqlite3_finalize(q);
+    }
+    auto it = FEscalas.find(Upper(coluna));
+    return it != FEscalas.end() && it->second == escala;
+  }
+
   bool TableExists(const std::string& table) override {
     auto ds = Query(
         "select 1 from sqlite_master where type in ('table', 'view') and name = :t collate nocase "
@@ -1495,6 +1525,9 @@ private:
   std::string FPath;
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
+  // ColunaSemCasasAlemDaEscala: column name -> the scale its tables check, -1 none.
+  bool FEscalasLidas = false;
+  std::map<std::string, int> FEscalas;
   bool FLimpar = false;       // read-only, its close removes the -wal and -shm (AberturaLeitura)
   bool FVezAoFechar = false;  // its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;
