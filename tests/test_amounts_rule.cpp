@@ -25,6 +25,7 @@
 #include "host/core/centavos.h"
 #include "host/data/connection.h"
 #include "host/data/nutildb.h"
+#include "test_banco.h"
 #include "test_support.h"
 
 using namespace nrw;
@@ -212,12 +213,10 @@ TEST(UmaRegraParaOsValoresSql, AColumnTheSchemaKeepsToItsScaleIsSummedAsStored) 
       {"(L.VALORLCTOCTB)", false},  {"abs(L.VALORLCTOCTB)", false},
   };
   for (const std::string& db : {novo, antigo}) {
-    auto conn = OpenConnection(db);
-    nDMConexao::SetConnection(conn.get());
+    TConexaoAtual conn(db);
     for (const Caso& c : casos) {
       const bool guardado = db == novo && c.NovoComoGuardado;
       EXPECT_EQ(Nutildb::ValorSql(c.Expr), guardado ? c.Expr : SqlValorNaEscala("sqlite", c.Expr)) << db << " " << c.Expr;
     }
-    nDMConexao::SetConnection(nullptr);
   }
 }

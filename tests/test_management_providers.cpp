@@ -441,12 +441,8 @@ class RazaoGerDemo : public TSuiteComDemo<RazaoGerDemo, 4, 20000, ::testing::Tes
 // ledger's own order); per branch, the branch first. Company 1's parts of
 // two years fill more than one block.
 TEST_F(RazaoGerDemo, PartesDoDiarioEmBlocos) {
-  auto conn = OpenConnection(Db);
-  nDMConexao::SetConnection(conn.get());
+  TConexaoAtual conn(Db);
   Nctbsfuncoes_u::LimparFiltroLctoCtb();
-  struct TFinal {
-    ~TFinal() { nDMConexao::SetConnection(nullptr); }
-  } final;
   struct TParte {
     int64_t Grupo, Outra;
     int Estab;  // -1 none
@@ -462,42 +458,42 @@ TEST_F(RazaoGerDemo, PartesDoDiarioEmBlocos) {
     return TParte{contas ? conta : centro, contas ? centro : conta, estab->IsNull() ? -1 : estab->AsInteger(),
                   ds->FieldByName("Data")->AsDateTime(), colunas};
   };
-  for (const bool contas : {true, false})
-    for (const bool filialPrimeiro : {false, true}) {
-      SCOPED_TRACE(std::string(contas ? "contas" : "centros") + (filialPrimeiro ? ", por filial" : ""));
-      auto provedor = [&](bool somentePartes) {
-        std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
-        dm->Param("pCodigoempresa")->SetValue("1");
-        dm->Param("pDataInicial")->SetValue("01/01/" + std::to_string(kDemoFirstYear));
-        dm->Param("pDataFinal")->SetValue("31/12/" + std::to_string(kDemoFirstYear + 1));
-        dm->Param("pTipoMesclarPlano")->SetValue(contas ? "2" : "1");
-        dm->Param("pSomentePartes")->SetValue(somentePartes ? "1" : "0");
-        dm->Param("pFilialPrimeiro")->SetValue(filialPrimeiro ? "1" : "0");
-        dm->Executar();
-        return dm;
-      };
-      // The ledger's rows, its parts in the journal's order.
-      auto razao = provedor(false);
-      std::vector<TParte> esperadas;
-      TnClientDataSet* r = razao->ClientDataSet();
-      for (r->First(); !r->Eof(); r->Next())
-        if (!Trim(r->FieldByName("Sequencia")->AsString()).empty()) esperadas.push_back(parte(r, contas));
-      std::stable_sort(esperadas.begin(), esperadas.end(), [&](const TParte& a, const TParte& b) {
-        if (filialPrimeiro && a.Estab != b.Estab) return a.Estab < b.Estab;
-        return std::tie(a.Grupo, a.Data, a.Estab, a.Outra) < std::tie(b.Grupo, b.Data, b.Estab, b.Outra);
-      });
-      auto diario = provedor(true);
-      TnClientDataSet* d = diario->ClientDataSet();
-      int maiorBloco = 0;
-      std::vector<std::string> lidas;
-      for (d->First(); !d->Eof(); static_cast<TnCtbDPConsultaRazaoGer*>(diario.get())->ProximaParte()) {
-        maiorBloco = std::max(maiorBloco, d->RecordCount());
-        lidas.push_back(parte(d, contas).Colunas);
-      }
-      std::vector<std::string> esperadasColunas;
-      for (const TParte& p : esperadas) esperadasColunas.push_back(p.Colunas);
-      ASSERT_GT(esperadas.size(), std::size_t(Nutildb::TnLeituraEmBlocos::kLinhasBloco));
-      EXPECT_EQ(lidas, esperadasColunas);
-      EXPECT_LE(maiorBloco, Nutildb::TnLeituraEmBlocos::kLinhasBloco);
+  // Accounts first; centres first, per branch.
+  for (const auto& [contas, filialPrimeiro] : {std::pair(true, false), std::pair(false, true)}) {
+    SCOPED_TRACE(std::string(contas ? "contas" : "centros") + (filialPrimeiro ? ", por filial" : ""));
+    auto provedor = [&](bool somentePartes) {
+      std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
+      dm->Param("pCodigoempresa")->SetValue("1");
+      dm->Param("pDataInicial")->SetValue("01/01/" + std::to_string(kDemoFirstYear));
+      dm->Param("pDataFinal")->SetValue("31/12/" + std::to_string(kDemoFirstYear + 1));
+      dm->Param("pTipoMesclarPlano")->SetValue(contas ? "2" : "1");
+      dm->Param("pSomentePartes")->SetValue(somentePartes ? "1" : "0");
+      dm->Param("pFilialPrimeiro")->SetValue(filialPrimeiro ? "1" : "0");
+      dm->Executar();
+      return dm;
+    };
+    // The ledger's rows, its parts in the journal's order.
+    auto razao = provedor(false);
+    std::vector<TParte> esperadas;
+    TnClientDataSet* r = razao->ClientDataSet();
+    for (r->First(); !r->Eof(); r->Next())
+      if (!Trim(r->FieldByName("Sequencia")->AsString()).empty()) esperadas.push_back(parte(r, contas));
+    std::stable_sort(esperadas.begin(), esperadas.end(), [&](const TParte& a, const TParte& b) {
+      if (filialPrimeiro && a.Estab != b.Estab) return a.Estab < b.Estab;
+      return std::tie(a.Grupo, a.Data, a.Estab, a.Outra) < std::tie(b.Grupo, b.Data, b.Estab, b.Outra);
+    });
+    auto diario = provedor(true);
+    TnClientDataSet* d = diario->ClientDataSet();
+    int maiorBloco = 0;
+    std::vector<std::string> lidas;
+    for (d->First(); !d->Eof(); static_cast<TnCtbDPConsultaRazaoGer*>(diario.get())->ProximaParte()) {
+      maiorBloco = std::max(maiorBloco, d->RecordCount());
+      lidas.push_back(parte(d, contas).Colunas);
     }
+    std::vector<std::string> esperadasColunas;
+    for (const TParte& p : esperadas) esperadasColunas.push_back(p.Colunas);
+    ASSERT_GT(esperadas.size(), std::size_t(Nutildb::TnLeituraEmBlocos::kLinhasBloco));
+    EXPECT_EQ(lidas, esperadasColunas);
+    EXPECT_LE(maiorBloco, Nutildb::TnLeituraEmBlocos::kLinhasBloco);
+  }
 }

@@ -25,6 +25,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/providers/gerarsaldoctbindividual.h"
+#include "tests/test_banco.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -371,12 +372,8 @@ TEST_F(PartnerShareDemo, PartnersBookAndItsTrialBalancesAgreeEachMonth) {
 // sums, the entries of the cash accounts alone one by one (the rows it
 // reads beyond a run without a share are their entries' sides).
 TEST_F(PartnerShareDemo, MonthOfAPartnersBookReadsOnlyTheCashEntriesOneByOne) {
-  auto conn = OpenConnection(Db);
-  nDMConexao::SetConnection(conn.get());
+  TConexaoAtual conn(Db);
   Nctbsfuncoes_u::LimparFiltroLctoCtb();
-  struct TFinal {
-    ~TFinal() { nDMConexao::SetConnection(nullptr); }
-  } final;
   auto rodar = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
     std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual", nullptr));
     for (const auto& [n, v] : std::vector<std::pair<std::string, std::string>>{
