@@ -1359,34 +1359,39 @@ public:
   std::string Engine() const override { return "sqlite"; }
   std::string DisplayName() const override { return FPath; }
 
-  // The schema's tables read once per connection (a raw statement, not one
-  // of the run's): for each column name, the scale every table declaring
-  // it NUMERIC(p,s) checks, -1 where one does not (an older database, whose
-  // checks bound the magnitude only, or another program's).
+  // The tables' texts read once per connection (a raw statement, not one
+  // of the run's), upper case; a column is kept to its scale when every
+  // table whose text names it (as a whole word) checks its decimals there
+  // (the text of the schema's CHECK, SqlAlemDaEscala): an older database,
+  // whose checks bound the magnitude only, or another program's table that
+  // has the column without that check, keeps the rounding. Answered once
+  // per column.
   bool ColunaSemCasasAlemDaEscala(const std::string& coluna, int escala) override {
-    if (!FEscalasLidas) {
-      FEscalasLidas = true;
+    const std::string nome = Upper(coluna) + "|" + std::to_string(escala);
+    if (auto it = FEscalas.find(nome); it != FEscalas.end()) return it->second;
+    if (!FTabelasLidas) {
+      FTabelasLidas = true;
       sqlite3_stmt* q = nullptr;
-      if (sqlite3_prepare_v2(FDb,
-                             "select m.sql, p.name, p.type from sqlite_master m join pragma_table_info(m.name) p "
-                             "where m.type = 'table' and m.sql is not null",
-                             -1, &q, nullptr) == SQLITE_OK) {
+      if (sqlite3_prepare_v2(FDb, "select sql from sqlite_master where type = 'table' and sql is not null", -1, &q,
+                             nullptr) == SQLITE_OK)
         while (sqlite3_step(q) == SQLITE_ROW) {
-          auto texto = [&](int i) {
-            const unsigned char* t = sqlite3_column_text(q, i);
-            return std::string(t ? reinterpret_cast<const char*>(t) : "");
-          };
-          const std::string tabela = texto(0), nome = Upper(texto(1));
-          const int s = EscalaDeclarada(texto(2));
-          const bool conferida = s >= 0 && tabela.find("NOT " + SqlAlemDaEscala(texto(1), s)) != std::string::npos;
-          auto [it, nova] = FEscalas.try_emplace(nome, conferida ? s : -1);
-          if (!nova && it->second != (conferida ? s : -1)) it->second = -1;
+          const unsigned char* t = sqlite3_column_text(q, 0);
+          FTabelas.push_back(Upper(t ? reinterpret_cast<const char*>(t) : ""));
         }
-      }
       sqlite3_finalize(q);
     }
-    auto it = FEscalas.find(Upper(coluna));
-    return it != FEscalas.end() && it->second == escala;
+    const std::string c = Upper(coluna), conferencia = Upper("NOT " + SqlAlemDaEscala(c, escala));
+    auto letra = [](char x) { return std::isalnum(static_cast<unsigned char>(x)) || x == '_'; };
+    bool nomeada = false, conferida = true;
+    for (const std::string& t : FTabelas) {
+      bool nomeiaAqui = false;
+      for (std::size_t at = t.find(c); at != std::string::npos && !nomeiaAqui; at = t.find(c, at + 1))
+        nomeiaAqui = (at == 0 || !letra(t[at - 1])) && (at + c.size() == t.size() || !letra(t[at + c.size()]));
+      if (!nomeiaAqui) continue;
+      nomeada = true;
+      if (t.find(conferencia) == std::string::npos) conferida = false;
+    }
+    return FEscalas[nome] = nomeada && conferida;
   }
 
   bool TableExists(const std::string& table) override {
@@ -1525,9 +1530,11 @@ private:
   std::string FPath;
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
-  // ColunaSemCasasAlemDaEscala: column name -> the scale its tables check, -1 none.
-  bool FEscalasLidas = false;
-  std::map<std::string, int> FEscalas;
+  // ColunaSemCasasAlemDaEscala: the tables' texts, and its answers by
+  // "COLUNA|escala".
+  bool FTabelasLidas = false;
+  std::vector<std::string> FTabelas;
+  std::map<std::string, bool> FEscalas;
   bool FLimpar = false;       // read-only, its close removes the -wal and -shm (AberturaLeitura)
   bool FVezAoFechar = false;  // its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;
