@@ -84,12 +84,12 @@ public:
   virtual std::vector<std::string> TomarAvisos() { return {}; }
 
   // Whether no table of the database can hold, in a column named `coluna`,
-  // an amount with more decimals than `escala`: each table that has such a
-  // column declares it NUMERIC(p,escala) and checks, when a row is written,
-  // that it holds no decimal past that (the schema's CHECK of an amount,
-  // SqlAlemDaEscala). A statement then sums or compares the column as it
-  // is stored, with no rounding of each value. Engines whose NUMERIC
-  // columns round as they store never need it (false).
+  // an amount with more decimals than `escala`: each table that names such
+  // a column checks, when a row is written, that it holds no decimal past
+  // that (the schema's CHECK of an amount, SqlAlemDaEscala). A statement
+  // then sums or compares the column as it is stored, with no rounding of
+  // each value. Engines whose NUMERIC columns round as they store never
+  // need it (false).
   virtual bool ColunaSemCasasAlemDaEscala(const std::string& coluna, int escala) {
     (void)coluna;
     (void)escala;
