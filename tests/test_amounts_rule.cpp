@@ -1,11 +1,11 @@
 // One rule for the amounts on every path, printed by every module that
 // reads entries (the table of amount_modules.h) on two damaged copies of
 // the demo ledger:
-//   - amounts with a third decimal, stored past the schema's checks by the
-//     update an older database let through: every module prints what it
-//     prints from the same ledger as PostgreSQL stores it (the half cent
-//     away from zero), whether it reads the entries one by one, sums them
-//     in SQL or reads the stored sums;
+//   - amounts with a third decimal, stored by the update an older database
+//     (its amounts checked for their magnitude only) let through: every
+//     module prints what it prints from the same ledger as PostgreSQL
+//     stores it (the half cent away from zero), whether it reads the
+//     entries one by one, sums them in SQL or reads the stored sums;
 //   - a running balance beyond the limit: two entries of
 //     9.000.000.000.000,00 on one cash account, each within the limit; a
 //     module that prints the account's balance after the second refuses
@@ -15,13 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "amount_modules.h"
 #include "host/app/runner.h"
+#include "host/core/centavos.h"
 #include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "test_banco.h"
 #include "test_support.h"
 
 using namespace nrw;
@@ -95,7 +99,10 @@ protected:
     TDemoOptions o;
     o.Entries = 3000;
     CopyPreparedDemoDatabase(*Dir / "meio-centavo.sqlite", "meio-centavo-em-um-de-cinquenta", o,
-                             [](const std::string& p) { EscreverSemChecagens(p, kMeioCentavo); });
+                             [](const std::string& p) {
+                               SemChecagemDeEscala(p);
+                               OpenConnection(p)->ExecuteScript(kMeioCentavo);
+                             });
     CopyPreparedDemoDatabase(*Dir / "como-postgres.sqlite", "meio-centavo-como-postgres", o,
                              [](const std::string& p) { OpenConnection(p)->ExecuteScript(kComoPostgres); });
     CopyPreparedDemoDatabase(*Dir / "saldo-alem.sqlite", "dois-lancamentos-de-nove-trilhoes", o,
@@ -184,4 +191,32 @@ TEST(UmaRegraParaOsValoresRazao, TheLedgerRefusesItsRunningBalanceNamingTheSum) 
                        " em lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa 1, conta 1102, saldo após a chave "
                        "900002 fora do limite de um valor contábil (9.999.999.999.999,99): corrija o valor antes de "
                        "imprimir.\n");
+}
+
+// A statement sums an amount column as stored where no table of the file can
+// hold a decimal past its scale (the schema's CHECK of each such column),
+// and through the rounding of SqlValorNaEscala where one can: a column of an
+// older database (its amounts checked for their magnitude only), a column
+// that a table without that check has too (the stored sums' VALORDEB), and
+// any expression.
+TEST(UmaRegraParaOsValoresSql, AColumnTheSchemaKeepsToItsScaleIsSummedAsStored) {
+  TempDir t;
+  const std::string novo = CopiaDoDemo(t, "novo.sqlite", 1, 50), antigo = t / "antigo.sqlite";
+  std::filesystem::copy_file(novo, antigo);
+  SemChecagemDeEscala(antigo);
+  struct Caso {
+    std::string Expr;
+    bool NovoComoGuardado;
+  } casos[] = {
+      {"L.VALORLCTOCTB", true},     {"VALORLCTOMOEDA", true}, {"G.VALORLCTOGER", true},
+      {"S.VALORSALDO", true},       {"S.VALORDEB", false},    {"M.VALORCRED", false},
+      {"(L.VALORLCTOCTB)", false},  {"abs(L.VALORLCTOCTB)", false},
+  };
+  for (const std::string& db : {novo, antigo}) {
+    TConexaoAtual conn(db);
+    for (const Caso& c : casos) {
+      const bool guardado = db == novo && c.NovoComoGuardado;
+      EXPECT_EQ(Nutildb::ValorSql(c.Expr), guardado ? c.Expr : SqlValorNaEscala("sqlite", c.Expr)) << db << " " << c.Expr;
+    }
+  }
 }

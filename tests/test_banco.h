@@ -35,6 +35,19 @@ public:
   std::unique_ptr<nrw::TnConnection> Conn;
 };
 
+// An existing database (a file or a URI) as the application's connection
+// for one test's scope.
+class TConexaoAtual {
+public:
+  explicit TConexaoAtual(const std::string& db) : Conn(nrw::OpenConnection(db)) {
+    nrw::nDMConexao::SetConnection(Conn.get());
+  }
+  ~TConexaoAtual() { nrw::nDMConexao::SetConnection(nullptr); }
+  nrw::TnConnection* operator->() { return Conn.get(); }
+
+  std::unique_ptr<nrw::TnConnection> Conn;
+};
+
 // True for the PostgreSQL variant of a test when no cluster is configured.
 inline bool PularPostgres(const std::string& engine) { return engine == "postgresql" && !PgSchema::Available(); }
 

@@ -589,6 +589,14 @@ TEST_F(CashBookDemo, RuralBookMonthByMonthWithProperties) {
   for (const std::string& f : LayoutFaults(r.Log)) ADD_FAILURE() << f;
 }
 
+// A company's name as the database holds it.
+std::string NomeEmpresa(const std::string& db, int empresa) {
+  return OpenConnection(db)
+      ->Query("select NOMEEMPRESA from EMPRESA where CODIGOEMPRESA = " + std::to_string(empresa), Variant())
+      ->Fields(0)
+      ->AsString();
+}
+
 // Partner mode on company 1 (partner 1 holds 60%): every line is 60% of the
 // company's line in the cash book, each month's first balance 60% of the
 // company's, his name and registration on the page.
@@ -635,11 +643,50 @@ TEST_F(CashBookDemo, RuralBookOfAPartner) {
       EXPECT_EQ(s["EtqCNPJ"].rfind("CPF: ", 0), 0u);
     }
   EXPECT_TRUE(nome);
-  // A company without that partner prints nothing.
+  // A company without that partner prints nothing, and says so: alone, the
+  // run has no page and the notice is why; among others (partner 3 is in
+  // companies 1 and 2 only) the book of those that have him prints.
+  auto avisos = [](const TPrintResult& r) {
+    std::vector<std::string> v;
+    for (const TPrintMessage& m : r.Log.Messages)
+      if (m.Text.find("sócio") != std::string::npos) v.push_back(m.Text);
+    return v;
+  };
   TPrintResult sem = PrintModule("nRptRuralCashBook", Db,
                                  {{"pCodigoEmpresa", "1"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "29/02/2024"},
                                   {"pBasePerc", "1"}, {"pCodigoSocio", "9"}});
   EXPECT_TRUE(sem.Log.Pages.empty());
+  EXPECT_EQ(avisos(sem), (std::vector<std::string>{"Empresa: 0001 " + NomeEmpresa(Db, 1) +
+                                                   " - Não tem o sócio 9: nenhum livro do sócio foi impresso para ela."}));
+  TPrintResult algumas = PrintModule("nRptRuralCashBook", Db,
+                                     {{"pCodigoEmpresa", "1-4"}, {"pDataInicial", "01/01/2024"},
+                                      {"pDataFinal", "31/01/2024"}, {"pBasePerc", "1"}, {"pCodigoSocio", "3"}});
+  EXPECT_FALSE(algumas.Log.Pages.empty());
+  std::vector<std::string> esperados;
+  for (int e : {3, 4})
+    esperados.push_back("Empresa: 000" + std::to_string(e) + " " + NomeEmpresa(Db, e) +
+                        " - Não tem o sócio 3: nenhum livro do sócio foi impresso para ela.");
+  EXPECT_EQ(avisos(algumas), esperados);
+}
+
+// The company's notice of days whose entries do not balance (company 2 of
+// the demo has one) is given once by the book, not again by the trial
+// balance it prints after each month.
+TEST_F(CashBookDemo, RuralBookNamesTheCompanysUnbalancedDaysOnce) {
+  for (const char* base : {"0", "1"}) {
+    SCOPED_TRACE(std::string("pBasePerc ") + base);
+    TPrintResult r = PrintModule("nRptRuralCashBook", Db,
+                                 {{"pCodigoEmpresa", "2"}, {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/03/2024"},
+                                  {"pBasePerc", base}, {"pCodigoSocio", "1"}, {"pTotalizacaoMensal", "1"}});
+    std::set<std::string> balancetes;
+    for (const PrintedSection& s : PrintedSections(r.Log))
+      if (s.Number == 1 && s["EtqTitulo"] == "Balancete de Verificação") balancetes.insert(s["EtqPeriodo"]);
+    int avisos = 0;
+    for (const TPrintMessage& m : r.Log.Messages)
+      if (m.Text.find("Há diferença entre débitos e créditos") != std::string::npos) ++avisos;
+    EXPECT_EQ(balancetes.size(), 3u);
+    EXPECT_EQ(avisos, 1);
+  }
 }
 
 // The trial balance by movement printed inside the book after each month,
@@ -1085,7 +1132,9 @@ TEST(RuralCashBookMonths, PartnerTrialBalancesChainThreeMonths) {
 // its balance before January plus the shares of its entries since, the
 // months without a trial balance counted (the cash: 6,01 + 0,01 - 0,01 +
 // 0,02 + 0,60 = 6,63). The trial balance printed by itself from the same
-// first day ("pInicioCotas") prints the same figures.
+// first day ("pInicioCotas"), which shares every account's entries one by
+// one, prints the same figures: here no account has two entries on a side
+// in a month, so each month's share of its sums is the sum of its shares.
 TEST(RuralCashBookMonths, PartnerTrialBalanceAfterMonthsWithoutCashEntries) {
   const char* abril = R"SQL(
 insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONTACTBDEB, CONTACTBCRED,
@@ -1151,13 +1200,15 @@ insert into LCTOCTB (CODIGOEMPRESA, CHAVELCTOCTB, CODIGOESTAB, DATALCTOCTB, CONT
 
 // A partner's book of two cash accounts and its monthly trial balances
 // take every share of whole cents, the half cent away from zero, each
-// account's balance and each entry by itself, so that the book opens and
-// closes each month where the two accounts of its trial balance add up (the
-// transfer between them left out of the book, in both accounts of the trial
-// balance); the trial balance's pages name the partner and his share. A
-// partner with no quotas gets nothing: his lines are 0,00 and his trial
-// balances, whose lines are all nothing, leave them out ("pImpSaldoZero"
-// 0). On both engines alike.
+// account's balance and each cash entry by itself, so that the book opens
+// and closes each month where the two accounts of its trial balance add up
+// (the transfer between them left out of the book, in both accounts of the
+// trial balance); an account the book does not print, the sales (311),
+// takes the share of its month's figures, as its own line shows them:
+// February's credits 0,14, 70 % of 0,20. The trial balance's pages name the
+// partner and his share. A partner with no quotas gets nothing: his lines
+// are 0,00 and his trial balances, whose lines are all nothing, leave them
+// out ("pImpSaldoZero" 0). On both engines alike.
 TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
   using TLinhas = std::map<std::string, std::vector<std::string>>;
   struct Caso {
@@ -1190,8 +1241,8 @@ TEST(RuralCashBookMonths, PartnerSharesOfWholeCents) {
           {"1.1", {"1.254,76", "7,33", "7,18", "1.254,91"}},
           {"1.1.01", {"662,38", "0,15", "7,18", "655,35"}},
           {"1.1.02", {"592,38", "7,18", "0,00", "599,56"}},
-          {"3", {"592,34", "0,00", "0,15", "592,49"}},
-          {"3.1", {"592,34", "0,00", "0,15", "592,49"}}}}},
+          {"3", {"592,34", "0,00", "0,14", "592,48"}},
+          {"3.1", {"592,34", "0,00", "0,14", "592,48"}}}}},
        {{"Sócio: Ana Lúcia Ferraz", "CPF: 438.103.036-23 – Participação nas cotas: 70 %"}}},
       {"2",
        {"0,00|", "|0,00", "0,00|", "0,00|"},

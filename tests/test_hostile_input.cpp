@@ -1674,6 +1674,44 @@ TEST(TextosDoBanco, LongerThanTheirColumnAreCutWithOneNotice) {
   }
 }
 
+// Every standard history longer than its column (each its own text): the
+// journal and the ledger print what the cut texts print, with one notice
+// for the column, naming the first history cut and saying that others were
+// cut too.
+TEST(TextosDoBanco, ManyCutTextsOfAColumnGiveOneNotice) {
+  TempDir t;
+  const std::string base = CopiaDoDemo(t, "base.sqlite", 1, 200);
+  const std::string db = t / "longo.sqlite", cortado = t / "cortado.sqlite";
+  const std::string longo = TextoLongo(3000);
+  for (const std::string& arquivo : {db, cortado}) {
+    fs::copy_file(base, arquivo);
+    const std::string valor = "CODIGOHISTCTB || ' ' || :pTexto";
+    ASSERT_GT(OpenConnection(arquivo)->Execute("update HISTORICOCTB set DESCRHISTCTB = " +
+                                                   (arquivo == db ? valor : "substr(" + valor + ", 1, 100)"),
+                                               Variant(longo)),
+              5);
+  }
+  const std::string inicio = "O texto de HISTORICOCTB, chave ", fim =
+      " caracteres, mais que os 100 da coluna: foi lido com os 100 primeiros. Outros textos dessa coluna mais longos "
+      "que ela foram lidos cortados da mesma forma.";
+  for (const char* modulo : {"nRptJournal", "nRptLedger"}) {
+    SCOPED_TRACE(modulo);
+    auto imprimir = [&](const std::string& banco, const std::string& saida) {
+      return RunCmd(Nrw() + " print " + modulo + " --db " + Quote(banco) + " -p pCodigoEmpresa=1 --date 13/12/2026 -o " +
+                    Quote(saida));
+    };
+    const CmdResult a = imprimir(db, t / "longo.txt"), b = imprimir(cortado, t / "cortado.txt");
+    ASSERT_EQ(a.Status, 0) << a.Err;
+    ASSERT_EQ(b.Status, 0) << b.Err;
+    EXPECT_EQ(Lines(a.Err), 1) << a.Err;
+    EXPECT_EQ(a.Err.rfind("Aviso: " + inicio, 0), 0u) << a.Err;
+    EXPECT_NE(a.Err.find(", coluna DESCRHISTCTB tem 30"), std::string::npos) << a.Err;
+    EXPECT_NE(a.Err.find(fim + "\n"), std::string::npos) << a.Err;
+    const std::string texto = ReadFile(t / "longo.txt");
+    EXPECT_EQ(texto.substr(0, texto.rfind("\nAviso: ")), ReadFile(t / "cortado.txt")) << a.Err;
+  }
+}
+
 // The control characters of a text (C0 but the line break, DEL, C1), each
 // written as a message shows it; "" when there are none.
 std::string Controles(const std::string& s) {

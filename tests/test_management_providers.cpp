@@ -3,15 +3,19 @@
 // and on the demo ledger against the accounting balances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "db/demo_generator.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
+#include "host/providers/consultarazaoger.h"
 #include "host/providers/dmpowerparam.h"
 #include "tests/fixture_gerencial.h"
 #include "tests/test_banco.h"
@@ -424,3 +428,72 @@ TEST_F(ProvedoresGerDemo, ContasRateadasIguaisAoContabil) {
 }
 
 }  // namespace
+
+// ---- a journal's parts, a block at a time -------------------------------------------
+
+class RazaoGerDemo : public TSuiteComDemo<RazaoGerDemo, 4, 20000, ::testing::Test> {};
+
+// With "pSomentePartes" the ledger provider gives a journal its parts alone,
+// a block at a time (its result never holds more than a block): every part
+// of the company's ledger rows, with the same columns (but the group's
+// running balance, which a journal does not print), in the order the
+// journal prints them (group, day, branch, the other dimension, then the
+// ledger's own order); per branch, the branch first. Company 1's parts of
+// two years fill more than one block.
+TEST_F(RazaoGerDemo, PartesDoDiarioEmBlocos) {
+  TConexaoAtual conn(Db);
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  struct TParte {
+    int64_t Grupo, Outra;
+    int Estab;  // -1 none
+    double Data;
+    std::string Colunas;
+  };
+  auto parte = [](TnClientDataSet* ds, bool contas) {
+    std::string colunas;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+      if (ds->Fields(i)->FieldName() != "Saldo") colunas += ds->Fields(i)->AsString() + "|";
+    const int64_t conta = ds->FieldByName("ContaCtb")->AsLargeInt(), centro = ds->FieldByName("CodigoCentroCusto")->AsLargeInt();
+    TField* estab = ds->FieldByName("CodigoEstab");
+    return TParte{contas ? conta : centro, contas ? centro : conta, estab->IsNull() ? -1 : estab->AsInteger(),
+                  ds->FieldByName("Data")->AsDateTime(), colunas};
+  };
+  // Accounts first; centres first, per branch.
+  for (const auto& [contas, filialPrimeiro] : {std::pair(true, false), std::pair(false, true)}) {
+    SCOPED_TRACE(std::string(contas ? "contas" : "centros") + (filialPrimeiro ? ", por filial" : ""));
+    auto provedor = [&](bool somentePartes) {
+      std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPConsultaRazaoGer"));
+      dm->Param("pCodigoempresa")->SetValue("1");
+      dm->Param("pDataInicial")->SetValue("01/01/" + std::to_string(kDemoFirstYear));
+      dm->Param("pDataFinal")->SetValue("31/12/" + std::to_string(kDemoFirstYear + 1));
+      dm->Param("pTipoMesclarPlano")->SetValue(contas ? "2" : "1");
+      dm->Param("pSomentePartes")->SetValue(somentePartes ? "1" : "0");
+      dm->Param("pFilialPrimeiro")->SetValue(filialPrimeiro ? "1" : "0");
+      dm->Executar();
+      return dm;
+    };
+    // The ledger's rows, its parts in the journal's order.
+    auto razao = provedor(false);
+    std::vector<TParte> esperadas;
+    TnClientDataSet* r = razao->ClientDataSet();
+    for (r->First(); !r->Eof(); r->Next())
+      if (!Trim(r->FieldByName("Sequencia")->AsString()).empty()) esperadas.push_back(parte(r, contas));
+    std::stable_sort(esperadas.begin(), esperadas.end(), [&](const TParte& a, const TParte& b) {
+      if (filialPrimeiro && a.Estab != b.Estab) return a.Estab < b.Estab;
+      return std::tie(a.Grupo, a.Data, a.Estab, a.Outra) < std::tie(b.Grupo, b.Data, b.Estab, b.Outra);
+    });
+    auto diario = provedor(true);
+    TnClientDataSet* d = diario->ClientDataSet();
+    int maiorBloco = 0;
+    std::vector<std::string> lidas;
+    for (d->First(); !d->Eof(); static_cast<TnCtbDPConsultaRazaoGer*>(diario.get())->ProximaParte()) {
+      maiorBloco = std::max(maiorBloco, d->RecordCount());
+      lidas.push_back(parte(d, contas).Colunas);
+    }
+    std::vector<std::string> esperadasColunas;
+    for (const TParte& p : esperadas) esperadasColunas.push_back(p.Colunas);
+    ASSERT_GT(esperadas.size(), std::size_t(Nutildb::TnLeituraEmBlocos::kLinhasBloco));
+    EXPECT_EQ(lidas, esperadasColunas);
+    EXPECT_LE(maiorBloco, Nutildb::TnLeituraEmBlocos::kLinhasBloco);
+  }
+}

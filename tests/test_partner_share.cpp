@@ -21,6 +21,11 @@
 #include "host/core/centavos.h"
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
+#include "host/data/connection.h"
+#include "host/data/nutildb.h"
+#include "host/ledger/nctbsfuncoes.h"
+#include "host/providers/gerarsaldoctbindividual.h"
+#include "tests/test_banco.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -151,18 +156,23 @@ TEST(PartnerShare, EqualsTheExactFractionOverTheWholeRange) {
   }
 }
 
-// The percentage in its fewest digits reads back as the same double (what
-// a book hands its trial balance), and one beyond 0 to 100 is refused
-// quoting it so.
+// The percentage handed from a report to another reads back as the same
+// double; as a page or a message shows it, in the fewest digits up to 15
+// that name the stored value (a stored third is 33,333333333333336 to the
+// last bit, and shows as a database shows it); one beyond 0 to 100 is
+// refused quoting it so.
 TEST(PartnerShare, PercentageTextReadsBackAndRefusalQuotesIt) {
   for (double p : {60.0, 0.0, 100.0, 100.0 / 3, 33.3333333333333, 100.0 / 7, 0.03, 1e-9}) {
-    const std::string t = TParteCotas::TextoPercentual(p);
+    const std::string t = TParteCotas(p).TextoExato();
     double lido = -1;
     ASSERT_TRUE(TryStrToFloat(t, lido)) << t;
     EXPECT_EQ(lido, p) << t;
   }
-  EXPECT_EQ(TParteCotas::TextoPercentual(60), "60");
-  EXPECT_EQ(TParteCotas::TextoPercentual(100.0 / 3), "33,333333333333336");
+  EXPECT_EQ(TParteCotas(100.0 / 3).TextoExato(), "33,333333333333336");
+  const std::pair<double, const char*> mostrados[] = {
+      {60, "60"}, {100.0 / 3, "33,3333333333333"}, {33.3333333333333, "33,3333333333333"},
+      {12.5, "12,5"}, {0.03, "0,03"}, {100.0 / 7, "14,2857142857143"}, {1e308, "1E308"}};
+  for (const auto& [p, texto] : mostrados) EXPECT_EQ(TParteCotas::TextoPercentual(p), texto) << p;
   struct Recusa {
     double Percentual;
     const char* Mensagem;
@@ -171,6 +181,7 @@ TEST(PartnerShare, PercentageTextReadsBackAndRefusalQuotesIt) {
       {100.0001, "Percentual das cotas 100,0001 fora de 0 a 100."},
       {-0.5, "Percentual das cotas -0,5 fora de 0 a 100."},
       {std::nan(""), "Percentual das cotas NaN fora de 0 a 100."},
+      {1e308, "Percentual das cotas 1E308 fora de 0 a 100."},
   };
   for (const Recusa& r : recusas) {
     try {
@@ -353,6 +364,101 @@ TEST_F(PartnerShareDemo, PartnersBookAndItsTrialBalancesAgreeEachMonth) {
   }
 }
 
+// A month's trial balance of a partner's book (60 %, from the month's first
+// day, company 1, February 2024) asks the balance provider to share only the
+// book's cash accounts entry by entry: their debits and credits are the sums
+// of their entries' shares, every other account's are the shares of its
+// month's sums, and the run reads those accounts' movement from the stored
+// sums, the entries of the cash accounts alone one by one (the rows it
+// reads beyond a run without a share are their entries' sides).
+TEST_F(PartnerShareDemo, MonthOfAPartnersBookReadsOnlyTheCashEntriesOneByOne) {
+  TConexaoAtual conn(Db);
+  Nctbsfuncoes_u::LimparFiltroLctoCtb();
+  auto rodar = [&](const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual", nullptr));
+    for (const auto& [n, v] : std::vector<std::pair<std::string, std::string>>{
+             {"pCodigoEmpresa", "1"}, {"pDataInicial", "01/02/2024"}, {"pDataFinal", "29/02/2024"}})
+      dm->Param(n)->SetValue(v);
+    for (const auto& [n, v] : extra) dm->Param(n)->SetValue(v);
+    dm->Executar();
+    return dm;
+  };
+  auto figuras = [](TnDMPowerParam& dm, int conta) {
+    TnClientDataSet* ds = dm.ClientDataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+      if (ds->FieldByName("CONTACTB")->AsInteger() == conta)
+        return std::pair<int64_t, int64_t>(std::llround(ds->FieldByName("DEBITO")->AsFloat() * 100),
+                                           std::llround(ds->FieldByName("CREDITO")->AsFloat() * 100));
+    return std::pair<int64_t, int64_t>(-1, -1);
+  };
+  auto inteira = rodar({});
+  auto socio = rodar({{"pPercentualCotas", "60"}, {"pInicioCotas", "01/02/2024"}, {"pContasCotasPorLancamento", "1102;1103"}});
+  auto* p = dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(socio.get());
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->MovimentoArmazenado());
+  // Each side's entries of an account in February, in cents.
+  auto entradas = [&](int conta, const char* coluna) {
+    std::vector<int64_t> v;
+    auto ds = conn->Query("select VALORLCTOCTB from LCTOCTB where CODIGOEMPRESA = 1 and " + std::string(coluna) + " = " +
+                              std::to_string(conta) + " and DATALCTOCTB between '2024-02-01' and '2024-02-29'",
+                          Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) v.push_back(std::llround(ds->Fields(0)->AsFloat() * 100));
+    return v;
+  };
+  int64_t lados = 0;
+  for (int conta : {1102, 1103, 1105, 1106}) {
+    SCOPED_TRACE(conta);
+    const std::vector<int64_t> deb = entradas(conta, "CONTACTBDEB"), cred = entradas(conta, "CONTACTBCRED");
+    int64_t somaDeb = 0, somaCred = 0, partesDeb = 0, partesCred = 0;
+    for (int64_t c : deb) somaDeb += c, partesDeb += ParteDecimal(60, c);
+    for (int64_t c : cred) somaCred += c, partesCred += ParteDecimal(60, c);
+    const bool caixa = conta == 1102 || conta == 1103;
+    if (caixa) lados += int64_t(deb.size() + cred.size());
+    ASSERT_GT(deb.size() + cred.size(), 1u);
+    using TFiguras = std::pair<int64_t, int64_t>;
+    const TFiguras esperadas =
+        caixa ? TFiguras(partesDeb, partesCred) : TFiguras(ParteDecimal(60, somaDeb), ParteDecimal(60, somaCred));
+    EXPECT_EQ(figuras(*socio, conta), esperadas);
+  }
+  EXPECT_EQ(p->LinhasLidasUltimaExecucao() -
+                dynamic_cast<TnCtbDPGerarSaldoCtbIndividual*>(inteira.get())->LinhasLidasUltimaExecucao(),
+            lados);
+}
+
+// A third stored as a program computes it (100/3, 33,333333333333336 to the
+// last bit) shows on the book's pages and on its trial balance's as the
+// database shows it, "33,3333333333333 %"; the book and its trial balance
+// still agree to the cent, each taking the share of the stored value.
+TEST_F(PartnerShareDemo, StoredThirdShowsAsTheDatabaseShowsIt) {
+  TempDir t;
+  const std::string db = t / "terco.sqlite";
+  std::filesystem::copy_file(Db, db);
+  OpenConnection(db)->Execute("update SOCIO set PERCENTCOTAS = 100.0 / 3 where CODIGOEMPRESA = 1 and CODIGOSOCIO = 1",
+                              Variant());
+  const TPrintResult r = PrintModule("nRptRuralCashBook", db,
+                                     {{"pCodigoEmpresa", "1"}, {"pBasePerc", "1"}, {"pCodigoSocio", "1"},
+                                      {"pDataInicial", "01/01/2024"}, {"pDataFinal", "31/01/2024"},
+                                      {"pTotalizacaoMensal", "1"}});
+  std::set<std::string> partes;
+  int64_t abre = 0;
+  bool primeiro = true;
+  for (const PrintedSection& s : PrintedSections(r.Log)) {
+    if (s.Number == 13) partes.insert(s["EtqCNPJ"]);
+    if (s.Number == 1 && s["EtqTitulo"] == "Balancete de Verificação") partes.insert(s["EtqCotas2"]);
+    if (s.Number == 8 && s["EtqHistorico"] == "Saldo anterior" && primeiro)
+      abre = Centavos(s["EtqDebito"]) - Centavos(s["EtqCredito"]), primeiro = false;
+  }
+  EXPECT_EQ(partes, (std::set<std::string>{"CPF: 804.400.374-68 – Participação nas cotas: 33,3333333333333 %"}));
+  const auto b = Balancetes(r.Log);
+  ASSERT_EQ(b.size(), 1u);
+  int64_t caixas = 0;
+  for (const auto& [classif, l] : b.begin()->second)
+    if (l.Conta == "1102" || l.Conta == "1103") caixas += l.Figuras[0];
+  EXPECT_EQ(abre, caixas);
+  EXPECT_EQ(abre, ParteDecimal(100.0 / 3, SaldoAntes(Db, 1, 1102, "2024-01-01")) +
+                      ParteDecimal(100.0 / 3, SaldoAntes(Db, 1, 1103, "2024-01-01")));
+}
+
 // A percentage that is none is refused before the run, naming company and
 // partner (a blank one would print every amount 0,00), and so is one beyond
 // 0 to 100, quoted as stored; the trial balance's quotes it as given.
@@ -370,6 +476,9 @@ TEST_F(PartnerShareDemo, PercentageThatIsNoneIsRefusedNamingWhose) {
       {"update SOCIO set PERCENTCOTAS = 100.0000001 where CODIGOEMPRESA = 1 and CODIGOSOCIO = 1",
        "nRptRuralCashBook -p pCodigoEmpresa=1 -p pBasePerc=1 -p pCodigoSocio=1",
        "Empresa 1, sócio 1: Percentual das cotas 100,0000001 fora de 0 a 100."},
+      {"update SOCIO set PERCENTCOTAS = 1e308 where CODIGOEMPRESA = 1 and CODIGOSOCIO = 1",
+       "nRptRuralCashBook -p pCodigoEmpresa=1 -p pBasePerc=1 -p pCodigoSocio=1",
+       "Empresa 1, sócio 1: Percentual das cotas 1E308 fora de 0 a 100."},
       {"", "nRptTrialBalances -p pCodigoEmpresa=1 -p pPercentualCotas=100.0001",
        "Parâmetro \"pPercentualCotas\" inválido: \"100.0001\". O percentual das cotas vai de 0 a 100."},
   };

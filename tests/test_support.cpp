@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "host/app/modules.h"
+#include "host/core/centavos.h"
 #include "host/core/rtl.h"
 #include "host/output/chart_output.h"
 #include "host/output/fontmetrics.h"
@@ -253,6 +254,22 @@ void TTravaDeOutroProcesso::Soltar() {
 }
 
 TTravaDeOutroProcesso::~TTravaDeOutroProcesso() { Soltar(); }
+
+void SemChecagemDeEscala(const std::string& path) {
+  auto conn = nrw::OpenConnection(path);
+  auto colunas = conn->Query("select m.name, p.name, p.type from sqlite_master m join pragma_table_info(m.name) p "
+                             "where m.type = 'table' and upper(p.type) like 'NUMERIC(%,%)'",
+                             nrw::Variant());
+  std::string script = "PRAGMA writable_schema = ON;\n";
+  for (colunas->First(); !colunas->Eof(); colunas->Next()) {
+    int p = 0, s = 0;
+    if (std::sscanf(colunas->Fields(2)->AsString().c_str(), "%*[^(](%d,%d)", &p, &s) != 2) continue;
+    script += "update sqlite_master set sql = replace(sql, ' AND NOT " +
+              nrw::SqlAlemDaEscala(colunas->Fields(1)->AsString(), s) + "', '') where type = 'table' and name = '" +
+              colunas->Fields(0)->AsString() + "';\n";
+  }
+  conn->ExecuteScript(script + "PRAGMA writable_schema = OFF;");
+}
 
 std::unique_ptr<nrw::TnConnection> CreateSchemaDb(const std::string& path) {
   auto conn = nrw::OpenConnection(path, true);

@@ -154,6 +154,12 @@ private:
   int FSolta = -1;
 };
 
+// Makes the SQLite file `path` a database made before its amounts' decimals
+// were checked: every NUMERIC(p,s) column's CHECK bounds the magnitude only,
+// so an amount with a third decimal is written as it comes, and the prints
+// read such columns through the rounding of SqlValorNaEscala.
+void SemChecagemDeEscala(const std::string& path);
+
 using TParams = std::vector<std::pair<std::string, std::string>>;
 
 // A print request for a module on a database, with a fixed emission date so

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/core/exception.h"
+#include "host/core/rtl.h"
 
 namespace nrw {
 
@@ -42,11 +43,15 @@ void RecusarValorForaDoLimite(const std::string& v, const std::string& onde) {
 
 std::string TParteCotas::TextoPercentual(double percentual) {
   if (std::isnan(percentual)) return "NaN";
+  return FloatToStr(percentual);
+}
+
+std::string TParteCotas::TextoExato() const {
   // The shortest fixed text that reads back as the same double (a
-  // percentage beyond 0 to 100 is quoted the same way).
+  // percentage from 0 to 100: a few digits before the comma).
   char texto[512];
-  const auto r = std::to_chars(texto, texto + sizeof texto, percentual, std::chars_format::fixed);
-  std::string v = r.ec == std::errc() ? std::string(texto, r.ptr) : std::to_string(percentual);
+  const auto r = std::to_chars(texto, texto + sizeof texto, FPercentual, std::chars_format::fixed);
+  std::string v = r.ec == std::errc() ? std::string(texto, r.ptr) : std::to_string(FPercentual);
   for (char& c : v)
     if (c == '.') c = ',';
   return v;

@@ -154,10 +154,16 @@ public:
   bool Inteira() const { return FNumerador == 100 && FExpoente == 0; }
   // The share of an amount in cents.
   int64_t De(int64_t centavos) const;
-  // The percentage in the fewest digits that read back as the same double,
-  // with a decimal comma ("60", "33,333333333333336"): what a page shows and
-  // what a report hands another so that both take the same share.
+  // The percentage as a page shows it (TextoPercentual).
   std::string Texto() const { return TextoPercentual(FPercentual); }
+  // The percentage in the fewest digits that read back as the same double,
+  // with a decimal comma ("60", "33,333333333333336"): what a report hands
+  // another so that both take the same share.
+  std::string TextoExato() const;
+  // A percentage as a page or a message shows it: the fewest digits that
+  // read back as the stored value, up to the 15 a double holds of any
+  // decimal figure (and a database shows of it): a stored third reads
+  // "33,3333333333333", 60 "60", 1e308 "1E308".
   static std::string TextoPercentual(double percentual);
 
 private:

@@ -83,6 +83,19 @@ public:
   // written, so it has none.
   virtual std::vector<std::string> TomarAvisos() { return {}; }
 
+  // Whether no table of the database can hold, in a column named `coluna`,
+  // an amount with more decimals than `escala`: each table that names such
+  // a column checks, when a row is written, that it holds no decimal past
+  // that (the schema's CHECK of an amount, SqlAlemDaEscala). A statement
+  // then sums or compares the column as it is stored, with no rounding of
+  // each value. Engines whose NUMERIC columns round as they store never
+  // need it (false).
+  virtual bool ColunaSemCasasAlemDaEscala(const std::string& coluna, int escala) {
+    (void)coluna;
+    (void)escala;
+    return false;
+  }
+
   // "sqlite" or "postgresql".
   virtual std::string Engine() const = 0;
   // The database as shown in messages: a file path, or a URI with the password masked.

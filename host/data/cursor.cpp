@@ -44,6 +44,17 @@ void LerLinhas(TnConnection& conn, const std::string& sql, const Variant& values
   for (ds->First(); !ds->Eof(); ds->Next()) linha(vista);
 }
 
+void LerLinhasEmBlocos(TnConnection& conn, const std::string& sql, const Variant& values,
+                       const std::function<void(const TnLinhaLida&)>& linha) {
+  if (auto* leitor = dynamic_cast<detail::TnLeitorLinhas*>(&conn)) {
+    leitor->LerLinhas(sql, values, linha);
+    return;
+  }
+  Nutildb::TnLeituraEmBlocos blocos(sql, values, Nutildb::TnLeituraEmBlocos::kLinhasBloco, &conn);
+  TLinhaDaTabela vista(*blocos.Tabela());
+  for (; !blocos.Eof(); blocos.Next()) linha(vista);
+}
+
 namespace Nutildb {
 
 TnLeituraEmBlocos::TnLeituraEmBlocos(const std::string& sql, const Variant& values, int linhas, TnConnection* conn)

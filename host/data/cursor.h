@@ -58,6 +58,12 @@ protected:
 void LerLinhas(TnConnection& conn, const std::string& sql, const Variant& values,
                const std::function<void(const TnLinhaLida&)>& linha);
 
+// LerLinhas for a result of any size (one row per entry): the other engines
+// walk it a block at a time (TnLeituraEmBlocos), so that it is never held
+// whole.
+void LerLinhasEmBlocos(TnConnection& conn, const std::string& sql, const Variant& values,
+                       const std::function<void(const TnLinhaLida&)>& linha);
+
 namespace Nutildb {
 
 // A query walked forward in blocks through one table: Next past the last

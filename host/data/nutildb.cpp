@@ -1,6 +1,8 @@
 #include "host/data/nutildb.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -177,7 +179,18 @@ void ListCDSDestruir(TListaCDS* lista) {
 }
 
 std::string ValorSql(const std::string& expr, int escala) {
-  return SqlValorNaEscala(nDMConexao::Connection()->Engine(), expr, escala);
+  TnConnection* conn = nDMConexao::Connection();
+  // A column ("L.VALORLCTOCTB") that no table lets hold a decimal past the
+  // scale is summed as stored: the rounding costs SQLite a thousand
+  // instructions a row.
+  const std::size_t ponto = expr.rfind('.');
+  const std::string coluna = ponto == std::string::npos ? expr : expr.substr(ponto + 1);
+  const bool identificador =
+      !coluna.empty() && std::all_of(expr.begin(), expr.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+      });
+  if (identificador && conn->ColunaSemCasasAlemDaEscala(coluna, escala)) return expr;
+  return SqlValorNaEscala(conn->Engine(), expr, escala);
 }
 
 }  // namespace Nutildb

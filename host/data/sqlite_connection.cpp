@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <map>
 #include <set>
 #include <utility>
 #include <unordered_map>
@@ -487,11 +488,30 @@ void RegisterFunctions(sqlite3* db) {
 
 // ---- result columns -------------------------------------------------------
 
-// The texts a connection cut to their column's declared size: a notice for
-// each table, key and column, once.
+// The texts a connection cut to their column's declared size: one notice
+// per column, naming the first text cut (its table, key and column) and
+// saying when another text of the column was cut too (a text read again,
+// by another statement or on another page, is the same text). A column is
+// known by the table and column the statement's own column names, so that a
+// cut after the first costs no look-up of where it was read.
 struct TCortes {
-  std::set<std::string> Vistos;
+  // "TABELA.COLUNA" -> its notice's place in Avisos (kEntregue once the
+  // notice was handed over), the first text's hash, and whether the notice
+  // says that others were cut.
+  struct TColuna {
+    std::size_t Aviso = 0;
+    std::size_t Texto = 0;
+    bool Outros = false;
+  };
+  static constexpr std::size_t kEntregue = std::size_t(-1);
+  std::map<std::string, TColuna> Colunas;
   std::vector<std::string> Avisos;
+  // The notices so far, handed over once: a later cut of a column already
+  // noticed adds nothing.
+  std::vector<std::string> Tomar() {
+    for (auto& [nome, c] : Colunas) c.Aviso = kEntregue;
+    return std::exchange(Avisos, {});
+  }
 };
 
 // An identifier quoted for a statement.
@@ -704,19 +724,29 @@ void RecusarValorDoBanco(sqlite3_stmt* st, int col, TFieldType type) {
 }
 
 // The text of column `col` beyond its declared size `limite` (in
-// characters): cut to it, the cut noticed once per table, key and column.
+// characters): cut to it, the cut noticed once per column (TCortes); only
+// the first cut of a column looks up where it was read (OndeNoBanco).
 Variant TextoCortado(sqlite3_stmt* st, int col, int limite, TCortes* cortes) {
   const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
   std::string texto(p ? p : "", std::size_t(sqlite3_column_bytes(st, col)));
   const auto* u = reinterpret_cast<const unsigned char*>(texto.data());
   const std::size_t caracteres = Utf8Chars(u, texto.size());
   if (caracteres <= std::size_t(limite)) return Variant(std::move(texto));
-  if (cortes && sqlite3_column_table_name(st, col) && sqlite3_column_origin_name(st, col)) {
-    const std::string onde = OndeNoBanco(st, col);
-    if (cortes->Vistos.insert(UpperCase(onde)).second)
-      cortes->Avisos.push_back("O texto de " + TextoParaMensagem(onde, 200) + " tem " + std::to_string(caracteres) +
-                               " caracteres, mais que os " + std::to_string(limite) +
+  const char* tabela = sqlite3_column_table_name(st, col);
+  const char* coluna = sqlite3_column_origin_name(st, col);
+  if (cortes && tabela && coluna) {
+    const auto [it, nova] = cortes->Colunas.try_emplace(UpperCase(std::string(tabela) + "." + coluna));
+    TCortes::TColuna& c = it->second;
+    if (nova) {
+      c.Aviso = cortes->Avisos.size();
+      c.Texto = std::hash<std::string>()(texto);
+      cortes->Avisos.push_back("O texto de " + TextoParaMensagem(OndeNoBanco(st, col), 200) + " tem " +
+                               std::to_string(caracteres) + " caracteres, mais que os " + std::to_string(limite) +
                                " da coluna: foi lido com os " + std::to_string(limite) + " primeiros.");
+    } else if (!c.Outros && c.Aviso != TCortes::kEntregue && std::hash<std::string>()(texto) != c.Texto) {
+      c.Outros = true;
+      cortes->Avisos[c.Aviso] += " Outros textos dessa coluna mais longos que ela foram lidos cortados da mesma forma.";
+    }
   }
   texto.resize(Utf8Offset(u, texto.size(), std::size_t(limite)));
   return Variant(std::move(texto));
@@ -1412,10 +1442,45 @@ public:
     return std::make_unique<SQLiteStatement>(this, sql);
   }
 
-  std::vector<std::string> TomarAvisos() override { return std::exchange(FCortes.Avisos, {}); }
+  std::vector<std::string> TomarAvisos() override { return FCortes.Tomar(); }
 
   std::string Engine() const override { return "sqlite"; }
   std::string DisplayName() const override { return FPath; }
+
+  // The tables' texts read once per connection (a raw statement, not one
+  // of the run's), upper case; a column is kept to its scale when every
+  // table whose text names it (as a whole word) checks its decimals there
+  // (the text of the schema's CHECK, SqlAlemDaEscala): an older database,
+  // whose checks bound the magnitude only, or another program's table that
+  // has the column without that check, keeps the rounding. Answered once
+  // per column.
+  bool ColunaSemCasasAlemDaEscala(const std::string& coluna, int escala) override {
+    const std::string nome = Upper(coluna) + "|" + std::to_string(escala);
+    if (auto it = FEscalas.find(nome); it != FEscalas.end()) return it->second;
+    if (!FTabelasLidas) {
+      FTabelasLidas = true;
+      sqlite3_stmt* q = nullptr;
+      if (sqlite3_prepare_v2(FDb, "select sql from sqlite_master where type = 'table' and sql is not null", -1, &q,
+                             nullptr) == SQLITE_OK)
+        while (sqlite3_step(q) == SQLITE_ROW) {
+          const unsigned char* t = sqlite3_column_text(q, 0);
+          FTabelas.push_back(Upper(t ? reinterpret_cast<const char*>(t) : ""));
+        }
+      sqlite3_finalize(q);
+    }
+    const std::string c = Upper(coluna), conferencia = Upper("NOT " + SqlAlemDaEscala(c, escala));
+    auto letra = [](char x) { return std::isalnum(static_cast<unsigned char>(x)) || x == '_'; };
+    bool nomeada = false, conferida = true;
+    for (const std::string& t : FTabelas) {
+      bool nomeiaAqui = false;
+      for (std::size_t at = t.find(c); at != std::string::npos && !nomeiaAqui; at = t.find(c, at + 1))
+        nomeiaAqui = (at == 0 || !letra(t[at - 1])) && (at + c.size() == t.size() || !letra(t[at + c.size()]));
+      if (!nomeiaAqui) continue;
+      nomeada = true;
+      if (t.find(conferencia) == std::string::npos) conferida = false;
+    }
+    return FEscalas[nome] = nomeada && conferida;
+  }
 
   bool TableExists(const std::string& table) override {
     auto ds = Query(
@@ -1553,6 +1618,11 @@ private:
   std::string FPath;
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
+  // ColunaSemCasasAlemDaEscala: the tables' texts, and its answers by
+  // "COLUNA|escala".
+  bool FTabelasLidas = false;
+  std::vector<std::string> FTabelas;
+  std::map<std::string, bool> FEscalas;
   bool FLimpar = false;       // read-only, its close removes the -wal and -shm (AberturaLeitura)
   bool FVezAoFechar = false;  // its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;

@@ -98,6 +98,8 @@ private:
   bool Funcional() const { return R.Modo == TnModoValor::Funcional || R.Modo == TnModoValor::FuncionalEmReais; }
   bool DiaNoSql() const { return C.PorDia || C.PorMes || ComConversao(); }
   bool DiasOuMeses() const { return C.PorDia || C.PorMes; }
+  // Whether the balance before the period is read.
+  bool QuerAnterior() const { return C.TemDataInicial && !C.SemSaldoAnterior; }
   int MesFinal = 0;  // the monthly sums are complete up to this month (yyyymm); 0: none
   bool SoEncerramento = false;  // the statement being built reads the closing entries alone
   bool SomasConferem = true;  // the stored sums hold the company's entries (SomasArmazenadasCobrem)
@@ -122,6 +124,7 @@ private:
   double Converter(double a, double b, TDateTime dia);
   void ConferirSomas() const;
   void LerLancamentos(TFaixa faixa);
+  void LerLancamentosPorValor();
   void LerEncerramentos();
   void LerSaldosDiarios();
   void LerImplantados();
@@ -255,16 +258,35 @@ std::string TCalculo::SqlFaixa(TFaixa faixa, const std::string& k, bool colunaDi
   const std::string nulo = "cast(null as integer)";
   std::string sql;
   if (porValor) {
-    // Each entry by itself, both its accounts in one row: each amount is
-    // shared once, for its debit and its credit alike.
-    sql = "select " + selecao("L", "L.CONTACTBDEB", "L.CONTACTBCRED") + ", cast(" + a + " as numeric) as VA, " +
-          (Funcional() ? "cast(case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end as numeric)"
-                       : "cast(0 as numeric)") +
-          " as VB from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL + CondContasPar;
-    if (Funcional() && ComZeramento)
-      sql += " union all select " + selecao("Z", "Z.CONTACTBDEB", "Z.CONTACTBCRED") +
-             ", cast(Z.VALORZERAMENTO as numeric) as VA, cast(0 as numeric) as VB from ZERAMENTOCTBMOEDA Z "
-             "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + CondContasZPar;
+    // Each entry by itself, read as a row of its own (LerLancamentosPorValor)
+    // with its key, the amounts as stored: each amount is shared once, for
+    // its debit and its credit alike. Over every account, a row holds both
+    // sides of an entry; over a list of accounts, each side is read apart
+    // through its accounts' index (a row per listed side), so that only
+    // their entries are seen.
+    const std::string va = Funcional() ? "L.VALORLCTOMOEDA" : "L.VALORLCTOCTB";
+    const std::string vb =
+        Funcional() ? "case when L.VALORLCTOMOEDA is null then L.VALORLCTOCTB else 0 end" : "cast(0 as numeric)";
+    auto entradas = [&](const std::string& deb, const std::string& cred, const std::string& contas) {
+      return "select " + selecao("L", deb, cred) + ", " + va + " as VA, " + vb +
+             " as VB, L.CHAVELCTOCTB as CHAVE from LCTOCTB L where L.CODIGOEMPRESA = :pCodigoEmpresa" + datasL + condL +
+             contas;
+    };
+    auto zeramentos = [&](const std::string& deb, const std::string& cred, const std::string& contas) {
+      return " union all select " + selecao("Z", deb, cred) +
+             ", Z.VALORZERAMENTO as VA, cast(0 as numeric) as VB, Z.CHAVEZERAMENTO as CHAVE from ZERAMENTOCTBMOEDA Z "
+             "where Z.CODIGOEMPRESA = :pCodigoEmpresa" + datasZ + condZ + contas;
+    };
+    const bool zeramento = Funcional() && ComZeramento;
+    if (!C.RestringirContas) {
+      sql = entradas("L.CONTACTBDEB", "L.CONTACTBCRED", "");
+      if (zeramento) sql += zeramentos("Z.CONTACTBDEB", "Z.CONTACTBCRED", "");
+      return sql;
+    }
+    sql = entradas("L.CONTACTBDEB", nulo, CondContasDeb) + " union all " + entradas(nulo, "L.CONTACTBCRED", CondContasCred);
+    if (zeramento)
+      sql += zeramentos("Z.CONTACTBDEB", nulo, StringReplaceAll(CondContasDeb, "L.", "Z.")) +
+             zeramentos(nulo, "Z.CONTACTBCRED", StringReplaceAll(CondContasCred, "L.", "Z."));
     return sql;
   }
   if (Pares()) {
@@ -314,12 +336,12 @@ double TCalculo::Converter(double a, double b, TDateTime dia) {
 // result is never held whole; rows per account (few) are read at once,
 // without the round trips of a cursor.
 void TCalculo::LerLancamentos(TFaixa faixa) {
+  if (PorValor(faixa)) return LerLancamentosPorValor();
   const std::string sql = SqlLancamentos(faixa);
   const bool dia = DiaNaFaixa(faixa);
   std::unique_ptr<Nutildb::TnLeituraEmBlocos> blocos;
   std::unique_ptr<TnClientDataSet> inteiro;
-  // One row per entry is read in blocks as well.
-  if (dia || PorValor(faixa)) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
+  if (dia) blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Valores(sql, Marcadores()));
   else inteiro = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
   TnClientDataSet* ds = blocos ? blocos->Tabela() : inteiro.get();
@@ -334,7 +356,6 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
   TField* fFilial = C.PorFilial ? ds->Fields(i++) : nullptr;
   TField* fA = ds->Fields(i++);
   TField* fB = ds->Fields(i++);
-  const bool porValor = PorValor(faixa);
   // Each row looks at a stop request (one atomic read), so a long read ends
   // within moments of Ctrl-C.
   for (; !fim(); proxima()) {
@@ -342,10 +363,8 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     if (fDeb->IsNull() && fCred->IsNull()) continue;
     const TDateTime d = fDia && !fDia->IsNull() ? DateOf(fDia->AsDateTime()) : 0;
     const bool periodo = fK ? fK->AsInteger() == 1 : faixa == TFaixa::Periodo;
-    int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
-                                [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
-    // An entry's share, the same for its debit and its credit.
-    if (porValor) v = C.CotasPorLancamento->De(v);
+    const int64_t v = ValorEmCentavos(Converter(fA->AsFloat(), fB->AsFloat(), d),
+                                      [&] { return OndePar(C.CodigoEmpresa, fDeb, fCred); });
     const int filial = fFilial ? fFilial->AsInteger() : 0;
     if (periodo) R.ExisteMovimento = true;
     for (TField* f : {fDeb, fCred}) {
@@ -363,6 +382,45 @@ void TCalculo::LerLancamentos(TFaixa faixa) {
     }
   }
   R.LinhasLidas += blocos ? blocos->Lidas() : inteiro->RecordCount();
+}
+
+// The period's entries one by one (PorValor), each row handed over as it
+// is read, with no table between: the share of each amount, the same for
+// its debit and its credit, summed by account. Each amount is taken as its
+// column holds it (ValorNaEscala, as the sums in SQL take it).
+void TCalculo::LerLancamentosPorValor() {
+  const bool dia = DiaNaFaixa(TFaixa::Periodo);
+  const std::string sql = SqlFaixa(TFaixa::Periodo, "", dia);
+  ++R.Consultas;
+  int i = 2;
+  const int cDia = dia ? i++ : -1;
+  const int cFilial = C.PorFilial ? i++ : -1;
+  const int cA = i++, cB = i++, cChave = i++;
+  LerLinhasEmBlocos(*nDMConexao::Connection(), sql, Valores(sql, Marcadores()), [&](const TnLinhaLida& l) {
+    VerificarInterrupcao();
+    ++R.LinhasLidas;
+    if (l.IsNull(0) && l.IsNull(1)) return;
+    const TDateTime d = cDia >= 0 && !l.IsNull(cDia) ? DateOf(l.AsDateTime(cDia)) : 0;
+    auto onde = [&] {
+      std::string s = "lançamentos contábeis (LCTOCTB, VALORLCTOCTB) da empresa " + std::to_string(C.CodigoEmpresa) +
+                      ", chave " + std::to_string(l.AsLargeInt(cChave));
+      if (!l.IsNull(0)) s += ", conta " + std::to_string(l.AsLargeInt(0)) + " a débito";
+      if (!l.IsNull(1)) s += ", conta " + std::to_string(l.AsLargeInt(1)) + " a crédito";
+      return s;
+    };
+    const int64_t v = C.CotasPorLancamento->De(ValorEmCentavos(
+        Converter(ValorNaEscala(l.AsFloat(cA), 2), ValorNaEscala(l.AsFloat(cB), 2), d), onde));
+    R.ExisteMovimento = true;
+    const int filial = cFilial >= 0 ? l.AsInteger(cFilial) : 0;
+    for (int lado = 0; lado < 2; ++lado) {
+      if (l.IsNull(lado)) continue;
+      const TChave k{l.AsLargeInt(lado), filial, DiasOuMeses() ? int32_t(d) : 0};
+      TSoma& s = Mov[k];
+      SomarCentavos(lado == 0 ? s.Deb : s.Cred, v, [&] {
+        return OndeConta("lançamentos contábeis (LCTOCTB, VALORLCTOCTB)", C.CodigoEmpresa, k.Conta);
+      });
+    }
+  });
 }
 
 // The period's movement of the year-end closing entries alone (and, in the
@@ -439,6 +497,7 @@ void TCalculo::LerImplantados() {
                     std::to_string(Nutilmoeda_u::kMoedaNacional) + (moeda ? ", " + std::to_string(MoedaTaxas) : "") + ")";
   if (C.SomenteSaldoAnterior) sql += " and S.DATASALDO < :pDataInicial";
   else if (C.TemDataFinal) sql += " and S.DATASALDO <= :pDataFinal";
+  if (C.SemSaldoAnterior && C.TemDataInicial) sql += " and S.DATASALDO >= :pDataInicial";
   sql += Intervalo("S.CODIGOESTAB", C.CodigoEstab, "pCodigoEstab") + CondContasS;
   auto ds = Nutildb::Query(sql, Valores(sql, Marcadores()));
   ++R.Consultas;
@@ -679,7 +738,7 @@ TnResultadoSaldo TCalculo::Executar() {
   if (PodeUsarArmazenado()) SomasConferem = SomasArmazenadasCobrem(C.CodigoEmpresa);
   R.SomasNaoConferem = !SomasConferem;
   LerMesFinal();
-  const bool armazenado = C.TemDataInicial && PodeUsarArmazenado();
+  const bool armazenado = QuerAnterior() && PodeUsarArmazenado();
   R.UsouSaldoArmazenado = armazenado;
   R.MovimentoArmazenado = !C.SomenteSaldoAnterior && MovimentoDoArmazenado();
   // In reais with monthly sums the stored sums serve in one pair of statements.
@@ -688,14 +747,14 @@ TnResultadoSaldo TCalculo::Executar() {
   // What the entries themselves must give: the period's movement, the
   // balance before it, or both in one pass over the entries up to the end.
   const bool lancPeriodo = !C.SomenteSaldoAnterior && !R.MovimentoArmazenado;
-  const bool lancAnterior = C.TemDataInicial && !anteriorMensal && !armazenado;
+  const bool lancAnterior = QuerAnterior() && !anteriorMensal && !armazenado;
   if (lancPeriodo && lancAnterior && DiaPrimeiro()) LerLancamentos(TFaixa::Ambos);
   else {
     if (lancPeriodo) LerLancamentos(TFaixa::Periodo);
     if (lancAnterior) LerLancamentos(TFaixa::Anterior);
   }
-  if (C.TemDataInicial && !anteriorMensal && armazenado) LerSaldosDiarios();
-  if (!C.SomenteSaldoAnterior || C.TemDataInicial) LerImplantados();
+  if (QuerAnterior() && !anteriorMensal && armazenado) LerSaldosDiarios();
+  if (!C.SomenteSaldoAnterior || QuerAnterior()) LerImplantados();
   if (C.MovimentoSemEncerramento && !C.SomenteSaldoAnterior) LerEncerramentos();
   ConferirSomas();
 
@@ -815,8 +874,52 @@ TnModoValor DecidirModo(const TnConfigSaldo& cfg, int* moedaTaxas) {
   return TnModoValor::Reais;
 }
 
+namespace {
+
+// A share taken entry by entry of some accounts only: every account's
+// figures whole first (from the stored sums where they serve), then those
+// accounts' movement again from their own entries alone, each shared by
+// itself, in place of their whole movement.
+TnResultadoSaldo CalcularComCotasDeAlgumas(const TnConfigSaldo& cfg) {
+  TnConfigSaldo inteira = cfg;
+  inteira.CotasPorLancamento = nullptr;
+  inteira.ContasPorLancamento = nullptr;
+  TnResultadoSaldo r = TCalculo(inteira).Executar();
+  if (cfg.SomenteSaldoAnterior) return r;
+  std::set<int64_t> listadas;
+  for (int64_t conta : *cfg.ContasPorLancamento)
+    if (!cfg.RestringirContas || std::find(cfg.Contas.begin(), cfg.Contas.end(), conta) != cfg.Contas.end())
+      listadas.insert(conta);
+  if (listadas.empty()) return r;
+  TnConfigSaldo porLancamento = cfg;
+  porLancamento.ContasPorLancamento = nullptr;
+  porLancamento.RestringirContas = true;
+  porLancamento.Contas.assign(listadas.begin(), listadas.end());
+  porLancamento.SemSaldoAnterior = true;
+  const TnResultadoSaldo p = TCalculo(porLancamento).Executar();
+  auto substituir = [&](std::vector<TnMovimento>& alvo, const std::vector<TnMovimento>& partes) {
+    std::erase_if(alvo, [&](const TnMovimento& m) { return listadas.count(m.Conta) > 0; });
+    for (const TnMovimento& m : partes)
+      if (listadas.count(m.Conta)) alvo.push_back(m);
+    std::sort(alvo.begin(), alvo.end(), [](const TnMovimento& a, const TnMovimento& b) {
+      return std::tie(a.Conta, a.Filial, a.Dia) < std::tie(b.Conta, b.Filial, b.Dia);
+    });
+  };
+  substituir(r.Movimentos, p.Movimentos);
+  substituir(r.Encerramentos, p.Encerramentos);
+  r.ExisteMovimento = r.ExisteMovimento || p.ExisteMovimento;
+  r.CotacaoDesatualizada = r.CotacaoDesatualizada || p.CotacaoDesatualizada;
+  r.ImplantadoSemMoeda = r.ImplantadoSemMoeda || p.ImplantadoSemMoeda;
+  r.Consultas += p.Consultas;
+  r.LinhasLidas += p.LinhasLidas;
+  return r;
+}
+
+}  // namespace
+
 TnResultadoSaldo CalcularSaldos(const TnConfigSaldo& cfg) {
   VerificarInterrupcao();
+  if (cfg.CotasPorLancamento && cfg.ContasPorLancamento) return CalcularComCotasDeAlgumas(cfg);
   return TCalculo(cfg).Executar();
 }
 

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ struct TnConfigSaldo {
   // entries, never from the stored sums. The balance before the period
   // stays whole. nullptr: every amount whole.
   const TParteCotas* CotasPorLancamento = nullptr;
+  // With CotasPorLancamento, the accounts whose movement is shared entry by
+  // entry (a partner's book's cash accounts, whose lines are the entries'
+  // shares); every other account's movement then comes whole, from the
+  // stored sums where they serve, for the caller to share. Only these
+  // accounts' entries are read one by one. nullptr: every account's.
+  const std::set<int64_t>* ContasPorLancamento = nullptr;
+  // The balance before the period is not read (a caller that carries it
+  // from an earlier run): Anteriores stays empty.
+  bool SemSaldoAnterior = false;
 };
 
 // Reads the parameters every balance run shares: the company (required), the

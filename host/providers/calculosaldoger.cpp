@@ -504,12 +504,18 @@ void AplicarSelecao(const TnPlanosGer& planos, TnConfigSaldoGer& cfg) {
   cfg.Centros = todos ? std::vector<int64_t>{} : std::move(centros);
 }
 
+TnModoValor ModoDasPartes(const TnConfigSaldo& c, int* moedaTaxas) {
+  const TnModoValor modo = DecidirModo(c, moedaTaxas);
+  if (modo != TnModoValor::FuncionalEmReais) return modo;
+  if (moedaTaxas) *moedaTaxas = 0;
+  return TnModoValor::Reais;  // the parts are in reais already
+}
+
 TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg) {
   const TnConfigSaldo& c = cfg.Base;
   TnResultadoSaldoGer r;
   int moedaTaxas = 0;
-  r.Modo = DecidirModo(c, &moedaTaxas);
-  if (r.Modo == TnModoValor::FuncionalEmReais) r.Modo = TnModoValor::Reais;  // the parts are in reais already
+  r.Modo = ModoDasPartes(c, &moedaTaxas);
   Nutilmoeda_u::TnTabelaCotacao taxas;
   if (r.Modo != TnModoValor::Reais) {
     taxas.Carregar(moedaTaxas);

@@ -127,5 +127,10 @@ void AplicarSelecao(const TnPlanosGer& planos, TnConfigSaldoGer& cfg);
 // Runs the engine.
 TnResultadoSaldoGer CalcularSaldosGer(const TnConfigSaldoGer& cfg);
 
+// How the parts' amounts are expressed under a configuration (the
+// functional amounts in reais are the parts' own), and the currency whose
+// rates convert them (0: none).
+Ncalculosaldoctb_u::TnModoValor ModoDasPartes(const Ncalculosaldoctb_u::TnConfigSaldo& c, int* moedaTaxas);
+
 }  // namespace Ncalculosaldoger_u
 }  // namespace nrw

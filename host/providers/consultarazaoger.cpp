@@ -11,6 +11,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/data/cursor.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/zhconsts.h"
 #include "host/providers/calculosaldoger.h"
@@ -54,6 +55,8 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pCodigoUsuario", ""},
       {"pCodigoOrigLctoCtb", ""},
       {"pCodigoLoteCtb", ""},
+      {"pSomentePartes", "0"},
+      {"pFilialPrimeiro", "0"},
       {"pUsouValorCotacaoInvalida", "0"},
       {"pImplSaldoMoedaInvalida", "0"},
   };
@@ -65,7 +68,70 @@ struct TPar {
   int Primeira = 0, Ultima = -1; // rows of its parts in the statement (1-based)
 };
 
+// Columns of the parts' statement.
+enum { kConta, kCentro, kData, kChave, kNatur, kValor, kMoeda, kMoedaCtb, kValorCtb, kEstab, kHist, kCompl, kApelido };
+
 }  // namespace
+
+// The parts of the period as the provider's rows: the pair's account and
+// centre from the chart, the amounts in the run's currency. The whole
+// statement's table (the ledger's run, which goes through it pair by pair)
+// or, with "pSomentePartes", its rows a block at a time.
+struct TnCtbDPConsultaRazaoGer::TPartes {
+  TnPlanosGer Planos;
+  bool ContasPrimeiro = true;
+  TnModoValor Modo = TnModoValor::Reais;
+  Nutilmoeda_u::TnTabelaCotacao Taxas;
+  bool Desatualizada = false;
+  std::unique_ptr<Nutildb::TnLeituraEmBlocos> Blocos;
+
+  // The presentation's (group, sub-group) indexes of an analytic, selected
+  // account and centre; false for any other pair.
+  bool Indices(int64_t conta, int64_t centro, int& ig, int& is) const {
+    auto a = Planos.IndiceConta.find(conta);
+    auto k = Planos.IndiceCentro.find(centro);
+    if (a == Planos.IndiceConta.end() || k == Planos.IndiceCentro.end()) return false;
+    const TnItemGer &ca = Planos.Contas[std::size_t(a->second)], &ck = Planos.Centros[std::size_t(k->second)];
+    if (ca.Tipo != 2 || ck.Tipo != 2 || !ca.Selecionado || !ck.Selecionado) return false;
+    ig = ContasPrimeiro ? a->second : k->second;
+    is = ContasPrimeiro ? k->second : a->second;
+    return true;
+  }
+  // An amount of the current part in the run's currency, in cents.
+  int64_t EmMoeda(TnClientDataSet& partes, int reais, int moeda) {
+    TField* fReais = partes.Fields(reais);
+    TField* fMoeda = partes.Fields(moeda);
+    auto onde = [&](TField* f) {
+      return [&partes, f] { return "LCTOGER, chave " + partes.Fields(kChave)->AsString() + ", coluna " + f->FieldName(); };
+    };
+    switch (Modo) {
+      case TnModoValor::Reais: return ValorEmCentavos(fReais->AsFloat(), onde(fReais));
+      case TnModoValor::Funcional:
+        if (!fMoeda->IsNull()) return ValorEmCentavos(fMoeda->AsFloat(), onde(fMoeda));
+        [[fallthrough]];
+      default: {
+        const TDateTime dia = DateOf(partes.Fields(kData)->AsDateTime());
+        return ValorEmCentavos(Taxas.Converter(fReais->AsFloat(), dia, &Desatualizada), onde(fReais));
+      }
+    }
+  }
+  // The current part as a row of `res` (`conta` and `centro` its pair), with
+  // the group's running balance `saldo` ("" when not kept).
+  void Linha(TnClientDataSet& partes, TnClientDataSet* res, const TnItemGer& conta, const TnItemGer& centro,
+             int64_t parte, const std::string& saldo) {
+    const int lado = partes.Fields(kNatur)->AsInteger() < 0 ? -1 : 1;
+    const int64_t lcto = EmMoeda(partes, kValorCtb, kMoedaCtb);
+    TField* estab = partes.Fields(kEstab);
+    res->BulkAppend({Variant::Date(DateOf(partes.Fields(kData)->AsDateTime())),
+                     Variant(std::to_string(partes.Fields(kChave)->AsLargeInt())),
+                     Variant(Nutil::MontarHist(partes.Fields(kHist)->AsString(), partes.Fields(kCompl)->AsString())),
+                     Variant(double(lcto) / 100.0), Variant(double(parte) / 100.0),
+                     Variant(partes.Fields(kApelido)->AsString()), Variant(static_cast<long long>(conta.Codigo)),
+                     Variant(conta.Classif), Variant(conta.Descr), Variant(static_cast<long long>(centro.Codigo)),
+                     Variant(centro.Classif), Variant(centro.Descr),
+                     estab->IsNull() ? Variant() : Variant(estab->AsInteger()), Variant(lado), Variant(), Variant(saldo)});
+  }
+};
 
 TnCtbDPConsultaRazaoGer::TnCtbDPConsultaRazaoGer() {
   DeclararParametros(Padroes());
@@ -101,9 +167,44 @@ void TnCtbDPConsultaRazaoGer::DefinirCampos() {
   r->SetLogChanges(false);
 }
 
+// The next block of parts into the result, as many rows as a block of the
+// statement gives (parts of pairs not selected are passed over); the result
+// left empty, at its end, when the statement has no more.
+void TnCtbDPConsultaRazaoGer::LerBlocoDePartes() {
+  TnClientDataSet* res = Result();
+  res->EmptyDataSet();
+  if (!FPartes || !FPartes->Blocos) return;
+  Nutildb::TnLeituraEmBlocos& blocos = *FPartes->Blocos;
+  TnClientDataSet& partes = *blocos.Tabela();
+  res->BeginBulkLoad();
+  int linhas = 0;
+  for (; !blocos.Eof() && linhas < Nutildb::TnLeituraEmBlocos::kLinhasBloco; blocos.Next()) {
+    int ig, is;
+    const int64_t conta = partes.Fields(kConta)->AsLargeInt(), centro = partes.Fields(kCentro)->AsLargeInt();
+    if (!FPartes->Indices(conta, centro, ig, is)) continue;
+    const TnItemGer& a = FPartes->Planos.Contas[std::size_t(FPartes->Planos.IndiceConta.at(conta))];
+    const TnItemGer& k = FPartes->Planos.Centros[std::size_t(FPartes->Planos.IndiceCentro.at(centro))];
+    FPartes->Linha(partes, res, a, k, FPartes->EmMoeda(partes, kValor, kMoeda), "");
+    ++linhas;
+  }
+  res->EndBulkLoad();
+  res->First();
+  if (blocos.Eof()) {
+    Param("pUsouValorCotacaoInvalida")->SetValue(FPartes->Desatualizada ? "1" : "0");
+    FPartes->Blocos.reset();
+  }
+}
+
+void TnCtbDPConsultaRazaoGer::ProximaParte() {
+  TnClientDataSet* res = Result();
+  res->Next();
+  if (res->Eof() && FPartes && FPartes->Blocos) LerBlocoDePartes();
+}
+
 void TnCtbDPConsultaRazaoGer::Executar() {
   Interrompido = false;
   FConsultas = 0;
+  FPartes.reset();
   Param("pUsouValorCotacaoInvalida")->SetValue("0");
   Param("pImplSaldoMoedaInvalida")->SetValue("0");
   TnClientDataSet* res = Result();
@@ -127,45 +228,47 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   const std::string centroTexto = P::Intervalo(p, "pCodigoCentroCusto");
   for (const char* n : {"pListarContaSint", "pListarCentroSint"}) P::Flag(p, n, true);
   P::Inteiro(p, "pListarSaldo", 0);
+  const bool somentePartes = P::Flag(p, "pSomentePartes", false);
+  const bool filialPrimeiro = P::Flag(p, "pFilialPrimeiro", false);
   TnrwReport* relatorio = P::Relatorio(p);
   auto cancelou = [&](int passo) { return Cancelou(relatorio, passo, 4); };
 
   // ---- chart, centres, selection; the balances before the period
-  TnPlanosGer planos = CarregarPlanosGer(c.CodigoEmpresa, idioma, contaTexto, "", centroTexto, "");
+  auto leitor = std::make_unique<TPartes>();
+  TPartes& L = *leitor;
+  L.Planos = CarregarPlanosGer(c.CodigoEmpresa, idioma, contaTexto, "", centroTexto, "");
+  L.ContasPrimeiro = contasPrimeiro;
+  TnPlanosGer& planos = L.Planos;
   FConsultas += planos.Consultas;
   AplicarSelecao(planos, cfg);
-  TnResultadoSaldoGer saldos = CalcularSaldosGer(cfg);
-  FConsultas += saldos.Consultas;
-  bool desatualizada = saldos.CotacaoDesatualizada;
+  TnResultadoSaldoGer saldos;
+  int moedaTaxas = 0;
+  if (somentePartes) {
+    saldos.Modo = ModoDasPartes(c, &moedaTaxas);
+    saldos.MoedaConversao = saldos.Modo != TnModoValor::Reais ? moedaTaxas : 0;
+  } else {
+    saldos = CalcularSaldosGer(cfg);
+    FConsultas += saldos.Consultas;
+  }
+  L.Desatualizada = saldos.CotacaoDesatualizada;
   if (cancelou(1)) return;
 
   // Pairs by (group index, sub-group index) of the presentation.
   std::vector<TnItemGer>& itG = contasPrimeiro ? planos.Contas : planos.Centros;
   std::vector<TnItemGer>& itS = contasPrimeiro ? planos.Centros : planos.Contas;
-  auto indices = [&](int64_t conta, int64_t centro, int& ig, int& is) {
-    auto a = planos.IndiceConta.find(conta);
-    auto k = planos.IndiceCentro.find(centro);
-    if (a == planos.IndiceConta.end() || k == planos.IndiceCentro.end()) return false;
-    const TnItemGer &ca = planos.Contas[std::size_t(a->second)], &ck = planos.Centros[std::size_t(k->second)];
-    if (ca.Tipo != 2 || ck.Tipo != 2 || !ca.Selecionado || !ck.Selecionado) return false;
-    ig = contasPrimeiro ? a->second : k->second;
-    is = contasPrimeiro ? k->second : a->second;
-    return true;
-  };
   std::map<int, std::map<int, TPar>> pares;
   for (const TnSaldoAnteriorGer& a : saldos.Anteriores) {
     int ig, is;
-    if (indices(a.Conta, a.Centro, ig, is)) pares[ig][is].Anterior += a.Saldo;
+    if (L.Indices(a.Conta, a.Centro, ig, is)) pares[ig][is].Anterior += a.Saldo;
   }
 
   // ---- the parts of the period, one statement, by group and sub-group code
-  const TnModoValor modo = saldos.Modo;
-  Nutilmoeda_u::TnTabelaCotacao taxas;
-  if (modo != TnModoValor::Reais) {
-    taxas.Carregar(saldos.MoedaConversao);
+  L.Modo = saldos.Modo;
+  if (L.Modo != TnModoValor::Reais) {
+    L.Taxas.Carregar(saldos.MoedaConversao);
     ++FConsultas;
   }
-  const bool funcional = modo == TnModoValor::Funcional;
+  const bool funcional = L.Modo == TnModoValor::Funcional;
   std::string sql =
       "select G.CONTACTB, G.CODIGOCENTROCUSTO, G.DATALCTOCTB, G.CHAVELCTOCTB, G.NATURLCTOCTB, G.VALORLCTOGER, " +
       std::string(funcional ? "G.VALORLCTOGERMOEDA, L.VALORLCTOMOEDA" : "cast(null as numeric(15,2)), cast(null as numeric(15,2))") +
@@ -179,8 +282,18 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   sql += CondicaoPartes(cfg, "G", "L") + filtros.Condicao("L", "G.VALORLCTOGER", "L.COMPLHIST", false);
   // "ZZ" alone asks only for zeroing entries, which have no parts.
   if (Ncalculosaldoctb_u::CondicaoOrigens(c.FiltroOrigemLcto, "X", nullptr) == " and 1 = 0") sql += " and 1 = 0";
-  sql += contasPrimeiro ? " order by G.CONTACTB, G.CODIGOCENTROCUSTO" : " order by G.CODIGOCENTROCUSTO, G.CONTACTB";
-  sql += ", G.DATALCTOCTB, G.CHAVELCTOCTB, G.SEQLCTOGER";
+  const std::string grupo = contasPrimeiro ? "G.CONTACTB" : "G.CODIGOCENTROCUSTO";
+  const std::string sub = contasPrimeiro ? "G.CODIGOCENTROCUSTO" : "G.CONTACTB";
+  if (somentePartes) {
+    // A journal's order: group, day and branch (a missing one first on both
+    // engines), then the other dimension; per branch, the branch first.
+    const std::string filial = "L.CODIGOESTAB is not null, L.CODIGOESTAB";
+    sql += " order by " + (filialPrimeiro ? filial + ", " : std::string()) + grupo +
+           ", G.DATALCTOCTB is not null, G.DATALCTOCTB, " + filial + ", " + sub;
+  } else {
+    sql += " order by " + grupo + ", " + sub + ", G.DATALCTOCTB";
+  }
+  sql += ", G.CHAVELCTOCTB, G.SEQLCTOGER";
   std::map<std::string, Variant> marcadores = {{"PCODIGOEMPRESA", Variant(c.CodigoEmpresa)},
                                                {"PDATAINICIAL", Variant::Date(DateOf(c.DataInicial))},
                                                {"PDATAFINAL", Variant::Date(DateOf(c.DataFinal))}};
@@ -188,10 +301,19 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   ParsedSQL parsed = ParseMarkers(sql, false);
   VariantArray valores;
   for (const std::string& n : parsed.Names) valores.push_back(marcadores.at(UpperCase(n)));
+  if (somentePartes) {
+    // A block of the statement at a time, each made a block of the result
+    // (ProximaParte): the run holds one block whatever the period.
+    L.Blocos = std::make_unique<Nutildb::TnLeituraEmBlocos>(sql, Variant(std::move(valores)));
+    ++FConsultas;
+    FPartes = std::move(leitor);
+    LerBlocoDePartes();
+    return;
+  }
   auto partes = Nutildb::Query(sql, Variant(std::move(valores)));
   ++FConsultas;
   {
-    TField *fConta = partes->Fields(0), *fCentro = partes->Fields(1);
+    TField *fConta = partes->Fields(kConta), *fCentro = partes->Fields(kCentro);
     int n = 0;
     TPar* atual = nullptr;
     int64_t contaAtual = -1, centroAtual = -1;
@@ -201,7 +323,7 @@ void TnCtbDPConsultaRazaoGer::Executar() {
       if (conta != contaAtual || centro != centroAtual) {
         contaAtual = conta, centroAtual = centro;
         int ig, is;
-        atual = indices(conta, centro, ig, is) ? &pares[ig][is] : nullptr;
+        atual = L.Indices(conta, centro, ig, is) ? &pares[ig][is] : nullptr;
         if (atual) atual->Primeira = n;
       }
       if (atual) atual->Ultima = n;
@@ -217,34 +339,21 @@ void TnCtbDPConsultaRazaoGer::Executar() {
   };
   const TnItemGer* conta = nullptr;
   const TnItemGer* centro = nullptr;
-  // One row; the dimension columns from `conta` and `centro` (either may be null).
-  auto linha = [&](const Variant& data, const std::string& seq, const std::string& hist, double vCtb, double vGer,
-                   const std::string& filial, const Variant& estab, int natureza, const Variant& ordemLinha,
+  // A heading or a balance row; the dimension columns from `conta` and
+  // `centro` (either may be null).
+  auto linha = [&](const Variant& data, const std::string& hist, double valor, int natureza, int ordemLinha,
                    const std::string& saldo) {
     auto cod = [](const TnItemGer* i) { return i ? Variant(static_cast<long long>(i->Codigo)) : Variant(); };
-    res->BulkAppend({data, Variant(seq), Variant(hist), Variant(vCtb), Variant(vGer), Variant(filial), cod(conta),
-                     Variant(conta ? conta->Classif : std::string()), Variant(conta ? conta->Descr : std::string()), cod(centro),
-                     Variant(centro ? centro->Classif : std::string()), Variant(centro ? centro->Descr : std::string()), estab,
-                     Variant(natureza), ordemLinha, Variant(saldo)});
+    res->BulkAppend({data, Variant(std::string()), Variant(hist), Variant(valor), Variant(valor), Variant(std::string()),
+                     cod(conta), Variant(conta ? conta->Classif : std::string()),
+                     Variant(conta ? conta->Descr : std::string()), cod(centro),
+                     Variant(centro ? centro->Classif : std::string()), Variant(centro ? centro->Descr : std::string()),
+                     Variant(), Variant(natureza), Variant(ordemLinha), Variant(saldo)});
   };
   auto saldoTexto = [](int64_t devedor, int natureza) {
     std::string d, k;
     Ncalculosaldoctb_u::TextoSaldo(devedor, natureza, d, k);
     return d.empty() ? k : d;
-  };
-  TField *pData = partes->Fields(2), *pChave = partes->Fields(3), *pNatur = partes->Fields(4), *pValor = partes->Fields(5),
-         *pMoeda = partes->Fields(6), *pMoedaCtb = partes->Fields(7), *pValorCtb = partes->Fields(8),
-         *pEstab = partes->Fields(9), *pHist = partes->Fields(10), *pCompl = partes->Fields(11), *pApelido = partes->Fields(12);
-  auto onde = [&](TField* f) { return "LCTOGER, chave " + pChave->AsString() + ", coluna " + f->FieldName(); };
-  auto emMoeda = [&](TField* reais, TField* moeda, TDateTime dia) -> int64_t {
-    switch (modo) {
-      case TnModoValor::Reais: return ValorEmCentavos(reais->AsFloat(), [&] { return onde(reais); });
-      case TnModoValor::Funcional:
-        if (!moeda->IsNull()) return ValorEmCentavos(moeda->AsFloat(), [&] { return onde(moeda); });
-        [[fallthrough]];
-      default:
-        return ValorEmCentavos(taxas.Converter(reais->AsFloat(), dia, &desatualizada), [&] { return onde(reais); });
-    }
   };
   res->BeginBulkLoad();
   for (auto& [ig, subs] : pares) {
@@ -259,9 +368,8 @@ void TnCtbDPConsultaRazaoGer::Executar() {
     const int naturGrupo = g.Natureza;
     (contasPrimeiro ? conta : centro) = &g;
     (contasPrimeiro ? centro : conta) = nullptr;
-    linha(Variant(), "", cabecalho(g, contasPrimeiro), 0, 0, "", Variant(), naturGrupo, Variant(1), "");
-    const double antG = double(saldoGrupo * naturGrupo) / 100.0;
-    linha(dataAnterior, "", Zhconsts::nCtbSSaldoAnterior, antG, antG, "", Variant(), naturGrupo, Variant(3),
+    linha(Variant(), cabecalho(g, contasPrimeiro), 0, naturGrupo, 1, "");
+    linha(dataAnterior, Zhconsts::nCtbSSaldoAnterior, double(saldoGrupo * naturGrupo) / 100.0, naturGrupo, 3,
           saldoTexto(saldoGrupo, naturGrupo));
     // The sub-groups in the asked order.
     std::vector<int> ordemSub;
@@ -278,33 +386,28 @@ void TnCtbDPConsultaRazaoGer::Executar() {
       const TPar& par = subs.at(is);
       (contasPrimeiro ? centro : conta) = &s;
       const int naturSub = contasPrimeiro ? g.Natureza : s.Natureza;  // always the account's
-      linha(Variant(), "", cabecalho(s, !contasPrimeiro), 0, 0, "", Variant(), naturSub, Variant(2), "");
-      const double antS = double(par.Anterior * naturSub) / 100.0;
-      linha(dataAnterior, "", Zhconsts::nCtbSSaldoAnterior, antS, antS, "", Variant(), naturSub, Variant(3),
+      linha(Variant(), cabecalho(s, !contasPrimeiro), 0, naturSub, 2, "");
+      linha(dataAnterior, Zhconsts::nCtbSSaldoAnterior, double(par.Anterior * naturSub) / 100.0, naturSub, 3,
             saldoTexto(par.Anterior, naturSub));
       if (par.Ultima < par.Primeira) continue;
       partes->SetRecNo(par.Primeira);
       for (int n = par.Primeira; n <= par.Ultima && !partes->Eof(); ++n, partes->Next()) {
-        const TDateTime dia = DateOf(pData->AsDateTime());
-        const int lado = pNatur->AsInteger() < 0 ? -1 : 1;
-        const int64_t parte = emMoeda(pValor, pMoeda, dia);
-        const int64_t lcto = emMoeda(pValorCtb, pMoedaCtb, dia);
+        const int lado = partes->Fields(kNatur)->AsInteger() < 0 ? -1 : 1;
+        const int64_t parte = L.EmMoeda(*partes, kValor, kMoeda);
         // The running balance is printed: refused by name beyond what an
         // amount column holds.
         auto ondeSaldo = [&] {
           return "LCTOGER da empresa " + std::to_string(c.CodigoEmpresa) + ", " + cabecalho(g, contasPrimeiro) +
-                 ", saldo após a chave " + pChave->AsString();
+                 ", saldo após a chave " + partes->Fields(kChave)->AsString();
         };
         SomarCentavos(saldoGrupo, lado * parte, ondeSaldo);
         ConferirSoma(saldoGrupo, ondeSaldo);
-        linha(Variant::Date(dia), std::to_string(pChave->AsLargeInt()), Nutil::MontarHist(pHist->AsString(), pCompl->AsString()),
-              double(lcto) / 100.0, double(parte) / 100.0, pApelido->AsString(),
-              pEstab->IsNull() ? Variant() : Variant(pEstab->AsInteger()), lado, Variant(), saldoTexto(saldoGrupo, naturGrupo));
+        L.Linha(*partes, res, *conta, *centro, parte, saldoTexto(saldoGrupo, naturGrupo));
       }
     }
   }
   res->EndBulkLoad();
-  Param("pUsouValorCotacaoInvalida")->SetValue(desatualizada ? "1" : "0");
+  Param("pUsouValorCotacaoInvalida")->SetValue(L.Desatualizada ? "1" : "0");
   Param("pImplSaldoMoedaInvalida")->SetValue(saldos.ImplantadoSemMoeda ? "1" : "0");
   cancelou(4);
 }

@@ -24,6 +24,11 @@
 //   pListarSaldo              "0"     accepted: the previous-balance rows always follow
 //                                     their heading; the module decides what to print
 //   pReferReport              ""      the report's handle: progress and cancel
+//   pSomentePartes            "0"     "1": the parts alone (no headings, balances or running
+//                                     balance), in a journal's order: group, day, branch, the
+//                                     other dimension, entry key; read a block at a time, the
+//                                     result holding one block (ProximaParte walks them all)
+//   pFilialPrimeiro           "0"     with pSomentePartes, "1" orders by the branch first
 // Listing filters (they select the part rows, not the balances), as in the
 // accounting ledger provider: pCodigoHist, pValorMin, pValorMax (on the
 // part's amount), pNumDocumento, pComplementoHist, pCodigoUsuario,
@@ -52,6 +57,7 @@
 // gives no rows. The group's last running balance is the management
 // balance provider's SALDOATUAL of the group (the account, or the centre).
 #pragma once
+#include <memory>
 #include <string>
 
 #include "host/providers/dmpowerparam.h"
@@ -69,9 +75,17 @@ public:
 
   int ConsultasUltimaExecucao() const { return FConsultas; }
 
+  // With "pSomentePartes": the result's next row, the next block read into
+  // it (the same table and fields) past the last row of one; at the end the
+  // result stays at its end, as a whole table does.
+  void ProximaParte();
+
 private:
+  struct TPartes;
   void DefinirCampos();
+  void LerBlocoDePartes();
   int FConsultas = 0;
+  std::unique_ptr<TPartes> FPartes;  // the parts being walked a block at a time
 };
 
 }  // namespace nrw

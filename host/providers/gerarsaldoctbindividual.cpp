@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "host/books/moeda.h"
@@ -55,6 +56,7 @@ const std::vector<std::pair<const char*, const char*>>& Padroes() {
       {"pValidarPeriodoIFRS", "0"},
       {"pPercentualCotas", ""},
       {"pInicioCotas", ""},
+      {"pContasCotasPorLancamento", ""},
       {"pCadeiaCotas", ""},
       {"pReferReport", ""},
       {"pUsarSaldoArmazenado", "1"},
@@ -104,24 +106,29 @@ using TSaldosNos = std::map<std::pair<int64_t, int>, int64_t>;
 
 // A share's balance before the period carried from an earlier day `inicio`,
 // as a partner's book prints it: the share of the balance before that day
-// (or `partida`, the balances a run before left for that day), then the
-// share of each entry from it to the day before the period, each taken by
-// itself (`cfg` asks for that, CotasPorLancamento). So a run of months
-// opens each month at the close the month before printed, and the book,
-// whose lines are the entries' shares, agrees with it to the cent. Keyed by
-// account and node (a branch, or kConsolidado).
+// (or `partida`, the balances a run before left for that day), then what
+// each run of a month from it to the day before the period added, so that
+// a run of months opens each month at the close the month before printed:
+// for the accounts whose entries are shared one by one (`cfg` asks for
+// that, CotasPorLancamento; all of them when it names none) the share of
+// each entry, for the others the month's share of their debits, of their
+// credits and of the closing entries kept apart (the month's own run shares
+// them so). Keyed by account and node (a branch, or kConsolidado).
 TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const TParteCotas& cotas, int& consultas,
                               const TSaldosNos* partida) {
+  const std::set<int64_t>* listadas = cfg.ContasPorLancamento;
   TnConfigSaldo c = cfg;
   c.TemDataInicial = true;
   c.DataInicial = DateOf(inicio);
   c.TemDataFinal = true;
   c.DataFinal = DateOf(cfg.DataInicial) - 1;
   c.PorDia = false;
-  c.PorMes = false;
+  c.PorMes = listadas != nullptr;
   c.SomenteSaldoAnterior = false;
-  // The closing entries count in a balance like any other.
-  c.MovimentoSemEncerramento = false;
+  // Carried from a run before, the whole balances before `inicio` are not wanted.
+  c.SemSaldoAnterior = partida != nullptr;
+  // Entry by entry, the closing entries count in a balance like any other.
+  if (!listadas) c.MovimentoSemEncerramento = false;
   const TnResultadoSaldo r = CalcularSaldos(c);
   consultas += r.Consultas;
   auto no = [&](int64_t conta, int filial) { return std::make_pair(conta, cfg.PorFilial ? filial : kConsolidado); };
@@ -132,19 +139,43 @@ TSaldosNos AnterioresEmCadeia(const TnConfigSaldo& cfg, TDateTime inicio, const 
     for (const TnSaldoAnterior& a : r.Anteriores) saldo[no(a.Conta, a.Filial)] += a.Saldo;
     for (auto& [k, v] : saldo) v = cotas.De(v);
   }
-  for (const TnMovimento& m : r.Movimentos) saldo[no(m.Conta, m.Filial)] += m.Debito - m.Credito;
+  auto umaAUma = [&](int64_t conta) { return !listadas || listadas->count(conta) > 0; };
+  std::map<std::pair<int64_t, int>, std::map<int32_t, TSoma>> meses;
+  for (const TnMovimento& m : r.Movimentos) {
+    if (umaAUma(m.Conta)) {
+      saldo[no(m.Conta, m.Filial)] += m.Debito - m.Credito;
+      continue;
+    }
+    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
+    s.Deb += m.Debito;
+    s.Cred += m.Credito;
+  }
+  // The closing entries of the accounts shared entry by entry are in their
+  // movement already.
+  for (const TnMovimento& m : r.Encerramentos) {
+    if (umaAUma(m.Conta)) continue;
+    TSoma& s = meses[no(m.Conta, m.Filial)][int32_t(StartOfTheMonth(double(m.Dia)))];
+    s.Deb -= m.Debito;
+    s.Cred -= m.Credito;
+    s.Fora += m.Debito - m.Credito;
+  }
+  for (const auto& [k, porMes] : meses)
+    for (const auto& [mes, s] : porMes) saldo[k] += cotas.De(s.Deb) - cotas.De(s.Cred) + cotas.De(s.Fora);
   return saldo;
 }
 
 // What a carried share depends on besides the period: the company, the
 // share, the first day, the branches and every filter of the entries.
 std::string ChaveDaCadeia(const TnConfigSaldo& c, const TParteCotas& cotas, TDateTime inicio) {
-  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.Texto() + "|" + std::to_string(int32_t(inicio)) + "|" +
+  std::string k = std::to_string(c.CodigoEmpresa) + "|" + cotas.TextoExato() + "|" + std::to_string(int32_t(inicio)) + "|" +
                   c.CodigoEstab + "|" + c.CodigoHistCtb + "|" + c.FiltroOrigemLcto + "|" + c.ExcluirOrigemLcto + "|" +
                   std::to_string(c.ConsiderarFiltroLctoCtb) + std::to_string(c.TipoSaldoCtb) + "|" +
                   std::to_string(c.CodigoMoeda) + std::to_string(c.GerarMoedaFuncionalEmReais) +
                   std::to_string(c.PorFilial) + std::to_string(c.RestringirContas) + "|";
   for (int64_t conta : c.Contas) k += std::to_string(conta) + ",";
+  k += "|";
+  if (c.ContasPorLancamento)
+    for (int64_t conta : *c.ContasPorLancamento) k += std::to_string(conta) + ",";
   return k;
 }
 
@@ -237,6 +268,10 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   const bool porLancamento =
       parte && inicioCotas.Informada && cfg.TemDataInicial && DateOf(inicioCotas.Valor) <= DateOf(cfg.DataInicial);
   if (porLancamento) cfg.CotasPorLancamento = &cotas;
+  // The accounts so shared, when only some are (a book's cash accounts).
+  const std::vector<Nctbsfuncoes_u::TnFaixa> faixasPorLancamento =
+      Nctbsfuncoes_u::LerIntervaloNumerico(P::Intervalo(p, "pContasCotasPorLancamento"));
+  std::set<int64_t> contasPorLancamento;
   std::string raiz = P::Texto(p, "pClassifConta");
   while (!raiz.empty() && raiz.back() == '.') raiz.pop_back();
   TnrwReport* relatorio = P::Relatorio(p);
@@ -331,6 +366,11 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
       if (c.Tipo == 1) pilha.push_back(i);
     }
   }
+  if (porLancamento && !faixasPorLancamento.empty()) {
+    for (const TConta& c : contas)
+      if (c.Tipo == 2 && Nctbsfuncoes_u::FaixaContem(faixasPorLancamento, c.Codigo)) contasPorLancamento.insert(c.Codigo);
+    cfg.ContasPorLancamento = &contasPorLancamento;
+  }
   std::unordered_map<int64_t, int> porCodigo;
   int participantes = 0;
   for (int i = 0; i < int(contas.size()); ++i)
@@ -344,6 +384,22 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
       if (c.Participa) cfg.Contas.push_back(c.Codigo);
   }
   if (cancelou(1)) return;
+
+  // A share carried from an earlier day: every account's balance before the
+  // period is the share of its balance before that day plus what each run
+  // of a month since added (an account whose chain left a cent where its
+  // whole balance is nothing gets its node).
+  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
+  // A run before for the same book and company left its closing balances:
+  // this one goes on from there, and when they are those of the day before
+  // the period the whole balances before it are not read at all.
+  TnCadeiaCotas* guardada =
+      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
+  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
+  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
+                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
+  const bool cadeiaGuardada = emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial);
+  cfg.SemSaldoAnterior = cadeiaGuardada;
 
   // ---- the balances: a constant number of aggregate queries
   TnResultadoSaldo r = CalcularSaldos(cfg);
@@ -411,20 +467,8 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
   }
   const std::size_t nb = agrupar == 2 ? meses.size() : 1;
 
-  // A share carried from an earlier day: every account's balance before the
-  // period is the share of its balance before that day plus its entries'
-  // shares since (an account whose chain left a cent where its whole
-  // balance is nothing gets its node).
-  const bool emCadeia = porLancamento && DateOf(inicioCotas.Valor) < DateOf(cfg.DataInicial);
-  // A run before for the same book and company left its closing balances:
-  // this one goes on from there.
-  TnCadeiaCotas* guardada =
-      porLancamento ? HandleRegistry::ResolveAs<TnCadeiaCotas>(P::Inteiro(p, "pCadeiaCotas", 0)) : nullptr;
-  const std::string chaveCadeia = guardada ? ChaveDaCadeia(cfg, cotas, inicioCotas.Valor) : std::string();
-  const bool continuaCadeia = guardada && guardada->Chave == chaveCadeia && guardada->Dia > 0 &&
-                              DateOf(guardada->Dia) <= DateOf(cfg.DataInicial);
   TSaldosNos cadeia;
-  if (emCadeia && continuaCadeia && DateOf(guardada->Dia) == DateOf(cfg.DataInicial)) {
+  if (cadeiaGuardada) {
     cadeia = guardada->Saldos;
   } else if (emCadeia) {
     cadeia = AnterioresEmCadeia(cfg, continuaCadeia ? guardada->Dia : inicioCotas.Valor, cotas, FConsultas,
@@ -450,7 +494,7 @@ void TnCtbDPGerarSaldoCtbIndividual::Executar() {
           no.Anterior = cotas.De(no.Anterior);
         }
         // Shared entry by entry already, or here as whole sums.
-        if (!porLancamento)
+        if (!porLancamento || (cfg.ContasPorLancamento && !contasPorLancamento.count(c.Codigo)))
           for (auto& [k, s] : no.Mov) s = {cotas.De(s.Deb), cotas.De(s.Cred), cotas.De(s.Fora)};
       }
     if (relacionar) {

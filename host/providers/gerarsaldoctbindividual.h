@@ -57,6 +57,12 @@
 //                                           CREDITO the sums of each entry's share, so a run of
 //                                           monthly periods opens each at the close the one before
 //                                           printed; "" = the share of each figure whole
+//   pContasCotasPorLancamento   ""          with pInicioCotas, the accounts (an interval, as pContaCtb)
+//                                           whose movement is shared entry by entry, the others' each
+//                                           run's figures whole and their balance carried month by
+//                                           month: a partner's book names its cash accounts, whose
+//                                           lines are the entries' shares, so that only their entries
+//                                           are read one by one; "" = every account entry by entry
 //   pCadeiaCotas                ""          with pInicioCotas, the handle of a TnCadeiaCotas the
 //                                           caller keeps from one monthly run to the next: each run
 //                                           starts from the balances it holds and leaves there its

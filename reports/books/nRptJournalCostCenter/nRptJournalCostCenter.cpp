@@ -210,7 +210,7 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
   std::string chaveAnterior;
   std::string estabAnterior = "\x01";
   bool grupoAberto = false;
-  for (cdsRazGer->First(); !cdsRazGer->Eof(); cdsRazGer->Next()) {
+  for (cdsRazGer->First(); !cdsRazGer->Eof(); ProximaLinha()) {
     Par("pControleCustoEmpresa", IntToStr(empresa));
     if (Trim(C.Sequencia->AsString()).empty()) continue;  // headings and balances print nothing here
     const std::string estab = C.CodigoEstab->AsString();
@@ -352,7 +352,10 @@ void TnRptJournalCostCenter::ImprimirInterno() {
 
   // Pass 2.
   AbrirEmpresas(condEmpresas);
-  if (!FChamador.Ativo()) CriarProvedor(estab, ordem);
+  if (!FChamador.Ativo()) {
+    CriarProvedor(estab, ordem);
+    LerPartesEmBlocos(FImpRelCadaFilial);
+  }
   for (curEmpresas->First(); !curEmpresas->Eof(); curEmpresas->Next()) {
     const int empresa = curEmpresas->FieldByName("CODIGOEMPRESA")->AsInteger();
     if (FBloqueadas.count(empresa)) continue;
@@ -361,7 +364,7 @@ void TnRptJournalCostCenter::ImprimirInterno() {
     std::string ordemLinhas = FTipoMescla == 2 ? "ContaCtb;Data;CodigoEstab;CodigoCentroCusto"
                                                : "CodigoCentroCusto;Data;CodigoEstab;ContaCtb";
     if (FImpRelCadaFilial) ordemLinhas = "CodigoEstab;" + ordemLinhas;
-    cdsRazGer->SetIndexFieldNames(ordemLinhas);
+    OrdenarLinhas(ordemLinhas);
     ImprimirLinhas(empresa);
     cdsRazGer->Last();
     cdsRazGer->Next();

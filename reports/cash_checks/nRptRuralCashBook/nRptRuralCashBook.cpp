@@ -60,9 +60,9 @@ private:
   // run, naming company and partner.
   std::map<int, TSocio> LerSocios(const std::string& empresas, int codigoSocio);
   // `cadeia` carries a partner's balances from one month's trial balance to
-  // the next.
+  // the next; `contas` are the book's cash accounts.
   void ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim, const TSocio* socio,
-                                 const std::string& inicioCotas, const TnCadeiaCotas& cadeia);
+                                 const std::string& inicioCotas, const std::string& contas, const TnCadeiaCotas& cadeia);
 };
 
 std::string TnRptRuralCashBook::TextoControle(const char* nome) {
@@ -87,7 +87,7 @@ void TnRptRuralCashBook::DoParamChange(TObject*, TnpqParamItem* Item) {
 // on after its last one, front and back without a gap.
 void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::string& ini, const std::string& fim,
                                                    const TSocio* socio, const std::string& inicioCotas,
-                                                   const TnCadeiaCotas& cadeia) {
+                                                   const std::string& contas, const TnCadeiaCotas& cadeia) {
   std::unique_ptr<TnDMPowerParam> dm(Nutilform::CriarDMNovo("nDmTrialBalanceMovement"));
   TnDMReport* rep = dynamic_cast<TnDMReport*>(dm.get());
   if (!rep) throw Exception("Invalid class typecast");
@@ -122,11 +122,14 @@ void TnRptRuralCashBook::ImprimirTotalizacaoMensal(int empresa, const std::strin
       {"pCodigoEstab", Trim(RepParam("pCodigoEstab"))},
       // A partner's share, 0 % too, as stored (the fewest digits that read
       // back as the same number); blank outside partner mode.
-      {"pPercentualCotas", socio ? socio->Cotas.Texto() : std::string()},
-      // A partner's share is carried from the book's first day, entry by
-      // entry as the book prints it, so each month's trial balance opens at
-      // the close the month before printed.
+      {"pPercentualCotas", socio ? socio->Cotas.TextoExato() : std::string()},
+      // A partner's share is carried from the book's first day, so each
+      // month's trial balance opens at the close the month before printed:
+      // the cash accounts' entry by entry, as the book prints them (so that
+      // the book and its trial balance agree to the cent), every other
+      // account's month by month, as its own lines show it.
       {"pInicioCotas", socio ? inicioCotas : std::string()},
+      {"pContasCotasPorLancamento", socio ? contas : std::string()},
       {"pCadeiaCotas", socio ? cadeia.HandleText() : std::string()},
       {"pCabecalho", std::to_string(FCabecalho->Handle())},
       // Whose share the trial balance's pages show.
@@ -225,11 +228,17 @@ void TnRptRuralCashBook::ImprimirInterno() {
     Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
     FContaCtb->BuscarDadosContasCtb(empresa);
     FCabecalho->Executar(empresa);
-    // The partner's row: a company without him is passed over.
+    // The partner's row: a company without him is passed over, and says so
+    // (a run where no company has him prints no page, and this is why).
     const TSocio* socio = nullptr;
     if (modoSocio) {
       auto it = socios.find(empresa);
-      if (it == socios.end()) continue;
+      if (it == socios.end()) {
+        Report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", empresa) + " " + curEmpresas->Fields(1)->AsString() +
+                                   " - Não tem o sócio " + std::to_string(codigoSocio) +
+                                   ": nenhum livro do sócio foi impresso para ela.");
+        continue;
+      }
       socio = &it->second;
     }
     const std::string lista = Nctbsfuncoes_u::PegarContasAnaliticas(empresa, contas);
@@ -292,7 +301,7 @@ void TnRptRuralCashBook::ImprimirInterno() {
         if (r == caixa::TnDiaCaixa::Vazio) continue;
         imprimiu = true;
         if (r == caixa::TnDiaCaixa::Impresso && totalizacaoMes)
-          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), socio, DateToStr(dataIni), cadeia);
+          ImprimirTotalizacaoMensal(empresa, DateToStr(ini), DateToStr(fim), socio, DateToStr(dataIni), lista, cadeia);
       }
     }
     if (imprimiu && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);

@@ -4,6 +4,7 @@
 #include "host/core/nutil.h"
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
+#include "host/providers/consultarazaoger.h"
 #include "host/ledger/zhconsts.h"
 #include "reports/common/books/routines.h"
 
@@ -87,12 +88,29 @@ TnClientDataSet* TnLivroRazaoGer::LinhasDaEmpresa(int empresa) {
   return cdsRazGer = FProvedor->ClientDataSet();
 }
 
+void TnLivroRazaoGer::LerPartesEmBlocos(bool filialPrimeiro) {
+  if (!FProvedor) return;
+  FProvedor->Param("pSomentePartes")->SetValue("1");
+  FProvedor->Param("pFilialPrimeiro")->SetValue(filialPrimeiro ? "1" : "0");
+  FEmBlocos = true;
+}
+
+void TnLivroRazaoGer::OrdenarLinhas(const std::string& campos) {
+  if (!FEmBlocos || FChamador.Ativo()) cdsRazGer->SetIndexFieldNames(campos);
+}
+
+void TnLivroRazaoGer::ProximaLinha() {
+  if (FEmBlocos && !FChamador.Ativo()) static_cast<TnCtbDPConsultaRazaoGer*>(FProvedor.get())->ProximaParte();
+  else cdsRazGer->Next();
+}
+
 void TnLivroRazaoGer::Liberar() {
   if (FChamador.Ativo() && cdsRazGer && FIndiceGuardado) cdsRazGer->SetIndexFieldNames(FIndiceChamador);
   FChamador.Restaurar();
   FIndiceChamador.clear();
   FIndiceGuardado = false;
   FProvedor.reset();
+  FEmBlocos = false;
   cdsRazGer = nullptr;
   Nutildb::DestruirSQL(curEmpresas);
   if (Report) {

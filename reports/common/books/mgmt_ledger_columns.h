@@ -62,6 +62,15 @@ protected:
   // The rows of one company (the caller's or the provider's); nullptr when
   // the provider's run was cancelled.
   TnClientDataSet* LinhasDaEmpresa(int empresa);
+  // The provider gives the parts alone, in a journal's order (per branch,
+  // the branch first), a block at a time: a book that prints the parts in
+  // that order holds one block whatever its period. Its walk goes on with
+  // ProximaLinha.
+  void LerPartesEmBlocos(bool filialPrimeiro);
+  // The caller's rows in the order of `campos` (the provider's come in it).
+  void OrdenarLinhas(const std::string& campos);
+  // The rows' next row (the provider's next block past the last of one).
+  void ProximaLinha();
   void Liberar();
 
   std::string FOldCodEmpAtiva;
@@ -74,6 +83,7 @@ protected:
   std::string FIndiceChamador;
   bool FIndiceGuardado = false;
   TColunasRazaoGer C;
+  bool FEmBlocos = false;  // the provider's parts come a block at a time
 };
 
 }  // namespace nrw::livros

@@ -160,8 +160,10 @@ void TnRptTrialBalances::Configurar() {
   item("pConsiderarFiltroLctoCtb", "1");
   item("pListarContasMovimentoZero", Par("pImpSaldoZero"));
   item("pReferReport", Report->HandleText());
-  // "pCadeiaCotas" comes from a partner's book, beside "pCabecalho".
-  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pCadeiaCotas", "pCodigoIdioma", "pCodigoMoeda"})
+  // "pCadeiaCotas" and "pContasCotasPorLancamento" come from a partner's
+  // book, beside "pCabecalho".
+  for (const char* n : {"pPercentualCotas", "pInicioCotas", "pContasCotasPorLancamento", "pCadeiaCotas", "pCodigoIdioma",
+                        "pCodigoMoeda"})
     item(n, Par(n));
   if (p->ParamExists("pGerarMoedaFuncionalEmReais"))
     item("pGerarMoedaFuncionalEmReais", Par("pGerarMoedaFuncionalEmReais"));
@@ -254,7 +256,10 @@ void TnRptTrialBalances::ImprimirEmpresa() {
   }
   // 29. Every company begins a page of its own.
   if (Report->PageCount() > 0 && !Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
-  Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
+  // Inside another report's book (a partner's rural book prints one after
+  // each month) the book gave the company's notice once, at its start.
+  if (!HandleRegistry::ResolveAs<TnCabecalhoRelatorio>(FCabecalhoLivro))
+    Zhsfuncoes_u::VerificarDiferencasLcto(empresa, Report);
   FCabecalho->Executar(empresa);
   if (ApelidoEstab) ApelidoEstab->Refresh(empresa);
   // 30-31. The rows.
