@@ -511,6 +511,7 @@ struct TnrwReport::Impl {
   void MarcarColocado(const TPrintSection& inst);
   PGrupo Candidato() const;
   std::vector<TItem> Retirar(const PGrupo& g);
+  void Reter(const PGrupo& g, std::vector<TItem>&& itens);
   void Verificar();
   void Decidir(bool desistir);
   void Soltar() {
@@ -702,11 +703,6 @@ bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<in
   return need > RemainingHeight() && need <= RoomOfNewPage();
 }
 
-bool TnrwReport::GroupNeedsNewPage(int64_t height, int64_t underHeader) {
-  if (!P->PageOpen || FPageEndPending || P->Retendo) return false;
-  return height > RemainingHeight() && height + underHeader <= RoomOfNewPage();
-}
-
 int64_t TnrwReport::RoomOfNewPage() const {
   return PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
 }
@@ -876,6 +872,36 @@ void TnrwReport::Impl::Executar(TItem&& item) {
     return;
   }
   const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  // A group's first section whose declared first lines do not fit here but
+  // fit a new page: the group is held to see whether it fits here whole,
+  // else it begins on a new page.
+  if (Cursor > BodyStart) {
+    std::size_t gi = 0;
+    while (gi < Grupos.size() && (Grupos[gi]->Colocado || Grupos[gi]->Titulo.Seguintes.empty())) ++gi;
+    if (gi < Grupos.size() && !Grupos[gi]->Colocado) {
+      const int64_t need = R->PairsHeight(Grupos[gi]->Titulo.Seguintes);
+      if (need > bodyBottom - Cursor && need <= R->RoomOfNewPage()) {
+        const PGrupo novo = Grupos[gi];
+        if (novo->Manter && !novo->Desistido) {
+          std::vector<TItem> itens;
+          for (std::size_t k = gi; k < Grupos.size(); ++k) {
+            TItem a;
+            a.Tipo = TItem::Abre;
+            a.Grupo = Grupos[k];
+            a.Nivel = Grupos[k]->Nivel;
+            itens.push_back(std::move(a));
+          }
+          Grupos.resize(gi);
+          itens.push_back(std::move(item));
+          Reter(novo, std::move(itens));
+          return;
+        }
+        StartPage(true);
+        ColocarItem(std::move(item));
+        return;
+      }
+    }
+  }
   if (Cursor + item.Altura <= bodyBottom || Cursor <= BodyStart) {
     ColocarItem(std::move(item));
     return;
@@ -895,7 +921,12 @@ void TnrwReport::Impl::Executar(TItem&& item) {
     for (TItem& i : itens) Processar(std::move(i));
     return;
   }
-  // Held until it is known whole or taller than a new page holds.
+  Reter(g, std::move(itens));
+}
+
+// Holds group `g`'s items until it is known whole or taller than a new page
+// holds.
+void TnrwReport::Impl::Reter(const PGrupo& g, std::vector<TItem>&& itens) {
   Retendo = true;
   Alvo = g;
   AlturaRetida = 0;
@@ -947,6 +978,10 @@ std::vector<TnrwReport::Impl::TItem> TnrwReport::Impl::Retirar(const PGrupo& g) 
   TPrintPage& page = R->FLog.Pages.back();
   std::size_t gi = 0;
   while (Grupos[gi] != g) ++gi;
+  // A group around it that begins with the same section goes with it.
+  while (gi > 0 && Grupos[gi - 1]->Colocado && Grupos[gi - 1]->Pagina == PagesOpened &&
+         Grupos[gi - 1]->Inicio == g->Inicio)
+    --gi;
   auto abre = [](const PGrupo& x) {
     TItem i;
     i.Tipo = TItem::Abre;
@@ -992,8 +1027,12 @@ void TnrwReport::Impl::Decidir(bool desistir) {
   Retidos.clear();
   const PGrupo g = std::move(Alvo);
   Alvo.reset();
-  if (!desistir && AlturaRetida + SobAlvo <= R->RoomOfNewPage()) R->SetCSLIsPageEnd(true);
-  else g->Desistido = true;
+  const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  const bool aqui = PageOpen && !R->FPageEndPending && AlturaRetida <= bodyBottom - Cursor;
+  if (desistir || !aqui) {
+    if (!desistir && AlturaRetida + SobAlvo <= R->RoomOfNewPage()) R->SetCSLIsPageEnd(true);
+    else g->Desistido = true;
+  }
   AlturaRetida = 0;
   for (TItem& i : itens) Processar(std::move(i));
 }

@@ -166,12 +166,6 @@ public:
   // a heading whose text wraps takes all its lines) and the (section, count)
   // pairs of the first lines it opens.
   bool HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs);
-  // The same rule for a whole group of a height the caller measured (its
-  // heading, lines and total) on a report whose page-header event prints
-  // `underHeader` units under the header of every page (column titles, the
-  // heading a page repeats): true when the group does not fit in the room
-  // left but fits whole on a new page.
-  bool GroupNeedsNewPage(int64_t height, int64_t underHeader);
   // The room under the page header of a new page (the footer's kept).
   int64_t RoomOfNewPage() const;
 
@@ -199,12 +193,21 @@ public:
   // or the header printed by the module, and the run's end place what is
   // held first, as the group would be placed if it ended there.
   struct TTituloDeGrupo {
+    TTituloDeGrupo() = default;
+    TTituloDeGrupo(int secao, std::string variavel, std::string texto, std::vector<int> seguintes = {})
+        : Secao(secao), Variavel(std::move(variavel)), Texto(std::move(texto)), Seguintes(std::move(seguintes)) {}
     int Secao = 0;             // the heading's section (0: no heading, nothing repeated)
     std::string Variavel;      // the layout variable the heading prints its text from
     std::string Texto;         // the heading's text
     // Prints the repeated heading (given the marked text) in place of the
     // section with the variable set.
     std::function<void(const std::string& marcado)> Imprimir;
+    // (section, count) pairs, the heading's first: what must fit under the
+    // page's last line for the heading to print there (the heading with its
+    // first lines); when they do not, and fit a new page, the group begins
+    // on a new page unless it is kept and found to fit where it is. Empty:
+    // the heading with its first line.
+    std::vector<int> Seguintes;
   };
   void AbrirGrupo(int nivel, TTituloDeGrupo titulo, bool manter = true);
   // Closes the group of level `nivel` and every group inside it.

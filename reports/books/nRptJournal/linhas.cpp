@@ -82,6 +82,11 @@ void TnRptJournal::QuebrarTextoLancamento() {
   if (n > 1) {
     Par("R4", "");
     Par("R10", "");
+    // The entry's lines are one group the engine keeps whole (FecharLancamento
+    // after its last line). The graphic layout keeps an entry with the room
+    // its page close needs, and a foot block is tested before every section:
+    // those pages end as they always did.
+    if (FGrafico != 1 && !ReconhecimentoNoRodape()) Report->AbrirGrupo(1, {});
   }
   for (std::size_t i = 0; i < n; ++i) {
     Par("R1", at(l1, i));
@@ -326,6 +331,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     if (FGrafico == 1) (credito ? FCredPendente : FDebPendente) = valor;
     QuebrarTextoLancamento();
     RepPrintSection(9);
+    Report->FecharGrupos();
   };
   auto continuacao = [&](const std::string& descr, const std::string& classif, const std::string& conta) {
     FContinuacao = true;
@@ -387,6 +393,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
           if (FGrafico == 1) (ladoCredito ? FCredPendente : FDebPendente) = soma;
           QuebrarTextoLancamento();
           RepPrintSection(9);
+          Report->FecharGrupos();
           ExportarLinhaDetalhado(historico, "", "", FmtData(data), "", ladoCredito ? " " : texto,
                                  ladoCredito ? texto : " ");
         }
@@ -559,6 +566,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     const std::string deb = Par("R1"), cred = Par("R2"), hist = Par("R3"), valorTxt = Par("R4");
     QuebrarTextoLancamento();
     RepPrintSection(secaoLinha);
+    Report->FecharGrupos();
     ExportarLinhaSimplificado(deb, cred, hist, valorTxt, "");
     auto onde = [&] { return "soma do dia " + FmtData(data) + " da empresa " + std::to_string(empresa); };
     SomarCentavos(totalDia, valor, onde);
