@@ -220,3 +220,51 @@ TEST(EngineGroups, EventsRunOnceInOrderAndAPageEndPlacesWhatIsHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineGroups, ARuleThatNoLongerFitsNeverMakesAPageOfItsOwn) {
+  // Section 11 is a rule without text. Five lines fill the page's body: the
+  // rule opens the next page only with a line after it; a page end asked
+  // first leaves it out.
+  auto def = [] {
+    return TReportDefinition::LoadFromText(R"({
+ "page": {"width": 600, "height": 200, "margins": {"left": 10, "top": 0, "right": 10, "bottom": 0}},
+ "variables": {"R1": ""},
+ "sections": [
+  {"number": 1, "name": "Cabeçalho", "height": 40},
+  {"number": 8, "name": "Linha", "height": 32, "objects": [
+    {"kind": "label", "name": "EtqR1", "caption": "[R1]", "left": 0, "top": 0, "width": 300, "height": 14}]},
+  {"number": 11, "name": "Fecho", "height": 4, "objects": [
+    {"kind": "shape", "name": "Regua", "shape": "hline", "left": 0, "top": 1, "width": 580, "height": 1}]}
+ ]
+})",
+                                           "/defs/TesteRegua.json");
+  };
+  {
+    TnrwReport r(def());
+    Lines(r, "x", 5);  // 160 of 160
+    r.RepPrintSection(11);
+    r.SetCSLIsPageEnd(true);
+    Lines(r, "y", 1);
+    r.Finish();
+    EXPECT_EQ(Bodies(r.Log()), (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "8:x4", "8:x5"}, {"8:y1"}}));
+  }
+  {
+    TnrwReport r(def());
+    Lines(r, "x", 5);
+    r.RepPrintSection(11);
+    Lines(r, "y", 1);
+    r.Finish();
+    EXPECT_EQ(Bodies(r.Log()), (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "8:x4", "8:x5"}, {"11:", "8:y1"}}));
+  }
+  {
+    TnrwReport r(def());
+    Lines(r, "x", 5);
+    r.RepPrintSection(11);
+    r.Finish();
+    EXPECT_EQ(r.Log().Pages.size(), 1u);
+  }
+}
+
+}  // namespace

@@ -505,8 +505,41 @@ struct TnrwReport::Impl {
   std::map<int, bool> LePaginaCache;
 
   bool ComGrupos() const { return !Grupos.empty() || Retendo; }
+  // A rule (lines, no text) that did not fit the page's foot: it opens the
+  // next page with the section after it, and is left out when the page ends
+  // first.
+  std::unique_ptr<TItem> Adiada;
+  void ColocarAdiada() {
+    if (!Adiada) return;
+    std::unique_ptr<TItem> a = std::move(Adiada);
+    if (!PageOpen || R->FPageEndPending) {
+      Devolver(a->Numero, std::move(a->Inst));
+      return;
+    }
+    StartPage(true);
+    PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
+  }
+  void DescartarAdiada() {
+    if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
+    Adiada.reset();
+  }
+  // A rule: a section showing lines and no text.
+  static bool SemTexto(const std::vector<TPrintObject>& objetos) {
+    bool linha = false;
+    for (const TPrintObject& o : objetos) {
+      if (!o.Visible) continue;
+      if (o.Kind == "shape") {
+        linha = true;
+        continue;
+      }
+      if ((o.Kind == "label" || o.Kind == "memo") && o.Text.find_first_not_of(" \n\r\t") == std::string::npos) continue;
+      return false;
+    }
+    return linha;
+  }
   void Processar(TItem&& item);
   void Executar(TItem&& item);
+  void Transbordar(TItem&& item);
   void ColocarItem(TItem&& item);
   void MarcarColocado(const TPrintSection& inst);
   PGrupo Candidato() const;
@@ -721,6 +754,7 @@ void TnrwReport::RepPrintSection(int n) {
   if (OnBeforeSection) OnBeforeSection(this, n);
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
+  if (n != 1 && n != 50 && P->NoBreak == 0) P->ColocarAdiada();
   // Inside groups a line goes through the groups' keeping (Impl::Processar),
   // laid out now with the values of the moment.
   const bool emGrupo = P->ComGrupos() && P->NoBreak == 0 && n != 1 && n != 50;
@@ -769,6 +803,25 @@ void TnrwReport::RepPrintSection(int n) {
                           (divisivel && Impl::CutAt(objetos, bodyBottom - P->Cursor, false) > 0);
     const bool needNew =
         !P->PageOpen || (P->NoBreak == 0 && (FPageEndPending || (!cabeAqui && P->Cursor > P->BodyStart)));
+    if (needNew && P->PageOpen && !FPageEndPending && n != 1 && n != 50 && !divisivel) {
+      // A rule that no longer fits opens the next page only with what
+      // comes after it: a page end asked first leaves it out, so no page
+      // holds it alone.
+      if (!resolvidos) {
+        P->Tomar(n, inst);
+        P->ResolveObjects(n, objetos);
+        h = Impl::HeightWithText(objetos, h);
+        resolvidos = true;
+      }
+      if (Impl::SemTexto(objetos)) {
+        P->Adiada = std::make_unique<Impl::TItem>();
+        P->Adiada->Numero = n;
+        P->Adiada->Altura = h;
+        P->Adiada->Inst = std::move(inst);
+        if (OnAfterSection) OnAfterSection(this, n);
+        return;
+      }
+    }
     if (needNew) {
       if (n == 1) {
         // The module prints the header itself on a new page: this instance is
@@ -881,6 +934,12 @@ void TnrwReport::Impl::Executar(TItem&& item) {
     if (gi < Grupos.size() && !Grupos[gi]->Colocado) {
       const int64_t need = R->PairsHeight(Grupos[gi]->Titulo.Seguintes);
       if (need > bodyBottom - Cursor && need <= R->RoomOfNewPage()) {
+        // A group around it begun on this page goes first, as when a line
+        // does not fit.
+        if (Candidato()) {
+          Transbordar(std::move(item));
+          return;
+        }
         const PGrupo novo = Grupos[gi];
         if (novo->Manter && !novo->Desistido) {
           std::vector<TItem> itens;
@@ -906,7 +965,11 @@ void TnrwReport::Impl::Executar(TItem&& item) {
     ColocarItem(std::move(item));
     return;
   }
-  // It does not fit under what the page holds.
+  Transbordar(std::move(item));
+}
+
+// A section that does not fit under what the page holds.
+void TnrwReport::Impl::Transbordar(TItem&& item) {
   const PGrupo g = Candidato();
   if (!g) {
     StartPage(true);
@@ -1401,6 +1464,7 @@ void TnrwReport::SetCSLIsPageEnd(bool v) {
   if (FPageEndPending) return;
   P->Soltar();
   if (FPageEndPending) return;
+  P->DescartarAdiada();
   FPageEndPending = true;
   if (P->PageOpen && !P->Closing) P->ClosePage();
 }
@@ -1463,11 +1527,13 @@ void TnrwReport::ExportarLinha(const std::vector<Variant>& valores) {
 
 void TnrwReport::BeginPage(bool printHeader) {
   P->Soltar();
+  P->DescartarAdiada();
   P->StartPage(printHeader);
 }
 
 void TnrwReport::AcrescentarPagina(TPrintPage&& page) {
   P->Soltar();
+  P->DescartarAdiada();
   if (P->PageOpen) P->ClosePage();
   FPageEndPending = false;
   page.Index = ++P->PagesOpened;
@@ -1479,6 +1545,7 @@ void TnrwReport::AcrescentarPagina(TPrintPage&& page) {
 
 void TnrwReport::FinishPage() {
   P->Soltar();
+  P->DescartarAdiada();
   P->ClosePage();
   FPageEndPending = false;
 }
@@ -1486,6 +1553,7 @@ void TnrwReport::FinishPage() {
 void TnrwReport::Finish() {
   P->Soltar();
   P->Grupos.clear();
+  P->DescartarAdiada();
   P->ClosePage();
   FPageEndPending = false;
 }

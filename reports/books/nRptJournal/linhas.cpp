@@ -82,11 +82,20 @@ void TnRptJournal::QuebrarTextoLancamento() {
   if (n > 1) {
     Par("R4", "");
     Par("R10", "");
-    // The entry's lines are one group the engine keeps whole (FecharLancamento
-    // after its last line). The graphic layout keeps an entry with the room
-    // its page close needs, and a foot block is tested before every section:
-    // those pages end as they always did.
-    if (FGrafico != 1 && !ReconhecimentoNoRodape()) Report->AbrirGrupo(1, {});
+    if (FGrafico != 1) {
+      // The page's foot is kept free for the carried lines (or the
+      // recognition), tested before every section: an entry whose lines and
+      // that foot do not fit in the room left, and fit a page, begins the
+      // next page, so that its lines are never cut.
+      std::vector<int> bloco{secao, int(n)};
+      const std::vector<int> pe = ReconhecimentoNoRodape() ? BlocoRodape() : std::vector<int>{25, 3};
+      bloco.insert(bloco.end(), pe.begin(), pe.end());
+      if (Report->PageCount() > 0 && !Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(bloco) &&
+          livros::ParesCabemEmFolhaVazia(Report, bloco))
+        QuebrarFolha(true);
+      // And one group the engine keeps whole (closed after its last line).
+      if (!ReconhecimentoNoRodape()) Report->AbrirGrupo(1, {});
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     Par("R1", at(l1, i));
