@@ -695,6 +695,8 @@ TnpqSection* TnrwReport::GetSections(int n) { return P->SecaoDe(n); }
 int TnrwReport::RemainingHeight() const {
   const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
   if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
+  // A rule waiting for the next page: the room that page will have under it.
+  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->Adiada->Altura;
   // What a group holds back is counted as printed.
   return int(bodyBottom - P->Cursor - P->AlturaRetida);
 }
@@ -730,7 +732,7 @@ bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) { return P
 bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) { return HeadingNeedsNewPage(0, pairs); }
 
 bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs) {
-  if (!P->PageOpen || FPageEndPending || P->Retendo) return false;
+  if (!P->PageOpen || FPageEndPending || P->Retendo || P->Adiada) return false;
   const int64_t need = headingHeight + PairsHeight(pairs);
   // It fits here, or a new page (the room under its page header) holds it no better.
   return need > RemainingHeight() && need <= RoomOfNewPage();
