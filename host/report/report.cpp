@@ -505,7 +505,7 @@ struct TnrwReport::Impl {
   std::map<int, bool> LePaginaCache;
 
   bool ComGrupos() const { return !Grupos.empty() || Retendo; }
-  // A rule (lines, no text) that did not fit the page's foot: it opens the
+  // A rule (horizontal lines alone) that did not fit the page's foot: it opens the
   // next page with the section after it, and is left out when the page ends
   // first.
   std::unique_ptr<TItem> Adiada;
@@ -523,17 +523,13 @@ struct TnrwReport::Impl {
     if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
     Adiada.reset();
   }
-  // A rule: a section showing lines and no text.
+  // A rule: a section whose visible objects are horizontal lines alone.
   static bool SemTexto(const std::vector<TPrintObject>& objetos) {
     bool linha = false;
     for (const TPrintObject& o : objetos) {
       if (!o.Visible) continue;
-      if (o.Kind == "shape") {
-        linha = true;
-        continue;
-      }
-      if ((o.Kind == "label" || o.Kind == "memo") && o.Text.find_first_not_of(" \n\r\t") == std::string::npos) continue;
-      return false;
+      if (o.Kind != "shape" || o.Shape != "hline") return false;
+      linha = true;
     }
     return linha;
   }
