@@ -268,3 +268,23 @@ TEST(EngineGroups, ARuleThatNoLongerFitsNeverMakesAPageOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineGroups, AGroupWhoseFirstLinesAreDeclaredAndThatFitsWhereItIsStaysThere) {
+  // The heading asks room for three lines under it; the group has one and
+  // its total, and fits the room left though three lines would not.
+  TnrwReport r(Def());
+  Lines(r, "x", 3);  // 90 of 160: 70 left
+  r.AbrirGrupo(1, {9, "R1", "G", {9, 1, 8, 3}});
+  Print(r, 9, "G");
+  Lines(r, "G.", 1);
+  Print(r, 10, "Total G");
+  r.FecharGrupos();
+  Lines(r, "y", 1);
+  r.Finish();
+  EXPECT_EQ(Bodies(r.Log()),
+            (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "9:G", "8:G.1", "10:Total G"}, {"8:y1"}}));
+}
+
+}  // namespace

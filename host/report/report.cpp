@@ -475,6 +475,7 @@ struct TnrwReport::Impl {
     TTituloDeGrupo Titulo;
     bool Manter = true;
     bool Desistido = false;     // found taller than a page: goes on over pages
+    bool Cabe = false;          // found whole to fit where it begins
     bool Colocado = false;      // a section of it is on a page
     bool Linhas = false;        // a line under its heading is on a page
     int Pagina = 0;             // PagesOpened of the page its first section is on
@@ -929,7 +930,7 @@ void TnrwReport::Impl::Executar(TItem&& item) {
   if (Cursor > BodyStart) {
     std::size_t gi = 0;
     while (gi < Grupos.size() && (Grupos[gi]->Colocado || Grupos[gi]->Titulo.Seguintes.empty())) ++gi;
-    if (gi < Grupos.size() && !Grupos[gi]->Colocado) {
+    if (gi < Grupos.size() && !Grupos[gi]->Colocado && !Grupos[gi]->Cabe) {
       const int64_t need = R->PairsHeight(Grupos[gi]->Titulo.Seguintes);
       if (need > bodyBottom - Cursor && need <= R->RoomOfNewPage()) {
         // A group around it begun on this page goes first, as when a line
@@ -1093,6 +1094,8 @@ void TnrwReport::Impl::Decidir(bool desistir) {
   if (desistir || !aqui) {
     if (!desistir && AlturaRetida + SobAlvo <= R->RoomOfNewPage()) R->SetCSLIsPageEnd(true);
     else g->Desistido = true;
+  } else {
+    g->Cabe = true;
   }
   AlturaRetida = 0;
   for (TItem& i : itens) Processar(std::move(i));
