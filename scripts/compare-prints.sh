@@ -22,11 +22,20 @@
 #   --out DIR        keep the prints in DIR/a and DIR/b (default: a temporary
 #                    folder, removed when nothing differs)
 #   --variants LIST  the variants to print, comma-separated (default: all of
-#                    VARIANTS below)
+#                    VARIANTS below); "chaves", not in the default set, prints
+#                    each grouping switch a module declares (SWITCHES below)
+#                    alone, once per value other than its default
 #   --only REGEX     only the modules whose names match
 #   --formats LIST   text,json (default both); the JSON print log holds all
 #                    a print says, the text is what its renderer makes of it
 #   --jobs N         prints run at a time (default 3)
+#   --census         the census of each JSON print log (nrw_census --pages
+#                    of side b's build: groups cut that fit a page, entries
+#                    cut, blank pages, unnamed continued pages, empty
+#                    repeated headings) kept beside it (NAME.json.census),
+#                    each side's table printed at the end; every output is
+#                    then kept as its SHA-256 alone, so that a run over
+#                    every variant and large databases takes little disk
 # The emission date is fixed (--date), so equal code on equal data prints
 # equal bytes. A variant sets the parameters of its list that the module
 # declares, and every required parameter the module declares without a
@@ -45,6 +54,7 @@ uso() {
 }
 
 FORMATS=text,json MODE="" BASE_BUILD="" NEW_BUILD="" OUT="" ONLY=${NRW_CMP_ONLY:-.} JOBS=${NRW_CMP_JOBS:-3} WANTED=""
+CENSUS=0
 POS=()
 while (($#)); do
   case $1 in
@@ -56,6 +66,7 @@ while (($#)); do
     --only) ONLY=${2:?}; shift ;;
     --jobs) JOBS=${2:?}; shift ;;
     --formats) FORMATS=${2:?}; shift ;;
+    --census) CENSUS=1 ;;
     -h|--help) uso ;;
     -*) echo "opção desconhecida: $1" >&2; uso ;;
     *) POS+=("$1") ;;
@@ -82,6 +93,11 @@ BUILD_A=$(cd "$BUILD_A" && pwd) && BUILD_B=$(cd "$BUILD_B" && pwd) || exit 2
 for b in "$BUILD_A" "$BUILD_B"; do
   [[ -x $b/bin/nrw && -d $b/modules ]] || { echo "não é uma pasta de build: $b" >&2; exit 2; }
 done
+CENSUS_BIN=$BUILD_B/bin/nrw_census
+if ((CENSUS)); then
+  [[ -x $CENSUS_BIN ]] || { echo "--census: $CENSUS_BIN não existe (compile os testes)" >&2; exit 2; }
+  [[ ,$FORMATS, == *,json,* ]] || { echo "--census lê o log JSON: --formats deve incluir json" >&2; exit 2; }
+fi
 
 KEEP=1
 if [[ -z $OUT ]]; then OUT=$(mktemp -d /tmp/compare-prints.XXXXXX); KEEP=0; fi
@@ -107,10 +123,16 @@ TABLES="pDados=$(cd "$(dirname "$0")/.." && pwd)/tests/conciliacao_clientes_forn
 # that do not set them: the demo's budgets cover 2024.
 REQUIRED="pDataInicial=01/01/2024 pDataFinal=31/12/2024 pDataInicialOrcado=01/01/2024 pDataFinalOrcado=31/03/2024 pDataInicialRealizado=01/01/2024 pDataFinalRealizado=31/03/2024 pPeriodoOrcado=01/03/2024 pPeriodoRealizado=01/03/2024 pDataRealizadoInicial=01/01/2024 pDataRealizadoFinal=31/03/2024"
 
+# The grouping switches of the "chaves" variant: the parameters that break
+# pages or group lines (by group, plan, centre, day, branch, counterpart,
+# totals), each printed alone with each of its values but the default.
+SWITCHES='^p(Quebra[A-Za-z]*|RelacionarFiliais|ImpRelCadaFilial|EmiteContraPart|Totaliz[A-Za-z]*)$'
+CHAVES=0
 if [[ -n $WANTED ]]; then
   kept=()
   for w in ${WANTED//,/ }; do
     found=0
+    [[ $w == chaves ]] && CHAVES=1 && continue
     for v in "${VARIANTS[@]}"; do [[ ${v%%|*} == "$w" ]] && kept+=("$v") && found=1; done
     ((found)) || { echo "variante desconhecida: $w" >&2; exit 2; }
   done
@@ -164,7 +186,18 @@ for so in "$BUILD_B/modules"/*.so; do
     # serialize access"), and one side would read what the other wrote.
     grava=0
     grep -q '"writes": *true' "$BUILD_B/modules/${def:-$mod}.json" 2>/dev/null && grava=1
-    for v in "${VARIANTS[@]}"; do
+    variantes=("${VARIANTS[@]}")
+    if ((CHAVES)); then
+      # One variant a switch value: "chave-NAME=VALUE|NAME=VALUE".
+      while read -r pair; do
+        [[ -n $pair ]] && variantes+=("chave-$pair|$pair")
+      done < <(jq -r --arg re "$SWITCHES" '.params[]? | select(.name | test($re)) |
+          .name as $n | (.default // "" | tostring) as $d |
+          (if .kind == "flag" then ["0", "1"] else [(.options // [])[] | tostring] end)[] |
+          select(. != $d and ($d != "" or . != "0")) | "\($n)=\(.)"' \
+        "$BUILD_B/modules/${def:-$mod}.json")
+    fi
+    for v in "${variantes[@]}"; do
       vname=${v%%|*}
       args=()
       set_names=" "
@@ -218,6 +251,14 @@ print_side() {
     rc=$?
   fi
   echo $rc >"$base.json.rc"
+  if ((CENSUS)); then
+    [[ -s $base.json ]] && "$CENSUS_BIN" --pages "$base.json" >"$base.json.census"
+    # Each output as its digest: equal bytes, equal digests.
+    local f
+    for f in "$base.txt" "$base.json" "$base.csv"; do
+      [[ -e $f ]] && sha256sum <"$f" >"$f.sha256" && rm -f "$f"
+    done
+  fi
   # The messages name the database they were given: the same name on both
   # sides, so that only what the print says is compared.
   local literal
@@ -245,7 +286,7 @@ run_one() {
   return 0
 }
 export -f print_side run_one
-export OUT BUILD_A BUILD_B FORMATS
+export OUT BUILD_A BUILD_B FORMATS CENSUS CENSUS_BIN
 tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$JOBS" -I{} bash -c 'run_one "$1"' _ {}
 
 pairs=$(wc -l <"$jobs_file")
@@ -283,6 +324,36 @@ for rc in "$OUT"/b/*.$rcext.rc; do
   r=$(<"$OUT/a/${rc##*/}")
   [[ $r == 0 || $r == 4 ]] && printed=$((printed + 1))
 done
+if ((CENSUS)); then
+  # Each side's census: the per-print tables of nrw_census added up by unit
+  # (module or module@definition), one line each, then the totals.
+  for side in a b; do
+    echo "Censo do lado $side:"
+    find "$OUT/$side" -name '*.json.census' -print0 | sort -z | xargs -0 -r cat | awk '
+      /^módulo/ { next }
+      /^$/ || /\t/ || /^total / { next }
+      { if (!($1 in vista)) { vista[$1] = 1; ordem[++k] = $1 }
+        for (i = 2; i <= NF; ++i) { l[$1, i] += $i; t[i] += $i }
+        if (NF > w) w = NF }
+      function linha(nome, v,   i, s) {
+        s = sprintf("%-58s", nome)
+        for (i = 2; i <= w; ++i) s = s sprintf(" %11d", v[i])
+        return s
+      }
+      END {
+        printf "%-58s", "módulo"
+        split("impressões continuadas sem-nome cortados lançamentos em-branco vazios", c, " ")
+        for (i = 1; i <= 7; ++i) printf " %11s", c[i]
+        print ""
+        for (j = 1; j <= k; ++j) {
+          u = ordem[j]; f = 0
+          for (i = 2; i <= w; ++i) { v[i] = l[u, i]; if (i > 3) f += v[i] }
+          if (f > 0) print linha(u, v)
+        }
+        print linha("total", t)
+      }'
+  done
+fi
 ndiff=$(grep -c . <<<"$diffs")
 resumo="$pairs pares comparados ($printed impressos), ${#units[@]} módulos e definições, $ndiff arquivos diferentes, $nenhum sem impressão"
 if ((status == 0 && KEEP == 0)); then

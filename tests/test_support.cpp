@@ -752,6 +752,8 @@ struct TGrupoAberto {
   int Secao = 0;
   std::string Titulo;
   std::set<int> Secoes;  // the sections printed inside it so far
+  int64_t Altura = 0;    // the height of its heading and of its lines
+  int PrimeiraPagina = 0, UltimaPagina = 0;  // the pages its heading and lines are on
 };
 
 // The walk of a log's groups, in two passes: the first learns the sections
@@ -767,6 +769,11 @@ public:
     Percorrer(true);
     return censo;
   }
+
+  // The groups closed over the walk (their height and pages), and the
+  // fullest page's body.
+  const std::vector<TGrupoAberto>& Fechados() const { return FFechados; }
+  int64_t PaginaMaisCheia() const { return FMaisCheia; }
 
 private:
   // Whether sections of `secao` were seen inside a group of the heading
@@ -802,19 +809,33 @@ private:
     return n;
   }
 
-  void Imprimir(const nrw::TPrintSection& s, bool aprendido) {
+  void Imprimir(const nrw::TPrintSection& s, bool aprendido, int pagina) {
     if (s.Heading && Continua(s) >= 0) return;
-    for (TGrupoAberto& g : FAbertos) g.Secoes.insert(s.Number);
+    // A heading counts in the groups it opens inside, a line in those it belongs to.
+    const std::size_t n = s.Heading ? AbreDentroDe(s.Number, aprendido) : FAbertos.size();
+    for (std::size_t g = 0; g < FAbertos.size(); ++g) {
+      FAbertos[g].Secoes.insert(s.Number);
+      if (aprendido && (s.Heading ? g < n : Pertence(FAbertos[g].Secao, s.Number))) {
+        FAbertos[g].Altura += s.Height;
+        FAbertos[g].UltimaPagina = pagina;
+      }
+    }
     if (!s.Heading) return;
-    const std::size_t n = AbreDentroDe(s.Number, aprendido);
     // A group closed by the next of its kind: what it held is what its kind holds.
     if (!aprendido && n < FAbertos.size() && FAbertos[n].Secao == s.Number) {
       std::set<int>& secoes = FSecoesDoGrupo[s.Number];
       secoes.insert(FAbertos[n].Secoes.begin(), FAbertos[n].Secoes.end());
       secoes.erase(s.Number);
     }
-    FAbertos.resize(n);
-    FAbertos.push_back({s.Number, TituloDoGrupo(s), {}});
+    Fechar(n, aprendido);
+    FAbertos.push_back({s.Number, TituloDoGrupo(s), {}, s.Height, pagina, pagina});
+  }
+
+  // Closes the open groups from the n-th on (kept when the walk knows its kinds).
+  void Fechar(std::size_t n, bool aprendido) {
+    if (aprendido)
+      for (std::size_t g = n; g < FAbertos.size(); ++g) FFechados.push_back(FAbertos[g]);
+    FAbertos.resize(std::min(n, FAbertos.size()));
   }
 
   // A page that follows one of its header: the groups it goes on inside
@@ -863,7 +884,7 @@ private:
       const bool segue = i > 0 && MesmoCabecalho(FLog.Pages[i - 1], p);
       std::size_t inicio = 0;
       if (!segue) {
-        FAbertos.clear();
+        Fechar(0, aprendido);
       } else {
         // The head of the page: what it repeats of the top of the page before
         // (its page number aside).
@@ -876,18 +897,134 @@ private:
           if (!FAbertos.empty()) Verificar(p, linhas, inicio);
         }
       }
-      for (std::size_t k = inicio; k < linhas.size(); ++k) Imprimir(*linhas[k], aprendido);
+      int64_t corpo = 0;
+      for (std::size_t k = inicio; k < linhas.size(); ++k) corpo += linhas[k]->Height;
+      FMaisCheia = std::max(FMaisCheia, corpo);
+      for (std::size_t k = inicio; k < linhas.size(); ++k) Imprimir(*linhas[k], aprendido, p.Index);
       anteriores = std::move(linhas);
     }
+    Fechar(0, aprendido);
   }
 
   const nrw::TPrintLog& FLog;
   std::vector<TGrupoAberto> FAbertos;
   std::map<int, std::set<int>> FSecoesDoGrupo;
   TCensoDeGrupos* FCenso = nullptr;
+  std::vector<TGrupoAberto> FFechados;
+  int64_t FMaisCheia = 0;
 };
 
+// A day as the books print it: dd/mm/yyyy.
+bool EDia(const std::string& t) {
+  const std::size_t i = t.find_first_not_of(' ');
+  if (i == std::string::npos || t.size() < i + 10) return false;
+  for (std::size_t k = 0; k < 10; ++k) {
+    const char c = t[i + k];
+    if (k == 2 || k == 5 ? c != '/' : !std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// The lines of a page: its printed sections that show text, header and footer aside.
+std::vector<const nrw::TPrintSection*> LinhasDe(const nrw::TPrintPage& p) {
+  std::vector<const nrw::TPrintSection*> out;
+  for (const nrw::TPrintSection& s : p.Sections)
+    if (LinhaDaPagina(s)) out.push_back(&s);
+  return out;
+}
+
+// How many of a page's first lines repeat the first lines of another page
+// (column titles): the same sections with the same texts, page numbers aside.
+std::size_t Repetidas(const std::vector<const nrw::TPrintSection*>& a, const std::vector<const nrw::TPrintSection*>& b,
+                      const nrw::TPrintPage& p) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && !a[n]->Heading && a[n]->Number == b[n]->Number &&
+         SoNumeroDeFolha(TextosDaSecao(*b[n]), TextosDaSecao(*a[n]), p))
+    ++n;
+  return n;
+}
+
 }  // namespace
+
+TCensoDePaginas CensoDasPaginas(const nrw::TPrintLog& log) {
+  TCensoDePaginas c;
+  {
+    TCensoGrupos grupos(log);
+    const TCensoDeGrupos g = grupos.Executar();
+    c.Continuadas = g.Continuadas;
+    c.SemNome = int(g.SemNome.size());
+    for (const TPaginaDentroDeGrupo& p : g.SemNome)
+      c.Faltas.push_back("page " + std::to_string(p.Pagina) + ": opens inside \"" +
+                         (p.Grupos.empty() ? std::string() : p.Grupos.back()) + "\" without naming it");
+    for (const TGrupoAberto& f : grupos.Fechados())
+      if (f.UltimaPagina > f.PrimeiraPagina && f.Altura <= grupos.PaginaMaisCheia()) {
+        ++c.GruposCortados;
+        c.Faltas.push_back("page " + std::to_string(f.PrimeiraPagina) + ": group \"" + NumaLinha(f.Titulo) +
+                           "\" (" + std::to_string(f.Altura) + " high, the fullest page " +
+                           std::to_string(grupos.PaginaMaisCheia()) + ") cut over pages " +
+                           std::to_string(f.PrimeiraPagina) + " to " + std::to_string(f.UltimaPagina));
+      }
+  }
+  // Each section's dated column: an object some of its instances fill with a day.
+  std::map<int, std::set<std::size_t>> datadas;
+  for (const nrw::TPrintPage& p : log.Pages)
+    for (const nrw::TPrintSection& s : p.Sections)
+      if (!s.Heading)
+        for (std::size_t k = 0; k < s.Objects.size(); ++k)
+          if (MostraTexto(s.Objects[k]) && EDia(s.Objects[k].Text)) datadas[s.Number].insert(k);
+  std::vector<std::vector<const nrw::TPrintSection*>> linhas;
+  for (const nrw::TPrintPage& p : log.Pages) linhas.push_back(LinhasDe(p));
+  for (std::size_t i = 0; i < log.Pages.size(); ++i) {
+    const nrw::TPrintPage& p = log.Pages[i];
+    const std::vector<const nrw::TPrintSection*>& l = linhas[i];
+    // The head: what the page before or after of the same header repeats at its top.
+    std::size_t cabeca = 0;
+    if (i > 0 && MesmoCabecalho(log.Pages[i - 1], p)) cabeca = std::max(cabeca, Repetidas(l, linhas[i - 1], p));
+    if (i + 1 < log.Pages.size() && MesmoCabecalho(p, log.Pages[i + 1]))
+      cabeca = std::max(cabeca, Repetidas(l, linhas[i + 1], log.Pages[i + 1]));
+    // A chart or a picture is something on the page too.
+    const bool figura = std::any_of(p.Sections.begin(), p.Sections.end(), [](const nrw::TPrintSection& s) {
+      return s.Number != 1 && s.Number != 50 && std::any_of(s.Objects.begin(), s.Objects.end(), [](const nrw::TPrintObject& o) {
+               return o.Visible && (o.Chart || o.Kind == "chart" || o.Kind == "image");
+             });
+    });
+    if (log.Pages.size() > 1 && cabeca == l.size() && !figura) {
+      ++c.PaginasEmBranco;
+      c.Faltas.push_back("page " + std::to_string(p.Index) + ": nothing under its header and column titles");
+    }
+    // The first line under the head and the repeated headings.
+    std::size_t k = cabeca;
+    while (k < l.size() && l[k]->Heading && MarcadaContinuacao(*l[k])) ++k;
+    if (i > 0 && k < l.size() && !linhas[i - 1].empty() && MesmoCabecalho(log.Pages[i - 1], p)) {
+      const nrw::TPrintSection& primeira = *l[k];
+      const nrw::TPrintSection& ultima = *linhas[i - 1].back();
+      auto it = datadas.find(primeira.Number);
+      if (!primeira.Heading && primeira.Number == ultima.Number && it != datadas.end()) {
+        bool semDia = true;
+        for (std::size_t o : it->second)
+          if (o < primeira.Objects.size() && MostraTexto(primeira.Objects[o])) semDia = false;
+        if (semDia) {
+          ++c.LancamentosCortados;
+          c.Faltas.push_back("page " + std::to_string(p.Index) + ": opens inside an entry: \"" +
+                             NumaLinha(TextosDaSecao(primeira)) + "\"");
+        }
+      }
+    }
+    // Repeated headings with nothing of their own under them.
+    for (std::size_t j = cabeca; j < l.size(); ++j) {
+      if (!l[j]->Heading || !MarcadaContinuacao(*l[j])) continue;
+      std::size_t prox = j + 1;
+      while (prox < l.size() && l[prox]->Heading && MarcadaContinuacao(*l[prox]) && l[prox]->Number != l[j]->Number)
+        ++prox;
+      if (prox == l.size() || (l[prox]->Heading && l[prox]->Number == l[j]->Number)) {
+        ++c.TitulosVazios;
+        c.Faltas.push_back("page " + std::to_string(p.Index) + ": \"" + NumaLinha(TextosDaSecao(*l[j])) +
+                           "\" with nothing under it");
+      }
+    }
+  }
+  return c;
+}
 
 TCensoDeGrupos PaginasDentroDeGrupo(const nrw::TPrintLog& log) { return TCensoGrupos(log).Executar(); }
 

@@ -371,6 +371,31 @@ struct TCensoDeGrupos {
 };
 TCensoDeGrupos PaginasDentroDeGrupo(const nrw::TPrintLog& log);
 
+// The census of a print's pages, five properties read from the print log
+// alone (each count 0 in a sound print):
+// - GruposCortados: groups (a heading and the lines of its kind under it,
+//   as PaginasDentroDeGrupo learns them) whose lines run over two pages or
+//   more although their height is no more than the fullest page's body;
+// - LancamentosCortados: pages that open with a line that goes on an entry
+//   begun on the page before: a line of the section that ended that page
+//   whose dated column (a column some lines of the section fill with a day,
+//   dd/mm/yyyy) is blank;
+// - PaginasEmBranco: pages of a print of more than one page that hold
+//   nothing under their header but what the pages beside them repeat at
+//   their top (column titles);
+// - SemNome: pages that open inside a group without naming it (as above);
+// - TitulosVazios: headings repeated " (continuação)" with nothing of their
+//   own under them (the next line another heading of the same kind, or the
+//   page's end).
+// Each fault is described in `Faltas` ("page 7: ...").
+struct TCensoDePaginas {
+  int Continuadas = 0;
+  int GruposCortados = 0, LancamentosCortados = 0, PaginasEmBranco = 0, SemNome = 0, TitulosVazios = 0;
+  std::vector<std::string> Faltas;
+  int Total() const { return GruposCortados + LancamentosCortados + PaginasEmBranco + SemNome + TitulosVazios; }
+};
+TCensoDePaginas CensoDasPaginas(const nrw::TPrintLog& log);
+
 // The census as messages, one a page ("page 7 opens inside "Data:
 // 25/03/2024" without naming it: ..."); none when every such page names its
 // groups.

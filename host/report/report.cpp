@@ -469,6 +469,91 @@ struct TnrwReport::Impl {
   explicit Impl(TnrwReport* owner) : R(owner) {}
   TnrwReport* R;
 
+  // ---- groups (see TnrwReport::AbrirGrupo) ----
+  struct TGrupo {
+    int Nivel = 1;
+    TTituloDeGrupo Titulo;
+    bool Manter = true;
+    bool Desistido = false;     // found taller than a page: goes on over pages
+    bool Cabe = false;          // found whole to fit where it begins
+    bool Colocado = false;      // a section of it is on a page
+    bool Linhas = false;        // a line under its heading is on a page
+    int Pagina = 0;             // PagesOpened of the page its first section is on
+    std::size_t Inicio = 0;     // that section's index on the page
+    int Topo = 0;               // and its top
+    std::string Repeticao;      // the repeated heading, cut (made once)
+    bool TemTitulo() const { return Titulo.Secao != 0 || bool(Titulo.Imprimir); }
+  };
+  using PGrupo = std::shared_ptr<TGrupo>;
+  // What a module prints inside groups, in order: a section laid out, a
+  // group opened or closed.
+  struct TItem {
+    enum TTipo { Secao, Abre, Fecha } Tipo = Secao;
+    int Numero = 0;
+    int Altura = 0;
+    TPrintSection Inst;
+    PGrupo Grupo;
+    int Nivel = 0;
+  };
+  std::vector<PGrupo> Grupos;   // open, outermost first
+  bool Retendo = false;
+  PGrupo Alvo;                  // the group whose sections are held
+  std::vector<TItem> Retidos;
+  int64_t AlturaRetida = 0;
+  int64_t SobAlvo = 0;          // what a new page holds above the group: column titles, repeated headings
+  int TopoSobCabecalho = 0;     // the cursor once the page header is placed
+  int SobCabecalho = 0;         // what the header's handlers printed under it on the last page
+  std::map<int, bool> LePaginaCache;
+
+  bool ComGrupos() const { return !Grupos.empty() || Retendo; }
+  // A rule (horizontal lines alone) that did not fit the page's foot: it opens the
+  // next page with the section after it, and is left out when the page ends
+  // first.
+  std::unique_ptr<TItem> Adiada;
+  void ColocarAdiada() {
+    if (!Adiada) return;
+    std::unique_ptr<TItem> a = std::move(Adiada);
+    if (!PageOpen || R->FPageEndPending) {
+      Devolver(a->Numero, std::move(a->Inst));
+      return;
+    }
+    StartPage(true);
+    PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
+  }
+  void DescartarAdiada() {
+    if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
+    Adiada.reset();
+  }
+  // A rule: a section whose visible objects are horizontal lines alone.
+  static bool SemTexto(const std::vector<TPrintObject>& objetos) {
+    bool linha = false;
+    for (const TPrintObject& o : objetos) {
+      if (!o.Visible) continue;
+      if (o.Kind != "shape" || o.Shape != "hline") return false;
+      linha = true;
+    }
+    return linha;
+  }
+  void Processar(TItem&& item);
+  void Executar(TItem&& item);
+  void Transbordar(TItem&& item);
+  void ColocarItem(TItem&& item);
+  void MarcarColocado(const TPrintSection& inst);
+  PGrupo Candidato() const;
+  std::vector<TItem> Retirar(const PGrupo& g);
+  void Reter(const PGrupo& g, std::vector<TItem>&& itens);
+  void Verificar();
+  void Decidir(bool desistir);
+  void Soltar() {
+    if (Retendo && NoBreak == 0) Decidir(false);
+  }
+  void RepetirTitulos();
+  std::string Repeticao(TGrupo& g);
+  int64_t AlturaRepetida(TGrupo& g);
+  bool LePagina(int n);
+  TnpqLabel* RotuloDoTitulo(const TGrupo& g) const;
+  void RefazerUltimas();
+
   bool OpenPage();
   void StartPage(bool printHeader);
   void ClosePage();
@@ -607,7 +692,10 @@ TnpqSection* TnrwReport::GetSections(int n) { return P->SecaoDe(n); }
 int TnrwReport::RemainingHeight() const {
   const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
   if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
-  return bodyBottom - P->Cursor;
+  // A rule waiting for the next page: the room that page will have under it.
+  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->Adiada->Altura;
+  // What a group holds back is counted as printed.
+  return int(bodyBottom - P->Cursor - P->AlturaRetida);
 }
 
 int TnrwReport::AlturaAtual(int n) {
@@ -641,18 +729,13 @@ bool TnrwReport::NativeCanPrintSection(const std::vector<int>& pairs) { return P
 bool TnrwReport::HeadingNeedsNewPage(const std::vector<int>& pairs) { return HeadingNeedsNewPage(0, pairs); }
 
 bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs) {
-  if (!P->PageOpen || FPageEndPending) return false;
+  if (!P->PageOpen || FPageEndPending || P->Retendo || P->Adiada) return false;
   const int64_t need = headingHeight + PairsHeight(pairs);
   // It fits here, or a new page (the room under its page header) holds it no better.
   return need > RemainingHeight() && need <= RoomOfNewPage();
 }
 
-bool TnrwReport::GroupNeedsNewPage(int64_t height, int64_t underHeader) {
-  if (!P->PageOpen || FPageEndPending) return false;
-  return height > RemainingHeight() && height + underHeader <= RoomOfNewPage();
-}
-
-int TnrwReport::RoomOfNewPage() const {
+int64_t TnrwReport::RoomOfNewPage() const {
   return PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
 }
 
@@ -670,6 +753,33 @@ void TnrwReport::RepPrintSection(int n) {
   if (OnBeforeSection) OnBeforeSection(this, n);
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
+  if (n != 1 && n != 50 && P->NoBreak == 0) P->ColocarAdiada();
+  // Inside groups a line goes through the groups' keeping (Impl::Processar),
+  // laid out now with the values of the moment.
+  const bool emGrupo = P->ComGrupos() && P->NoBreak == 0 && n != 1 && n != 50;
+  if (n == 1 && P->NoBreak == 0) P->Soltar();
+  if (emGrupo && sec && sec->Visible) {
+    TPrintSection inst;
+    P->Tomar(n, inst);
+    P->ResolveObjects(n, inst.Objects);
+    const int h = P->MayGrow(n) ? Impl::HeightWithText(inst.Objects, AlturaDaSecao(sec->Height))
+                                : AlturaDaSecao(sec->Height);
+    if (!Impl::HasRichLines(inst.Objects) && !P->LePagina(n)) {
+      Impl::TItem item;
+      item.Numero = n;
+      item.Altura = h;
+      item.Inst = std::move(inst);
+      P->Processar(std::move(item));
+      if (OnAfterSection) OnAfterSection(this, n);
+      return;
+    }
+    // A text continued over pages, or one that shows its page's number, is
+    // placed where it falls: what is held goes first.
+    P->Devolver(n, std::move(inst));
+    P->Soltar();
+  }
+  const std::size_t antes = FLog.Pages.empty() ? 0 : FLog.Pages.back().Sections.size();
+  const int paginasAntes = P->PagesOpened;
   if (sec && sec->Visible) {
     int h = AlturaDaSecao(sec->Height);
     TPrintSection inst;  // this instance; its storage comes from pages handed over
@@ -692,6 +802,25 @@ void TnrwReport::RepPrintSection(int n) {
                           (divisivel && Impl::CutAt(objetos, bodyBottom - P->Cursor, false) > 0);
     const bool needNew =
         !P->PageOpen || (P->NoBreak == 0 && (FPageEndPending || (!cabeAqui && P->Cursor > P->BodyStart)));
+    if (needNew && P->PageOpen && !FPageEndPending && n != 1 && n != 50 && !divisivel) {
+      // A rule that no longer fits opens the next page only with what
+      // comes after it: a page end asked first leaves it out, so no page
+      // holds it alone.
+      if (!resolvidos) {
+        P->Tomar(n, inst);
+        P->ResolveObjects(n, objetos);
+        h = Impl::HeightWithText(objetos, h);
+        resolvidos = true;
+      }
+      if (Impl::SemTexto(objetos)) {
+        P->Adiada = std::make_unique<Impl::TItem>();
+        P->Adiada->Numero = n;
+        P->Adiada->Altura = h;
+        P->Adiada->Inst = std::move(inst);
+        if (OnAfterSection) OnAfterSection(this, n);
+        return;
+      }
+    }
     if (needNew) {
       if (n == 1) {
         // The module prints the header itself on a new page: this instance is
@@ -720,9 +849,15 @@ void TnrwReport::RepPrintSection(int n) {
       if (!tomado) P->Tomar(n, inst);
       P->PlaceSection(n, cresce, std::move(inst));
     }
+    if (n == 1) P->TopoSobCabecalho = P->Cursor;
+    if (emGrupo && P->PageOpen && !FLog.Pages.empty() &&
+        (P->PagesOpened != paginasAntes || FLog.Pages.back().Sections.size() > antes))
+      P->MarcarColocado(FLog.Pages.back().Sections.back());
   }
   if (openedAsHeader) {
     TOnExit headerDone([this] {
+      P->SobCabecalho = P->Cursor - P->TopoSobCabecalho;
+      P->RepetirTitulos();
       --P->NoBreak;
       P->BodyStart = P->Cursor;
     });
@@ -730,6 +865,333 @@ void TnrwReport::RepPrintSection(int n) {
   } else if (OnAfterSection) {
     OnAfterSection(this, n);
   }
+}
+
+// ---- groups ----------------------------------------------------------------------
+
+void TnrwReport::AbrirGrupo(int nivel, TTituloDeGrupo titulo, bool manter) {
+  auto g = std::make_shared<Impl::TGrupo>();
+  g->Nivel = std::max(1, nivel);
+  g->Titulo = std::move(titulo);
+  g->Manter = manter;
+  Impl::TItem item;
+  item.Tipo = Impl::TItem::Abre;
+  item.Grupo = std::move(g);
+  item.Nivel = item.Grupo->Nivel;
+  P->Processar(std::move(item));
+}
+
+void TnrwReport::FecharGrupo(int nivel) {
+  if (!P->ComGrupos()) return;
+  Impl::TItem item;
+  item.Tipo = Impl::TItem::Fecha;
+  item.Nivel = std::max(1, nivel);
+  P->Processar(std::move(item));
+}
+
+// While a group's sections are held, each goes to the list; an item that
+// opens or closes a group at the held group's level or above ends it, and it
+// is placed before that item is.
+void TnrwReport::Impl::Processar(TItem&& item) {
+  if (Retendo) {
+    if (item.Tipo != TItem::Secao && item.Nivel <= Alvo->Nivel) {
+      Decidir(false);
+      Processar(std::move(item));
+      return;
+    }
+    const bool secao = item.Tipo == TItem::Secao;
+    if (secao) AlturaRetida += item.Altura;
+    Retidos.push_back(std::move(item));
+    if (secao) Verificar();
+    return;
+  }
+  Executar(std::move(item));
+}
+
+void TnrwReport::Impl::Executar(TItem&& item) {
+  if (item.Tipo != TItem::Secao) {
+    while (!Grupos.empty() && Grupos.back()->Nivel >= item.Nivel) Grupos.pop_back();
+    if (item.Tipo == TItem::Abre) {
+      item.Grupo->Colocado = false;
+      item.Grupo->Linhas = false;
+      Grupos.push_back(std::move(item.Grupo));
+    }
+    return;
+  }
+  if (!PageOpen || R->FPageEndPending) {
+    StartPage(true);
+    ColocarItem(std::move(item));
+    return;
+  }
+  const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  // A group's first section whose declared first lines do not fit here but
+  // fit a new page: the group is held to see whether it fits here whole,
+  // else it begins on a new page.
+  if (Cursor > BodyStart) {
+    std::size_t gi = 0;
+    while (gi < Grupos.size() && (Grupos[gi]->Colocado || Grupos[gi]->Titulo.Seguintes.empty())) ++gi;
+    if (gi < Grupos.size() && !Grupos[gi]->Colocado && !Grupos[gi]->Cabe) {
+      const int64_t need = R->PairsHeight(Grupos[gi]->Titulo.Seguintes);
+      if (need > bodyBottom - Cursor && need <= R->RoomOfNewPage()) {
+        // A group around it begun on this page goes first, as when a line
+        // does not fit.
+        if (Candidato()) {
+          Transbordar(std::move(item));
+          return;
+        }
+        const PGrupo novo = Grupos[gi];
+        if (novo->Manter && !novo->Desistido) {
+          std::vector<TItem> itens;
+          for (std::size_t k = gi; k < Grupos.size(); ++k) {
+            TItem a;
+            a.Tipo = TItem::Abre;
+            a.Grupo = Grupos[k];
+            a.Nivel = Grupos[k]->Nivel;
+            itens.push_back(std::move(a));
+          }
+          Grupos.resize(gi);
+          itens.push_back(std::move(item));
+          Reter(novo, std::move(itens));
+          return;
+        }
+        StartPage(true);
+        ColocarItem(std::move(item));
+        return;
+      }
+    }
+  }
+  if (Cursor + item.Altura <= bodyBottom || Cursor <= BodyStart) {
+    ColocarItem(std::move(item));
+    return;
+  }
+  Transbordar(std::move(item));
+}
+
+// A section that does not fit under what the page holds.
+void TnrwReport::Impl::Transbordar(TItem&& item) {
+  const PGrupo g = Candidato();
+  if (!g) {
+    StartPage(true);
+    ColocarItem(std::move(item));
+    return;
+  }
+  std::vector<TItem> itens = Retirar(g);
+  itens.push_back(std::move(item));
+  if (!g->Manter || g->Desistido) {
+    // Only its headings are here: they go on with their first line.
+    StartPage(true);
+    for (TItem& i : itens) Processar(std::move(i));
+    return;
+  }
+  Reter(g, std::move(itens));
+}
+
+// Holds group `g`'s items until it is known whole or taller than a new page
+// holds.
+void TnrwReport::Impl::Reter(const PGrupo& g, std::vector<TItem>&& itens) {
+  Retendo = true;
+  Alvo = g;
+  AlturaRetida = 0;
+  for (const TItem& i : itens)
+    if (i.Tipo == TItem::Secao) AlturaRetida += i.Altura;
+  Retidos = std::move(itens);
+  SobAlvo = SobCabecalho;
+  for (const PGrupo& fora : Grupos) SobAlvo += AlturaRepetida(*fora);
+  Verificar();
+}
+
+void TnrwReport::Impl::ColocarItem(TItem&& item) {
+  PlaceObjects(item.Numero, std::move(item.Inst), item.Altura);
+  MarcarColocado(R->FLog.Pages.back().Sections.back());
+}
+
+// A section placed inside the open groups: the first of a group opens it
+// on this page; one that is no group's first nor a heading is a line of
+// every group open.
+void TnrwReport::Impl::MarcarColocado(const TPrintSection& inst) {
+  bool titulo = inst.Heading;
+  const std::size_t indice = R->FLog.Pages.back().Sections.size() - 1;
+  for (const PGrupo& g : Grupos)
+    if (!g->Colocado) {
+      g->Colocado = true;
+      g->Pagina = PagesOpened;
+      g->Inicio = indice;
+      g->Topo = inst.Top;
+      if (g->TemTitulo()) titulo = true;
+    }
+  if (!titulo)
+    for (const PGrupo& g : Grupos) g->Linhas = true;
+}
+
+// The group to take to the next page, outermost first: one begun on this
+// page under something else that is kept whole and may fit a page, or one
+// of which only headings are here.
+TnrwReport::Impl::PGrupo TnrwReport::Impl::Candidato() const {
+  for (const PGrupo& g : Grupos)
+    if (g->Colocado && g->Pagina == PagesOpened && g->Topo > BodyStart && ((g->Manter && !g->Desistido) || !g->Linhas))
+      return g;
+  return nullptr;
+}
+
+// Takes group `g` off the page, from its first section on, as items to
+// place again: its sections, and the opening of it and of every group open
+// inside it, where each began.
+std::vector<TnrwReport::Impl::TItem> TnrwReport::Impl::Retirar(const PGrupo& g) {
+  TPrintPage& page = R->FLog.Pages.back();
+  std::size_t gi = 0;
+  while (Grupos[gi] != g) ++gi;
+  // A group around it that begins with the same section goes with it.
+  while (gi > 0 && Grupos[gi - 1]->Colocado && Grupos[gi - 1]->Pagina == PagesOpened &&
+         Grupos[gi - 1]->Inicio == g->Inicio)
+    --gi;
+  auto abre = [](const PGrupo& x) {
+    TItem i;
+    i.Tipo = TItem::Abre;
+    i.Grupo = x;
+    i.Nivel = x->Nivel;
+    return i;
+  };
+  std::vector<TItem> out;
+  std::size_t proximo = gi;
+  for (std::size_t k = g->Inicio; k < page.Sections.size(); ++k) {
+    while (proximo < Grupos.size() && Grupos[proximo]->Colocado && Grupos[proximo]->Pagina == PagesOpened &&
+           Grupos[proximo]->Inicio == k)
+      out.push_back(abre(Grupos[proximo++]));
+    TItem s;
+    s.Numero = page.Sections[k].Number;
+    s.Altura = page.Sections[k].Height;
+    s.Inst = std::move(page.Sections[k]);
+    out.push_back(std::move(s));
+  }
+  while (proximo < Grupos.size()) out.push_back(abre(Grupos[proximo++]));
+  page.Sections.erase(page.Sections.begin() + std::ptrdiff_t(g->Inicio), page.Sections.end());
+  Cursor = g->Topo;
+  Grupos.resize(gi);
+  RefazerUltimas();
+  return out;
+}
+
+void TnrwReport::Impl::RefazerUltimas() {
+  LastInstance.clear();
+  const TPrintPage& page = R->FLog.Pages.back();
+  for (std::size_t i = 0; i < page.Sections.size(); ++i) SetLastInstance(page.Sections[i].Number, i);
+}
+
+void TnrwReport::Impl::Verificar() {
+  if (AlturaRetida + SobAlvo > R->RoomOfNewPage()) Decidir(true);
+}
+
+// The held group ends (or is given up): on a new page when it fits one,
+// else where it began, going on over pages (the groups inside it kept).
+void TnrwReport::Impl::Decidir(bool desistir) {
+  Retendo = false;
+  std::vector<TItem> itens = std::move(Retidos);
+  Retidos.clear();
+  const PGrupo g = std::move(Alvo);
+  Alvo.reset();
+  const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  const bool aqui = PageOpen && !R->FPageEndPending && AlturaRetida <= bodyBottom - Cursor;
+  if (desistir || !aqui) {
+    if (!desistir && AlturaRetida + SobAlvo <= R->RoomOfNewPage()) R->SetCSLIsPageEnd(true);
+    else g->Desistido = true;
+  } else {
+    g->Cabe = true;
+  }
+  AlturaRetida = 0;
+  for (TItem& i : itens) Processar(std::move(i));
+}
+
+// After the page header and what its handlers print under it: the heading
+// of every group the page opens inside, outermost first.
+void TnrwReport::Impl::RepetirTitulos() {
+  if (Grupos.empty()) return;
+  const std::vector<PGrupo> abertos = Grupos;
+  for (const PGrupo& g : abertos) {
+    if (!g->Colocado || !g->TemTitulo()) continue;
+    const std::string texto = Repeticao(*g);
+    if (g->Titulo.Imprimir) {
+      g->Titulo.Imprimir(texto);
+      continue;
+    }
+    TnpqPowerParam* p = R->GetParams();
+    const bool variavel = !g->Titulo.Variavel.empty();
+    const std::string antes = variavel ? p->GetValues(g->Titulo.Variavel) : std::string();
+    if (variavel) p->SetValues(g->Titulo.Variavel, texto);
+    R->RepPrintSection(g->Titulo.Secao);
+    if (variavel) p->SetValues(g->Titulo.Variavel, antes);
+  }
+}
+
+// The heading's label: the one that prints the group's variable (else the
+// section's first text).
+TnpqLabel* TnrwReport::Impl::RotuloDoTitulo(const TGrupo& g) const {
+  const std::vector<TRef>* refs = RefsOf(g.Titulo.Secao);
+  if (!refs) return nullptr;
+  TnpqLabel* primeiro = nullptr;
+  for (const TRef& ref : *refs) {
+    if (!ref.L || !ref.L->Visible) continue;
+    auto* l = const_cast<TnpqLabel*>(ref.L);
+    if (!primeiro) primeiro = l;
+    for (const TPeca& peca : ref.St->Modelo)
+      if (peca.Tipo == TPeca::Parametro && SameText(peca.Texto, g.Titulo.Variavel)) return l;
+  }
+  return g.Titulo.Variavel.empty() ? primeiro : nullptr;
+}
+
+// The heading marked " (continuação)": whole when it takes at most two
+// lines of its box (one when the box does not wrap), else cut with "…" so
+// that it does, however long the heading is.
+std::string TnrwReport::Impl::Repeticao(TGrupo& g) {
+  if (!g.Repeticao.empty()) return g.Repeticao;
+  const std::string inteiro = TextoContinuado(g.Titulo.Texto);
+  g.Repeticao = inteiro;
+  const TnpqLabel* rotulo = RotuloDoTitulo(g);
+  if (!rotulo || rotulo->Width <= 0) return g.Repeticao;
+  const TWrapper quebra(rotulo->Width, ToPrintFont(rotulo->Font));
+  const std::size_t maximo = rotulo->WordWrap ? 2 : 1;
+  auto cabe = [&](const std::string& t) { return quebra.Text(t).size() <= maximo; };
+  if (cabe(inteiro)) return g.Repeticao;
+  // The longest start of the heading (whole characters, no more than the
+  // lines hold) that fits with the mark.
+  const std::vector<std::size_t> fins = Utf8Ends(g.Titulo.Texto);
+  const std::size_t limite = std::min(fins.size(), std::size_t(std::max(1, TextColumnsFor(rotulo->Width))) * maximo);
+  auto cortado = [&](std::size_t n) {
+    std::string t = n == 0 ? std::string() : g.Titulo.Texto.substr(0, fins[n - 1]);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return TextoContinuado(t + "…");
+  };
+  std::size_t lo = 0, hi = limite;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (cabe(cortado(mid))) lo = mid;
+    else hi = mid - 1;
+  }
+  g.Repeticao = cortado(lo);
+  return g.Repeticao;
+}
+
+int64_t TnrwReport::Impl::AlturaRepetida(TGrupo& g) {
+  if (!g.Colocado || !g.TemTitulo() || g.Titulo.Secao == 0) return 0;
+  TnpqPowerParam* p = R->GetParams();
+  const bool variavel = !g.Titulo.Variavel.empty() && p->ParamExists(g.Titulo.Variavel);
+  const std::string antes = variavel ? p->GetValues(g.Titulo.Variavel) : std::string();
+  if (variavel) p->SetValues(g.Titulo.Variavel, Repeticao(g));
+  const int64_t altura = R->AlturaAtual(g.Titulo.Secao);
+  if (variavel) p->SetValues(g.Titulo.Variavel, antes);
+  return altura;
+}
+
+// Whether a section's texts show the page's number.
+bool TnrwReport::Impl::LePagina(int n) {
+  auto it = LePaginaCache.find(n);
+  if (it != LePaginaCache.end()) return it->second;
+  bool le = false;
+  if (const std::vector<TRef>* refs = RefsOf(n))
+    for (const TRef& ref : *refs)
+      if (ref.St)
+        for (const TPeca& peca : ref.St->Modelo) le = le || peca.Tipo == TPeca::Pagina;
+  LePaginaCache[n] = le;
+  return le;
 }
 
 // Appends a new page (closing the open one). False when closing the open page
@@ -773,6 +1235,8 @@ void TnrwReport::Impl::StartPage(bool printHeader) {
     TOnExit noBreak([this] { --NoBreak; });
     if (R->OnPageHeader) R->OnPageHeader(R);
     R->RepPrintSection(1);
+    SobCabecalho = Cursor - TopoSobCabecalho;
+    RepetirTitulos();
   }
   BodyStart = Cursor;
 }
@@ -999,6 +1463,9 @@ void TnrwReport::SetCSLIsPageEnd(bool v) {
     return;
   }
   if (FPageEndPending) return;
+  P->Soltar();
+  if (FPageEndPending) return;
+  P->DescartarAdiada();
   FPageEndPending = true;
   if (P->PageOpen && !P->Closing) P->ClosePage();
 }
@@ -1059,9 +1526,15 @@ void TnrwReport::ExportarLinha(const std::vector<Variant>& valores) {
   ExportRowPosted();
 }
 
-void TnrwReport::BeginPage(bool printHeader) { P->StartPage(printHeader); }
+void TnrwReport::BeginPage(bool printHeader) {
+  P->Soltar();
+  P->DescartarAdiada();
+  P->StartPage(printHeader);
+}
 
 void TnrwReport::AcrescentarPagina(TPrintPage&& page) {
+  P->Soltar();
+  P->DescartarAdiada();
   if (P->PageOpen) P->ClosePage();
   FPageEndPending = false;
   page.Index = ++P->PagesOpened;
@@ -1072,11 +1545,16 @@ void TnrwReport::AcrescentarPagina(TPrintPage&& page) {
 }
 
 void TnrwReport::FinishPage() {
+  P->Soltar();
+  P->DescartarAdiada();
   P->ClosePage();
   FPageEndPending = false;
 }
 
 void TnrwReport::Finish() {
+  P->Soltar();
+  P->Grupos.clear();
+  P->DescartarAdiada();
   P->ClosePage();
   FPageEndPending = false;
 }

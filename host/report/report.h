@@ -166,14 +166,56 @@ public:
   // a heading whose text wraps takes all its lines) and the (section, count)
   // pairs of the first lines it opens.
   bool HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs);
-  // The same rule for a whole group of a height the caller measured (its
-  // heading, lines and total) on a report whose page-header event prints
-  // `underHeader` units under the header of every page (column titles, the
-  // heading a page repeats): true when the group does not fit in the room
-  // left but fits whole on a new page.
-  bool GroupNeedsNewPage(int64_t height, int64_t underHeader);
   // The room under the page header of a new page (the footer's kept).
-  int RoomOfNewPage() const;
+  int64_t RoomOfNewPage() const;
+
+  // ---- groups ----
+  // A group is a heading and the lines it opens, down to the sections that
+  // close it (a total, a closing block), or lines kept together without a
+  // heading (one entry's lines). The module opens a group before printing
+  // its heading and closes it after its last section; a group opened at a
+  // level closes the open groups of that level and deeper, as a new day
+  // closes the day before and the counterpart open in it. The engine then:
+  //  - keeps a kept group (`manter`) on one page: a group that does not fit
+  //    in the room left, but fits on a new page, goes whole to a new page;
+  //    one taller than a page starts where it is and goes on over pages
+  //    (its inner kept groups still kept whole);
+  //  - never leaves a heading at a page's foot with nothing of its group
+  //    under it: the heading goes to the next page with its first line;
+  //  - repeats on a page that opens inside a group the heading of every
+  //    group open (outermost first), marked " (continuação)" and cut with
+  //    "…" to at most two lines of its box.
+  // To know whether a group fits, the sections of a group that runs past
+  // the page's foot are held, laid out with the values of the moment they
+  // were printed, until the group ends or is known taller than a page; a
+  // held section's before- and after-section events run when it is printed
+  // (its top, GetSectionTop, is not known then). A page end, a page begun
+  // or the header printed by the module, and the run's end place what is
+  // held first, as the group would be placed if it ended there.
+  struct TTituloDeGrupo {
+    TTituloDeGrupo() = default;
+    TTituloDeGrupo(int secao, std::string variavel, std::string texto, std::vector<int> seguintes = {})
+        : Secao(secao), Variavel(std::move(variavel)), Texto(std::move(texto)), Seguintes(std::move(seguintes)) {}
+    int Secao = 0;             // the heading's section (0: no heading, nothing repeated)
+    std::string Variavel;      // the layout variable the heading prints its text from
+    std::string Texto;         // the heading's text
+    // Prints the repeated heading (given the marked text) in place of the
+    // section with the variable set.
+    std::function<void(const std::string& marcado)> Imprimir;
+    // (section, count) pairs, the heading's first: what must fit under the
+    // page's last line for the heading to print there (the heading with its
+    // first lines); when they do not, and fit a new page, the group begins
+    // on a new page unless it is kept and found to fit where it is. Empty:
+    // the heading with its first line.
+    std::vector<int> Seguintes;
+  };
+  void AbrirGrupo(int nivel, TTituloDeGrupo titulo, bool manter = true);
+  // Closes the group of level `nivel` and every group inside it.
+  void FecharGrupo(int nivel);
+  void FecharGrupos() { FecharGrupo(1); }
+  // The text a page that opens inside a group repeats: the heading marked
+  // " (continuação)".
+  static std::string TextoContinuado(const std::string& titulo) { return titulo + " (continuação)"; }
   void SetCSLIsPageEnd(bool v);
   bool CSLIsPageEnd() const { return FPageEndPending; }
   void RepEndOfPage(bool v) { SetCSLIsPageEnd(v); }

@@ -1,19 +1,20 @@
-// nrw_census: the census of the pages that open inside a group without
-// naming it, over JSON print logs (nrw print --format json): the test
-// support's check (PaginasDentroDeGrupo, tests/test_support.h) run on each
-// log, so that hundreds of prints (every module, definition and variant
-// that scripts/compare-prints.sh prints, say) can be counted at once.
+// nrw_census: the census of a print's pages over JSON print logs (nrw print
+// --format json): the test support's check (CensoDasPaginas,
+// tests/test_support.h: groups cut that fit a page, entries cut, blank
+// pages, pages that open inside a group without naming it, repeated
+// headings with nothing under them) run on each log, so that hundreds of
+// prints (every module, definition and variant that scripts/compare-prints.sh
+// prints, say) can be counted at once.
 //
 //   nrw_census [--pages] PATH...
 //
 // A PATH is a print log or a folder whose *.json files are print logs. One
 // line per module (per module and definition when the file is named as
 // scripts/compare-prints.sh names its prints, MODULE[@DEFINITION].VARIANT...):
-// the prints, the pages that follow a page of the same header, and those of
-// them that open inside a group without naming it; then the totals. With
-// --pages, each such page: file, page, the groups, its first line.
-// Status 0 when no page opens inside a group without naming it, 1 when
-// some does, 2 on wrong usage or a file that is no print log.
+// the prints, the pages that follow a page of the same header, and the
+// count of each fault; then the totals. With --pages, each fault: file,
+// page, what it is. Status 0 when there is none, 1 when there is some, 2 on
+// wrong usage or a file that is no print log.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,8 @@ private:
     if (Em(kPagina) && FChave == "index") FLog.Pages.back().Index = int(v);
     if (Em(kPagina) && FChave == "pageNo") FLog.Pages.back().PageNo = int(v);
     if (Em(kSecao) && FChave == "number") FLog.Pages.back().Sections.back().Number = int(v);
+    if (Em(kSecao) && FChave == "top") FLog.Pages.back().Sections.back().Top = int(v);
+    if (Em(kSecao) && FChave == "height") FLog.Pages.back().Sections.back().Height = int(v);
     return true;
   }
 
@@ -139,7 +142,11 @@ std::string Unidade(const fs::path& arquivo, const nrw::TPrintLog& log) {
 }
 
 struct TLinha {
-  int Impressoes = 0, Continuadas = 0, SemNome = 0;
+  int Impressoes = 0, Continuadas = 0, SemNome = 0, Cortados = 0, Lancamentos = 0, EmBranco = 0, Vazios = 0;
+  void Somar(const TLinha& l) {
+    Impressoes += l.Impressoes, Continuadas += l.Continuadas, SemNome += l.SemNome, Cortados += l.Cortados;
+    Lancamentos += l.Lancamentos, EmBranco += l.EmBranco, Vazios += l.Vazios;
+  }
 };
 
 // `t` padded with blanks to `largura` characters, on the left for a figure.
@@ -148,16 +155,24 @@ std::string Coluna(const std::string& t, int largura, bool figura) {
   return figura ? brancos + t : t + brancos;
 }
 
+const char* const kColunas[] = {"impressões", "continuadas", "sem nome", "grupos cortados", "lançamentos cortados",
+                                "em branco", "títulos vazios"};
+
 std::string LinhaDoCenso(const std::string& unidade, const TLinha& l) {
-  return Coluna(unidade, 58, false) + Coluna(std::to_string(l.Impressoes), 11, true) +
-         Coluna(std::to_string(l.Continuadas), 13, true) + Coluna(std::to_string(l.SemNome), 10, true);
+  const int v[] = {l.Impressoes, l.Continuadas, l.SemNome, l.Cortados, l.Lancamentos, l.EmBranco, l.Vazios};
+  std::string out = Coluna(unidade, 58, false);
+  for (std::size_t i = 0; i < std::size(v); ++i)
+    out += Coluna(std::to_string(v[i]), nrw::Utf8Length(kColunas[i]) + 2, true);
+  return out;
 }
 
 int Uso() {
   std::cerr << "uso: nrw_census [--pages] ARQUIVO.json|PASTA...\n"
                "  Conta, nos logs de impressão JSON (nrw print --format json), as páginas que\n"
-               "  abrem dentro de um grupo (conta, centro, dia, estabelecimento) sem nomeá-lo.\n"
-               "  --pages  lista cada uma dessas páginas\n";
+               "  abrem dentro de um grupo (conta, centro, dia, estabelecimento) sem nomeá-lo,\n"
+               "  os grupos cortados que cabem numa folha, os lançamentos cortados, as páginas\n"
+               "  em branco e os títulos repetidos sem nada sob eles.\n"
+               "  --pages  lista cada uma dessas faltas\n";
   return 2;
 }
 
@@ -196,30 +211,22 @@ int main(int argc, char** argv) {
       status = 2;
       continue;
     }
-    const nrwtest::TCensoDeGrupos c = nrwtest::PaginasDentroDeGrupo(log);
+    const nrwtest::TCensoDePaginas c = nrwtest::CensoDasPaginas(log);
     TLinha& l = censo[Unidade(arquivo, log)];
-    ++l.Impressoes;
-    l.Continuadas += c.Continuadas;
-    l.SemNome += int(c.SemNome.size());
+    l.Somar({1, c.Continuadas, c.SemNome, c.GruposCortados, c.LancamentosCortados, c.PaginasEmBranco, c.TitulosVazios});
     if (paginas)
-      for (const nrwtest::TPaginaDentroDeGrupo& p : c.SemNome) {
-        std::string grupos;
-        for (const std::string& g : p.Grupos) grupos += (grupos.empty() ? "" : " / ") + g;
-        std::cout << arquivo.filename().string() << "\tpágina " << p.Pagina << "\t" << grupos << "\t" << p.Linha
-                  << "\n";
-      }
+      for (const std::string& f : c.Faltas) std::cout << arquivo.filename().string() << "\t" << f << "\n";
   }
   if (paginas) std::cout << "\n";
   TLinha total;
-  std::cout << Coluna("módulo", 58, false) << Coluna("impressões", 11, true) << Coluna("continuadas", 13, true)
-            << Coluna("sem nome", 10, true) << "\n";
+  std::string titulo = Coluna("módulo", 58, false);
+  for (const char* c : kColunas) titulo += Coluna(c, nrw::Utf8Length(c) + 2, true);
+  std::cout << titulo << "\n";
   for (const auto& [unidade, l] : censo) {
     std::cout << LinhaDoCenso(unidade, l) << "\n";
-    total.Impressoes += l.Impressoes;
-    total.Continuadas += l.Continuadas;
-    total.SemNome += l.SemNome;
+    total.Somar(l);
   }
   std::cout << LinhaDoCenso("total", total) << "\n";
-  if (status == 0 && total.SemNome > 0) status = 1;
+  if (status == 0 && total.SemNome + total.Cortados + total.Lancamentos + total.EmBranco + total.Vazios > 0) status = 1;
   return status;
 }

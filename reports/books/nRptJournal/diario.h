@@ -76,6 +76,9 @@ private:
   void AjustarEtiquetas(bool grafico, bool mostrarFilial, int incDetalhado, int incSimplificado);
   void SetLeft(const std::string& nome, int left);
   void SetWidth(const std::string& nome, int width);
+  // Sets the entry line's columns, broken to their labels' widths, and
+  // prints every line of the entry but the last (the caller prints it, then
+  // closes the entry's group with Report->FecharGrupos()).
   void QuebrarTextoLancamento();
 
   // ---- entries, one month at a time, read in blocks (lancamentos.cpp) ----

@@ -82,6 +82,20 @@ void TnRptJournal::QuebrarTextoLancamento() {
   if (n > 1) {
     Par("R4", "");
     Par("R10", "");
+    if (FGrafico != 1) {
+      // The page's foot is kept free for the carried lines (or the
+      // recognition), tested before every section: an entry whose lines and
+      // that foot do not fit in the room left, and fit a page, begins the
+      // next page, so that its lines are never cut.
+      std::vector<int> bloco{secao, int(n)};
+      const std::vector<int> pe = ReconhecimentoNoRodape() ? BlocoRodape() : std::vector<int>{25, 3};
+      bloco.insert(bloco.end(), pe.begin(), pe.end());
+      if (Report->PageCount() > 0 && !Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(bloco) &&
+          livros::ParesCabemEmFolhaVazia(Report, bloco))
+        QuebrarFolha(true);
+      // And one group the engine keeps whole (closed after its last line).
+      if (!ReconhecimentoNoRodape()) Report->AbrirGrupo(1, {});
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     Par("R1", at(l1, i));
@@ -326,6 +340,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
     if (FGrafico == 1) (credito ? FCredPendente : FDebPendente) = valor;
     QuebrarTextoLancamento();
     RepPrintSection(9);
+    Report->FecharGrupos();
   };
   auto continuacao = [&](const std::string& descr, const std::string& classif, const std::string& conta) {
     FContinuacao = true;
@@ -387,6 +402,7 @@ bool TnRptJournal::ImprimirDetalhado(int empresa, int filial) {
           if (FGrafico == 1) (ladoCredito ? FCredPendente : FDebPendente) = soma;
           QuebrarTextoLancamento();
           RepPrintSection(9);
+          Report->FecharGrupos();
           ExportarLinhaDetalhado(historico, "", "", FmtData(data), "", ladoCredito ? " " : texto,
                                  ladoCredito ? texto : " ");
         }
@@ -559,6 +575,7 @@ bool TnRptJournal::ImprimirSimplificado(int empresa, int filial) {
     const std::string deb = Par("R1"), cred = Par("R2"), hist = Par("R3"), valorTxt = Par("R4");
     QuebrarTextoLancamento();
     RepPrintSection(secaoLinha);
+    Report->FecharGrupos();
     ExportarLinhaSimplificado(deb, cred, hist, valorTxt, "");
     auto onde = [&] { return "soma do dia " + FmtData(data) + " da empresa " + std::to_string(empresa); };
     SomarCentavos(totalDia, valor, onde);

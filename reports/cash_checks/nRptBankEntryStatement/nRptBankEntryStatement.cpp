@@ -27,7 +27,6 @@
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "reports/common/cash_checks/reconciliation.h"
@@ -69,15 +68,9 @@ private:
   void CarregarPlano(int empresa);
   void Cabecalho(const TChave& chave, const std::string& nomeEstab);
   void ImprimirLinha(TLinha& l, bool mostraSaldo);
-  // A line of the open account (section 9, R1 to R7 set): held while the
-  // account may fit on a page.
+  // A line of the open account (section 9, R1 to R7 set).
   void Linha();
-  // Ends the holding: the account's heading (kept with its first lines, or,
-  // with `inteira`, printed where the whole account was found to fit) and
-  // its lines held; the later lines print as they come.
-  void Soltar(bool inteira);
-  // After the account's last line: the account known whole prints on a new
-  // page when it does not fit here but fits there.
+  // After the account's last line: the account's group closes.
   void FecharConta();
   std::string Saldo(int64_t centavos) const;
   // The account's balance plus `centavos`, refused beyond what its column
@@ -100,14 +93,6 @@ private:
   int FNatureza = 0;
   int64_t FSaldo = 0;  // cents
   bool FCabecalhoImpresso = false;
-  // The open account: its heading's texts and height, the heading a page
-  // repeats, the lines held while it may fit on a page.
-  std::string FTitulo, FTituloEstab;
-  int64_t FAlturaTitulo = 0;
-  TTituloContinuado FContinuado;
-  std::unique_ptr<TSecoesRetidas> FRetidas;
-  bool FRetendo = false;
-  const TDepoisDoCabecalho* FContinuacao = nullptr;  // the run's page-header event
 };
 
 // The conditions of the statement on its table's alias: company, account and
@@ -247,11 +232,11 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   }
   RepParam("pEstab", "Estabelecimento: " + IntToStr(std::get<1>(chave)) + " - " + nomeEstab);
   if (FCabecalhoImpresso) RepPrintSection(10);
-  // The heading waits with the account's lines.
-  FTitulo = RepParam("R1");
-  FTituloEstab = RepParam("pEstab");
-  FAlturaTitulo = Report->AlturaAtual(8);
-  FRetendo = true;
+  // The account is a group the engine keeps: on one page when it fits one,
+  // its heading repeated on a page that opens inside it, and kept with room
+  // for the account's first three lines.
+  Report->AbrirGrupo(1, {8, "R1", RepParam("R1"), {8, 1, 9, 3}});
+  RepPrintSection(8);
   FCabecalhoImpresso = true;
   FSaldo = 0;
   if (!FCompleto) return;
@@ -272,39 +257,9 @@ void TnRptBankEntryStatement::Cabecalho(const TChave& chave, const std::string& 
   Exportar(chave, Variant(), "Saldo Anterior...", "", Variant(), Variant(), ValorExportado(FSaldo), "");
 }
 
-void TnRptBankEntryStatement::Linha() {
-  if (!FRetendo) {
-    RepPrintSection(9);
-    return;
-  }
-  FRetidas->Reter(9);
-  // Taller than a page with its heading: it goes over pages as it comes.
-  if (FAlturaTitulo + FRetidas->Altura() > Report->RoomOfNewPage() - FContinuacao->SobCabecalho()) Soltar(false);
-}
+void TnRptBankEntryStatement::Linha() { RepPrintSection(9); }
 
-void TnRptBankEntryStatement::Soltar(bool inteira) {
-  FRetendo = false;
-  const std::string r1 = RepParam("R1");
-  RepParam("R1", FTitulo);
-  RepParam("pEstab", FTituloEstab);
-  // Room for a heading grown by wrapped texts, and its first lines.
-  if (!inteira && Report->HeadingNeedsNewPage({8, 1, 9, 3})) Report->SetCSLIsPageEnd(true);
-  RepPrintSection(8);
-  RepParam("R1", r1);
-  FContinuado.Abrir(FTitulo);
-  FRetidas->Imprimir();
-}
-
-void TnRptBankEntryStatement::FecharConta() {
-  if (FRetendo) {
-    const int64_t altura = FAlturaTitulo + FRetidas->Altura();
-    const bool aqui = altura <= Report->RemainingHeight();
-    const bool novaPagina = !aqui && Report->GroupNeedsNewPage(altura, FContinuacao->SobCabecalho());
-    if (novaPagina) Report->SetCSLIsPageEnd(true);
-    Soltar(aqui || novaPagina);
-  }
-  FContinuado.Fechar();
-}
+void TnRptBankEntryStatement::FecharConta() { Report->FecharGrupos(); }
 
 void TnRptBankEntryStatement::ImprimirLinha(TLinha& l, bool mostraSaldo) {
   if (mostraSaldo && FCompleto) {
@@ -358,13 +313,6 @@ void TnRptBankEntryStatement::ImprimirInterno() {
   DefinirColunas();
   DefinirCabecalho(concil::CriarCabecalho(Report, FEstabs));
   if (FCompleto) CarregarSaldosAnteriores();
-  FRetidas = std::make_unique<TSecoesRetidas>(Report, std::vector<std::string>{"R1", "R2", "R3", "R4", "R5", "R6", "R7"});
-  FRetendo = false;
-  FContinuado.Fechar();
-  // A page that opens inside an account names it, with the column titles.
-  TDepoisDoCabecalho continuacao(Report, [this] { FContinuado.Repetir(Report, 8, "R1"); });
-  FContinuacao = &continuacao;
-
   // 5. The statement, read a block at a time in company, branch, account and
   // date order.
   Nutildb::TnLeituraEmBlocos leitura(

@@ -70,7 +70,6 @@ private:
   void IniciarConta(long long conta);
   void FecharConta();
   // After the page header: the open account's heading and the column titles.
-  void ContinuarConta();
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
@@ -83,7 +82,6 @@ private:
   long long FContaAtual = 0;
   // Between an account's heading and its totals (both included): a new page
   // repeats the heading.
-  bool FContaAberta = false;
   std::string FDescrConta;
   double FTotalDebito = 0, FTotalCredito = 0;
 };
@@ -183,19 +181,22 @@ void TnRptUnreconciledEntries::IniciarConta(long long conta) {
   }
   RepParam("pSaldoAnterior",
            livros::FormatarSaldoNatureza(temSaldo ? saldos->FieldByName("SALDOANTERIOR")->AsFloat() : 0, FNatureza));
-  if (Report->HeadingNeedsNewPage({10, 1, 8, 1, 9, 3})) Report->SetCSLIsPageEnd(true);
+  // The account, from its heading to its totals, is a group the engine
+  // keeps: on one page when it fits one, its heading kept with room for its
+  // column titles and first three lines, and repeated with the column
+  // titles on a page that opens inside it.
+  TnrwReport::TTituloDeGrupo titulo(10, "pDescrConta", FDescrConta, {10, 1, 8, 1, 9, 3});
+  titulo.Imprimir = [this](const std::string& marcado) {
+    const std::string descricao = RepParam("pDescrConta");
+    RepParam("pDescrConta", marcado);
+    RepPrintSection(10);
+    RepParam("pDescrConta", descricao);
+    RepPrintSection(8);
+  };
+  Report->AbrirGrupo(1, std::move(titulo));
   RepPrintSection(10);
   RepPrintSection(8);
-  FContaAberta = true;
   FTotalDebito = FTotalCredito = 0;
-}
-
-void TnRptUnreconciledEntries::ContinuarConta() {
-  if (!FContaAberta) return;
-  RepParam("pDescrConta", FDescrConta + " (continuação)");
-  RepPrintSection(10);
-  RepParam("pDescrConta", FDescrConta);
-  RepPrintSection(8);
 }
 
 void TnRptUnreconciledEntries::FecharConta() {
@@ -210,7 +211,7 @@ void TnRptUnreconciledEntries::FecharConta() {
   RepParam("pTotalCredito", FormatFloat("#,##0.00", ValorNoLimite(FTotalCredito, onde("crédito"))));
   RepParam("pTotalSaldo", "Saldo: " + livros::FormatarSaldoNatureza(atual, FNatureza));
   RepPrintSection(11);
-  FContaAberta = false;
+  Report->FecharGrupos();
   FTotalDebito = FTotalCredito = 0;
 }
 
@@ -292,10 +293,6 @@ void TnRptUnreconciledEntries::ImprimirInterno() {
       Self->Liberar();
     }
   } final{this};
-  FContaAberta = false;
-  Report->OnAfterSection = [this](TObject*, int secao) {
-    if (secao == 1) ContinuarConta();
-  };
   FCabecalho = concil::CriarCabecalho(Report, FCodigoEstab);
   FProvedor.reset(Nutilform::CriarDMNovo("TnCtbDPGerarSaldoCtbIndividual"));
   FProvedor->Inicializar();

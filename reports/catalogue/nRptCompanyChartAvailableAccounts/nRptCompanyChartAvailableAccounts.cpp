@@ -13,7 +13,6 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/paramread.h"
 
 using namespace nrw;
@@ -60,19 +59,13 @@ class TnRptCompanyChartAvailableAccounts : public TnrwBaseDll {
   TnClientDataSet* curContaTitulo = nullptr;
   TnClientDataSet* curContaCtb = nullptr;
   std::unique_ptr<TnClientDataSet> cdsContaDisp;
-  std::string FGrupoAberto;  // heading of the group whose list is printing
 };
 
-// After the page header: the header object's lines, then, on a page that
-// goes on inside a group's list, the group's heading again, marked.
+// After the page header: the header object's lines (the engine then
+// repeats the heading of a group whose list goes on).
 void TnRptCompanyChartAvailableAccounts::DoAfterSection(TObject*, int section) {
   if (section != 1) return;
   if (FCabecalho) FCabecalho->ImpressaoCabecalho();
-  if (FGrupoAberto.empty()) return;
-  const std::string texto = RepParam("pTexto");
-  RepParam("pTexto", TTituloContinuado::Marcado(FGrupoAberto));
-  RepPrintSection(10);
-  RepParam("pTexto", texto);
 }
 
 void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
@@ -113,7 +106,6 @@ void TnRptCompanyChartAvailableAccounts::ImprimirInterno() {
       Nutildb::DestruirSQL(Self->curContaTitulo);
       Nutildb::DestruirSQL(Self->curContaCtb);
       Self->Report->OnAfterSection = nullptr;
-      Self->FGrupoAberto.clear();
     }
   } liberar{this};
   FStrLista.clear();
@@ -220,7 +212,7 @@ void TnRptCompanyChartAvailableAccounts::ImprimirContasDisponiveis() {
       // they belong to a group without root account (no heading of their own).
       if (!lista.empty()) {
         ImprimirLista(lista);
-        FGrupoAberto.clear();
+        Report->FecharGrupos();
         ImprimirLinhaEmBranco();
       }
       ImprimirGrupo(grupo + " - " + curContaTitulo->Fields(ixCP_DescrConta)->AsString());
@@ -231,18 +223,18 @@ void TnRptCompanyChartAvailableAccounts::ImprimirContasDisponiveis() {
   }
   // 4. The last list; every company with free codes ends its page.
   ImprimirLista(lista);
-  FGrupoAberto.clear();
+  Report->FecharGrupos();
   if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
 }
 
-// A group's heading (section 10) and the blank line under it, on a new page
-// with the first line of its list when they do not fit in the room left; the
-// group's list goes on from there.
+// A group's heading (section 10) and the blank line under it: a group the
+// engine keeps (on one page when its list fits one, the heading with room
+// for the blank line and the list's first line, repeated on a page that
+// opens inside the list).
 void TnRptCompanyChartAvailableAccounts::ImprimirGrupo(const std::string& titulo) {
   RepParam("pTexto", titulo);
-  if (Report->HeadingNeedsNewPage({10, 1, 9, 2})) Report->SetCSLIsPageEnd(true);
+  Report->AbrirGrupo(1, {10, "pTexto", titulo, {10, 1, 9, 2}});
   RepPrintSection(10);
-  FGrupoAberto = titulo;
   ImprimirLinhaEmBranco();
 }
 

@@ -312,16 +312,7 @@ double TnLivroCaixaBase::ConverterMoeda(double valor, TDateTime data, bool negat
 
 // ------------------------------------------------------------------ the day engine
 
-TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes)
-    : FReport(report),
-      FOpcoes(std::move(opcoes)),
-      FRetidas(report, {"R1", "R2", "R3", "R4"}),
-      // A page that opens inside a day names it, and the group within it.
-      FDepoisDoCabecalho(report, [this] {
-        FTituloDia.Repetir(FReport, 9, "R1");
-        FTituloImovel.Repetir(FReport, 12, "R1");
-        FTituloContra.Repetir(FReport, 12, "R1");
-      }) {}
+TnDiaCaixa::TnDiaCaixa(TnrwReport* report, TOpcoes opcoes) : FReport(report), FOpcoes(std::move(opcoes)) {}
 
 void TnDiaCaixa::Par(const char* nome, const std::string& valor) { FReport->GetParams()->SetValues(nome, valor); }
 
@@ -352,60 +343,23 @@ void TnDiaCaixa::Empresa(int empresa, const std::string& contas, int natureza, c
   }
 }
 
-void TnDiaCaixa::AbrirDia(TDateTime dia, int cabecalhos) {
+// The day is a group kept whole on a page when it fits one (the engine's
+// keeping); a property heading (level 2) and a counterpart heading (level 3)
+// open groups inside it, which a page that opens inside them names again.
+void TnDiaCaixa::AbrirDia(TDateTime dia) {
   FDiaAberto = true;
   FDia = std::floor(dia);
   FDeb = FCred = 0;
-  FTextoDia = FormatDateTime(" d \"de\" mmmm \"de\" yyyy", FDia);
-  Par("R1", FTextoDia);
-  FAlturaDia = FReport->AlturaAtual(9);
-  FCabecalhosDia = cabecalhos;
-  FRetendo = true;
-}
-
-void TnDiaCaixa::Soltar(bool inteiro) {
-  FRetendo = false;
-  TnpqPowerParam* p = FReport->GetParams();
-  const std::string r1 = p->GetValues("R1");
-  Par("R1", FTextoDia);
-  // The day's heading stays with its first line.
-  if (!inteiro && FReport->HeadingNeedsNewPage({9, 1, 12, FCabecalhosDia, 8, 1})) FReport->SetCSLIsPageEnd(true);
-  FReport->RepPrintSection(9);
-  Par("R1", r1);
-  FTituloDia.Abrir(FTextoDia);
-  FRetidas.Imprimir();
-}
-
-void TnDiaCaixa::TituloGrupo(const std::string& texto, int seguintes, bool imovel) {
+  const std::string texto = FormatDateTime(" d \"de\" mmmm \"de\" yyyy", FDia);
+  FReport->AbrirGrupo(1, {9, "R1", texto, {}});
   Par("R1", texto);
-  auto abrir = [this, texto, imovel] {
-    // A property heading closes the counterpart's: the lines below it are its own.
-    if (imovel) FTituloContra.Fechar();
-    (imovel ? FTituloImovel : FTituloContra).Abrir(texto);
-  };
-  if (FRetendo) {
-    FRetidas.Reter(12, abrir);
-    return;
-  }
-  if (FReport->HeadingNeedsNewPage({12, seguintes, 8, 1})) FReport->SetCSLIsPageEnd(true);
+  FReport->RepPrintSection(9);
+}
+
+void TnDiaCaixa::TituloGrupo(const std::string& texto, bool imovel) {
+  FReport->AbrirGrupo(imovel ? 2 : 3, {12, "R1", texto, {}}, false);
+  Par("R1", texto);
   FReport->RepPrintSection(12);
-  abrir();
-}
-
-void TnDiaCaixa::Linha() {
-  if (!FRetendo) {
-    FReport->RepPrintSection(8);
-    return;
-  }
-  FRetidas.Reter(8);
-  // Taller than a page with its heading: it goes over pages as it comes.
-  if (FAlturaDia + FRetidas.Altura() > FReport->RoomOfNewPage() - FDepoisDoCabecalho.SobCabecalho()) Soltar(false);
-}
-
-void TnDiaCaixa::FecharTitulos() {
-  FTituloDia.Fechar();
-  FTituloImovel.Fechar();
-  FTituloContra.Fechar();
 }
 
 std::function<std::string()> TnDiaCaixa::Onde(const char* figura) const {
@@ -443,31 +397,17 @@ void TnDiaCaixa::FecharDia(int64_t& saldo) {
     Par("R3", l.Cred);
     Par("R4", "");
   };
-  if (FRetendo) {
-    // The day known whole: on a new page when it does not fit here but fits there.
-    int64_t altura = FAlturaDia + FRetidas.Altura() + FReport->AlturaAtual(11) + FReport->AlturaAtual(10);
-    for (const TLinhaFecho& l : linhas) {
-      valores(l);
-      altura += FReport->AlturaAtual(8);
-    }
-    const bool aqui = altura <= FReport->RemainingHeight();
-    const bool novaPagina = !aqui && FReport->GroupNeedsNewPage(altura, FDepoisDoCabecalho.SobCabecalho());
-    if (novaPagina) FReport->SetCSLIsPageEnd(true);
-    Soltar(aqui || novaPagina);
-  }
   // The closing block is the day's, not its last property's or
-  // counterpart's: a page it opens names the day alone.
-  FTituloImovel.Fechar();
-  FTituloContra.Fechar();
-  // The closing block is kept whole on one page.
-  if (FReport->HeadingNeedsNewPage({11, 1, 8, 4, 10, 1})) FReport->SetCSLIsPageEnd(true);
+  // counterpart's: a page it opens names the day alone. It is kept whole.
+  FReport->FecharGrupo(2);
+  FReport->AbrirGrupo(2, {});
   FReport->RepPrintSection(11);
   for (const TLinhaFecho& l : linhas) {
     valores(l);
     FReport->RepPrintSection(8);
   }
   FReport->RepPrintSection(10);
-  FecharTitulos();
+  FReport->FecharGrupos();
   saldo = atual;
   FDeb = FCred = 0;
   FDiaAberto = false;
@@ -479,8 +419,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
   FDiaAberto = false;
   FContraPartida = -1;
   FImovel = -1;
-  FRetendo = false;
-  FecharTitulos();
+  FReport->FecharGrupos();
   if (FListadas.empty()) return Vazio;
   TSqlLctos q;
   q.Contas = FContas;
@@ -504,7 +443,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
       }
       bool abriu = false;
       if (!FDiaAberto) {
-        AbrirDia(dia, (FOpcoes.Imovel ? 1 : 0) + (FOpcoes.ContraPartida && !c.Contra->IsNull() ? 1 : 0));
+        AbrirDia(dia);
         abriu = true;
       }
       if (FOpcoes.Imovel) {
@@ -516,7 +455,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
           // A counterpart heading may follow it.
           TituloGrupo(nulo ? std::string("Lançamento sem Imóvel informado")
                            : std::to_string(imovel) + " " + c.NomeImovel->AsString(),
-                      FOpcoes.ContraPartida && !c.Contra->IsNull() ? 2 : 1, true);
+                      true);
         }
       }
       if (FOpcoes.ContraPartida && !c.Contra->IsNull()) {
@@ -529,7 +468,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
           auto it = FDescricoes.find(contra);
           TituloGrupo(FOpcoes.RecuoContraPartida + std::to_string(contra) + " " +
                           (it == FDescricoes.end() ? std::string() : it->second),
-                      1, false);
+                      false);
         }
       }
       // The amount as booked, then as it prints (a share of its whole
@@ -552,7 +491,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
         SomarImpresso(FDeb, centavos, Onde("totais"));
       }
       Par("R4", c.Chave->AsString());
-      Linha();
+      FReport->RepPrintSection(8);
       Par("R4", "");
     }
     ++linhas;
@@ -560,8 +499,7 @@ TnDiaCaixa::TResultado TnDiaCaixa::Imprimir(TDateTime ini, TDateTime fim, int64_
   });
   if (!inteiro) {
     // The lines read print, without the open day's closing block.
-    if (FRetendo) Soltar(false);
-    FecharTitulos();
+    FReport->FecharGrupos();
     return Cancelado;
   }
   if (FDiaAberto) FecharDia(saldo);

@@ -33,7 +33,6 @@
 #include "host/ledger/contaparcial.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/report.h"
 
 namespace nrw::caixa {
@@ -231,21 +230,12 @@ public:
   TResultado Imprimir(TDateTime ini, TDateTime fim, int64_t& saldo, const std::function<void()>& antesDaPrimeira);
 
 private:
-  // Opens the day; its heading waits with its lines (Soltar).
-  void AbrirDia(TDateTime dia, int cabecalhos);
+  // Opens the day (a group of the engine) and prints its heading.
+  void AbrirDia(TDateTime dia);
   void FecharDia(int64_t& saldo);
   // A property (`imovel`) or counterpart heading (section 12, `texto` in
-  // R1) kept with the `seguintes` headings and line that follow it; a page
-  // repeats it from its printing on.
-  void TituloGrupo(const std::string& texto, int seguintes, bool imovel);
-  // A line of the open day (section 8, R1 to R4 set): held while the day
-  // may fit on a page.
-  void Linha();
-  // Ends the holding: the day's heading (kept with the headings and the
-  // line that follow it, or, with `inteiro`, printed where the whole day was
-  // found to fit) and the sections held; the later ones print as they come.
-  void Soltar(bool inteiro);
-  void FecharTitulos();
+  // R1), opening a group inside the day.
+  void TituloGrupo(const std::string& texto, bool imovel);
   // The open day's figure named in a refusal: "livro caixa da empresa 1, saldo atual do dia 05/01/2024".
   std::function<std::string()> Onde(const char* figura) const;
   void Par(const char* nome, const std::string& valor);
@@ -267,15 +257,6 @@ private:
   int64_t FContraPartida = -1;
   int64_t FImovel = -1;
   bool FImovelNulo = false;
-  // The open day's heading (its text, height and the headings and line
-  // kept with it), the headings a page repeats, the sections held.
-  std::string FTextoDia;
-  int64_t FAlturaDia = 0;
-  int FCabecalhosDia = 0;
-  TTituloContinuado FTituloDia, FTituloImovel, FTituloContra;
-  TSecoesRetidas FRetidas;
-  bool FRetendo = false;
-  TDepoisDoCabecalho FDepoisDoCabecalho;
 };
 
 }  // namespace nrw::caixa

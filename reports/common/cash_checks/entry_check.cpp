@@ -91,13 +91,7 @@ std::string TextoCentavos(int64_t centavos, const char* mascara) { return Format
 // ---- breaks ------------------------------------------------------------------
 
 TQuebras::TQuebras(TnrwBaseDll& rpt, TnCabecalhoRelatorio& cabecalho, int colunas, bool porEmpresa)
-    : FRpt(rpt),
-      FCabecalho(cabecalho),
-      FColunas(colunas),
-      FPorEmpresa(porEmpresa),
-      FRetidas(rpt.Report, {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}),
-      // A page that opens inside a branch names it.
-      FDepoisDoCabecalho(rpt.Report, [this] { FContinuado.Repetir(FRpt.Report, 10, "R1"); }) {}
+    : FRpt(rpt), FCabecalho(cabecalho), FColunas(colunas), FPorEmpresa(porEmpresa) {}
 
 bool TQuebras::Abrir(const TGrupo& g) {
   if (FAberto && g.Empresa == FAtual.Empresa && g.Estab == FAtual.Estab) return false;
@@ -113,55 +107,34 @@ bool TQuebras::Abrir(const TGrupo& g) {
   FAtual = g;
   if (FPorEmpresa) FCabecalho.Executar(g.Empresa);
   FTitulo = TextoFilial("  Filial: ", g.Estab, g.NomeEstab, g.Apelido);
-  FAlturaTitulo = AlturaRotulo(FTitulo);
   FTituloPendente = true;
-  FRetendo = true;
   return true;
 }
 
-int64_t TQuebras::AlturaRotulo(const std::string& texto) {
-  TnrwReport* r = FRpt.Report;
-  const std::string r1 = FRpt.RepParam("R1");
-  FRpt.RepParam("R1", texto);
-  const int64_t altura = int64_t(r->AlturaAtual(12)) + r->AlturaAtual(10);
-  FRpt.RepParam("R1", r1);
-  return altura;
-}
-
-void TQuebras::ImprimirTitulo(int64_t seguinte) {
+// The branch is a group the engine keeps: its heading (sections 12 and 10,
+// the name in R1), its lines and its total on one page when they fit one; a
+// page that opens inside it repeats the heading.
+void TQuebras::ImprimirTitulo() {
   if (!FTituloPendente) return;
   FTituloPendente = false;
   TnrwReport* r = FRpt.Report;
+  r->AbrirGrupo(1, {10, "R1", FTitulo, {}});
   // The heading and the line share "R1": the line's value is put back.
   const std::string r1 = FRpt.RepParam("R1");
   FRpt.RepParam("R1", FTitulo);
-  if (r->HeadingNeedsNewPage(FAlturaTitulo + seguinte, {})) r->SetCSLIsPageEnd(true);
   FRpt.RepPrintSection(12);
   FRpt.RepPrintSection(10);
   FRpt.RepParam("R1", r1);
-  FContinuado.Abrir(FTitulo);
-}
-
-void TQuebras::Soltar() {
-  FRetendo = false;
-  ImprimirTitulo(FRetidas.AlturaDaPrimeira());
-  FRetidas.Imprimir();
 }
 
 void TQuebras::Linha(int secao) {
-  if (!FRetendo) {
-    ImprimirTitulo(FRpt.Report->AlturaAtual(secao));
-    FRpt.RepPrintSection(secao);
-    return;
-  }
-  FRetidas.Reter(secao);
-  // Taller than a page with its heading: it goes over pages as it comes.
-  if (FAlturaTitulo + FRetidas.Altura() > FRpt.Report->RoomOfNewPage() - FDepoisDoCabecalho.SobCabecalho()) Soltar();
+  ImprimirTitulo();
+  FRpt.RepPrintSection(secao);
 }
 
 void TQuebras::Interromper() {
-  if (FRetendo) Soltar();
-  FContinuado.Fechar();
+  ImprimirTitulo();
+  FRpt.Report->FecharGrupos();
 }
 
 void TQuebras::Somar(bool debito, bool credito, int64_t centavos) {
@@ -184,21 +157,16 @@ void TQuebras::Encerrar() {
 void TQuebras::FecharFilial() {
   const bool total = FAtual.ControlaFecham == 2;
   const std::string rotulo = TextoFilial("  Total da Filial: ", FAtual.Estab, FAtual.NomeEstab, FAtual.Apelido);
-  if (FRetendo) {
-    // The branch known whole: its heading, lines and total on a new page
-    // when they do not fit here but fit there.
-    const int64_t fecho = total ? AlturaRotulo(rotulo) + FRpt.Report->AlturaAtual(9) + FRpt.Report->AlturaAtual(11) : 0;
-    if (FRpt.Report->GroupNeedsNewPage(FAlturaTitulo + FRetidas.Altura() + fecho, FDepoisDoCabecalho.SobCabecalho()))
-      FRpt.Report->SetCSLIsPageEnd(true);
-    Soltar();
-  }
-  ImprimirTitulo(FRpt.Report->AlturaAtual(9));
+  ImprimirTitulo();
   if (total) {
+    // The total's label stays with its line.
+    FRpt.Report->AbrirGrupo(2, {});
     Rotulo(rotulo, 9);
     Totais(FFilial, "da filial " + std::to_string(FAtual.Estab) + " da empresa " + std::to_string(FAtual.Empresa));
+    FRpt.Report->FecharGrupo(2);
     FRpt.RepPrintSection(11);
   }
-  FContinuado.Fechar();
+  FRpt.Report->FecharGrupos();
   FFilial = TTotais();
 }
 

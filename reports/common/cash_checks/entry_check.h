@@ -23,7 +23,6 @@
 #include "host/data/cursor.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 
 namespace nrw::conferencia {
@@ -83,11 +82,10 @@ public:
   // first line.
   bool Abrir(const TGrupo& g);
   // Prints a row's line, section `secao` with its variables (R1 to R7) set.
-  // The branch's lines are held until the branch is known whole, then print
-  // with their heading and total on a new page when they do not fit in the
-  // room left but fit on one; a branch taller than a page prints as it
-  // comes, its heading kept with its first line (an entry's history of
-  // several lines counts whole).
+  // The branch is a group the engine keeps: its heading, lines and total
+  // print on a new page when they do not fit in the room left but fit on
+  // one; a branch taller than a page prints as it comes, its heading kept
+  // with its first line (an entry's history of several lines counts whole).
   void Linha(int secao);
   void Somar(bool debito, bool credito, int64_t centavos);
   void Encerrar();
@@ -98,14 +96,9 @@ public:
   const TGrupo& Atual() const { return FAtual; }
 
 private:
-  // Prints the waiting branch heading, kept on one page with the line of
-  // height `seguinte` that follows it; nothing when no heading waits.
-  void ImprimirTitulo(int64_t seguinte);
-  // Ends the holding: the heading and the lines held print, and the later
-  // lines print as they come.
-  void Soltar();
-  // The height of a label (section 12 and section 10 with `texto` in R1).
-  int64_t AlturaRotulo(const std::string& texto);
+  // Prints the waiting branch heading, opening the branch's group; nothing
+  // when no heading waits.
+  void ImprimirTitulo();
   void FecharFilial();
   void FecharEmpresa();
   void Rotulo(const std::string& texto, int seguinte);
@@ -118,15 +111,8 @@ private:
   bool FAberto = false;
   bool FTituloPendente = false;
   std::string FTitulo;
-  int64_t FAlturaTitulo = 0;
   TGrupo FAtual;
   TTotais FFilial, FEmpresa;
-  // The heading a page repeats while the branch is open (from its heading
-  // to its total), and the lines held while the branch may fit on a page.
-  TTituloContinuado FContinuado;
-  TSecoesRetidas FRetidas;
-  bool FRetendo = false;
-  TDepoisDoCabecalho FDepoisDoCabecalho;
 };
 
 // The walk of a listing over its statement's rows, read a block at a time:

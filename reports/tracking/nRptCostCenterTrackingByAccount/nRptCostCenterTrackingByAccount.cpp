@@ -28,7 +28,6 @@
 #include "host/ledger/zhsfuncoes.h"
 #include "host/providers/dmpowerparam.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "reports/common/tracking/account_tracking.h"
 #include "reports/common/trial_balances/lines.h"
 
@@ -118,9 +117,6 @@ private:
   // ("pListar" 4) its last month's balance, which already holds the months
   // before it.
   int64_t FTotalPeriodo = 0;
-  // The heading of the centre whose lines are printing: a page that goes on
-  // inside it repeats it. Empty between centres.
-  std::string FCentroAberto;
   double FOldCentroCusto = 0, FOldCentroCustoControle = 0;
   int FEmpresa = 0;
   // The company's start (page end, numbers from 1, the empty initial page)
@@ -325,7 +321,7 @@ void TnRptCostCenterTrackingByAccount::CarregarCentrosCusto(int empresa) {
 void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
   FEmpresa = DataSet->FieldByName("CODIGOEMPRESA")->AsInteger();
   FEmpresaIniciada = false;
-  FCentroAberto.clear();
+  Report->FecharGrupos();
   Zhsfuncoes_u::VerificarDiferencasLcto(FEmpresa, Report);
   FCabecalho->Executar(FEmpresa);
   FDMSaldoGer->Param("pCodigoEmpresa")->SetValue(IntToStr(FEmpresa));
@@ -369,7 +365,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
   FOldCentroCustoControle = 0;
   for (cc->First(); !cc->Eof();) {
     // A centre is open from its heading to its last line.
-    FCentroAberto.clear();
+    Report->FecharGrupos();
     const double codigo = fCodigo->AsFloat();
     if (FImprimirTotalCentroCusto) {
       if (codigo != FOldCentroCusto) {
@@ -393,7 +389,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirEmpresa() {
     ++contador;
     if (Report->CSLShowProgress(contador, total)) break;
   }
-  FCentroAberto.clear();
+  Report->FecharGrupos();
 }
 
 // The codes of the centres of the walk, as a list the provider reads.
@@ -440,11 +436,6 @@ void TnRptCostCenterTrackingByAccount::ImprimirCabecalhoColunas() {
     }
   }
   RepPrintSection(11);
-  // A page that goes on inside a centre names it.
-  if (!FCentroAberto.empty()) {
-    Par("R1", TTituloContinuado::Marcado(FCentroAberto));
-    RepPrintSection(8);
-  }
 }
 
 void TnRptCostCenterTrackingByAccount::FormatarValor(int coluna, double valor) {
@@ -519,8 +510,8 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
                                                      double centro, int titulo, bool espaco) {
   LimparLinha();
   FR[3]->SetValue(legenda);
-  const int64_t alturaTitulo = Report->AlturaAtual(titulo) + (espaco ? Report->AlturaAtual(10) : 0);
-  if (Report->HeadingNeedsNewPage(alturaTitulo, {9, LinhasDoItem() - 1})) Report->SetCSLIsPageEnd(true);
+  // The item's lines are a group the engine keeps whole.
+  Report->AbrirGrupo(2, {});
   if (espaco) RepPrintSection(10);
   int coluna = 4, numero = 1;
   std::size_t r = 0;
@@ -557,6 +548,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirMeses(const std::vector<TLinhaMes
   } else {
     ImprimirColunaTotal(4, numero, true, item);
   }
+  Report->FecharGrupo(2);
   LimparLinha();
 }
 
@@ -569,10 +561,11 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
                                " - " + curCentroCusto->FieldByName("CLASSIFCENTROCUSTO")->AsString() + "   " +
                                curCentroCusto->FieldByName("DESCRCENTROCUSTO")->AsString();
     Par("R1", titulo);
-    // No page ends on the centre's heading: it goes with its first account's lines.
-    if (Report->HeadingNeedsNewPage({8, 1, 10, 1, 9, LinhasDoItem()})) Report->SetCSLIsPageEnd(true);
+    // The centre is a group the engine keeps: on one page when it fits one,
+    // its heading with room for its first account's lines, repeated on a
+    // page that opens inside it.
+    Report->AbrirGrupo(1, {8, "R1", titulo, {8, 1, 10, 1, 9, LinhasDoItem()}});
     RepPrintSection(8);
-    FCentroAberto = titulo;
   }
   const std::string campo = CampoProvedor(FListar);
   // The centre's account rows (within the range CentroTemLinhas set); without
@@ -599,7 +592,7 @@ void TnRptCostCenterTrackingByAccount::ImprimirContasCentro() {
   }
   // The centre's lines end here, under its closing rule; the end of a page
   // closes them as well, and no page opens with that rule alone.
-  FCentroAberto.clear();
+  Report->FecharGrupos();
   if (Report->NativeCanPrintSection(11)) RepPrintSection(11);
   // The provider's table keeps no filter of ours into the next run.
   p->SetFiltered(false);
@@ -626,8 +619,9 @@ void TnRptCostCenterTrackingByAccount::ImprimirLinhasCentro() {
     for (; !t->Eof() && fCodigo->AsFloat() == codigo; t->Next())
       linhas.push_back({StartOfTheMonth(fData->AsDateTime()), fValor->AsFloat(), 0, fClassif->AsString(),
                         fDescr->AsString()});
+    // The centre's total line heads the centre's accounts that follow it.
+    Report->AbrirGrupo(1, {8, "R1", legenda});
     ImprimirMeses(linhas, legenda, codigo, 14, sintetico);
-    FCentroAberto = legenda;
   }
   t->CancelRange();
 }

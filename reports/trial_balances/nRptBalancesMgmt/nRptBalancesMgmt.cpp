@@ -38,7 +38,6 @@ protected:
   void Validar() override;
   void ConfigurarProvedor(TnDMPowerParam* provedor) override;
   void ImprimirEmpresa(TnClientDataSet* dados, int empresa) override;
-  void ContinuarSubtitulo() override;
 
 private:
   void ImprimirLinha();
@@ -50,9 +49,6 @@ private:
   // listed under it (their classification is the centre's).
   std::map<std::string, int> FNatPorConta;
   std::string FCentroAnterior, FContaAnterior;
-  // The sub-heading ("R1" of section 10) whose lines are printing; a new
-  // page repeats it under the heading.
-  std::string FSubtitulo;
   // Field positions of the current company's rows.
   TField *fClassif = nullptr, *fTipo = nullptr, *fDescr = nullptr, *fConta = nullptr, *fCentro = nullptr,
          *fEstab = nullptr, *fData = nullptr, *fSaldoAnt = nullptr, *fDeb = nullptr, *fCred = nullptr,
@@ -124,21 +120,36 @@ void TnRptBalancesMgmt::ImprimirLinha() {
   const std::string centro = temCentro ? fCentro->AsString() : "";
   const std::string classifDescr = fClassif->AsString() + "   " + fDescr->AsString();
   const int natureza = NaturezaLinha(temConta, temCentro, fClassif->AsString(), conta);
-  // A heading starts the next page when it and the first line under it do
-  // not fit together: no page ends on a heading.
+  // The heading's lines are a group the engine keeps: on one page when they
+  // fit one, the heading with its first line (no page ends on a heading),
+  // repeated " (continuação)" on a page that opens inside it, with the
+  // sub-heading open there.
   auto cabecalho = [&](const std::string& r1, bool comSubtitulo) {
+    Report->FecharGrupos();
+    if (!Report->NativeCanPrintSection(13)) Report->SetCSLIsPageEnd(true);
+    const std::string sintetica = fTipo->AsInteger() == 1 ? "S" : "";
+    TnrwReport::TTituloDeGrupo titulo(8, "R3", classifDescr, {8, 1, 10, comSubtitulo ? 1 : 0, 9, 1});
+    titulo.Imprimir = [this, p, r1, sintetica](const std::string& marcado) {
+      std::vector<std::string> linha;
+      for (const char* v : {"R1", "R2", "R3"}) linha.push_back(p->GetValues(v));
+      p->SetValues("R1", r1);
+      p->SetValues("R2", sintetica);
+      p->SetValues("R3", marcado);
+      RepPrintSection(8);
+      p->SetValues("R1", linha[0]);
+      p->SetValues("R2", linha[1]);
+      p->SetValues("R3", linha[2]);
+    };
+    Report->AbrirGrupo(1, std::move(titulo));
+    ImprimirTitulo(r1, sintetica, classifDescr);
+    // The engine repeats it, not the listing.
     FecharTitulo();
-    FSubtitulo.clear();
-    if (!Report->NativeCanPrintSection(13) || Report->HeadingNeedsNewPage({8, 1, 10, comSubtitulo ? 1 : 0, 9, 1}))
-      Report->SetCSLIsPageEnd(true);
-    ImprimirTitulo(r1, fTipo->AsInteger() == 1 ? "S" : "", classifDescr);
   };
   auto subtitulo = [&](const std::string& r1) {
-    FSubtitulo.clear();
-    if (!Report->NativeCanPrintSection(11) || Report->HeadingNeedsNewPage({10, 1, 9, 1})) Report->SetCSLIsPageEnd(true);
-    p->SetValues("R1", r1 + "     " + classifDescr);
+    const std::string texto = r1 + "     " + classifDescr;
+    Report->AbrirGrupo(2, {10, "R1", texto, {10, 1, 9, 1}});
+    p->SetValues("R1", texto);
     RepPrintSection(10);
-    FSubtitulo = r1 + "     " + classifDescr;
   };
   if (FEstrutura == 1) {
     if (centro != FCentroAnterior) {
@@ -195,19 +206,9 @@ void TnRptBalancesMgmt::ImprimirEmpresa(TnClientDataSet* dados, int empresa) {
         FNatPorConta.emplace(fConta->AsString(), balancetes::NaturezaClassif(FNatContas, fClassif->AsString()));
   FCentroAnterior.clear();
   FContaAnterior.clear();
-  FecharTitulo();
-  FSubtitulo.clear();
+  Report->FecharGrupos();
   for (dados->First(); !dados->Eof(); dados->Next()) ImprimirLinha();
-  FecharTitulo();
-  FSubtitulo.clear();
-}
-
-// Under the heading repeated on a page that opens inside it, the sub-heading
-// whose lines go on, "(continuação)".
-void TnRptBalancesMgmt::ContinuarSubtitulo() {
-  if (FSubtitulo.empty()) return;
-  Report->GetParams()->SetValues("R1", FSubtitulo + " (continuação)");
-  RepPrintSection(10);
+  Report->FecharGrupos();
 }
 
 NRW_MAIN_BLOCK(TnRptBalancesMgmt)
