@@ -386,6 +386,11 @@ void TnRptBalanceSheet::ImprimirInterno() {
       if (FProvBase->Interrompido) return;
       continue;
     }
+    ConferirTotaisDoBalanco(*Report, FEmpresa, FNomeEmpresaRow, dataBase, FDescrAtivo, FTotalAtivo, FDescrPassivo,
+                            FTotalPassivo);
+    if (FUsaBalancoAnt)
+      ConferirTotaisDoBalanco(*Report, FEmpresa, FNomeEmpresaRow, dataAnt, FDescrAtivo, FTotalAtivoAnt, FDescrPassivo,
+                              FTotalPassivoAnt);
     PercorrerLinhas();
     if (FModelo == 2) Report->NativePrintSection(secFechamento);
     empresaAnterior = textoEmpresa;
