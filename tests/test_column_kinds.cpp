@@ -343,7 +343,6 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
   };
   const TEntrada deb = entrada("CONTACTBCRED", "CONTACTBDEB"), cred = entrada("CONTACTBDEB", "CONTACTBCRED");
   const std::string lcto = "LCTOCTB, chave (1, %K), coluna ";
-  const std::string mensal = "SALDOCTBMENSAL, chave (1, %M, %V, %F), coluna CONTACTB não é um número inteiro" + kRecusa;
   // The same answer from each of the modules.
   using TModulos = std::vector<std::pair<const char*, std::string>>;
   auto mesma = [](const std::string& m, std::initializer_list<const char*> modulos, TModulos outros = {}) {
@@ -352,13 +351,12 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
   };
   const std::initializer_list<const char*> lancamentos = {"nRptJournal", "nRptLedger", "nRptEntryCheck",
                                                           "nRptCashBook", "nRptTrialBalanceCashFlow"};
-  // An entry's account that is not a whole number of 32 bits: the modules
-  // that read the entries name it there, the trial balance in the stored
-  // sums that the entry's side made.
+  // An entry's account that is not a whole number of 32 bits: every module
+  // that reads the entries or their stored sums (the trial balance) names it
+  // in the entry, where the check of the rows a print reads finds it first.
   auto numa = [&](const std::string& valor, const std::string& coluna) {
-    const std::string v = valor[0] == '\'' ? valor.substr(1, valor.size() - 2) : valor;
     return mesma("Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + kRecusa, lancamentos,
-                 {{"nRptTrialBalances", "Valor " + valor + " em " + Substituir(mensal, "%V", v)}});
+                 {{"nRptTrialBalances", "Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + kRecusa}});
   };
   const std::string naoData = " não é uma data (aaaa-mm-dd)" + kRecusa;
   const std::string implantado = "em SALDOIMPLANTADO, chave (3, 1, 1, 1212, 2022-12-31), coluna ";
@@ -431,14 +429,10 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
         continue;
       }
       // The refusal is the run's one message (the debit-and-credit trial
-      // balance, which goes on with the next company, says it as a
-      // company's error, then that nothing printed).
+      // balance, which would go on with the next company, stops too).
       EXPECT_EQ(r.Status, 1) << r.Err;
       const std::string m = Substituir(Substituir(Substituir(esperado, "%K", e.Chave), "%M", e.Mes), "%F", e.Filial);
-      if (modulo == std::string("nRptTrialBalanceCashFlow"))
-        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), "Erro: " + m + "\n");
-      else
-        EXPECT_EQ(r.Err, m + "\n");
+      EXPECT_EQ(r.Err, m + "\n");
       EXPECT_FALSE(std::filesystem::exists(saida));
     }
   }

@@ -99,6 +99,21 @@ public:
     int64_t fim;
     return Contem(v, fim);
   }
+  // These codes and `v`.
+  TFaixas Com(int64_t v) const {
+    if (Contem(v)) return *this;
+    TFaixas t;
+    bool posto = false;
+    for (const auto& [de, ate] : F) {
+      if (!posto && v < de) {
+        t.Incluir(v);
+        posto = true;
+      }
+      for (int64_t c = de; c <= ate; ++c) t.Incluir(c);
+    }
+    if (!posto) t.Incluir(v);
+    return t;
+  }
 
 private:
   std::vector<std::pair<int64_t, int64_t>> F;
@@ -152,12 +167,20 @@ struct TLugaresDaImpressao::TEstado {
   std::vector<int64_t> Empresas;
   std::map<int64_t, TEmpresa> Dados;
   std::array<bool, kFamilias> Feitas{};
+  bool Desistiu = false;  // a table the check reads is missing
   std::map<std::string, std::unique_ptr<TnConnection::Statement>> Preparados;
 
   void Antes(const std::vector<std::string>& tabelas) {
-    for (const std::string& t : tabelas)
-      for (const TVigiada& v : kVigiadas)
-        if (t == v.Tabela) Conferir(v.Familia);
+    try {
+      for (const std::string& t : tabelas)
+        for (const TVigiada& v : kVigiadas)
+          if (t == v.Tabela) Conferir(v.Familia);
+    } catch (const ESQLError& e) {
+      // A database without one of the tables the check reads: the print's
+      // own statement says which table it lacks, as it would have.
+      if (TabelaAusente(e.what()).empty()) throw;
+      Desistiu = true;
+    }
   }
 
   const std::vector<int64_t>& LerEmpresas() {
@@ -171,13 +194,14 @@ struct TLugaresDaImpressao::TEstado {
   }
 
   void Conferir(TFamilia f) {
-    if (Feitas[std::size_t(f)]) return;
+    if (Desistiu || Feitas[std::size_t(f)]) return;
     Feitas[std::size_t(f)] = true;
     // The rows that name an account or a centre are placed by the chart's
     // and the centres' rows, checked first.
-    const bool gerencial = f == kCentros || f == kGerenciais || f == kImplantadosGer || f == kOrcamentosGer;
-    if (f != kPlano) Conferir(kPlano);
-    if (gerencial && f != kCentros) Conferir(kCentros);
+    const bool contas = f != kPlano && f != kCentros;
+    const bool centros = f == kGerenciais || f == kImplantadosGer || f == kOrcamentosGer;
+    if (contas) Conferir(kPlano);
+    if (centros) Conferir(kCentros);
     for (int64_t e : LerEmpresas()) {
       TEmpresa& d = Dados[e];
       switch (f) {
@@ -500,9 +524,12 @@ struct TLugaresDaImpressao::TEstado {
       const std::pair<std::string, int64_t> doTipo{"CODIGOTIPOORCAM", *tipo};
       if (auto f = ForaDe(t, "CODIGOESTAB", e, {doTipo}, d.Filiais)) RecusarFilial(t, "CODIGOESTAB", e, *f, {doTipo});
       if (!gerencial) continue;
+      // Centre 0 is a budget line of the account itself, not split among
+      // centres (a listing shows its centre blank).
+      const TFaixas centros = d.CentrosAnaliticos.Com(0);
       TVarredura filiais = Varredura(t, "CODIGOESTAB", e, {doTipo});
       for (std::optional<int64_t> f = filiais.Desde(INT64_MIN); f; f = filiais.Desde(*f + 1))
-        if (auto c = ForaDe(t, "CODIGOCENTROCUSTO", e, {doTipo, {"CODIGOESTAB", *f}}, d.CentrosAnaliticos))
+        if (auto c = ForaDe(t, "CODIGOCENTROCUSTO", e, {doTipo, {"CODIGOESTAB", *f}}, centros))
           RecusarCentro(t, "CODIGOCENTROCUSTO", e, *c, {doTipo, {"CODIGOESTAB", *f}});
     }
   }
