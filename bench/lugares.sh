@@ -9,9 +9,11 @@
 #   - a short balance sheet at 31/12/2023 (model 1);
 #   - the journal of March 2024;
 #   - the trial balance of 2024;
-# each by the build BASE (one without the check) and by BUILD on DB, and by
-# BUILD on a copy of DB without the indexes the check reads through (a
-# database made before them: the same answer, the rows read instead). With
+# each by the build BASE (one without the check) on a copy of DB without the
+# indexes the check reads through (the database BASE makes: SQLite parses
+# every index's text at each open), by BUILD on DB, and by BUILD on that copy
+# (a database made before the indexes: the same answer, the rows read
+# instead); with --sem 0 (no copy) BASE prints from DB. With
 # --insert 1 it also counts an insert of every entry of DB once more (new
 # keys, by the sqlite3 shell, through the stored sums' triggers) with and
 # without those indexes. Run by hand; not part of the test suite.
@@ -59,7 +61,7 @@ imprimir() {
     --format text -o "$TMP/saida.txt"
 }
 
-printf '%-18s %12s %12s %8s %14s %8s\n' "" "base" "esta" "razão" "sem os índices" "razão"
+printf '%-18s %12s %12s %8s %14s %8s\n' "" "base" "esta" "razão" "esta sem índices" "razão"
 for caso in balanco diario balancete; do
   case $caso in
     balanco) ARGS=(nRptBalanceSheet -p pCodigoEmpresa=1 -p pDataFinal=31/12/2023 -p pModeloBalanco=1); nome="balanço curto" ;;
@@ -67,7 +69,7 @@ for caso in balanco diario balancete; do
     balancete) ARGS=(nRptTrialBalances -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024)
       nome="balancete, 2024" ;;
   esac
-  base=$(imprimir "$BASE" com "${ARGS[@]}")
+  if [ "$SEM" = 1 ]; then base=$(imprimir "$BASE" sem "${ARGS[@]}"); else base=$(imprimir "$BASE" com "${ARGS[@]}"); fi
   esta=$(imprimir "$BUILD" com "${ARGS[@]}")
   if [ "$SEM" = 1 ]; then
     sem=$(imprimir "$BUILD" sem "${ARGS[@]}")
