@@ -13,6 +13,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "host/data/connection.h"
+#include "host/ledger/lugares.h"
 
 namespace nrw {
 
@@ -438,6 +439,12 @@ std::string SchemaScript(const std::string& engine, int part) {
   if (marker == std::string::npos) marker = text.size();
   if (part == 0) text = text.substr(0, marker);
   else if (part == 1) text = text.substr(marker);
+  // After the schema's own indexes, those the check of what a print reads
+  // walks (host/ledger/lugares.h), written there once for both engines.
+  if (part != 0) {
+    text += "\n-- The indexes of the check of the rows a print reads (host/ledger/lugares.h).\n";
+    for (const std::string& indice : Nlugares_u::IndicesDosLugares()) text += indice + ";\n";
+  }
   // PostgreSQL spells binary columns BYTEA and stores every table apart from
   // its key (SQLite's WITHOUT ROWID has no counterpart there); every other
   // word of the schema is written the same on both engines.

@@ -937,3 +937,6 @@ CREATE INDEX IX_COTACAO_DATA ON COTACAO (DATACOTACAO);
 CREATE INDEX IX_LCTOFISENT_PESSOA ON LCTOFISENT (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_LCTOFISSAI_PESSOA ON LCTOFISSAI (CODIGOEMPRESA, CODIGOPESSOA, DATALCTOFIS);
 CREATE INDEX IX_CONCBANCLCTO_DATA ON CONCBANCLCTO (CODIGOEMPRESA, CODIGOESTAB, CONTACTB, DATALCTOBANC);
+-- The indexes through which a print checks the rows it reads (an account,
+-- branch or centre the company has, a value where one must be) follow these,
+-- written once with the check (host/ledger/lugares.cpp, IndicesDosLugares).

@@ -9,6 +9,11 @@
 #     nrw demo-db /tmp/demo.sqlite; nrw demo-db postgresql://.../nrw_cmp
 #     scripts/compare-prints.sh --engines build /tmp/demo.sqlite postgresql://.../nrw_cmp
 #
+#   The prints alone, to run elsewhere: one line per module (or definition)
+#   and variant, its name, a tab and the arguments of `nrw` (shell-quoted,
+#   without --db, --format and -o):
+#     scripts/compare-prints.sh --list build [--variants empresa1]
+#
 #   Two builds, the same databases: a change that should not touch a print
 #   leaves it byte-identical. Build the old commit in a folder of its own:
 #     git worktree add /tmp/old BASE_COMMIT
@@ -59,6 +64,7 @@ POS=()
 while (($#)); do
   case $1 in
     --engines) MODE=engines ;;
+    --list) MODE=list ;;
     --base) MODE=builds; BASE_BUILD=${2:?}; shift ;;
     --new) NEW_BUILD=${2:?}; shift ;;
     --out) OUT=${2:?}; shift ;;
@@ -87,6 +93,11 @@ case $MODE in
     BUILD_A=$BASE_BUILD BUILD_B=$NEW_BUILD
     DBS_A=("${POS[@]}") DBS_B=("${POS[@]}")
     ;;
+  list)
+    ((${#POS[@]} == 1)) || uso
+    BUILD_A=${POS[0]} BUILD_B=${POS[0]}
+    DBS_A=(-) DBS_B=(-)
+    ;;
   *) uso ;;
 esac
 BUILD_A=$(cd "$BUILD_A" && pwd) && BUILD_B=$(cd "$BUILD_B" && pwd) || exit 2
@@ -100,7 +111,8 @@ if ((CENSUS)); then
 fi
 
 KEEP=1
-if [[ -z $OUT ]]; then OUT=$(mktemp -d /tmp/compare-prints.XXXXXX); KEEP=0; fi
+if [[ $MODE == list ]]; then OUT=$(mktemp -d /tmp/compare-prints.XXXXXX); trap 'rm -rf "$OUT"' EXIT
+elif [[ -z $OUT ]]; then OUT=$(mktemp -d /tmp/compare-prints.XXXXXX); KEEP=0; fi
 rm -rf "$OUT/a" "$OUT/b"
 mkdir -p "$OUT/a" "$OUT/b"
 
@@ -231,6 +243,12 @@ for so in "$BUILD_B/modules"/*.so; do
     done
   done
 done
+
+if [[ $MODE == list ]]; then
+  # name (without the database's index), tab, the arguments
+  awk -F'\t' '{ sub(/\.db0$/, "", $1); print $1 "\t" $5 }' "$jobs_file"
+  exit $falta
+fi
 
 # One print's text and JSON on one side; the JSON with its export table,
 # or without --export when the module has no table to export.

@@ -665,10 +665,12 @@ TEST_F(BalanceSheetIfrsDemo, AdoptingCompanyPrintsAndTheOthersGetTheMessage) {
   ASSERT_NE(titulos, nullptr);
   // Company 2 adopted IFRS on 01/01/2023.
   EXPECT_EQ(Titulo(*titulos, "TitSaldoIFRS"), "Saldo IFRS em 01/01/2022");
+  // Companies 1 and 3 have not adopted IFRS; company 2's entries without
+  // counterpart leave its sheet unbalanced, in the base and IFRS columns.
   std::vector<std::string> erros;
   for (const TPrintMessage& m : r.Log.Messages)
     if (m.Kind == 0) erros.push_back(m.Text.substr(0, 14));
-  EXPECT_EQ(erros, (std::vector<std::string>{"Empresa: 0001 ", "Empresa: 0003 "}));
+  EXPECT_EQ(erros, (std::vector<std::string>{"Empresa: 0001 ", "Empresa: 0002 ", "Empresa: 0002 ", "Empresa: 0003 "}));
   // The adjustments of 2023 reach the base column but not the previous one.
   bool ajuste = false;
   for (const TLinha& l : linhas) ajuste = ajuste || (l.Secao == 8 && Centavos(l.Anterior) != 0);
@@ -689,7 +691,9 @@ TEST_F(BalanceSheetIfrsDemo, AdoptingCompanyPrintsAndTheOthersGetTheMessage) {
 TEST_F(BalanceSheetIfrsDemo, CommandLinePrintsTheAdoptingCompany) {
   CmdResult r = RunCmd(Nrw() + " print " + kModulo + " --db " + Quote(Path) + " --modules " + Quote(ModulesDir()) +
                        " -p pCodigoEmpresa=2 -p pDataFinal=31/12/2024 -p pDataBalancoAnt=31/12/2023 --format text");
-  EXPECT_EQ(r.Status, 0) << r.Err;
+  // Printed whole, its entries without counterpart named as a sheet that does not close.
+  EXPECT_EQ(r.Status, 4) << r.Err;
+  EXPECT_NE(r.Err.find("O balanço em 31/12/2024 não fecha"), std::string::npos) << r.Err;
   EXPECT_NE(r.Out.find("TOTAL DO ATIVO"), std::string::npos);
   EXPECT_NE(r.Out.find("Saldo IFRS em"), std::string::npos);
   EXPECT_NE(r.Out.find("01/01/2022"), std::string::npos);

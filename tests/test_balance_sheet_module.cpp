@@ -936,6 +936,29 @@ TEST_F(BalanceSheetDemo, EveryCompanyBalancesInEveryModelAndColumn) {
       EXPECT_GT(ativo, 0);
       EXPECT_NEAR(ativo - passivo, esperado[e].first, 0.005);
     }
+    // A sheet whose two totals differ says so as an error, once for each
+    // column that does not close, naming the difference; a sheet that
+    // closes says nothing (the print of company 2 never ends with status 0).
+    std::map<int, std::vector<std::string>> erros;
+    for (const TPrintMessage& m : r.Log.Messages)
+      if (m.Kind == 0) erros[std::stoi(m.Text.substr(std::string("Empresa: ").size(), 4))].push_back(m.Text);
+    for (int e = 1; e <= 4; ++e) {
+      SCOPED_TRACE(e);
+      std::vector<std::string> esperadas;
+      auto diferenca = [](double d) { return FormatFloat("#,##0.00", std::fabs(d)); };
+      if (std::fabs(esperado[e].first) >= 0.005)
+        esperadas.push_back("O balanço em 31/12/2024 não fecha: ATIVO *, diferença de " + diferenca(esperado[e].first));
+      if (anterior && std::fabs(esperado[e].second) >= 0.005)
+        esperadas.push_back("O balanço em 31/12/2023 não fecha: ATIVO *, diferença de " + diferenca(esperado[e].second));
+      ASSERT_EQ(erros[e].size(), esperadas.size());
+      for (std::size_t i = 0; i < esperadas.size(); ++i) {
+        const std::string& m = erros[e][i];
+        const std::string inicio = esperadas[i].substr(0, esperadas[i].find('*'));
+        const std::string fim = esperadas[i].substr(esperadas[i].find('*') + 1);
+        EXPECT_NE(m.find(inicio), std::string::npos) << m;
+        EXPECT_NE(m.find(fim + ". "), std::string::npos) << m;
+      }
+    }
   }
 }
 
@@ -946,7 +969,12 @@ TEST_F(BalanceSheetDemo, CommandLinePrintsTextPdfAndJson) {
     CmdResult r = RunCmd(Nrw() + " print nRptBalanceSheet --db " + Quote(Path) + " --modules " + Quote(ModulesDir()) +
                          " -p pDataFinal=31/12/2024 -p pModeloBalanco=5 -p pInclPeriodoAnt=1 -p pDataBalancoAnt=31/12/2023"
                          " -p pGrafico=1 -p pIncluirLogo=1 -p pInclLivroFol=1 --format " + formato + " -o " + Quote(saida));
-    EXPECT_EQ(r.Status, 0) << r.Err;
+    // Company 2's entries without counterpart leave its sheet unbalanced:
+    // printed, with the error naming it (status 4).
+    EXPECT_EQ(r.Status, 4) << r.Err;
+    EXPECT_NE(r.Err.find("Erro: Empresa: 0002 Metalúrgica Atlântico S.A. - O balanço em 31/12/2024 não fecha: "),
+              std::string::npos)
+        << r.Err;
     const std::string conteudo = ReadFile(saida);
     EXPECT_GT(conteudo.size(), 1000u) << formato;
     if (std::string(formato) == "pdf") { EXPECT_EQ(conteudo.substr(0, 5), "%PDF-"); }

@@ -330,11 +330,11 @@ TEST_F(DefinitionListings, AppendixHeadsRepeatOnItsPagesAndRuleHeadsReturn) {
     std::ostringstream sql;
     sql << "insert into EMPRESA (CODIGOEMPRESA, NOMEEMPRESA) values (1, 'Longa'), (2, 'Curta');\n";
     for (int i = 1; i <= 90; ++i)
-      sql << "insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, NATURSALDO, CTRLSALDO) values "
-             "(1, "
-          << i << ", '1." << i << "', 'Conta " << i << "', 1, 2);\n";
-    sql << "insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, CTRLSALDO) values (2, 1, '1', "
-           "'X', 3);\n"
+      sql << "insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, NATURSALDO, "
+             "CTRLSALDO) values (1, "
+          << i << ", '1." << i << "', 'Conta " << i << "', 2, 1, 2);\n";
+    sql << "insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA, CTRLSALDO) values (2, 1, "
+           "'1', 'X', 2, 3);\n"
         << "insert into PLESPREGRAAUDCTB (CODIGOEMPRESA, CODIGOREGRAAUDCTB, DESCRREGRAAUDCTB, ORIGEMDADO) values (1, "
            "1, 'R', 1), (2, 1, 'S', 1);\n"
         << "insert into PLESPREGRAAUDCTBSEQ (CODIGOEMPRESA, CODIGOREGRAAUDCTB, SEQ, TIPOREGRAAUDCTB, CONTACTB, "

@@ -18,8 +18,8 @@ namespace {
 // classification order, so neither text nor code order gives the right one.
 const char* kCentros = R"SQL(
 insert into MOEDA (CODIGOMOEDA, NOMEMOEDA) values (1, 'REAL');
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA) values
-  (1, 101, '1.1.01', 'Caixa'), (1, 901, '10.1.01', 'Compensação'), (1, 301, '3.1.01', 'Receitas');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA) values
+  (1, 101, '1.1.01', 'Caixa', 2), (1, 901, '10.1.01', 'Compensação', 2), (1, 301, '3.1.01', 'Receitas', 2);
 insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO, NATUREZA) values
   (1, 4, '1.02.003', 'Suporte', 2, 1),
   (1, 1, '10.1', 'Projeto Expansão Nordeste', 2, 1),

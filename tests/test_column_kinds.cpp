@@ -345,7 +345,6 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
   };
   const TEntrada deb = entrada("CONTACTBCRED", "CONTACTBDEB"), cred = entrada("CONTACTBDEB", "CONTACTBCRED");
   const std::string lcto = "LCTOCTB, chave (1, %K), coluna ";
-  const std::string mensal = "SALDOCTBMENSAL, chave (1, %M, %V, %F), coluna CONTACTB não é um número inteiro" + kRecusa;
   // The same answer from each of the modules.
   using TModulos = std::vector<std::pair<const char*, std::string>>;
   auto mesma = [](const std::string& m, std::initializer_list<const char*> modulos, TModulos outros = {}) {
@@ -354,18 +353,16 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
   };
   const std::initializer_list<const char*> lancamentos = {"nRptJournal", "nRptLedger", "nRptEntryCheck",
                                                           "nRptCashBook", "nRptTrialBalanceCashFlow"};
-  // An entry's account that is not a whole number of 32 bits: the modules
-  // that read the entries name it there, the trial balance in the stored
-  // sums that the entry's side made.
-  // A whole number is refused for its size.
+  // An entry's account that is not a whole number of 32 bits: every module
+  // that reads the entries or their stored sums (the trial balance) names it
+  // in the entry, where the check of the rows a print reads finds it first;
+  // a whole number is refused for its size.
   const std::string de32 = " de 32 bits (de -2147483648 a 2147483647)";
   auto numa = [&](const std::string& valor, const std::string& coluna) {
     const std::string v = valor[0] == '\'' ? valor.substr(1, valor.size() - 2) : valor;
     const std::string tamanho = v.find_first_not_of("-0123456789") == std::string::npos ? de32 : "";
-    return mesma("Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + tamanho + kRecusa,
-                 lancamentos,
-                 {{"nRptTrialBalances",
-                   "Valor " + valor + " em " + Substituir(Substituir(mensal, "%V", v), " inteiro:", " inteiro" + tamanho + ":")}});
+    const std::string m = "Valor " + valor + " em " + lcto + coluna + " não é um número inteiro" + tamanho + kRecusa;
+    return mesma(m, lancamentos, {{"nRptTrialBalances", m}});
   };
   const std::string naoData = " não é uma data (aaaa-mm-dd)" + kRecusa;
   const std::string implantado = "em SALDOIMPLANTADO, chave (3, 1, 1, 1212, 2022-12-31), coluna ";
@@ -438,14 +435,10 @@ TEST(ColumnKinds, EveryModuleReadingADamagedValueRefusesItByName) {
         continue;
       }
       // The refusal is the run's one message (the debit-and-credit trial
-      // balance, which goes on with the next company, says it as a
-      // company's error, then that nothing printed).
+      // balance, which would go on with the next company, stops too).
       EXPECT_EQ(r.Status, 1) << r.Err;
       const std::string m = Substituir(Substituir(Substituir(esperado, "%K", e.Chave), "%M", e.Mes), "%F", e.Filial);
-      if (modulo == std::string("nRptTrialBalanceCashFlow"))
-        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), "Erro: " + m + "\n");
-      else
-        EXPECT_EQ(r.Err, m + "\n");
+      EXPECT_EQ(r.Err, m + "\n");
       EXPECT_FALSE(std::filesystem::exists(saida));
     }
   }

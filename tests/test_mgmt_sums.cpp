@@ -148,7 +148,8 @@ class SomasGerenciais : public ::testing::TestWithParam<std::string> {};
 // and month, a part moved to another entry, a part deleted, an entry moved
 // to another branch, an entry deleted (its parts left without one), a part
 // written before its entry, a part of no amount, and an insert and delete
-// in one transaction. Afterwards the stored rows are the sums of the parts,
+// in one transaction (the entry left without a branch is refused by every
+// print until it has one). Afterwards the stored rows are the sums of the parts,
 // and every management report prints what it prints from the parts alone,
 // with the parts' figures.
 TEST_P(SomasGerenciais, SeguemEscritasEmSQLSimples) {
@@ -227,6 +228,20 @@ TEST_P(SomasGerenciais, SeguemEscritasEmSQLSimples) {
   EXPECT_EQ(DiferencasSomasGer(*c), 0);
   EXPECT_GT(Inteiro(*c, "select count(*) from SALDOGERMENSAL where CODIGOESTAB = -1"), 0) << "parts without an entry";
 
+  // A print refuses the entry without a branch, naming it; given one back
+  // (its parts' sums leave branch 0), the reports print.
+  const std::vector<TCasoGer> casos = CasosGer();
+  try {
+    PrintModule(casos.front().Modulo, uri, casos.front().Params);
+    ADD_FAILURE() << "impresso com um lançamento sem filial";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Valor nulo em LCTOCTB, chave (1, " + chave(maio) +
+                                         "), coluna CODIGOESTAB deixa o lançamento sem filial: corrija o lançamento "
+                                         "antes de imprimir.");
+  }
+  c->Execute("update LCTOCTB set CODIGOESTAB = 1 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = " + chave(maio), Variant());
+  EXPECT_EQ(DiferencasSomasGer(*c), 0);
+
   ConferirContaCentro(*c, uri, "01/01/2024", "31/12/2024", "ano");
   ConferirContaCentro(*c, uri, "15/03/2024", "20/09/2024", "meses cortados");
   // Two accounts and two centres out of many: the monthly sums of the others
@@ -241,7 +256,6 @@ TEST_P(SomasGerenciais, SeguemEscritasEmSQLSimples) {
 
   // The reports read the stored sums: a stored row changed by hand shows;
   // the rebuild gives back the rows the triggers kept.
-  const std::vector<TCasoGer> casos = CasosGer();
   const TCasoGer& k = casos.front();
   const std::vector<std::string> antes = Textos(PrintModule(k.Modulo, uri, k.Params).Log);
   c->Execute("update SALDOGERMENSAL set VALORDEB = VALORDEB + 1000 where CODIGOEMPRESA = 1 and MESSALDO = 202405 and "

@@ -28,28 +28,29 @@ insert into ESTAB (CODIGOEMPRESA, CODIGOESTAB, NOMEESTAB, INSCRFEDERAL, TIPOINSC
   (1, 2, 'Filial Norte', '11222333000262', 2, 'PA'),
   (2, 1, 'Loja Centro', '12345678909', 1, 'AL');
 insert into MOEDA (CODIGOMOEDA, NOMEMOEDA) values (1, 'REAL'), (2, 'DOLAR');
-insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA) values
-  (1, 101, '1.1.01', 'Caixa'), (1, 102, '1.1.02', 'Bancos'), (1, 201, '2.1.01', 'Fornecedores'),
-  (2, 101, '1.1.01', 'Caixa'), (2, 102, '1.1.02', 'Bancos');
+insert into PLANOESPEC (CODIGOEMPRESA, CONTACTB, CLASSIFCONTA, DESCRCONTA, TIPOCONTA) values
+  (1, 101, '1.1.01', 'Caixa', 2), (1, 102, '1.1.02', 'Bancos', 2), (1, 201, '2.1.01', 'Fornecedores', 2),
+  (2, 101, '1.1.01', 'Caixa', 2), (2, 102, '1.1.02', 'Bancos', 2);
 insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, TIPOCENTROCUSTO) values
   (1, 1, '1.01', 'Produção', 2), (1, 2, '1.02', 'Administração', 2), (2, 1, '1.01', 'Vendas', 2);
 )SQL";
 
 // Accounting balances. Company 1: debits 1000 + 250,50 + 300 = 1.550,50;
-// credits 400 + 50,25 (nature 2 counts as credit) + 75 = 525,25.
+// credits 400 + 50,25 + 75 = 525,25 (a nature other than 1 or -1 is
+// refused by every print, tests/test_rows_without_place.cpp).
 const char* kSaldos = R"SQL(
 insert into SALDOIMPLANTADO (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, DATASALDO, VALORSALDO, NATUREZASALDO) values
   (1, 1, 1, 101, '2024-01-01', 1000.00, 1),
   (1, 1, 1, 201, '2024-01-01', 400.00, -1),
   (1, 1, 2, 102, '2024-01-01', 250.50, 1),
-  (1, 1, 2, 201, '2024-01-31', 50.25, 2),
+  (1, 1, 2, 201, '2024-01-31', 50.25, -1),
   (1, 2, 1, 101, '2024-01-01', 300.00, 1),
   (1, 2, 1, 102, '2024-01-01', 75.00, -1),
   (2, 1, 1, 101, '2024-01-01', 99.99, 1);
 )SQL";
 
-// Management balances. Company 1: debits 500 + 200 + 80 + 40 (nature 7) = 820;
-// credits 150 + 60 = 210. Company 2: credits 10 (nature -5) + 20 (nature 0) = 30.
+// Management balances. Company 1: debits 500 + 200 + 80 + 40 = 820;
+// credits 150 + 60 = 210. Company 2: credits 10 + 20 = 30.
 const char* kSaldosGer = R"SQL(
 insert into SALDOIMPLANTADOGER (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACTB, CODIGOCENTROCUSTO, DATASALDO,
                                 VALORSALDOGER, NATURSALDOGER) values
@@ -58,9 +59,9 @@ insert into SALDOIMPLANTADOGER (CODIGOEMPRESA, CODIGOESTAB, CODIGOMOEDA, CONTACT
   (1, 1, 1, 201, 1, '2024-01-01', 150.00, -1),
   (1, 1, 2, 102, 1, '2024-01-01', 80.00, 1),
   (1, 2, 1, 101, 1, '2024-01-01', 60.00, -1),
-  (1, 2, 1, 102, 2, '2024-01-01', 40.00, 7),
-  (2, 1, 1, 101, 1, '2024-01-01', 10.00, -5),
-  (2, 1, 1, 102, 1, '2024-01-01', 20.00, 0);
+  (1, 2, 1, 102, 2, '2024-01-01', 40.00, 1),
+  (2, 1, 1, 101, 1, '2024-01-01', 10.00, -1),
+  (2, 1, 1, 102, 1, '2024-01-01', 20.00, -1);
 )SQL";
 
 // Person groups 0 (Diversos), 1 (Comércio) and 2 (Rural), configured for
@@ -337,7 +338,6 @@ TEST_F(OpeningBalancesMgmt, IndentedHeadingsAndTotalsAtEveryLevel) {
                                    "H|   Filial: 2 Filial Norte",
                                    "H|      Moeda: 1 REAL",
                                    "L|101 Caixa 1.01 D= C=60,00",
-                                   // nature 7 counts as a debit (its sign)
                                    "L|102 Bancos 1.02 D=40,00 C=",
                                    "T|      Total da Moeda: 1 REAL D=40,00 C=60,00",
                                    "T|   Total da Filial: 2 Filial Norte D=40,00 C=60,00",
@@ -345,7 +345,6 @@ TEST_F(OpeningBalancesMgmt, IndentedHeadingsAndTotalsAtEveryLevel) {
                                    // new company: new page, no separator
                                    "H|   Filial: 1 Loja Centro",
                                    "H|      Moeda: 1 REAL",
-                                   // nature -5 and nature 0 are listed and totalled as credits
                                    "L|101 Caixa 1.01 D= C=10,00",
                                    "L|102 Bancos 1.01 D= C=20,00",
                                    "T|      Total da Moeda: 1 REAL D=0,00 C=30,00",
@@ -442,6 +441,13 @@ TEST(OpeningBalancesMgmtPages, LaterPagesKeepTheColumnTitleAndTheCompany) {
     values += std::string(values.empty() ? "" : ",") + "(1, 1, 1, 101, " + std::to_string(i) + ", '2024-01-01', " +
               std::to_string(i) + ", 1)";
   std::string script = sql + values + ";";
+  // The centres past the two of the register, each a centre of the company.
+  std::string centros;
+  for (int i = 3; i <= 120; ++i)
+    centros += std::string(centros.empty() ? "" : ",") + "(1, " + std::to_string(i) + ", '9." + std::to_string(i) +
+               "', 'Centro " + std::to_string(i) + "', 2)";
+  script += "insert into CENTROCUSTO (CODIGOEMPRESA, CODIGOCENTROCUSTO, CLASSIFCENTROCUSTO, DESCRCENTROCUSTO, "
+            "TIPOCENTROCUSTO) values " + centros + ";";
   FixtureDb db({kCadastro, script.c_str()});
   TPrintResult r = db.Print("nRptOpeningBalancesMgmt", {});
   ASSERT_GE(r.Log.Pages.size(), 2u);

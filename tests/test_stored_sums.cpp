@@ -253,7 +253,8 @@ class SomasArmazenadas : public ::testing::TestWithParam<std::string> {};
 // Plain SQL writes as another application makes them: an entry inside a
 // month already summed, one moved to other accounts and another month, one
 // moved to another branch, one to another company, a one-sided entry
-// without a branch, a deletion, an insert and delete in one transaction.
+// without a branch (refused by every print until it has one), a deletion,
+// an insert and delete in one transaction.
 // Afterwards the stored rows are the sums of the entries, and the provider,
 // the balance sheet and the ledger give the entries' figures to the cent.
 TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
@@ -304,6 +305,18 @@ TEST_P(SomasArmazenadas, SeguemEscritasEmSQLSimples) {
            {"2024-03-01", "2024-03-31"}, {"2024-03-11", "2024-09-17"}, {"2024-01-01", "2024-12-31"}, {"2023-07-15", "2024-04-30"}})
     ConferirProvedor(*leitura, *c, 1, ini, fim, ini + ".." + fim);
   ConferirProvedor(*leitura, *c, 2, "2024-01-01", "2024-12-31", "empresa 2");
+
+  // A print refuses the entry without a branch, naming it; the entry moved
+  // to a branch (from the sums' branch 0) prints.
+  try {
+    PrintModule("nRptBalanceSheet", demo.Uri, balanco);
+    ADD_FAILURE() << "impresso com um lançamento sem filial";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Valor nulo em LCTOCTB, chave (1, 990003), coluna CODIGOESTAB deixa o lançamento sem filial: "
+                           "corrija o lançamento antes de imprimir.");
+  }
+  c->Execute("update LCTOCTB set CODIGOESTAB = 1 where CODIGOEMPRESA = 1 and CHAVELCTOCTB = 990003", Variant());
+  EXPECT_EQ(DiferencasSomas(*c), 0);
 
   // The balance sheet shows the writes, and gives what it gives once the
   // sums are rebuilt from the entries.
@@ -756,7 +769,9 @@ TEST(ImpressoesSimultaneas, DezesseisModulosNoMesmoBanco) {
     const std::string saida = dir / (casos[i].first + sufixo + ".txt");
     CmdResult r = RunCmd(Nrw() + " print " + casos[i].first + " --db " + Quote(demo.Uri) +
                          " --date 13/12/2026 --format text -o " + Quote(saida) + casos[i].second);
-    EXPECT_EQ(r.Status, 0) << casos[i].first << ": " << r.Err;
+    // Company 2's IFRS sheet prints with the error of its entries without
+    // counterpart: a sheet that does not close (status 4).
+    EXPECT_EQ(r.Status, casos[i].first == "nRptBalanceSheetIfrs" ? 4 : 0) << casos[i].first << ": " << r.Err;
     return ReadFile(saida);
   };
   std::vector<std::string> sozinho(casos.size()), juntos(casos.size());

@@ -17,6 +17,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/intervalo.h"
+#include "host/ledger/lugares.h"
 #include "host/output/csv.h"
 #include "host/report/basedll.h"
 #include "host/report/paramcheck.h"
@@ -208,16 +209,28 @@ void AplicarParametros(TnrwReport& report, const TPrintRequest& req, const std::
 // company; so does 0 where the definition makes it the default of a single
 // company's code ("0 imprime todas as empresas"). Elsewhere 0 is a code as
 // any other, which no company has.
-void VerificarEmpresas(TnrwReport& report, TnConnection* conn) {
-  static const char* const kNome = "pCodigoEmpresa";
-  TnpqPowerParam* params = report.GetParams();
-  TnpqParamItem* item = params->ParamUnCheck(kNome);
-  if (!conn || !item || !item->Declared) return;
+const char* const kParametroEmpresa = "pCodigoEmpresa";
+
+// The companies a print is asked for, as the interval text of its
+// "pCodigoEmpresa": "" for every company (a blank value, a report without
+// the parameter, or 0 where the definition makes it every company).
+std::string EmpresasDaImpressao(TnrwReport& report) {
+  TnpqParamItem* item = report.GetParams()->ParamUnCheck(kParametroEmpresa);
+  if (!item || !item->Declared) return "";
   const std::string texto = Trim(item->GetValue());
   bool zeroTodas = false;
   for (const TDefParam& d : report.Definition().Params)
-    if (d.Name == kNome) zeroTodas = d.Kind == "int" && Trim(d.Default) == "0";
-  if (texto.empty() || (texto == "0" && zeroTodas)) return;
+    if (d.Name == kParametroEmpresa) zeroTodas = d.Kind == "int" && Trim(d.Default) == "0";
+  return texto == "0" && zeroTodas ? "" : texto;
+}
+
+void VerificarEmpresas(TnrwReport& report, TnConnection* conn) {
+  static const char* const kNome = kParametroEmpresa;
+  TnpqPowerParam* params = report.GetParams();
+  TnpqParamItem* item = params->ParamUnCheck(kNome);
+  if (!conn || !item || !item->Declared) return;
+  const std::string texto = EmpresasDaImpressao(report);
+  if (texto.empty()) return;
   std::vector<Nctbsfuncoes_u::TnFaixa> faixas;
   try {
     faixas = Nctbsfuncoes_u::LerIntervaloNumerico(texto);
@@ -327,7 +340,16 @@ TPrintResult Executar(TnrwReport& report, TnConnection* conn, const std::string&
       sink->Page(std::move(page));
     });
   }
-  imprimir();
+  // A row of the ledger the run read and could not place refuses the whole
+  // print, whatever the module made of the statement it failed (or of the
+  // failure a row so damaged caused first).
+  try {
+    imprimir();
+  } catch (...) {
+    if (conn && conn->WatchFailure()) std::rethrow_exception(conn->WatchFailure());
+    throw;
+  }
+  if (conn && conn->WatchFailure()) std::rethrow_exception(conn->WatchFailure());
   // What the reads noticed (a text cut to its column's size) goes with the
   // report's own messages.
   if (conn)
@@ -382,6 +404,7 @@ TPrintResult PrintOnForm(const TPrintRequest& req) {
   for (const auto& [nome, valor] : req.Globals) nDMDBXDataModel::SetValue(nome, valor);
 
   TnrwBaseDll* obj = form.ReportObject();
+  Nlugares_u::TLugaresDaImpressao lugares(form.Connection(), EmpresasDaImpressao(*report));
   return Executar(
       *report, form.Connection(), form.ModuleName(), req, [&] { return obj->Versao(); },
       [&] {
@@ -477,6 +500,7 @@ TPrintResult PrintReport(const TPrintRequest& req) {
   for (const auto& [nome, valor] : req.Globals) nDMDBXDataModel::SetValue(nome, valor);
 
   const TnrwBaseDllClass* cls = lib.ClassDll();
+  Nlugares_u::TLugaresDaImpressao lugares(guard.Conn.get(), EmpresasDaImpressao(*report));
   try {
     if (req.VerificarValores) VerificarEmpresas(*report, guard.Conn.get());
     return Executar(

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
@@ -182,6 +185,113 @@ void TnConnection::SnapshotBegun() {
   FSnapshotId = ++serie;
 }
 TnConnection::Statement::~Statement() = default;
+
+struct TnConnection::TVigia {
+  std::vector<std::string> Tabelas;  // upper case
+  std::vector<bool> Vistas;          // named by a statement already
+  std::size_t Pendentes = 0;         // not named yet
+  std::size_t MenorNome = 0, MaiorNome = 0;
+  TAntesDaLeitura Antes;
+  bool Rodando = false;              // `Antes` is running: its statements are not watched
+  std::exception_ptr Falha;
+  std::unordered_set<std::string> Lidos;  // texts already looked at: a text names the same tables each time
+};
+
+void TnConnection::Watch(std::vector<std::string> tabelas, TAntesDaLeitura antes) {
+  if (tabelas.empty() || !antes) {
+    FVigia.reset();
+    return;
+  }
+  auto v = std::make_shared<TVigia>();
+  v->Vistas.assign(tabelas.size(), false);
+  v->Pendentes = tabelas.size();
+  v->MenorNome = v->MaiorNome = tabelas.front().size();
+  for (const std::string& t : tabelas) {
+    v->MenorNome = std::min(v->MenorNome, t.size());
+    v->MaiorNome = std::max(v->MaiorNome, t.size());
+  }
+  v->Tabelas = std::move(tabelas);
+  v->Antes = std::move(antes);
+  FVigia = std::move(v);
+}
+
+std::exception_ptr TnConnection::WatchFailure() const { return FVigia ? FVigia->Falha : nullptr; }
+
+void TnConnection::Vigiar(const std::string& sql) {
+  // Held for the call: `Antes` may end the watch.
+  const std::shared_ptr<TVigia> v = FVigia;
+  if (v->Rodando) return;
+  if (v->Falha) std::rethrow_exception(v->Falha);
+  if (v->Pendentes == 0 || !v->Lidos.insert(sql).second) return;
+  // The words of the text outside strings and comments (a quoted
+  // identifier is a word too), each of a watched name's length compared
+  // with the names not yet seen.
+  static const auto kLetra = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    return t;
+  }();
+  std::vector<bool> agora(v->Tabelas.size(), false);
+  bool alguma = false;
+  auto palavra = [&](const char* p, std::size_t n) {
+    if (n < v->MenorNome || n > v->MaiorNome) return;
+    for (std::size_t k = 0; k < v->Tabelas.size(); ++k) {
+      const std::string& t = v->Tabelas[k];
+      if (v->Vistas[k] || t.size() != n) continue;
+      std::size_t i = 0;
+      while (i < n && (p[i] >= 'a' && p[i] <= 'z' ? char(p[i] - 'a' + 'A') : p[i]) == t[i]) ++i;
+      if (i == n) agora[k] = alguma = true;
+    }
+  };
+  const char* p = sql.data();
+  const char* fim = p + sql.size();
+  while (p < fim) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (kLetra[c]) {
+      const char* ini = p;
+      while (p < fim && kLetra[static_cast<unsigned char>(*p)]) ++p;
+      if (!(c >= '0' && c <= '9')) palavra(ini, std::size_t(p - ini));
+    } else if (c == '\'') {
+      for (++p; p < fim; ++p)
+        if (*p == '\'') {
+          if (p + 1 < fim && p[1] == '\'') ++p;
+          else break;
+        }
+      ++p;
+    } else if (c == '"') {
+      const char* ini = ++p;
+      while (p < fim && *p != '"') ++p;
+      palavra(ini, std::size_t(p - ini));
+      ++p;
+    } else if (c == '-' && p + 1 < fim && p[1] == '-') {
+      while (p < fim && *p != '\n') ++p;
+    } else if (c == '/' && p + 1 < fim && p[1] == '*') {
+      p += 2;
+      while (p + 1 < fim && !(p[0] == '*' && p[1] == '/')) ++p;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  if (!alguma) return;
+  std::vector<std::string> novas;
+  for (std::size_t k = 0; k < agora.size(); ++k)
+    if (agora[k]) {
+      v->Vistas[k] = true;
+      --v->Pendentes;
+      novas.push_back(v->Tabelas[k]);
+    }
+  v->Rodando = true;
+  try {
+    v->Antes(novas);
+  } catch (...) {
+    v->Rodando = false;
+    v->Falha = std::current_exception();
+    throw;
+  }
+  v->Rodando = false;
+}
 
 namespace detail {
 

@@ -7,6 +7,8 @@
 // never change what the statement does.
 #pragma once
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,11 +71,31 @@ public:
   // database holds while this number stays the same.
   uint64_t SnapshotId() const { return FSnapshotId; }
 
+  // Watches which of `tabelas` (upper-case names) the statements run from now
+  // on read: before the first statement whose text names one of them (a
+  // word outside quotes and comments, in any letter case), `antes` is called
+  // with the names of the list that statement is the first to name, in the
+  // list's order, and the statement runs after it. The statements `antes`
+  // runs itself are not watched. What `antes` raises fails that statement
+  // and every statement after it, on this connection, until the watch is
+  // set again (WatchFailure keeps it for the caller). An empty list (or
+  // `antes` empty) ends the watch.
+  using TAntesDaLeitura = std::function<void(const std::vector<std::string>&)>;
+  void Watch(std::vector<std::string> tabelas, TAntesDaLeitura antes);
+  // What `antes` raised since the watch was set; null when nothing.
+  std::exception_ptr WatchFailure() const;
+
   // A prepared statement for bulk writes (the demo generator): bind by position, run, reset.
   class Statement {
   public:
     virtual ~Statement();
     virtual void Run(const std::vector<Variant>& values) = 0;
+    // Runs a query and gives the first column of its first row, read as a
+    // query's table reads it (a value of a table's column that is not of
+    // the column's kind is refused naming its row); false when there is no
+    // row. For a look-up run many times with other values: it is prepared
+    // once, and each run costs the engine's step and little more.
+    virtual bool FirstValue(const std::vector<Variant>& values, Variant& value) = 0;
   };
   virtual std::unique_ptr<Statement> Prepare(const std::string& sql) = 0;
 
@@ -106,9 +128,18 @@ protected:
   // Called by the engines when a snapshot begins and ends.
   void SnapshotBegun();
   void SnapshotEnded() noexcept { FSnapshotId = 0; }
+  // Called by the engines before each statement they run for a caller (its
+  // text as the caller wrote it): the watch (Watch) looks at it.
+  void BeforeStatement(const std::string& sql) {
+    if (FVigia) Vigiar(sql);
+  }
 
 private:
+  struct TVigia;
+  void Vigiar(const std::string& sql);
+
   uint64_t FSnapshotId = 0;
+  std::shared_ptr<TVigia> FVigia;
 };
 
 // Opens "postgresql://..." / "postgres://..." with libpq, anything else as a

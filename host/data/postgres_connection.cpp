@@ -463,6 +463,24 @@ public:
                                                           p.Pointers.data(), nullptr, nullptr, 0))};
       FOwner->Check(r.res, FSQL);
     }
+    bool FirstValue(const std::vector<Variant>& values, Variant& value) override {
+      VerificarInterrupcao();
+      std::vector<Variant> vals = detail::MarkerValues(FParsed, VarArrayOf(values), FOwner->FDisplay, FSQL);
+      ParamTexts p = ToParams(vals, FParsed, FOwner->FDisplay, FSQL);
+      ResultHolder r{FOwner->Aguardar(PQsendQueryPrepared(FOwner->FConn, FName.c_str(), int(vals.size()),
+                                                          p.Pointers.data(), nullptr, nullptr, 0))};
+      FOwner->Check(r.res, FSQL);
+      if (PQntuples(r.res) == 0 || PQnfields(r.res) == 0) return false;
+      if (PQgetisnull(r.res, 0, 0)) {
+        value = Variant();
+        return true;
+      }
+      TFieldType tipo = ftString;
+      int tamanho = 0;
+      ColumnKind(PQftype(r.res, 0), PQfmod(r.res, 0), tipo, tamanho);
+      value = detail::TextToFieldValue(std::string(PQgetvalue(r.res, 0, 0), std::size_t(PQgetlength(r.res, 0, 0))), tipo);
+      return true;
+    }
 
   private:
     TnPostgresConnection* FOwner;
@@ -535,6 +553,7 @@ private:
   // show `shown` (the caller's statement when `sql` wraps it), else `sql`.
   PGresult* Run(const std::string& sql, const Variant& values, const std::string* shown = nullptr) {
     const std::string& texto = shown ? *shown : sql;
+    BeforeStatement(texto);
     ParsedSQL parsed = ParseMarkers(TranslateForPostgres(sql), true);
     std::vector<Variant> vals = detail::MarkerValues(parsed, values, FDisplay, texto);
     ParamTexts p = ToParams(vals, parsed, FDisplay, texto);

@@ -1272,6 +1272,7 @@ public:
   public:
     SQLiteCursor(TnSQLiteConnection* owner, const std::string& sql, const Variant& values)
         : FOwner(owner), FSQL(sql), FParsed(ParseMarkers(sql, false)) {
+      owner->BeforeStatement(sql);
       FStmt = owner->Compile(FParsed.Text, sql);
       try {
         owner->BindValues(FStmt, FParsed, detail::MarkerValues(FParsed, values, owner->FPath, sql), sql);
@@ -1336,6 +1337,7 @@ public:
   }
 
   int64_t Execute(const std::string& sql, const Variant& values) override {
+    BeforeStatement(sql);
     Cached& c = Prepared(sql);
     ResetOnExit reset{c.Stmt};
     Bind(c, sql, values);
@@ -1430,6 +1432,21 @@ public:
         if (rc != SQLITE_ROW) FOwner->Fail(FSQL);
       }
     }
+    bool FirstValue(const std::vector<Variant>& values, Variant& value) override {
+      VerificarInterrupcao();
+      ResetOnExit reset{FStmt};
+      if (values.size() != FParsed.Names.size())
+        detail::MarkerValues(FParsed, VarArrayOf(values), FOwner->FPath, FSQL);  // raises
+      FOwner->BindValues(FStmt, FParsed, values, FSQL);
+      const int rc = sqlite3_step(FStmt);
+      if (rc == SQLITE_DONE) return false;
+      if (rc != SQLITE_ROW) FOwner->Fail(FSQL);
+      TFieldType tipo = ftUnknown;
+      int tamanho = 0;
+      const char* decl = sqlite3_column_decltype(FStmt, 0);
+      value = decl && KindFromDeclaredType(decl, tipo, tamanho) ? ReadAs(FStmt, 0, tipo) : ReadRaw(FStmt, 0);
+      return true;
+    }
 
   private:
     TnSQLiteConnection* FOwner;
@@ -1505,6 +1522,7 @@ private:
   template <class FInicio, class FLinha>
   TnColunas Percorrer(const std::string& sql, const Variant& values, FInicio&& inicio, FLinha&& linha) {
     VerificarInterrupcao();
+    BeforeStatement(sql);
     Cached& c = Prepared(sql);
     sqlite3_stmt* st = c.Stmt;
     ResetOnExit reset{st};

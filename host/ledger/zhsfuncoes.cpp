@@ -191,11 +191,10 @@ void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report) {
 }
 
 void RecusarContaForaDoPlano(int64_t conta, const std::string& tabela, const std::string& chave,
-                             const std::string& coluna) {
+                             const std::string& coluna, const std::string& objeto) {
   throw Exception("Valor " + std::to_string(conta) + " em " + tabela + (chave.empty() ? "" : ", chave " + chave) +
-                  ", coluna " + coluna +
-                  " não é uma conta do plano de contas da empresa: corrija o lançamento ou o plano de contas antes "
-                  "de imprimir.");
+                  ", coluna " + coluna + " não é uma conta do plano de contas da empresa: corrija " + objeto +
+                  " ou o plano de contas antes de imprimir.");
 }
 
 void RecusarContaForaDoPlano(int codigoEmpresa, int64_t conta, int64_t chave) {

@@ -81,8 +81,9 @@ void AvisarEmpresasSemFilial(const std::string& empresas, TnrwReport* report);
 // the column ("Valor 77777 em LCTOCTB, chave (1, 17), coluna CONTACTBDEB não
 // é uma conta do plano de contas da empresa: …"). A report that printed
 // the rest would leave that side out of its lines and totals in silence.
+// `objeto` names what the row is, for what to correct ("o orçamento").
 [[noreturn]] void RecusarContaForaDoPlano(int64_t conta, const std::string& tabela, const std::string& chave,
-                                          const std::string& coluna);
+                                          const std::string& coluna, const std::string& objeto = "o lançamento");
 // The same refusal for an account of the company that a report read (in its
 // sums, or as an entry's account) and its chart does not hold: the row that
 // brought it is looked for and named: the entry (or zeroing entry) of key

@@ -386,6 +386,23 @@ void TnRptBalanceSheet::ImprimirInterno() {
       if (FProvBase->Interrompido) return;
       continue;
     }
+    // The models that set the equity apart leave it out of the liabilities'
+    // total: the sheet's second total is the liabilities with the equity
+    // (negative, the uncovered liabilities printed among the assets).
+    double plAtual = 0, plAnterior = 0;
+    if (ModeloPL(FModelo) && cdsPassivoDescoberto) {
+      TField* classif = cdsPassivoDescoberto->FieldByName("ClassifConta");
+      for (cdsPassivoDescoberto->First(); !cdsPassivoDescoberto->Eof(); cdsPassivoDescoberto->Next())
+        if (Trim(classif->AsString()) == FClassifPL) {
+          plAtual = cdsPassivoDescoberto->FieldByName("SaldoAtual")->AsFloat();
+          plAnterior = cdsPassivoDescoberto->FieldByName("SaldoAnterior")->AsFloat();
+        }
+    }
+    ConferirTotaisDoBalanco(*Report, FEmpresa, FNomeEmpresaRow, dataBase, FDescrAtivo, FTotalAtivo, FDescrPassivo,
+                            FTotalPassivo + plAtual);
+    if (FUsaBalancoAnt)
+      ConferirTotaisDoBalanco(*Report, FEmpresa, FNomeEmpresaRow, dataAnt, FDescrAtivo, FTotalAtivoAnt, FDescrPassivo,
+                              FTotalPassivoAnt + plAnterior);
     PercorrerLinhas();
     if (FModelo == 2) Report->NativePrintSection(secFechamento);
     empresaAnterior = textoEmpresa;

@@ -541,6 +541,14 @@ void TnRptBalanceSheetIfrs::ImprimirInterno() {
     if (cdsBalanco->IsEmpty() && cdsBalancoAnterior->IsEmpty()) continue;
     CarregarGruposBalanco();
     TotalizarGrupos();
+    // Each of the three columns is a balance sheet of its day.
+    ConferirTotaisDoBalanco(*Report, FEmpresa, fNome->AsString(), FDataFinal, FDescrAtivo, FSaldoAtivo, FDescrPassivo,
+                            FSaldoPassivo);
+    ConferirTotaisDoBalanco(*Report, FEmpresa, fNome->AsString(), DataEstrita(Report->GetParams(), "pDataBalancoAnt"),
+                            FDescrAtivo, FSaldoAtivoAnt, FDescrPassivo, FSaldoPassivoAnt);
+    if (cdsBalancoIFRS)
+      ConferirTotaisDoBalanco(*Report, FEmpresa, fNome->AsString(), dataIFRS, FDescrAtivo, FSaldoAtivoIFRS, FDescrPassivo,
+                              FSaldoPassivoIFRS);
     // Each company (or branch) begins on a page of its own (the header object
     // numbers its folios from 1 under individual printing).
     if (imprimiuAlguma && !Report->CSLIsPageEnd()) FEventos->QuebrarPagina();

@@ -289,4 +289,20 @@ double IncluirResultadoNaoEncerrado(TnClientDataSet* dados, int empresa) {
   return valor;
 }
 
+void ConferirTotaisDoBalanco(TnrwReport& report, int empresa, const std::string& nomeEmpresa, TDateTime data,
+                             const std::string& descrAtivo, double ativo, const std::string& descrPassivo,
+                             double passivo) {
+  if (Trim(descrAtivo).empty() || Trim(descrPassivo).empty()) return;
+  auto centavos = [](double v) { return ValorEmCentavos(v, [] { return std::string("total do balanço"); }); };
+  const int64_t a = centavos(ativo), p = centavos(passivo);
+  if (a == p) return;
+  auto texto = [](int64_t c) { return FormatFloat("#,##0.00", double(c) / 100.0); };
+  report.MsgMensagem(0, "Empresa: " + FormatFloat("0000", empresa) + " " + nomeEmpresa + " - O balanço em " +
+                            DateToStr(data) + " não fecha: " + AnsiUpperCase(Trim(descrAtivo)) + " " + texto(a) + ", " +
+                            AnsiUpperCase(Trim(descrPassivo)) + " " + texto(p) + ", diferença de " +
+                            texto(a > p ? a - p : p - a) +
+                            ". Confira os lançamentos da empresa (o relatório Diferenças de Lançamentos lista os "
+                            "dias em que débitos e créditos diferem).");
+}
+
 }  // namespace nrw::balanco

@@ -8,6 +8,7 @@
 
 #include "host/core/dataset.h"
 #include "host/report/params.h"
+#include "host/report/report.h"
 
 namespace nrw::balanco {
 
@@ -112,5 +113,16 @@ double IncluirResultadoNaoEncerrado(TnClientDataSet* dados, int empresa);
 // the row of the unclosed result counts as a result account, so it enters
 // the sheet with the accounts marked for the balance sheet.
 int TipoBalancoLinha(double contaCtb);
+
+// A balance sheet's two totals, as its lines print them: the balance of the
+// asset group and that of the liability and equity group (`descrAtivo`,
+// `descrPassivo` their descriptions), at `data`. Where they differ to the
+// cent the report says so as an error (the company, the day, both totals and
+// the difference), so that the print, which still shows them, never ends as
+// a complete balance sheet (nrw: status 4). A company without one of the two
+// groups prints no such pair: nothing is said.
+void ConferirTotaisDoBalanco(TnrwReport& report, int empresa, const std::string& nomeEmpresa, TDateTime data,
+                             const std::string& descrAtivo, double ativo, const std::string& descrPassivo,
+                             double passivo);
 
 }  // namespace nrw::balanco
