@@ -1039,15 +1039,4 @@ std::vector<std::string> PaginasDentroDeGrupoSemNome(const nrw::TPrintLog& log) 
   return out;
 }
 
-std::vector<TDefinicaoDoModulo> TodasAsDefinicoes() {
-  std::vector<TDefinicaoDoModulo> out;
-  for (const nrw::TModuleInfo& m : nrw::FindModules(ModulesDir())) {
-    std::vector<std::string> definicoes = {""};
-    for (const std::string& d : nrw::DefinicoesDoModulo(m)) definicoes.push_back(d);
-    for (const std::string& d : definicoes)
-      out.push_back({m.Name, d, d.empty() ? m.Name : d, nrw::TReportDefinition::LoadFromFile(nrw::ArquivoDefinicao(m, d))});
-  }
-  return out;
-}
-
 }  // namespace nrwtest

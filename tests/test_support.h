@@ -315,15 +315,6 @@ std::vector<std::string> LayoutFaults(const nrw::TPrintLog& log, std::size_t lim
 // renderer.
 std::vector<std::string> TextsOutsideTheirBox(const nrw::TPrintSection& s);
 
-// Every item of `nrw list`: each module and every other definition beside
-// it, with the module, the definition's name ("" for the module's own), the
-// name a run is known by, and the definition.
-struct TDefinicaoDoModulo {
-  std::string Modulo, Definicao, Nome;
-  nrw::TReportDefinition Def;
-};
-std::vector<TDefinicaoDoModulo> TodasAsDefinicoes();
-
 // `base` with the values of `extra` set over it (added when absent).
 TParams MesclarParams(TParams base, const TParams& extra);
 
