@@ -289,7 +289,9 @@ TEST_F(DemoLedger, HoldsTheRequestedEntries) {
                    VarArrayOf({Day(kDemoFirstYear, 1, 1), Day(kDemoFirstYear + 1, 12, 31)})),
             0);
   // No file is left beside the database (the file it was made in, under
-  // a hidden name of its own, is the database now).
+  // a hidden name of its own, is the database now), once this test's own
+  // connection is closed.
+  Conn.reset();
   for (const auto& e : std::filesystem::directory_iterator(Dir->Path))
     EXPECT_EQ(e.path().filename().string(), "demo.db");
 }
