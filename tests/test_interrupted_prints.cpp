@@ -66,12 +66,13 @@ bool Esperar(pid_t pid, std::chrono::milliseconds limite, int& status) {
   return false;
 }
 
-// Waits for the process to end; one still running after a guard of two
-// minutes (ten under the sanitizers), far beyond any run here, is hung: it
-// is killed and reaped so that it does not hold the suite, and false is
+// Waits for the process to end; one still running after a guard of ten
+// minutes, far beyond any run here even on a loaded machine (a demo of
+// 400,000 entries took over two minutes beside a build), is hung: it is
+// killed and reaped so that it does not hold the suite, and false is
 // answered.
 bool EsperarSemTravar(pid_t pid, int& status) {
-  if (Esperar(pid, std::chrono::seconds(SanitizedBuild() ? 600 : 120), status)) return true;
+  if (Esperar(pid, std::chrono::seconds(600), status)) return true;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return false;
