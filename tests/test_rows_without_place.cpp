@@ -9,6 +9,7 @@
 // status 0 and the row left out of some lines and totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "host/app/runner.h"
 #include "host/data/connection.h"
+#include "host/ledger/lugares.h"
 #include "host/output/csv.h"
 #include "host/output/renderer.h"
 #include "test_support.h"
@@ -386,4 +388,43 @@ TEST(LinhasSemLugar, EveryItemPrintsTheSameOrRefusesTheRowOnPostgreSQL) {
     for (std::size_t i = 0; i < itens.size(); ++i)
       EXPECT_EQ(desfechos[i], sqlite->second[i]) << d.Nome << ", " << itens[i].Nome << ": PostgreSQL e SQLite";
   }
+}
+
+// A file made before the indexes the check walks (another program's, or an
+// older nrw's) gets them at its first print, which prints the same bytes as
+// from a file that had them, and leaves nothing beside it; the prints after
+// it then read through them.
+TEST(LinhasSemLugar, AFileMadeBeforeTheIndexesGetsThemAtItsFirstPrint) {
+  TempDir t;
+  const std::string novo = CopiaDoDemo(t, "novo.sqlite", 2, 1500);
+  const std::string antigo = t / "antigo.sqlite";
+  std::filesystem::copy_file(novo, antigo);
+  auto indices = [](const std::string& db) {
+    std::vector<std::string> nomes;
+    auto ds = OpenConnection(db)->Query(
+        "select name from sqlite_master where type = 'index' and name like 'IX!_%' escape '!' order by name", Variant());
+    for (ds->First(); !ds->Eof(); ds->Next()) nomes.push_back(ds->Fields(0)->AsString());
+    return nomes;
+  };
+  const std::vector<std::string> todos = indices(novo);
+  std::string apagar;
+  for (const std::string& indice : Nlugares_u::IndicesDosLugares()) {
+    std::istringstream palavras(indice);
+    std::string create, index, nome;
+    palavras >> create >> index >> nome;
+    ASSERT_NE(std::find(todos.begin(), todos.end(), nome), todos.end()) << nome;
+    apagar += "drop index " + nome + ";\n";
+  }
+  OpenConnection(antigo)->ExecuteScript(apagar);
+  ASSERT_NE(indices(antigo), todos);
+
+  const std::string args = " -p pCodigoEmpresa=1 -p pDataInicial=01/01/2024 -p pDataFinal=31/12/2024 --date 17/12/2026 -o ";
+  const CmdResult a = RunCmd(Nrw() + " print nRptTrialBalances --db " + Quote(novo) + args + Quote(t / "a.txt"));
+  const CmdResult b = RunCmd(Nrw() + " print nRptTrialBalances --db " + Quote(antigo) + args + Quote(t / "b.txt"));
+  ASSERT_EQ(a.Status, 0) << a.Err;
+  ASSERT_EQ(b.Status, 0) << b.Err;
+  EXPECT_EQ(ReadFile(t / "a.txt"), ReadFile(t / "b.txt"));
+  EXPECT_EQ(indices(antigo), todos);
+  for (const auto& e : std::filesystem::directory_iterator(t.Path))
+    EXPECT_TRUE(e.path().extension() == ".sqlite" || e.path().extension() == ".txt") << e.path();
 }

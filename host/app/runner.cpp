@@ -105,6 +105,9 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
                         ") não deixa gravá-lo: aumente o limite (ulimit -f unlimited) e imprima de novo.");
     }
   }
+  // A file made before the indexes the check of the rows a print reads
+  // walks gets them once, when its user may write it.
+  if (!pg && CabeNoLimiteDeArquivo(target, true)) Nlugares_u::CriarIndicesQueFaltam(target);
   try {
     return OpenConnection(target, false, !escreve);
   } catch (const std::exception& e) {

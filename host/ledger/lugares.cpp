@@ -1,12 +1,17 @@
 #include "host/ledger/lugares.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <utility>
 
 #include "host/core/exception.h"
@@ -158,6 +163,41 @@ const std::vector<std::string>& IndicesDosLugares() {
       "CLASSIFCENTROCUSTO)",
   };
   return indices;
+}
+
+void CriarIndicesQueFaltam(const std::string& arquivo) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path pasta = fs::absolute(arquivo, ec).parent_path();
+  if (ec || ::access(arquivo.c_str(), W_OK) != 0 || ::access(pasta.c_str(), W_OK | X_OK) != 0) return;
+  std::vector<std::string> faltam;
+  try {
+    std::set<std::string> tem;
+    {
+      auto leitura = OpenConnection(arquivo, false, true);
+      auto nomes = leitura->Query("select upper(name) from sqlite_master where type in ('table', 'index')", Variant());
+      for (nomes->First(); !nomes->Eof(); nomes->Next()) tem.insert(nomes->Fields(0)->AsString());
+    }
+    for (const std::string& indice : IndicesDosLugares()) {
+      // "CREATE INDEX name ON table (...": its name and its table.
+      std::istringstream palavras(indice);
+      std::string create, index, nome, on, tabela;
+      palavras >> create >> index >> nome >> on >> tabela;
+      if (!tem.count(nome) && tem.count(tabela)) faltam.push_back("CREATE INDEX IF NOT EXISTS " + indice.substr(13));
+    }
+  } catch (const std::exception&) {
+    return;  // the print's own open says what is wrong with the file
+  }
+  if (faltam.empty()) return;
+  try {
+    auto escrita = OpenConnection(arquivo);
+    std::string script = "BEGIN IMMEDIATE;\n";
+    for (const std::string& s : faltam) script += s + ";\n";
+    escrita->ExecuteScript(script + "COMMIT;");
+  } catch (const std::exception&) {
+    // Left as it was (the transaction is rolled back with its connection):
+    // the check reads the rows.
+  }
 }
 
 struct TLugaresDaImpressao::TEstado {

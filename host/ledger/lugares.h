@@ -37,8 +37,9 @@
 // look-up per run of consecutive valid codes (for the accounts, about one
 // per group of the chart), and the rows that lack a value are found through
 // partial indexes that hold only them (IndicesDosLugares, created with the
-// schema). A database without those indexes gets the same answer, reading
-// the rows instead.
+// schema). An SQLite file made before them gets them at its first print by
+// a user who may write it (CriarIndicesQueFaltam); one that cannot be
+// written gets the same answer, reading the rows instead.
 #pragma once
 #include <exception>
 #include <memory>
@@ -57,6 +58,15 @@ namespace Nlugares_u {
 // indexes of the rows of the entries and of the management parts that lack
 // a value (or hold one that is no whole number where a code must be).
 const std::vector<std::string>& IndicesDosLugares();
+
+// Adds to the SQLite file `arquivo`, made before them, the indexes of
+// IndicesDosLugares it lacks (on the tables it has), in one transaction of a
+// connection of its own, closed before the print opens its own. Nothing is
+// done when none is missing (the lookup is a read of the schema), nor when
+// the file or its folder cannot be written; a failure to write them (another
+// program's lock, a full disk) leaves the file as it was: the check then
+// reads the rows.
+void CriarIndicesQueFaltam(const std::string& arquivo);
 
 // The check of one print on `conn`, from its construction to its
 // destruction. `empresas` is the interval text of the companies the print
