@@ -1271,8 +1271,9 @@ public:
   // The compiled statements of the cursors that ended, by their text, kept
   // for the next cursor of the same text: a book that reads its entries a
   // month at a time opens one cursor of one text per month, and compiling
-  // it again cost each month as much as reading a short month's rows. One
-  // statement a text, a bounded few texts; a cursor that outlives the
+  // it each month cost the demo's cash book of a year about a seventh of its
+  // instructions. One statement a text (two cursors of one text open at once
+  // have one each), a bounded few texts; a cursor that outlives the
   // connection finalizes its statement itself.
   struct TCursorGuardado {
     sqlite3_stmt* Stmt = nullptr;
@@ -1314,7 +1315,8 @@ public:
     }
     ~SQLiteCursor() override {
       // Kept, reset and with its values unbound, while the connection is
-      // open and has room; finalized otherwise.
+      // open and has room and its last step did not fail; finalized
+      // otherwise.
       const std::shared_ptr<TGuardados> guardados = FGuardados.lock();
       if (guardados && FCastTypesLidos && guardados->PorTexto.size() < kCursoresGuardados &&
           sqlite3_reset(FStmt) == SQLITE_OK && sqlite3_clear_bindings(FStmt) == SQLITE_OK &&
