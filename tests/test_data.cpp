@@ -329,6 +329,35 @@ void CheckCursor(TnConnection& c) {
     cursor.reset();
     EXPECT_EQ(c.Query("select count(*) from AMOSTRA", Variant())->Fields(0)->AsInteger(), 3);
   }
+  // Cursors of one text, open at once and one after another (an ended
+  // cursor's statement may serve the next), each read their own rows from
+  // their own first one; a table: cursor, its first value, the rows each
+  // fetch of 2 gives.
+  {
+    auto bloco = [&](TnCursor& cursor) {
+      TnClientDataSet t;
+      std::vector<int> v;
+      if (cursor.Fetch(t, 2))
+        for (t.First(); !t.Eof(); t.Next()) v.push_back(t.Fields(0)->AsInteger());
+      return v;
+    };
+    std::unique_ptr<TnCursor> a = OpenCursor(c, serie, Variant(3)), b = OpenCursor(c, serie, Variant(8));
+    EXPECT_EQ(bloco(*a), (std::vector<int>{3, 4}));
+    EXPECT_EQ(bloco(*b), (std::vector<int>{8, 9}));
+    EXPECT_EQ(bloco(*a), (std::vector<int>{5, 6}));
+    b.reset();  // freed before its end
+    EXPECT_EQ(bloco(*a), (std::vector<int>{7, 8}));
+    const struct {
+      int De;
+      std::vector<std::vector<int>> Blocos;
+    } depois[] = {{9, {{9, 10}, {}}}, {1, {{1, 2}, {3, 4}}}, {11, {{}}}, {10, {{10}, {}}}};
+    for (const auto& caso : depois) {
+      SCOPED_TRACE("de " + std::to_string(caso.De));
+      auto outro = OpenCursor(c, serie, Variant(caso.De));
+      for (const std::vector<int>& esperado : caso.Blocos) EXPECT_EQ(bloco(*outro), esperado);
+    }
+    EXPECT_EQ(bloco(*a), (std::vector<int>{9, 10}));
+  }
   // An error in the statement is raised when the cursor opens, naming it.
   try {
     OpenCursor(c, "select NAOEXISTE from AMOSTRA", Variant());
@@ -538,6 +567,25 @@ TEST_F(SQLiteData, CachedStatementsRebindAndSurviveSchemaChanges) {
   Conn->ExecuteScript("drop table AMOSTRA; create table AMOSTRA (ID integer, NOME text); "
                       "insert into AMOSTRA values (1, 'novo')");
   EXPECT_EQ(Conn->Query(sql, Variant(1))->Fields(0)->Value().AsString(), "novo");
+  // A cursor's statement too, once a cursor of the same text has ended.
+  for (int vez = 0; vez < 2; ++vez) {
+    auto cursor = OpenCursor(*Conn, sql, Variant(1));
+    TnClientDataSet t;
+    ASSERT_TRUE(cursor->Fetch(t, 10));
+    t.First();
+    EXPECT_EQ(t.Fields(0)->Value().AsString(), vez == 0 ? "novo" : "outro");
+    cursor.reset();
+    if (vez == 0) Conn->ExecuteScript("drop table AMOSTRA; create table AMOSTRA (ID integer, NOME text); "
+                                      "insert into AMOSTRA values (1, 'outro')");
+  }
+  // A cursor freed after its connection.
+  {
+    auto outra = OpenConnection(Path);
+    auto cursor = OpenCursor(*outra, sql, Variant(1));
+    TnClientDataSet t;
+    ASSERT_TRUE(cursor->Fetch(t, 10));
+    outra.reset();
+  }
   // A failed run leaves the cached statement usable.
   EXPECT_THROW(Conn->Execute("insert into AMOSTRA (ID, NOME) values (:id, :n)", Variant(1)), ESQLError);
   EXPECT_EQ(Conn->Execute("insert into AMOSTRA (ID, NOME) values (:id, :n)", VarArrayOf({2, "b"})), 1);

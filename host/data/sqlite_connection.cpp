@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <unordered_map>
@@ -1150,6 +1151,7 @@ public:
   ~TnSQLiteConnection() override {
     for (auto& [sql, c] : FCache) sqlite3_finalize(c.Stmt);
     FCache.clear();
+    FGuardados.reset();
     if (FVezAoFechar) FecharNaVez();
     else sqlite3_close_v2(FDb);
   }
@@ -1266,14 +1268,44 @@ public:
         });
   }
 
+  // The compiled statements of the cursors that ended, by their text, kept
+  // for the next cursor of the same text: a book that reads its entries a
+  // month at a time opens one cursor of one text per month, and compiling
+  // it each month cost the demo's cash book of a year about a seventh of its
+  // instructions. One statement a text (two cursors of one text open at once
+  // have one each), a bounded few texts; a cursor that outlives the
+  // connection finalizes its statement itself.
+  struct TCursorGuardado {
+    sqlite3_stmt* Stmt = nullptr;
+    ParsedSQL Parsed;
+    std::vector<std::string> CastTypes;
+  };
+  struct TGuardados {
+    std::unordered_map<std::string, TCursorGuardado> PorTexto;
+    ~TGuardados() {
+      for (auto& [sql, g] : PorTexto) sqlite3_finalize(g.Stmt);
+    }
+  };
+  static constexpr std::size_t kCursoresGuardados = 16;
+
   // A cursor has a statement of its own: the cached one of the same text
   // may run meanwhile.
   class SQLiteCursor final : public TnCursor {
   public:
     SQLiteCursor(TnSQLiteConnection* owner, const std::string& sql, const Variant& values)
-        : FOwner(owner), FSQL(sql), FParsed(ParseMarkers(sql, false)) {
+        : FOwner(owner), FSQL(sql), FGuardados(owner->FGuardados) {
       owner->BeforeStatement(sql);
-      FStmt = owner->Compile(FParsed.Text, sql);
+      if (auto it = owner->FGuardados->PorTexto.find(sql); it != owner->FGuardados->PorTexto.end()) {
+        TCursorGuardado& g = it->second;
+        FStmt = g.Stmt;
+        FParsed = std::move(g.Parsed);
+        FCastTypes = std::move(g.CastTypes);
+        FCastTypesLidos = true;
+        owner->FGuardados->PorTexto.erase(it);
+      } else {
+        FParsed = ParseMarkers(sql, false);
+        FStmt = owner->Compile(FParsed.Text, sql);
+      }
       try {
         owner->BindValues(FStmt, FParsed, detail::MarkerValues(FParsed, values, owner->FPath, sql), sql);
       } catch (...) {
@@ -1281,7 +1313,19 @@ public:
         throw;
       }
     }
-    ~SQLiteCursor() override { sqlite3_finalize(FStmt); }
+    ~SQLiteCursor() override {
+      // Kept, reset and with its values unbound, while the connection is
+      // open and has room and its last step did not fail; finalized
+      // otherwise.
+      const std::shared_ptr<TGuardados> guardados = FGuardados.lock();
+      if (guardados && FCastTypesLidos && guardados->PorTexto.size() < kCursoresGuardados &&
+          sqlite3_reset(FStmt) == SQLITE_OK && sqlite3_clear_bindings(FStmt) == SQLITE_OK &&
+          guardados->PorTexto.find(FSQL) == guardados->PorTexto.end()) {
+        guardados->PorTexto.emplace(FSQL, TCursorGuardado{FStmt, std::move(FParsed), std::move(FCastTypes)});
+        return;
+      }
+      sqlite3_finalize(FStmt);
+    }
 
     bool Fetch(TnClientDataSet& ds, int rows) override {
       VerificarInterrupcao();
@@ -1292,7 +1336,11 @@ public:
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) Falhar();
       }
       if (!FDescrito) {
-        FColunas = Descrever(FStmt, SelectListCastTypes(FParsed.Text));
+        if (!FCastTypesLidos) {
+          FCastTypes = SelectListCastTypes(FParsed.Text);
+          FCastTypesLidos = true;
+        }
+        FColunas = Descrever(FStmt, FCastTypes);
         FColunas.Cortes = &FOwner->FCortes;
         FDescrito = true;
       }
@@ -1326,7 +1374,10 @@ public:
     }
     TnSQLiteConnection* FOwner;
     std::string FSQL;
+    std::weak_ptr<TGuardados> FGuardados;
     ParsedSQL FParsed;
+    std::vector<std::string> FCastTypes;
+    bool FCastTypesLidos = false;
     sqlite3_stmt* FStmt = nullptr;
     TnColunas FColunas;
     bool FDescrito = false, FTipado = false, FFim = false, FCarregado = false;
@@ -1644,6 +1695,7 @@ private:
   bool FLimpar = false;       // read-only, its close removes the -wal and -shm (AberturaLeitura)
   bool FVezAoFechar = false;  // its close takes its turn (FecharNaVez)
   std::unordered_map<std::string, Cached> FCache;
+  std::shared_ptr<TGuardados> FGuardados = std::make_shared<TGuardados>();
   bool FSnapshot = false;
   bool FGravou = false;   // a change was kept inside the snapshot
 };
