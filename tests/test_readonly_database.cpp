@@ -571,3 +571,29 @@ TEST(BancoSemArquivosDeixados, TravaDeOutroPrograma) {
                        "quando ele o liberar\n");
   EXPECT_EQ(Arquivos(t.Path), antes);
 }
+
+// A database named through a symbolic link: SQLite opens the file the link
+// points to and keeps its -wal and -shm beside it; a print, read-only or
+// writing, leaves nothing beside either.
+TEST(BancoSemArquivosDeixados, PorUmaLigacaoSimbolica) {
+  TempDir t;
+  const fs::path real = t.Path / "dados" / "real.sqlite", ligacao = t.Path / "ligacao.sqlite";
+  fs::create_directories(real.parent_path());
+  CopyDemoDatabase(real.string());
+  fs::create_symlink(real, ligacao);
+  for (const char* modulo : {"nRptBalanceSheet -p pDataFinal=31/12/2023",
+                             "nRptTrialBalances -p pDataInicial=01/01/2023 -p pDataFinal=31/12/2023"}) {
+    const CmdResult r = RunCmd(Nrw() + " print " + modulo + " --db " + Quote(ligacao.string()) +
+                               " -p pCodigoEmpresa=1 -o " + Quote((t.Path / "saida.txt").string()));
+    EXPECT_EQ(r.Status, 0) << modulo << ": " << r.Err;
+    std::set<std::string> arquivos;
+    for (const auto& e : fs::recursive_directory_iterator(t.Path)) arquivos.insert(e.path().lexically_relative(t.Path).string());
+    EXPECT_EQ(arquivos, (std::set<std::string>{"dados", "dados/real.sqlite", "ligacao.sqlite", "saida.txt"})) << modulo;
+  }
+  {
+    // Through the link, a connection that writes closes as cleanly.
+    auto c = OpenConnection(ligacao.string());
+    c->ExecuteScript("update EMPRESA set NOMEEMPRESA = NOMEEMPRESA");
+  }
+  for (const char* sufixo : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(real.string() + sufixo)) << sufixo;
+}

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <map>
@@ -1017,6 +1018,16 @@ std::string UriImutavel(const std::string& path) {
   return uri + "?immutable=1";
 }
 
+// The file a path names: the path itself, or, for a symbolic link, the file
+// it points to (SQLite opens that one and keeps its -wal and -shm beside it;
+// looked for beside the link, they would be missed and left behind).
+std::string ArquivoDaLigacao(const std::string& path) {
+  std::error_code ec;
+  if (path == ":memory:" || !std::filesystem::is_symlink(path, ec)) return path;
+  const std::filesystem::path real = std::filesystem::canonical(path, ec);
+  return ec ? path : real.string();
+}
+
 TAberturaLeitura AberturaLeitura(const std::string& path) {
   TAberturaLeitura a;
   a.Nome = path;
@@ -1093,7 +1104,8 @@ class TnSQLiteConnection final : public TnConnection,
                                  public detail::TnCursorOpener,
                                  public detail::TnLeitorLinhas {
 public:
-  TnSQLiteConnection(std::string path, bool create, bool readOnly) : FPath(std::move(path)) {
+  TnSQLiteConnection(std::string path, bool create, bool readOnly)
+      : FPath(std::move(path)), FArquivo(ArquivoDaLigacao(FPath)) {
     struct stat st;
     bool existed = FPath != ":memory:" && ::stat(FPath.c_str(), &st) == 0;
     ConfigurarSQLite();
@@ -1101,9 +1113,9 @@ public:
     // at a time (a thread that prints or writes opens its own connection):
     // SQLite's per-connection mutexes are left out.
     TAberturaLeitura abertura;
-    if (readOnly) abertura = AberturaLeitura(FPath);
+    if (readOnly) abertura = AberturaLeitura(FArquivo);
     else abertura.Flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const std::string nome = readOnly ? abertura.Nome : FPath;
+    const std::string nome = readOnly ? abertura.Nome : FArquivo;
     int rc = sqlite3_open_v2(nome.c_str(), &FDb, abertura.Flags | SQLITE_OPEN_NOMUTEX,
                              abertura.IndiceEmMemoria ? "unix-none" : nullptr);
     if (rc != SQLITE_OK) {
@@ -1176,16 +1188,16 @@ public:
   // without its turn, and a -wal left after it is tried the same way; a file
   // still in use then is left to its other holder.
   void FecharNaVez() {
-    const int fd = ::open((FPath + "-wal").c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open((FArquivo + "-wal").c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     const bool naVez = fd >= 0 && TomarAVez(fd);
     gFechamentos.fetch_add(1, std::memory_order_relaxed);
     if (naVez) gFechamentosNaVez.fetch_add(1, std::memory_order_relaxed);
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     struct stat st;
-    if ((FLimpar || !naVez) && ::stat((FPath + "-wal").c_str(), &st) == 0) {
+    if ((FLimpar || !naVez) && ::stat((FArquivo + "-wal").c_str(), &st) == 0) {
       sqlite3* db = nullptr;
-      if (sqlite3_open_v2(FPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      if (sqlite3_open_v2(FArquivo.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         // As patient as the print's own connection with a writer that holds
         // the file for a moment (a log being recovered).
         sqlite3_busy_timeout(db, 10000);
@@ -1193,7 +1205,7 @@ public:
       }
       sqlite3_close_v2(db);
     }
-    if (FLimpar) RemoverLogVazio(FPath);
+    if (FLimpar) RemoverLogVazio(FArquivo);
     // Closing the descriptor releases the turn (the -wal holds no lock of
     // SQLite's that the close could release with it).
     if (fd >= 0) ::close(fd);
@@ -1685,6 +1697,9 @@ private:
   }
 
   std::string FPath;
+  // The file SQLite opens: FPath, or the file a symbolic link of that name
+  // points to, beside which SQLite keeps the -wal and -shm.
+  std::string FArquivo;
   sqlite3* FDb = nullptr;
   TCortes FCortes;  // texts cut to their column's size, not yet handed to the run
   // ColunaSemCasasAlemDaEscala: the tables' texts, and its answers by
