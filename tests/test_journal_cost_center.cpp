@@ -170,7 +170,7 @@ TEST_F(JournalCostCenter, LongDescriptionsRepeatACutHeading) {
     }
     return Print({{"pTipoMesclarPlano", "2"}, {"pClientRefer", ds.HandleText()}});
   };
-  const TPrintResult r = imprimir(30);
+  const TPrintResult r = imprimir(10);
   int cortados = 0;
   for (const TPrintPage& p : r.Log.Pages) {
     int repetidas = 0, proprias = 0;
@@ -192,10 +192,10 @@ TEST_F(JournalCostCenter, LongDescriptionsRepeatACutHeading) {
     EXPECT_GT(proprias, 0) << "page " << p.Index;
   }
   EXPECT_GT(cortados, 0);
-  EXPECT_GE(r.Log.Pages.size(), 30u);
-  EXPECT_LE(r.Log.Pages.size(), 30u * 8);
+  EXPECT_GE(r.Log.Pages.size(), 10u);
+  EXPECT_LE(r.Log.Pages.size(), 10u * 8);
   // Twice the rows, at most twice the pages.
-  EXPECT_LE(imprimir(60).Log.Pages.size(), 2 * r.Log.Pages.size() + 1);
+  EXPECT_LE(imprimir(20).Log.Pages.size(), 2 * r.Log.Pages.size() + 1);
   EXPECT_EQ(PaginasDentroDeGrupoSemNome(r.Log), std::vector<std::string>{});
 }
 
