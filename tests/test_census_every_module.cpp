@@ -37,10 +37,6 @@ const std::map<std::string, TFaltasConhecidas>& Conhecidas() {
       {"nRptCostCenterTrackingByAccount", {3, 0, 0, 0, 0}},
       // a branch's total alone under its repeated heading (the total's label prints in the heading's section)
       {"nRptEntryCheckMgmt", {0, 0, 0, 0, 1}},
-      // books and trial balance that still keep a foot reserve of their own in their section events
-      {"nRptJournalCostCenter", {17, 0, 0, 0, 0}},
-      {"nRptLedgerCostCenter", {28, 0, 0, 0, 0}},
-      {"nRptTrialBalanceCostCenterChartMgmt", {13, 0, 0, 0, 0}},
   };
   return k;
 }

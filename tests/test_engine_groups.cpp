@@ -30,7 +30,9 @@ TReportDefinition Def() {
     {"kind": "label", "name": "EtqTitulo", "caption": "[R1]", "left": 0, "top": 0, "width": 300, "height": 14,
      "wordwrap": true}]},
   {"number": 10, "name": "Fecho", "height": 20, "objects": [
-    {"kind": "label", "name": "EtqFecho", "caption": "[R1]", "left": 0, "top": 0, "width": 300, "height": 14}]}
+    {"kind": "label", "name": "EtqFecho", "caption": "[R1]", "left": 0, "top": 0, "width": 300, "height": 14}]},
+  {"number": 11, "name": "Fechamento da folha", "height": 10, "objects": [
+    {"kind": "shape", "name": "LinhaFolha", "shape": "hline", "left": 0, "top": 2, "width": 300, "height": 1}]}
  ]
 })",
                                          "/defs/TesteGrupos.json");
@@ -93,6 +95,39 @@ TEST(EngineGroups, AGroupThatFitsAPageIsNeverCut) {
     Group(r, "G", c.Linhas);
     r.Finish();
     EXPECT_EQ(Bodies(r.Log()), c.Paginas);
+  }
+}
+
+// A foot kept (two closing rules' room, 20): the body holds 140, lines never
+// enter the foot, a group is judged against the body left above it, and
+// every page closes with the rule under its last line.
+TEST(EngineGroups, AFootKeptHoldsForLinesAndGroupsAndClosesEveryPage) {
+  struct TCaso {
+    const char* Nome;
+    int Antes;    // lines before the group
+    int Linhas;   // the group's lines (-1: no group)
+    std::vector<Body> Paginas;
+  };
+  const TCaso casos[] = {
+      // five lines of 30 fit 160, not 140
+      {"linhas", 5, -1, {{"8:x1", "8:x2", "8:x3", "8:x4", "11:"}, {"8:x5", "11:"}}},
+      // 30 + a group of 100: 130 fits 140
+      {"grupo cabe", 1, 2, {{"8:x1", "9:G", "8:G.1", "8:G.2", "10:Total G", "11:"}}},
+      // 30 + a group of 130: 160 fits the page, not its body above the foot: the group goes whole
+      {"grupo vai inteiro",
+       1,
+       3,
+       {{"8:x1", "11:"}, {"9:G", "8:G.1", "8:G.2", "8:G.3", "10:Total G", "11:"}}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TnrwReport r(Def());
+    r.ReservarPe({11, 2}, 11);
+    Lines(r, "x", c.Antes);
+    if (c.Linhas >= 0) Group(r, "G", c.Linhas);
+    r.Finish();
+    EXPECT_EQ(Bodies(r.Log()), c.Paginas);
+    for (const TPrintPage& p : r.Log().Pages) EXPECT_LE(p.Sections.back().Top + p.Sections.back().Height, 200 - 10);
   }
 }
 

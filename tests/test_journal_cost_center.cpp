@@ -137,6 +137,68 @@ TEST_F(JournalCostCenter, ContinuedDay) {
   EXPECT_EQ(PaginasDentroDeGrupoSemNome(r.Log), std::vector<std::string>{});
 }
 
+// A caller's rows whose descriptions run to 6,000 characters: each group's
+// heading (the account's description) prints whole once, and a page that
+// opens inside the group repeats it cut with "…" to one line of its box,
+// however long it is; so the pages grow with the rows. By hand: a row's
+// texts take about 6,000 / 119 = 51 heading lines of 18 units (the heading's
+// box holds 119 columns) and 6,000 / 24 = 250 lines of 14 units of the
+// counterpart's column (24 columns), some 4,400 units, under 6 pages of the
+// 811 a page's body holds (1,047 printable, 176 of header, 20 of column
+// titles, 40 kept at the foot): 8 pages a row bound it.
+TEST_F(JournalCostCenter, LongDescriptionsRepeatACutHeading) {
+  std::string longo;
+  while (longo.size() < 6000) longo += "palavra ";
+  auto imprimir = [&](int linhas) {
+    TnClientDataSet ds;
+    CriarTabelaRazaoGer(ds, false, 7000);
+    for (int i = 1; i <= linhas; ++i) {
+      ds.Append();
+      ds.FieldByName("Data")->SetValue(Variant::Date(EncodeDate(2024, 2, 2)));
+      ds.FieldByName("Sequencia")->SetAsString(std::to_string(i));
+      ds.FieldByName("Historico")->SetAsString("Lançamento " + std::to_string(i));
+      ds.FieldByName("ValorLctoGer")->SetAsFloat(i);
+      ds.FieldByName("ContaCtb")->SetAsInteger(5000 + i);
+      ds.FieldByName("ClassifConta")->SetAsString("5." + std::to_string(i));
+      ds.FieldByName("DescrConta")->SetAsString(longo);
+      ds.FieldByName("CodigoCentroCusto")->SetAsInteger(2);
+      ds.FieldByName("ClassifCentroCusto")->SetAsString("1.01");
+      ds.FieldByName("DescrCentroCusto")->SetAsString(longo);
+      ds.FieldByName("CodigoEstab")->SetAsInteger(1);
+      ds.FieldByName("NaturezaLctoGer")->SetAsInteger(1);
+      ds.Post();
+    }
+    return Print({{"pTipoMesclarPlano", "2"}, {"pClientRefer", ds.HandleText()}});
+  };
+  const TPrintResult r = imprimir(10);
+  int cortados = 0;
+  for (const TPrintPage& p : r.Log.Pages) {
+    int repetidas = 0, proprias = 0;
+    for (const TPrintSection& s : p.Sections) {
+      if (s.Number != 9 && s.Number != 10 && s.Number != 12) continue;
+      const std::string t = Text(s, s.Number == 9 ? "R2" : s.Number == 10 ? "EtqData" : "R6");
+      if (t.ends_with(" (continuação)")) {
+        ++repetidas;
+        if (s.Number == 9) {
+          EXPECT_TRUE(t.ends_with("… (continuação)")) << "page " << p.Index << ": " << t;
+          ++cortados;
+        }
+      } else {
+        ++proprias;
+      }
+    }
+    // At most the group's heading and the day's, a line each, then lines of the page's own.
+    EXPECT_LE(repetidas, 2) << "page " << p.Index;
+    EXPECT_GT(proprias, 0) << "page " << p.Index;
+  }
+  EXPECT_GT(cortados, 0);
+  EXPECT_GE(r.Log.Pages.size(), 10u);
+  EXPECT_LE(r.Log.Pages.size(), 10u * 8);
+  // Twice the rows, at most twice the pages.
+  EXPECT_LE(imprimir(20).Log.Pages.size(), 2 * r.Log.Pages.size() + 1);
+  EXPECT_EQ(PaginasDentroDeGrupoSemNome(r.Log), std::vector<std::string>{});
+}
+
 // The caller's rows of two companies, in no order of their own: both
 // companies print, the rows are reordered for the book, and the caller gets
 // its table back unordered and unfiltered.

@@ -401,6 +401,18 @@ struct TnrwReport::Impl {
     return r;
   }
   int HeaderHeightNoSection = 0;   // PageHeaderHeight when the definition has no section 1
+  // The foot every page keeps (TnrwReport::ReservarPe): (section, count)
+  // pairs and the section that closes a page's body.
+  std::vector<int> PeReservado;
+  int PeFecho = 0;
+  int AlturaDoPe() const {
+    int64_t h = 0;
+    for (std::size_t i = 0; i < PeReservado.size(); i += 2)
+      h += int64_t(EffectiveHeight(PeReservado[i])) * (i + 1 < PeReservado.size() ? std::max(0, PeReservado[i + 1]) : 1);
+    return int(h);
+  }
+  // Where a page's body ends: above the footer and the foot kept.
+  int FundoDoCorpo() const;
 
   // Places an object a module adds while running in its section, reachable
   // by name; returns its index among the report's objects.
@@ -676,6 +688,16 @@ namespace {
 int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
 }  // namespace
 
+int TnrwReport::Impl::FundoDoCorpo() const {
+  const int fundo = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  return PeReservado.empty() ? fundo : fundo - AlturaDoPe();
+}
+
+void TnrwReport::ReservarPe(std::vector<int> pares, int fecho) {
+  P->PeReservado = std::move(pares);
+  P->PeFecho = fecho;
+}
+
 int TnrwReport::PageHeaderHeight() const {
   auto it = P->Sections.find(1);
   return it != P->Sections.end() ? it->second->Height : P->HeaderHeightNoSection;
@@ -690,7 +712,7 @@ void TnrwReport::SetPageHeaderHeight(int h) {
 TnpqSection* TnrwReport::GetSections(int n) { return P->SecaoDe(n); }
 
 int TnrwReport::RemainingHeight() const {
-  const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
+  const int bodyBottom = P->FundoDoCorpo();
   if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
   // A rule waiting for the next page: the room that page will have under it.
   if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->Adiada->Altura;
@@ -736,7 +758,7 @@ bool TnrwReport::HeadingNeedsNewPage(int64_t headingHeight, const std::vector<in
 }
 
 int64_t TnrwReport::RoomOfNewPage() const {
-  return PrintableHeight(FDef.Page) - P->EffectiveHeight(50) - P->EffectiveHeight(1);
+  return P->FundoDoCorpo() - P->EffectiveHeight(1);
 }
 
 // ---- printing --------------------------------------------------------------------
@@ -794,7 +816,7 @@ void TnrwReport::RepPrintSection(int n) {
       resolvidos = true;
     }
     std::vector<TPrintObject>& objetos = inst.Objects;
-    const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
+    const int bodyBottom = P->FundoDoCorpo();
     // A section with rich text continues over pages at its lines: it needs
     // a new page first only when not even its first line fits here.
     const bool divisivel = resolvidos && n != 1 && P->NoBreak == 0 && Impl::HasRichLines(objetos);
@@ -923,7 +945,7 @@ void TnrwReport::Impl::Executar(TItem&& item) {
     ColocarItem(std::move(item));
     return;
   }
-  const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  const int bodyBottom = FundoDoCorpo();
   // A group's first section whose declared first lines do not fit here but
   // fit a new page: the group is held to see whether it fits here whole,
   // else it begins on a new page.
@@ -1089,7 +1111,7 @@ void TnrwReport::Impl::Decidir(bool desistir) {
   Retidos.clear();
   const PGrupo g = std::move(Alvo);
   Alvo.reset();
-  const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+  const int bodyBottom = FundoDoCorpo();
   const bool aqui = PageOpen && !R->FPageEndPending && AlturaRetida <= bodyBottom - Cursor;
   if (desistir || !aqui) {
     if (!desistir && AlturaRetida + SobAlvo <= R->RoomOfNewPage()) R->SetCSLIsPageEnd(true);
@@ -1253,6 +1275,13 @@ void TnrwReport::Impl::ClosePage() {
       Closing = false;
       PageOpen = false;
     });
+    // The section that closes the page's body, under its last section (the
+    // foot kept leaves it the room).
+    if (PeFecho != 0 && Cursor > BodyStart && SecaoDe(PeFecho) && SecaoDe(PeFecho)->Visible) {
+      if (R->OnBeforeSection) R->OnBeforeSection(R, PeFecho);
+      PlaceSection(PeFecho);
+      if (R->OnAfterSection) R->OnAfterSection(R, PeFecho);
+    }
     if (Rodape) {
       if (Depth >= kMaxSectionDepth)
         throw Exception("Impressão do rodapé interrompida: mais de " + std::to_string(kMaxSectionDepth) +
@@ -1429,7 +1458,7 @@ std::vector<TPrintObject> TnrwReport::Impl::SplitAt(std::vector<TPrintObject>& o
 void TnrwReport::Impl::PlaceSplit(int n, std::vector<TPrintObject> objects, int height) {
   bool fresh = Cursor <= BodyStart;
   for (;;) {
-    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+    const int bodyBottom = FundoDoCorpo();
     const int room = bodyBottom - Cursor;
     if (height <= room) break;
     int cut = CutAt(objects, room, false);

@@ -168,6 +168,13 @@ public:
   bool HeadingNeedsNewPage(int64_t headingHeight, const std::vector<int>& pairs);
   // The room under the page header of a new page (the footer's kept).
   int64_t RoomOfNewPage() const;
+  // A foot every page of the run keeps, as a taller footer would: the
+  // (section, count) pairs must still fit under the last section of a page's
+  // body, whatever prints there (a line printed at once or a group held to
+  // fit a page). `fecho` (0: none), counted in the pairs, prints under the
+  // last section of every page with a body as the page closes (a rule that
+  // closes the sheet). Empty pairs: no foot kept.
+  void ReservarPe(std::vector<int> pares, int fecho = 0);
 
   // ---- groups ----
   // A group is a heading and the lines it opens, down to the sections that

@@ -24,7 +24,6 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/providers/valorsaldodebcred.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "host/report/paramread.h"
 #include "reports/common/books/caller_rows.h"
@@ -58,17 +57,15 @@ private:
   void ImprimirLancamento();
   void DoBeforeSection(int secao);
   void DoAfterSection(int secao);
-  void VerificarEspacoSection(int secao);
   void EncerrarPagina();
+  void AbrirGrupo(const std::string& titulo);
+  void AbrirDia(std::vector<int> seguintes);
   void FecharGrupo();
-  void QuebrarAntesDoTitulo(const std::vector<int>& pares);
   void ImprimirTituloGrupo(const std::string& titulo);
   void AbrirLivro(int empresa, const std::string& estab);
   std::string Chave() const { return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString(); }
 
   std::string FOldData, FOldCabecalho;
-  std::string FTituloGrupo;  // heading of the group being printed; a new page repeats it
-  std::string FDiaAberto;    // the day whose heading printed last in that group
   int FTipoMescla = 0;
   bool FImpRelCadaFilial = false, FGrafico = false, FInclLivroFol = false;
   int FNumeroLivro = 1, FNumeroFolha = 1;
@@ -83,36 +80,16 @@ private:
 void TnRptJournalCostCenter::DoBeforeSection(int secao) {
   if (secao == 1) Report->SetPageHeaderHeight(176);
   if (!FGrafico) return;
-  if (secao != 13 && secao != 1) VerificarEspacoSection(secao);
   if (secao == 9 || secao == 10 || secao == 12 || secao == 14) Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
 }
 
-// After the page header: the company header and the column titles; a page
-// that goes on inside a group repeats its heading, "(continuação)", and so
-// does a day that goes on from the previous page within it.
+// After the page header: the company header and the column titles (the
+// engine then repeats the heading of the group and of the day a page goes
+// on inside, "(continuação)").
 void TnRptJournalCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   CabecalhoImpressao()->ImpressaoCabecalho();
   RepPrintSection(8);
-  if (FTituloGrupo.empty()) return;
-  ImprimirTituloGrupo(TTituloContinuado::Marcado(FTituloGrupo));
-  if (!FDiaAberto.empty() && cdsRazGer && !cdsRazGer->Eof() && C.Data->AsString() == FDiaAberto) {
-    const std::string dia = Par("R1");
-    Par("R1", TTituloContinuado::Marcado("Data:  " + FDiaAberto));
-    RepPrintSection(10);
-    Par("R1", dia);
-  }
-}
-
-void TnRptJournalCostCenter::VerificarEspacoSection(int secao) {
-  if (FGrafico && !Report->NativeCanPrintSection(std::vector<int>{secao, 1, 13, 3})) EncerrarPagina();
-}
-
-// Ends the page before a heading when the heading and the first lines
-// under it (as section pairs) would not fit together: no page ends on a
-// heading.
-void TnRptJournalCostCenter::QuebrarAntesDoTitulo(const std::vector<int>& pares) {
-  if (Report->HeadingNeedsNewPage(pares)) EncerrarPagina();
 }
 
 // A group heading (section 9), broken between words to its label's width.
@@ -125,20 +102,41 @@ void TnRptJournalCostCenter::ImprimirTituloGrupo(const std::string& titulo) {
   }
 }
 
-// The group's lines end: its closing rule under them, where it fits (the end
-// of a page closes them as well, and no page opens with that rule alone).
-void TnRptJournalCostCenter::FecharGrupo() {
-  FTituloGrupo.clear();
-  FDiaAberto.clear();
-  if (Report->NativeCanPrintSection(std::vector<int>{17, 1, 13, FGrafico ? 3 : 0})) RepPrintSection(17);
+// A group (an account or a centre) and its first day: groups the engine
+// keeps on one page when they fit one, and repeats, "(continuação)", on a
+// page that opens inside them; the group's heading begins a page when it
+// does not fit here with its day and first entry.
+void TnRptJournalCostCenter::AbrirGrupo(const std::string& titulo) {
+  std::vector<std::string> linhas{titulo};
+  livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
+  TnrwReport::TTituloDeGrupo grupo(9, "", titulo,
+                                   {9, int(linhas.size()), 14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
+  grupo.Imprimir = [this](const std::string& t) { ImprimirTituloGrupo(t); };
+  Report->AbrirGrupo(1, std::move(grupo));
+  ImprimirTituloGrupo(titulo);
+  AbrirDia({});
 }
 
+// A day inside the group: its heading (section 10, "R1") with its first entry.
+void TnRptJournalCostCenter::AbrirDia(std::vector<int> seguintes) {
+  Report->AbrirGrupo(2, TnrwReport::TTituloDeGrupo(10, "R1", Par("R1"), std::move(seguintes)));
+  if (FGrafico) RepPrintSection(14);
+  RepPrintSection(10);
+}
+
+// The group's lines end: its closing rule under them, where it fits (no
+// page opens with that rule alone).
+void TnRptJournalCostCenter::FecharGrupo() {
+  Report->FecharGrupo(1);
+  if (Report->NativeCanPrintSection(17)) RepPrintSection(17);
+}
+
+// A book's last page: the engine closes it (in the graphic layout with the
+// sheet's closing rule, section 13, as every page).
 void TnRptJournalCostCenter::EncerrarPagina() {
   if (Report->CSLIsPageEnd()) return;
-  if (FGrafico) {
-    if (Report->NativeCanPrintSection(13)) TnrwBaseDll::RepPrintSection(13);
-    FCorZebra = kCorFimPagina;
-  }
+  Report->FecharGrupos();
+  if (FGrafico) FCorZebra = kCorFimPagina;
   Report->SetCSLIsPageEnd(true);
 }
 
@@ -176,19 +174,19 @@ std::vector<std::vector<std::string>> TnRptJournalCostCenter::LinhasQuebradas(co
 
 // Prints a section once per line of its longest column, the columns side
 // by side; the other variables show on the first line only. The lines of
-// one entry stay on one page (in the graphic layout with the room its page
-// close keeps below every line).
+// one entry are a group the engine keeps on one page.
 void TnRptJournalCostCenter::ImprimirQuebrado(int secao, const TColunas& colunas) {
   const std::vector<std::vector<std::string>> linhas = LinhasQuebradas(colunas);
   std::size_t n = 1;
   for (const auto& l : linhas) n = std::max(n, l.size());
-  if (n > 1 && Report->HeadingNeedsNewPage({secao, int(n), 13, FGrafico ? 3 : 0})) EncerrarPagina();
+  if (n > 1) Report->AbrirGrupo(3, {});
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t c = 0; c < colunas.size(); ++c) Par(colunas[c].first, i < linhas[c].size() ? linhas[c][i] : "");
     if (i == 1)
       for (const char* v : {"R1", "R6", "R14"}) Par(v, "");
     RepPrintSection(secao);
   }
+  if (n > 1) Report->FecharGrupo(3);
 }
 
 const TnRptJournalCostCenter::TColunas& TnRptJournalCostCenter::ColunasLancamento() {
@@ -237,28 +235,16 @@ void TnRptJournalCostCenter::ImprimirLinhas(int empresa) {
     PreencherLadoLancamento();
     if (chave != chaveAnterior) {
       if (grupoAberto) FecharGrupo();
-      const std::string titulo = MontarTituloGrupo();
-      std::vector<std::string> linhas{titulo};
-      livros::QuebrarNaLargura(linhas, Report->LabelByName("R2"));
-      QuebrarAntesDoTitulo({9, int(linhas.size()), 14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
-      ImprimirTituloGrupo(titulo);
-      FTituloGrupo = titulo;
+      AbrirGrupo(MontarTituloGrupo());
       grupoAberto = true;
-      if (FGrafico) RepPrintSection(14);
-      RepPrintSection(10);
-      FDiaAberto = data;
     } else if (data != FOldData) {
-      QuebrarAntesDoTitulo({14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
-      if (FGrafico) RepPrintSection(14);
-      RepPrintSection(10);
-      FDiaAberto = data;
+      AbrirDia({14, FGrafico ? 1 : 0, 10, 1, 12, LinhasLancamento()});
     }
     Par("R1", "");
     if (semOrdem) FOldData = data;
     ImprimirLancamento();
     FOldCabecalho = data;
     chaveAnterior = chave;
-    if (!Report->CSLIsPageEnd() && !Report->NativeCanPrintSection(18)) Report->SetCSLIsPageEnd(true);
   }
   if (grupoAberto) FecharGrupo();
 }
@@ -329,6 +315,9 @@ void TnRptJournalCostCenter::ImprimirInterno() {
   const std::string estab = Trim(Par("pCodigoEstab"));
   const int ordem = inteiro("pOrdem", 1);
   FGrafico = inteiro("pImprimirModoGrafico", 0) == 1;
+  // Every page keeps room at its foot (section 18); in the graphic layout
+  // the sheet's closing rule (section 13) prints there under its last line.
+  Report->ReservarPe({18, 1}, FGrafico ? 13 : 0);
   const std::string condEmpresas = CondicaoEmpresas(empresas);
   try {
     if (!estab.empty()) Nutilinclusao::FilterInterval({"X"}, estab, {1}, false);

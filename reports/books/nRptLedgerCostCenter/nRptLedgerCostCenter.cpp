@@ -70,13 +70,12 @@ private:
   void AjustarColunas();
   void DoBeforeSection(int secao);
   void DoAfterSection(int secao);
-  void VerificarFimPagina(int secao);
   void EncerrarPagina();
   void ImprimirSecao(int secao);
   void ImprimirLinhaEntrada();
   void ImprimirCabecalhoGrupo(const std::string& texto, const std::string& marca);
   void ImprimirCabecalhoSubGrupo(const std::string& texto);
-  bool QuebrarAntesDoTitulo(const std::vector<int>& titulo);
+  void FecharGrupo();
 
   // ---- export ----
   void CriarDadosExportacao();
@@ -115,9 +114,6 @@ private:
   // ---- state of the walk ----
   TRecCabecalho FRecGrupo, FRecDetalhe;
   std::string FOldCabecalho, FOldDetalhe;
-  // Headings of the group and sub-group whose lines are being printed
-  // (empty once their closing lines are out): a new page repeats them.
-  std::string FTituloGrupo, FTituloSubGrupo;
   int FOldCodigoEstab = 0;
   double ASaldoAntDet = 0, ASaldoAntCab = 0, ATotalDeb = 0, ATotalCred = 0;
   bool AImpTotalDia = false;
@@ -166,7 +162,6 @@ void TnRptLedgerCostCenter::AjustarColunas() {
 void TnRptLedgerCostCenter::DoBeforeSection(int secao) {
   if (secao == 1) Report->SetPageHeaderHeight(112);
   if (!FGrafico) return;
-  if (secao != 21 && secao != 1) VerificarFimPagina(secao);
   if (secao == 8 || secao == 9 || secao == 11 || secao == 13 || secao == 14 || secao == 22)
     Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
 }
@@ -175,42 +170,28 @@ std::string TnRptLedgerCostCenter::ChaveGrupo() const {
   return FTipoMescla == 2 ? C.ContaCtb->AsString() : C.CodigoCentroCusto->AsString();
 }
 
-// A page that begins inside a group repeats the group's heading, and inside
-// a sub-group the sub-group's too, each marked "(continuação)".
+// After the page header, the header object's lines; the engine then repeats
+// the heading of the group and sub-group a page opens inside, each marked
+// "(continuação)".
 void TnRptLedgerCostCenter::DoAfterSection(int secao) {
   if (secao != 1) return;
   CabecalhoImpressao()->ImpressaoCabecalho();
-  if (FTituloGrupo.empty()) return;
-  ImprimirCabecalhoGrupo(FTituloGrupo + " (continuação)", "");
-  RepPrintSection(12);
-  if (!FTituloSubGrupo.empty()) ImprimirCabecalhoSubGrupo(FTituloSubGrupo + " (continuação)");
 }
 
-// Ends the page before a heading when the heading (its sections as pairs)
-// and the first lines under it (a balance line and an entry) would not fit
-// together, so that no page ends on a heading; also when the room of a
-// group (section 16) is gone.
-bool TnRptLedgerCostCenter::QuebrarAntesDoTitulo(const std::vector<int>& titulo) {
-  std::vector<int> pares = titulo;
-  pares.insert(pares.end(), {13, 1, 8, 1});
-  if (!Report->NativeCanPrintSection(16) || Report->HeadingNeedsNewPage(pares)) {
-    EncerrarPagina();
-    return true;
-  }
-  return false;
-}
-
-void TnRptLedgerCostCenter::VerificarFimPagina(int secao) {
-  if (FGrafico && !Report->NativeCanPrintSection(std::vector<int>{secao, 1, 21, 1})) EncerrarPagina();
-}
-
+// A company's last page: the engine closes it (in the graphic layout with the
+// sheet's closing rule, section 21, as every page).
 void TnRptLedgerCostCenter::EncerrarPagina() {
   if (Report->CSLIsPageEnd()) return;
-  if (FGrafico) {
-    if (Report->NativeCanPrintSection(21)) TnrwBaseDll::RepPrintSection(21);
-    FCorZebra = kCorFimPagina;
-  }
+  Report->FecharGrupos();
+  if (FGrafico) FCorZebra = kCorFimPagina;
   Report->SetCSLIsPageEnd(true);
+}
+
+// The group's closing lines are out: the engine has placed it, and the room
+// between two groups (section 10) follows where it fits.
+void TnRptLedgerCostCenter::FecharGrupo() {
+  Report->FecharGrupo(1);
+  if (Report->NativeCanPrintSection(10)) RepPrintSection(10);
 }
 
 void TnRptLedgerCostCenter::ImprimirSecao(int secao) {
@@ -225,14 +206,15 @@ void TnRptLedgerCostCenter::ImprimirLinhaEntrada() {
   std::vector<std::string> linhas = Nutil::StrToStrArray(Par("R2A"), "\n");
   if (linhas.empty()) linhas.push_back("");
   livros::QuebrarNaLargura(linhas, Report->LabelByName("Memorando1"));
-  // The lines of one entry stay on one page.
-  if (linhas.size() > 1 && Report->HeadingNeedsNewPage({8, int(linhas.size())})) EncerrarPagina();
+  // The lines of one entry: a group the engine keeps on one page.
+  if (linhas.size() > 1) Report->AbrirGrupo(3, {});
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     Par("R2A", linhas[i]);
     if (i > 0)
       for (const char* n : {"R1A", "R3A", "R4A", "R5A", "R6A", "R7A", "R13A"}) Par(n, "");
     RepPrintSection(8);
   }
+  if (linhas.size() > 1) Report->FecharGrupo(3);
 }
 
 // A group heading (section 9) too long for its line goes on, word by word,
@@ -394,20 +376,28 @@ void TnRptLedgerCostCenter::ImprimirGrupo() {
   if (!FOldCabecalho.empty()) {
     ImprimirTotal(contas ? "***Total do Centro de Custo:" : "***Total da Conta:");
     ImprimirSaldoAtualDetalhe();
+    // The sub-group closes with its group: a page that opens on the group's
+    // closing line names both.
     if (Grupo(FListarSaldo)) ImprimirSaldoAtualGrupo();
-    FTituloGrupo.clear();
-    FTituloSubGrupo.clear();
-    if (Report->NativeCanPrintSection(16)) RepPrintSection(10);
-    else EncerrarPagina();
+    FecharGrupo();
     LimparVariaveis();
   }
   {
-    std::vector<std::string> linhas{C.Historico->AsString()};
+    // A group the engine keeps on one page when it fits one; its heading
+    // begins a page when it does not fit here with its balance line, the
+    // first sub-group's heading and balance, and an entry.
+    const std::string titulo = C.Historico->AsString();
+    std::vector<std::string> linhas{titulo};
     livros::QuebrarNaLargura(linhas, Report->LabelByName("R8A"));
-    QuebrarAntesDoTitulo({9, int(linhas.size()), 13, Grupo(FListarSaldo) ? 1 : 0, 12, 1, 22, 1});
+    TnrwReport::TTituloDeGrupo grupo(
+        9, "", titulo, {9, int(linhas.size()), 13, Grupo(FListarSaldo) ? 1 : 0, 12, 1, 22, 1, 13, 1, 8, 1});
+    grupo.Imprimir = [this](const std::string& t) {
+      ImprimirCabecalhoGrupo(t, "");
+      RepPrintSection(12);
+    };
+    Report->AbrirGrupo(1, std::move(grupo));
+    ImprimirCabecalhoGrupo(titulo, "");
   }
-  ImprimirCabecalhoGrupo(C.Historico->AsString(), "");
-  FTituloGrupo = C.Historico->AsString();
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
@@ -446,15 +436,15 @@ void TnRptLedgerCostCenter::ImprimirSubGrupo() {
     ImprimirSaldoAtualDetalhe();
     RepPrintSection(12);
   }
-  FTituloSubGrupo.clear();
   const std::string titulo = Trim(C.Historico->AsString());
   {
     std::vector<std::string> linhas{titulo};
     livros::QuebrarNaLargura(linhas, Report->LabelByName("SubGrupo"));
-    QuebrarAntesDoTitulo({22, int(linhas.size())});
+    TnrwReport::TTituloDeGrupo sub(22, "R23", titulo, {22, int(linhas.size()), 13, 1, 8, 1});
+    sub.Imprimir = [this](const std::string& t) { ImprimirCabecalhoSubGrupo(t); };
+    Report->AbrirGrupo(2, std::move(sub));
   }
   ImprimirCabecalhoSubGrupo(titulo);
-  FTituloSubGrupo = titulo;
   LimparVariaveis();
   cdsRazGer->Next();
   if (cdsRazGer->Eof()) return;
@@ -541,7 +531,6 @@ void TnRptLedgerCostCenter::Fechar() {
   ExportarSaldo(FRecDetalhe);
   ImprimirSecao(13);
   LimparVariaveis();
-  FTituloSubGrupo.clear();
   Par("R11A", DateToStr(ADataFim));
   Par("R12A", LegendaSaldoGrupo());
   ColunasSaldo(ASaldoAntCab, ANaturCad);
@@ -549,9 +538,7 @@ void TnRptLedgerCostCenter::Fechar() {
   RepPrintSection(12);
   ExportarSaldo(FRecGrupo);
   ImprimirSecao(13);
-  FTituloGrupo.clear();
-  if (Report->NativeCanPrintSection(16)) RepPrintSection(10);
-  else EncerrarPagina();
+  FecharGrupo();
   LimparVariaveis();
 }
 
@@ -581,6 +568,9 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
   const int assinSocio = inteiro("pAssinSocio", 3);
   const bool assinCont = inteiro("pAssinCont", 0) == 1;
   FGrafico = inteiro("pGrafico", 0) == 1;
+  // In the graphic layout every page closes with the sheet's rule (section
+  // 21) under its last line, the room for it kept at the foot.
+  if (FGrafico) Report->ReservarPe({21, 1}, 21);
   const std::string condEmpresas = CondicaoEmpresas(empresas);
 
   // 3-5. Export table, caller's rows, title and columns.
@@ -636,8 +626,6 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
     ANaturCad = FOldCodigoEstab = 0;
     FOldCabecalho.clear();
     FOldDetalhe.clear();
-    FTituloGrupo.clear();
-    FTituloSubGrupo.clear();
     FContador = 0;
     FTotal = cdsRazGer->RecordCount();
     cdsRazGer->First();
@@ -657,6 +645,7 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
     // rows were a heading and a balance without entries); a cancel ends
     // the company's rows without them.
     if (!cancelado && !FOldCabecalho.empty()) Fechar();
+    Report->FecharGrupos();
     cdsRazGer->Last();
     cdsRazGer->Next();  // no current row while the closing sections print
     if (assinSocio == 1 || assinSocio == 2 || assinCont) {
@@ -666,7 +655,6 @@ void TnRptLedgerCostCenter::ImprimirInterno() {
         Report->MsgMensagem(1, "Empresa: " + FormatFloat("0000", FEmpresa) + " " +
                                    curEmpresas->FieldByName("NOMEEMPRESA")->AsString() + " - " + msg);
     }
-    if (FGrafico) RepPrintSection(21);
   }
 }
 

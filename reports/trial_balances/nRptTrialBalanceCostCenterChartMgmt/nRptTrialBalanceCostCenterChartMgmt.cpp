@@ -32,7 +32,6 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/books/routines.h"
 #include "reports/common/trial_balances/mgmt.h"
@@ -107,7 +106,14 @@ private:
   bool UltrapassaNivel() const;
   bool OmitirSaldoZero() const;
   bool OmitirSintetica() const;
-  void EncerrarPagina() { FPagina.FinalizarPagina(); }
+  // Ends the page once (the engine closes it: in the graphic layout with the
+  // sheet's closing rule, section 18, under its last line).
+  void EncerrarPagina() {
+    if (Report->CSLIsPageEnd()) return;
+    Report->FecharGrupos();
+    if (FGrafico) FPagina.CorZebra = clZebra;
+    Report->SetCSLIsPageEnd(true);
+  }
   // The style of the line section (8), applied only when it changes: only
   // this module sets it, and its lines mostly keep the same one.
   void EstiloLinha(int estilo) {
@@ -161,7 +167,6 @@ private:
 
   // ---- the centre being printed ----
   std::string FOldCentro, FOldClassifCentro, FOldDescrCentro;
-  TTituloContinuado FTituloCentro;  // heading of the centre whose lines are printing
   std::vector<double> FTotalizadorCC;
   std::string FGrupoImpresso;  // account group of the last line printed for the centre
   balancetes::TCamposSaldoGer C;  // fields of the work set
@@ -215,6 +220,9 @@ void TnRptTrialBalanceCostCenterChartMgmt::Configurar() {
   FPagina.Grafico = FGrafico;
   FPagina.CorZebra = clZebra;
   FPagina.TesteProprio = [this](int s) { VerificarEspacoSection(s); };
+  // In the graphic layout every page keeps a line's room at its foot, where
+  // the sheet's closing rule (section 18) prints under its last line.
+  if (FGrafico) Report->ReservarPe({8, 1}, 18);
   Report->OnAfterSection = [this](TObject*, int s) { DoAfterSection(s); };
   Report->OnBeforeSection = [this](TObject*, int s) { FPagina.DoBeforeSection(s); };
 
@@ -788,6 +796,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     const std::string grupo = Nrwutilapp::PegarGrupoClassif(C.Classif->AsString());
     if (!primeiro && FQuebraPlano == 1 && grupo != FGrupoImpresso) {
       quebrou = true;
+      Report->FecharGrupo(1);
       encerrar();
       ImprimirCabecalhoCentro();
     }
@@ -823,7 +832,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
     AvancarContaCentro();
     if (w->Eof()) break;
   }
-  FTituloCentro.Fechar();
+  Report->FecharGrupo(1);
   // 5. The centre's close with a page per account group.
   if (!primeiro && FQuebraPlano == 1) {
     if (!FGrafico) {
@@ -838,12 +847,14 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
 void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
   const std::string cabecalho = "Centro de Custo: " + FormatFloat("0000000000", double(CodigoCentro(FOldCentro))) +
                                 " - " + FOldClassifCentro + "   " + FOldDescrCentro;
-  FTituloCentro.Fechar();
   const bool totalizar = Par("pTotalizarCentroCusto") == "1";
+  // A centre is a group the engine keeps on one page when it fits one and
+  // names again on a page that opens inside it; its heading begins a page
+  // when it does not fit here with the first account line under it.
+  TnrwReport::TTituloDeGrupo centro(10, "R6", cabecalho, {totalizar ? 8 : 10, 1, 9, 1, 8, FGrafico ? 2 : 1});
+  centro.Imprimir = [this](const std::string& t) { ImprimirTituloCentro(t); };
   if (!totalizar) {
-    // No page ends on a centre's heading: it starts the next page when it
-    // and the first account line under it do not fit together.
-    if (Report->HeadingNeedsNewPage({10, 1, 9, 1, 8, FGrafico ? 2 : 1})) EncerrarPagina();
+    Report->AbrirGrupo(1, std::move(centro));
     ImprimirTituloCentro(cabecalho);
   } else {
     CalcularTotalCentro();
@@ -868,10 +879,7 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
       AlargarTituloCentro(descricao, largura, caixas);
     };
     preparar();
-    if (Report->HeadingNeedsNewPage({8, 1, 9, 1, 8, FGrafico ? 2 : 1})) {
-      EncerrarPagina();
-      preparar();
-    }
+    Report->AbrirGrupo(1, std::move(centro));
     IncluirTotalCdsDados();
     RepPrintSection(8);
     // The account lines' boxes back.
@@ -882,7 +890,6 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCabecalhoCentro() {
     EstiloLinha(0);
   }
   RepPrintSection(9);
-  FTituloCentro.Abrir(cabecalho);
 }
 
 // The centre's heading with its totals, in the account line: its box takes
@@ -923,26 +930,23 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirTituloCentro(const std::strin
 void TnRptTrialBalanceCostCenterChartMgmt::DoAfterSection(int secao) {
   if (secao != 1 || !FCabecalho) return;
   FCabecalho->ImpressaoCabecalho();
-  FTituloCentro.Repetir([this](const std::string& t) { ImprimirTituloCentro(t); });
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::CompletarPaginaGrafica() {
   if (!FGrafico) return;
   RepPrintSection(19);
   // A page holds a bounded number of filler lines; the bound only guards a
-  // definition whose filler takes no room.
-  for (int i = 0; i < 500 && Report->NativeCanPrintSection(std::vector<int>{19, 2}); ++i) RepPrintSection(19);
-  RepPrintSection(18);
+  // definition whose filler takes no room. The closing rule (18) the engine
+  // prints under them.
+  for (int i = 0; i < 500 && Report->NativeCanPrintSection(19); ++i) RepPrintSection(19);
   Report->SetCSLIsPageEnd(true);
 }
 
 void TnRptTrialBalanceCostCenterChartMgmt::VerificarEspacoSection(int secao) {
   if (!FGrafico) return;
-  if (secao == 14) {
-    if (!Report->NativeCanPrintSection(std::vector<int>{14, 1, 18, 3})) EncerrarPagina();
-  } else if (!Report->NativeCanPrintSection(std::vector<int>{8, 2})) {
-    EncerrarPagina();
-  }
+  // Under any line the room of one more kept at the foot (ReservarPe); the
+  // signatures begin a page where they and the closing rules do not fit.
+  if (secao == 14 && !Report->NativeCanPrintSection(std::vector<int>{14, 1, 18, 3})) EncerrarPagina();
 }
 
 // ---------------------------------------------------------------- printed lines
