@@ -348,7 +348,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
         // Without zero balances, a line whose amounts are all zero is left
         // out (a synthetic one too: its lines below show what it holds).
         (FSaldoZero && LinhaZerada())) {
-      if (LinhaTopo()) FTitulo.Fechar();
+      if (LinhaTopo()) Report->FecharGrupo(1);
       AvancarRegistro();
       continue;
     }
@@ -356,7 +356,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
     AvancarRegistro();
   }
   // The closing block is no part of the last group.
-  FTitulo.Fechar();
+  Report->FecharGrupo(1);
   FecharEmpresa(FEmpresa, nome);
 }
 
@@ -371,7 +371,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   // centre by centre) bases the percentages of the lines below it, and
   // heads them on every page they go on to.
   const bool linhaTopo = LinhaTopo();
-  if (linhaTopo) FTitulo.Fechar();
+  if (linhaTopo) Report->FecharGrupo(1);
   const int tipo = F.Tipo->AsInteger();
   const int linhaBranco = fLinhaBranco->IsNull() ? 0 : fLinhaBranco->AsInteger();
   const std::string grupo = classif.substr(0, classif.empty() ? 0 : 1);
@@ -424,11 +424,9 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     } else {
       Par("R1", kRecuoConta + Par("R1"));
     }
-    RepPrintSection(8);
-    if (linhaTopo) {
-      if (!FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
-      FTitulo.Abrir(TituloGrupo());
-    }
+    const bool grupo = linhaTopo && AbrirGrupo();
+    ImprimirTitulo(8, grupo);
+    if (linhaTopo && !FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
     for (int i = 2; i <= 5; ++i) {
       Par("p" + std::to_string(i), "");
       Par("R" + std::to_string(i), "");
@@ -444,8 +442,9 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   if (FGrafico)
     livros::AplicarEstiloSection(Report, FBandaDados,
                                  tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2) ? fsBold : 0);
+  FTituloPendente = linhaTopo && AbrirGrupo();
   ImprimeBandaDados();
-  if (linhaTopo) FTitulo.Abrir(TituloGrupo());
+  FTituloPendente = false;
   FCentroAnterior = centro;
 }
 
@@ -463,6 +462,34 @@ std::string TnBalanceteGerCruzado::TituloGrupo() const {
   if (!FCentrosPrimeiro && FImpContaCcontab) codigo = F.Conta->AsString();
   const std::string legenda = (FCentrosPrimeiro ? "Centro: " : "") + F.Classif->AsString() + "   " + F.Descr->AsString();
   return codigo.empty() ? legenda : codigo + "   " + legenda;
+}
+
+// A first-level line with lines of its own below it (the next row printed
+// is no first-level one) opens a group: the engine keeps it on one page when
+// it fits and repeats its heading on a page it goes on to. One with nothing
+// below it opens none.
+bool TnBalanceteGerCruzado::AbrirGrupo() {
+  const std::string titulo = TituloGrupo();
+  TnClientDataSet* r = FResultado;
+  const TnClientDataSet::TBookmark aqui = r->GetBookmark();
+  r->Next();
+  while (!r->Eof() && !LinhaTopo() &&
+         ((FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(F.Classif->AsString()) > FImpNivel) ||
+          (FSaldoZero && LinhaZerada())))
+    r->Next();
+  const bool abaixo = !r->Eof() && !LinhaTopo();
+  r->GotoBookmark(aqui);
+  if (!abaixo) return false;
+  Report->AbrirGrupo(1, {SecaoContinuacao(FCentrosPrimeiro), "pTituloContinuacao", titulo});
+  return true;
+}
+
+// A detail line; the first line of a group is logged as its heading.
+void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) {
+  TnpqSection* s = titulo ? Report->GetSections(secao) : nullptr;
+  if (s) s->Heading = true;
+  RepPrintSection(secao);
+  if (s) s->Heading = false;
 }
 
 bool TnBalanceteGerCruzado::LinhaZerada() const {
@@ -555,7 +582,7 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     for (std::size_t k = 0; k < FVariaveisBanda.size(); ++k)
       if (FVariaveisBanda[k]->IsBlank()) FVariaveisBanda[k]->SetValue("");
     r[1]->SetValue(linhas[0]);
-    RepPrintSection(FBandaDados);
+    ImprimirTitulo(FBandaDados, FTituloPendente);
     return;
   }
   // Several lines: the codes print with the first, the amounts with the
@@ -583,7 +610,7 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     r[6]->SetValue(i == 0 ? salvosR[6] : std::string());
     r[1]->SetValue(linhas[i]);
     FLinhaPartida = i > 0;
-    RepPrintSection(FBandaDados);
+    ImprimirTitulo(FBandaDados, FTituloPendente && i == 0);
     FLinhaPartida = false;
     if (i + 1 < n) FPagina.CorZebra = FPagina.CorZebra == clZebra ? clBranco : clZebra;
   }
@@ -620,11 +647,6 @@ void TnBalanceteGerCruzado::FecharPaginaEmpresa() {
 void TnBalanceteGerCruzado::DoAfterSection(int secao) {
   if (secao == 1 && FCabecalho) {
     FCabecalho->ImpressaoCabecalho();
-    // A page that goes on inside a group names it.
-    FTitulo.Repetir([this](const std::string& t) {
-      Par("pTituloContinuacao", t);
-      RepPrintSection(SecaoContinuacao(FCentrosPrimeiro));
-    });
   }
   if (!FCentrosPrimeiro && FGrafico && secao >= 10 && secao <= 13) FPagina.CorZebra = clZebra;
 }
