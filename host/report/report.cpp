@@ -491,6 +491,7 @@ struct TnrwReport::Impl {
     enum TTipo { Secao, Abre, Fecha } Tipo = Secao;
     int Numero = 0;
     int Altura = 0;
+    bool Titulo = false;        // a heading when it was printed (the section's mark may change after)
     TPrintSection Inst;
     PGrupo Grupo;
     int Nivel = 0;
@@ -768,6 +769,7 @@ void TnrwReport::RepPrintSection(int n) {
       Impl::TItem item;
       item.Numero = n;
       item.Altura = h;
+      item.Titulo = sec->Heading;
       item.Inst = std::move(inst);
       P->Processar(std::move(item));
       if (OnAfterSection) OnAfterSection(this, n);
@@ -1002,6 +1004,7 @@ void TnrwReport::Impl::Reter(const PGrupo& g, std::vector<TItem>&& itens) {
 
 void TnrwReport::Impl::ColocarItem(TItem&& item) {
   PlaceObjects(item.Numero, std::move(item.Inst), item.Altura);
+  R->FLog.Pages.back().Sections.back().Heading = item.Titulo;
   MarcarColocado(R->FLog.Pages.back().Sections.back());
 }
 
@@ -1060,6 +1063,7 @@ std::vector<TnrwReport::Impl::TItem> TnrwReport::Impl::Retirar(const PGrupo& g) 
     TItem s;
     s.Numero = page.Sections[k].Number;
     s.Altura = page.Sections[k].Height;
+    s.Titulo = page.Sections[k].Heading;
     s.Inst = std::move(page.Sections[k]);
     out.push_back(std::move(s));
   }
