@@ -507,23 +507,40 @@ struct TnrwReport::Impl {
   std::map<int, bool> LePaginaCache;
 
   bool ComGrupos() const { return !Grupos.empty() || Retendo; }
-  // A rule (horizontal lines alone) that did not fit the page's foot: it opens the
-  // next page with the section after it, and is left out when the page ends
-  // first.
+  // A rule (horizontal lines alone) or a blank line (a section without
+  // objects) that did not fit the page's foot: it opens the next page with
+  // the section after it (the blank lines printed meanwhile with it), and is
+  // left out when the page ends first, so that no numbered page holds
+  // nothing but its header.
   std::unique_ptr<TItem> Adiada;
+  std::vector<std::pair<int, int>> BrancasAdiadas;  // (section, height) of the blank lines after it
+  int64_t AlturaAdiada() const {
+    int64_t h = Adiada ? Adiada->Altura : 0;
+    for (const auto& b : BrancasAdiadas) h += b.second;
+    return h;
+  }
   void ColocarAdiada() {
     if (!Adiada) return;
     std::unique_ptr<TItem> a = std::move(Adiada);
+    std::vector<std::pair<int, int>> brancas = std::move(BrancasAdiadas);
+    BrancasAdiadas.clear();
     if (!PageOpen || R->FPageEndPending) {
       Devolver(a->Numero, std::move(a->Inst));
       return;
     }
     StartPage(true);
     PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
+    for (const auto& [n, h] : brancas) PlaceObjects(n, std::vector<TPrintObject>{}, h);
   }
   void DescartarAdiada() {
     if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
     Adiada.reset();
+    BrancasAdiadas.clear();
+  }
+  // A section without objects: a blank line.
+  bool EmBranco(int n) const {
+    const std::vector<TRef>* refs = RefsOf(n);
+    return !refs || refs->empty();
   }
   // A rule: a section whose visible objects are horizontal lines alone.
   static bool SemTexto(const std::vector<TPrintObject>& objetos) {
@@ -694,7 +711,7 @@ int TnrwReport::RemainingHeight() const {
   const int bodyBottom = PrintableHeight(FDef.Page) - P->EffectiveHeight(50);
   if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
   // A rule waiting for the next page: the room that page will have under it.
-  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->Adiada->Altura;
+  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->AlturaAdiada();
   // What a group holds back is counted as printed.
   return int(bodyBottom - P->Cursor - P->AlturaRetida);
 }
@@ -754,7 +771,15 @@ void TnrwReport::RepPrintSection(int n) {
   if (OnBeforeSection) OnBeforeSection(this, n);
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
-  if (n != 1 && n != 50 && P->NoBreak == 0) P->ColocarAdiada();
+  if (n != 1 && n != 50 && P->NoBreak == 0) {
+    if (P->Adiada && sec && sec->Visible && P->EmBranco(n)) {
+      // A blank line after one left for the next page goes with it.
+      P->BrancasAdiadas.emplace_back(n, AlturaDaSecao(sec->Height));
+      if (OnAfterSection) OnAfterSection(this, n);
+      return;
+    }
+    P->ColocarAdiada();
+  }
   // Inside groups a line goes through the groups' keeping (Impl::Processar),
   // laid out now with the values of the moment.
   const bool emGrupo = P->ComGrupos() && P->NoBreak == 0 && n != 1 && n != 50;
@@ -814,7 +839,7 @@ void TnrwReport::RepPrintSection(int n) {
         h = Impl::HeightWithText(objetos, h);
         resolvidos = true;
       }
-      if (Impl::SemTexto(objetos)) {
+      if (Impl::SemTexto(objetos) || P->EmBranco(n)) {
         P->Adiada = std::make_unique<Impl::TItem>();
         P->Adiada->Numero = n;
         P->Adiada->Altura = h;
