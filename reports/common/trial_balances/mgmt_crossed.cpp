@@ -10,6 +10,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/report/grupo.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "host/books/moeda.h"
@@ -485,12 +486,7 @@ bool TnBalanceteGerCruzado::AbrirGrupo() {
 }
 
 // A detail line; the first line of a group is logged as its heading.
-void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) {
-  TnpqSection* s = titulo ? Report->GetSections(secao) : nullptr;
-  if (s) s->Heading = true;
-  RepPrintSection(secao);
-  if (s) s->Heading = false;
-}
+void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) { ImprimirComMarca(Report, secao, titulo); }
 
 bool TnBalanceteGerCruzado::LinhaZerada() const {
   for (TField* f : {F.SaldoAnt, F.Deb, F.Cred, F.Mov, F.SaldoAtual})
@@ -499,11 +495,14 @@ bool TnBalanceteGerCruzado::LinhaZerada() const {
 }
 
 // Moves to the next row; with a page per group, a change of first-level
-// group between two rows (printed or not) ends the page.
+// group between two first-level rows (printed or not) ends the page: the
+// rows under a first-level one (an account's centres, a centre's accounts)
+// are classified in the other chart and go with it.
 void TnBalanceteGerCruzado::AvancarRegistro() {
-  if (FQuebraGrupo) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(F.Classif->AsString());
+  if (FQuebraGrupo && LinhaTopo()) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(F.Classif->AsString());
   FResultado->Next();
-  if (FQuebraGrupo && !FResultado->Eof() && Nrwutilapp::PegarGrupoClassif(F.Classif->AsString()) != FGrupoPagina) {
+  if (FQuebraGrupo && !FResultado->Eof() && LinhaTopo() &&
+      Nrwutilapp::PegarGrupoClassif(F.Classif->AsString()) != FGrupoPagina) {
     if (FCentrosPrimeiro)
       Report->SetCSLIsPageEnd(true);
     else

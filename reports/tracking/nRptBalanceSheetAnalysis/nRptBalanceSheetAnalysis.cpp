@@ -21,6 +21,7 @@
 #include "host/output/fontmetrics.h"
 #include "host/report/baseanalisedll.h"
 #include "host/report/cabecalho.h"
+#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -282,6 +283,10 @@ void TnRptBalanceSheetAnalysis::VerificarEspacoPagina(int secao) {
     pares = {secao, 2};
   else
     pares = {9, 2};
+  // A synthetic account's line heads the lines below it: it needs the room
+  // the first of them will ask for under it, so that no page ends on it.
+  if (secao == 8)
+    if (const TnpqSection* s = Report->GetSections(8); s && s->Heading) ++pares[1];
   if (!Report->NativeCanPrintSection(pares)) QuebrarPagina();
 }
 
@@ -492,10 +497,7 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
         AplicarNegritoLinha();
         Report->AbrirGrupo(1 + nivel, {kSecaoContinuacao, "pTituloContinuacao", RepParam("R0")}, false);
       }
-      TnpqSection* linha = Report->GetSections(8);
-      if (sintetica && linha) linha->Heading = true;
-      RepPrintSection(8);
-      if (sintetica && linha) linha->Heading = false;
+      ImprimirComMarca(Report, 8, sintetica);
       imprimiuNoGrupo = true;
     }
     Report->CSLShowProgress(++contador, total);
