@@ -312,6 +312,10 @@ void TnpqImage::SetImage(const std::string& bytes) {
 
 // ---- TnrwReport -----------------------------------------------------------------
 
+namespace {
+int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
+}  // namespace
+
 struct TnrwReport::Impl {
   std::map<int, std::unique_ptr<TnpqSection>> Sections;  // built once, with the report
   TnpqSection* Rodape = nullptr;   // section 50, when the definition has it
@@ -530,17 +534,22 @@ struct TnrwReport::Impl {
     }
     StartPage(true);
     PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
-    for (const auto& [n, h] : brancas) PlaceObjects(n, std::vector<TPrintObject>{}, h);
+    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+    for (const auto& [n, h] : brancas) {
+      if (Cursor + h > bodyBottom && Cursor > BodyStart) StartPage(true);
+      PlaceObjects(n, std::vector<TPrintObject>{}, h);
+    }
   }
   void DescartarAdiada() {
     if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
     Adiada.reset();
     BrancasAdiadas.clear();
   }
-  // A section without objects: a blank line.
-  bool EmBranco(int n) const {
+  // A blank line: a section without objects that a page under its header
+  // holds.
+  bool EmBranco(int n, int64_t altura) const {
     const std::vector<TRef>* refs = RefsOf(n);
-    return !refs || refs->empty();
+    return (!refs || refs->empty()) && altura <= R->RoomOfNewPage();
   }
   // A rule: a section whose visible objects are horizontal lines alone.
   static bool SemTexto(const std::vector<TPrintObject>& objetos) {
@@ -690,9 +699,6 @@ void TnrwReport::SetDataSet(std::unique_ptr<TnClientDataSet> ds) { FDataSet = st
 
 // ---- geometry ------------------------------------------------------------------
 
-namespace {
-int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
-}  // namespace
 
 int TnrwReport::PageHeaderHeight() const {
   auto it = P->Sections.find(1);
@@ -772,7 +778,7 @@ void TnrwReport::RepPrintSection(int n) {
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
   if (n != 1 && n != 50 && P->NoBreak == 0) {
-    if (P->Adiada && sec && sec->Visible && P->EmBranco(n)) {
+    if (P->Adiada && sec && sec->Visible && P->EmBranco(n, AlturaDaSecao(sec->Height))) {
       // A blank line after one left for the next page goes with it.
       P->BrancasAdiadas.emplace_back(n, AlturaDaSecao(sec->Height));
       if (OnAfterSection) OnAfterSection(this, n);
@@ -839,7 +845,7 @@ void TnrwReport::RepPrintSection(int n) {
         h = Impl::HeightWithText(objetos, h);
         resolvidos = true;
       }
-      if (Impl::SemTexto(objetos) || P->EmBranco(n)) {
+      if (Impl::SemTexto(objetos) || P->EmBranco(n, h)) {
         P->Adiada = std::make_unique<Impl::TItem>();
         P->Adiada->Numero = n;
         P->Adiada->Altura = h;
