@@ -38,13 +38,10 @@ struct TFaltasConhecidas {
 };
 const std::map<std::string, TFaltasConhecidas>& Conhecidas() {
   static const std::map<std::string, TFaltasConhecidas> k = {
-      // synthetic accounts named on the pages they go on to but not kept
-      // whole: the module's own fit test before each line (room for the
-      // closing rule) ends its pages; with a page per branch, the side's
-      // total opening a page is read as going on inside the synthetic
-      // account printed last
-      {"nRptBalanceSheetAnalysis", {2, 0, 0, 0, 0}},
-      {"nRptBalanceSheetAnalysis pImpRelCadaFilial=1", {8, 0, 0, 1, 0}},
+      // a side (assets, liabilities) a few units short of a page, named on
+      // the page it goes on to but not kept whole: the module's own fit test
+      // before each line (room for the closing rule) ends its pages
+      {"nRptBalanceSheetAnalysis pImpRelCadaFilial=1", {3, 0, 0, 0, 0}},
       // centres a few units short of the room a new page leaves under its titles
       {"nRptCostCenterTrackingByAccount", {3, 0, 0, 0, 0}},
       {"nRptCostCenterTrackingByAccount pTotalizaCentroCusto=1", {2, 0, 0, 0, 0}},

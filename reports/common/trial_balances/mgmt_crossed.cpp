@@ -657,16 +657,20 @@ void TnBalanceteGerCruzado::TesteQuebra(int secao) {
   // The lines of a wrapped row after its first were tested with it.
   if (!FGrafico || FLinhaPartida) return;
   auto cabe = [&](std::vector<int> pares) { return Report->NativeCanPrintSection(pares); };
+  // A group's heading needs, besides itself, the room its first line will
+  // ask for: no page ends on it.
+  const TnpqSection* s = Report->GetSections(secao);
+  const int titulo = s && s->Heading ? 1 : 0;
   if (!FCentrosPrimeiro) {
-    if (!cabe({secao, 3})) FPagina.FinalizarPagina();
+    if (!cabe({secao, 3 + titulo})) FPagina.FinalizarPagina();
     return;
   }
   if (secao == 8 || secao == 9) {
     if (FTamanhoBanda != 16) {
       const int n = FTamanhoBanda / 16 + 1;
-      if (!cabe({8, n})) FPagina.FinalizarPagina();
+      if (!cabe({8, n + titulo})) FPagina.FinalizarPagina();
       if (!cabe({9, n})) FPagina.FinalizarPagina();
-    } else if (!cabe({8, 2})) {
+    } else if (!cabe({8, 2 + titulo})) {
       FPagina.FinalizarPagina();
     }
   } else if (secao == 12) {

@@ -21,7 +21,6 @@
 #include "host/output/fontmetrics.h"
 #include "host/report/baseanalisedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/balance_sheets/amounts.h"
 #include "reports/common/catalogue/bookfolio.h"
@@ -283,10 +282,6 @@ void TnRptBalanceSheetAnalysis::VerificarEspacoPagina(int secao) {
     pares = {secao, 2};
   else
     pares = {9, 2};
-  // A synthetic account's line heads the lines below it: it needs the room
-  // the first of them will ask for under it, so that no page ends on it.
-  if (secao == 8)
-    if (const TnpqSection* s = Report->GetSections(8); s && s->Heading) ++pares[1];
   if (!Report->NativeCanPrintSection(pares)) QuebrarPagina();
 }
 
@@ -485,7 +480,8 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
       primeiraDoGrupo = false;
       // A line closes the groups of the synthetic accounts of its level and
       // below; a synthetic account opens one, named on the pages its lines
-      // go on to.
+      // go on to (its line is no marked heading: this report's own fit test
+      // before each line may end a page under it).
       const int nivel = Zhsfuncoes_u::QtdNiveis(classif);
       Report->FecharGrupo(1 + nivel);
       AplicarEstiloLinha(nivel == 2 && (FInclLivroFolha || FInclLogo) ? fsBold : 0);
@@ -497,7 +493,7 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
         AplicarNegritoLinha();
         Report->AbrirGrupo(1 + nivel, {kSecaoContinuacao, "pTituloContinuacao", RepParam("R0")}, false);
       }
-      ImprimirComMarca(Report, 8, sintetica);
+      RepPrintSection(8);
       imprimiuNoGrupo = true;
     }
     Report->CSLShowProgress(++contador, total);
