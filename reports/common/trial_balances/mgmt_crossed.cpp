@@ -425,8 +425,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     } else {
       Par("R1", kRecuoConta + Par("R1"));
     }
-    const bool grupo = linhaTopo && AbrirGrupo();
-    ImprimirTitulo(8, grupo);
+    ImprimirTitulo(8, linhaTopo && TemLinhasAbaixo());
     if (linhaTopo && !FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
     for (int i = 2; i <= 5; ++i) {
       Par("p" + std::to_string(i), "");
@@ -443,7 +442,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   if (FGrafico)
     livros::AplicarEstiloSection(Report, FBandaDados,
                                  tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2) ? fsBold : 0);
-  FTituloPendente = linhaTopo && AbrirGrupo();
+  FTituloPendente = linhaTopo && TemLinhasAbaixo();
   ImprimeBandaDados();
   FTituloPendente = false;
   FCentroAnterior = centro;
@@ -469,8 +468,7 @@ std::string TnBalanceteGerCruzado::TituloGrupo() const {
 // is no first-level one) opens a group: the engine keeps it on one page when
 // it fits and repeats its heading on a page it goes on to. One with nothing
 // below it opens none.
-bool TnBalanceteGerCruzado::AbrirGrupo() {
-  const std::string titulo = TituloGrupo();
+bool TnBalanceteGerCruzado::TemLinhasAbaixo() {
   TnClientDataSet* r = FResultado;
   const TnClientDataSet::TBookmark aqui = r->GetBookmark();
   r->Next();
@@ -480,13 +478,26 @@ bool TnBalanceteGerCruzado::AbrirGrupo() {
     r->Next();
   const bool abaixo = !r->Eof() && !LinhaTopo();
   r->GotoBookmark(aqui);
-  if (!abaixo) return false;
-  Report->AbrirGrupo(1, {SecaoContinuacao(FCentrosPrimeiro), "pTituloContinuacao", titulo});
-  return true;
+  return abaixo;
 }
 
-// A detail line; the first line of a group is logged as its heading.
-void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) { ImprimirComMarca(Report, secao, titulo); }
+// A detail line; the first line of a group opens the group and is logged as
+// its heading. In the graphic layout its fit test (which may close the page
+// with the page's closing line) runs before the group opens: what closes the
+// page before is no part of the group.
+void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) {
+  if (titulo) {
+    if (FGrafico) {
+      TnpqSection* s = Report->GetSections(secao);
+      const bool marca = s->Heading;
+      s->Heading = true;
+      TesteQuebra(secao);
+      s->Heading = marca;
+    }
+    Report->AbrirGrupo(1, {SecaoContinuacao(FCentrosPrimeiro), "pTituloContinuacao", TituloGrupo()});
+  }
+  ImprimirComMarca(Report, secao, titulo);
+}
 
 bool TnBalanceteGerCruzado::LinhaZerada() const {
   for (TField* f : {F.SaldoAnt, F.Deb, F.Cred, F.Mov, F.SaldoAtual})

@@ -42,9 +42,9 @@ private:
   // The current row opens a group: an account by account, a centre by centre.
   bool LinhaTopo() const;
   std::string TituloGrupo() const;
-  // Opens the group of the current first-level line when lines of its own
-  // follow it (true), and prints a section as a group's heading.
-  bool AbrirGrupo();
+  // Whether lines of its own follow the current first-level line; prints a
+  // detail line, the heading of a group it opens when `titulo`.
+  bool TemLinhasAbaixo();
   void ImprimirTitulo(int secao, bool titulo);
   // The current row's amounts are all zero (to the cent).
   bool LinhaZerada() const;
