@@ -517,6 +517,7 @@ struct TnrwReport::Impl {
   // left out when the page ends first, so that no numbered page holds
   // nothing but its header.
   std::unique_ptr<TItem> Adiada;
+  bool AdiadaEmBranco = false;                      // the one waiting is a blank line
   std::vector<std::pair<int, int>> BrancasAdiadas;  // (section, height) of the blank lines after it
   int64_t AlturaAdiada() const {
     int64_t h = Adiada ? Adiada->Altura : 0;
@@ -774,6 +775,13 @@ void TnrwReport::RepPrintSection(int n) {
   ++P->Depth;
   TOnExit depthGuard([this] { --P->Depth; });
 
+  // A blank line waiting for the next page opens it before the next section
+  // is prepared (its before event runs on that page, as when the blank line
+  // opened it); a blank line after it waits with it.
+  if (n != 1 && n != 50 && P->NoBreak == 0 && P->Adiada && P->AdiadaEmBranco) {
+    const TnpqSection* s = GetSections(n);
+    if (!(s && s->Visible && P->EmBranco(n, AlturaDaSecao(s->Height)))) P->ColocarAdiada();
+  }
   if (OnBeforeSection) OnBeforeSection(this, n);
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
@@ -846,6 +854,7 @@ void TnrwReport::RepPrintSection(int n) {
         resolvidos = true;
       }
       if (Impl::SemTexto(objetos) || P->EmBranco(n, h)) {
+        P->AdiadaEmBranco = !Impl::SemTexto(objetos);
         P->Adiada = std::make_unique<Impl::TItem>();
         P->Adiada->Numero = n;
         P->Adiada->Altura = h;
