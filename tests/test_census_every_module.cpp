@@ -1,6 +1,9 @@
 // The census of a print's pages over every item of `nrw list`: each module,
 // and each definition beside it, printed on a small demo with its defaults
-// (and the values a required parameter without a default needs) keeps the
+// (and the values a required parameter without a default needs), and again
+// with each of its grouping switches (read from its definition: the
+// parameters that break pages or group lines by group, plan, branch, day,
+// counterpart or totals) set alone to each value but its default, keeps the
 // five properties of CensoDasPaginas (tests/test_support.h): no group that
 // fits a page cut over two, no entry cut, no blank numbered page, no page
 // that opens inside a group without naming it, no repeated heading with
@@ -11,6 +14,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,8 @@ using namespace nrwtest;
 
 namespace {
 
-// The faults left, per item ("MODULE" or "MODULE@DEFINITION"): groups cut
+// The faults left, per item ("MODULE" or "MODULE@DEFINITION", then
+// " NAME=VALUE" for a grouping switch's print): groups cut
 // that fit a page, entries cut, blank pages, unnamed continued pages, empty
 // repeated headings.
 struct TFaltasConhecidas {
@@ -33,10 +38,23 @@ struct TFaltasConhecidas {
 };
 const std::map<std::string, TFaltasConhecidas>& Conhecidas() {
   static const std::map<std::string, TFaltasConhecidas> k = {
+      // a side (assets, liabilities) a few units short of a page, named on
+      // the page it goes on to but not kept whole: the module's own fit test
+      // before each line (room for the closing rule) ends its pages
+      {"nRptBalanceSheetAnalysis pImpRelCadaFilial=1", {3, 0, 0, 0, 0}},
       // centres a few units short of the room a new page leaves under its titles
       {"nRptCostCenterTrackingByAccount", {3, 0, 0, 0, 0}},
-      // a branch's total alone under its repeated heading (the total's label prints in the heading's section)
-      {"nRptEntryCheckMgmt", {0, 0, 0, 0, 1}},
+      {"nRptCostCenterTrackingByAccount pTotalizaCentroCusto=1", {2, 0, 0, 0, 0}},
+      {"nRptCostCenterTrackingByAccount pTotalizarPeriodos=1", {2, 0, 0, 0, 0}},
+      // books and trial balance that still keep a foot reserve of their own in their section events
+      {"nRptJournalCostCenter pImpRelCadaFilial=1", {20, 0, 0, 0, 0}},
+      {"nRptTrialBalanceCostCenterChartMgmt pQuebraCentro=2", {10, 0, 0, 0, 0}},
+      // and, with a page per account group, the centre's closing rule printed after the page end it asks
+      {"nRptTrialBalanceCostCenterChartMgmt pQuebraPlano=1", {15, 0, 2, 0, 0}},
+      // an account without centres, printed as a plain line, opening a page
+      // is read as going on inside the account with centres before it
+      {"nRptTrialBalanceAccountCostCenterMgmt", {2, 0, 0, 2, 0}},
+      {"nRptTrialBalanceAccountCostCenterMgmt pQuebraGrupo=1", {2, 0, 0, 2, 0}},
   };
   return k;
 }
@@ -52,6 +70,21 @@ TParams ValoresDaImpressao(const TReportDefinition& def) {
       else v.emplace_back(p.Name, "1");
     }
   return v;
+}
+
+// A definition's grouping switches, each with the values other than its
+// default: a flag's other value, a list's other options.
+std::vector<std::pair<std::string, std::string>> ChavesDeAgrupamento(const TReportDefinition& def) {
+  static const std::regex chave("p(Quebra[A-Za-z]*|RelacionarFiliais|ImpRelCadaFilial|EmiteContraPart|Totaliz[A-Za-z]*)");
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const TDefParam& p : def.Params) {
+    if (!std::regex_match(p.Name, chave)) continue;
+    const std::string padrao = Trim(p.Default);
+    const std::vector<std::string> valores = p.Kind == "flag" ? std::vector<std::string>{"0", "1"} : p.Options;
+    for (const std::string& v : valores)
+      if (v != padrao && !(padrao.empty() && v == "0")) out.emplace_back(p.Name, v);
+  }
+  return out;
 }
 
 class CensoDeCadaModulo : public ::testing::Test {
@@ -78,21 +111,29 @@ TEST_F(CensoDeCadaModulo, NoPrintCutsAGroupThatFitsLeavesABlankPageOrAContinuedP
       const std::string item = d.empty() ? m.Name : m.Name + "@" + d;
       SCOPED_TRACE(item);
       const TReportDefinition def = TReportDefinition::LoadFromFile(ArquivoDefinicao(m, d));
-      TPrintRequest req = PrintRequest(m.Name, FDb, ValoresDaImpressao(def));
-      req.Definition = d;
-      const TPrintResult r = PrintReport(req);
-      if (r.Log.Pages.empty()) continue;  // a print refused before its pages, or a table it needs
-      ++impressos;
-      const TCensoDePaginas c = CensoDasPaginas(r.Log);
-      const auto it = Conhecidas().find(item);
-      const TFaltasConhecidas k = it == Conhecidas().end() ? TFaltasConhecidas() : it->second;
-      std::string faltas;
-      for (const std::string& f : c.Faltas) faltas += "\n  " + f;
-      EXPECT_EQ(c.GruposCortados, k.Cortados) << faltas;
-      EXPECT_EQ(c.LancamentosCortados, k.Lancamentos) << faltas;
-      EXPECT_EQ(c.PaginasEmBranco, k.EmBranco) << faltas;
-      EXPECT_EQ(c.SemNome, k.SemNome) << faltas;
-      EXPECT_EQ(c.TitulosVazios, k.Vazios) << faltas;
+      std::vector<std::pair<std::string, std::string>> variantes{{"", ""}};
+      for (const auto& c : ChavesDeAgrupamento(def)) variantes.push_back(c);
+      for (const auto& [chave, valor] : variantes) {
+        const std::string nome = chave.empty() ? item : item + " " + chave + "=" + valor;
+        SCOPED_TRACE(nome);
+        TParams valores = ValoresDaImpressao(def);
+        if (!chave.empty()) valores.emplace_back(chave, valor);
+        TPrintRequest req = PrintRequest(m.Name, FDb, valores);
+        req.Definition = d;
+        const TPrintResult r = PrintReport(req);
+        if (r.Log.Pages.empty()) continue;  // a print refused before its pages, or a table it needs
+        ++impressos;
+        const TCensoDePaginas c = CensoDasPaginas(r.Log);
+        const auto it = Conhecidas().find(nome);
+        const TFaltasConhecidas k = it == Conhecidas().end() ? TFaltasConhecidas() : it->second;
+        std::string faltas;
+        for (const std::string& f : c.Faltas) faltas += "\n  " + f;
+        EXPECT_EQ(c.GruposCortados, k.Cortados) << faltas;
+        EXPECT_EQ(c.LancamentosCortados, k.Lancamentos) << faltas;
+        EXPECT_EQ(c.PaginasEmBranco, k.EmBranco) << faltas;
+        EXPECT_EQ(c.SemNome, k.SemNome) << faltas;
+        EXPECT_EQ(c.TitulosVazios, k.Vazios) << faltas;
+      }
     }
   }
   EXPECT_GT(impressos, 80);

@@ -258,10 +258,11 @@ TEST(EngineGroups, EventsRunOnceInOrderAndAPageEndPlacesWhatIsHeld) {
 
 namespace {
 
-TEST(EngineGroups, ARuleThatNoLongerFitsNeverMakesAPageOfItsOwn) {
-  // Section 11 is a rule without text. Five lines fill the page's body: the
-  // rule opens the next page only with a line after it; a page end asked
-  // first leaves it out.
+TEST(EngineGroups, ARuleOrABlankLineThatNoLongerFitsNeverMakesAPageOfItsOwn) {
+  // Section 11 is a rule without text, 12 a blank line (no objects). Five
+  // lines fill the page's body: what does not fit under them opens the next
+  // page only with a line after it (the blank lines printed meanwhile with
+  // it); a page end asked first, or the run's end, leaves it out.
   auto def = [] {
     return TReportDefinition::LoadFromText(R"({
  "page": {"width": 600, "height": 200, "margins": {"left": 10, "top": 0, "right": 10, "bottom": 0}},
@@ -271,35 +272,48 @@ TEST(EngineGroups, ARuleThatNoLongerFitsNeverMakesAPageOfItsOwn) {
   {"number": 8, "name": "Linha", "height": 32, "objects": [
     {"kind": "label", "name": "EtqR1", "caption": "[R1]", "left": 0, "top": 0, "width": 300, "height": 14}]},
   {"number": 11, "name": "Fecho", "height": 4, "objects": [
-    {"kind": "shape", "name": "Regua", "shape": "hline", "left": 0, "top": 1, "width": 580, "height": 1}]}
+    {"kind": "shape", "name": "Regua", "shape": "hline", "left": 0, "top": 1, "width": 580, "height": 1}]},
+  {"number": 12, "name": "Linha em branco", "height": 16}
  ]
 })",
                                            "/defs/TesteRegua.json");
   };
-  {
+  const Body cheia{"8:x1", "8:x2", "8:x3", "8:x4", "8:x5"};
+  struct TCaso {
+    const char* Nome;
+    std::vector<int> Secoes;  // printed after the five lines
+    bool FimDePagina;         // a page end asked after them
+    bool Linha;               // a line printed last
+    std::vector<Body> Esperado;
+  };
+  const std::vector<TCaso> casos = {
+      {"rule, page end, line", {11}, true, true, {cheia, {"8:y1"}}},
+      {"rule, line", {11}, false, true, {cheia, {"11:", "8:y1"}}},
+      {"rule, run's end", {11}, false, false, {cheia}},
+      {"blank, page end, line", {12}, true, true, {cheia, {"8:y1"}}},
+      {"two blanks, page end, line", {12, 12}, true, true, {cheia, {"8:y1"}}},
+      {"blank, blank, line", {12, 12}, false, true, {cheia, {"12:", "12:", "8:y1"}}},
+      {"rule, blank, line", {11, 12}, false, true, {cheia, {"11:", "12:", "8:y1"}}},
+      {"blank, run's end", {12}, false, false, {cheia}},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
     TnrwReport r(def());
     Lines(r, "x", 5);  // 160 of 160
-    r.RepPrintSection(11);
-    r.SetCSLIsPageEnd(true);
-    Lines(r, "y", 1);
+    for (int s : c.Secoes) r.RepPrintSection(s);
+    if (c.FimDePagina) r.SetCSLIsPageEnd(true);
+    if (c.Linha) Lines(r, "y", 1);
     r.Finish();
-    EXPECT_EQ(Bodies(r.Log()), (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "8:x4", "8:x5"}, {"8:y1"}}));
+    EXPECT_EQ(Bodies(r.Log()), c.Esperado);
+    for (std::size_t p = 0; p < r.Log().Pages.size(); ++p) EXPECT_EQ(r.Log().Pages[p].PageNo, int(p) + 1);
   }
-  {
-    TnrwReport r(def());
-    Lines(r, "x", 5);
-    r.RepPrintSection(11);
-    Lines(r, "y", 1);
-    r.Finish();
-    EXPECT_EQ(Bodies(r.Log()), (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "8:x4", "8:x5"}, {"11:", "8:y1"}}));
-  }
-  {
-    TnrwReport r(def());
-    Lines(r, "x", 5);
-    r.RepPrintSection(11);
-    r.Finish();
-    EXPECT_EQ(r.Log().Pages.size(), 1u);
-  }
+  // A blank line that fits prints where it is.
+  TnrwReport r(def());
+  Lines(r, "x", 4);
+  r.RepPrintSection(12);
+  Lines(r, "y", 1);
+  r.Finish();
+  EXPECT_EQ(Bodies(r.Log()), (std::vector<Body>{{"8:x1", "8:x2", "8:x3", "8:x4", "12:"}, {"8:y1"}}));
 }
 
 }  // namespace

@@ -46,10 +46,11 @@ const std::vector<TCasoGrupos> kCasos = {
       {"pTipoMesclarPlano", "1"},
       {"pImprimirModoGrafico", "1"}}},
     // The catalogue's listings by group: a standard chart's accounts, an
-    // account's history groups, a history group's histories.
+    // account's history groups, a history group's histories (these fit a
+    // page each and go whole to the next).
     {"nRptStandardChartDefinition", {}},
     {"nRptCompanyChartHistoryGroups", {{"pCodigoEmpresa", "1"}}, false},
-    {"nRptStandardHistories", {{"pQuebra", "2"}}},
+    {"nRptStandardHistories", {{"pQuebra", "2"}}, false},
     // The free account codes of a company under their group's root account.
     {"nRptCompanyChartAvailableAccounts", {{"pCodigoEmpresa", "1"}, {"pTipoNumeracao", "1"}}},
     // A revenue group's months over seven years: more months than a page holds.

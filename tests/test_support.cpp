@@ -748,6 +748,12 @@ bool MesmoCabecalho(const nrw::TPrintPage& antes, const nrw::TPrintPage& depois)
   return true;
 }
 
+// The kind of a printed section for the census of groups: its number, a
+// heading apart from the lines of its own section (a report may print the
+// line that opens a group and the lines under it through one section, the
+// first logged as a heading).
+int Tipo(const nrw::TPrintSection& s) { return s.Heading ? -s.Number : s.Number; }
+
 struct TGrupoAberto {
   int Secao = 0;
   std::string Titulo;
@@ -790,7 +796,7 @@ private:
       if (FAbertos[std::size_t(g)].Titulo == titulo) return g;
     if (!MarcadaContinuacao(h)) return -1;
     for (int g = int(FAbertos.size()) - 1; g >= 0; --g)
-      if (FAbertos[std::size_t(g)].Secao == h.Number) return g;
+      if (FAbertos[std::size_t(g)].Secao == Tipo(h)) return g;
     return int(FAbertos.size()) - 1;
   }
 
@@ -812,23 +818,23 @@ private:
   void Imprimir(const nrw::TPrintSection& s, bool aprendido, int pagina) {
     if (s.Heading && Continua(s) >= 0) return;
     // A heading counts in the groups it opens inside, a line in those it belongs to.
-    const std::size_t n = s.Heading ? AbreDentroDe(s.Number, aprendido) : FAbertos.size();
+    const std::size_t n = s.Heading ? AbreDentroDe(Tipo(s), aprendido) : FAbertos.size();
     for (std::size_t g = 0; g < FAbertos.size(); ++g) {
-      FAbertos[g].Secoes.insert(s.Number);
-      if (aprendido && (s.Heading ? g < n : Pertence(FAbertos[g].Secao, s.Number))) {
+      FAbertos[g].Secoes.insert(Tipo(s));
+      if (aprendido && (s.Heading ? g < n : Pertence(FAbertos[g].Secao, Tipo(s)))) {
         FAbertos[g].Altura += s.Height;
         FAbertos[g].UltimaPagina = pagina;
       }
     }
     if (!s.Heading) return;
     // A group closed by the next of its kind: what it held is what its kind holds.
-    if (!aprendido && n < FAbertos.size() && FAbertos[n].Secao == s.Number) {
-      std::set<int>& secoes = FSecoesDoGrupo[s.Number];
+    if (!aprendido && n < FAbertos.size() && FAbertos[n].Secao == Tipo(s)) {
+      std::set<int>& secoes = FSecoesDoGrupo[Tipo(s)];
       secoes.insert(FAbertos[n].Secoes.begin(), FAbertos[n].Secoes.end());
-      secoes.erase(s.Number);
+      secoes.erase(Tipo(s));
     }
     Fechar(n, aprendido);
-    FAbertos.push_back({s.Number, TituloDoGrupo(s), {}, s.Height, pagina, pagina});
+    FAbertos.push_back({Tipo(s), TituloDoGrupo(s), {}, s.Height, pagina, pagina});
   }
 
   // Closes the open groups from the n-th on (kept when the walk knows its kinds).
@@ -853,12 +859,12 @@ private:
           dentro = std::max(dentro, g);
           continue;
         }
-        dentro = std::max(dentro, int(AbreDentroDe(s.Number, true)) - 1);
+        dentro = std::max(dentro, int(AbreDentroDe(Tipo(s), true)) - 1);
         linha = &s;
         break;
       }
       int g = int(FAbertos.size()) - 1;
-      while (g >= 0 && !Pertence(FAbertos[std::size_t(g)].Secao, s.Number)) --g;
+      while (g >= 0 && !Pertence(FAbertos[std::size_t(g)].Secao, Tipo(s))) --g;
       if (g < 0) continue;  // belongs to no open group: look at the next line
       dentro = std::max(dentro, g);
       linha = &s;
@@ -1014,8 +1020,9 @@ TCensoDePaginas CensoDasPaginas(const nrw::TPrintLog& log) {
     for (std::size_t j = cabeca; j < l.size(); ++j) {
       if (!l[j]->Heading || !MarcadaContinuacao(*l[j])) continue;
       std::size_t prox = j + 1;
-      while (prox < l.size() && l[prox]->Heading && MarcadaContinuacao(*l[prox]) && l[prox]->Number != l[j]->Number)
-        ++prox;
+      // The headings of the groups open inside it, repeated after it, come
+      // first (of its own section too: the levels of one kind of group).
+      while (prox < l.size() && l[prox]->Heading && MarcadaContinuacao(*l[prox])) ++prox;
       if (prox == l.size() || (l[prox]->Heading && l[prox]->Number == l[j]->Number)) {
         ++c.TitulosVazios;
         c.Faltas.push_back("page " + std::to_string(p.Index) + ": \"" + NumaLinha(TextosDaSecao(*l[j])) +

@@ -874,8 +874,9 @@ TEST(MgmtTrialBalanceDemo, RestrictedChartOfCompany2) {
 // prints whole on one page, its figures on its last line (rows matched one
 // for one with the printed-lines table, closing balance included); a page
 // whose first row lies under an account (by account) or a centre (by
-// centre) opens with that group's line again, marked " (continuação)",
-// and a page that opens on a group's own line does not; by centre, the
+// centre) opens with that group's line again, marked " (continuação)"
+// (in the graphic layout some page does), and a page that opens on a
+// group's own line does not; by centre, the
 // centre's line is bold and its accounts are indented under it.
 TEST(MgmtTrialBalanceDemo, CrossedPagesNameTheirGroupAndKeepRowsWhole) {
   TempDir dir;
@@ -995,7 +996,14 @@ TEST(MgmtTrialBalanceDemo, CrossedPagesNameTheirGroupAndKeepRowsWhole) {
           }
         }
       }
-      EXPECT_GT(repetidas, 0u);
+      // The graphic layout's own fit test still ends pages inside groups;
+      // in the plain one a group that fits a page goes whole to the next,
+      // so a page may never open inside one.
+      bool grafico = false;
+      for (const auto& [k, v] : c.Extra) grafico = grafico || ((k == "pGrafico" || k == "pImprimirModoGrafico") && v == "1");
+      if (grafico) {
+        EXPECT_GT(repetidas, 0u);
+      }
     }
 }
 

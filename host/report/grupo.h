@@ -30,4 +30,24 @@ private:
   std::string FTitulo;
 };
 
+// Prints section `secao` once with its heading mark as `titulo` says, the
+// definition's mark back afterwards however the print ends: a report whose
+// group opens with a line of the same section as the lines under it marks
+// that line; a caption printed in a heading's section that heads nothing
+// is logged as a line.
+inline void ImprimirComMarca(TnrwReport* report, int secao, bool titulo) {
+  TnpqSection* s = report->GetSections(secao);
+  if (!s || s->Heading == titulo) {
+    report->RepPrintSection(secao);
+    return;
+  }
+  struct TVolta {
+    TnpqSection* S;
+    bool Marca;
+    ~TVolta() { S->Heading = Marca; }
+  } volta{s, s->Heading};
+  s->Heading = titulo;
+  report->RepPrintSection(secao);
+}
+
 }  // namespace nrw

@@ -312,6 +312,10 @@ void TnpqImage::SetImage(const std::string& bytes) {
 
 // ---- TnrwReport -----------------------------------------------------------------
 
+namespace {
+int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
+}  // namespace
+
 struct TnrwReport::Impl {
   std::map<int, std::unique_ptr<TnpqSection>> Sections;  // built once, with the report
   TnpqSection* Rodape = nullptr;   // section 50, when the definition has it
@@ -503,6 +507,7 @@ struct TnrwReport::Impl {
     enum TTipo { Secao, Abre, Fecha } Tipo = Secao;
     int Numero = 0;
     int Altura = 0;
+    bool Titulo = false;        // a heading when it was printed (the section's mark may change after)
     TPrintSection Inst;
     PGrupo Grupo;
     int Nivel = 0;
@@ -518,23 +523,46 @@ struct TnrwReport::Impl {
   std::map<int, bool> LePaginaCache;
 
   bool ComGrupos() const { return !Grupos.empty() || Retendo; }
-  // A rule (horizontal lines alone) that did not fit the page's foot: it opens the
-  // next page with the section after it, and is left out when the page ends
-  // first.
+  // A rule (horizontal lines alone) or a blank line (a section without
+  // objects) that did not fit the page's foot: it opens the next page with
+  // the section after it (the blank lines printed meanwhile with it), and is
+  // left out when the page ends first, so that no numbered page holds
+  // nothing but its header.
   std::unique_ptr<TItem> Adiada;
+  bool AdiadaEmBranco = false;                      // the one waiting is a blank line
+  std::vector<std::pair<int, int>> BrancasAdiadas;  // (section, height) of the blank lines after it
+  int64_t AlturaAdiada() const {
+    int64_t h = Adiada ? Adiada->Altura : 0;
+    for (const auto& b : BrancasAdiadas) h += b.second;
+    return h;
+  }
   void ColocarAdiada() {
     if (!Adiada) return;
     std::unique_ptr<TItem> a = std::move(Adiada);
+    std::vector<std::pair<int, int>> brancas = std::move(BrancasAdiadas);
+    BrancasAdiadas.clear();
     if (!PageOpen || R->FPageEndPending) {
       Devolver(a->Numero, std::move(a->Inst));
       return;
     }
     StartPage(true);
     PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
+    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+    for (const auto& [n, h] : brancas) {
+      if (Cursor + h > bodyBottom && Cursor > BodyStart) StartPage(true);
+      PlaceObjects(n, std::vector<TPrintObject>{}, h);
+    }
   }
   void DescartarAdiada() {
     if (Adiada) Devolver(Adiada->Numero, std::move(Adiada->Inst));
     Adiada.reset();
+    BrancasAdiadas.clear();
+  }
+  // A blank line: a section without objects that a page under its header
+  // holds.
+  bool EmBranco(int n, int64_t altura) const {
+    const std::vector<TRef>* refs = RefsOf(n);
+    return (!refs || refs->empty()) && altura <= R->RoomOfNewPage();
   }
   // A rule: a section whose visible objects are horizontal lines alone.
   static bool SemTexto(const std::vector<TPrintObject>& objetos) {
@@ -684,9 +712,6 @@ void TnrwReport::SetDataSet(std::unique_ptr<TnClientDataSet> ds) { FDataSet = st
 
 // ---- geometry ------------------------------------------------------------------
 
-namespace {
-int PrintableHeight(const TPageSetup& p) { return p.Height - p.MarginTop - p.MarginBottom; }
-}  // namespace
 
 int TnrwReport::Impl::FundoDoCorpo() const {
   const int fundo = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
@@ -715,7 +740,7 @@ int TnrwReport::RemainingHeight() const {
   const int bodyBottom = P->FundoDoCorpo();
   if (!P->PageOpen || FPageEndPending) return bodyBottom - P->EffectiveHeight(1);
   // A rule waiting for the next page: the room that page will have under it.
-  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->Adiada->Altura;
+  if (P->Adiada) return bodyBottom - P->EffectiveHeight(1) - P->SobCabecalho - P->AlturaAdiada();
   // What a group holds back is counted as printed.
   return int(bodyBottom - P->Cursor - P->AlturaRetida);
 }
@@ -772,10 +797,25 @@ void TnrwReport::RepPrintSection(int n) {
   ++P->Depth;
   TOnExit depthGuard([this] { --P->Depth; });
 
+  // A blank line waiting for the next page opens it before the next section
+  // is prepared (its before event runs on that page, as when the blank line
+  // opened it); a blank line after it waits with it.
+  if (n != 1 && n != 50 && P->NoBreak == 0 && P->Adiada && P->AdiadaEmBranco) {
+    const TnpqSection* s = GetSections(n);
+    if (!(s && s->Visible && P->EmBranco(n, AlturaDaSecao(s->Height)))) P->ColocarAdiada();
+  }
   if (OnBeforeSection) OnBeforeSection(this, n);
   bool openedAsHeader = false;
   TnpqSection* sec = GetSections(n);
-  if (n != 1 && n != 50 && P->NoBreak == 0) P->ColocarAdiada();
+  if (n != 1 && n != 50 && P->NoBreak == 0) {
+    if (P->Adiada && sec && sec->Visible && P->EmBranco(n, AlturaDaSecao(sec->Height))) {
+      // A blank line after one left for the next page goes with it.
+      P->BrancasAdiadas.emplace_back(n, AlturaDaSecao(sec->Height));
+      if (OnAfterSection) OnAfterSection(this, n);
+      return;
+    }
+    P->ColocarAdiada();
+  }
   // Inside groups a line goes through the groups' keeping (Impl::Processar),
   // laid out now with the values of the moment.
   const bool emGrupo = P->ComGrupos() && P->NoBreak == 0 && n != 1 && n != 50;
@@ -790,6 +830,7 @@ void TnrwReport::RepPrintSection(int n) {
       Impl::TItem item;
       item.Numero = n;
       item.Altura = h;
+      item.Titulo = sec->Heading;
       item.Inst = std::move(inst);
       P->Processar(std::move(item));
       if (OnAfterSection) OnAfterSection(this, n);
@@ -834,7 +875,8 @@ void TnrwReport::RepPrintSection(int n) {
         h = Impl::HeightWithText(objetos, h);
         resolvidos = true;
       }
-      if (Impl::SemTexto(objetos)) {
+      if (Impl::SemTexto(objetos) || P->EmBranco(n, h)) {
+        P->AdiadaEmBranco = !Impl::SemTexto(objetos);
         P->Adiada = std::make_unique<Impl::TItem>();
         P->Adiada->Numero = n;
         P->Adiada->Altura = h;
@@ -1024,6 +1066,7 @@ void TnrwReport::Impl::Reter(const PGrupo& g, std::vector<TItem>&& itens) {
 
 void TnrwReport::Impl::ColocarItem(TItem&& item) {
   PlaceObjects(item.Numero, std::move(item.Inst), item.Altura);
+  R->FLog.Pages.back().Sections.back().Heading = item.Titulo;
   MarcarColocado(R->FLog.Pages.back().Sections.back());
 }
 
@@ -1082,6 +1125,7 @@ std::vector<TnrwReport::Impl::TItem> TnrwReport::Impl::Retirar(const PGrupo& g) 
     TItem s;
     s.Numero = page.Sections[k].Number;
     s.Altura = page.Sections[k].Height;
+    s.Titulo = page.Sections[k].Heading;
     s.Inst = std::move(page.Sections[k]);
     out.push_back(std::move(s));
   }

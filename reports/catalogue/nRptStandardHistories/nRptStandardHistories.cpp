@@ -12,7 +12,6 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/nrwutilapp.h"
 #include "reports/common/catalogue/activecompany.h"
 
@@ -45,13 +44,13 @@ private:
     if (section != 1) return;
     if (FCabecalho) FCabecalho->ImpressaoCabecalho();
     else RepPrintSection(9);
-    if (!FGrupoAberto.empty()) {
-      TnpqPowerParam* params = Report->GetParams();
-      const std::string r1 = params->GetValues("R1");
-      params->SetValues("R1", TTituloContinuado::Marcado(FGrupoAberto));
-      RepPrintSection(12);
-      params->SetValues("R1", r1);
-    }
+  }
+  // A group of histories: kept on one page when it fits, its head repeated
+  // on a page it goes on to.
+  void AbrirGrupo(const std::string& titulo) {
+    Report->GetParams()->SetValues("R1", titulo);
+    Report->AbrirGrupo(1, {12, "R1", titulo});
+    RepPrintSection(12);
   }
   void CarregarLogotipo(const std::string& codigoEmpresa);
 
@@ -59,7 +58,6 @@ private:
   bool FInclLogotipo = false;
   bool FInclLivroFolha = false;
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
-  std::string FGrupoAberto;  // head of the group whose lines are printing
 };
 
 // The company's logo into "ImgLogotipo". The company code is bound as an
@@ -101,7 +99,6 @@ void TnRptStandardHistories::ImprimirInterno() {
     ~TFinal() {
       S->Report->OnAfterSection = nullptr;
       S->FCabecalho.reset();
-      S->FGrupoAberto.clear();
     }
   } fim{this};
 
@@ -147,26 +144,21 @@ void TnRptStandardHistories::ImprimirInterno() {
   DataSet->First();
   while (!DataSet->Eof()) {
     Report->CSLShowProgress(++contador, total);
-    if (agrupar && DataSet->RecNo() == 1) {
-      params->SetValues("R1", TextoGrupo(fCodGrupo, fDescrGrupo));
-      RepPrintSection(12);
-      FGrupoAberto = params->GetValues("R1");
-    }
+    if (agrupar && DataSet->RecNo() == 1) AbrirGrupo(TextoGrupo(fCodGrupo, fDescrGrupo));
     RepPrintSection(8);
     std::string anterior;
     if (agrupar && fChave) anterior = fChave->AsString();
     DataSet->Next();
     if (agrupar && fChave && !DataSet->Eof() && fChave->AsString() != anterior) {
       // A blank separator and the head, kept together with the head's line.
-      FGrupoAberto.clear();
+      Report->FecharGrupos();
       params->SetValues("R1", "");
       if (!Report->NativeCanPrintSection(std::vector<int>{12, 2, 8, 1})) Report->SetCSLIsPageEnd(true);
       else RepPrintSection(12);
-      params->SetValues("R1", TextoGrupo(fCodGrupo, fDescrGrupo));
-      RepPrintSection(12);
-      FGrupoAberto = params->GetValues("R1");
+      AbrirGrupo(TextoGrupo(fCodGrupo, fDescrGrupo));
     }
   }
+  Report->FecharGrupos();
 }
 
 NRW_MAIN_BLOCK(TnRptStandardHistories)

@@ -401,6 +401,9 @@ bool TRelatorioOrcamento::ImprimirLinhas() {
         if (FChaves.QuebraTipo) {
           if (!Report->CSLIsPageEnd()) Report->SetCSLIsPageEnd(true);
         } else {
+          // The type's lines are over: a page the blank line opens does not
+          // repeat its heading.
+          FTipo.Encerrar();
           RepPrintSection(FConfig.SecaoBranco);
         }
       }

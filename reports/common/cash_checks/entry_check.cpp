@@ -12,6 +12,7 @@
 #include "host/core/rtl.h"
 #include "host/data/nutildb.h"
 #include "host/ledger/zhsfuncoes.h"
+#include "host/report/grupo.h"
 #include "host/report/paramread.h"
 #include "reports/common/catalogue/walk.h"
 
@@ -161,7 +162,7 @@ void TQuebras::FecharFilial() {
   if (total) {
     // The total's label stays with its line.
     FRpt.Report->AbrirGrupo(2, {});
-    Rotulo(rotulo, 9);
+    Rotulo(rotulo, 9, true);
     Totais(FFilial, "da filial " + std::to_string(FAtual.Estab) + " da empresa " + std::to_string(FAtual.Empresa));
     FRpt.Report->FecharGrupo(2);
     FRpt.RepPrintSection(11);
@@ -171,19 +172,25 @@ void TQuebras::FecharFilial() {
 }
 
 void TQuebras::FecharEmpresa() {
-  Rotulo(TextoEmpresa(FAtual.Empresa, FAtual.NomeEmpresa), 9);
+  Rotulo(TextoEmpresa(FAtual.Empresa, FAtual.NomeEmpresa), 9, false);
   Totais(FEmpresa, "da empresa " + std::to_string(FAtual.Empresa));
   FEmpresa = TTotais();
 }
 
-void TQuebras::Rotulo(const std::string& texto, int seguinte) {
+void TQuebras::Rotulo(const std::string& texto, int seguinte, bool noGrupo) {
   FRpt.RepParam("R1", texto);
   // A label stays with the line it opens; a long branch or company name
   // wraps, and its lines count.
   TnrwReport* r = FRpt.Report;
   if (r->HeadingNeedsNewPage(r->AlturaAtual(10), {12, 1, seguinte, 1})) r->SetCSLIsPageEnd(true);
   FRpt.RepPrintSection(12);
-  FRpt.RepPrintSection(10);
+  // The label prints in the heading's section; a branch's total's, inside
+  // the branch's group, is logged as a line of it (the company's, after the
+  // last branch, keeps the section's mark).
+  if (noGrupo)
+    ImprimirComMarca(r, 10, false);
+  else
+    FRpt.RepPrintSection(10);
 }
 
 void TQuebras::Totais(const TTotais& t, const std::string& de) {

@@ -101,7 +101,8 @@ private:
   void ImprimirTitulo();
   void FecharFilial();
   void FecharEmpresa();
-  void Rotulo(const std::string& texto, int seguinte);
+  // A total's label; `noGrupo`: inside the open group (a branch's total).
+  void Rotulo(const std::string& texto, int seguinte, bool noGrupo);
   // The totals' line of a branch or company (`de` names it in a refusal).
   void Totais(const TTotais& t, const std::string& de);
   TnrwBaseDll& FRpt;

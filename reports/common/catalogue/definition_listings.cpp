@@ -240,6 +240,7 @@ void ImprimirIndices(TnrwBaseDll* dll, TPlano plano) {
   TField* fldChave = ds->FieldByName(chave);
   TField* fldIndice = ds->FieldByName("CODIGOINDICE");
   TField* fldObservacao = ds->FieldByName("OBSERVACAO");
+  TField* fldDescricao = ds->FieldByName("DESCRINDICE");
   TField* fldResultado = ds->FieldByName("TIPORESULTADO");
   TField* fldOrigem = def.Empresa() ? ds->FieldByName("ORIGEMDADO") : nullptr;
   const TFiltroOrigem filtro("pFiltrarIndices", def.Empresa() ? params->GetValues("pFiltrarIndices") : "");
@@ -266,6 +267,11 @@ void ImprimirIndices(TnrwBaseDll* dll, TPlano plano) {
     // A ratio left out by the origin filter prints nothing, its observation
     // included: printed alone it would read as part of the ratio above it.
     if (!fldOrigem || filtro.Mostra(fldOrigem->AsInteger())) {
+      // A ratio is a group: kept on one page when it fits, its heading
+      // repeated on a page it goes on to.
+      const std::string titulo = "Índice " + fldIndice->AsString() + " - " + fldDescricao->AsString();
+      params->SetValues("TituloIndice", titulo);
+      report->AbrirGrupo(1, {8, "TituloIndice", titulo});
       dll->RepPrintSection(8);
       TnClientDataSet* l = linhas.Selecionar(codigoPlano, fldIndice->AsInteger());
       TField* fConta = l->FieldByName("CONTACTB");
@@ -292,6 +298,7 @@ void ImprimirIndices(TnrwBaseDll* dll, TPlano plano) {
         dll->RepPrintSection(11);
       }
       dll->RepPrintSection(12);
+      report->FecharGrupo(1);
     }
     ++contador;
     report->CSLShowProgress(contador, total);  // a cancel is not honoured here

@@ -3,7 +3,7 @@
 #include "host/core/exception.h"
 #include "host/core/rtl.h"
 #include "reports/common/catalogue/walk.h"
-#include "host/report/grupo.h"
+#include "host/report/report.h"
 
 namespace nrw::catalogo {
 
@@ -27,6 +27,9 @@ void ImprimeCabecalho(TnrwBaseDll* modulo, TEstadoGrupos& estado) {
   modulo->RepParam("pCabecalho", cabecalho);
   TnrwReport* report = modulo->Report;
   if (report->HeadingNeedsNewPage(report->AlturaAtual(8), {9, 1})) report->SetCSLIsPageEnd(true);
+  // A group the engine keeps on one page when it fits, its head repeated on
+  // a page it goes on to.
+  report->AbrirGrupo(1, {8, "pCabecalho", cabecalho});
   modulo->RepPrintSection(8);
   estado.FCabecalhoAberto = cabecalho;
 }
@@ -64,19 +67,7 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
   TnCabecalhoRelatorio* cabecalho = nullptr;
   if (criarCabecalho) cabecalho = criarCabecalho(fldChave ? fldChave->AsInteger() : 0);
 
-  // A page that goes on inside a group names it: its head again, marked.
   estado.FCabecalhoAberto.clear();
-  struct TSemEvento {
-    TnrwReport* R;
-    ~TSemEvento() { R->OnAfterSection = nullptr; }
-  } semEvento{report};
-  report->OnAfterSection = [modulo, &estado](TObject*, int secao) {
-    if (secao != 1 || estado.FCabecalhoAberto.empty()) return;
-    const std::string cabecalho = modulo->RepParam("pCabecalho");
-    modulo->RepParam("pCabecalho", TTituloContinuado::Marcado(estado.FCabecalhoAberto));
-    modulo->RepPrintSection(8);
-    modulo->RepParam("pCabecalho", cabecalho);
-  };
 
   // 5. The first head, then one line per row.
   ImprimeCabecalho(modulo, estado);
@@ -94,16 +85,19 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
 
     if (fldChave && fldChave->AsInteger() != estado.FChaveExterna) {
       // A new company or standard chart: a new page numbered from 1, without
-      // closing the previous group.
+      // the previous group's closing line.
       estado.FCabecalhoAberto.clear();
+      report->FecharGrupos();
       IniciarEmpresa(report, cabecalho, fldChave->AsInteger());
       ImprimeCabecalho(modulo, estado);
     } else if (fldGrupo->AsInteger() != grupo) {
       estado.FCabecalhoAberto.clear();
       modulo->RepPrintSection(10);
+      report->FecharGrupos();
       ImprimeCabecalho(modulo, estado);
     }
   }
+  report->FecharGrupos();
   estado.FCabecalhoAberto.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "host/data/nutildb.h"
 #include "host/ledger/nctbsfuncoes.h"
 #include "host/ledger/zhconsts.h"
+#include "host/report/grupo.h"
 #include "host/ledger/zhsfuncoes.h"
 #include "host/report/nrwutilapp.h"
 #include "host/books/moeda.h"
@@ -348,7 +349,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
         // Without zero balances, a line whose amounts are all zero is left
         // out (a synthetic one too: its lines below show what it holds).
         (FSaldoZero && LinhaZerada())) {
-      if (LinhaTopo()) FTitulo.Fechar();
+      if (LinhaTopo()) Report->FecharGrupo(1);
       AvancarRegistro();
       continue;
     }
@@ -356,7 +357,7 @@ void TnBalanceteGerCruzado::ImprimirEmpresa() {
     AvancarRegistro();
   }
   // The closing block is no part of the last group.
-  FTitulo.Fechar();
+  Report->FecharGrupo(1);
   FecharEmpresa(FEmpresa, nome);
 }
 
@@ -371,7 +372,7 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   // centre by centre) bases the percentages of the lines below it, and
   // heads them on every page they go on to.
   const bool linhaTopo = LinhaTopo();
-  if (linhaTopo) FTitulo.Fechar();
+  if (linhaTopo) Report->FecharGrupo(1);
   const int tipo = F.Tipo->AsInteger();
   const int linhaBranco = fLinhaBranco->IsNull() ? 0 : fLinhaBranco->AsInteger();
   const std::string grupo = classif.substr(0, classif.empty() ? 0 : 1);
@@ -424,11 +425,8 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
     } else {
       Par("R1", kRecuoConta + Par("R1"));
     }
-    RepPrintSection(8);
-    if (linhaTopo) {
-      if (!FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
-      FTitulo.Abrir(TituloGrupo());
-    }
+    ImprimirTitulo(8, linhaTopo && TemLinhasAbaixo());
+    if (linhaTopo && !FGrafico) livros::AplicarEstiloSection(Report, 8, 0);
     for (int i = 2; i <= 5; ++i) {
       Par("p" + std::to_string(i), "");
       Par("R" + std::to_string(i), "");
@@ -444,8 +442,9 @@ void TnBalanceteGerCruzado::ImprimirLinha() {
   if (FGrafico)
     livros::AplicarEstiloSection(Report, FBandaDados,
                                  tipo == 1 || depoisCentros || (linhaBranco == 1 && tipo == 2) ? fsBold : 0);
+  FTituloPendente = linhaTopo && TemLinhasAbaixo();
   ImprimeBandaDados();
-  if (linhaTopo) FTitulo.Abrir(TituloGrupo());
+  FTituloPendente = false;
   FCentroAnterior = centro;
 }
 
@@ -465,6 +464,41 @@ std::string TnBalanceteGerCruzado::TituloGrupo() const {
   return codigo.empty() ? legenda : codigo + "   " + legenda;
 }
 
+// A first-level line with lines of its own below it (the next row printed
+// is no first-level one) opens a group: the engine keeps it on one page when
+// it fits and repeats its heading on a page it goes on to. One with nothing
+// below it opens none.
+bool TnBalanceteGerCruzado::TemLinhasAbaixo() {
+  TnClientDataSet* r = FResultado;
+  const TnClientDataSet::TBookmark aqui = r->GetBookmark();
+  r->Next();
+  while (!r->Eof() && !LinhaTopo() &&
+         ((FImpNivel > 0 && Nctbsfuncoes_u::CountLevels(F.Classif->AsString()) > FImpNivel) ||
+          (FSaldoZero && LinhaZerada())))
+    r->Next();
+  const bool abaixo = !r->Eof() && !LinhaTopo();
+  r->GotoBookmark(aqui);
+  return abaixo;
+}
+
+// A detail line; the first line of a group opens the group and is logged as
+// its heading. In the graphic layout its fit test (which may close the page
+// with the page's closing line) runs before the group opens: what closes the
+// page before is no part of the group.
+void TnBalanceteGerCruzado::ImprimirTitulo(int secao, bool titulo) {
+  if (titulo) {
+    if (FGrafico) {
+      TnpqSection* s = Report->GetSections(secao);
+      const bool marca = s->Heading;
+      s->Heading = true;
+      TesteQuebra(secao);
+      s->Heading = marca;
+    }
+    Report->AbrirGrupo(1, {SecaoContinuacao(FCentrosPrimeiro), "pTituloContinuacao", TituloGrupo()});
+  }
+  ImprimirComMarca(Report, secao, titulo);
+}
+
 bool TnBalanceteGerCruzado::LinhaZerada() const {
   for (TField* f : {F.SaldoAnt, F.Deb, F.Cred, F.Mov, F.SaldoAtual})
     if (!f->IsNull() && std::fabs(f->AsFloat()) >= 0.005) return false;
@@ -472,11 +506,14 @@ bool TnBalanceteGerCruzado::LinhaZerada() const {
 }
 
 // Moves to the next row; with a page per group, a change of first-level
-// group between two rows (printed or not) ends the page.
+// group between two first-level rows (printed or not) ends the page: the
+// rows under a first-level one (an account's centres, a centre's accounts)
+// are classified in the other chart and go with it.
 void TnBalanceteGerCruzado::AvancarRegistro() {
-  if (FQuebraGrupo) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(F.Classif->AsString());
+  if (FQuebraGrupo && LinhaTopo()) FGrupoPagina = Nrwutilapp::PegarGrupoClassif(F.Classif->AsString());
   FResultado->Next();
-  if (FQuebraGrupo && !FResultado->Eof() && Nrwutilapp::PegarGrupoClassif(F.Classif->AsString()) != FGrupoPagina) {
+  if (FQuebraGrupo && !FResultado->Eof() && LinhaTopo() &&
+      Nrwutilapp::PegarGrupoClassif(F.Classif->AsString()) != FGrupoPagina) {
     if (FCentrosPrimeiro)
       Report->SetCSLIsPageEnd(true);
     else
@@ -555,7 +592,7 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     for (std::size_t k = 0; k < FVariaveisBanda.size(); ++k)
       if (FVariaveisBanda[k]->IsBlank()) FVariaveisBanda[k]->SetValue("");
     r[1]->SetValue(linhas[0]);
-    RepPrintSection(FBandaDados);
+    ImprimirTitulo(FBandaDados, FTituloPendente);
     return;
   }
   // Several lines: the codes print with the first, the amounts with the
@@ -583,7 +620,7 @@ void TnBalanceteGerCruzado::ImprimeBandaDados() {
     r[6]->SetValue(i == 0 ? salvosR[6] : std::string());
     r[1]->SetValue(linhas[i]);
     FLinhaPartida = i > 0;
-    RepPrintSection(FBandaDados);
+    ImprimirTitulo(FBandaDados, FTituloPendente && i == 0);
     FLinhaPartida = false;
     if (i + 1 < n) FPagina.CorZebra = FPagina.CorZebra == clZebra ? clBranco : clZebra;
   }
@@ -620,11 +657,6 @@ void TnBalanceteGerCruzado::FecharPaginaEmpresa() {
 void TnBalanceteGerCruzado::DoAfterSection(int secao) {
   if (secao == 1 && FCabecalho) {
     FCabecalho->ImpressaoCabecalho();
-    // A page that goes on inside a group names it.
-    FTitulo.Repetir([this](const std::string& t) {
-      Par("pTituloContinuacao", t);
-      RepPrintSection(SecaoContinuacao(FCentrosPrimeiro));
-    });
   }
   if (!FCentrosPrimeiro && FGrafico && secao >= 10 && secao <= 13) FPagina.CorZebra = clZebra;
 }
@@ -636,16 +668,20 @@ void TnBalanceteGerCruzado::TesteQuebra(int secao) {
   // The lines of a wrapped row after its first were tested with it.
   if (!FGrafico || FLinhaPartida) return;
   auto cabe = [&](std::vector<int> pares) { return Report->NativeCanPrintSection(pares); };
+  // A group's heading needs, besides itself, the room its first line will
+  // ask for: no page ends on it.
+  const TnpqSection* s = Report->GetSections(secao);
+  const int titulo = s && s->Heading ? 1 : 0;
   if (!FCentrosPrimeiro) {
-    if (!cabe({secao, 3})) FPagina.FinalizarPagina();
+    if (!cabe({secao, 3 + titulo})) FPagina.FinalizarPagina();
     return;
   }
   if (secao == 8 || secao == 9) {
     if (FTamanhoBanda != 16) {
       const int n = FTamanhoBanda / 16 + 1;
-      if (!cabe({8, n})) FPagina.FinalizarPagina();
+      if (!cabe({8, n + titulo})) FPagina.FinalizarPagina();
       if (!cabe({9, n})) FPagina.FinalizarPagina();
-    } else if (!cabe({8, 2})) {
+    } else if (!cabe({8, 2 + titulo})) {
       FPagina.FinalizarPagina();
     }
   } else if (secao == 12) {

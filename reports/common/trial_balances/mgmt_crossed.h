@@ -15,7 +15,6 @@
 #include "host/providers/dmpowerparam.h"
 #include "host/report/basedll.h"
 #include "host/report/cabecalho.h"
-#include "host/report/grupo.h"
 #include "host/report/larguras.h"
 #include "reports/common/trial_balances/mgmt.h"
 #include "reports/common/trial_balances/lines.h"
@@ -43,6 +42,10 @@ private:
   // The current row opens a group: an account by account, a centre by centre.
   bool LinhaTopo() const;
   std::string TituloGrupo() const;
+  // Whether lines of its own follow the current first-level line; prints a
+  // detail line, the heading of a group it opens when `titulo`.
+  bool TemLinhasAbaixo();
+  void ImprimirTitulo(int secao, bool titulo);
   // The current row's amounts are all zero (to the cent).
   bool LinhaZerada() const;
   void ImprimeBandaDados();
@@ -91,7 +94,7 @@ private:
   double FBaseGrupoMov = 0, FBaseGrupoAtual = 0, FBaseMov = 0, FBaseAtual = 0;
   TCamposSaldoGer F;
   TField* fLinhaBranco = nullptr;
-  TTituloContinuado FTitulo;      // the group whose lines are printing
+  bool FTituloPendente = false;   // the next detail line printed is a group's heading
   bool FLinhaPartida = false;   // a wrapped row's later line is printing
 };
 

@@ -54,6 +54,10 @@ std::vector<std::string> Prefixos(const std::string& texto) {
 // them.
 constexpr int kDigitosDefinidos = 10;
 
+// The heading a page repeats when it opens inside a side or a synthetic
+// account.
+constexpr int kSecaoContinuacao = 24;
+
 bool CasaPrefixo(const std::vector<std::string>& prefixos, const std::string& classif) {
   const int niveis = Zhsfuncoes_u::QtdNiveis(classif);
   for (const std::string& p : prefixos)
@@ -284,7 +288,8 @@ void TnRptBalanceSheetAnalysis::VerificarEspacoPagina(int secao) {
 void TnRptBalanceSheetAnalysis::DoBeforeSection(int secao) {
   for (int k = 1; k <= kColunas; ++k) Par("E" + IntToStr(k), PegarDescricaoColuna(k));
   // The page header and its header sections open a page: no room test there.
-  if (secao != 22 && secao != 1 && secao != 15 && secao != 16) VerificarEspacoPagina(secao);
+  if (secao != 22 && secao != 1 && secao != 15 && secao != 16 && secao != kSecaoContinuacao)
+    VerificarEspacoPagina(secao);
   if (secao == 8 || secao == 9 || secao == 12) {
     Nrwutilapp::ZebrarSection(Report, secao, FCorZebra, true);
   } else if (secao >= 17 && secao <= 20) {
@@ -464,18 +469,29 @@ void TnRptBalanceSheetAnalysis::ImprimirCursor() {
           Par("R1", Trim(FDescrPassivo));
         }
         if (grupo == FGrupoAtivo || grupo == FGrupoPassivo) {
+          // The asset or liability side: a group whose heading a page it
+          // goes on to repeats.
+          Report->AbrirGrupo(1, {kSecaoContinuacao, "pTituloContinuacao", Trim(RepParam("R1"))}, false);
           LinhasHorizontais(false);
           RepPrintSection(11);
           LinhasHorizontais(true);
         }
       }
       primeiraDoGrupo = false;
-      AplicarEstiloLinha(Zhsfuncoes_u::QtdNiveis(classif) == 2 && (FInclLivroFolha || FInclLogo) ? fsBold : 0);
+      // A line closes the groups of the synthetic accounts of its level and
+      // below; a synthetic account opens one, named on the pages its lines
+      // go on to (its line is no marked heading: this report's own fit test
+      // before each line may end a page under it).
+      const int nivel = Zhsfuncoes_u::QtdNiveis(classif);
+      Report->FecharGrupo(1 + nivel);
+      AplicarEstiloLinha(nivel == 2 && (FInclLivroFolha || FInclLogo) ? fsBold : 0);
       Par("R0", std::string(Utf8Length(classif), ' ') + cDescr->AsString());
       ImprimirColunas();
-      if (cTipo->AsInteger() == 1) {
+      const bool sintetica = cTipo->AsInteger() == 1;
+      if (sintetica) {
         RepPrintSection(9);
         AplicarNegritoLinha();
+        Report->AbrirGrupo(1 + nivel, {kSecaoContinuacao, "pTituloContinuacao", RepParam("R0")}, false);
       }
       RepPrintSection(8);
       imprimiuNoGrupo = true;
@@ -527,6 +543,9 @@ std::string TnRptBalanceSheetAnalysis::QuebrarEntrePalavras(const std::string& t
 
 void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegouAoFim, bool imprimiuNoGrupo) {
   TnClientDataSet* c = CursorDeDados;
+  // The side's total closes its synthetic accounts' groups; the side's own
+  // ends after it.
+  Report->FecharGrupo(2);
   if (imprimiuNoGrupo) {
     LimparVariaveisLinha();
     AplicarEstiloLinha(fsBold);
@@ -546,6 +565,7 @@ void TnRptBalanceSheetAnalysis::FimDeGrupo(const std::string& grupo, bool chegou
   if (imprimiuNoGrupo && !FGrupoPassivo.empty() && grupo == FGrupoPassivo)
     FCabecalho->ImprimeReconhecimento(RepParam("pImpReconhecimento"), 9, 18, 19, DateToStr(DataFinal), true, true,
                                       22, "MemoRec", "DataRec");
+  Report->FecharGrupos();
   FClassifConta.clear();
   FDescricaoConta.clear();
   if (!Report->CSLIsPageEnd()) QuebrarPagina();
