@@ -46,10 +46,13 @@ const std::map<std::string, TFaltasConhecidas>& Conhecidas() {
       {"nRptCostCenterTrackingByAccount", {3, 0, 0, 0, 0}},
       {"nRptCostCenterTrackingByAccount pTotalizaCentroCusto=1", {2, 0, 0, 0, 0}},
       {"nRptCostCenterTrackingByAccount pTotalizarPeriodos=1", {2, 0, 0, 0, 0}},
-      // books and trial balance that still keep a foot reserve of their own in their section events
-      {"nRptJournalCostCenter pImpRelCadaFilial=1", {20, 0, 0, 0, 0}},
-      {"nRptTrialBalanceCostCenterChartMgmt pQuebraCentro=2", {10, 0, 0, 0, 0}},
-      // and, with a page per account group, the centre's closing rule printed after the page end it asks
+      // a day 806 units high against a body of 795: the fullest page the
+      // census measures is a book's first, whose branch line and column
+      // titles it counts as body
+      {"nRptJournalCostCenter pImpRelCadaFilial=1", {1, 0, 0, 0, 0}},
+      // with a page per account group the module ends the page at each group
+      // inside a centre and prints the centre's heading again unmarked (read
+      // as a cut centre), and its closing rule after the page end it asks
       {"nRptTrialBalanceCostCenterChartMgmt pQuebraPlano=1", {15, 0, 2, 0, 0}},
       // an account without centres, printed as a plain line, opening a page
       // is read as going on inside the account with centres before it
