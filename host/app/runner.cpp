@@ -105,11 +105,9 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
                         ") não deixa gravá-lo: aumente o limite (ulimit -f unlimited) e imprima de novo.");
     }
   }
-  // A file made before the indexes the check of the rows a print reads
-  // walks gets them once, when its user may write it.
-  if (!pg && CabeNoLimiteDeArquivo(target, true)) Nlugares_u::CriarIndicesQueFaltam(target);
+  std::unique_ptr<TnConnection> conn;
   try {
-    return OpenConnection(target, false, !escreve);
+    conn = OpenConnection(target, false, !escreve);
   } catch (const std::exception& e) {
     // The connection's own message already names the database.
     std::string motivo = e.what();
@@ -131,6 +129,10 @@ std::unique_ptr<TnConnection> AbrirBancoDoRelatorio(const std::string& target, b
     }
     throw Exception("Não foi possível abrir o banco de dados " + nome + ": " + motivo);
   }
+  // A file made before the indexes the check of the rows a print reads
+  // walks gets them once, when its user may write it.
+  if (!pg && CabeNoLimiteDeArquivo(target, true)) Nlugares_u::CriarIndicesQueFaltam(*conn, target);
+  return conn;
 }
 
 namespace {

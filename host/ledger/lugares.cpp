@@ -165,30 +165,34 @@ const std::vector<std::string>& IndicesDosLugares() {
   return indices;
 }
 
-void CriarIndicesQueFaltam(const std::string& arquivo) {
+void CriarIndicesQueFaltam(TnConnection& conn, const std::string& arquivo) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path pasta = fs::absolute(arquivo, ec).parent_path();
-  if (ec || ::access(arquivo.c_str(), W_OK) != 0 || ::access(pasta.c_str(), W_OK | X_OK) != 0) return;
   std::vector<std::string> faltam;
   try {
-    std::set<std::string> tem;
-    {
-      auto leitura = OpenConnection(arquivo, false, true);
-      auto nomes = leitura->Query("select upper(name) from sqlite_master where type in ('table', 'index')", Variant());
-      for (nomes->First(); !nomes->Eof(); nomes->Next()) tem.insert(nomes->Fields(0)->AsString());
-    }
+    // "CREATE INDEX name ON table (...": each one's name and table, and
+    // which of them the file has, read in one statement.
+    std::vector<std::pair<std::string, std::string>> pares;
+    std::string lista;
     for (const std::string& indice : IndicesDosLugares()) {
-      // "CREATE INDEX name ON table (...": its name and its table.
       std::istringstream palavras(indice);
       std::string create, index, nome, on, tabela;
       palavras >> create >> index >> nome >> on >> tabela;
-      if (!tem.count(nome) && tem.count(tabela)) faltam.push_back("CREATE INDEX IF NOT EXISTS " + indice.substr(13));
+      pares.emplace_back(nome, tabela);
+      lista += (lista.empty() ? "'" : ", '") + nome + "', '" + tabela + "'";
     }
+    std::set<std::string> tem;
+    auto nomes = conn.Query("select upper(name) from sqlite_master where upper(name) in (" + lista + ")", Variant());
+    for (nomes->First(); !nomes->Eof(); nomes->Next()) tem.insert(nomes->Fields(0)->AsString());
+    for (std::size_t i = 0; i < pares.size(); ++i)
+      if (!tem.count(pares[i].first) && tem.count(pares[i].second))
+        faltam.push_back("CREATE INDEX IF NOT EXISTS " + IndicesDosLugares()[i].substr(13));
   } catch (const std::exception&) {
     return;  // the print's own open says what is wrong with the file
   }
-  if (faltam.empty()) return;
+  std::error_code ec;
+  const fs::path pasta = fs::absolute(arquivo, ec).parent_path();
+  if (faltam.empty() || ec || ::access(arquivo.c_str(), W_OK) != 0 || ::access(pasta.c_str(), W_OK | X_OK) != 0)
+    return;
   try {
     auto escrita = OpenConnection(arquivo);
     std::string script = "BEGIN IMMEDIATE;\n";

@@ -61,12 +61,13 @@ const std::vector<std::string>& IndicesDosLugares();
 
 // Adds to the SQLite file `arquivo`, made before them, the indexes of
 // IndicesDosLugares it lacks (on the tables it has), in one transaction of a
-// connection of its own, closed before the print opens its own. Nothing is
-// done when none is missing (the lookup is a read of the schema), nor when
-// the file or its folder cannot be written; a failure to write them (another
-// program's lock, a full disk) leaves the file as it was: the check then
-// reads the rows.
-void CriarIndicesQueFaltam(const std::string& arquivo);
+// connection of its own. Which are missing is read through `conn`, the
+// print's connection to that file (a read of the schema it has parsed
+// already); nothing more is done when none is, nor when the file or its
+// folder cannot be written. A failure to write them (another program's
+// lock, a full disk) leaves the file as it was: the check then reads the
+// rows.
+void CriarIndicesQueFaltam(TnConnection& conn, const std::string& arquivo);
 
 // The check of one print on `conn`, from its construction to its
 // destruction. `empresas` is the interval text of the companies the print
