@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/sort_rows.h"
 #include "host/core/dataset.h"
 
 using namespace nrw;
@@ -29,14 +30,8 @@ int main(int argc, char** argv) {
     std::vector<double> ordenar, buscar;
     for (int k = 0; k < runs; ++k) {
       TnClientDataSet ds;
-      ds.FieldDefs().Add("A", ftInteger);
-      ds.FieldDefs().Add("B", ftString, 12);
-      ds.CreateDataSet();
       std::mt19937 rng(7);
-      ds.BeginBulkLoad();
-      for (int i = 0; i < n; ++i)
-        ds.BulkAppend({Variant(int(rng() % 1000)), Variant("k" + std::to_string(rng() % 100000))});
-      ds.EndBulkLoad();
+      nrwtest::EncherTabelaDeOrdenar(ds, n, rng);
       double t0 = CpuSeconds();
       ds.SetIndexFieldNames("A;B");
       ds.First();

@@ -12,6 +12,7 @@
 #include "host/core/exception.h"
 #include "host/core/filter.h"
 #include "host/core/rtl.h"
+#include "tests/sort_rows.h"
 #include "tests/test_support.h"
 
 using namespace nrw;
@@ -1088,14 +1089,8 @@ TEST(DataSet, LargeTableSortsAndSearches) {
 #endif
   const int n = rapido ? 1000000 : 200000;
   TnClientDataSet ds;
-  ds.FieldDefs().Add("A", ftInteger);
-  ds.FieldDefs().Add("B", ftString, 12);
-  ds.CreateDataSet();
   std::mt19937 rng(7);
-  ds.BeginBulkLoad();
-  for (int i = 0; i < n; ++i)
-    ds.BulkAppend({Variant(int(rng() % 1000)), Variant("k" + std::to_string(rng() % 100000))});
-  ds.EndBulkLoad();
+  nrwtest::EncherTabelaDeOrdenar(ds, n, rng);
   // The order and the searches; how long the sort takes is bench_sort's
   // (bench/README.md), not the suite's.
   ds.SetIndexFieldNames("A;B");
