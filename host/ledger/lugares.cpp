@@ -180,6 +180,13 @@ void CriarIndicesQueFaltam(TnConnection& conn, const std::string& arquivo) {
       pares.emplace_back(nome, tabela);
       lista += (lista.empty() ? "'" : ", '") + nome + "', '" + tabela + "'";
     }
+    // A file that has them all, the common case, answers one count.
+    std::string indices;
+    for (const auto& par : pares) indices += (indices.empty() ? "'" : ", '") + par.first + "'";
+    int64_t presentes = 0;
+    LerLinhas(conn, "select count(*) from sqlite_master where type = 'index' and name in (" + indices + ")", Variant(),
+              [&](const TnLinhaLida& l) { presentes = l.AsLargeInt(0); });
+    if (presentes == int64_t(pares.size())) return;
     std::set<std::string> tem;
     auto nomes = conn.Query("select upper(name) from sqlite_master where upper(name) in (" + lista + ")", Variant());
     for (nomes->First(); !nomes->Eof(); nomes->Next()) tem.insert(nomes->Fields(0)->AsString());
