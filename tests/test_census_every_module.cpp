@@ -52,8 +52,8 @@ const std::map<std::string, TFaltasConhecidas>& Conhecidas() {
       {"nRptJournalCostCenter pImpRelCadaFilial=1", {1, 0, 0, 0, 0}},
       // with a page per account group the module ends the page at each group
       // inside a centre and prints the centre's heading again unmarked (read
-      // as a cut centre), and its closing rule after the page end it asks
-      {"nRptTrialBalanceCostCenterChartMgmt pQuebraPlano=1", {15, 0, 2, 0, 0}},
+      // as a cut centre)
+      {"nRptTrialBalanceCostCenterChartMgmt pQuebraPlano=1", {15, 0, 0, 0, 0}},
       // an account without centres, printed as a plain line, opening a page
       // is read as going on inside the account with centres before it
       {"nRptTrialBalanceAccountCostCenterMgmt", {2, 0, 0, 2, 0}},

@@ -836,8 +836,10 @@ void TnRptTrialBalanceCostCenterChartMgmt::ImprimirCentroCusto() {
   // 5. The centre's close with a page per account group.
   if (!primeiro && FQuebraPlano == 1) {
     if (!FGrafico) {
-      Report->SetCSLIsPageEnd(true);
+      // The centre's closing rule under its last line, where it fits, then
+      // the page end: asked first, the rule would open a page of its own.
       if (Report->NativeCanPrintSection(11)) RepPrintSection(11);
+      Report->SetCSLIsPageEnd(true);
     } else {
       EncerrarPagina();
     }
