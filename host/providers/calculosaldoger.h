@@ -111,6 +111,19 @@ struct TnPlanosGer {
   // every analytic one, so that statements need no list.
   std::vector<int64_t> ContasSelecionadas(bool* todas) const;
   std::vector<int64_t> CentrosSelecionados(bool* todos) const;
+  // The presentation's indexes of an analytic, selected account and centre:
+  // `ip` of its first dimension (the account when `contasPrimeiro`, else the
+  // centre), `is` of the second; false for any other pair.
+  bool Indices(int64_t conta, int64_t centro, bool contasPrimeiro, int& ip, int& is) const {
+    auto a = IndiceConta.find(conta);
+    auto c = IndiceCentro.find(centro);
+    if (a == IndiceConta.end() || c == IndiceCentro.end()) return false;
+    const TnItemGer &ca = Contas[std::size_t(a->second)], &cc = Centros[std::size_t(c->second)];
+    if (ca.Tipo != 2 || cc.Tipo != 2 || !ca.Selecionado || !cc.Selecionado) return false;
+    ip = contasPrimeiro ? a->second : c->second;
+    is = contasPrimeiro ? c->second : a->second;
+    return true;
+  }
 };
 
 // Loads the chart (descriptions in `idioma` when not 0) and the centres with

@@ -88,14 +88,7 @@ struct TnCtbDPConsultaRazaoGer::TPartes {
   // The presentation's (group, sub-group) indexes of an analytic, selected
   // account and centre; false for any other pair.
   bool Indices(int64_t conta, int64_t centro, int& ig, int& is) const {
-    auto a = Planos.IndiceConta.find(conta);
-    auto k = Planos.IndiceCentro.find(centro);
-    if (a == Planos.IndiceConta.end() || k == Planos.IndiceCentro.end()) return false;
-    const TnItemGer &ca = Planos.Contas[std::size_t(a->second)], &ck = Planos.Centros[std::size_t(k->second)];
-    if (ca.Tipo != 2 || ck.Tipo != 2 || !ca.Selecionado || !ck.Selecionado) return false;
-    ig = ContasPrimeiro ? a->second : k->second;
-    is = ContasPrimeiro ? k->second : a->second;
-    return true;
+    return Planos.Indices(conta, centro, ContasPrimeiro, ig, is);
   }
   // An amount of the current part in the run's currency, in cents.
   int64_t EmMoeda(TnClientDataSet& partes, int reais, int moeda) {

@@ -170,14 +170,7 @@ void TnCtbDPGerarSaldoGerIndividual::Executar() {
   std::vector<TnItemGer>& itP = contasPrimeiro ? planos.Contas : planos.Centros;
   std::vector<TnItemGer>& itS = contasPrimeiro ? planos.Centros : planos.Contas;
   auto indice = [&](int64_t conta, int64_t centro, int& ip, int& is) {
-    auto a = planos.IndiceConta.find(conta);
-    auto c = planos.IndiceCentro.find(centro);
-    if (a == planos.IndiceConta.end() || c == planos.IndiceCentro.end()) return false;
-    const TnItemGer &ca = planos.Contas[std::size_t(a->second)], &cc = planos.Centros[std::size_t(c->second)];
-    if (ca.Tipo != 2 || cc.Tipo != 2 || !ca.Selecionado || !cc.Selecionado) return false;
-    ip = contasPrimeiro ? a->second : c->second;
-    is = contasPrimeiro ? c->second : a->second;
-    return true;
+    return planos.Indices(conta, centro, contasPrimeiro, ip, is);
   };
   // The first day of each day's month, worked out once per day: the
   // movements of a period have few distinct days per account, and the same
