@@ -222,8 +222,9 @@ bool AlemDoCentavo(const std::string& numero) {
 // A balance as the ledger writes it: digits (points between thousands
 // allowed), "," and decimals or not, then D or C. Gives the number without
 // the points and the letter; "" and the reason when it is none.
+constexpr const char* kNaoESaldo = "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)";
+
 std::string NumeroDoSaldo(const std::string& v, std::string& motivo) {
-  const char* const kNaoESaldo = "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)";
   std::string s = v;
   if (s.empty() || (s.back() != 'D' && s.back() != 'C')) {
     motivo = kNaoESaldo + std::string(": falta o D ou o C do seu lado.");
@@ -268,8 +269,8 @@ const TTipoDeclarado kTipos[] = {
     {TTipoColuna::Texto, "text", "texto", ftString, ""},
     {TTipoColuna::Valor, "amount", "valor (número com vírgula decimal, até os centavos, ex.: 1234,56)", ftFloat,
      "não é um valor (número com vírgula decimal, ex.: 1234,56)."},
-    {TTipoColuna::Saldo, "balance", "saldo (valor com D ou C, ex.: 1.234,56D)", ftString,
-     "não é um saldo (valor com vírgula decimal e D ou C, ex.: 1.234,56D)."},
+    // (why a balance is refused NumeroDoSaldo says, with what it lacks)
+    {TTipoColuna::Saldo, "balance", "saldo (valor com D ou C, ex.: 1.234,56D)", ftString, ""},
     {TTipoColuna::Data, "date", "data (dd/mm/aaaa)", ftDate, "não é uma data válida (dd/mm/aaaa)."},
     {TTipoColuna::Conta, "account", "código de conta (número inteiro de até 9 dígitos)", ftInteger,
      "não é um código de conta (número inteiro de até 9 dígitos)."},

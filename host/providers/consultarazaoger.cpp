@@ -175,8 +175,11 @@ void TnCtbDPConsultaRazaoGer::LerBlocoDePartes() {
     int ig, is;
     const int64_t conta = partes.Fields(kConta)->AsLargeInt(), centro = partes.Fields(kCentro)->AsLargeInt();
     if (!FPartes->Indices(conta, centro, ig, is)) continue;
-    const TnItemGer& a = FPartes->Planos.Contas[std::size_t(FPartes->Planos.IndiceConta.at(conta))];
-    const TnItemGer& k = FPartes->Planos.Centros[std::size_t(FPartes->Planos.IndiceCentro.at(centro))];
+    // The pair's items, by the indexes just found (the first dimension's is
+    // the account's when the accounts come first).
+    const bool cp = FPartes->ContasPrimeiro;
+    const TnItemGer& a = FPartes->Planos.Contas[std::size_t(cp ? ig : is)];
+    const TnItemGer& k = FPartes->Planos.Centros[std::size_t(cp ? is : ig)];
     FPartes->Linha(partes, res, a, k, FPartes->EmMoeda(partes, kValor, kMoeda), "");
     ++linhas;
   }

@@ -409,12 +409,7 @@ struct TnrwReport::Impl {
   // pairs and the section that closes a page's body.
   std::vector<int> PeReservado;
   int PeFecho = 0;
-  int AlturaDoPe() const {
-    int64_t h = 0;
-    for (std::size_t i = 0; i < PeReservado.size(); i += 2)
-      h += int64_t(EffectiveHeight(PeReservado[i])) * (i + 1 < PeReservado.size() ? std::max(0, PeReservado[i + 1]) : 1);
-    return int(h);
-  }
+  int AlturaDoPe() const { return int(R->PairsHeight(PeReservado)); }
   // Where a page's body ends: above the footer and the foot kept.
   int FundoDoCorpo() const;
 
@@ -547,7 +542,7 @@ struct TnrwReport::Impl {
     }
     StartPage(true);
     PlaceObjects(a->Numero, std::move(a->Inst), a->Altura);
-    const int bodyBottom = PrintableHeight(R->FDef.Page) - EffectiveHeight(50);
+    const int bodyBottom = FundoDoCorpo();
     for (const auto& [n, h] : brancas) {
       if (Cursor + h > bodyBottom && Cursor > BodyStart) StartPage(true);
       PlaceObjects(n, std::vector<TPrintObject>{}, h);

@@ -69,7 +69,6 @@ private:
   bool ImprimirLancamentos(Nutildb::TnLeituraEmBlocos& leitura, int empresa);
   void IniciarConta(long long conta);
   void FecharConta();
-  // After the page header: the open account's heading and the column titles.
 
   std::unique_ptr<TnCabecalhoRelatorio> FCabecalho;
   std::unique_ptr<TnDMPowerParam> FProvedor;
@@ -80,9 +79,6 @@ private:
   std::array<int, 10> FNaturezas{};
   int FNatureza = 1;
   long long FContaAtual = 0;
-  // Between an account's heading and its totals (both included): a new page
-  // repeats the heading.
-  std::string FDescrConta;
   double FTotalDebito = 0, FTotalCredito = 0;
 };
 
@@ -165,19 +161,18 @@ void TnRptUnreconciledEntries::IniciarConta(long long conta) {
   TnClientDataSet* saldos = FProvedor->ClientDataSet();
   const bool temSaldo = saldos->FindKey({Variant(conta)});
   FContaAtual = conta;
+  const std::string descrConta = it != FPlano.end() ? it->second.Descr : std::string();
   if (it != FPlano.end()) {
     FNatureza = concil::NaturezaGrupo(FNaturezas, it->second.Classif);
     RepParam("pContaCtb", std::to_string(conta));
     RepParam("pClassifConta", it->second.Classif);
     RepParam("pDescrConta", it->second.Descr);
-    FDescrConta = it->second.Descr;
   } else {
     // An account the chart lacks is headed by its code alone.
     FNatureza = 1;
     RepParam("pContaCtb", std::to_string(conta));
     RepParam("pClassifConta", "");
     RepParam("pDescrConta", "");
-    FDescrConta.clear();
   }
   RepParam("pSaldoAnterior",
            livros::FormatarSaldoNatureza(temSaldo ? saldos->FieldByName("SALDOANTERIOR")->AsFloat() : 0, FNatureza));
@@ -185,7 +180,7 @@ void TnRptUnreconciledEntries::IniciarConta(long long conta) {
   // keeps: on one page when it fits one, its heading kept with room for its
   // column titles and first three lines, and repeated with the column
   // titles on a page that opens inside it.
-  TnrwReport::TTituloDeGrupo titulo(10, "pDescrConta", FDescrConta, {10, 1, 8, 1, 9, 3});
+  TnrwReport::TTituloDeGrupo titulo(10, "pDescrConta", descrConta, {10, 1, 8, 1, 9, 3});
   titulo.Imprimir = [this](const std::string& marcado) {
     const std::string descricao = RepParam("pDescrConta");
     RepParam("pDescrConta", marcado);

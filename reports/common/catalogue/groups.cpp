@@ -31,7 +31,6 @@ void ImprimeCabecalho(TnrwBaseDll* modulo, TEstadoGrupos& estado) {
   // a page it goes on to.
   report->AbrirGrupo(1, {8, "pCabecalho", cabecalho});
   modulo->RepPrintSection(8);
-  estado.FCabecalhoAberto = cabecalho;
 }
 
 void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrupos& estado,
@@ -67,7 +66,6 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
   TnCabecalhoRelatorio* cabecalho = nullptr;
   if (criarCabecalho) cabecalho = criarCabecalho(fldChave ? fldChave->AsInteger() : 0);
 
-  estado.FCabecalhoAberto.clear();
 
   // 5. The first head, then one line per row.
   ImprimeCabecalho(modulo, estado);
@@ -86,19 +84,16 @@ void ImprimirGrupos(TnrwBaseDll* modulo, const TListagemGrupos& def, TEstadoGrup
     if (fldChave && fldChave->AsInteger() != estado.FChaveExterna) {
       // A new company or standard chart: a new page numbered from 1, without
       // the previous group's closing line.
-      estado.FCabecalhoAberto.clear();
       report->FecharGrupos();
       IniciarEmpresa(report, cabecalho, fldChave->AsInteger());
       ImprimeCabecalho(modulo, estado);
     } else if (fldGrupo->AsInteger() != grupo) {
-      estado.FCabecalhoAberto.clear();
       modulo->RepPrintSection(10);
       report->FecharGrupos();
       ImprimeCabecalho(modulo, estado);
     }
   }
   report->FecharGrupos();
-  estado.FCabecalhoAberto.clear();
 }
 
 }  // namespace nrw::catalogo

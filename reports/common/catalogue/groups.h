@@ -45,7 +45,6 @@ struct TEstadoGrupos {
   int FIndexDescrCabecalho = -1;   // position of the group's description field
   std::string FTituloCabecalho;    // text put before the code in each head
   int FChaveExterna = 0;           // outer key of the row printed last
-  std::string FCabecalhoAberto;    // head of the group whose lines are printing ("" between groups)
 };
 
 // Prints the listing on the module's report. `criarCabecalho`, when given,

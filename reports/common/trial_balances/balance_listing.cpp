@@ -49,7 +49,6 @@ void TListagemSaldos::ContinuarPagina() {
     p->SetValues("R2", FSinteticaTitulo);
     p->SetValues("R3", descricao);
     RepPrintSection(8);
-    ContinuarSubtitulo();
     for (int i = 1; i <= 3; ++i) p->SetValues("R" + std::to_string(i), linha[std::size_t(i - 1)]);
   });
 }

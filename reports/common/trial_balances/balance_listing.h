@@ -54,9 +54,6 @@ protected:
   // Before-section event of page 1's header, after the title (a caption
   // variable of its own).
   virtual void PrimeiraPagina() {}
-  // After the heading repeated on a page that opens inside it: a listing
-  // whose lines go on under a sub-heading repeats that too.
-  virtual void ContinuarSubtitulo() {}
 
   // The heading (section 8: "R1" the code, "R2" the synthetic mark, "R3"
   // classification and description) of the lines that follow: printed here
